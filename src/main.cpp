@@ -1,0 +1,44 @@
+#include "app/SignalWatcher.h"
+#include "core/BuildConfig.h"
+#include "core/utils/Log.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <clocale>
+
+int main(int argc, char* argv[]) {
+    using tarvo::log::line;
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("TarvoTV"));
+    QGuiApplication::setOrganizationName(QStringLiteral("TarvoTV"));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(tarvo::build::kVersionName));
+    // libmpv parses numbers with the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    line(u"APP", {{u"step", QStringLiteral("toolkit")},
+                  {u"version", QGuiApplication::applicationVersion()},
+                  {u"build", QString::fromLatin1(tarvo::build::kBuildNumber)},
+                  {u"platform", QGuiApplication::platformName()}});
+
+    tarvo::app::SignalWatcher watcher;
+    QObject::connect(&watcher, &tarvo::app::SignalWatcher::terminationRequested, &app, [](int sig) {
+        tarvo::log::line(u"APP", {{u"step", QStringLiteral("signal")}, {u"signal", QString::number(sig)}});
+        QCoreApplication::quit();
+    });
+
+    QQmlApplicationEngine engine;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/TarvoTV/App/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("failed")}});
+        return 1;
+    }
+    line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("shown")}});
+
+    const int status = app.exec();
+    line(u"APP", {{u"step", QStringLiteral("exit")}, {u"status", QString::number(status)}});
+    return status;
+}
