@@ -1,5 +1,6 @@
 #include "app/SignalWatcher.h"
 #include "core/BuildConfig.h"
+#include "core/Scrub.h"
 #include "core/utils/Log.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,9 @@
 
 int main(int argc, char* argv[]) {
     using tarvo::log::line;
+
+    // Provider logins travel in stream addresses: nothing reaches standard output unscrubbed.
+    tarvo::log::setFilter([](const QString& text) { return tarvo::scrubSecrets(text); });
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TarvoTV"));

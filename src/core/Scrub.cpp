@@ -1,0 +1,73 @@
+#include "core/Scrub.h"
+
+#include "core/BuildConfig.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace tarvo {
+
+namespace {
+
+const QRegularExpression& addressPattern() {
+    // scheme, host (anything up to "/" or white space, so it may hold "user:pass@"), path
+    static const QRegularExpression re(QStringLiteral(R"((https?://)([^/\s]+)(/[^\s)\]",]*)?)"));
+    return re;
+}
+
+const QRegularExpression& streamPathPattern() {
+    static const QRegularExpression re(QStringLiteral(R"(/(live|movie|series)/[^/\s]+/[^/\s]+/)"));
+    return re;
+}
+
+const QRegularExpression& secretValuePattern() {
+    static const QRegularExpression re(QStringLiteral(R"((username|password|device_key|token)=[^&\s]+)"));
+    return re;
+}
+
+const QString kRedacted = QStringLiteral("[redacted]");
+
+} // namespace
+
+QString serviceDomain() {
+    static const QString domain = [] {
+        const QString host = QUrl(QString::fromUtf8(build::kServiceBaseUrl)).host().toLower();
+        const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+        if (labels.size() <= 2) return host;
+        return labels.mid(labels.size() - 2).join(QLatin1Char('.'));
+    }();
+    return domain;
+}
+
+QString scrubSecrets(const QString& text) { return scrubSecrets(text, serviceDomain()); }
+
+QString scrubSecrets(const QString& text, const QString& ownDomain) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    auto it = addressPattern().globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+
+        QString host = m.captured(2);
+        QString shownHost = host;
+        // A login in front of the host ("user:password@") is never shown, on any address.
+        if (const qsizetype at = host.lastIndexOf(QLatin1Char('@')); at >= 0) {
+            host = host.mid(at + 1);
+            shownHost = kRedacted + QLatin1Char('@') + host;
+        }
+        out += m.captured(1) + shownHost;
+        if (!m.hasCaptured(3)) continue;
+        const bool own = !ownDomain.isEmpty() && host.contains(ownDomain, Qt::CaseInsensitive);
+        out += own ? m.captured(3) : QStringLiteral("/[redacted-path]");
+    }
+    out += QStringView(text).mid(last);
+
+    out.replace(streamPathPattern(), QStringLiteral("/\\1/[redacted]/[redacted]/"));
+    out.replace(secretValuePattern(), QStringLiteral("\\1=[redacted]"));
+    return out;
+}
+
+} // namespace tarvo
