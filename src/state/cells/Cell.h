@@ -1,0 +1,550 @@
+#pragma once
+
+// The state container and its cells.
+//
+// Screens and services reach shared state through named, lazily created cells held by one
+// `Container`. A cell is declared once, globally, by a provider object that names it and says how
+// to build it:
+//
+//     inline const tarvo::state::Provider<int> answerProvider{"answerProvider", [](Ref& ref) {
+//         return ref.watch(baseProvider) * 2;      // depends on baseProvider
+//     }};
+//
+// and the container creates its instance on first read:
+//
+//     container.read(answerProvider);             // builds, caches
+//     container.set(baseProvider, 5);             // answerProvider is rebuilt on its next read
+//
+// Kinds (all built and read on the main thread):
+//   Provider<T>           value cell, computed from the cells it watches
+//   StateProvider<T>      a plain settable value (counters are StateProvider<int> bumped by 1)
+//   FutureProvider<T>     an asynchronous value (AsyncValue<T>: loading, data or error) from a task
+//   StreamProvider<T>     an asynchronous value fed by a source that pushes updates
+//   NotifierProvider<N>   an object with operations; its state changes notify the watchers
+//   Family<K, P>          one cell of provider kind P per key K (small value keys with == and <
+//                         over all their fields)
+//
+// A builder watches a cell (dependency: rebuilt when it changes), reads one (no dependency) or
+// selects a value derived from one (rebuilt only when that derived value changes). Rebuilding is
+// lazy: a change marks the dependents dirty and notifies them (their `changed()` signal), and the
+// next read builds again. `ref.onDispose` runs when a build is replaced, invalidated or the
+// container is torn down; asynchronous builds check `ref.cancelled()` after each wait.
+//
+// Tests override a cell before its first read with `Container::overrideWith` / `overrideValue`.
+// Cells are never discarded while the container lives: tearing the container down disposes them
+// dependents first (reverse order of their first build).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <QCoroTask>
+
+#include <compare>
+#include <concepts>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace tarvo::state {
+
+class Container;
+class CellBase;
+class Ref;
+
+// The state of an asynchronous cell.
+template <typename T>
+struct AsyncValue {
+    enum class Status { Loading, Data, Error };
+    Status status{Status::Loading};
+    std::optional<T> data;  // kept while reloading, so screens can show the previous value
+    QString error;
+    std::exception_ptr exception;
+
+    [[nodiscard]] bool isLoading() const { return status == Status::Loading; }
+    [[nodiscard]] bool hasData() const { return status == Status::Data; }
+    [[nodiscard]] bool hasError() const { return status == Status::Error; }
+    // The value when loaded, else nullptr.
+    [[nodiscard]] const T* value() const { return status == Status::Data && data ? &*data : nullptr; }
+
+    static AsyncValue loading(std::optional<T> previous = std::nullopt) {
+        AsyncValue v;
+        v.data = std::move(previous);
+        return v;
+    }
+    static AsyncValue ofData(T value) {
+        AsyncValue v;
+        v.status = Status::Data;
+        v.data = std::move(value);
+        return v;
+    }
+    static AsyncValue ofError(QString message, std::exception_ptr e = nullptr) {
+        AsyncValue v;
+        v.status = Status::Error;
+        v.error = std::move(message);
+        v.exception = std::move(e);
+        return v;
+    }
+
+    bool operator==(const AsyncValue& o) const
+        requires std::equality_comparable<T>
+    {
+        return status == o.status && data == o.data && error == o.error;
+    }
+};
+
+// Base of notifier cell objects: emit stateChanged() whenever the state that watchers see changes.
+class Notifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void stateChanged();
+};
+
+// One cell instance in a container. QML can bind to `value` (for types QVariant can hold) and to
+// `loading`/`error` of asynchronous cells; `changed()` fires when the cell's value may differ.
+class CellBase : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QVariant value READ variantValue NOTIFY changed)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
+    Q_PROPERTY(QString error READ errorText NOTIFY changed)
+public:
+    CellBase(Container& container, QString name);
+    ~CellBase() override;
+
+    [[nodiscard]] const QString& name() const { return m_name; }
+    [[nodiscard]] Container& container() const { return m_container; }
+
+    // Throws the current value away; the next read builds it again.
+    void invalidate();
+    // Runs the dispose callbacks of the current build and forgets it (container tear-down).
+    void dispose();
+
+    [[nodiscard]] virtual QVariant variantValue() { return {}; }
+    [[nodiscard]] virtual bool isLoading() { return false; }
+    [[nodiscard]] virtual QString errorText() { return {}; }
+    // How many times the cell was built (tests and diagnostics).
+    [[nodiscard]] int buildCount() const { return m_buildCount; }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    friend class Ref;
+
+    // Ensures the value is current: rebuilds when dirty. Throws on a dependency cycle.
+    void ensureBuilt();
+    virtual void rebuild(Ref& ref) = 0;
+    // Marks dirty and notifies dependents (a dependency changed).
+    void markDirty();
+    // The value changed in place (state set, async completion, notifier state): notify.
+    void notifyChanged();
+
+    std::shared_ptr<Ref> m_ref;  // the current build's handle
+
+private:
+    void endBuild();
+
+    Container& m_container;
+    QString m_name;
+    bool m_dirty{true};
+    bool m_building{false};
+    int m_buildCount{0};
+};
+
+// The handle a builder gets: dependency tracking, dispose callbacks and cancellation of one build.
+class Ref {
+public:
+    explicit Ref(CellBase& owner) : m_owner(&owner) {}
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref();
+
+    // Reads a cell and rebuilds the owner when it changes.
+    template <typename P>
+    decltype(auto) watch(const P& provider);
+    // Reads a cell without depending on it.
+    template <typename P>
+    decltype(auto) read(const P& provider);
+    // Depends only on fn(value of provider): the owner is rebuilt when that result changes.
+    template <typename P, typename Fn>
+    auto select(const P& provider, Fn fn);
+
+    void onDispose(std::function<void()> fn) { m_onDispose.push_back(std::move(fn)); }
+    // True once this build was replaced, invalidated or torn down: asynchronous builders check it
+    // after every wait and give up.
+    [[nodiscard]] bool cancelled() const { return m_cancelled; }
+    [[nodiscard]] Container& container() const;
+
+private:
+    friend class CellBase;
+    void depend(CellBase& cell);
+    void dependOn(CellBase& cell, std::function<bool()> changedCheck);
+    void cancel();
+
+    CellBase* m_owner;
+    bool m_cancelled{false};
+    std::vector<QMetaObject::Connection> m_connections;
+    std::vector<std::function<void()>> m_onDispose;
+};
+
+// ---- cell kinds -------------------------------------------------------------------------------
+
+template <typename T>
+class ValueCell : public CellBase {
+public:
+    using Builder = std::function<T(Ref&)>;
+    ValueCell(Container& c, QString name, Builder b) : CellBase(c, std::move(name)), m_builder(std::move(b)) {}
+
+    const T& get() {
+        ensureBuilt();
+        return *m_value;
+    }
+    QVariant variantValue() override {
+        if constexpr (std::is_copy_constructible_v<T>)
+            return QVariant::fromValue(get());
+        else
+            return {};
+    }
+
+protected:
+    void rebuild(Ref& ref) override { m_value.emplace(m_builder(ref)); }
+
+private:
+    Builder m_builder;
+    std::optional<T> m_value;
+};
+
+template <typename T>
+class StateCell : public CellBase {
+public:
+    using Initial = std::function<T(Ref&)>;
+    StateCell(Container& c, QString name, Initial init) : CellBase(c, std::move(name)), m_initial(std::move(init)) {}
+
+    const T& get() {
+        ensureBuilt();
+        return *m_value;
+    }
+    // Replaces the value; dependents are notified when it differs (always for non-comparable T).
+    void set(T value) {
+        ensureBuilt();
+        if constexpr (std::equality_comparable<T>) {
+            if (*m_value == value) return;
+        }
+        m_value = std::move(value);
+        notifyChanged();
+    }
+    template <typename Fn>
+    void update(Fn fn) {
+        set(fn(get()));
+    }
+    QVariant variantValue() override {
+        if constexpr (std::is_copy_constructible_v<T>)
+            return QVariant::fromValue(get());
+        else
+            return {};
+    }
+
+protected:
+    void rebuild(Ref& ref) override { m_value.emplace(m_initial(ref)); }
+
+private:
+    Initial m_initial;
+    std::optional<T> m_value;
+};
+
+template <typename T>
+class FutureCell : public CellBase {
+public:
+    using Builder = std::function<QCoro::Task<T>(std::shared_ptr<Ref>)>;
+    FutureCell(Container& c, QString name, Builder b) : CellBase(c, std::move(name)), m_builder(std::move(b)) {}
+
+    const AsyncValue<T>& get() {
+        ensureBuilt();
+        return m_state;
+    }
+    bool isLoading() override { return get().isLoading(); }
+    QString errorText() override { return get().error; }
+    QVariant variantValue() override {
+        if constexpr (std::is_copy_constructible_v<T>) {
+            const auto* v = get().value();
+            return v ? QVariant::fromValue(*v) : QVariant();
+        } else {
+            return {};
+        }
+    }
+
+protected:
+    void rebuild(Ref& ref) override {
+        m_state = AsyncValue<T>::loading(std::move(m_state.data));
+        std::shared_ptr<Ref> handle = m_ref;
+        (void)ref;
+        run(handle);
+    }
+
+private:
+    QCoro::Task<> runTask(std::shared_ptr<Ref> handle) {
+        QPointer<CellBase> self(this);
+        AsyncValue<T> result;
+        try {
+            result = AsyncValue<T>::ofData(co_await m_builder(handle));
+        } catch (const std::exception& e) {
+            result = AsyncValue<T>::ofError(QString::fromUtf8(e.what()), std::current_exception());
+        } catch (...) {
+            result = AsyncValue<T>::ofError(QStringLiteral("unknown error"), std::current_exception());
+        }
+        // An overtaken or disposed build never writes its result.
+        if (!self || handle->cancelled()) co_return;
+        m_state = std::move(result);
+        notifyChanged();
+    }
+    void run(std::shared_ptr<Ref> handle) { runTask(std::move(handle)); }
+
+    Builder m_builder;
+    AsyncValue<T> m_state;
+};
+
+// Receives the values of a stream cell's source.
+template <typename T>
+class StreamSink {
+public:
+    StreamSink(QPointer<CellBase> cell, std::shared_ptr<Ref> ref, std::function<void(AsyncValue<T>)> apply)
+        : m_cell(std::move(cell)), m_ref(std::move(ref)), m_apply(std::move(apply)) {}
+    void push(T value) const {
+        if (m_cell && !m_ref->cancelled()) m_apply(AsyncValue<T>::ofData(std::move(value)));
+    }
+    void fail(QString message) const {
+        if (m_cell && !m_ref->cancelled()) m_apply(AsyncValue<T>::ofError(std::move(message)));
+    }
+
+private:
+    QPointer<CellBase> m_cell;
+    std::shared_ptr<Ref> m_ref;
+    std::function<void(AsyncValue<T>)> m_apply;
+};
+
+template <typename T>
+class StreamCell : public CellBase {
+public:
+    // The builder subscribes (keeping its subscription alive until ref.onDispose) and pushes values.
+    using Builder = std::function<void(Ref&, StreamSink<T>)>;
+    StreamCell(Container& c, QString name, Builder b) : CellBase(c, std::move(name)), m_builder(std::move(b)) {}
+
+    const AsyncValue<T>& get() {
+        ensureBuilt();
+        return m_state;
+    }
+    bool isLoading() override { return get().isLoading(); }
+    QString errorText() override { return get().error; }
+
+protected:
+    void rebuild(Ref& ref) override {
+        m_state = AsyncValue<T>::loading(std::move(m_state.data));
+        QPointer<CellBase> self(this);
+        m_builder(ref, StreamSink<T>(self, m_ref, [this](AsyncValue<T> v) {
+                      m_state = std::move(v);
+                      notifyChanged();
+                  }));
+    }
+
+private:
+    Builder m_builder;
+    AsyncValue<T> m_state;
+};
+
+template <typename N>
+class NotifierCell : public CellBase {
+    static_assert(std::is_base_of_v<Notifier, N>, "notifier cells hold a tarvo::state::Notifier");
+
+public:
+    using Builder = std::function<std::unique_ptr<N>(Ref&)>;
+    NotifierCell(Container& c, QString name, Builder b) : CellBase(c, std::move(name)), m_builder(std::move(b)) {}
+
+    N& get() {
+        ensureBuilt();
+        return *m_object;
+    }
+    QVariant variantValue() override { return QVariant::fromValue(static_cast<QObject*>(&get())); }
+
+protected:
+    void rebuild(Ref& ref) override {
+        m_object = m_builder(ref);
+        QObject::connect(m_object.get(), &Notifier::stateChanged, this, [this] { notifyChanged(); });
+        // The object goes with its build: a rebuild or tear-down deletes it.
+        ref.onDispose([this] { m_object.reset(); });
+    }
+
+private:
+    Builder m_builder;
+    std::unique_ptr<N> m_object;
+};
+
+// ---- providers (cell declarations) ------------------------------------------------------------
+
+template <typename T>
+struct Provider {
+    using Cell = ValueCell<T>;
+    QString name;
+    typename Cell::Builder build;
+};
+
+template <typename T>
+struct StateProvider {
+    using Cell = StateCell<T>;
+    QString name;
+    typename Cell::Initial build;
+};
+
+template <typename T>
+struct FutureProvider {
+    using Cell = FutureCell<T>;
+    QString name;
+    typename Cell::Builder build;
+};
+
+template <typename T>
+struct StreamProvider {
+    using Cell = StreamCell<T>;
+    QString name;
+    typename Cell::Builder build;
+};
+
+template <typename N>
+struct NotifierProvider {
+    using Cell = NotifierCell<N>;
+    QString name;
+    typename Cell::Builder build;
+};
+
+// One cell per key. `build(ref, key)` has the shape of P's builder plus the key.
+template <typename K, typename P>
+struct Family {
+    QString name;
+    std::function<decltype(std::declval<P>().build)(const K&)> make;
+};
+
+// ---- the container ----------------------------------------------------------------------------
+
+class Container : public QObject {
+    Q_OBJECT
+public:
+    explicit Container(QObject* parent = nullptr);
+    // Disposes every cell in reverse creation order.
+    ~Container() override;
+
+    template <typename P>
+    typename P::Cell& cell(const P& provider) {
+        const void* key = &provider;
+        if (auto it = m_cells.find(key); it != m_cells.end()) return static_cast<typename P::Cell&>(*it->second);
+        auto build = provider.build;
+        if (auto o = m_overrides.find(key); o != m_overrides.end()) {
+            build = *std::static_pointer_cast<decltype(provider.build)>(o->second);
+        }
+        auto made = std::make_unique<typename P::Cell>(*this, provider.name, std::move(build));
+        auto& ref = *made;
+        m_cells.emplace(key, std::move(made));
+        return ref;
+    }
+
+    template <typename K, typename P>
+    typename P::Cell& cell(const Family<K, P>& family, const K& key) {
+        auto& members = familyMembers(family);
+        if (auto it = members.find(key); it != members.end()) return static_cast<typename P::Cell&>(*it->second);
+        auto made = std::make_unique<typename P::Cell>(*this, family.name, family.make(key));
+        auto& ref = *made;
+        members.emplace(key, std::move(made));
+        return ref;
+    }
+
+    template <typename P>
+    decltype(auto) read(const P& provider) {
+        return cell(provider).get();
+    }
+    template <typename K, typename P>
+    decltype(auto) read(const Family<K, P>& family, const K& key) {
+        return cell(family, key).get();
+    }
+
+    template <typename T>
+    void set(const StateProvider<T>& provider, T value) {
+        cell(provider).set(std::move(value));
+    }
+    // Adds 1 to a counter cell.
+    void bump(const StateProvider<int>& counter) { cell(counter).update([](int v) { return v + 1; }); }
+
+    template <typename P>
+    void invalidate(const P& provider) {
+        cell(provider).invalidate();
+    }
+
+    // Replaces a cell's builder; must come before the cell's first read.
+    template <typename P>
+    void overrideWith(const P& provider, decltype(provider.build) build) {
+        if (m_cells.count(&provider)) throw std::logic_error("override after first read");
+        m_overrides[&provider] = std::make_shared<decltype(provider.build)>(std::move(build));
+    }
+    template <typename T>
+    void overrideValue(const StateProvider<T>& provider, T value) {
+        overrideWith(provider, [value](Ref&) { return value; });
+    }
+    template <typename T>
+    void overrideValue(const Provider<T>& provider, T value) {
+        overrideWith(provider, [value](Ref&) { return value; });
+    }
+
+private:
+    friend class CellBase;
+    // Cells are disposed in reverse order of their first completed build, so a cell goes
+    // before the cells it read while building.
+    void noteBuilt(CellBase* cell) { m_order.push_back(cell); }
+
+    template <typename K, typename P>
+    std::map<K, std::unique_ptr<CellBase>>& familyMembers(const Family<K, P>& family) {
+        auto& slot = m_families[&family];
+        if (!slot) slot = std::make_shared<std::map<K, std::unique_ptr<CellBase>>>();
+        return *std::static_pointer_cast<std::map<K, std::unique_ptr<CellBase>>>(slot);
+    }
+
+    std::map<const void*, std::unique_ptr<CellBase>> m_cells;
+    std::map<const void*, std::shared_ptr<void>> m_families;
+    std::map<const void*, std::shared_ptr<void>> m_overrides;
+    std::vector<CellBase*> m_order;
+};
+
+// ---- Ref templates ----------------------------------------------------------------------------
+
+template <typename P>
+decltype(auto) Ref::watch(const P& provider) {
+    auto& c = container().cell(provider);
+    depend(c);
+    return c.get();
+}
+
+template <typename P>
+decltype(auto) Ref::read(const P& provider) {
+    return container().cell(provider).get();
+}
+
+template <typename P, typename Fn>
+auto Ref::select(const P& provider, Fn fn) {
+    auto& c = container().cell(provider);
+    using S = std::decay_t<decltype(fn(c.get()))>;
+    auto last = std::make_shared<S>(fn(c.get()));
+    auto* cellPtr = &c;
+    dependOn(c, [cellPtr, fn, last]() {
+        S now = fn(cellPtr->get());
+        if (now == *last) return false;
+        *last = std::move(now);
+        return true;
+    });
+    return *last;
+}
+
+} // namespace tarvo::state

@@ -1,0 +1,242 @@
+#include "state/cells/Cell.h"
+#include "support/Async.h"
+#include "support/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <tuple>
+
+using namespace tarvo::state;
+using tarvo::test::waitUntil;
+
+namespace {
+
+struct Row {
+    QString id;
+    QString name;
+    QString server;
+    bool operator==(const Row&) const = default;
+};
+
+inline const StateProvider<int> baseProvider{"baseProvider", [](Ref&) { return 1; }};
+inline const StateProvider<int> otherProvider{"otherProvider", [](Ref&) { return 100; }};
+inline const Provider<int> doubledProvider{"doubledProvider", [](Ref& ref) { return ref.watch(baseProvider) * 2; }};
+inline const Provider<int> sumProvider{"sumProvider", [](Ref& ref) {
+                                           return ref.watch(doubledProvider) + ref.read(otherProvider);
+                                       }};
+
+inline const StateProvider<Row> rowProvider{"rowProvider", [](Ref&) { return Row{"p1", "Mine", "http://a"}; }};
+// Depends on the id and server only: a rename must not rebuild it.
+inline const Provider<QString> identityProvider{"identityProvider", [](Ref& ref) {
+                                                    return ref.select(rowProvider, [](const Row& r) {
+                                                        return r.id + QLatin1Char('|') + r.server;
+                                                    });
+                                                }};
+
+inline const StateProvider<int> pulseProvider{"pulseProvider", [](Ref&) { return 0; }};
+
+} // namespace
+
+TEST(StateCells, ValueCellsBuildLazilyOnceAndRebuildWhenAWatchedCellChanges) {
+    Container c;
+    auto& doubled = c.cell(doubledProvider);
+    EXPECT_EQ(doubled.buildCount(), 0);
+    EXPECT_EQ(c.read(sumProvider), 102);
+    EXPECT_EQ(c.read(sumProvider), 102);
+    EXPECT_EQ(doubled.buildCount(), 1);
+    EXPECT_EQ(c.cell(sumProvider).buildCount(), 1);
+
+    QSignalSpy spy(&c.cell(sumProvider), &CellBase::changed);
+    c.set(baseProvider, 5);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(c.read(sumProvider), 110);
+
+    // read() takes no dependency.
+    c.set(otherProvider, 0);
+    EXPECT_EQ(c.read(sumProvider), 110);
+    // Setting the same value notifies nobody.
+    c.set(baseProvider, 5);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(doubled.buildCount(), 2);
+}
+
+TEST(StateCells, SelectRebuildsOnlyWhenTheDerivedValueChanges) {
+    Container c;
+    auto& identity = c.cell(identityProvider);
+    EXPECT_EQ(c.read(identityProvider), "p1|http://a");
+
+    c.set(rowProvider, Row{"p1", "Renamed", "http://a"});
+    EXPECT_EQ(c.read(identityProvider), "p1|http://a");
+    EXPECT_EQ(identity.buildCount(), 1);
+
+    c.set(rowProvider, Row{"p1", "Renamed", "http://b"});
+    EXPECT_EQ(c.read(identityProvider), "p1|http://b");
+    EXPECT_EQ(identity.buildCount(), 2);
+}
+
+TEST(StateCells, CountersNotifyOnEveryBumpAndInvalidateRebuilds) {
+    Container c;
+    int seen = 0;
+    QObject::connect(&c.cell(pulseProvider), &CellBase::changed, [&] { ++seen; });
+    c.bump(pulseProvider);
+    c.bump(pulseProvider);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(c.read(pulseProvider), 2);
+
+    int builds = 0;
+    const Provider<int> counted{"counted", [&](Ref&) { return ++builds; }};
+    EXPECT_EQ(c.read(counted), 1);
+    c.invalidate(counted);
+    EXPECT_EQ(c.read(counted), 2);
+}
+
+TEST(StateCells, DisposeRunsOnRebuildAndOnTearDownInReverseOrder) {
+    std::vector<QString> log;
+    const Provider<int> first{"first", [&](Ref& ref) {
+                                  ref.onDispose([&] { log.push_back("first"); });
+                                  return ref.watch(baseProvider);
+                              }};
+    const Provider<int> second{"second", [&](Ref& ref) {
+                                   ref.onDispose([&] { log.push_back("second"); });
+                                   return ref.watch(first) + 1;
+                               }};
+    {
+        Container c;
+        EXPECT_EQ(c.read(second), 2);
+        c.set(baseProvider, 2);  // both builds are replaced
+        EXPECT_EQ(log, (std::vector<QString>{"first", "second"}));
+        log.clear();
+        EXPECT_EQ(c.read(second), 3);
+    }
+    // Cells made later go first.
+    EXPECT_EQ(log, (std::vector<QString>{"second", "first"}));
+}
+
+TEST(StateCells, OverridesReplaceTheBuilderBeforeFirstRead) {
+    Container c;
+    c.overrideValue(baseProvider, 21);
+    EXPECT_EQ(c.read(doubledProvider), 42);
+    EXPECT_THROW(c.overrideValue(baseProvider, 1), std::logic_error);
+}
+
+extern const Provider<int> cycleB;
+const Provider<int> cycleA{"cycleA", [](Ref& ref) { return ref.watch(cycleB); }};
+const Provider<int> cycleB{"cycleB", [](Ref& ref) { return ref.watch(cycleA) + 1; }};
+
+TEST(StateCells, CyclesAreReportedNotRecursedForever) {
+    Container c;
+    EXPECT_THROW(c.read(cycleA), std::logic_error);
+}
+
+namespace {
+struct FamilyKey {
+    QString playlist;
+    int kind{0};
+    bool operator==(const FamilyKey&) const = default;
+    bool operator<(const FamilyKey& o) const { return std::tie(playlist, kind) < std::tie(o.playlist, o.kind); }
+};
+} // namespace
+
+TEST(StateCells, FamiliesHoldOneCellPerKeyComparedByValue) {
+    Container c;
+    int builds = 0;
+    const Family<FamilyKey, Provider<QString>> labelFamily{
+        "labelFamily", [&](const FamilyKey& k) {
+            return [&builds, k](Ref&) {
+                ++builds;
+                return k.playlist + QString::number(k.kind);
+            };
+        }};
+    EXPECT_EQ(c.read(labelFamily, FamilyKey{"p1", 1}), "p11");
+    EXPECT_EQ(c.read(labelFamily, FamilyKey{"p1", 1}), "p11");
+    EXPECT_EQ(c.read(labelFamily, FamilyKey{"p1", 2}), "p12");
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(&c.cell(labelFamily, FamilyKey{"p1", 1}), &c.cell(labelFamily, FamilyKey{QStringLiteral("p1"), 1}));
+}
+
+namespace {
+QCoro::Task<int> delayedDouble(std::shared_ptr<Ref> ref, int ms) {
+    const int base = ref->watch(baseProvider);
+    co_await tarvo::sleepFor(ms);
+    if (base < 0) throw std::runtime_error("negative");
+    co_return base * 2;
+}
+} // namespace
+
+TEST(StateCells, FutureCellsGoLoadingDataErrorAndDropOvertakenResults) {
+    tarvo::test::ScopedFakeClock clock;
+    Container c;
+    const FutureProvider<int> slow{"slow", [](std::shared_ptr<Ref> ref) { return delayedDouble(ref, 1000); }};
+    auto& cell = c.cell(slow);
+    EXPECT_TRUE(c.read(slow).isLoading());
+    clock->advance(1000);
+    ASSERT_TRUE(c.read(slow).hasData());
+    EXPECT_EQ(*c.read(slow).value(), 2);
+
+    // A change restarts the build; the previous value stays visible while it loads.
+    c.set(baseProvider, 3);
+    EXPECT_TRUE(c.read(slow).isLoading());
+    EXPECT_EQ(c.read(slow).data, 2);
+    // Overtake that build before it ends: only the newest one may write.
+    clock->advance(500);
+    c.set(baseProvider, 4);
+    EXPECT_TRUE(c.read(slow).isLoading());
+    clock->advance(600);  // the overtaken build (base 3) finishes here and is ignored
+    EXPECT_TRUE(c.read(slow).isLoading());
+    clock->advance(400);
+    EXPECT_EQ(*c.read(slow).value(), 8);
+
+    c.set(baseProvider, -1);
+    c.read(slow);
+    clock->advance(1000);
+    EXPECT_TRUE(c.read(slow).hasError());
+    EXPECT_EQ(c.read(slow).error, "negative");
+    EXPECT_EQ(cell.errorText(), "negative");
+}
+
+TEST(StateCells, StreamCellsFollowTheirSourceUntilDisposed) {
+    struct Source : QObject {
+        std::function<void(int)> listener;
+    } source;
+    Container c;  // torn down before the source it subscribes to
+    int subscriptions = 0;
+    const StreamProvider<int> live{"live", [&](Ref& ref, StreamSink<int> sink) {
+                                       ++subscriptions;
+                                       source.listener = [sink](int v) { sink.push(v); };
+                                       ref.onDispose([&] { source.listener = nullptr; });
+                                   }};
+    EXPECT_TRUE(c.read(live).isLoading());
+    source.listener(7);
+    EXPECT_EQ(*c.read(live).value(), 7);
+    source.listener(9);
+    EXPECT_EQ(*c.read(live).value(), 9);
+    c.invalidate(live);
+    EXPECT_FALSE(source.listener);
+    c.read(live);
+    EXPECT_EQ(subscriptions, 2);
+}
+
+namespace {
+class CountNotifier : public Notifier {
+public:
+    int count{0};
+    void add() {
+        ++count;
+        Q_EMIT stateChanged();
+    }
+};
+} // namespace
+
+TEST(StateCells, NotifierStateChangesRebuildWatchers) {
+    Container c;
+    static const NotifierProvider<CountNotifier> counterProvider{
+        "counterProvider", [](Ref&) { return std::make_unique<CountNotifier>(); }};
+    const Provider<QString> label{"label", [](Ref& ref) {
+                                      return QStringLiteral("n=%1").arg(ref.watch(counterProvider).count);
+                                  }};
+    EXPECT_EQ(c.read(label), "n=0");
+    c.read(counterProvider).add();
+    EXPECT_EQ(c.read(label), "n=1");
+}
