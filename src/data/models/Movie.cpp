@@ -1,0 +1,81 @@
+#include "data/models/Movie.h"
+
+#include "data/models/ModelHelpers.h"
+
+namespace tarvo {
+
+using namespace tarvo::json;
+
+namespace {
+
+template <class T>
+std::optional<T> orElse(std::optional<T> first, std::optional<T> second)
+{
+    return first ? std::move(first) : std::move(second);
+}
+
+} // namespace
+
+Movie::Movie(QString streamId, QString name) : m_d{std::move(streamId), std::move(name)} {}
+
+Movie::Movie(Data data) : m_d(std::move(data)) {}
+
+Movie Movie::fromStream(JsonValue map)
+{
+    Data d;
+    d.streamId = parseString(map["stream_id"]).value_or(QString());
+    d.name = parseString(map["name"]).value_or(QStringLiteral("Unknown"));
+    d.poster = parseFirstString(map, {"stream_icon", "movie_image", "cover_big", "cover"});
+    d.rating = parseDouble(map["rating"]);
+    d.year = model::yearOf(map, {"releasedate", "release_date", "releaseDate"});
+    d.categoryId = parseString(map["category_id"]);
+    d.containerExtension = parseString(map["container_extension"]);
+    d.added = parseInt(map["added"]);
+    d.tmdbId = parseInt(map["tmdb"]);
+    d.trailer = parseFirstString(map, {"trailer", "youtube_trailer"});
+    d.streamUrl = parseString(map["stream_url"]);
+    d.playlistId = parseString(map["playlist_id"]);
+    return Movie(std::move(d));
+}
+
+Movie Movie::fromInfo(JsonValue answer)
+{
+    const JsonValue info = model::mapOrEmpty(answer["info"]);
+    const JsonValue data = model::mapOrEmpty(answer["movie_data"]);
+    Data d;
+    d.streamId = orElse(parseString(data["stream_id"]), parseString(answer["stream_id"])).value_or(QString());
+    d.name = orElse(parseString(data["name"]), parseString(info["name"])).value_or(QStringLiteral("Unknown"));
+    d.poster = parseFirstString(info, {"movie_image", "cover_big", "cover", "stream_icon"});
+    d.rating = parseDouble(info["rating"]);
+    d.year = model::yearOf(info, {"releasedate", "release_date", "releaseDate"});
+    d.categoryId = orElse(parseString(data["category_id"]), parseString(info["category_id"]));
+    d.containerExtension = parseString(data["container_extension"]);
+    d.added = orElse(parseInt(data["added"]), parseInt(info["added"]));
+    d.tmdbId = orElse(parseInt(info["tmdb_id"]), parseInt(data["tmdb"]));
+    d.plot = parseFirstString(info, {"plot", "description"});
+    d.genre = parseString(info["genre"]);
+    d.director = parseString(info["director"]);
+    d.cast = orElse(parseString(info["cast"]), parseString(info["actors"]));
+    d.durationSecs = orElse(parseHmsSecs(info["duration"]), parseRuntimeSecs(info["duration_secs"]));
+    d.trailer = parseFirstString(info, {"youtube_trailer", "trailer"});
+    d.backdrop = parseBackdrop(info["backdrop_path"]);
+    const JsonValue infoSubs = info["subtitles"];
+    d.subtitles = SubtitleSource::parseList(infoSubs.isAbsent() ? answer["subtitles"] : infoSubs);
+    return Movie(std::move(d));
+}
+
+Movie Movie::withPlaylist(const QString& playlistId) const
+{
+    if (playlistId.trimmed().isEmpty())
+        return *this;
+    Data d = m_d;
+    d.playlistId = playlistId;
+    return Movie(std::move(d));
+}
+
+QString Movie::debugText() const
+{
+    return QStringLiteral("Movie(%1, %2)").arg(m_d.streamId, m_d.name);
+}
+
+} // namespace tarvo
