@@ -1,0 +1,143 @@
+#include "data/sources/EpgIngest.h"
+
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+
+#include <QUrl>
+
+#include <exception>
+#include <utility>
+
+namespace tarvo {
+
+namespace {
+
+const QString kNoProgrammes = QStringLiteral("No programmes found in this guide");
+
+qint64 epochSecondsNow() {
+    const qint64 ms = Clock::instance().nowMs();
+    // Whole seconds toward minus infinity.
+    return ms / 1000 - ((ms % 1000 < 0) ? 1 : 0);
+}
+
+QString errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const EpgIngestError& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        const QString what = QString::fromUtf8(e.what());
+        return what.isEmpty() ? QStringLiteral("Unknown error") : what;
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// Runs a refresh nobody waits for; its errors have nowhere to go.
+QCoro::Task<> refreshDetached(EpgIngest* ingest, QString playlistId) {
+    try {
+        co_await ingest->refresh(std::move(playlistId));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QString epgShortError(const QString& text) {
+    if (text.size() <= 120) return text;
+    return text.left(117) + QStringLiteral("…");
+}
+
+EpgIngest::EpgIngest(std::shared_ptr<EpgIngestStore> store, QObject* parent)
+    : QObject(parent), m_store(std::move(store)) {}
+
+EpgIngest::~EpgIngest() = default;
+
+void EpgIngest::setRunning(bool running) {
+    if (m_running == running) return;
+    m_running = running;
+    Q_EMIT runningChanged();
+}
+
+QCoro::Task<int> EpgIngest::refresh(QString playlistId, bool force) {
+    if (m_running) {
+        m_pending = std::move(playlistId);
+        co_return 0;
+    }
+    setRunning(true);
+    int total = 0;
+    std::exception_ptr error;
+    try {
+        const std::vector<EpgIngestSource> sources = co_await m_store->epgSourcesFor(playlistId);
+        const qint64 now = epochSecondsNow();
+        for (const EpgIngestSource& source : sources) {
+            if (!source.enabled) continue;
+            if (!force && source.lastFetchedAt && now - *source.lastFetchedAt < kRefetchAfterSeconds) continue;
+            total += co_await ingestOne(source, now);
+        }
+        if (total > 0) co_await m_store->pruneEpgBefore(epochSecondsNow() - kPruneAfterSeconds);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    setRunning(false);
+    if (std::optional<QString> next = std::exchange(m_pending, std::nullopt)) {
+        refreshDetached(this, std::move(*next));
+    }
+    if (error) std::rethrow_exception(error);
+    co_return total;
+}
+
+QCoro::Task<int> EpgIngest::ingestOne(EpgIngestSource source, qint64 now) {
+    EpgSourceStatus status{source.id, source.playlistId, source.url, source.label, source.enabled, now, {}, {}};
+    int count = 0;
+    std::exception_ptr error;
+    try {
+        count = co_await drain(source.url, now - kWindowBackSeconds, now + kWindowAheadSeconds);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        const QString text = epgShortError(errorText(error));
+        status.lastError = text;  // the count of the last good fetch stays
+        co_await m_store->upsertEpgSource(status);
+        log::line(u"EPG SOURCE", QStringLiteral("\"%1\" FAILED: %2").arg(source.label, text));
+        co_return 0;
+    }
+    if (count > 0) {
+        status.lastCount = count;
+        co_await m_store->upsertEpgSource(status);
+        log::line(u"EPG SOURCE", QStringLiteral("\"%1\": %2 programmes").arg(source.label).arg(count));
+        co_return count;
+    }
+    status.lastCount = 0;
+    status.lastError = kNoProgrammes;
+    co_await m_store->upsertEpgSource(status);
+    co_return 0;
+}
+
+QCoro::Task<int> EpgIngest::drain(QString url, qint64 windowStart, qint64 windowEnd) {
+    const QUrl address(url.trimmed());
+    const QString scheme = address.scheme().toLower();
+    // Only web addresses: the download client would otherwise read local files too.
+    if (!address.isValid() || (scheme != u"http" && scheme != u"https") || address.host().isEmpty()) {
+        throw EpgIngestError(QStringLiteral("Guide address must start with http:// or https://"));
+    }
+    XmltvFetchJob job(address, windowStart, windowEnd, m_limits, m_timeouts);
+    int count = 0;
+    for (;;) {
+        XmltvFetchMessage message = co_await job.next();
+        if (message.kind == XmltvFetchMessage::Kind::Batch) {
+            const int size = int(message.rows->size());
+            co_await m_store->upsertEpg(std::move(message.rows));
+            count += size;
+            job.ack();
+        } else if (message.kind == XmltvFetchMessage::Kind::Failed) {
+            throw EpgIngestError(message.error);
+        } else {
+            break;
+        }
+    }
+    co_return count;
+}
+
+} // namespace tarvo

@@ -1,0 +1,670 @@
+#include "data/sources/XtreamApi.h"
+
+#include "core/Scrub.h"
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QThread>
+#include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+
+#include <deque>
+
+namespace tarvo {
+
+namespace {
+
+const QString kClosedMessage = QStringLiteral("HTTP request failed. Client is already closed.");
+
+XtreamException closedError() {
+    return XtreamException(XtreamErrorKind::network, QStringLiteral("HTTP client error: ") + kClosedMessage);
+}
+
+int g_onWire = 0;
+
+// The ladder's waits after tries 0, 1 and 2.
+constexpr qint64 kRetryWaitsMs[] = {500, 2000, 8000};
+
+using Params = std::vector<std::pair<QString, QString>>;
+
+// Built outside the coroutines: g++ 12 miscompiles braced lists inside coroutine bodies.
+Params param(const QString& name, const QString& value) {
+    Params p;
+    p.emplace_back(name, value);
+    return p;
+}
+
+// Two provider requests at a time in the whole process, whatever the host; waiters keep
+// their place in first-in-first-out order and a release hands the permit straight on.
+class RequestGate {
+public:
+    QCoro::Task<> acquire() {
+        if (m_free < 1) {
+            Signal turn;
+            m_waiters.push_back(turn);
+            co_await turn.wait();
+        } else {
+            --m_free;
+        }
+        ++m_inUse;
+    }
+
+    void release() {
+        --m_inUse;
+        if (!m_waiters.empty()) {
+            Signal next = m_waiters.front();
+            m_waiters.pop_front();
+            next.resolve(Done{});
+        } else {
+            ++m_free;
+        }
+    }
+
+    [[nodiscard]] int inUse() const { return m_inUse; }
+
+private:
+    int m_free{2};
+    int m_inUse{0};
+    std::deque<Signal> m_waiters;
+};
+
+RequestGate& gate() {
+    static RequestGate instance;
+    return instance;
+}
+
+XtreamException pausedFor(GuardBlock block) {
+    if (block == GuardBlock::cancelled) return RequestCancelledException();
+    return ProviderPausedException::of(block);
+}
+
+[[noreturn]] void raisePaused(GuardBlock block) {
+    if (block == GuardBlock::cancelled) throw RequestCancelledException();
+    throw ProviderPausedException::of(block);
+}
+
+// Reads a list of maps on a worker; the result or the failure's text comes back.
+template <typename T>
+struct ParsedList {
+    QList<T> items;
+    std::optional<QString> failure;
+};
+
+template <typename T, typename Reader>
+ParsedList<T> parseListOffThread(const QString& body, Reader reader) {
+    ParsedList<T> out;
+    try {
+        const JsonDocument doc = JsonDocument::parse(body.toUtf8());
+        out.items = json::parseList(json::JsonValue(doc.root()), reader);
+    } catch (const std::exception& e) {
+        out.failure = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+struct Decoded {
+    std::optional<JsonDocument> doc;
+    std::optional<QString> failure;
+};
+
+Decoded decodeNow(const QString& body) {
+    Decoded out;
+    try {
+        out.doc = JsonDocument::parse(body.toUtf8());
+    } catch (const std::exception& e) {
+        out.failure = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+QCoro::Task<JsonDocument> decodeJson(QString body) {
+    if (body.isEmpty()) co_return JsonDocument();
+    Decoded decoded = XtreamApi::decodesOnWorker(body.size())
+                          ? co_await QtConcurrent::run([body]() { return decodeNow(body); })
+                          : decodeNow(body);
+    if (!decoded.doc)
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid JSON body"),
+                              std::make_exception_ptr(std::runtime_error(decoded.failure->toStdString())));
+    co_return std::move(*decoded.doc);
+}
+
+QString decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
+    const QByteArray lower = contentType.toLower();
+    QByteArray charset;
+    const qsizetype at = lower.indexOf("charset=");
+    if (at >= 0) {
+        charset = lower.mid(at + 8);
+        const qsizetype end = charset.indexOf(';');
+        if (end >= 0) charset = charset.left(end);
+        charset = charset.trimmed();
+        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+            charset = charset.mid(1, charset.size() - 2);
+    }
+    if (!charset.isEmpty()) {
+        if (auto encoding = QStringConverter::encodingForName(charset.constData())) {
+            QStringDecoder decoder(*encoding);
+            return decoder(bytes);
+        }
+    } else if (lower.trimmed().startsWith("application/json")) {
+        return QString::fromUtf8(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+HttpFailure failureOf(QNetworkReply* reply) {
+    using E = QNetworkReply::NetworkError;
+    const E code = reply->error();
+    // The reply's own text names the address; only the kind of failure is kept.
+    QString text;
+    switch (code) {
+    case E::ConnectionRefusedError: text = QStringLiteral("Connection refused"); break;
+    case E::RemoteHostClosedError: text = QStringLiteral("Connection reset by peer"); break;
+    case E::HostNotFoundError: text = QStringLiteral("Failed host lookup"); break;
+    case E::TimeoutError: text = QStringLiteral("Connection timed out"); break;
+    case E::OperationCanceledError: text = QStringLiteral("Request aborted"); break;
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError: text = QStringLiteral("Network is unreachable"); break;
+    default: text = scrubSecrets(reply->errorString()); break;
+    }
+    HttpFailure::Origin origin = HttpFailure::Origin::socket;
+    if (code == E::SslHandshakeFailedError || code == E::InsecureRedirectError)
+        origin = HttpFailure::Origin::tls;
+    else if ((code >= E::ProxyConnectionRefusedError && code <= E::UnknownProxyError) || code == E::UnknownNetworkError ||
+             code == E::RemoteHostClosedError || code == E::ConnectionRefusedError || code == E::HostNotFoundError ||
+             code == E::TimeoutError || code == E::TemporaryNetworkFailureError || code == E::NetworkSessionFailedError)
+        origin = HttpFailure::Origin::socket;
+    else if (code == E::OperationCanceledError)
+        origin = HttpFailure::Origin::aborted;
+    else
+        origin = HttpFailure::Origin::client;
+    return HttpFailure(origin, code, text);
+}
+
+bool isHttpStatusError(QNetworkReply::NetworkError code) {
+    // Qt reports 4xx/5xx answers as errors of these ranges; the answer itself arrived.
+    const int c = int(code);
+    return (c >= 201 && c <= 299) || (c >= 401 && c <= 499);
+}
+
+} // namespace
+
+XtreamApi::XtreamApi(const QString& base, QString username, QString password, QObject* parent)
+    : QObject(parent), m_base(normaliseBase(base)), m_username(std::move(username)), m_password(std::move(password)),
+      m_http(std::make_unique<QNetworkAccessManager>()) {}
+
+XtreamApi::~XtreamApi() { dispose(); }
+
+int XtreamApi::requestsOnWire() { return g_onWire; }
+int XtreamApi::gateInUse() { return gate().inUse(); }
+
+QString XtreamApi::normaliseBase(const QString& base) {
+    QString text = base.trimmed();
+    if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        text = QStringLiteral("http://") + text.mid(7);
+    else if (text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        text = QStringLiteral("https://") + text.mid(8);
+    else
+        text = QStringLiteral("http://") + text;
+    while (text.endsWith(QLatin1Char('/'))) text.chop(1);
+    return text;
+}
+
+QUrl XtreamApi::requestUrl(const QString& action, const std::vector<std::pair<QString, QString>>& params) const {
+    auto encode = [](const QString& value) {
+        QByteArray e = QUrl::toPercentEncoding(value);
+        e.replace("%20", "+");
+        return QString::fromLatin1(e);
+    };
+    QString query = QStringLiteral("username=") + encode(m_username) + QStringLiteral("&password=") + encode(m_password);
+    if (!action.isEmpty()) query += QStringLiteral("&action=") + encode(action);
+    for (const auto& [name, value] : params) query += QLatin1Char('&') + encode(name) + QLatin1Char('=') + encode(value);
+    QUrl url(m_base + QStringLiteral("/player_api.php"));
+    url.setQuery(query, QUrl::StrictMode);
+    return url;
+}
+
+HostGuardPtr XtreamApi::hostGuard() const { return ProviderGuard::forBase(m_base); }
+
+QString XtreamApi::hostForLog() const { return hostGuard()->host(); }
+
+void XtreamApi::dispose() {
+    if (m_disposed) return;
+    m_disposed = true;
+    const auto replies = m_inFlight;
+    for (QNetworkReply* reply : replies) reply->abort();
+}
+
+std::optional<ProviderPausedException> XtreamApi::backgroundPause(bool walker, bool budget) const {
+    if (auto block = hostGuard()->backgroundBlock(m_username, walker, budget)) return ProviderPausedException::of(*block);
+    return std::nullopt;
+}
+
+qint64 XtreamApi::backgroundResumeIn() const { return hostGuard()->backgroundResumeIn(m_username); }
+
+bool XtreamApi::isNoAnswer(const HttpFailure& failure) {
+    switch (failure.origin()) {
+    case HttpFailure::Origin::aborted:
+    case HttpFailure::Origin::timedOut:
+    case HttpFailure::Origin::tls:
+        return false;
+    case HttpFailure::Origin::socket: {
+        using E = QNetworkReply::NetworkError;
+        const QString text = failure.message().toLower();
+        if (failure.code() == E::HostNotFoundError || failure.code() == E::TemporaryNetworkFailureError ||
+            failure.code() == E::NetworkSessionFailedError || text.contains(QLatin1String("failed host lookup")) ||
+            text.contains(QLatin1String("network is unreachable")))
+            return false;
+        return true;
+    }
+    case HttpFailure::Origin::client: {
+        const QString text = failure.message().toLower();
+        if (text.contains(QLatin1String("client is already closed"))) return false;
+        for (const char* word : {"refused", "timed out", "reset", "no route"})
+            if (text.contains(QLatin1String(word))) return true;
+        return false;
+    }
+    }
+    return false;
+}
+
+bool XtreamApi::isNoAnswer(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpFailure& failure) {
+        return isNoAnswer(failure);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<qint64> XtreamApi::retryAfter(const QString& text) {
+    const QString value = text.trimmed();
+    if (value.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = value.toLongLong(&ok);
+    if (ok) return seconds * 1000;
+    QDateTime at = QDateTime::fromString(value, Qt::RFC2822Date);
+    if (!at.isValid()) {
+        // RFC 7231 dates end in "GMT", which not every Qt version reads as RFC 2822.
+        QString plain = value;
+        if (plain.endsWith(QLatin1String(" GMT"))) plain.chop(4);
+        at = QLocale::c().toDateTime(plain, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+        if (at.isValid()) at.setTimeZone(QTimeZone::utc());
+    }
+    if (!at.isValid()) return std::nullopt;
+    return at.toMSecsSinceEpoch() - Clock::instance().nowMs();
+}
+
+void XtreamApi::onStatus(const HostGuardPtr& guard, QNetworkReply* reply) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 200) {
+        guard->answeredOk(m_username);
+    } else if (status == 401 || status == 403 || (status >= 450 && status <= 499)) {
+        guard->markLineRefused(m_username, status);
+    }
+    if (status == 429) guard->slowDown(retryAfter(QString::fromLatin1(reply->rawHeader("retry-after"))));
+}
+
+QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutMs,
+                                                       std::function<void(QNetworkReply*)> onHeaders) {
+    QNetworkRequest request(url);
+    QNetworkReply* reply = m_http->get(request);
+    m_inFlight.insert(reply);
+    ++g_onWire;
+    bool timedOut = false;
+    bool connectTimedOut = false;
+    bool sent = false;
+    bool headersSeen = false;
+    QPointer<QNetworkReply> watched(reply);
+    // A GET has no body, so once the request is written only the answer remains: the connect
+    // limit covers reaching the host and writing the request, the whole limit everything.
+    connect(reply, &QNetworkReply::requestSent, reply, [&sent]() { sent = true; });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply]() {
+        if (headersSeen) return;
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
+        headersSeen = true;
+        sent = true;
+        onHeaders(reply);
+    });
+    Clock& clock = Clock::instance();
+    const auto connectTimer = clock.callLater(kConnectTimeoutMs, reply, [&, watched]() {
+        if (watched && !sent && !watched->isFinished()) {
+            connectTimedOut = true;
+            watched->abort();
+        }
+    });
+    const auto wholeTimer = clock.callLater(timeoutMs, reply, [&, watched]() {
+        if (watched && !watched->isFinished()) {
+            timedOut = true;
+            watched->abort();
+        }
+    });
+
+    co_await reply;
+
+    clock.cancel(connectTimer);
+    clock.cancel(wholeTimer);
+    --g_onWire;
+    m_inFlight.remove(reply);
+    reply->deleteLater();
+    // A redirect-free error answer can arrive without a metaDataChanged of its own.
+    if (!headersSeen && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+        (reply->error() == QNetworkReply::NoError || isHttpStatusError(reply->error()))) {
+        headersSeen = true;
+        onHeaders(reply);
+    }
+
+    if (timedOut) throw HttpFailure(HttpFailure::Origin::timedOut, QNetworkReply::TimeoutError, QStringLiteral("Request timed out"));
+    if (connectTimedOut)
+        throw HttpFailure(HttpFailure::Origin::socket, QNetworkReply::TimeoutError, QStringLiteral("Connection timed out"));
+    if (reply->error() == QNetworkReply::OperationCanceledError && m_disposed)
+        throw HttpFailure(HttpFailure::Origin::client, QNetworkReply::OperationCanceledError, kClosedMessage);
+    if (reply->error() != QNetworkReply::NoError && !isHttpStatusError(reply->error())) throw failureOf(reply);
+
+    HttpAnswer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    co_return answer;
+}
+
+QCoro::Task<> XtreamApi::backgroundRetrySlot(HostGuardPtr guard, bool walker) {
+    auto block = guard->backgroundBlock(m_username, walker);
+    if (!block) {
+        const auto wait = guard->budget().reserve(ProviderGuard::now(), walker);
+        if (!wait)
+            block = walker ? GuardBlock::walkBudgetSpent : GuardBlock::backgroundBudgetSpent;
+        else if (*wait > 0)
+            co_await guard->sleep(*wait);
+    }
+    if (block) throw ProviderPausedException::of(*block);
+}
+
+QCoro::Task<QString> XtreamApi::getBody(QUrl url, qint64 timeoutMs, RequestContext ctx) {
+    if (m_disposed) throw closedError();
+    QPointer<XtreamApi> self(this);
+    const HostGuardPtr guard = ProviderGuard::forBase(m_base);
+    std::exception_ptr previous;
+
+    auto notSent = [&](int attempt, const QString& message) {
+        log::line(u"XTREAM", scrubSecrets(QStringLiteral("retry %1/3 not sent to %2 — %3")
+                                              .arg(attempt)
+                                              .arg(guard->host(), message)));
+    };
+
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        TicketPtr ticket;
+        std::exception_ptr refusal;
+        QString refusalMessage;
+        try {
+            if (attempt > 0 && ctx.lane == GuardLane::background) co_await backgroundRetrySlot(guard, ctx.walker);
+            ticket = co_await guard->admit(m_username, ctx.cancelled, ctx.lane, attempt > 0);
+        } catch (const GuardBlocked& blocked) {
+            const XtreamException e = pausedFor(blocked.block());
+            refusalMessage = e.message();
+            refusal = blocked.block() == GuardBlock::cancelled
+                          ? std::make_exception_ptr(RequestCancelledException())
+                          : std::make_exception_ptr(ProviderPausedException::of(blocked.block()));
+        } catch (const ProviderPausedException& paused) {
+            refusalMessage = paused.message();
+            refusal = std::current_exception();
+        }
+        if (refusal) {
+            if (attempt > 0) {
+                notSent(attempt, refusalMessage);
+                if (previous) std::rethrow_exception(previous);
+            }
+            std::rethrow_exception(refusal);
+        }
+
+        co_await gate().acquire();
+        if (!self || m_disposed) {
+            ticket->finish(GuardOutcome::neutral);
+            gate().release();
+            if (previous) std::rethrow_exception(previous);
+            throw closedError();
+        }
+
+        const std::optional<GuardBlock> block = co_await ticket->confirm();
+        if (block) {
+            gate().release();
+            if (previous) {
+                notSent(attempt, pausedFor(*block).message());
+                std::rethrow_exception(previous);
+            }
+            raisePaused(*block);
+        }
+        if (!self || m_disposed) {
+            ticket->finish(GuardOutcome::neutral);
+            gate().release();
+            if (previous) std::rethrow_exception(previous);
+            throw closedError();
+        }
+
+        bool answered = false;
+        HttpAnswer answer;
+        std::exception_ptr failure;
+        try {
+            answer = co_await exchange(url, timeoutMs, [&](QNetworkReply* reply) {
+                answered = true;
+                onStatus(guard, reply);
+                ticket->answered();
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            ticket->finish(answered ? GuardOutcome::answered : GuardOutcome::neutral);
+            gate().release();
+            throw closedError();
+        }
+
+        std::optional<XtreamException> kept;
+        GuardOutcome outcome = GuardOutcome::neutral;
+        std::exception_ptr raiseNow;
+        if (!failure) {
+            const int status = answer.status;
+            if (status >= 500) {
+                kept = XtreamException(XtreamErrorKind::providerDown, QStringLiteral("Server error %1").arg(status));
+            } else if (status == 401 || status == 403) {
+                raiseNow = std::make_exception_ptr(
+                    XtreamException(XtreamErrorKind::auth, QStringLiteral("Unauthorized (HTTP 401/403)")));
+            } else if (status >= 400 && status <= 499) {
+                raiseNow = std::make_exception_ptr(XtreamException(
+                    XtreamErrorKind::refused, QStringLiteral("Provider refused the line (HTTP %1)").arg(status)));
+            } else if (status != 200) {
+                raiseNow = std::make_exception_ptr(
+                    XtreamException(XtreamErrorKind::unknown, QStringLiteral("Unexpected HTTP %1").arg(status)));
+            } else {
+                ticket->finish(answered ? GuardOutcome::answered : GuardOutcome::neutral);
+                gate().release();
+                co_return decodeBody(answer.body, answer.contentType).trimmed();
+            }
+        } else {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const HttpFailure& f) {
+                if (f.origin() == HttpFailure::Origin::timedOut) {
+                    kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Request timed out"), failure);
+                } else if (f.origin() == HttpFailure::Origin::client) {
+                    if (!m_disposed && !f.message().contains(QLatin1String("Client is already closed"))) {
+                        kept = XtreamException(XtreamErrorKind::network, QStringLiteral("HTTP client error: ") + f.message(),
+                                               failure);
+                        outcome = isNoAnswer(f) ? GuardOutcome::noAnswer : GuardOutcome::neutral;
+                    } else {
+                        raiseNow = std::make_exception_ptr(XtreamException(
+                            XtreamErrorKind::network, QStringLiteral("HTTP client error: ") + f.message(), failure));
+                    }
+                } else if (m_disposed) {
+                    raiseNow = std::make_exception_ptr(
+                        XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure));
+                } else {
+                    kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure);
+                    outcome = isNoAnswer(f) ? GuardOutcome::noAnswer : GuardOutcome::neutral;
+                }
+            } catch (const XtreamException& e) {
+                if (e.kind() == XtreamErrorKind::network || e.kind() == XtreamErrorKind::providerDown)
+                    kept = e;
+                else
+                    raiseNow = failure;
+            } catch (...) {
+                if (m_disposed)
+                    raiseNow = std::make_exception_ptr(
+                        XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure));
+                else
+                    kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure);
+            }
+        }
+
+        ticket->finish(answered ? GuardOutcome::answered : (raiseNow ? GuardOutcome::neutral : outcome));
+        gate().release();
+        if (raiseNow) std::rethrow_exception(raiseNow);
+
+        previous = std::make_exception_ptr(*kept);
+        if (attempt < 3) {
+            const qint64 wait = kRetryWaitsMs[attempt];
+            log::line(u"XTREAM", scrubSecrets(QStringLiteral("retry %1/3 after %2 — waiting %3ms")
+                                                  .arg(attempt + 1)
+                                                  .arg(kept->message())
+                                                  .arg(wait)));
+            co_await sleepFor(wait, guard->context());
+            if (!self || m_disposed) std::rethrow_exception(previous);
+        }
+    }
+    if (previous) std::rethrow_exception(previous);
+    throw XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"));
+}
+
+QCoro::Task<JsonDocument> XtreamApi::getJson(QString action, std::vector<std::pair<QString, QString>> params,
+                                             RequestContext ctx) {
+    const QString body = co_await getBody(requestUrl(action, params), kDefaultTimeoutMs, std::move(ctx));
+    co_return co_await decodeJson(body);
+}
+
+QCoro::Task<XtreamAccount> XtreamApi::authenticate(bool requireActive, RequestContext ctx) {
+    const JsonDocument doc = co_await getJson(QString(), Params(), std::move(ctx));
+    if (!doc.isObject())
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed authenticate response"));
+    const json::JsonValue root(doc.root());
+    const json::JsonValue info = root["user_info"];
+    if (!info.isObject())
+        throw XtreamException(XtreamErrorKind::auth, QStringLiteral("Missing user_info — bad credentials"));
+    const std::string infoText = simdjson::to_string(*info.object());
+    const QVariantMap map =
+        QJsonDocument::fromJson(QByteArray::fromStdString(infoText)).object().toVariantMap();
+    XtreamAccount account(map);
+    if (json::parseInt(info["auth"]) != 1)
+        throw XtreamException(XtreamErrorKind::auth, QStringLiteral("Provider rejected the credentials"));
+    const QString status = json::parseString(info["status"]).value_or(QString()).toLower();
+    if (status == QLatin1String("active") || !requireActive) co_return account;
+    if (status == QLatin1String("expired"))
+        throw XtreamException(XtreamErrorKind::expired, QStringLiteral("Provider line has expired"));
+    throw XtreamException(XtreamErrorKind::disabled, QStringLiteral("Provider line is ") + status);
+}
+
+namespace {
+QList<Category> readCategories(const JsonDocument& doc) {
+    return json::parseList(json::JsonValue(doc.root()), [](simdjson::dom::object o) { return Category::fromJson(o); });
+}
+
+QList<EpgProgramme> epgListings(const JsonDocument& doc) {
+    if (!doc.isObject()) return {};
+    return json::parseList(json::JsonValue(doc.root())["epg_listings"],
+                           [](simdjson::dom::object o) { return EpgProgramme::fromShortEpgJson(o); });
+}
+} // namespace
+
+QCoro::Task<QList<Category>> XtreamApi::getLiveCategories(RequestContext ctx) {
+    co_return readCategories(co_await getJson(QStringLiteral("get_live_categories"), Params(), std::move(ctx)));
+}
+
+QCoro::Task<QList<Category>> XtreamApi::getVodCategories(RequestContext ctx) {
+    co_return readCategories(co_await getJson(QStringLiteral("get_vod_categories"), Params(), std::move(ctx)));
+}
+
+QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) {
+    co_return readCategories(co_await getJson(QStringLiteral("get_series_categories"), Params(), std::move(ctx)));
+}
+
+QCoro::Task<QString> XtreamApi::listBody(const QString& action, const std::optional<QString>& categoryId,
+                                         const RequestContext& ctx) {
+    Params params;
+    if (categoryId) params = param(QStringLiteral("category_id"), *categoryId);
+    co_return co_await getBody(requestUrl(action, params), kListTimeoutMs, ctx);
+}
+
+QCoro::Task<QList<LiveChannel>> XtreamApi::getLiveStreams(std::optional<QString> categoryId, RequestContext ctx) {
+    const QString body = co_await listBody(QStringLiteral("get_live_streams"), categoryId, ctx);
+    if (body.isEmpty()) co_return QList<LiveChannel>{};
+    auto parsed = co_await QtConcurrent::run([body]() {
+        return parseListOffThread<LiveChannel>(body, [](simdjson::dom::object o) { return LiveChannel::fromJson(o); });
+    });
+    if (parsed.failure)
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid live list payload"),
+                              std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
+    co_return std::move(parsed.items);
+}
+
+QCoro::Task<QList<Movie>> XtreamApi::getVodStreams(std::optional<QString> categoryId, RequestContext ctx) {
+    const QString body = co_await listBody(QStringLiteral("get_vod_streams"), categoryId, ctx);
+    if (body.isEmpty()) co_return QList<Movie>{};
+    auto parsed = co_await QtConcurrent::run([body]() {
+        return parseListOffThread<Movie>(body, [](simdjson::dom::object o) { return Movie::fromStream(o); });
+    });
+    if (parsed.failure)
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid VOD list payload"),
+                              std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
+    co_return std::move(parsed.items);
+}
+
+QCoro::Task<QList<Series>> XtreamApi::getSeries(std::optional<QString> categoryId, RequestContext ctx) {
+    const QString body = co_await listBody(QStringLiteral("get_series"), categoryId, ctx);
+    if (body.isEmpty()) co_return QList<Series>{};
+    auto parsed = co_await QtConcurrent::run([body]() {
+        return parseListOffThread<Series>(body, [](simdjson::dom::object o) { return Series::fromJson(o); });
+    });
+    if (parsed.failure)
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid series list payload"),
+                              std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
+    co_return std::move(parsed.items);
+}
+
+QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext ctx) {
+    const JsonDocument doc =
+        co_await getJson(QStringLiteral("get_series_info"), param(QStringLiteral("series_id"), seriesId), std::move(ctx));
+    if (!doc.isObject())
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed get_series_info response"));
+    co_return Series::fromInfo(json::JsonValue(doc.root()), seriesId);
+}
+
+QCoro::Task<Movie> XtreamApi::getVodInfo(QString vodId, RequestContext ctx) {
+    const JsonDocument doc =
+        co_await getJson(QStringLiteral("get_vod_info"), param(QStringLiteral("vod_id"), vodId), std::move(ctx));
+    if (!doc.isObject()) co_return Movie::fromInfo(json::JsonValue(JsonDocument().root()));
+    co_return Movie::fromInfo(json::JsonValue(doc.root()));
+}
+
+QCoro::Task<QList<EpgProgramme>> XtreamApi::getShortEpg(QString streamId, RequestContext ctx) {
+    Params params = param(QStringLiteral("stream_id"), streamId);
+    params.emplace_back(QStringLiteral("limit"), QStringLiteral("6"));
+    co_return epgListings(co_await getJson(QStringLiteral("get_short_epg"), std::move(params), std::move(ctx)));
+}
+
+QCoro::Task<QList<EpgProgramme>> XtreamApi::getSimpleDataTable(QString streamId, RequestContext ctx) {
+    co_return epgListings(co_await getJson(QStringLiteral("get_simple_data_table"),
+                                           param(QStringLiteral("stream_id"), streamId), std::move(ctx)));
+}
+
+} // namespace tarvo

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "data/models/Category.h"
+#include "data/models/EpgProgramme.h"
+#include "data/models/LiveChannel.h"
+#include "data/models/Movie.h"
+#include "data/models/Series.h"
+#include "data/sources/ProviderGuard.h"
+#include "data/sources/XtreamAccount.h"
+#include "data/sources/XtreamTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace tarvo {
+
+// The client of one provider account's Xtream Codes interface ("player_api.php"). Every
+// request passes the host's provider guard, the process-wide gate of two requests, a time-out
+// and a retry ladder of four tries; failures reach callers as XtreamException.
+class XtreamApi : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kDefaultTimeoutMs = 20'000;
+    static constexpr qint64 kListTimeoutMs = 60'000;
+    static constexpr qint64 kConnectTimeoutMs = 10'000;
+    static constexpr qsizetype kInlineDecodeLimit = 1'000'000;
+
+    XtreamApi(const QString& base, QString username, QString password, QObject* parent = nullptr);
+    ~XtreamApi() override;
+
+    [[nodiscard]] const QString& base() const { return m_base; }
+    [[nodiscard]] const QString& username() const { return m_username; }
+    [[nodiscard]] const QString& password() const { return m_password; }
+    [[nodiscard]] bool isDisposed() const { return m_disposed; }
+
+    [[nodiscard]] QCoro::Task<XtreamAccount> authenticate(bool requireActive = true, RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<QList<Category>> getLiveCategories(RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<QList<Category>> getVodCategories(RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<QList<Category>> getSeriesCategories(RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<QList<LiveChannel>> getLiveStreams(std::optional<QString> categoryId = std::nullopt,
+                                                                 RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<QList<Movie>> getVodStreams(std::optional<QString> categoryId = std::nullopt,
+                                                          RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<QList<Series>> getSeries(std::optional<QString> categoryId = std::nullopt,
+                                                       RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<Series> getSeriesInfo(QString seriesId, RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<Movie> getVodInfo(QString vodId, RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<QList<EpgProgramme>> getShortEpg(QString streamId, RequestContext ctx = {});
+    [[nodiscard]] QCoro::Task<QList<EpgProgramme>> getSimpleDataTable(QString streamId, RequestContext ctx = {});
+
+    // One decoded answer of an action (no action for the account) with its own parameters;
+    // an empty body reads as an empty object.
+    [[nodiscard]] QCoro::Task<JsonDocument> getJson(QString action, std::vector<std::pair<QString, QString>> params,
+                                                    RequestContext ctx = {});
+
+    // Marks the client closed and aborts what it has in flight; later requests fail at once.
+    void dispose();
+
+    // The guard's current refusal of background requests for this base and user, or none.
+    [[nodiscard]] std::optional<ProviderPausedException> backgroundPause(bool walker = false, bool budget = true) const;
+    // How long until background requests for this base and user may run again (ms).
+    [[nodiscard]] qint64 backgroundResumeIn() const;
+    [[nodiscard]] HostGuardPtr hostGuard() const;
+
+    // Whether a failure means that nobody answered (not: we gave up, or the device is offline).
+    [[nodiscard]] static bool isNoAnswer(const std::exception_ptr& error);
+    [[nodiscard]] static bool isNoAnswer(const HttpFailure& failure);
+    // A "retry-after" value as a duration in ms (seconds, or an HTTP date; negative when past).
+    [[nodiscard]] static std::optional<qint64> retryAfter(const QString& text);
+    // Whether a body of this many characters is decoded on a worker thread.
+    [[nodiscard]] static bool decodesOnWorker(qsizetype length) { return length > kInlineDecodeLimit; }
+    // Text of a base as every request uses it: scheme forced to http(s), no trailing "/".
+    [[nodiscard]] static QString normaliseBase(const QString& base);
+    // Provider requests of the whole process whose HTTP exchange is under way right now.
+    [[nodiscard]] static int requestsOnWire();
+    // Provider requests of the whole process holding a gate permit right now.
+    [[nodiscard]] static int gateInUse();
+
+    // The address of one request: base + "/player_api.php" with the login, the action and its
+    // parameters, each query-encoded (space as "+").
+    [[nodiscard]] QUrl requestUrl(const QString& action, const std::vector<std::pair<QString, QString>>& params) const;
+
+private:
+    struct HttpAnswer {
+        int status{0};
+        QByteArray body;
+        QByteArray contentType;
+    };
+
+    [[nodiscard]] QCoro::Task<QString> getBody(QUrl url, qint64 timeoutMs, RequestContext ctx);
+    [[nodiscard]] QCoro::Task<HttpAnswer> exchange(QUrl url, qint64 timeoutMs, std::function<void(QNetworkReply*)> onHeaders);
+    [[nodiscard]] QCoro::Task<> backgroundRetrySlot(HostGuardPtr guard, bool walker);
+    void onStatus(const HostGuardPtr& guard, QNetworkReply* reply);
+    [[nodiscard]] QCoro::Task<QString> listBody(const QString& action, const std::optional<QString>& categoryId,
+                                                const RequestContext& ctx);
+    [[nodiscard]] QString hostForLog() const;
+
+    QString m_base;
+    QString m_username;
+    QString m_password;
+    std::unique_ptr<QNetworkAccessManager> m_http;
+    QSet<QNetworkReply*> m_inFlight;
+    bool m_disposed{false};
+};
+
+} // namespace tarvo
