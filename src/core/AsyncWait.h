@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QNetworkReply;
+
+namespace tarvo {
+
+struct OneShotState {
+    bool set{false};
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+// A one-shot event that coroutines can co_await. Copies share the same event. Waiters are
+// resumed from the event loop, never from inside set(), so whoever sets it is not re-entered.
+class OneShot {
+public:
+    [[nodiscard]] bool isSet() const { return m_state->set; }
+    void set();
+
+    class Awaiter {
+    public:
+        explicit Awaiter(std::shared_ptr<OneShotState> state) : m_state(std::move(state)) {}
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> h);
+        void await_resume() const noexcept {}
+
+    private:
+        std::shared_ptr<OneShotState> m_state;
+    };
+    [[nodiscard]] Awaiter operator co_await() const { return Awaiter(m_state); }
+
+private:
+    std::shared_ptr<OneShotState> m_state{makeState()};
+    static std::shared_ptr<OneShotState> makeState();
+};
+
+// Runs tasks strictly one after another in the order they were handed over. A failing task
+// gives its error to its own caller only; the next one still runs.
+class SerialQueue {
+public:
+    SerialQueue();
+
+    template <typename T>
+    QCoro::Task<T> run(std::function<QCoro::Task<T>()> task) {
+        OneShot previous = m_tail;
+        OneShot mine;
+        m_tail = mine;
+        co_await previous;
+        struct Release {
+            OneShot event;
+            ~Release() { event.set(); }
+        } release{mine};
+        if constexpr (std::is_void_v<T>) {
+            co_await task();
+        } else {
+            co_return co_await task();
+        }
+    }
+
+    // True while a task runs or waits.
+    [[nodiscard]] bool busy() const { return !m_tail.isSet(); }
+
+private:
+    OneShot m_tail;
+};
+
+// Waits for `task` at most `limitMs` of clock time. Answers true when it ended in time (its
+// error, if any, is passed on) and false when the limit passed first; the task is then left
+// to finish on its own and whatever it ends with is dropped.
+QCoro::Task<bool> finishWithin(QCoro::Task<> task, qint64 limitMs);
+
+// Waits until `reply` finishes, aborting it when it takes too long (clock time). With
+// `idleMs` 0, `limitMs` bounds the whole exchange; otherwise `limitMs` bounds the wait for the
+// first piece of the answer and `idleMs` every pause between two pieces. Answers false when
+// the reply was aborted for taking too long.
+QCoro::Task<bool> waitForReply(QNetworkReply* reply, qint64 limitMs, qint64 idleMs = 0);
+
+} // namespace tarvo
