@@ -1,0 +1,156 @@
+#include "data/database/AppDatabase.h"
+
+#include "core/utils/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace tarvo::db {
+
+namespace {
+
+// SQLite keeps one process-wide folder for temporary files; it must be set before any opening and
+// never while another connection works, hence once, before our first opening.
+void setTempFolderOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QByteArray dir = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
+        sqlite3_temp_directory = sqlite3_mprintf("%s", dir.constData());
+    });
+}
+
+} // namespace
+
+struct AppDatabase::Worker {
+    QString path;
+    schema::StepHook stepHook;
+    QPointer<AppDatabase> owner;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping{false};
+    std::thread thread;
+
+    // Worker-thread state.
+    std::unique_ptr<Connection> connection;
+    bool closed{false};
+
+    Connection& open() {
+        if (closed) throw DatabaseClosedError();
+        if (connection) return *connection;
+        setTempFolderOnce();
+        if (path != QStringLiteral(":memory:")) QDir().mkpath(QFileInfo(path).absolutePath());
+        auto c = std::make_unique<Connection>(path);
+        // A failed opening leaves the handle closed; the next query tries again.
+        schema::open(*c, stepHook);
+        connection = std::move(c);
+        return *connection;
+    }
+
+    void loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) break; // stopping and drained
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+        connection.reset();
+    }
+
+    void enqueue(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+};
+
+AppDatabase::AppDatabase(Options options, QObject* parent) : QObject(parent), m_worker(std::make_unique<Worker>()) {
+    m_path = options.path.isEmpty() ? defaultPath() : options.path;
+    m_worker->path = m_path;
+    m_worker->stepHook = std::move(options.stepHook);
+    m_worker->owner = this;
+    m_worker->thread = std::thread([w = m_worker.get()] { w->loop(); });
+}
+
+AppDatabase::~AppDatabase() {
+    {
+        std::lock_guard lock(m_worker->mutex);
+        m_worker->stopping = true;
+    }
+    m_worker->wake.notify_one();
+    if (m_worker->thread.joinable()) m_worker->thread.join();
+}
+
+QString AppDatabase::defaultPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("tarvotv.sqlite"));
+}
+
+void AppDatabase::post(std::function<void(Connection&)> work, std::function<void(std::exception_ptr)> done) {
+    Worker* w = m_worker.get();
+    QPointer<AppDatabase> self = this;
+    w->enqueue([w, self, work = std::move(work), done = std::move(done)]() mutable {
+        std::exception_ptr error;
+        QSet<QString> written;
+        try {
+            work(w->open());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (w->connection) written = w->connection->takeCommittedWrites();
+        // Queued to the owner's thread; dropped by Qt if the owner is gone by then.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, written = std::move(written), error, done = std::move(done)]() {
+                if (!self) return;
+                if (!written.isEmpty()) Q_EMIT self->tablesChanged(written);
+                if (done) done(error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+namespace {
+
+// Suspends until the worker has run a job that does not open the file.
+struct CloseAwaiter {
+    std::function<void(std::function<void()>)> start;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { start([h] { h.resume(); }); }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+QCoro::Task<> AppDatabase::close() {
+    Worker* w = m_worker.get();
+    QPointer<AppDatabase> self = this;
+    co_await CloseAwaiter{[w, self](std::function<void()> resume) {
+        w->enqueue([w, self, resume = std::move(resume)] {
+            const bool wasOpen = w->connection != nullptr;
+            w->connection.reset();
+            w->closed = true;
+            if (wasOpen) log::line(u"DB", {{u"closed", w->path}});
+            QMetaObject::invokeMethod(
+                self.data(), [self, resume] { if (self) resume(); }, Qt::QueuedConnection);
+        });
+    }};
+}
+
+} // namespace tarvo::db

@@ -1,0 +1,207 @@
+#pragma once
+
+// AppDatabase: the one local database of the process ("tarvotv.sqlite").
+//
+// Threads. Every statement runs on one dedicated worker thread, in the order it was issued; the
+// file is opened (and upgraded, Schema.h) lazily by the first job. Callers live on the thread that
+// owns the AppDatabase (the main thread) and `co_await` results:
+//
+//     const auto profiles = co_await db.run([](db::Connection& c) {
+//         return c.select<db::ProfilesTable>(u"SELECT * FROM profiles ORDER BY created_at"_s);
+//     });
+//
+// An exception thrown on the worker (an SQLite error, InvalidDataError from the write checks,
+// RowReadError from a row mapping) is rethrown at the co_await.
+//
+// How to add a query. Write it as a function of `Connection&` (bind every value; never splice
+// outside input into SQL text) and expose it as a coroutine that hands it to run(), e.g.
+//
+//     QCoro::Task<std::optional<Playlist>> playlistById(AppDatabase& db, QString id) {
+//         auto rows = co_await db.run([id](Connection& c) {
+//             return c.select<PlaylistsTable>(u"SELECT * FROM playlists WHERE id = ?"_s, {id});
+//         });
+//         co_return rows.empty() ? std::nullopt : std::optional(rows.front());
+//     }
+//
+// Writes go through `c.insert<T>(companion)`, `c.upsert<T>(...)`, `c.update<T>(companion, where)`
+// and `c.deleteWhere(...)` so that the write checks run before any SQL, and several statements
+// that must land together go inside `c.transaction([&]{ ... })`. Anything written to a table-layer
+// table wakes the watch queries that read it (see watch()); the raw `search_index` never does.
+// Capture arguments by value: the lambda runs later, on the worker.
+
+#include "data/database/Connection.h"
+#include "data/database/Schema.h"
+#include "data/database/Tables.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace tarvo::db {
+
+// A query issued after close().
+class DatabaseClosedError : public std::runtime_error {
+public:
+    DatabaseClosedError() : std::runtime_error("database is closed") {}
+};
+
+class WatchQueryBase;
+
+class AppDatabase : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Empty: "tarvotv.sqlite" in the application-support folder. ":memory:" for a private
+        // in-memory database (tests).
+        QString path;
+        // Seen before each opening step; see schema::StepHook.
+        schema::StepHook stepHook;
+    };
+
+    explicit AppDatabase(Options options = {}, QObject* parent = nullptr);
+    // Finishes the queued work, then stops the worker (closing the file if still open).
+    ~AppDatabase() override;
+
+    [[nodiscard]] static QString defaultPath();
+    [[nodiscard]] const QString& path() const { return m_path; }
+    [[nodiscard]] static constexpr int schemaVersion() { return schema::kSchemaVersion; }
+
+    // Runs fn(Connection&) on the worker after everything issued before it.
+    template <typename F>
+    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F&, Connection&>> {
+        co_return co_await Job<std::invoke_result_t<F&, Connection&>>(*this, std::move(fn));
+    }
+
+    // Lower-level form of run(): `done` is called on this object's thread with the failure (or
+    // null). Watch queries and fire-and-forget writes use it.
+    void post(std::function<void(Connection&)> work, std::function<void(std::exception_ptr)> done);
+
+    // Waits for the queued work and closes the file; every later query fails with
+    // DatabaseClosedError. Closing twice is harmless.
+    QCoro::Task<> close();
+
+Q_SIGNALS:
+    // Table-layer tables written by committed statements (delivered after the writing job).
+    void tablesChanged(const QSet<QString>& tables);
+
+private:
+    template <typename T>
+    class Job {
+    public:
+        Job(AppDatabase& db, std::function<T(Connection&)> fn) : m_db(db), m_fn(std::move(fn)) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) {
+            m_db.post(
+                [this](Connection& c) {
+                    if constexpr (std::is_void_v<T>) m_fn(c);
+                    else m_result.emplace(m_fn(c));
+                },
+                [this, h](std::exception_ptr e) {
+                    m_error = std::move(e);
+                    h.resume();
+                });
+        }
+        T await_resume() {
+            if (m_error) std::rethrow_exception(m_error);
+            if constexpr (!std::is_void_v<T>) return std::move(*m_result);
+        }
+
+    private:
+        using Stored = std::conditional_t<std::is_void_v<T>, int, T>;
+        AppDatabase& m_db;
+        std::function<T(Connection&)> m_fn;
+        std::optional<Stored> m_result;
+        std::exception_ptr m_error;
+    };
+
+    struct Worker;
+    QString m_path;
+    std::unique_ptr<Worker> m_worker;
+};
+
+// A query that runs again each time a table it reads is written, delivering each new result.
+// Destroying it stops the deliveries. Create with watch().
+class WatchQueryBase : public QObject {
+    Q_OBJECT
+public:
+    [[nodiscard]] const QSet<QString>& tables() const { return m_tables; }
+    // Number of results delivered so far.
+    [[nodiscard]] int deliveries() const { return m_deliveries; }
+    [[nodiscard]] bool hasError() const { return !m_error.isEmpty(); }
+    [[nodiscard]] const QString& lastError() const { return m_error; }
+
+Q_SIGNALS:
+    void updated();
+    void failed(const QString& message);
+
+protected:
+    WatchQueryBase(AppDatabase& db, QSet<QString> tables);
+    void start();
+    // The job for one run. It must not touch `this`: the watch may be gone when it runs.
+    virtual std::function<void(Connection&)> makeJob() = 0;
+    virtual void deliver() = 0; // owner thread, after the job succeeded
+
+private:
+    void onTablesChanged(const QSet<QString>& written);
+    void issue();
+
+    AppDatabase& m_db;
+    QSet<QString> m_tables;
+    bool m_running{false};
+    bool m_again{false};
+    int m_deliveries{0};
+    QString m_error;
+};
+
+template <typename T>
+class WatchQuery final : public WatchQueryBase {
+public:
+    using Query = std::function<T(Connection&)>;
+    using Listener = std::function<void(const T&)>;
+
+    WatchQuery(AppDatabase& db, QSet<QString> tables, Query query, Listener listener)
+        : WatchQueryBase(db, std::move(tables)), m_query(std::make_shared<Query>(std::move(query))),
+          m_listener(std::move(listener)) {
+        start();
+    }
+    // The latest result (none before the first delivery).
+    [[nodiscard]] const std::optional<T>& value() const { return m_value; }
+
+private:
+    std::function<void(Connection&)> makeJob() override {
+        auto slot = std::make_shared<std::optional<T>>();
+        m_pending = slot;
+        return [query = m_query, slot](Connection& c) { slot->emplace((*query)(c)); };
+    }
+    void deliver() override {
+        m_value = std::move(**m_pending);
+        m_pending.reset();
+        if (m_listener) m_listener(*m_value);
+    }
+
+    std::shared_ptr<Query> m_query;
+    Listener m_listener;
+    std::shared_ptr<std::optional<T>> m_pending;
+    std::optional<T> m_value;
+};
+
+// `tables`: the table-layer tables the query reads.
+template <typename T>
+[[nodiscard]] std::unique_ptr<WatchQuery<T>> watch(AppDatabase& db, QSet<QString> tables,
+                                                   std::function<T(Connection&)> query,
+                                                   std::function<void(const T&)> listener = {}) {
+    return std::make_unique<WatchQuery<T>>(db, std::move(tables), std::move(query), std::move(listener));
+}
+
+} // namespace tarvo::db

@@ -1,0 +1,221 @@
+#include "data/database/Connection.h"
+
+#include "data/database/Tables.h"
+
+#include <sqlite3.h>
+
+namespace tarvo::db {
+
+static QString conflictWord(OnConflict mode) {
+    switch (mode) {
+    case OnConflict::Abort: return QStringLiteral("INSERT");
+    case OnConflict::Ignore: return QStringLiteral("INSERT OR IGNORE");
+    case OnConflict::Replace: return QStringLiteral("INSERT OR REPLACE");
+    }
+    return QStringLiteral("INSERT");
+}
+
+Connection::Connection(const QString& path, int busyTimeoutMs)
+    : m_db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX, busyTimeoutMs) {
+    for (const TableInfo* t : allSchemaEntities()) m_known.insert(t->sqlName());
+    sqlite3* h = m_db.getHandle();
+    sqlite3_update_hook(h, &Connection::onUpdate, this);
+    sqlite3_commit_hook(h, &Connection::onCommit, this);
+    sqlite3_rollback_hook(h, &Connection::onRollback, this);
+}
+
+Connection::~Connection() {
+    sqlite3* h = m_db.getHandle();
+    sqlite3_update_hook(h, nullptr, nullptr);
+    sqlite3_commit_hook(h, nullptr, nullptr);
+    sqlite3_rollback_hook(h, nullptr, nullptr);
+}
+
+void Connection::onUpdate(void* self, int, const char*, const char* table, long long) {
+    auto* c = static_cast<Connection*>(self);
+    const QString name = QString::fromUtf8(table);
+    if (c->m_known.contains(name)) c->m_pending.insert(name);
+}
+
+int Connection::onCommit(void* self) {
+    auto* c = static_cast<Connection*>(self);
+    c->m_committed.unite(c->m_pending);
+    c->m_pending.clear();
+    return 0;
+}
+
+void Connection::onRollback(void* self) { static_cast<Connection*>(self)->m_pending.clear(); }
+
+QSet<QString> Connection::takeCommittedWrites() {
+    if (inTransaction()) return {};
+    QSet<QString> out;
+    out.swap(m_committed);
+    return out;
+}
+
+void Connection::noteWrite(const QString& table) {
+    if (!m_known.contains(table)) return;
+    if (inTransaction()) m_pending.insert(table);
+    else m_committed.insert(table);
+}
+
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(m_db.getHandle()) == 0; }
+
+int Connection::exec(const QString& sql) { return m_db.exec(sql.toStdString()); }
+
+int Connection::execute(const QString& sql, const std::vector<SqlValue>& binds) {
+    SQLite::Statement st(m_db, sql.toStdString());
+    bindAll(st, binds);
+    return st.exec();
+}
+
+void Connection::executeMany(const QString& sql, const std::vector<std::vector<SqlValue>>& rows) {
+    SQLite::Statement st(m_db, sql.toStdString());
+    for (const auto& row : rows) {
+        bindAll(st, row);
+        st.exec();
+        st.reset();
+        st.clearBindings();
+    }
+}
+
+void Connection::query(const QString& sql, const std::vector<SqlValue>& binds,
+                       const std::function<void(SQLite::Statement&)>& onRow) {
+    SQLite::Statement st(m_db, sql.toStdString());
+    bindAll(st, binds);
+    while (st.executeStep()) onRow(st);
+}
+
+std::vector<RowData> Connection::rows(const QString& sql, const std::vector<SqlValue>& binds) {
+    std::vector<RowData> out;
+    query(sql, binds, [&](SQLite::Statement& st) { out.push_back(rowData(st)); });
+    return out;
+}
+
+SqlValue Connection::scalar(const QString& sql, const std::vector<SqlValue>& binds) {
+    SQLite::Statement st(m_db, sql.toStdString());
+    bindAll(st, binds);
+    if (!st.executeStep()) return {};
+    return readColumn(st.getColumn(0));
+}
+
+qint64 Connection::scalarInt(const QString& sql, const std::vector<SqlValue>& binds, qint64 fallback) {
+    const SqlValue v = scalar(sql, binds);
+    if (const auto* i = std::get_if<qint64>(&v)) return *i;
+    return fallback;
+}
+
+static QString whereClause(const TableInfo& table, const ColumnValues& where, std::vector<SqlValue>& binds) {
+    if (where.empty()) return {};
+    QStringList parts;
+    for (const auto& [name, value] : where) {
+        if (!table.column(name))
+            throw InvalidDataError({{name, CheckFailure::UnknownColumn, QStringLiteral("unknown column")}});
+        if (isNull(value)) {
+            parts << quoted(name) + QStringLiteral(" IS NULL");
+        } else {
+            parts << quoted(name) + QStringLiteral(" = ?");
+            binds.push_back(value);
+        }
+    }
+    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+qint64 Connection::insertValues(const TableInfo& table, const ColumnValues& values, OnConflict mode) {
+    table.validateOrThrow(values, true);
+    QStringList cols;
+    QStringList marks;
+    std::vector<SqlValue> binds;
+    for (const auto& [name, value] : values) {
+        cols << quoted(name);
+        marks << QStringLiteral("?");
+        binds.push_back(value);
+    }
+    const QString sql = cols.isEmpty()
+        ? conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) + QStringLiteral(" DEFAULT VALUES")
+        : conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) + QStringLiteral(" (") +
+              cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+              QLatin1Char(')');
+    execute(sql, binds);
+    return m_db.getLastInsertRowid();
+}
+
+qint64 Connection::upsertValues(const TableInfo& table, const ColumnValues& values) {
+    table.validateOrThrow(values, true);
+    const auto excluded = table.aliased(QStringLiteral("excluded"));
+    QStringList cols;
+    QStringList marks;
+    QStringList sets;
+    std::vector<SqlValue> binds;
+    for (const auto& [name, value] : values) {
+        cols << quoted(name);
+        marks << QStringLiteral("?");
+        binds.push_back(value);
+        if (!table.primaryKey().contains(name))
+            sets << quoted(name) + QStringLiteral(" = ") + excluded->aliasName() + QLatin1Char('.') + quoted(name);
+    }
+    QStringList keys;
+    for (const auto& k : table.primaryKey()) keys << quoted(k);
+    QString sql = QStringLiteral("INSERT INTO ") + quoted(table.sqlName()) + QStringLiteral(" (") +
+                  cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                  QStringLiteral(") ON CONFLICT (") + keys.join(QStringLiteral(", ")) + QStringLiteral(") DO ");
+    sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
+    execute(sql, binds);
+    return m_db.getLastInsertRowid();
+}
+
+int Connection::updateValues(const TableInfo& table, const ColumnValues& values, const ColumnValues& where) {
+    table.validateOrThrow(values, false);
+    if (values.empty()) return 0;
+    QStringList sets;
+    std::vector<SqlValue> binds;
+    for (const auto& [name, value] : values) {
+        sets << quoted(name) + QStringLiteral(" = ?");
+        binds.push_back(value);
+    }
+    const QString sql = QStringLiteral("UPDATE ") + quoted(table.sqlName()) + QStringLiteral(" SET ") +
+                        sets.join(QStringLiteral(", ")) + whereClause(table, where, binds);
+    return execute(sql, binds);
+}
+
+int Connection::deleteWhere(const TableInfo& table, const ColumnValues& where) {
+    std::vector<SqlValue> binds;
+    const QString sql = QStringLiteral("DELETE FROM ") + quoted(table.sqlName()) + whereClause(table, where, binds);
+    const int n = execute(sql, binds);
+    // A DELETE without WHERE takes SQLite's truncate shortcut, which the update hook never sees.
+    if (where.empty() && n > 0) noteWrite(table.sqlName());
+    return n;
+}
+
+int Connection::userVersion() { return static_cast<int>(scalarInt(QStringLiteral("PRAGMA user_version"))); }
+
+void Connection::setUserVersion(int version) {
+    // PRAGMA takes no bound parameters; the value is our own integer.
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+Connection::Savepoint::Savepoint(Connection& c) : m_conn(c) {
+    m_name = QStringLiteral("tx_%1").arg(++m_conn.m_savepointSerial);
+    m_conn.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    ++m_conn.m_savepointDepth;
+}
+
+void Connection::Savepoint::release() {
+    m_conn.exec(QStringLiteral("RELEASE ") + m_name);
+    m_done = true;
+    --m_conn.m_savepointDepth;
+}
+
+Connection::Savepoint::~Savepoint() {
+    if (m_done) return;
+    --m_conn.m_savepointDepth;
+    try {
+        m_conn.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+        m_conn.exec(QStringLiteral("RELEASE ") + m_name);
+    } catch (...) {
+        // The engine already rolled the whole transaction back (e.g. after SQLITE_FULL).
+    }
+    if (m_conn.m_savepointDepth == 0) m_conn.m_pending.clear();
+}
+
+} // namespace tarvo::db

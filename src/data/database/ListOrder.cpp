@@ -1,0 +1,63 @@
+#include "data/database/ListOrder.h"
+
+#include <algorithm>
+
+namespace tarvo::db::order {
+
+std::vector<Favourite> favouritesFor(Connection& c, const QString& profileId, const QString& contentType) {
+    return c.select<FavouritesTable>(
+        QStringLiteral("SELECT * FROM favourites WHERE profile_id = ? AND content_type = ? "
+                       "ORDER BY position ASC, added_at ASC"),
+        {profileId, contentType});
+}
+
+std::vector<MediaGroupMember> groupMembersFor(Connection& c, const QString& groupId) {
+    return c.select<MediaGroupMembersTable>(
+        QStringLiteral("SELECT * FROM media_group_members WHERE group_id = ? ORDER BY position ASC, added_at DESC"),
+        {groupId});
+}
+
+template <typename Row>
+static qint64 baseOf(const std::vector<Row>& rows) {
+    if (rows.empty()) return 0;
+    return std::min_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+               return a.addedAt < b.addedAt;
+           })->addedAt;
+}
+
+void writeFavouritePositions(Connection& c, const std::vector<Favourite>& ordered, bool restamp) {
+    c.transaction([&] {
+        const qint64 base = baseOf(ordered);
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            const Favourite& f = ordered[i];
+            const auto idx = static_cast<qint64>(i);
+            if (f.position == idx && (!restamp || f.addedAt == base + idx)) continue;
+            FavouritesCompanion patch;
+            patch.position = idx;
+            if (restamp) patch.addedAt = base + idx;
+            c.update<FavouritesTable>(patch, {{QStringLiteral("profile_id"), f.profileId},
+                                              {QStringLiteral("content_type"), f.contentType},
+                                              {QStringLiteral("content_id"), f.contentId},
+                                              {QStringLiteral("playlist_id"), f.playlistId}});
+        }
+    });
+}
+
+void writeGroupMemberPositions(Connection& c, const std::vector<MediaGroupMember>& ordered, bool restamp) {
+    c.transaction([&] {
+        const qint64 base = baseOf(ordered);
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            const MediaGroupMember& m = ordered[i];
+            const auto idx = static_cast<qint64>(i);
+            if (m.position == idx && (!restamp || m.addedAt == base + idx)) continue;
+            MediaGroupMembersCompanion patch;
+            patch.position = idx;
+            if (restamp) patch.addedAt = base + idx;
+            c.update<MediaGroupMembersTable>(patch, {{QStringLiteral("group_id"), m.groupId},
+                                                     {QStringLiteral("content_id"), m.contentId},
+                                                     {QStringLiteral("playlist_id"), m.playlistId}});
+        }
+    });
+}
+
+} // namespace tarvo::db::order

@@ -1,0 +1,243 @@
+#include "data/database/Schema.h"
+
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "data/database/ListOrder.h"
+#include "data/database/Tables.h"
+
+#include <SQLiteCpp/Exception.h>
+
+#include <algorithm>
+
+namespace tarvo::db::schema {
+
+namespace {
+
+struct OldPlaylist { // a playlist of the first schema, carried over by the rebuild
+    QString title;
+    QString url;
+};
+
+void step(const StepHook& hook, const QString& name) {
+    if (hook) hook(name);
+}
+
+std::vector<OldPlaylist> readFirstSchemaPlaylists(Connection& c) {
+    std::vector<OldPlaylist> out;
+    try {
+        c.query(QStringLiteral("SELECT title, source_type, url FROM playlists"), {}, [&](SQLite::Statement& st) {
+            const SqlValue title = readColumn(st.getColumn(0));
+            const SqlValue sourceType = readColumn(st.getColumn(1));
+            const SqlValue url = readColumn(st.getColumn(2));
+            if (isNull(title) || isNull(sourceType) || isNull(url)) throw RowReadError("NULL in a first-schema playlist");
+            OldPlaylist p;
+            p.title = std::holds_alternative<QString>(title) ? std::get<QString>(title) : QString::number(std::get<qint64>(title));
+            p.url = std::holds_alternative<QString>(url) ? std::get<QString>(url) : QString::number(std::get<qint64>(url));
+            out.push_back(std::move(p));
+        });
+    } catch (const std::exception& e) {
+        // Keep whatever was read before the failure; the rebuild goes on.
+        log::line(u"DB", {{u"first_schema_read_stopped", QString::fromUtf8(e.what())},
+                          {u"kept", QString::number(out.size())}});
+    }
+    return out;
+}
+
+void rebuildFirstSchema(Connection& c) {
+    const std::vector<OldPlaylist> old = readFirstSchemaPlaylists(c);
+    c.exec(QStringLiteral("DROP TABLE IF EXISTS channels"));
+    c.exec(QStringLiteral("DROP TABLE IF EXISTS playlists"));
+    createAllTables(c);
+    seedDefaults(c);
+    const qint64 now = Clock::instance().nowMs();
+    for (size_t i = 0; i < old.size(); ++i) {
+        auto row = PlaylistsCompanion::insert(QStringLiteral("m1-%1").arg(i), old[i].title, QStringLiteral("m3u"), now);
+        row.m3uUrl = old[i].url;
+        row.isActive = (i == 0);
+        c.insert<PlaylistsTable>(row);
+    }
+}
+
+void upgrade(Connection& c, int from, const StepHook& hook) {
+    const QString text = QStringLiteral("TEXT");
+    const QString flag = QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+    if (from < 3) {
+        step(hook, QStringLiteral("v3"));
+        addColumnIfMissing(c, QStringLiteral("watch_history"), QStringLiteral("is_adult"), flag);
+        addColumnIfMissing(c, QStringLiteral("favourites"), QStringLiteral("is_adult"), flag);
+    }
+    if (from < 4) {
+        step(hook, QStringLiteral("v4"));
+        for (const char* col : {"title", "image_url", "container_ext", "year", "category_id"})
+            addColumnIfMissing(c, QStringLiteral("watch_history"), QString::fromLatin1(col), text);
+    }
+    if (from < 5) {
+        step(hook, QStringLiteral("v5"));
+        for (const char* col : {"title", "image_url", "year", "container_ext", "category_id"})
+            addColumnIfMissing(c, QStringLiteral("favourites"), QString::fromLatin1(col), text);
+    }
+    if (from < 7) {
+        step(hook, QStringLiteral("v7"));
+        c.exec(QStringLiteral("DROP TABLE IF EXISTS channel_group_members"));
+        c.exec(QStringLiteral("DROP TABLE IF EXISTS channel_groups"));
+        c.exec(MediaGroupsTable::info().createSql());
+        c.exec(MediaGroupMembersTable::info().createSql());
+    }
+    if (from < 8) {
+        step(hook, QStringLiteral("v8"));
+        addColumnIfMissing(c, QStringLiteral("favourites"), QStringLiteral("position"), flag);
+    }
+    if (from < 9) {
+        step(hook, QStringLiteral("v9"));
+        addColumnIfMissing(c, QStringLiteral("media_group_members"), QStringLiteral("position"), flag);
+    }
+    if (from < 10) {
+        step(hook, QStringLiteral("v10"));
+        c.exec(EpgSourcesTable::info().createSql());
+    }
+    if (from < 11) {
+        step(hook, QStringLiteral("v11"));
+        addColumnIfMissing(c, QStringLiteral("watch_history"), QStringLiteral("episode_label"), text);
+    }
+    if (from < 12) {
+        step(hook, QStringLiteral("v12"));
+        c.exec(QStringLiteral("UPDATE app_settings SET subtitles_enabled = 0"));
+        c.noteWrite(QStringLiteral("app_settings"));
+    }
+    if (from < 13) {
+        step(hook, QStringLiteral("v13"));
+        addColumnIfMissing(c, QStringLiteral("playlists"), QStringLiteral("position"), flag);
+    }
+    if (from < 14) {
+        step(hook, QStringLiteral("v14"));
+        c.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS channel_order (playlist_id TEXT NOT NULL, kind TEXT NOT NULL, "
+            "category_id TEXT NOT NULL, item_id TEXT NOT NULL, position INTEGER NOT NULL, "
+            "PRIMARY KEY (playlist_id, kind, category_id, item_id))"));
+    }
+    if (from < 11) {
+        step(hook, QStringLiteral("adopt-order"));
+        adoptLegacyOrder(c);
+    }
+}
+
+// Does the list's stored order already agree with its added times?
+template <typename Row>
+bool agreesWithAddedTimes(const std::vector<Row>& list) {
+    using Key = std::pair<qint64, QString>;
+    std::vector<Key> keys;
+    keys.reserve(list.size());
+    for (const Row& r : list) keys.emplace_back(r.addedAt, r.contentId + QLatin1Char('|') + r.playlistId);
+    std::vector<Key> sorted = keys;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Key& a, const Key& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].second != sorted[i].second) return false;
+    return true;
+}
+
+} // namespace
+
+void setup(Connection& c) {
+    c.exec(QStringLiteral("PRAGMA busy_timeout = 8000;"));
+    c.exec(QStringLiteral("PRAGMA journal_mode = WAL;"));
+}
+
+void createAllTables(Connection& c) {
+    for (const TableInfo* t : allSchemaEntities()) c.exec(t->createSql());
+}
+
+void seedDefaults(Connection& c) {
+    const qint64 now = Clock::instance().nowMs();
+    const bool anyProfile = !c.rows(QStringLiteral("SELECT id FROM profiles LIMIT 1")).empty();
+    if (!anyProfile) {
+        auto seed = ProfilesCompanion::insert(QStringLiteral("default"), QStringLiteral("Default"),
+                                              QStringLiteral("letter:D:0"), now);
+        seed.adultContentVisible = true;
+        c.insert<ProfilesTable>(seed, OnConflict::Ignore);
+    }
+    auto settings = AppSettingsCompanion::insert();
+    settings.id = qint64{1};
+    settings.currentProfileId = QStringLiteral("default");
+    c.insert<AppSettingsTable>(settings, OnConflict::Ignore);
+}
+
+void beforeOpen(Connection& c) {
+    // "PRAGMA foreign_keys" does nothing inside a transaction, so open() runs it before BEGIN.
+    seedDefaults(c);
+    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_history_profile_watched ON watch_history (profile_id, watched_at)"));
+    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_history_profile_type ON watch_history (profile_id, content_type)"));
+    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fav_profile_type ON favourites (profile_id, content_type)"));
+    c.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS search_index (playlist_id TEXT NOT NULL, kind INTEGER NOT NULL, "
+        "item_id TEXT NOT NULL, name_lower TEXT NOT NULL, summary_json TEXT NOT NULL, "
+        "PRIMARY KEY (playlist_id, kind, item_id))"));
+    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_search_name ON search_index (playlist_id, kind, name_lower)"));
+}
+
+void addColumnIfMissing(Connection& c, const QString& table, const QString& column, const QString& type) {
+    // Table, column and type are names written in this file, never outside input.
+    try {
+        bool found = false;
+        c.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)), {}, [&](SQLite::Statement& st) {
+            if (QString::fromUtf8(st.getColumn("name").getText()) == column) found = true;
+        });
+        if (found) return;
+    } catch (const std::exception&) {
+        // Fall through: the ALTER below either works or fails the upgrade.
+    }
+    c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoted(table), quoted(column), type));
+}
+
+int adoptLegacyOrder(Connection& c) {
+    int count = 0;
+    try {
+        const auto lists = c.rows(QStringLiteral("SELECT DISTINCT profile_id, content_type FROM favourites"));
+        for (const RowData& key : lists) {
+            const QString profile = std::get<QString>(key.value(QStringLiteral("profile_id")));
+            const QString type = std::get<QString>(key.value(QStringLiteral("content_type")));
+            const auto list = order::favouritesFor(c, profile, type);
+            if (list.size() < 2 || agreesWithAddedTimes(list)) continue;
+            order::writeFavouritePositions(c, list, true);
+            ++count;
+        }
+        const auto groups = c.rows(QStringLiteral("SELECT DISTINCT group_id FROM media_group_members"));
+        for (const RowData& key : groups) {
+            const auto list = order::groupMembersFor(c, std::get<QString>(key.value(QStringLiteral("group_id"))));
+            if (list.size() < 2 || agreesWithAddedTimes(list)) continue;
+            order::writeGroupMemberPositions(c, list, true);
+            ++count;
+        }
+    } catch (const std::exception& e) {
+        log::line(u"DB", QStringLiteral("order adoption stopped after %1 list(s): %2").arg(count).arg(QString::fromUtf8(e.what())));
+        return count;
+    }
+    if (count > 0) log::line(u"DB", QStringLiteral("order adopted — %1 list(s)").arg(count));
+    return count;
+}
+
+void open(Connection& c, const StepHook& hook) {
+    setup(c);
+    c.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const int stored = c.userVersion();
+    c.transaction([&] {
+        if (stored == 0) {
+            step(hook, QStringLiteral("create"));
+            createAllTables(c);
+            seedDefaults(c);
+        } else if (stored == 1) {
+            step(hook, QStringLiteral("rebuild-v1"));
+            rebuildFirstSchema(c);
+        } else if (stored != kSchemaVersion) {
+            upgrade(c, stored, hook);
+        }
+        step(hook, QStringLiteral("before-open"));
+        beforeOpen(c);
+        if (stored != kSchemaVersion) c.setUserVersion(kSchemaVersion);
+    });
+    if (stored != 0 && stored != kSchemaVersion)
+        log::line(u"DB", {{u"upgraded_from", QString::number(stored)}, {u"to", QString::number(kSchemaVersion)}});
+}
+
+} // namespace tarvo::db::schema
