@@ -1,0 +1,394 @@
+#include "data/m3u/M3uParser.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace tarvo {
+
+ParsedChannel::ParsedChannel(QString name, QString url, std::optional<QString> tvgId,
+                             std::optional<QString> tvgLogo, std::optional<QString> groupTitle,
+                             QMap<QString, QString> headers)
+    : m_name(std::move(name)), m_url(std::move(url)), m_tvgId(std::move(tvgId)),
+      m_tvgLogo(std::move(tvgLogo)), m_groupTitle(std::move(groupTitle)), m_headers(std::move(headers))
+{
+}
+
+namespace {
+
+// --- Character-width specific pieces -------------------------------------------------------
+
+// Length of the Unicode white space (or byte-order mark) that starts at p, 0 when none.
+int spaceAt(const char* p, const char* end)
+{
+    const auto b0 = static_cast<unsigned char>(*p);
+    if (b0 == ' ' || (b0 >= 0x09 && b0 <= 0x0D))
+        return 1;
+    if (b0 < 0xC2)
+        return 0;
+    const auto left = end - p;
+    const auto b1 = left > 1 ? static_cast<unsigned char>(p[1]) : 0;
+    const auto b2 = left > 2 ? static_cast<unsigned char>(p[2]) : 0;
+    switch (b0) {
+    case 0xC2: // U+0085, U+00A0
+        return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
+    case 0xE1: // U+1680
+        return (b1 == 0x9A && b2 == 0x80) ? 3 : 0;
+    case 0xE2: // U+2000–U+200A, U+2028, U+2029, U+202F, U+205F
+        if (b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF))
+            return 3;
+        return (b1 == 0x81 && b2 == 0x9F) ? 3 : 0;
+    case 0xE3: // U+3000
+        return (b1 == 0x80 && b2 == 0x80) ? 3 : 0;
+    case 0xEF: // U+FEFF
+        return (b1 == 0xBB && b2 == 0xBF) ? 3 : 0;
+    default:
+        return 0;
+    }
+}
+
+// Length of the white space that ends just before p, 0 when none.
+int spaceBefore(const char* begin, const char* p)
+{
+    const auto last = static_cast<unsigned char>(p[-1]);
+    if (last < 0x80)
+        return (last == ' ' || (last >= 0x09 && last <= 0x0D)) ? 1 : 0;
+    if (p - begin >= 2 && spaceAt(p - 2, p) == 2)
+        return 2;
+    if (p - begin >= 3 && spaceAt(p - 3, p) == 3)
+        return 3;
+    return 0;
+}
+
+int spaceAt(const char16_t* p, const char16_t*)
+{
+    return (QChar(*p).isSpace() || *p == 0xFEFF) ? 1 : 0;
+}
+
+int spaceBefore(const char16_t*, const char16_t* p)
+{
+    return (QChar(p[-1]).isSpace() || p[-1] == 0xFEFF) ? 1 : 0;
+}
+
+QString toText(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString toText(std::u16string_view s)
+{
+    return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+}
+
+template <class Char>
+const Char* findChar(const Char* p, const Char* end, Char c)
+{
+    if constexpr (sizeof(Char) == 1) {
+        const void* hit = std::memchr(p, c, size_t(end - p));
+        return hit ? static_cast<const Char*>(hit) : end;
+    } else {
+        return std::find(p, end, c);
+    }
+}
+
+// --- The scanner ---------------------------------------------------------------------------
+
+template <class Char>
+using View = std::basic_string_view<Char>;
+
+template <class Char>
+View<Char> trimmed(View<Char> s)
+{
+    const Char* b = s.data();
+    const Char* e = b + s.size();
+    while (b < e) {
+        const int n = spaceAt(b, e);
+        if (n == 0)
+            break;
+        b += n;
+    }
+    while (e > b) {
+        const int n = spaceBefore(b, e);
+        if (n == 0)
+            break;
+        e -= n;
+    }
+    return View<Char>(b, size_t(e - b));
+}
+
+template <class Char>
+bool startsWith(View<Char> s, std::string_view prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (s[i] != Char(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+template <class Char>
+char asciiLower(Char c)
+{
+    if (c >= Char('A') && c <= Char('Z'))
+        return char(c - Char('A') + 'a');
+    return c < 0x80 && c >= 0 ? char(c) : '\x80';
+}
+
+template <class Char>
+bool equalsIgnoringCase(View<Char> s, std::string_view lower)
+{
+    if (s.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < lower.size(); ++i) {
+        if (asciiLower(s[i]) != lower[i])
+            return false;
+    }
+    return true;
+}
+
+template <class Char>
+bool startsWithIgnoringCase(View<Char> s, std::string_view lower)
+{
+    return s.size() >= lower.size() && equalsIgnoringCase(s.substr(0, lower.size()), lower);
+}
+
+template <class Char>
+bool looksLikeUrl(View<Char> line)
+{
+    return startsWithIgnoringCase(line, "http://") || startsWithIgnoringCase(line, "https://")
+        || startsWithIgnoringCase(line, "rtmp://") || startsWithIgnoringCase(line, "rtsp://")
+        || startsWithIgnoringCase(line, "udp://");
+}
+
+template <class Char>
+bool isAttrNameChar(Char c)
+{
+    return (c >= Char('a') && c <= Char('z')) || (c >= Char('A') && c <= Char('Z'))
+        || (c >= Char('0') && c <= Char('9')) || c == Char('-');
+}
+
+enum Header { UserAgent = 0, Referer = 1, Origin = 2, HeaderCount = 3 };
+
+template <class Char>
+int headerFor(View<Char> name)
+{
+    if (equalsIgnoringCase(name, "http-user-agent"))
+        return UserAgent;
+    if (equalsIgnoringCase(name, "http-referrer"))
+        return Referer;
+    if (equalsIgnoringCase(name, "http-origin"))
+        return Origin;
+    return -1;
+}
+
+const QString& headerName(int header)
+{
+    static const QString names[HeaderCount] = {QStringLiteral("user-agent"), QStringLiteral("referer"),
+                                               QStringLiteral("origin")};
+    return names[header];
+}
+
+// The attributes an entry can use, as views into the text (absent: null data pointer).
+enum Attr { TvgId, TvgName, TvgLogo, GroupTitle, AttrHeaderFirst, AttrCount = AttrHeaderFirst + HeaderCount };
+
+template <class Char>
+int attrFor(View<Char> name)
+{
+    if (equalsIgnoringCase(name, "tvg-id"))
+        return TvgId;
+    if (equalsIgnoringCase(name, "tvg-name"))
+        return TvgName;
+    if (equalsIgnoringCase(name, "tvg-logo"))
+        return TvgLogo;
+    if (equalsIgnoringCase(name, "group-title"))
+        return GroupTitle;
+    const int header = headerFor(name);
+    return header < 0 ? -1 : AttrHeaderFirst + header;
+}
+
+template <class Char>
+class Scanner {
+public:
+    explicit Scanner(const M3uParser::Sink& sink) : m_sink(sink) {}
+
+    void run(View<Char> text)
+    {
+        const Char* p = text.data();
+        const Char* const end = p + text.size();
+        while (p < end) {
+            const Char* nl = findChar(p, end, Char('\n'));
+            line(trimmed(View<Char>(p, size_t(nl - p))));
+            p = nl + 1;
+        }
+    }
+
+private:
+    void reset()
+    {
+        m_name = {};
+        std::fill(std::begin(m_attrs), std::end(m_attrs), View<Char>());
+        std::fill(std::begin(m_headers), std::end(m_headers), View<Char>());
+    }
+
+    void line(View<Char> s)
+    {
+        if (s.empty() || startsWith(s, "#EXTM3U"))
+            return;
+        if (startsWith(s, "#EXTINF")) {
+            extinf(s);
+            return;
+        }
+        if (startsWith(s, "#EXTVLCOPT:")) {
+            vlcopt(s.substr(11));
+            return;
+        }
+        if (s[0] == Char('#'))
+            return;
+        if (looksLikeUrl(s))
+            addEntry(s);
+        reset();
+    }
+
+    void extinf(View<Char> s)
+    {
+        reset();
+        // Every name="value" anywhere in the line; a later duplicate wins.
+        const Char* const b = s.data();
+        const Char* const e = b + s.size();
+        const Char* p = b;
+        while (p < e) {
+            const Char* eq = findChar(p, e, Char('='));
+            if (eq + 1 >= e)
+                break;
+            if (eq[1] != Char('"')) {
+                p = eq + 1;
+                continue;
+            }
+            const Char* nameStart = eq;
+            while (nameStart > p && isAttrNameChar(nameStart[-1]))
+                --nameStart;
+            if (nameStart == eq) {
+                p = eq + 1;
+                continue;
+            }
+            const Char* valueStart = eq + 2;
+            const Char* close = findChar(valueStart, e, Char('"'));
+            if (close == e)
+                break;
+            const int attr = attrFor(View<Char>(nameStart, size_t(eq - nameStart)));
+            if (attr >= 0)
+                m_attrs[attr] = View<Char>(valueStart, size_t(close - valueStart));
+            p = close + 1;
+        }
+        for (int h = 0; h < HeaderCount; ++h) {
+            const View<Char> v = m_attrs[AttrHeaderFirst + h];
+            if (!v.empty())
+                m_headers[h] = v;
+        }
+        // The display name follows the first comma outside quotes.
+        bool quoted = false;
+        for (const Char* c = b; c < e; ++c) {
+            if (*c == Char('"')) {
+                quoted = !quoted;
+            } else if (*c == Char(',') && !quoted) {
+                m_name = trimmed(View<Char>(c + 1, size_t(e - c - 1)));
+                break;
+            }
+        }
+    }
+
+    void vlcopt(View<Char> option)
+    {
+        const size_t eq = option.find(Char('='));
+        if (eq == View<Char>::npos || eq == 0)
+            return;
+        const int header = headerFor(trimmed(option.substr(0, eq)));
+        const View<Char> value = trimmed(option.substr(eq + 1));
+        if (header >= 0 && !value.empty())
+            m_headers[header] = value;
+    }
+
+    std::optional<QString> attrText(int attr)
+    {
+        const View<Char> v = m_attrs[attr];
+        if (v.empty())
+            return std::nullopt;
+        return toText(v);
+    }
+
+    // Group titles repeat across thousands of entries: share one string per distinct title.
+    std::optional<QString> groupText()
+    {
+        const View<Char> v = m_attrs[GroupTitle];
+        if (v.empty())
+            return std::nullopt;
+        if (v == m_lastGroupView)
+            return m_lastGroup;
+        auto it = m_groups.find(v);
+        if (it == m_groups.end())
+            it = m_groups.emplace(v, toText(v)).first;
+        m_lastGroupView = v;
+        m_lastGroup = it->second;
+        return m_lastGroup;
+    }
+
+    void addEntry(View<Char> url)
+    {
+        QString urlText = toText(url);
+        QString name;
+        if (!m_name.empty())
+            name = toText(m_name);
+        else if (!m_attrs[TvgName].empty())
+            name = toText(m_attrs[TvgName]);
+        else
+            name = urlText;
+        QMap<QString, QString> headers;
+        for (int h = 0; h < HeaderCount; ++h) {
+            if (!m_headers[h].empty())
+                headers.insert(headerName(h), toText(m_headers[h]));
+        }
+        m_sink(ParsedChannel(std::move(name), std::move(urlText), attrText(TvgId), attrText(TvgLogo),
+                             groupText(), std::move(headers)));
+    }
+
+    const M3uParser::Sink& m_sink;
+    View<Char> m_name;
+    View<Char> m_attrs[AttrCount];
+    View<Char> m_headers[HeaderCount];
+    std::unordered_map<View<Char>, QString> m_groups;
+    View<Char> m_lastGroupView;
+    QString m_lastGroup;
+};
+
+QList<ParsedChannel> collect(const std::function<void(const M3uParser::Sink&)>& run)
+{
+    QList<ParsedChannel> out;
+    run([&out](ParsedChannel&& entry) { out.append(std::move(entry)); });
+    return out;
+}
+
+} // namespace
+
+void M3uParser::parse(QStringView text, const Sink& sink)
+{
+    Scanner<char16_t>(sink).run(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                    size_t(text.size())));
+}
+
+void M3uParser::parseUtf8(QByteArrayView utf8, const Sink& sink)
+{
+    Scanner<char>(sink).run(std::string_view(utf8.data(), size_t(utf8.size())));
+}
+
+QList<ParsedChannel> M3uParser::parse(QStringView text)
+{
+    return collect([text](const Sink& sink) { parse(text, sink); });
+}
+
+QList<ParsedChannel> M3uParser::parseUtf8(QByteArrayView utf8)
+{
+    return collect([utf8](const Sink& sink) { parseUtf8(utf8, sink); });
+}
+
+} // namespace tarvo

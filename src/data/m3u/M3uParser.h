@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+namespace tarvo {
+
+// One address line of an extended M3U playlist with what the lines before it said about it.
+// Immutable.
+class ParsedChannel {
+public:
+    ParsedChannel(QString name, QString url, std::optional<QString> tvgId = std::nullopt,
+                  std::optional<QString> tvgLogo = std::nullopt,
+                  std::optional<QString> groupTitle = std::nullopt,
+                  QMap<QString, QString> headers = {});
+
+    // Never empty: the name after the comma, else "tvg-name", else the address itself.
+    [[nodiscard]] const QString& name() const { return m_name; }
+    // The address line as found, trimmed.
+    [[nodiscard]] const QString& url() const { return m_url; }
+    [[nodiscard]] const std::optional<QString>& tvgId() const { return m_tvgId; }
+    [[nodiscard]] const std::optional<QString>& tvgLogo() const { return m_tvgLogo; }
+    [[nodiscard]] const std::optional<QString>& groupTitle() const { return m_groupTitle; }
+    // Only "user-agent", "referer" and "origin" ever occur.
+    [[nodiscard]] const QMap<QString, QString>& headers() const { return m_headers; }
+
+private:
+    QString m_name;
+    QString m_url;
+    std::optional<QString> m_tvgId;
+    std::optional<QString> m_tvgLogo;
+    std::optional<QString> m_groupTitle;
+    QMap<QString, QString> m_headers;
+};
+
+// Reads extended M3U / M3U8 text in a single pass over its characters. Never fails: lines it
+// does not understand are skipped (a stray text line also drops the entry it interrupts).
+// Pure and stateless; safe on any thread.
+class M3uParser {
+public:
+    using Sink = std::function<void(ParsedChannel&&)>;
+
+    [[nodiscard]] static QList<ParsedChannel> parse(QStringView text);
+    // The same rules straight on UTF-8 bytes (malformed sequences become U+FFFD), so a large
+    // download need not be widened to UTF-16 first.
+    [[nodiscard]] static QList<ParsedChannel> parseUtf8(QByteArrayView utf8);
+
+    // Hands each entry to `sink` as soon as it is complete, in file order, so a caller that
+    // turns entries into other values never holds both lists at once.
+    static void parse(QStringView text, const Sink& sink);
+    static void parseUtf8(QByteArrayView utf8, const Sink& sink);
+};
+
+} // namespace tarvo
