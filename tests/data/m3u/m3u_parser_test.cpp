@@ -1,0 +1,170 @@
+#include "data/m3u/M3uParser.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+// Every case runs through both entry points; they must agree.
+QList<ParsedChannel> parseBoth(const QString& text)
+{
+    const QList<ParsedChannel> wide = M3uParser::parse(QStringView(text));
+    const QByteArray utf8 = text.toUtf8();
+    const QList<ParsedChannel> narrow = M3uParser::parseUtf8(QByteArrayView(utf8));
+    EXPECT_EQ(wide.size(), narrow.size());
+    for (qsizetype i = 0; i < std::min(wide.size(), narrow.size()); ++i) {
+        EXPECT_EQ(wide[i].name(), narrow[i].name());
+        EXPECT_EQ(wide[i].url(), narrow[i].url());
+        EXPECT_EQ(wide[i].tvgId(), narrow[i].tvgId());
+        EXPECT_EQ(wide[i].tvgLogo(), narrow[i].tvgLogo());
+        EXPECT_EQ(wide[i].groupTitle(), narrow[i].groupTitle());
+        EXPECT_EQ(wide[i].headers(), narrow[i].headers());
+    }
+    return wide;
+}
+
+TEST(M3uParser, ReadsAttributesAndTheNameAfterTheComma)
+{
+    const auto list = parseBoth(QStringLiteral(
+        "#EXTM3U x-tvg-url=\"http://guide\"\n"
+        "#EXTINF:-1 tvg-id=\"bbc1.uk\" tvg-name=\"BBC 1\" TVG-LOGO=\"http://l/1.png\" group-title=\"UK\",BBC One HD \n"
+        "http://host/live/1.ts\n"));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].name(), u"BBC One HD");
+    EXPECT_EQ(list[0].url(), u"http://host/live/1.ts");
+    EXPECT_EQ(list[0].tvgId(), u"bbc1.uk");
+    EXPECT_EQ(list[0].tvgLogo(), u"http://l/1.png");
+    EXPECT_EQ(list[0].groupTitle(), u"UK");
+    EXPECT_TRUE(list[0].headers().isEmpty());
+}
+
+TEST(M3uParser, DisplayNameFallsBackToTvgNameThenTheAddress)
+{
+    const auto list = parseBoth(QStringLiteral(
+        "#EXTINF:-1 tvg-name=\"Named\",\nhttp://a/1\n"
+        "#EXTINF:-1 tvg-name=\"\" tvg-logo=\"\",\nhttp://a/2\n"
+        "#EXTINF:-1 tvg-name=\"No comma\"\nhttp://a/3\n"
+        "http://a/4\n"));
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[0].name(), u"Named");
+    EXPECT_EQ(list[1].name(), u"http://a/2");
+    EXPECT_EQ(list[1].tvgLogo(), std::nullopt); // empty attribute: no logo
+    EXPECT_EQ(list[2].name(), u"No comma");
+    EXPECT_EQ(list[3].name(), u"http://a/4");
+    EXPECT_EQ(list[3].groupTitle(), std::nullopt);
+}
+
+TEST(M3uParser, CommaInsideQuotesDoesNotSplit)
+{
+    const auto list = parseBoth(QStringLiteral(
+        "#EXTINF:-1 group-title=\"Movies, Drama\" tvg-name=\" padded \",The Name, With Comma\nhttp://a/1\n"));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].groupTitle(), u"Movies, Drama");
+    EXPECT_EQ(list[0].name(), u"The Name, With Comma");
+}
+
+TEST(M3uParser, HeadersFromOptionsAndAttributes)
+{
+    const auto list = parseBoth(QStringLiteral(
+        "#EXTINF:-1 http-referrer=\"http://ref/\" http-origin=\"\",Ch\n"
+        "#EXTVLCOPT:http-user-agent= Mozilla/5.0 \n"
+        "#EXTVLCOPT:http-cookie=a=b\n"
+        "#EXTVLCOPT:no-equals\n"
+        "#EXTVLCOPT:=value\n"
+        "#EXTVLCOPT: HTTP-ORIGIN =http://origin\n"
+        "#EXTVLCOPT:http-referrer=http://override/\n"
+        "http://a/1\n"
+        "#EXTVLCOPT:http-user-agent=Only-For-Next\n"
+        "http://a/2\n"
+        "http://a/3\n"));
+    ASSERT_EQ(list.size(), 3);
+    const QMap<QString, QString> first{{QStringLiteral("user-agent"), QStringLiteral("Mozilla/5.0")},
+                                       {QStringLiteral("referer"), QStringLiteral("http://override/")},
+                                       {QStringLiteral("origin"), QStringLiteral("http://origin")}};
+    EXPECT_EQ(list[0].headers(), first);
+    // An option before a bare address applies to it; nothing leaks into the entry after.
+    EXPECT_EQ(list[1].headers().value(QStringLiteral("user-agent")), u"Only-For-Next");
+    EXPECT_TRUE(list[2].headers().isEmpty());
+}
+
+TEST(M3uParser, StrayLinesDropThePendingEntry)
+{
+    const auto list = parseBoth(QStringLiteral(
+        "#EXTINF:-1 tvg-id=\"x\",Lost\n"
+        "some plain text\n"
+        "http://a/1\n"
+        "#EXTINF:-1,First\n"
+        "#EXTINF:-1,Second\n"
+        "HTTPS://A/2\r\n"
+        "#EXTINF:-1,File\n"
+        "file:///tmp/x.ts\n"
+        "http://a/3\n"
+        "#EXTINF:-1,Relative\n"
+        "relative/path.ts\n"
+        "rtmp://a/4\n"
+        "#EXTINF:-1 ,Udp\n"
+        "#EXTGRP:ignored\n"
+        "udp://@239.0.0.1:1234\n"
+        "rtsp://a/5\n"));
+    ASSERT_EQ(list.size(), 6);
+    EXPECT_EQ(list[0].name(), u"http://a/1");
+    EXPECT_EQ(list[0].tvgId(), std::nullopt);
+    EXPECT_EQ(list[1].name(), u"Second");
+    EXPECT_EQ(list[1].url(), u"HTTPS://A/2");
+    EXPECT_EQ(list[2].name(), u"http://a/3");
+    EXPECT_EQ(list[3].name(), u"rtmp://a/4");
+    EXPECT_EQ(list[4].name(), u"Udp");
+    EXPECT_EQ(list[5].url(), u"rtsp://a/5");
+}
+
+TEST(M3uParser, TrimsUnicodeSpaceAndByteOrderMark)
+{
+    const auto list = parseBoth(QString::fromUtf8(
+        "\xEF\xBB\xBF#EXTM3U\r\n"
+        "\xC2\xA0#EXTINF:-1 tvg-name=\"A\",\xE2\x80\x83Name\xE3\x80\x80\r\n"
+        "\t http://a/1 \xC2\xA0\r\n"));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].name(), u"Name");
+    EXPECT_EQ(list[0].url(), u"http://a/1");
+}
+
+TEST(M3uParser, LaterDuplicateAttributeWinsAndNamesIgnoreCase)
+{
+    const auto list = parseBoth(QStringLiteral(
+        "#EXTINF:-1 tvg-id=\"one\" TVG-ID=\"two\" x=\"a\"b=\"c\" =\"skip\",N\nhttp://a/1\n"));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].tvgId(), u"two");
+}
+
+TEST(M3uParser, BrokenInputNeverFails)
+{
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("#EXTINF"),
+        QByteArray("#EXTINF:-1 tvg-id=\"unterminated,Name\nhttp://a/1"),
+        QByteArray("#EXTINF:-1 tvg-name=\"\xFF\xFE\",\xC3\nhttp://a/\xE2\x82"),
+        QByteArray("\n\n\r\r\n#\n=\n\"\n,\n"),
+        QByteArray("\x00\x01http://x\n", 10),
+    };
+    for (const auto& c : cases) {
+        const auto list = M3uParser::parseUtf8(QByteArrayView(c));
+        for (const auto& e : list) {
+            EXPECT_FALSE(e.name().isEmpty());
+            EXPECT_FALSE(e.url().isEmpty());
+        }
+    }
+    const auto truncated = M3uParser::parseUtf8(
+        QByteArrayView("#EXTINF:-1 tvg-id=\"unterminated,Name\nhttp://a/1"));
+    ASSERT_EQ(truncated.size(), 1);
+    // No closing quote: no attribute, and the quote hides the comma, so the address names it.
+    EXPECT_EQ(truncated[0].tvgId(), std::nullopt);
+    EXPECT_EQ(truncated[0].name(), u"http://a/1");
+    const auto invalid = M3uParser::parseUtf8(QByteArrayView("#EXTINF:-1,\xC3(\nhttp://a/\xE2\x82"));
+    ASSERT_EQ(invalid.size(), 1);
+    EXPECT_EQ(invalid[0].name(), QString::fromUtf8("\xEF\xBF\xBD("));
+}
+
+} // namespace
