@@ -2,6 +2,8 @@
 
 #include "core/Preferences.h"
 
+#include <memory>
+
 namespace tarvo::theme {
 
 const TarvoPalette& loadThemeChoice(Preferences& prefs) {
@@ -11,13 +13,26 @@ const TarvoPalette& loadThemeChoice(Preferences& prefs) {
 }
 
 ThemeChoiceNotifier::ThemeChoiceNotifier(Preferences& prefs, QObject* parent)
-    : QObject(parent), m_prefs(prefs), m_id(TarvoColors::active().id) {}
+    : QObject(parent), m_prefs(prefs), m_id(TarvoColors::active().id) {
+    // Another notifier (or the start-up load) may change the active palette; follow it so "already
+    // chosen" is judged against what is really on screen.
+    connect(&TarvoColors::changes(), &PaletteSignals::activeChanged, this, [this](const QString& id) {
+        if (id == m_id) return;
+        m_id = id;
+        Q_EMIT changed(m_id);
+    });
+}
+
+ThemeChoiceNotifier& ThemeChoiceNotifier::instance() {
+    static std::unique_ptr<ThemeChoiceNotifier> notifier = std::make_unique<ThemeChoiceNotifier>(Preferences::instance());
+    return *notifier;
+}
 
 void ThemeChoiceNotifier::set(const TarvoPalette& palette) {
     if (palette.id == m_id) return;
     const TarvoPalette& chosen = TarvoColors::byId(palette.id);
-    TarvoColors::setActive(chosen);
     m_id = chosen.id;
+    TarvoColors::setActive(chosen);
     Q_EMIT changed(m_id);
     (void)m_prefs.setValue(QString::fromLatin1(kThemePreferenceKey), m_id);
 }

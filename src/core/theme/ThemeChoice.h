@@ -23,6 +23,9 @@ class ThemeChoiceNotifier : public QObject {
 public:
     explicit ThemeChoiceNotifier(Preferences& prefs, QObject* parent = nullptr);
 
+    // The process-wide notifier over Preferences::instance(), created on first use.
+    [[nodiscard]] static ThemeChoiceNotifier& instance();
+
     [[nodiscard]] const TarvoPalette& state() const { return TarvoColors::byId(m_id); }
 
     // Choosing the palette already chosen does nothing; a failed save is ignored (the next start

@@ -1,0 +1,51 @@
+#include "QmlColors.h"
+
+#include "core/theme/TarvoPalette.h"
+#include "core/theme/TarvoTheme.h"
+#include "core/theme/ThemeChoice.h"
+
+#include <QJSEngine>
+#include <QVariantMap>
+
+namespace tarvo::ui {
+
+using theme::TarvoColors;
+
+QmlColors::QmlColors(QObject* parent) : QObject(parent) {
+    connect(&TarvoColors::changes(), &theme::PaletteSignals::activeChanged, this, &QmlColors::paletteChanged);
+}
+
+QmlColors* QmlColors::create(QQmlEngine*, QJSEngine*) {
+    auto* colors = new QmlColors;
+    QJSEngine::setObjectOwnership(colors, QJSEngine::JavaScriptOwnership);
+    return colors;
+}
+
+QString QmlColors::paletteId() const { return TarvoColors::active().id; }
+QString QmlColors::paletteName() const { return TarvoColors::active().name; }
+QColor QmlColors::bgPrimary() const { return TarvoColors::bgPrimary(); }
+QColor QmlColors::bgSecondary() const { return TarvoColors::bgSecondary(); }
+QColor QmlColors::bgTertiary() const { return TarvoColors::bgTertiary(); }
+QColor QmlColors::accent() const { return TarvoColors::accent(); }
+QColor QmlColors::accentHover() const { return TarvoColors::accentHover(); }
+QColor QmlColors::accentMuted() const { return TarvoColors::accentMuted(); }
+QColor QmlColors::textSecondary() const { return TarvoColors::textSecondary(); }
+QColor QmlColors::textTertiary() const { return TarvoColors::textTertiary(); }
+QColor QmlColors::onAccent() const { return TarvoColors::onAccent(); }
+QColor QmlColors::error() const { return theme::TarvoTheme::dark().error; }
+QColor QmlColors::focus() const { return theme::TarvoTheme::dark().focus; }
+bool QmlColors::hasBackdrop() const { return TarvoColors::active().hasBackdrop(); }
+
+QVariantList QmlColors::palettes() const {
+    QVariantList out;
+    for (const auto& p : theme::builtInPalettes()) {
+        out.append(QVariantMap{{QStringLiteral("id"), p.id}, {QStringLiteral("name"), p.name}});
+    }
+    return out;
+}
+
+void QmlColors::setPalette(const QString& id) {
+    theme::ThemeChoiceNotifier::instance().set(TarvoColors::byId(id));
+}
+
+} // namespace tarvo::ui
