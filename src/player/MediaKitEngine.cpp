@@ -1,0 +1,873 @@
+#include "player/MediaKitEngine.h"
+
+#include "player/DecoderBarrier.h"
+#include "player/HlsFastStart.h"
+
+#include "core/utils/Log.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoroSignal>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+#include <stdexcept>
+
+namespace tarvo::player {
+
+namespace {
+
+MediaKitEngine::CloseStepHook& closeStepHook() {
+    static MediaKitEngine::CloseStepHook hook;
+    return hook;
+}
+
+QString schemeOf(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() ? url.scheme().toLower() : QString();
+}
+
+QString nodeString(const mpv_node& n) {
+    return n.format == MPV_FORMAT_STRING && n.u.string ? QString::fromUtf8(n.u.string) : QString();
+}
+
+QString wholeSeconds(qint64 ms) { return QString::number(ms / 1000); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Library functions
+
+std::pair<std::optional<QString>, PlayerEngine::Headers> splitStreamAgent(const PlayerEngine::Headers& headers) {
+    std::optional<QString> agent;
+    PlayerEngine::Headers rest;
+    // QMap iterates in key order; "later" means the later key, which for keys that differ only
+    // in case is the lower-case one ("User-Agent" < "user-agent").
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        if (it.key().compare(QLatin1String("user-agent"), Qt::CaseInsensitive) == 0) {
+            const QString v = it.value().trimmed();
+            if (!v.isEmpty()) agent = v;
+        } else {
+            rest.insert(it.key(), it.value());
+        }
+    }
+    return {agent, rest};
+}
+
+PlayerEngine::Headers refuseUnsafeHeaders(const PlayerEngine::Headers& headers, QStringList* refused) {
+    PlayerEngine::Headers out;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        const auto unsafe = [](const QString& s) {
+            return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
+        };
+        if (unsafe(it.key()) || unsafe(it.value()) || it.key().trimmed().isEmpty()) {
+            if (refused) *refused << it.key();
+            continue;
+        }
+        out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+bool isAllowedStreamAddress(const QString& address) {
+    static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"),
+                                     QStringLiteral("rtsp"), QStringLiteral("udp"),   QStringLiteral("rtp")};
+    return allowed.contains(schemeOf(address));
+}
+
+bool isAllowedSubtitleAddress(const QString& address) {
+    const QString s = schemeOf(address);
+    return s == QLatin1String("http") || s == QLatin1String("https");
+}
+
+bool isBenignMpvError(const QString& message) {
+    static const char* phrases[] = {"cannot seek in this stream", "--force-seekable", "failed to create file cache",
+                                    "failed to create egl surface", "property not found", "could not set avoption"};
+    const QString lower = message.toLower();
+    for (const char* p : phrases)
+        if (lower.contains(QLatin1String(p))) return true;
+    return false;
+}
+
+bool liveStreamStalled(int advances, std::optional<qint64> stalledForMs) {
+    return advances >= 3 && stalledForMs && *stalledForMs >= 12'000;
+}
+
+bool canRecordAddress(const QString& address) {
+    QString a = address.toLower();
+    if (const qsizetype q = a.indexOf(QLatin1Char('?')); q >= 0) a.truncate(q);
+    return !a.endsWith(QLatin1String(".m3u8"));
+}
+
+QList<std::pair<QByteArray, QByteArray>> mkTuningOptions(const MediaKitFlags& f, bool lowRam) {
+    const bool deep = f.deepBuffer && !lowRam;
+    const bool seekable = f.networkVod || deep;
+    const bool cachePause = f.desktop && seekable;
+    QList<std::pair<QByteArray, QByteArray>> o;
+    o.append(std::pair<QByteArray, QByteArray>("hwdec", f.hwdec.toUtf8()));
+    o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-analyzeduration", deep ? "10" : "1"));
+    o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-probesize", deep ? "32000000" : "1000000"));
+    o.append(std::pair<QByteArray, QByteArray>("cache", "yes"));
+    o.append(std::pair<QByteArray, QByteArray>("cache-secs", deep ? "60" : lowRam ? "4" : "8"));
+    o.append(std::pair<QByteArray, QByteArray>("demuxer-readahead-secs", deep ? "60" : lowRam ? "4" : "8"));
+    o.append(std::pair<QByteArray, QByteArray>("demuxer-max-bytes", deep ? "128MiB" : lowRam ? "24MiB" : "96MiB"));
+    o.append(std::pair<QByteArray, QByteArray>("demuxer-max-back-bytes", lowRam ? "8MiB" : "32MiB"));
+    o.append(std::pair<QByteArray, QByteArray>("cache-pause-initial", cachePause ? "yes" : "no"));
+    o.append(std::pair<QByteArray, QByteArray>("cache-pause", cachePause ? "yes" : "no"));
+    if (cachePause) o.append(std::pair<QByteArray, QByteArray>("cache-pause-wait", "4"));
+    o.append(std::pair<QByteArray, QByteArray>("network-timeout", "20"));
+    if (f.desktop) o.append(std::pair<QByteArray, QByteArray>("user-agent", kDefaultStreamAgent));
+    if (seekable) {
+        o.append(std::pair<QByteArray, QByteArray>("force-seekable", "yes"));
+        o.append(std::pair<QByteArray, QByteArray>("stream-lavf-o", "seekable=1"));
+    }
+    return o;
+}
+
+void MediaKitEngine::setCloseStepHook(CloseStepHook hook) { closeStepHook() = std::move(hook); }
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEngine(parent), m_flags(std::move(flags)) {
+    qRegisterMetaType<std::optional<PlayerError>>();
+    if (closeStepHook()) {
+        QPointer<MediaKitEngine> self(this);
+        m_closeStepRemover = closeStepHook()(QStringLiteral("player"), [self] {
+            if (self) { auto t = self->dispose(); }
+        });
+    }
+
+    // Nothing from the user's machine or the stream may run code or change behaviour: no config
+    // files, no scripts, no youtube-dl hook, no input bindings.
+    MpvCore::Options options{
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"idle", "yes"},
+        // The view attaches the picture through the render API when it exists.
+        {"vo", "null"},
+    };
+    if (!m_flags.audioOutput.isEmpty()) options.append(std::pair<QByteArray, QByteArray>("ao", m_flags.audioOutput.toUtf8()));
+    // Without a GPU, probing hardware interop only costs time.
+    if (m_flags.hwdec == QLatin1String("no")) options.append(std::pair<QByteArray, QByteArray>("gpu-hwdec-interop", "no"));
+    const auto memory = playerDeviceMemoryMb();
+    const bool lowRam = memory && *memory >= 1 && *memory <= 1599;
+    options.append(mkTuningOptions(m_flags, lowRam));
+
+    m_core = MpvCore::create(options, &m_initError);
+    if (!m_core) {
+        log::line(u"MK", {{u"event", QStringLiteral("no-player")}, {u"error", m_initError}});
+        return;
+    }
+    const MpvApi& api = m_core->api();
+    mpv_handle* h = m_core->handle();
+    m_core->setEventTarget(this, "drainEvents", "onRenderReady");
+    api.request_log_messages(h, "error");
+    api.observe_property(h, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    api.observe_property(h, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    api.observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
+    api.observe_property(h, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
+    api.observe_property(h, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    api.observe_property(h, kSeeking, "seeking", MPV_FORMAT_FLAG);
+    api.observe_property(h, kTrackList, "track-list", MPV_FORMAT_NODE);
+    api.observe_property(h, kWidth, "width", MPV_FORMAT_INT64);
+    api.observe_property(h, kHeight, "height", MPV_FORMAT_INT64);
+    api.observe_property(h, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+}
+
+MediaKitEngine::~MediaKitEngine() {
+    if (m_core) m_core->clearEventTarget();
+    if (!m_disposed) {
+        m_disposed = true;
+        if (m_closeStepRemover) m_closeStepRemover();
+        cancelTimer(m_firstFrameTimer);
+        cancelTimer(m_liveErrorTimer);
+        cancelTimer(m_stallTimer);
+        if (m_core) m_core->api().command(m_core->handle(), std::array<const char*, 2>{"stop", nullptr}.data());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// libmpv calls
+
+bool MediaKitEngine::mpvCommand(const QList<QByteArray>& args) {
+    if (!m_core || m_disposed) return false;
+    std::vector<const char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const QByteArray& a : args) argv.push_back(a.constData());
+    argv.push_back(nullptr);
+    const int rc = m_core->api().command(m_core->handle(), argv.data());
+    if (rc < 0) {
+        log::line(u"MK", {{u"command", QString::fromUtf8(args.value(0))},
+                          {u"error", QString::fromUtf8(m_core->api().error_string(rc))}});
+    }
+    return rc >= 0;
+}
+
+bool MediaKitEngine::mpvSetString(const char* name, const QString& value) {
+    if (!m_core || m_disposed) return false;
+    return m_core->api().set_property_string(m_core->handle(), name, value.toUtf8().constData()) >= 0;
+}
+
+std::optional<QString> MediaKitEngine::mpvGetString(const char* name) const {
+    if (!m_core || m_disposed) return std::nullopt;
+    char* v = m_core->api().get_property_string(m_core->handle(), name);
+    if (!v) return std::nullopt;
+    QString out = QString::fromUtf8(v);
+    m_core->api().free(v);
+    return out;
+}
+
+bool MediaKitEngine::loadFile(const QString& url) {
+    if (!m_core || m_disposed) return false;
+    // A list node keeps header values with commas intact (the string form splits at commas).
+    QList<QByteArray> lines;
+    if (m_flags.desktop) {
+        for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
+            lines << (it.key() + QStringLiteral(": ") + it.value()).toUtf8();
+    }
+    std::vector<mpv_node> values(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        values[i].format = MPV_FORMAT_STRING;
+        values[i].u.string = const_cast<char*>(lines[i].constData());
+    }
+    mpv_node_list list{int(values.size()), values.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    m_core->api().set_property(m_core->handle(), "http-header-fields", MPV_FORMAT_NODE, &node);
+
+    m_fileActive = true;
+    m_errorLoggedThisLoad = false;
+    return mpvCommand({"loadfile", url.toUtf8(), "replace"});
+}
+
+std::optional<quintptr> MediaKitEngine::diagHandle() const {
+    if (!m_core || m_disposed) return std::nullopt;
+    return reinterpret_cast<quintptr>(m_core->handle());
+}
+
+std::optional<QString> MediaKitEngine::diagRead(const QString& property) const {
+    return mpvGetString(property.toUtf8().constData());
+}
+
+std::shared_ptr<MpvCore> MediaKitEngine::attachVideoOutput() {
+    if (!m_core || m_disposed) return nullptr;
+    if (!m_videoAttached) {
+        m_videoAttached = true;
+        mpvSetString("vo", QStringLiteral("libmpv"));
+    }
+    return m_core;
+}
+
+void MediaKitEngine::onRenderReady() { Q_EMIT renderReadyChanged(); }
+
+QCoro::Task<bool> MediaKitEngine::waitForRenderer() {
+    // libmpv refuses to load a file with the render-API output before the render context exists.
+    QPointer<MediaKitEngine> self(this);
+    while (self && !m_disposed && m_videoAttached && m_core && !m_core->renderReady())
+        co_await qCoro(this, &MediaKitEngine::renderReadyChanged);
+    co_return self && !m_disposed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback, qint64 startPositionMs,
+                                   QList<SubtitleSource> subtitles) {
+    if (m_disposed) co_return;
+    QPointer<MediaKitEngine> self(this);
+    QStringList refused;
+    headers = refuseUnsafeHeaders(headers, &refused);
+    if (!refused.isEmpty())
+        log::line(u"MK", {{u"event", QStringLiteral("header-refused")}, {u"names", refused.join(QLatin1Char(','))}});
+
+    QString toOpen = url;
+    if (m_flags.desktop) {
+        const int token = ++m_fastStartGen;
+        auto [agent, rest] = splitStreamAgent(headers);
+        toOpen = co_await resolveHlsFastStart(url, agent.value_or(QString::fromLatin1(kDefaultStreamAgent)), rest,
+                                              uaFallback);
+        if (!self || m_disposed || token != m_fastStartGen) co_return;
+    }
+
+    m_ended = false;
+    m_positionMs = 0;
+    m_positionRaw = 0;
+    m_durationMs = 0;
+    ++m_seekGen;
+
+    ++m_openGen;
+    const int gen = m_openGen;
+    m_requestedUrl = url;
+    m_wantPlay = true;
+    m_advances = 0;
+    m_lastAdvanceAt.reset();
+    m_liveHealRaised = false;
+    cancelTimer(m_liveErrorTimer);
+    cancelTimer(m_stallTimer);
+    if (m_flags.desktop) {
+        auto [agent, rest] = splitStreamAgent(headers);
+        m_headers = rest;
+        m_userAgent = agent.value_or(QString::fromLatin1(kDefaultStreamAgent));
+        m_browserRetryAllowed = uaFallback && !agent;
+        m_browserRetryUsed = false;
+        m_masterRetryUsed = false;
+        m_errorsMutedUntil.reset();
+        m_pendingSubtitles = subtitles;
+        m_openedUrl = toOpen;
+    }
+
+    mpvSetString("volume", QString::number(m_flags.desktop ? m_volume : 100.0));
+    mpvSetString("start", startPositionMs < 1000 ? QStringLiteral("0") : wholeSeconds(startPositionMs));
+    if (m_flags.desktop) mpvSetString("user-agent", m_userAgent);
+
+    m_firstFrameSeen = false;
+    pushError(std::nullopt);
+    bump();
+
+    QString failure;
+    if (!m_core) {
+        failure = QStringLiteral("libmpv is not available: ") + m_initError;
+    } else if (!isAllowedStreamAddress(url) || !isAllowedStreamAddress(toOpen)) {
+        failure = QStringLiteral("address scheme not allowed: ") + schemeOf(url);
+    } else {
+        if (!co_await waitForRenderer()) co_return;
+        if (!self || gen != m_openGen) co_return;
+        if (!loadFile(toOpen)) failure = QStringLiteral("libmpv refused to load the address");
+    }
+    if (!failure.isEmpty()) {
+        if (!m_disposed) {
+            cancelTimer(m_firstFrameTimer);
+            pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), failure});
+        }
+        throw std::runtime_error(failure.toStdString());
+    }
+    if (m_disposed) co_return;
+    startFirstFrameTimer();
+    if (startPositionMs > 0) {
+        auto roll = seekRolling(startPositionMs);
+    }
+}
+
+QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
+    QPointer<MediaKitEngine> self(this);
+    const int seekGen = m_seekGen;
+    qint64 baseline = m_positionMs;
+    const QString target = wholeSeconds(targetMs);
+    int corrections = 0;
+    for (int pass = 0; pass < 75; ++pass) {
+        if (!self || m_disposed || seekGen != m_seekGen) co_return;
+        co_await sleepFor(400, this);
+        if (!self || m_disposed || seekGen != m_seekGen) co_return;
+        if (m_positionMs == baseline) continue;
+        if (m_positionMs >= targetMs - 10'000) {
+            baseline = m_positionMs;
+            continue;
+        }
+        if (corrections == 4) {
+            log::line(u"SEEKROLL", QStringLiteral("gave up at %1s — %2 seek(s) to %3s did not stick")
+                                       .arg(wholeSeconds(m_positionMs)).arg(corrections).arg(target));
+            co_return;
+        }
+        ++corrections;
+        log::line(u"SEEKROLL", QStringLiteral("at %1s, behind %2s — correction %3")
+                                   .arg(wholeSeconds(m_positionMs), target).arg(corrections));
+        mpvCommand({"seek", QByteArray::number(double(targetMs) / 1000.0, 'f', 3), "absolute"});
+        co_await sleepFor(900, this);
+        if (!self) co_return;
+        baseline = m_positionMs;
+    }
+    if (self)
+        log::line(u"SEEKROLL", QStringLiteral("window closed at %1s (target %2s, %3 correction(s))")
+                                   .arg(wholeSeconds(m_positionMs), target).arg(corrections));
+}
+
+QCoro::Task<> MediaKitEngine::play() {
+    if (!m_wantPlay && m_lastAdvanceAt) m_lastAdvanceAt = Clock::instance().monotonicMs();
+    m_wantPlay = true;
+    mpvSetString("pause", QStringLiteral("no"));
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::pause() {
+    m_wantPlay = false;
+    mpvSetString("pause", QStringLiteral("yes"));
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::seek(qint64 positionMs) {
+    ++m_seekGen;
+    mpvCommand({"seek", QByteArray::number(double(positionMs) / 1000.0, 'f', 3), "absolute"});
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::stop() {
+    if (m_disposed) co_return;
+    ++m_fastStartGen;
+    cancelTimer(m_firstFrameTimer);
+    m_firstFrameSeen = false;
+    m_wantPlay = false;
+    cancelTimer(m_liveErrorTimer);
+    cancelTimer(m_stallTimer);
+    mpvSetString("pause", QStringLiteral("yes"));
+    mpvSetString("volume", QStringLiteral("0"));
+    mpvCommand({"stop"});
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::setVolume(double volume) {
+    if (m_disposed) co_return;
+    m_volume = std::clamp(volume, 0.0, 100.0);
+    mpvSetString("volume", QString::number(m_volume));
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::setAudioTrack(AudioTrackInfo track) {
+    QString id = QStringLiteral("auto");
+    for (const RawTrack& t : std::as_const(m_rawAudio)) {
+        if (t.id == track.id) {
+            id = t.id;
+            break;
+        }
+    }
+    mpvSetString("aid", id);
+    if (m_flags.desktop) refreshSelectedTracks();
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::setSubtitle(std::optional<SubtitleTrackInfo> track) {
+    QString id = QStringLiteral("no");
+    if (track) {
+        for (const RawTrack& t : std::as_const(m_rawSubtitles)) {
+            if (t.id == track->id) {
+                id = t.id;
+                break;
+            }
+        }
+    }
+    mpvSetString("sid", id);
+    if (m_flags.desktop) refreshSelectedTracks();
+    co_return;
+}
+
+QCoro::Task<bool> MediaKitEngine::reloadLive(bool /*hard: every reload reopens the stream*/) {
+    if (m_disposed || m_requestedUrl.isEmpty()) co_return false;
+    const int gen = m_openGen;
+    m_lastAdvanceAt = Clock::instance().monotonicMs();
+    m_ended = false;
+    m_liveHealRaised = false;
+    cancelTimer(m_liveErrorTimer);
+    m_wantPlay = true;
+    QString url = m_requestedUrl;
+    if (m_flags.desktop) {
+        if (!m_openedUrl.isEmpty()) url = m_openedUrl;
+        m_masterRetryUsed = false;
+    }
+    if (!loadFile(url)) co_return false;
+    if (m_disposed || gen != m_openGen) co_return false;
+    startFirstFrameTimer();
+    co_return true;
+}
+
+QCoro::Task<> MediaKitEngine::dispose() {
+    if (m_disposed) co_return;
+    // Stop first, while calls may still reach libmpv; from here on nothing does.
+    if (m_core) {
+        m_core->clearEventTarget();
+        m_core->api().command(m_core->handle(), std::array<const char*, 2>{"stop", nullptr}.data());
+    }
+    m_disposed = true;
+    if (m_closeStepRemover) {
+        auto remover = std::move(m_closeStepRemover);
+        m_closeStepRemover = nullptr;
+        remover();
+    }
+    cancelTimer(m_firstFrameTimer);
+    cancelTimer(m_liveErrorTimer);
+    cancelTimer(m_stallTimer);
+    // The view's renderer may still hold the core; libmpv is destroyed when it lets go.
+    m_core.reset();
+    Q_EMIT renderReadyChanged();
+    co_return;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void MediaKitEngine::drainEvents() {
+    // Keeps libmpv alive while this batch is handled, even if a listener disposes the engine.
+    const std::shared_ptr<MpvCore> core = m_core;
+    QPointer<MediaKitEngine> self(this);
+    while (core && self && !m_disposed) {
+        mpv_event* ev = core->api().wait_event(core->handle(), 0);
+        if (!ev || ev->event_id == MPV_EVENT_NONE) break;
+        handleEvent(*ev);
+    }
+}
+
+void MediaKitEngine::handleEvent(const mpv_event& ev) {
+    switch (ev.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE:
+        onProperty(*static_cast<mpv_event_property*>(ev.data), ev.reply_userdata);
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* msg = static_cast<mpv_event_log_message*>(ev.data);
+        const QString level = QString::fromUtf8(msg->level);
+        if (level == QLatin1String("error") || level == QLatin1String("fatal")) {
+            m_errorLoggedThisLoad = true;
+            onMpvError(QString::fromUtf8(msg->prefix) + QStringLiteral(": ") + QString::fromUtf8(msg->text).trimmed());
+        }
+        break;
+    }
+    case MPV_EVENT_START_FILE:
+    case MPV_EVENT_FILE_LOADED:
+        m_fileActive = true;
+        updatePlaying();
+        updateBuffering();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* ef = static_cast<mpv_event_end_file*>(ev.data);
+        if (ef->reason == MPV_END_FILE_REASON_EOF || ef->reason == MPV_END_FILE_REASON_ERROR) {
+            m_fileActive = false;
+            updatePlaying();
+            updateBuffering();
+        }
+        if (ef->reason == MPV_END_FILE_REASON_EOF) {
+            onCompleted();
+        } else if (ef->reason == MPV_END_FILE_REASON_ERROR && !m_errorLoggedThisLoad) {
+            // Some failures end the file without an error line of their own.
+            onMpvError(QStringLiteral("playback ended: ") + QString::fromUtf8(m_core->api().error_string(ef->error)));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MediaKitEngine::onProperty(const mpv_event_property& p, uint64_t id) {
+    const bool isFlag = p.format == MPV_FORMAT_FLAG && p.data;
+    const bool flag = isFlag && *static_cast<int*>(p.data) != 0;
+    switch (id) {
+    case kTimePos:
+        if (p.format == MPV_FORMAT_DOUBLE) onPosition(*static_cast<double*>(p.data));
+        break;
+    case kDuration: {
+        const qint64 d = p.format == MPV_FORMAT_DOUBLE ? qint64(std::llround(*static_cast<double*>(p.data) * 1000)) : 0;
+        if (p.format == MPV_FORMAT_DOUBLE && d != m_durationMs) {
+            m_durationMs = d;
+            bump();
+        }
+        break;
+    }
+    case kPause:
+        if (isFlag) {
+            m_pauseFlag = flag;
+            updatePlaying();
+            updateBuffering();
+        }
+        break;
+    case kCoreIdle:
+        if (isFlag) {
+            m_coreIdle = flag;
+            updateBuffering();
+        }
+        break;
+    case kPausedForCache:
+        if (isFlag && flag != m_pausedForCache) {
+            m_pausedForCache = flag;
+            if (m_flags.desktop) bump();
+            updateBuffering();
+        }
+        break;
+    case kSeeking:
+        if (isFlag && flag != m_seeking && m_flags.desktop) {
+            m_seeking = flag;
+            bump();
+        }
+        break;
+    case kTrackList:
+        if (p.format == MPV_FORMAT_NODE) onTrackList(*static_cast<mpv_node*>(p.data));
+        break;
+    case kWidth:
+    case kHeight:
+        if (p.format == MPV_FORMAT_INT64) {
+            const int v = int(*static_cast<int64_t*>(p.data));
+            (id == kWidth ? m_videoWidth : m_videoHeight) = v;
+            if (v > 0) markFirstFrame();
+            bump();
+        }
+        break;
+    case kEofReached:
+        if (flag) onCompleted();
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaKitEngine::onPosition(double seconds) {
+    if (m_disposed) return;
+    if (seconds > 0) markFirstFrame();
+    const qint64 ms = qint64(std::llround(seconds * 1000));
+    if (seconds != m_positionRaw) {
+        ++m_advances;
+        m_lastAdvanceAt = Clock::instance().monotonicMs();
+        if (m_liveHealRaised && !m_ended && !m_disposed) {
+            m_liveHealRaised = false;
+            pushError(std::nullopt);
+        }
+    }
+    m_positionRaw = seconds;
+    m_positionMs = ms;
+    bump();
+}
+
+void MediaKitEngine::markFirstFrame() {
+    if (m_firstFrameSeen || m_disposed) return;
+    m_firstFrameSeen = true;
+    log::line(u"MK", {{u"event", QStringLiteral("first-frame")}});
+    cancelTimer(m_firstFrameTimer);
+    pushError(std::nullopt);
+    if (m_flags.isLive) armStallWatch();
+    if (m_flags.desktop && !m_pendingSubtitles.isEmpty()) addExternalSubtitles();
+}
+
+void MediaKitEngine::updatePlaying() {
+    const bool playing = m_fileActive && !m_pauseFlag;
+    if (playing == m_playing) return;
+    m_playing = playing;
+    bump();
+}
+
+void MediaKitEngine::updateBuffering() {
+    const bool buffering = m_fileActive && ((m_coreIdle && !m_pauseFlag) || m_pausedForCache);
+    if (buffering == m_buffering) return;
+    m_buffering = buffering;
+    bump();
+}
+
+void MediaKitEngine::onCompleted() {
+    if (m_disposed || m_ended) return;
+    log::line(u"MK", {{u"event", QStringLiteral("completed")}});
+    m_ended = true;
+    bump();
+    if (m_flags.isLive) raiseLiveHeal(QStringLiteral("the source ended the stream"));
+}
+
+void MediaKitEngine::onMpvError(const QString& message) {
+    if (message.isEmpty() || m_disposed) return;
+    if (m_flags.desktop) {
+        if (isBenignMpvError(message)) return;
+        if (m_errorsMutedUntil && Clock::instance().monotonicMs() < *m_errorsMutedUntil) return;
+    }
+    if (!m_firstFrameSeen) {
+        if (m_flags.desktop && (retryMasterOnce() || retryAsBrowserOnce())) return;
+        cancelTimer(m_firstFrameTimer);
+        pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), message});
+        return;
+    }
+    if (m_flags.isLive) confirmLiveError(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Supervision
+
+void MediaKitEngine::cancelTimer(Clock::TimerId& id) {
+    if (id) Clock::instance().cancel(id);
+    id = 0;
+}
+
+void MediaKitEngine::pushError(std::optional<PlayerError> error) {
+    if (m_disposed) return;
+    Q_EMIT errorItem(std::move(error));
+}
+
+void MediaKitEngine::startFirstFrameTimer() {
+    cancelTimer(m_firstFrameTimer);
+    m_firstFrameSeen = false;
+    const qint64 seconds = (m_flags.deepBuffer || m_flags.networkVod) ? 30 : 9;
+    m_firstFrameTimer = Clock::instance().callLater(seconds * 1000, this, [this, seconds] {
+        m_firstFrameTimer = 0;
+        if (m_disposed || m_firstFrameSeen) return;
+        log::line(u"MK", {{u"event", QStringLiteral("first-frame-timeout")}, {u"after", QStringLiteral("%1s").arg(seconds)}});
+        if (m_flags.desktop && retryMasterOnce()) return;
+        pushError(PlayerError{QString::fromLatin1(errors::FirstFrameTimeout),
+                              QStringLiteral("No first frame within %1s (waited %2 ms)").arg(seconds).arg(seconds * 1000)});
+    });
+}
+
+bool MediaKitEngine::retryMasterOnce() {
+    if (m_requestedUrl.isEmpty() || m_openedUrl.isEmpty() || m_openedUrl == m_requestedUrl || m_masterRetryUsed)
+        return false;
+    m_masterRetryUsed = true;
+    m_openedUrl = m_requestedUrl;
+    forgetHlsFastStart(m_requestedUrl);
+    m_errorsMutedUntil = Clock::instance().monotonicMs() + 2000;
+    const int gen = m_openGen;
+    QMetaObject::invokeMethod(this, [this, gen] {
+        if (m_disposed || gen != m_openGen) return;
+        log::line(u"MK:", QStringLiteral("the HLS variant failed — opening the master"));
+        if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+bool MediaKitEngine::retryAsBrowserOnce() {
+    if (!m_browserRetryAllowed || m_browserRetryUsed || m_requestedUrl.isEmpty()) return false;
+    m_browserRetryUsed = true;
+    m_openedUrl = m_requestedUrl;
+    m_errorsMutedUntil = Clock::instance().monotonicMs() + 2000;
+    const int gen = m_openGen;
+    QMetaObject::invokeMethod(this, [this, gen] {
+        if (m_disposed) return;
+        mpvSetString("user-agent", QString::fromLatin1(kBrowserAgent));
+        if (gen != m_openGen) return;
+        log::line(u"MK:", QStringLiteral("refused with the default agent — retrying as a browser"));
+        if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+void MediaKitEngine::armStallWatch() {
+    cancelTimer(m_stallTimer);
+    m_stallTimer = Clock::instance().callLater(2000, this, [this] { stallTick(); });
+}
+
+void MediaKitEngine::stallTick() {
+    m_stallTimer = 0;
+    if (m_disposed) return;
+    m_stallTimer = Clock::instance().callLater(2000, this, [this] { stallTick(); });
+    if (!m_wantPlay || m_liveHealRaised) return;
+    const auto stalled = pictureStalledForMs();
+    if (liveStreamStalled(m_advances, stalled))
+        raiseLiveHeal(QStringLiteral("no progress for %1s").arg(*stalled / 1000));
+}
+
+void MediaKitEngine::confirmLiveError(const QString& message) {
+    if (m_liveHealRaised || m_liveErrorTimer) return;
+    const int noted = m_advances;
+    m_liveErrorTimer = Clock::instance().callLater(4000, this, [this, noted, message] {
+        m_liveErrorTimer = 0;
+        if (m_advances == noted) raiseLiveHeal(QStringLiteral("error with no progress after: ") + message);
+    });
+}
+
+void MediaKitEngine::raiseLiveHeal(const QString& reason) {
+    if (!m_flags.isLive || m_disposed || !m_wantPlay || !m_firstFrameSeen || m_liveHealRaised) return;
+    m_liveHealRaised = true;
+    cancelTimer(m_liveErrorTimer);
+    log::line(u"MK live:", reason + QStringLiteral(" — handing to the reconnect ladder"));
+    pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), reason});
+}
+
+std::optional<qint64> MediaKitEngine::pictureStalledForMs() const {
+    if (!m_lastAdvanceAt) return std::nullopt;
+    return Clock::instance().monotonicMs() - *m_lastAdvanceAt;
+}
+
+bool MediaKitEngine::canRecord() const { return m_flags.desktop && m_flags.isLive && canRecordAddress(m_requestedUrl); }
+
+// ---------------------------------------------------------------------------------------------
+// Tracks
+
+void MediaKitEngine::onTrackList(const mpv_node& node) {
+    if (m_disposed || node.format != MPV_FORMAT_NODE_ARRAY || !node.u.list) return;
+    QList<RawTrack> audio, subs;
+    for (int i = 0; i < node.u.list->num; ++i) {
+        const mpv_node& entry = node.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP || !entry.u.list) continue;
+        RawTrack t;
+        QString type;
+        for (int k = 0; k < entry.u.list->num; ++k) {
+            const QByteArray key(entry.u.list->keys[k]);
+            const mpv_node& v = entry.u.list->values[k];
+            if (key == "type") type = nodeString(v);
+            else if (key == "id" && v.format == MPV_FORMAT_INT64) t.id = QString::number(v.u.int64);
+            else if (key == "title") t.title = nodeString(v);
+            else if (key == "lang") t.lang = nodeString(v);
+            else if (key == "selected" && v.format == MPV_FORMAT_FLAG) t.selected = v.u.flag != 0;
+        }
+        if (t.id.isEmpty() || t.id == QLatin1String("no") || t.id == QLatin1String("auto")) continue;
+        if (type == QLatin1String("audio")) audio << t;
+        else if (type == QLatin1String("sub")) subs << t;
+    }
+    m_rawAudio = audio;
+    m_rawSubtitles = subs;
+    if (!m_flags.desktop) {
+        m_audioList.clear();
+        m_subtitleList.clear();
+        for (const RawTrack& t : std::as_const(audio)) m_audioList << AudioTrackInfo{t.id, t.title, t.lang, false};
+        for (const RawTrack& t : std::as_const(subs)) m_subtitleList << SubtitleTrackInfo{t.id, t.title, t.lang, false};
+        bump();
+        return;
+    }
+    publishTracks();
+    refreshSelectedTracks();
+}
+
+void MediaKitEngine::publishTracks() {
+    auto naming = [](const QList<RawTrack>& raw) {
+        QList<TrackNaming> n;
+        for (const RawTrack& t : raw) n << TrackNaming{t.lang, t.title};
+        return n;
+    };
+    const QStringList audioLabels = trackMenuLabels(naming(m_rawAudio));
+    const QStringList subLabels = trackMenuLabels(naming(m_rawSubtitles));
+    m_audioList.clear();
+    for (int i = 0; i < m_rawAudio.size(); ++i) {
+        const RawTrack& t = m_rawAudio[i];
+        m_audioList << AudioTrackInfo{t.id, audioLabels[i], cleanTrackField(t.lang), m_selectedAid == t.id};
+    }
+    m_subtitleList.clear();
+    for (int i = 0; i < m_rawSubtitles.size(); ++i) {
+        const RawTrack& t = m_rawSubtitles[i];
+        m_subtitleList << SubtitleTrackInfo{t.id, subLabels[i], cleanTrackField(t.lang), m_selectedSid == t.id};
+    }
+    bump();
+}
+
+void MediaKitEngine::refreshSelectedTracks() {
+    if (m_disposed) return;
+    const auto aid = mpvGetString("aid");
+    const auto sid = mpvGetString("sid");
+    if (m_disposed || (aid == m_selectedAid && sid == m_selectedSid)) return;
+    m_selectedAid = aid;
+    m_selectedSid = sid;
+    publishTracks();
+}
+
+void MediaKitEngine::addExternalSubtitles() {
+    const QList<SubtitleSource> pending = std::exchange(m_pendingSubtitles, {});
+    const int gen = m_openGen;
+    for (const SubtitleSource& s : pending) {
+        if (m_disposed || gen != m_openGen) break;
+        const auto clean = cleanTrackField(s.lang);
+        QString title = QStringLiteral("Subtitles");
+        if (clean) {
+            if (auto name = languageName(*clean)) title = *name;
+            else title = clean->length() > 3 ? *clean : clean->toUpper();
+        }
+        const QString lang = clean.value_or(QString());
+        if (!isAllowedSubtitleAddress(s.url)) {
+            log::line(u"MK", {{u"event", QStringLiteral("subtitle-refused")}});
+            continue;
+        }
+        mpvCommand({"sub-add", s.url.toUtf8(), "auto", title.toUtf8(), lang.toUtf8()});
+    }
+}
+
+} // namespace tarvo::player

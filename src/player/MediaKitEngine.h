@@ -1,0 +1,213 @@
+#pragma once
+
+#include "player/MpvCore.h"
+#include "player/PlayerEngine.h"
+
+#include "core/utils/Clock.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace tarvo::player {
+
+inline constexpr auto kDefaultStreamAgent = "VLC/3.0.20 LibVLC/3.0.20";
+inline constexpr auto kBrowserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/122.0.0.0 Safari/537.36";
+
+struct MediaKitFlags {
+    // libmpv's hardware decoding: "auto-safe" when the setting is on, else "no".
+    QString hwdec{QStringLiteral("no")};
+    bool deepBuffer{false};
+    bool desktop{false};
+    bool fullPlayer{false};
+    bool isLive{false};
+    bool networkVod{false};
+    // Audio driver; empty keeps libmpv's choice. Headless runs pass "null".
+    QString audioOutput;
+};
+
+// (agent or none, the other headers): every "user-agent" entry (any case) leaves the headers;
+// the last one with a non-blank value is the agent.
+[[nodiscard]] std::pair<std::optional<QString>, PlayerEngine::Headers>
+splitStreamAgent(const PlayerEngine::Headers& headers);
+// Headers whose name or value holds CR or LF would let outside input add request lines.
+[[nodiscard]] PlayerEngine::Headers refuseUnsafeHeaders(const PlayerEngine::Headers& headers,
+                                                        QStringList* refused = nullptr);
+// Only these schemes reach libmpv from outside input.
+[[nodiscard]] bool isAllowedStreamAddress(const QString& address);
+[[nodiscard]] bool isAllowedSubtitleAddress(const QString& address);
+[[nodiscard]] bool isBenignMpvError(const QString& message);
+[[nodiscard]] bool liveStreamStalled(int advances, std::optional<qint64> stalledForMs);
+// A live stream can be recorded unless its address (lower-cased, cut at "?") ends in ".m3u8".
+[[nodiscard]] bool canRecordAddress(const QString& address);
+// libmpv options for a kind of stream, in the order they are applied.
+[[nodiscard]] QList<std::pair<QByteArray, QByteArray>> mkTuningOptions(const MediaKitFlags& flags, bool lowRam);
+
+// The engine of every video surface on the PC, playing through libmpv. All libmpv events are
+// read on libmpv's wakeup and handled on the main thread; after dispose no call reaches libmpv.
+class MediaKitEngine final : public PlayerEngine {
+    Q_OBJECT
+
+public:
+    // Registers a close step with the desktop exit coordinator and gives its remover.
+    using CloseStepHook = std::function<std::function<void()>(const QString& name, std::function<void()> step)>;
+    static void setCloseStepHook(CloseStepHook hook);
+
+    explicit MediaKitEngine(MediaKitFlags flags, QObject* parent = nullptr);
+    ~MediaKitEngine() override;
+
+    QCoro::Task<> open(QString url, Headers headers, bool uaFallback, qint64 startPositionMs = 0,
+                       QList<SubtitleSource> subtitles = {}) override;
+    QCoro::Task<> play() override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> seek(qint64 positionMs) override;
+    QCoro::Task<> stop() override;
+    QCoro::Task<> setVolume(double volume) override;
+    QCoro::Task<> setAudioTrack(AudioTrackInfo track) override;
+    QCoro::Task<> setSubtitle(std::optional<SubtitleTrackInfo> track) override;
+    QCoro::Task<bool> reloadLive(bool hard) override;
+    QCoro::Task<> dispose() override;
+
+    [[nodiscard]] bool isPlaying() const override { return m_playing; }
+    [[nodiscard]] qint64 positionMs() const override { return m_positionMs; }
+    [[nodiscard]] qint64 durationMs() const override { return m_durationMs; }
+    [[nodiscard]] bool ended() const override { return m_ended; }
+    [[nodiscard]] bool isBuffering() const override { return m_buffering; }
+    [[nodiscard]] int renderedFrames() const override { return m_advances; }
+    [[nodiscard]] std::optional<qint64> pictureStalledForMs() const override;
+    [[nodiscard]] bool hasRenderedFirstFrame() const override { return m_firstFrameSeen; }
+    [[nodiscard]] bool canRecord() const override;
+    [[nodiscard]] bool isRecording() const override { return false; }
+    [[nodiscard]] QList<SubtitleTrackInfo> subtitleTracks() const override { return m_subtitleList; }
+    [[nodiscard]] QList<AudioTrackInfo> audioTracks() const override { return m_audioList; }
+    [[nodiscard]] bool audioUnsupported() const override { return false; }
+    [[nodiscard]] int videoWidth() const override { return m_videoWidth; }
+    [[nodiscard]] int videoHeight() const override { return m_videoHeight; }
+
+    [[nodiscard]] bool isSeeking() const { return m_seeking; }
+    [[nodiscard]] bool isPausedForCache() const { return m_pausedForCache; }
+    [[nodiscard]] bool isDisposed() const { return m_disposed; }
+    [[nodiscard]] bool isDesktop() const { return m_flags.desktop; }
+    [[nodiscard]] const MediaKitFlags& flags() const { return m_flags; }
+    [[nodiscard]] const QString& openedUrl() const { return m_openedUrl; }
+    [[nodiscard]] const QString& requestedUrl() const { return m_requestedUrl; }
+    [[nodiscard]] const QString& userAgent() const { return m_userAgent; }
+    [[nodiscard]] double volume() const { return m_volume; }
+    // Why the engine has no libmpv player (empty when it has one).
+    [[nodiscard]] const QString& initError() const { return m_initError; }
+
+    // Hooks of the playback diagnostics: the raw handle and one property as text; none once
+    // disposed or without a libmpv player.
+    [[nodiscard]] std::optional<quintptr> diagHandle() const;
+    [[nodiscard]] std::optional<QString> diagRead(const QString& property) const;
+
+    // The video view: switches libmpv to the render API; opens then wait until the view's
+    // renderer has made its render context.
+    [[nodiscard]] std::shared_ptr<MpvCore> attachVideoOutput();
+
+Q_SIGNALS:
+    void renderReadyChanged();
+
+private Q_SLOTS:
+    void drainEvents();
+    void onRenderReady();
+
+private:
+    enum Observed : uint64_t { kTimePos = 1, kDuration, kPause, kCoreIdle, kPausedForCache, kSeeking, kTrackList,
+                               kWidth, kHeight, kEofReached, kAid, kSid };
+
+    void handleEvent(const mpv_event& event);
+    void onProperty(const mpv_event_property& prop, uint64_t id);
+    void onPosition(double seconds);
+    void onMpvError(const QString& message);
+    void onCompleted();
+    void markFirstFrame();
+    void updatePlaying();
+    void updateBuffering();
+    void onTrackList(const mpv_node& node);
+    void publishTracks();
+    void refreshSelectedTracks();
+    void addExternalSubtitles();
+
+    void startFirstFrameTimer();
+    void cancelTimer(Clock::TimerId& id);
+    void armStallWatch();
+    void stallTick();
+    void confirmLiveError(const QString& message);
+    void raiseLiveHeal(const QString& reason);
+    bool retryMasterOnce();
+    bool retryAsBrowserOnce();
+    void pushError(std::optional<PlayerError> error);
+
+    // libmpv calls; every one is a no-op without a core or after dispose.
+    bool mpvCommand(const QList<QByteArray>& args);
+    bool mpvSetString(const char* name, const QString& value);
+    std::optional<QString> mpvGetString(const char* name) const;
+    bool loadFile(const QString& url);
+    QCoro::Task<bool> waitForRenderer();
+    QCoro::Task<> seekRolling(qint64 targetMs);
+
+    MediaKitFlags m_flags;
+    std::shared_ptr<MpvCore> m_core;
+    QString m_initError;
+    std::function<void()> m_closeStepRemover;
+    bool m_videoAttached{false};
+
+    bool m_disposed{false};
+    bool m_playing{false};
+    bool m_ended{false};
+    bool m_buffering{false};
+    bool m_seeking{false};
+    bool m_pausedForCache{false};
+    bool m_pauseFlag{false};
+    bool m_coreIdle{true};
+    bool m_fileActive{false};
+    bool m_errorLoggedThisLoad{false};
+    bool m_firstFrameSeen{false};
+    qint64 m_positionMs{0};
+    double m_positionRaw{0};
+    qint64 m_durationMs{0};
+    int m_videoWidth{0};
+    int m_videoHeight{0};
+
+    int m_openGen{0};
+    int m_fastStartGen{0};
+    int m_seekGen{0};
+    QString m_requestedUrl;
+    QString m_openedUrl;
+    bool m_wantPlay{false};
+    int m_advances{0};
+    std::optional<qint64> m_lastAdvanceAt;
+    bool m_liveHealRaised{false};
+    double m_volume{100};
+    Headers m_headers;
+    QString m_userAgent{QString::fromLatin1(kDefaultStreamAgent)};
+    bool m_browserRetryAllowed{false};
+    bool m_browserRetryUsed{false};
+    bool m_masterRetryUsed{false};
+    std::optional<qint64> m_errorsMutedUntil;
+    QList<SubtitleSource> m_pendingSubtitles;
+
+    Clock::TimerId m_firstFrameTimer{0};
+    Clock::TimerId m_liveErrorTimer{0};
+    Clock::TimerId m_stallTimer{0};
+
+    struct RawTrack {
+        QString id;
+        std::optional<QString> title;
+        std::optional<QString> lang;
+        bool selected{false};
+    };
+    QList<RawTrack> m_rawAudio;
+    QList<RawTrack> m_rawSubtitles;
+    std::optional<QString> m_selectedAid;
+    std::optional<QString> m_selectedSid;
+    QList<AudioTrackInfo> m_audioList;
+    QList<SubtitleTrackInfo> m_subtitleList;
+};
+
+} // namespace tarvo::player
