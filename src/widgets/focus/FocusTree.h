@@ -1,0 +1,54 @@
+#pragma once
+
+#include "FocusGeometry.h"
+
+#include <QList>
+#include <QRectF>
+
+#include <optional>
+#include <vector>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace tarvo::ui {
+
+// Questions about the live Qt Quick item tree that the focus helpers share.
+//
+// An item is focusable for our purposes when it opts into keyboard traversal
+// (activeFocusOnTab), is effectively enabled and visible, is not itself a focus scope, and no
+// enclosing route has switched its descendants off (pages under a dialog, see NavRoute).
+namespace focus {
+
+[[nodiscard]] bool isFocusScope(const QQuickItem* item);
+[[nodiscard]] bool isTextEditor(const QQuickItem* item);
+// The item itself or one of its ancestors edits text.
+[[nodiscard]] bool isInsideTextField(const QQuickItem* item);
+[[nodiscard]] bool ancestorsAllowFocus(const QQuickItem* item);
+[[nodiscard]] bool isCandidate(const QQuickItem* item);
+
+// Focusable descendants of `root` (root excluded), depth first, each before its children.
+[[nodiscard]] std::vector<QQuickItem*> candidatesUnder(QQuickItem* root);
+
+// The item's box in window coordinates: its origin mapped to the scene with its own laid-out
+// size (a zoom drawn inside it does not count). Nothing before it is laid out or in a window.
+[[nodiscard]] std::optional<QRectF> focusRect(const QQuickItem* item);
+
+// Requests focus when the item is in a window and still has a parent; false otherwise.
+bool moveFocus(QQuickItem* item);
+// The first item (nulls skipped) that moveFocus accepts takes focus.
+bool moveFocusFirst(const QList<QQuickItem*>& items);
+
+// Nearest visible focusable item in `dir` from the window's focused item, among the
+// candidates under `within` (the whole window when null). Never throws.
+bool moveFocusDirectionally(QQuickWindow* window, FocusDirection dir, QQuickItem* within = nullptr);
+
+// The window that keyboard input goes to, for callers without an item at hand.
+[[nodiscard]] QQuickWindow* inputWindow();
+
+// Nearest ancestor scroll view that scrolls vertically (horizontal rails are skipped).
+[[nodiscard]] QQuickItem* verticalScrollerAround(const QQuickItem* item);
+[[nodiscard]] bool isScroller(const QQuickItem* item);
+
+} // namespace focus
+} // namespace tarvo::ui
