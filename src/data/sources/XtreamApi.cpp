@@ -113,6 +113,13 @@ ParsedList<T> parseListOffThread(const QString& body, Reader reader) {
     return out;
 }
 
+// Worker jobs are started outside the coroutines: g++ 12 destroys lambda captures made inside
+// a co_await expression twice.
+template <typename T, typename Reader>
+QFuture<ParsedList<T>> listOnWorker(QString body, Reader reader) {
+    return QtConcurrent::run([body = std::move(body), reader]() { return parseListOffThread<T>(body, reader); });
+}
+
 struct Decoded {
     std::optional<JsonDocument> doc;
     std::optional<QString> failure;
@@ -128,11 +135,20 @@ Decoded decodeNow(const QString& body) {
     return out;
 }
 
+QFuture<Decoded> decodeOnWorker(QString body) {
+    return QtConcurrent::run([body = std::move(body)]() { return decodeNow(body); });
+}
+
 QCoro::Task<JsonDocument> decodeJson(QString body) {
     if (body.isEmpty()) co_return JsonDocument();
-    Decoded decoded = XtreamApi::decodesOnWorker(body.size())
-                          ? co_await QtConcurrent::run([body]() { return decodeNow(body); })
-                          : decodeNow(body);
+    // Kept as two statements: g++ 12 mishandles co_await inside a conditional expression.
+    Decoded decoded;
+    if (XtreamApi::decodesOnWorker(body.size())) {
+        QFuture<Decoded> job = decodeOnWorker(body);
+        decoded = co_await job;
+    } else {
+        decoded = decodeNow(body);
+    }
     if (!decoded.doc)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid JSON body"),
                               std::make_exception_ptr(std::runtime_error(decoded.failure->toStdString())));
@@ -575,8 +591,13 @@ QCoro::Task<XtreamAccount> XtreamApi::authenticate(bool requireActive, RequestCo
 }
 
 namespace {
-QList<Category> readCategories(const JsonDocument& doc) {
-    return json::parseList(json::JsonValue(doc.root()), [](simdjson::dom::object o) { return Category::fromJson(o); });
+QCoro::Task<QList<Category>> readCategories(QCoro::Task<QString> body) {
+    // An empty answer means "no categories"; read as an empty object it would become one
+    // nameless category.
+    const QString text = co_await std::move(body);
+    if (text.isEmpty()) co_return QList<Category>{};
+    const JsonDocument doc = co_await decodeJson(text);
+    co_return json::parseList(json::JsonValue(doc.root()), [](simdjson::dom::object o) { return Category::fromJson(o); });
 }
 
 QList<EpgProgramme> epgListings(const JsonDocument& doc) {
@@ -587,15 +608,18 @@ QList<EpgProgramme> epgListings(const JsonDocument& doc) {
 } // namespace
 
 QCoro::Task<QList<Category>> XtreamApi::getLiveCategories(RequestContext ctx) {
-    co_return readCategories(co_await getJson(QStringLiteral("get_live_categories"), Params(), std::move(ctx)));
+    co_return co_await readCategories(
+        getBody(requestUrl(QStringLiteral("get_live_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getVodCategories(RequestContext ctx) {
-    co_return readCategories(co_await getJson(QStringLiteral("get_vod_categories"), Params(), std::move(ctx)));
+    co_return co_await readCategories(
+        getBody(requestUrl(QStringLiteral("get_vod_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) {
-    co_return readCategories(co_await getJson(QStringLiteral("get_series_categories"), Params(), std::move(ctx)));
+    co_return co_await readCategories(
+        getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
 }
 
 QCoro::Task<QString> XtreamApi::listBody(const QString& action, const std::optional<QString>& categoryId,
@@ -608,9 +632,9 @@ QCoro::Task<QString> XtreamApi::listBody(const QString& action, const std::optio
 QCoro::Task<QList<LiveChannel>> XtreamApi::getLiveStreams(std::optional<QString> categoryId, RequestContext ctx) {
     const QString body = co_await listBody(QStringLiteral("get_live_streams"), categoryId, ctx);
     if (body.isEmpty()) co_return QList<LiveChannel>{};
-    auto parsed = co_await QtConcurrent::run([body]() {
-        return parseListOffThread<LiveChannel>(body, [](simdjson::dom::object o) { return LiveChannel::fromJson(o); });
-    });
+    QFuture<ParsedList<LiveChannel>> job =
+        listOnWorker<LiveChannel>(body, [](simdjson::dom::object o) { return LiveChannel::fromJson(o); });
+    ParsedList<LiveChannel> parsed = co_await job;
     if (parsed.failure)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid live list payload"),
                               std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
@@ -620,9 +644,9 @@ QCoro::Task<QList<LiveChannel>> XtreamApi::getLiveStreams(std::optional<QString>
 QCoro::Task<QList<Movie>> XtreamApi::getVodStreams(std::optional<QString> categoryId, RequestContext ctx) {
     const QString body = co_await listBody(QStringLiteral("get_vod_streams"), categoryId, ctx);
     if (body.isEmpty()) co_return QList<Movie>{};
-    auto parsed = co_await QtConcurrent::run([body]() {
-        return parseListOffThread<Movie>(body, [](simdjson::dom::object o) { return Movie::fromStream(o); });
-    });
+    QFuture<ParsedList<Movie>> job =
+        listOnWorker<Movie>(body, [](simdjson::dom::object o) { return Movie::fromStream(o); });
+    ParsedList<Movie> parsed = co_await job;
     if (parsed.failure)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid VOD list payload"),
                               std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
@@ -632,9 +656,9 @@ QCoro::Task<QList<Movie>> XtreamApi::getVodStreams(std::optional<QString> catego
 QCoro::Task<QList<Series>> XtreamApi::getSeries(std::optional<QString> categoryId, RequestContext ctx) {
     const QString body = co_await listBody(QStringLiteral("get_series"), categoryId, ctx);
     if (body.isEmpty()) co_return QList<Series>{};
-    auto parsed = co_await QtConcurrent::run([body]() {
-        return parseListOffThread<Series>(body, [](simdjson::dom::object o) { return Series::fromJson(o); });
-    });
+    QFuture<ParsedList<Series>> job =
+        listOnWorker<Series>(body, [](simdjson::dom::object o) { return Series::fromJson(o); });
+    ParsedList<Series> parsed = co_await job;
     if (parsed.failure)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid series list payload"),
                               std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));

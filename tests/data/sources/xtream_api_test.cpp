@@ -1,0 +1,505 @@
+#include "data/sources/XtreamApi.h"
+
+#include "core/utils/Log.h"
+#include "data/sources/ProviderDriver.h"
+#include "fakes/FakeXtreamPanel.h"
+#include "support/Async.h"
+#include "support/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTimeZone>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class XtreamApiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProviderGuard::reset();
+        log::setSink([this](const QString& line) { m_log << line; });
+    }
+    void TearDown() override {
+        log::setSink(nullptr);
+        ProviderGuard::reset();
+    }
+
+    std::unique_ptr<XtreamApi> api(FakeXtreamPanel& panel) {
+        return std::make_unique<XtreamApi>(panel.base(), panel.username(), panel.password());
+    }
+
+    template <typename T>
+    std::shared_ptr<Outcome<T>> run(QCoro::Task<T>&& task) {
+        auto out = start(std::move(task));
+        driveTo(*m_clock, out);
+        return out;
+    }
+
+    // Fake-clock gaps between the panel's hits of one route.
+    static std::vector<qint64> gaps(const FakeXtreamPanel& panel, const std::string& route) {
+        std::vector<qint64> times;
+        for (const auto& hit : panel.hitLog())
+            if (hit.route == route) times.push_back(hit.monotonicMs);
+        std::vector<qint64> out;
+        for (size_t i = 1; i < times.size(); ++i) out.push_back(times[i] - times[i - 1]);
+        return out;
+    }
+
+    ScopedFakeClock m_clock;
+    QStringList m_log;
+};
+
+TEST_F(XtreamApiTest, StatusesMapToKindsRetriesAndGuardReports) {
+    struct Case {
+        int status;
+        XtreamErrorKind kind;
+        const char* message;
+        int hits;
+        bool lineRefused;
+        bool slowedDown;
+    } cases[] = {
+        {503, XtreamErrorKind::providerDown, "Server error 503", 4, false, false},
+        {500, XtreamErrorKind::providerDown, "Server error 500", 4, false, false},
+        {404, XtreamErrorKind::refused, "Provider refused the line (HTTP 404)", 1, false, false},
+        {403, XtreamErrorKind::auth, "Unauthorized (HTTP 401/403)", 1, true, false},
+        {401, XtreamErrorKind::auth, "Unauthorized (HTTP 401/403)", 1, true, false},
+        {451, XtreamErrorKind::refused, "Provider refused the line (HTTP 451)", 1, true, false},
+        {429, XtreamErrorKind::refused, "Provider refused the line (HTTP 429)", 1, false, true},
+        {202, XtreamErrorKind::unknown, "Unexpected HTTP 202", 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        ProviderGuard::reset();
+        FakeXtreamPanel panel;
+        panel.addFault("get_vod_categories",
+                       c.status == 429 ? PanelFault::tooManyRequests("5") : PanelFault::httpStatus(c.status));
+        auto client = api(panel);
+        auto out = run(client->getVodCategories());
+        const Thrown t = thrown(out->error);
+        ASSERT_TRUE(t.kind.has_value());
+        EXPECT_EQ(*t.kind, c.kind);
+        EXPECT_EQ(t.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(panel.hits("get_vod_categories"), c.hits);
+        auto guard = client->hostGuard();
+        EXPECT_EQ(guard->isRefused(panel.username()), c.lineRefused);
+        // Every status is an answer: the breaker never counts a miss.
+        EXPECT_EQ(guard->breaker().misses(), 0);
+        EXPECT_FALSE(guard->breaker().isOpen());
+        if (c.slowedDown) {
+            EXPECT_EQ(client->backgroundResumeIn(), 60'000) << "retry-after 5 s is held to the minute";
+            EXPECT_EQ(client->backgroundPause()->block(), GuardBlock::slowDown);
+        } else if (!c.lineRefused) {
+            EXPECT_FALSE(client->backgroundPause().has_value());
+        }
+        if (c.hits == 4) {
+            EXPECT_EQ(gaps(panel, "get_vod_categories"), (std::vector<qint64>{500, 2000, 8000}));
+        }
+    }
+}
+
+TEST_F(XtreamApiTest, RetryLadderLogsEachWaitWithoutTheLogin) {
+    FakeXtreamPanel panel;
+    panel.setCredentials("secretuser", "s3cr3tpass");
+    panel.addFault("get_live_categories", PanelFault::httpStatus(503));
+    auto client = api(panel);
+    auto out = run(client->getLiveCategories());
+    ASSERT_TRUE(out->error);
+    const QStringList retries = m_log.filter(QStringLiteral("XTREAM retry "));
+    EXPECT_EQ(retries, (QStringList{QStringLiteral("XTREAM retry 1/3 after Server error 503 — waiting 500ms"),
+                                    QStringLiteral("XTREAM retry 2/3 after Server error 503 — waiting 2000ms"),
+                                    QStringLiteral("XTREAM retry 3/3 after Server error 503 — waiting 8000ms")}));
+    try {
+        std::rethrow_exception(out->error);
+    } catch (const XtreamException& e) {
+        EXPECT_FALSE(e.toString().contains(QStringLiteral("s3cr3tpass")));
+    }
+    for (const QString& line : m_log) {
+        EXPECT_FALSE(line.contains(QStringLiteral("s3cr3tpass"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("secretuser"))) << line.toStdString();
+    }
+}
+
+TEST_F(XtreamApiTest, EmptyAnswersReadAsEmptyObjectsAndLists) {
+    FakeXtreamPanel panel;
+    panel.addFault("*", PanelFault::empty());
+    auto client = api(panel);
+    auto doc = run(client->getJson(QStringLiteral("get_vod_info"), {{QStringLiteral("vod_id"), QStringLiteral("1")}}));
+    ASSERT_TRUE(doc->value.has_value());
+    EXPECT_TRUE(doc->value->isObject());
+    EXPECT_EQ(doc->value->root().get_object().size(), 0u);
+    auto live = run(client->getLiveStreams());
+    auto films = run(client->getVodStreams());
+    auto series = run(client->getSeries());
+    auto cats = run(client->getSeriesCategories());
+    auto epg = run(client->getShortEpg(QStringLiteral("1")));
+    ASSERT_TRUE(live->value && films->value && series->value && cats->value && epg->value);
+    EXPECT_TRUE(live->value->isEmpty());
+    EXPECT_TRUE(films->value->isEmpty());
+    EXPECT_TRUE(series->value->isEmpty());
+    EXPECT_TRUE(cats->value->isEmpty());
+    EXPECT_TRUE(epg->value->isEmpty());
+}
+
+TEST_F(XtreamApiTest, AuthenticateChecksAuthAndStatus) {
+    struct Case {
+        const char* authJson;
+        const char* status;
+        bool requireActive;
+        std::optional<XtreamErrorKind> kind;
+        const char* message;
+    } cases[] = {
+        {"1", "Active", true, std::nullopt, ""},
+        {"\"1\"", "Active", true, std::nullopt, ""},
+        {"true", "active", true, std::nullopt, ""},
+        {"1", "Banned", true, XtreamErrorKind::disabled, "Provider line is banned"},
+        {"1", "Disabled", true, XtreamErrorKind::disabled, "Provider line is disabled"},
+        {"1", "Expired", true, XtreamErrorKind::expired, "Provider line has expired"},
+        {"1", "Banned", false, std::nullopt, ""},
+        {"0", "Active", true, XtreamErrorKind::auth, "Provider rejected the credentials"},
+        {"\"yes\"", "Active", true, XtreamErrorKind::auth, "Provider rejected the credentials"},
+    };
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.authJson) + " " + c.status);
+        panel.setAuthJson(c.authJson);
+        panel.setAccountStatus(c.status);
+        auto out = run(client->authenticate(c.requireActive));
+        if (!c.kind) {
+            ASSERT_TRUE(out->value.has_value()) << thrown(out->error).message.toStdString();
+            EXPECT_EQ(out->value->userInfo().value(QStringLiteral("status")).toString(), QString::fromUtf8(c.status));
+        } else {
+            const Thrown t = thrown(out->error);
+            EXPECT_EQ(t.kind, c.kind);
+            EXPECT_EQ(t.message, QString::fromUtf8(c.message));
+        }
+    }
+}
+
+TEST_F(XtreamApiTest, AuthenticateRejectsMalformedAnswers) {
+    struct Case {
+        const char* body;
+        XtreamErrorKind kind;
+        const char* message;
+    } cases[] = {
+        {"[1,2]", XtreamErrorKind::parse, "Malformed authenticate response"},
+        {"{\"server_info\":{}}", XtreamErrorKind::auth, "Missing user_info — bad credentials"},
+        {"{\"user_info\":\"x\"}", XtreamErrorKind::auth, "Missing user_info — bad credentials"},
+        {"{\"user_info\":", XtreamErrorKind::parse, "Invalid JSON body"},
+    };
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        panel.clearFaults();
+        panel.addFault("account", PanelFault::withBody(c.body));
+        const Thrown t = thrown(run(client->authenticate())->error);
+        EXPECT_EQ(t.kind, c.kind);
+        EXPECT_EQ(t.message, QString::fromUtf8(c.message));
+    }
+    panel.clearFaults();
+    auto wrong = std::make_unique<XtreamApi>(panel.base(), QStringLiteral("user"), QStringLiteral("wrong"));
+    EXPECT_EQ(thrown(run(wrong->authenticate())->error).message, QStringLiteral("Provider rejected the credentials"));
+}
+
+TEST_F(XtreamApiTest, AccountReadsConnectionsAndExpiryTolerantly) {
+    struct Case {
+        const char* maxConnections;
+        const char* expiry;
+        std::optional<qint64> connections;
+        std::optional<qint64> expiryEpoch;
+    } cases[] = {
+        {"\"2\"", "\"1893456000\"", 2, 1893456000},
+        {"3", "1893456000.0", 3, 1893456000},
+        {"\"many\"", "null", std::nullopt, std::nullopt},
+    };
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    for (const auto& c : cases) {
+        panel.setMaxConnectionsJson(c.maxConnections);
+        panel.setExpiryJson(c.expiry);
+        auto out = run(client->authenticate());
+        ASSERT_TRUE(out->value.has_value());
+        EXPECT_EQ(out->value->maxConnections(), c.connections) << c.maxConnections;
+        EXPECT_EQ(out->value->expiryEpoch(), c.expiryEpoch) << c.expiry;
+    }
+}
+
+TEST_F(XtreamApiTest, EveryActionReadsThePanelsCatalogue) {
+    PanelCatalogue cat;
+    cat.channels = 9;
+    cat.films = 10;
+    cat.series = 5;
+    cat.liveCategories = 3;
+    FakeXtreamPanel panel(cat);
+    auto client = api(panel);
+
+    auto liveCats = run(client->getLiveCategories());
+    ASSERT_TRUE(liveCats->value);
+    ASSERT_EQ(liveCats->value->size(), 3);
+    EXPECT_EQ(liveCats->value->at(1).categoryId(), QStringLiteral("2"));
+    EXPECT_EQ(run(client->getVodCategories())->value->size(), cat.vodCategories);
+    EXPECT_EQ(run(client->getSeriesCategories())->value->size(), cat.seriesCategories);
+
+    auto live = run(client->getLiveStreams());
+    ASSERT_TRUE(live->value);
+    EXPECT_EQ(live->value->size(), 9);
+    auto liveInCat = run(client->getLiveStreams(QStringLiteral("2")));
+    ASSERT_TRUE(liveInCat->value);
+    EXPECT_EQ(liveInCat->value->size(), 3);
+    for (const auto& ch : *liveInCat->value) EXPECT_EQ(ch.categoryId(), QStringLiteral("2"));
+
+    auto films = run(client->getVodStreams());
+    ASSERT_TRUE(films->value);
+    EXPECT_EQ(films->value->size(), 10);
+    auto series = run(client->getSeries(QStringLiteral("201")));
+    ASSERT_TRUE(series->value);
+    EXPECT_EQ(series->value->size(), 2);
+
+    auto film = run(client->getVodInfo(QStringLiteral("4")));
+    ASSERT_TRUE(film->value);
+    EXPECT_EQ(film->value->name(), QStringLiteral("Film 4"));
+    auto unknownFilm = run(client->getVodInfo(QStringLiteral("999")));
+    ASSERT_TRUE(unknownFilm->value) << "a list answer reads as an empty film";
+
+    auto show = run(client->getSeriesInfo(QStringLiteral("2")));
+    ASSERT_TRUE(show->value);
+    EXPECT_EQ(show->value->seasons().size(), size_t(cat.seasonsPerSeries));
+    auto unknownShow = run(client->getSeriesInfo(QStringLiteral("999")));
+    EXPECT_EQ(thrown(unknownShow->error).message, QStringLiteral("Malformed get_series_info response"));
+
+    auto shortEpg = run(client->getShortEpg(QStringLiteral("3")));
+    ASSERT_TRUE(shortEpg->value);
+    EXPECT_EQ(shortEpg->value->size(), 6);
+    EXPECT_EQ(shortEpg->value->front().title(), QStringLiteral("Programme 1 on channel 3"));
+    auto table = run(client->getSimpleDataTable(QStringLiteral("3")));
+    ASSERT_TRUE(table->value);
+    EXPECT_EQ(table->value->size(), cat.programmesPerChannel);
+}
+
+TEST_F(XtreamApiTest, RequestAddressKeepsParameterOrderAndEncodesSpacesAsPlus) {
+    FakeXtreamPanel panel;
+    panel.setCredentials("us er", "p&ss+w/rd");
+    auto client = api(panel);
+    ASSERT_TRUE(run(client->getShortEpg(QStringLiteral("3")))->value);
+    ASSERT_TRUE(run(client->authenticate())->value);
+    const auto requests = panel.server().requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/player_api.php");
+    EXPECT_EQ(requests[0].query, "username=us+er&password=p%26ss%2Bw%2Frd&action=get_short_epg&stream_id=3&limit=6");
+    EXPECT_EQ(requests[1].query, "username=us+er&password=p%26ss%2Bw%2Frd");
+    EXPECT_EQ(XtreamApi::normaliseBase(QStringLiteral(" HTTPS://Panel.Example:8080/api// ")),
+              QStringLiteral("https://Panel.Example:8080/api"));
+    EXPECT_EQ(XtreamApi::normaliseBase(QStringLiteral("panel.example")), QStringLiteral("http://panel.example"));
+}
+
+TEST_F(XtreamApiTest, DisposedClientFailsAtOnceAndSendsNothing) {
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    client->dispose();
+    auto out = run(client->getLiveCategories());
+    const Thrown t = thrown(out->error);
+    EXPECT_EQ(t.kind, XtreamErrorKind::network);
+    EXPECT_EQ(t.message, QStringLiteral("HTTP client error: HTTP request failed. Client is already closed."));
+    EXPECT_EQ(panel.totalHits(), 0);
+}
+
+TEST_F(XtreamApiTest, DisposingAbortsTheRequestInFlightWithoutRetrying) {
+    FakeXtreamPanel panel;
+    panel.addFault("get_live_streams", PanelFault::slowFirstByte(800));
+    auto client = api(panel);
+    auto out = start(client->getLiveStreams());
+    ASSERT_TRUE(waitUntil([&] { return panel.hits("get_live_streams") == 1; }));
+    client->dispose();
+    driveTo(*m_clock, out);
+    EXPECT_EQ(thrown(out->error).message, QStringLiteral("HTTP client error: HTTP request failed. Client is already closed."));
+    EXPECT_EQ(panel.hits("get_live_streams"), 1);
+}
+
+TEST_F(XtreamApiTest, CancelledRequestIsNeverSent) {
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    RequestContext ctx;
+    ctx.cancelled = [] { return true; };
+    auto out = run(client->getVodStreams(std::nullopt, ctx));
+    const Thrown t = thrown(out->error);
+    EXPECT_TRUE(t.cancelled);
+    EXPECT_EQ(t.kind, XtreamErrorKind::unknown);
+    EXPECT_EQ(t.message, QStringLiteral("Request no longer wanted — not sent"));
+    EXPECT_EQ(panel.totalHits(), 0);
+}
+
+TEST_F(XtreamApiTest, TimedOutTryIsRetriedAndLeavesTheBreakerAlone) {
+    FakeXtreamPanel panel;
+    panel.addFault("get_vod_categories", PanelFault::slowFirstByte(1500, 1));
+    auto client = api(panel);
+    auto out = start(client->getVodCategories());
+    ASSERT_TRUE(waitUntil([&] { return panel.hits("get_vod_categories") == 1; }));
+    m_clock->advance(XtreamApi::kDefaultTimeoutMs);
+    driveTo(*m_clock, out);
+    ASSERT_TRUE(out->value.has_value()) << thrown(out->error).message.toStdString();
+    EXPECT_EQ(panel.hits("get_vod_categories"), 2);
+    EXPECT_TRUE(m_log.contains(QStringLiteral("XTREAM retry 1/3 after Request timed out — waiting 500ms")));
+    EXPECT_EQ(client->hostGuard()->breaker().misses(), 0);
+}
+
+TEST_F(XtreamApiTest, ConnectionCutAfterTheHeadersIsRetried) {
+    FakeXtreamPanel panel;
+    panel.addFault("get_live_streams", PanelFault::dropped(40, 1));
+    auto client = api(panel);
+    auto out = run(client->getLiveStreams());
+    ASSERT_TRUE(out->value.has_value()) << thrown(out->error).message.toStdString();
+    EXPECT_EQ(out->value->size(), panel.catalogue().channels);
+    EXPECT_EQ(panel.hits("get_live_streams"), 2);
+    EXPECT_TRUE(m_log.contains(QStringLiteral("XTREAM retry 1/3 after Network error — waiting 500ms")));
+    EXPECT_EQ(client->hostGuard()->breaker().misses(), 0) << "the status line had arrived";
+}
+
+TEST_F(XtreamApiTest, RefusedConnectionsOpenTheBreakerAndTheLastTryIsNotSent) {
+    QString deadBase;
+    {
+        FakeXtreamPanel gone;
+        deadBase = gone.base();
+    }
+    XtreamApi client(deadBase, QStringLiteral("user"), QStringLiteral("pass"));
+    auto out = run(client.getLiveCategories());
+    const Thrown t = thrown(out->error);
+    EXPECT_EQ(t.kind, XtreamErrorKind::network);
+    EXPECT_EQ(t.message, QStringLiteral("Network error"));
+    auto guard = client.hostGuard();
+    ASSERT_TRUE(guard->breaker().isOpen());
+    EXPECT_EQ(guard->breaker().opens(), 1);
+    EXPECT_EQ(client.backgroundPause()->block(), GuardBlock::breakerOpen);
+    EXPECT_EQ(m_log.filter(QStringLiteral("not answering — breaker open for 10m")).size(), 1);
+    EXPECT_EQ(m_log.filter(QStringLiteral("XTREAM retry 3/3 not sent to 127.0.0.1 — Provider not answering")).size(), 1);
+    try {
+        std::rethrow_exception(out->error);
+    } catch (const XtreamException& e) {
+        EXPECT_TRUE(XtreamApi::isNoAnswer(e.cause()));
+    }
+}
+
+TEST_F(XtreamApiTest, BodiesOverAMillionCharactersDecodeOnAWorker) {
+    EXPECT_FALSE(XtreamApi::decodesOnWorker(1'000'000));
+    EXPECT_TRUE(XtreamApi::decodesOnWorker(1'000'001));
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    for (int length : {1'000'000, 1'000'001}) {
+        const std::string prefix = "{\"info\":{\"name\":\"";
+        const std::string suffix = "\"}}";
+        const std::string body = prefix + std::string(size_t(length) - prefix.size() - suffix.size(), 'x') + suffix;
+        ASSERT_EQ(body.size(), size_t(length));
+        panel.clearFaults();
+        panel.addFault("get_vod_info", PanelFault::withBody(body));
+        auto out = run(client->getJson(QStringLiteral("get_vod_info"), {}));
+        ASSERT_TRUE(out->value.has_value()) << length;
+        std::string_view name = out->value->root()["info"]["name"].get_string().value();
+        EXPECT_EQ(name.size(), size_t(length) - prefix.size() - suffix.size());
+    }
+    panel.clearFaults();
+    panel.addFault("get_vod_streams", PanelFault::withBody("[{\"stream_id\":1,"));
+    EXPECT_EQ(thrown(run(client->getVodStreams())->error).message, QStringLiteral("Invalid VOD list payload"));
+    panel.addFault("get_series", PanelFault::withBody("nope"));
+    EXPECT_EQ(thrown(run(client->getSeries())->error).message, QStringLiteral("Invalid series list payload"));
+    panel.addFault("get_live_streams", PanelFault::withBody("{"));
+    EXPECT_EQ(thrown(run(client->getLiveStreams())->error).message, QStringLiteral("Invalid live list payload"));
+}
+
+TEST_F(XtreamApiTest, AnswersAreDecodedByTheirCharset) {
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    struct Case {
+        const char* contentType;
+        std::string body;
+        const char* name;
+    } cases[] = {
+        {"application/json", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xc3\xa9\"}]", "Café"},
+        {"application/json; charset=utf-8", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xc3\xa9\"}]", "Café"},
+        {"text/html", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xe9\"}]", "Café"},
+        {"text/plain; charset=ISO-8859-1", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xe9\"}]", "Café"},
+    };
+    for (const auto& c : cases) {
+        panel.clearFaults();
+        PanelFault f = PanelFault::withBody(c.body);
+        f.contentType = c.contentType;
+        panel.addFault("get_live_categories", f);
+        auto out = run(client->getLiveCategories());
+        ASSERT_TRUE(out->value.has_value()) << c.contentType;
+        ASSERT_EQ(out->value->size(), 1);
+        EXPECT_EQ(out->value->front().categoryName(), QString::fromUtf8(c.name)) << c.contentType;
+    }
+}
+
+TEST_F(XtreamApiTest, RetryAfterReadsSecondsAndHttpDates) {
+    const qint64 now = Clock::instance().nowMs();
+    const QDateTime inTwoMinutes = QDateTime::fromMSecsSinceEpoch((now / 1000 + 120) * 1000, QTimeZone::utc());
+    const QString httpDate =
+        QLocale::c().toString(inTwoMinutes, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")) + QStringLiteral(" GMT");
+    struct Case {
+        QString text;
+        std::optional<qint64> ms;
+    } cases[] = {
+        {QStringLiteral("5"), 5'000},
+        {QStringLiteral(" 3600 "), 3'600'000},
+        {QString(), std::nullopt},
+        {QStringLiteral("   "), std::nullopt},
+        {QStringLiteral("soon"), std::nullopt},
+        {httpDate, 120'000 - now % 1000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(XtreamApi::retryAfter(c.text), c.ms) << c.text.toStdString();
+}
+
+TEST_F(XtreamApiTest, OnlyFailuresWithoutAnyAnswerCountAsNoAnswer) {
+    using E = QNetworkReply::NetworkError;
+    using O = HttpFailure::Origin;
+    struct Case {
+        HttpFailure failure;
+        bool noAnswer;
+    } cases[] = {
+        {{O::socket, E::ConnectionRefusedError, QStringLiteral("Connection refused")}, true},
+        {{O::socket, E::RemoteHostClosedError, QStringLiteral("Connection reset by peer")}, true},
+        {{O::socket, E::TimeoutError, QStringLiteral("Connection timed out")}, true},
+        {{O::socket, E::HostNotFoundError, QStringLiteral("Failed host lookup")}, false},
+        {{O::socket, E::UnknownNetworkError, QStringLiteral("Network is unreachable")}, false},
+        {{O::timedOut, E::TimeoutError, QStringLiteral("Request timed out")}, false},
+        {{O::aborted, E::OperationCanceledError, QStringLiteral("Request aborted")}, false},
+        {{O::tls, E::SslHandshakeFailedError, QStringLiteral("handshake failed")}, false},
+        {{O::client, E::ProtocolFailure, QStringLiteral("Connection reset while reading")}, true},
+        {{O::client, E::ProtocolFailure, QStringLiteral("HTTP request failed. Client is already closed.")}, false},
+        {{O::client, E::ProtocolFailure, QStringLiteral("Malformed status line")}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XtreamApi::isNoAnswer(std::make_exception_ptr(c.failure)), c.noAnswer) << c.failure.message().toStdString();
+    EXPECT_FALSE(XtreamApi::isNoAnswer(std::make_exception_ptr(std::runtime_error("x"))));
+    EXPECT_FALSE(XtreamApi::isNoAnswer(nullptr));
+}
+
+TEST_F(XtreamApiTest, AtMostTwoRequestsAreInFlightAcrossAllHosts) {
+    std::vector<std::unique_ptr<FakeXtreamPanel>> panels;
+    std::vector<std::unique_ptr<XtreamApi>> clients;
+    for (int i = 0; i < 3; ++i) {
+        panels.push_back(std::make_unique<FakeXtreamPanel>());
+        panels.back()->addFault("get_live_categories", PanelFault::slowFirstByte(150));
+        clients.push_back(api(*panels.back()));
+    }
+    std::vector<std::shared_ptr<Outcome<QList<Category>>>> outs;
+    for (int round = 0; round < 2; ++round)
+        for (auto& c : clients) outs.push_back(start(c->getLiveCategories()));
+    int maxOnWire = 0;
+    int maxGate = 0;
+    ASSERT_TRUE(drive(*m_clock, [&] {
+        maxOnWire = std::max(maxOnWire, XtreamApi::requestsOnWire());
+        maxGate = std::max(maxGate, XtreamApi::gateInUse());
+        return std::all_of(outs.begin(), outs.end(), [](const auto& o) { return o->done; });
+    }));
+    for (const auto& o : outs) EXPECT_TRUE(o->value.has_value());
+    EXPECT_EQ(maxOnWire, 2);
+    EXPECT_EQ(maxGate, 2);
+    for (const auto& p : panels) EXPECT_LE(p->maxConcurrent(), 2);
+}
+
+} // namespace
