@@ -2,11 +2,11 @@
 
 #include "core/utils/Clock.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <coroutine>
 #include <functional>
 #include <mutex>
 
@@ -287,11 +287,19 @@ void XmltvFetchJob::ack() {
 
 void XmltvFetchJob::deliver(XmltvFetchMessage message) {
     m_queue.push_back(std::move(message));
-    Q_EMIT messageArrived();
+    // Resumed right here, inside this object's queued call: the coroutine may well finish and
+    // destroy the job before this returns, which Qt allows for the receiver of a queued call.
+    if (std::coroutine_handle<> waiter = std::exchange(m_waiter, {})) waiter.resume();
 }
 
 QCoro::Task<XmltvFetchMessage> XmltvFetchJob::next() {
-    while (m_queue.empty()) co_await qCoro(this, &XmltvFetchJob::messageArrived);
+    struct Awaiter {
+        XmltvFetchJob* job;
+        bool await_ready() const noexcept { return !job->m_queue.empty(); }
+        void await_suspend(std::coroutine_handle<> h) noexcept { job->m_waiter = h; }
+        void await_resume() const noexcept {}
+    };
+    co_await Awaiter{this};
     XmltvFetchMessage m = std::move(m_queue.front());
     m_queue.pop_front();
     co_return m;

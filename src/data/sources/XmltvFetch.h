@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <coroutine>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -50,9 +51,6 @@ public:
     // Batches the worker may have in flight before it waits for an ack.
     static constexpr int kBatchesAhead = 3;
 
-Q_SIGNALS:
-    void messageArrived();
-
 private:
     friend class XmltvFetchWorker;
     void deliver(XmltvFetchMessage message);
@@ -60,6 +58,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     XmltvFetchWorker* m_worker{nullptr};  // lives on m_thread, deleted there when it ends
     std::deque<XmltvFetchMessage> m_queue;
+    std::coroutine_handle<> m_waiter;  // the coroutine waiting in next(), if any
 };
 
 } // namespace tarvo

@@ -3,7 +3,6 @@
 #include <expat.h>
 
 #include <QSet>
-#include <QTimeZone>
 
 #include <array>
 #include <cstring>
@@ -99,7 +98,7 @@ std::optional<QDateTime> XmltvParser::parseXmltvTime(const std::optional<QString
     const QByteArray utf8 = text->toUtf8();
     const auto secs = parseXmltvSeconds(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     if (!secs) return std::nullopt;
-    return QDateTime::fromSecsSinceEpoch(*secs, QTimeZone::utc());
+    return QDateTime::fromSecsSinceEpoch(*secs, Qt::UTC);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,8 +192,11 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 // Length of a valid UTF-8 sequence (that XML also allows) starting at p, 0 when invalid,
-// -1 when it may be valid but is cut by the end of the data.
-int validSequence(const unsigned char* p, std::size_t avail) {
+// -1 when it may be valid but is cut by the end of the data. When invalid, `badLength`
+// receives the length of the broken sequence (its lead and the continuation bytes that
+// still fitted), which becomes a single U+FFFD as in the usual UTF-8 decoders.
+int validSequence(const unsigned char* p, std::size_t avail, std::size_t* badLength = nullptr) {
+    if (badLength) *badLength = 1;
     const unsigned char c = p[0];
     if (c < 0x80) return (c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0D) ? 1 : 0;
     int len;
@@ -217,10 +219,16 @@ int validSequence(const unsigned char* p, std::size_t avail) {
         const unsigned char b = p[k];
         const unsigned char l = k == 1 ? lo : 0x80;
         const unsigned char h = k == 1 ? hi : 0xBF;
-        if (b < l || b > h) return 0;
+        if (b < l || b > h) {
+            if (badLength) *badLength = std::size_t(k);
+            return 0;
+        }
     }
     // U+FFFE and U+FFFF are not XML characters.
-    if (len == 3 && c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;
+    if (len == 3 && c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) {
+        if (badLength) *badLength = 3;
+        return 0;
+    }
     return len;
 }
 
@@ -253,14 +261,18 @@ public:
             m_out.append(data + i, ok);
             i += ok;
             if (i >= size) break;
-            const int n = validSequence(p + i, size - i);
-            if (n < 0 && !last) {
-                m_carry.assign(data + i, size - i);
-                break;
+            std::size_t bad = 1;
+            const int n = validSequence(p + i, size - i, &bad);
+            if (n < 0) {
+                if (!last) {
+                    m_carry.assign(data + i, size - i);
+                    break;
+                }
+                bad = size - i;  // cut by the end of the document
             }
-            // An invalid byte, a forbidden control character or a sequence cut by the end.
+            // An invalid sequence, a forbidden control character or a sequence cut by the end.
             m_out.append(kReplacement);
-            ++i;
+            i += bad;
         }
         return m_out;
     }

@@ -51,11 +51,18 @@ std::string xmltvTime(qint64 secs) {
 std::string guideOf(int count, const std::string& extra = {}) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n";
     for (int i = 0; i < count; ++i) {
-        const qint64 start = kNow + qint64(i / 10) * 3600;
+        const qint64 start = kNow + qint64(i / 100) * 3600;
         s += "<programme start=\"" + xmltvTime(start) + "\" stop=\"" + xmltvTime(start + 3600) + "\" channel=\"Ch" +
-             std::to_string(i % 10) + "\"><title>Show " + std::to_string(i) + "</title></programme>\n";
+             std::to_string(i % 100) + "\"><title>Show " + std::to_string(i) + "</title></programme>\n";
     }
     return s + extra + "</tv>\n";
+}
+
+// The body exactly as given: the fake server compresses text types itself when asked for gzip.
+FakeResponse raw(std::string body) {
+    FakeResponse r = FakeResponse::text(std::move(body));
+    r.contentType = "application/octet-stream";
+    return r;
 }
 
 class MemoryEpgStore final : public EpgIngestStore {
@@ -147,13 +154,14 @@ TEST_F(EpgIngestTest, GzipIsRecognisedByItsBytesWhateverTheAddressSays) {
         const char* path;
         FakeResponse response;
     };
-    FakeResponse encoded = FakeResponse::text(gzip(plain));
+    FakeResponse encoded = raw(gzip(plain));
     encoded.headers = {{"Content-Encoding", "gzip"}};
     const Case cases[] = {
-        {"/guide.xml", FakeResponse::text(gzip(plain))},  // gzip, no header, plain-looking name
-        {"/guide.xml.gz", FakeResponse::text(plain)},     // plain, gzip-looking name
-        {"/guide", encoded},                              // gzip announced by the server
-        {"/chunked.gz", [&] { auto r = FakeResponse::text(gzip(plain)); r.chunked = true; r.chunkSize = 1; return r; }()},
+        {"/guide.xml", raw(gzip(plain))},  // gzip, no header, plain-looking name
+        {"/guide.xml.gz", raw(plain)},     // plain, gzip-looking name
+        {"/guide", encoded},               // gzip announced by the server
+        {"/text", FakeResponse::text(plain)},  // the server compresses it on the fly
+        {"/chunked.gz", [&] { auto r = raw(gzip(plain)); r.chunked = true; r.chunkSize = 1; return r; }()},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -168,6 +176,7 @@ TEST_F(EpgIngestTest, GzipIsRecognisedByItsBytesWhateverTheAddressSays) {
     EXPECT_EQ(server.requests().front().header("accept-encoding"), "gzip");
     EXPECT_EQ(store->entries.size(), 30u);  // the same programmes each time
     EXPECT_EQ(store->entries.begin()->second.channelId, QStringLiteral("ch0"));
+    EXPECT_EQ(store->entries.begin()->second.title, QStringLiteral("Show 0"));
 }
 
 TEST_F(EpgIngestTest, StoresInBatchesRecordsStatusAndPrunes) {
@@ -238,7 +247,7 @@ TEST_F(EpgIngestTest, ProgrammeOverTheLimitStopsTheSource) {
     doc.reserve(one.size() * 400'001 + 16);
     for (int i = 0; i < 400'001; ++i) doc += one;
     doc += "</tv>\n";
-    server.route("/many", FakeResponse::text(gzip(doc)));
+    server.route("/many", raw(gzip(doc)));
     addSource(QStringLiteral("s1"), "/many");
     store->sources[0].lastCount = 5;
 
