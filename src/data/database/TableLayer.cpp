@@ -159,8 +159,8 @@ void bindValue(SQLite::Statement& st, int index, const SqlValue& v) {
     } else if (const auto* i = std::get_if<qint64>(&v)) {
         st.bind(index, static_cast<int64_t>(*i));
     } else {
-        const QByteArray utf8 = std::get<QString>(v).toUtf8();
-        st.bind(index, utf8.constData(), utf8.size()); // copies (SQLITE_TRANSIENT)
+        // Bound as TEXT (the const void* overload would make a BLOB, which never equals text).
+        st.bind(index, std::get<QString>(v).toStdString());
     }
 }
 
