@@ -1,6 +1,10 @@
 #include "app/SignalWatcher.h"
 #include "core/BuildConfig.h"
+#include "core/Preferences.h"
 #include "core/Scrub.h"
+#include "core/i18n/LocaleController.h"
+#include "core/theme/TarvoType.h"
+#include "core/theme/ThemeChoice.h"
 #include "core/utils/Log.h"
 
 #include <QGuiApplication>
@@ -26,6 +30,12 @@ int main(int argc, char* argv[]) {
                   {u"build", QString::fromLatin1(tarvo::build::kBuildNumber)},
                   {u"platform", QGuiApplication::platformName()}});
 
+    // The saved look and language apply before any screen exists, so the first frame is right.
+    tarvo::theme::checkTypefaces();
+    const auto& palette = tarvo::theme::loadThemeChoice(tarvo::Preferences::instance());
+    const auto& locale = tarvo::i18n::LocaleController::instance();
+    line(u"APP", {{u"step", QStringLiteral("look")}, {u"palette", palette.id}, {u"language", locale.languageCode()}});
+
     tarvo::app::SignalWatcher watcher;
     QObject::connect(&watcher, &tarvo::app::SignalWatcher::terminationRequested, &app, [](int sig) {
         tarvo::log::line(u"APP", {{u"step", QStringLiteral("signal")}, {u"signal", QString::number(sig)}});
@@ -33,6 +43,8 @@ int main(int argc, char* argv[]) {
     });
 
     QQmlApplicationEngine engine;
+    // Qt 6.4 does not search the resource root for QML modules by itself.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/TarvoTV/App/Main.qml")));

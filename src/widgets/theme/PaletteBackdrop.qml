@@ -1,4 +1,5 @@
 import QtQuick
+import TarvoTV
 
 // What lies behind every screen: the palette's page colour and, for picture palettes, a
 // gradient of the palette's own colours in place of the picture, under the same dark veil.

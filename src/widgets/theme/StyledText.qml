@@ -1,4 +1,5 @@
 import QtQuick
+import TarvoTV
 
 // A Text drawn in one of the TarvoType styles (font, colour and fixed line height together).
 Text {
