@@ -36,7 +36,8 @@ QString errorText(std::exception_ptr error) {
 // Runs a refresh nobody waits for; its errors have nowhere to go.
 QCoro::Task<> refreshDetached(EpgIngest* ingest, QString playlistId) {
     try {
-        co_await ingest->refresh(std::move(playlistId));
+        auto run = ingest->refresh(std::move(playlistId));
+        co_await std::move(run);
     } catch (...) {
     }
 }
@@ -68,14 +69,21 @@ QCoro::Task<int> EpgIngest::refresh(QString playlistId, bool force) {
     int total = 0;
     std::exception_ptr error;
     try {
-        const std::vector<EpgIngestSource> sources = co_await m_store->epgSourcesFor(playlistId);
+        // Tasks are named before being awaited: g++ 12 mishandles temporaries (arguments
+        // included) inside co_await expressions.
+        auto readSources = m_store->epgSourcesFor(playlistId);
+        const std::vector<EpgIngestSource> sources = co_await std::move(readSources);
         const qint64 now = epochSecondsNow();
         for (const EpgIngestSource& source : sources) {
             if (!source.enabled) continue;
             if (!force && source.lastFetchedAt && now - *source.lastFetchedAt < kRefetchAfterSeconds) continue;
-            total += co_await ingestOne(source, now);
+            auto one = ingestOne(source, now);
+            total += co_await std::move(one);
         }
-        if (total > 0) co_await m_store->pruneEpgBefore(epochSecondsNow() - kPruneAfterSeconds);
+        if (total > 0) {
+            auto prune = m_store->pruneEpgBefore(epochSecondsNow() - kPruneAfterSeconds);
+            co_await std::move(prune);
+        }
     } catch (...) {
         error = std::current_exception();
     }
@@ -92,26 +100,30 @@ QCoro::Task<int> EpgIngest::ingestOne(EpgIngestSource source, qint64 now) {
     int count = 0;
     std::exception_ptr error;
     try {
-        count = co_await drain(source.url, now - kWindowBackSeconds, now + kWindowAheadSeconds);
+        auto download = drain(source.url, now - kWindowBackSeconds, now + kWindowAheadSeconds);
+        count = co_await std::move(download);
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
         const QString text = epgShortError(errorText(error));
         status.lastError = text;  // the count of the last good fetch stays
-        co_await m_store->upsertEpgSource(status);
+        auto write = m_store->upsertEpgSource(status);
+        co_await std::move(write);
         log::line(u"EPG SOURCE", QStringLiteral("\"%1\" FAILED: %2").arg(source.label, text));
         co_return 0;
     }
     if (count > 0) {
         status.lastCount = count;
-        co_await m_store->upsertEpgSource(status);
+        auto write = m_store->upsertEpgSource(status);
+        co_await std::move(write);
         log::line(u"EPG SOURCE", QStringLiteral("\"%1\": %2 programmes").arg(source.label).arg(count));
         co_return count;
     }
     status.lastCount = 0;
     status.lastError = kNoProgrammes;
-    co_await m_store->upsertEpgSource(status);
+    auto write = m_store->upsertEpgSource(status);
+    co_await std::move(write);
     co_return 0;
 }
 
@@ -125,10 +137,12 @@ QCoro::Task<int> EpgIngest::drain(QString url, qint64 windowStart, qint64 window
     XmltvFetchJob job(address, windowStart, windowEnd, m_limits, m_timeouts);
     int count = 0;
     for (;;) {
-        XmltvFetchMessage message = co_await job.next();
+        auto nextMessage = job.next();
+        XmltvFetchMessage message = co_await std::move(nextMessage);
         if (message.kind == XmltvFetchMessage::Kind::Batch) {
             const int size = int(message.rows->size());
-            co_await m_store->upsertEpg(std::move(message.rows));
+            auto store = m_store->upsertEpg(std::move(message.rows));
+            co_await std::move(store);
             count += size;
             job.ack();
         } else if (message.kind == XmltvFetchMessage::Kind::Failed) {

@@ -132,7 +132,8 @@ private:
         cancelTimers();
         if (m_reply) {
             disconnect(m_reply, nullptr, this, nullptr);
-            m_reply->abort();
+            // A reply that already failed (an error status) must not be aborted again.
+            if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError) m_reply->abort();
             m_reply->deleteLater();
             m_reply = nullptr;
         }
