@@ -126,31 +126,29 @@ void AppDatabase::post(std::function<void(Connection&)> work, std::function<void
     });
 }
 
-namespace {
-
-// Suspends until the worker has run a job that does not open the file.
-struct CloseAwaiter {
-    std::function<void(std::function<void()>)> start;
+// Suspends until the worker has closed the file; this job never opens it.
+struct AppDatabase::CloseAwaiter {
+    Worker* worker;
+    QPointer<AppDatabase> owner;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { start([h] { h.resume(); }); }
-    void await_resume() const noexcept {}
-};
-
-} // namespace
-
-QCoro::Task<> AppDatabase::close() {
-    Worker* w = m_worker.get();
-    QPointer<AppDatabase> self = this;
-    co_await CloseAwaiter{[w, self](std::function<void()> resume) {
-        w->enqueue([w, self, resume = std::move(resume)] {
+    void await_suspend(std::coroutine_handle<> h) {
+        Worker* w = worker;
+        QPointer<AppDatabase> self = owner;
+        w->enqueue([w, self, h] {
             const bool wasOpen = w->connection != nullptr;
             w->connection.reset();
             w->closed = true;
             if (wasOpen) log::line(u"DB", {{u"closed", w->path}});
             QMetaObject::invokeMethod(
-                self.data(), [self, resume] { if (self) resume(); }, Qt::QueuedConnection);
+                self.data(), [self, h] { if (self) h.resume(); }, Qt::QueuedConnection);
         });
-    }};
+    }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<> AppDatabase::close() {
+    CloseAwaiter awaiter{m_worker.get(), this};
+    co_await awaiter;
 }
 
 } // namespace tarvo::db

@@ -80,7 +80,14 @@ public:
     // Runs fn(Connection&) on the worker after everything issued before it.
     template <typename F>
     auto run(F fn) -> QCoro::Task<std::invoke_result_t<F&, Connection&>> {
-        co_return co_await Job<std::invoke_result_t<F&, Connection&>>(*this, std::move(fn));
+        using R = std::invoke_result_t<F&, Connection&>;
+        // A named awaiter: g++ 12 mishandles temporaries that live across a suspension.
+        Job<R> job(*this, std::move(fn));
+        if constexpr (std::is_void_v<R>) {
+            co_await job;
+        } else {
+            co_return co_await job;
+        }
     }
 
     // Lower-level form of run(): `done` is called on this object's thread with the failure (or
@@ -126,6 +133,7 @@ private:
     };
 
     struct Worker;
+    struct CloseAwaiter;
     QString m_path;
     std::unique_ptr<Worker> m_worker;
 };

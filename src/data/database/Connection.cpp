@@ -211,6 +211,9 @@ Connection::Savepoint::~Savepoint() {
     --m_conn.m_savepointDepth;
     try {
         m_conn.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+        // Releasing the outermost savepoint commits the (now empty) transaction, and the commit
+        // hook would report the undone writes; forget them first.
+        if (m_conn.m_savepointDepth == 0) m_conn.m_pending.clear();
         m_conn.exec(QStringLiteral("RELEASE ") + m_name);
     } catch (...) {
         // The engine already rolled the whole transaction back (e.g. after SQLITE_FULL).
