@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QRegularExpression>
 
 #include <map>
 #include <mutex>
@@ -108,9 +107,11 @@ QStringList AppStrings::supportedLocales() {
 }
 
 QString AppStrings::canonicalLanguage(QStringView code) {
-    QString lang = code.trimmed().toString().toLower();
-    const qsizetype cut = lang.indexOf(QRegularExpression(QStringLiteral("[-_.@]")));
-    if (cut >= 0) lang.truncate(cut);
+    // Every text lookup passes through here, so this stays a plain scan.
+    code = code.trimmed();
+    qsizetype end = 0;
+    while (end < code.size() && code[end] != u'-' && code[end] != u'_' && code[end] != u'.' && code[end] != u'@') ++end;
+    const QString lang = code.left(end).toString().toLower();
     static const QHash<QString, QString> obsolete = {
         {QStringLiteral("iw"), QStringLiteral("he")}, {QStringLiteral("in"), QStringLiteral("id")},
         {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
