@@ -88,15 +88,18 @@ bool PinHash::verify(const std::optional<QString>& stored, const QString& pin) {
     return sameText(expected, digest);
 }
 
+// The futures are named locals: g++ 12 mishandles temporaries that live across a co_await.
 QCoro::Task<QString> PinHash::hashAsync(QString pin) {
-    co_return co_await QtConcurrent::run([pin] { return hash(pin); });
+    QFuture<QString> future = QtConcurrent::run([pin] { return hash(pin); });
+    co_return co_await future;
 }
 
 QCoro::Task<bool> PinHash::verifyAsync(std::optional<QString> stored, QString pin) {
     QVariantMap message;
     if (stored) message.insert(QStringLiteral("stored"), *stored);
     message.insert(QStringLiteral("pin"), pin);
-    co_return co_await QtConcurrent::run([message] { return verifyPinIsolate(message); });
+    QFuture<bool> future = QtConcurrent::run([message] { return verifyPinIsolate(message); });
+    co_return co_await future;
 }
 
 bool verifyPinIsolate(const QVariantMap& message) {
