@@ -28,13 +28,15 @@ SerialQueue::SerialQueue() { m_tail.set(); }
 namespace {
 
 struct RaceState {
+    std::function<QCoro::Task<>()> work;
     OneShot settled;
     bool finished{false};
     std::exception_ptr error;
 };
 
-QCoro::Task<> runAndReport(QCoro::Task<> task, std::shared_ptr<RaceState> state) {
+QCoro::Task<> runAndReport(std::shared_ptr<RaceState> state) {
     try {
+        QCoro::Task<> task = state->work();
         co_await std::move(task);
     } catch (...) {
         state->error = std::current_exception();
@@ -45,9 +47,10 @@ QCoro::Task<> runAndReport(QCoro::Task<> task, std::shared_ptr<RaceState> state)
 
 } // namespace
 
-QCoro::Task<bool> finishWithin(QCoro::Task<> task, qint64 limitMs) {
+QCoro::Task<bool> finishWithin(std::function<QCoro::Task<>()> work, qint64 limitMs) {
     auto state = std::make_shared<RaceState>();
-    auto running = runAndReport(std::move(task), state);
+    state->work = std::move(work);
+    auto running = runAndReport(state);
     Clock& clock = Clock::instance();
     const auto timer =
         clock.callLater(limitMs, QCoreApplication::instance(), [state] { state->settled.set(); });

@@ -58,10 +58,12 @@ public:
             OneShot event;
             ~Release() { event.set(); }
         } release{mine};
+        // Named, not a temporary of the co_await expression: g++ 12 can destroy such temporaries twice.
+        QCoro::Task<T> running = task();
         if constexpr (std::is_void_v<T>) {
-            co_await task();
+            co_await std::move(running);
         } else {
-            co_return co_await task();
+            co_return co_await std::move(running);
         }
     }
 
@@ -72,10 +74,11 @@ private:
     OneShot m_tail;
 };
 
-// Waits for `task` at most `limitMs` of clock time. Answers true when it ended in time (its
-// error, if any, is passed on) and false when the limit passed first; the task is then left
-// to finish on its own and whatever it ends with is dropped.
-QCoro::Task<bool> finishWithin(QCoro::Task<> task, qint64 limitMs);
+// Starts `work` and waits for it at most `limitMs` of clock time. Answers true when it ended in
+// time (its error, if any, is passed on) and false when the limit passed first; the work is
+// then left to finish on its own (`work` is kept alive for it) and whatever it ends with is
+// dropped.
+QCoro::Task<bool> finishWithin(std::function<QCoro::Task<>()> work, qint64 limitMs);
 
 // Waits until `reply` finishes, aborting it when it takes too long (clock time). With
 // `idleMs` 0, `limitMs` bounds the whole exchange; otherwise `limitMs` bounds the wait for the

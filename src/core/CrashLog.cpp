@@ -182,9 +182,9 @@ void CrashLog::record(const QString& kind, const QString& error, const std::opti
 }
 
 QCoro::Task<> CrashLog::flush(QString appVersion, QString deviceId) {
-    co_await flushQueue().run<void>([appVersion, deviceId]() -> QCoro::Task<> {
-        return queueFlush(appVersion, deviceId);
-    });
+    std::function<QCoro::Task<>()> job = [appVersion, deviceId] { return queueFlush(appVersion, deviceId); };
+    QCoro::Task<> queued = flushQueue().run<void>(std::move(job));
+    co_await std::move(queued);
 }
 
 CrashLog::Pending CrashLog::pending() {

@@ -1,6 +1,7 @@
 #include "core/DeviceFacts.h"
 
 #include "core/AsyncWait.h"
+#include "core/Preferences.h"
 #include "core/utils/Clock.h"
 
 #include <QCoreApplication>
@@ -26,29 +27,12 @@ Facts& facts() {
     return f;
 }
 
-FactStore* g_store = nullptr;
+std::optional<QJsonValue> readFact(const QString& key) { return Preferences::instance().value(key); }
 
-std::optional<QVariant> readFact(const QString& key) {
-    if (!g_store) return std::nullopt;
-    try {
-        return g_store->read(key);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-void writeFact(const QString& key, const QVariant& value) {
-    if (!g_store) return;
-    try {
-        g_store->write(key, value);
-    } catch (const std::exception&) {
-        // The value stays in memory for this run; the next start reads the old one.
-    }
-}
+// A failed write keeps the value for this run; the next start reads the old one.
+void writeFact(const QString& key, const QJsonValue& value) { (void)Preferences::instance().setValue(key, value); }
 
 } // namespace
-
-void setFactStore(FactStore* store) { g_store = store; }
 
 QCoro::Task<> DeviceTier::init() {
     Facts& f = facts();
@@ -82,7 +66,7 @@ MyDeviceName* MyDeviceName::listenable() {
 QCoro::Task<> MyDeviceName::load() {
     MyDeviceName* self = listenable();
     const auto stored = readFact(kPrefKey);
-    const QString name = stored ? stored->toString() : QString();
+    const QString name = stored && stored->isString() ? stored->toString() : QString();
     if (name != self->m_value) {
         self->m_value = name;
         Q_EMIT self->valueChanged(name);
@@ -109,7 +93,7 @@ BetaFlag* BetaFlag::listenable() {
 QCoro::Task<> BetaFlag::load() {
     BetaFlag* self = listenable();
     const auto stored = readFact(kPrefKey);
-    const bool on = stored && stored->typeId() == QMetaType::Bool && stored->toBool();
+    const bool on = stored && stored->isBool() && stored->toBool();
     if (on != self->m_enabled) {
         self->m_enabled = on;
         Q_EMIT self->enabledChanged(on);
@@ -189,7 +173,8 @@ std::optional<QString> WindowsRegistry::parseQueryOutput(const QString& output) 
 QCoro::Task<std::optional<QString>> WindowsRegistry::readString(CommandRunner& runner) {
     try {
         const QString prog = program(qEnvironmentVariable("SystemRoot"));
-        const CommandResult r = co_await runner.run(prog, arguments(), 5000);
+        QCoro::Task<CommandResult> running = runner.run(prog, arguments(), 5000);
+        const CommandResult r = co_await std::move(running);
         if (!r.started || r.timedOut || r.exitCode != 0) co_return std::nullopt;
         co_return parseQueryOutput(QString::fromLocal8Bit(r.standardOutput));
     } catch (const std::exception&) {

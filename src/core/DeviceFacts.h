@@ -13,19 +13,6 @@
 
 namespace tarvo {
 
-// Where the device facts keep the two values the user or the service can change. A read
-// answers nullopt for a missing key; both calls throw when the store itself fails.
-class FactStore {
-public:
-    virtual ~FactStore() = default;
-    [[nodiscard]] virtual std::optional<QVariant> read(const QString& key) = 0;
-    virtual void write(const QString& key, const QVariant& value) = 0;
-};
-
-// Installs the store behind the device name and the beta flag (not owned; nullptr: none, every
-// read then answers the default and every write is dropped).
-void setFactStore(FactStore* store);
-
 // What the device is, recorded once at start-up and read everywhere.
 class DeviceTier {
 public:
@@ -43,7 +30,8 @@ public:
     [[nodiscard]] static int vodBufferMb();
 };
 
-// The name the user gave this device, shown to the user's other devices.
+// The name the user gave this device, shown to the user's other devices. Kept in the
+// preferences (Preferences::instance()).
 class MyDeviceName : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString value READ value NOTIFY valueChanged)
@@ -65,7 +53,7 @@ private:
     QString m_value;
 };
 
-// Beta features the service switched on for this device.
+// Beta features the service switched on for this device (kept in the preferences).
 class BetaFlag : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ isEnabled NOTIFY enabledChanged)

@@ -1,0 +1,181 @@
+#include "core/WindowBridge.h"
+
+#include "core/AsyncWait.h"
+#include "core/utils/Log.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace tarvo {
+
+namespace {
+
+QPointer<WindowBridge> g_bridge;
+
+SerialQueue& requestQueue() {
+    static SerialQueue queue;
+    return queue;
+}
+
+// A bool, or the map's bool "fullscreen" member; nothing otherwise.
+std::optional<bool> stateOf(const QVariant& reply) {
+    if (reply.typeId() == QMetaType::Bool) return reply.toBool();
+    if (reply.typeId() == QMetaType::QVariantMap) {
+        const QVariant member = reply.toMap().value(QStringLiteral("fullscreen"));
+        if (member.typeId() == QMetaType::Bool) return member.toBool();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DesktopWindow* DesktopWindow::instance() {
+    static DesktopWindow* window = new DesktopWindow();
+    return window;
+}
+
+void DesktopWindow::setBridge(WindowBridge* bridge) {
+    DesktopWindow* self = instance();
+    if (g_bridge) QObject::disconnect(g_bridge, nullptr, self, nullptr);
+    g_bridge = bridge;
+    self->m_listening = false;
+}
+
+void DesktopWindow::reset() {
+    setBridge(nullptr);
+    DesktopWindow* self = instance();
+    self->m_fullscreen = false;
+    self->m_wanted.reset();
+}
+
+bool DesktopWindow::fullscreen() { return instance()->m_fullscreen; }
+
+bool DesktopWindow::wantsFullscreen() {
+    const DesktopWindow* self = instance();
+    return self->m_wanted.value_or(self->m_fullscreen);
+}
+
+void DesktopWindow::setState(bool on) {
+    if (m_fullscreen == on) return;
+    m_fullscreen = on;
+    Q_EMIT fullscreenChanged(on);
+}
+
+void DesktopWindow::listen() {
+    DesktopWindow* self = instance();
+    if (self->m_listening || !g_bridge) return;
+    QObject::connect(g_bridge, &WindowBridge::fullscreenChanged, self, &DesktopWindow::onWindowChanged);
+    self->m_listening = true;
+}
+
+void DesktopWindow::onWindowChanged(const QVariant& state) {
+    if (const auto on = stateOf(state)) setState(*on);
+}
+
+namespace {
+
+// Every request is wrapped: its error is swallowed, and when it ends the pending count drops.
+QCoro::Task<> runRequest(std::function<QCoro::Task<>()> request, std::function<void()> ended) {
+    try {
+        QCoro::Task<> running = request();
+        co_await std::move(running);
+    } catch (const std::exception& e) {
+        log::line(u"WINDOW", {{u"request", QStringLiteral("failed")}, {u"error", QString::fromUtf8(e.what())}});
+    } catch (...) {
+    }
+    ended();
+}
+
+QCoro::Task<> toggleRequest(QString why) {
+    bool current = DesktopWindow::fullscreen();
+    if (QPointer<WindowBridge> bridge = g_bridge) {
+        try {
+            if (const auto answer = stateOf(co_await bridge->isFullscreen())) current = *answer;
+        } catch (...) {
+            current = DesktopWindow::fullscreen();
+        }
+    }
+    log::line(u"WINDOW", {{u"fullscreen", !current ? QStringLiteral("on") : QStringLiteral("off")}, {u"why", why}});
+    QCoro::Task<> applying = DesktopWindow::apply(!current);
+    co_await std::move(applying);
+}
+
+QCoro::Task<> setRequest(bool on, QString why) {
+    log::line(u"WINDOW", {{u"fullscreen", on ? QStringLiteral("on") : QStringLiteral("off")}, {u"why", why}});
+    QCoro::Task<> applying = DesktopWindow::apply(on);
+    co_await std::move(applying);
+}
+
+QCoro::Task<> askRequest() {
+    QPointer<WindowBridge> bridge = g_bridge;
+    if (!bridge) co_return;
+    if (const auto answer = stateOf(co_await bridge->isFullscreen())) DesktopWindow::instance()->setState(*answer);
+}
+
+} // namespace
+
+QCoro::Task<> DesktopWindow::enqueue(std::function<QCoro::Task<>()> request) {
+    listen();
+    ++instance()->m_count;
+    std::function<void()> ended = [] {
+        DesktopWindow* w = instance();
+        if (--w->m_count == 0) w->m_wanted.reset();
+    };
+    std::function<QCoro::Task<>()> job = [request, ended] { return runRequest(request, ended); };
+    QCoro::Task<> queued = requestQueue().run<void>(std::move(job));
+    co_await std::move(queued);
+}
+
+QCoro::Task<> DesktopWindow::apply(bool on) {
+    QPointer<WindowBridge> bridge = g_bridge;
+    if (!bridge) co_return;
+    QVariant reply;
+    try {
+        reply = co_await bridge->setFullscreen(on);
+    } catch (...) {
+        co_return;
+    }
+    instance()->setState(stateOf(reply).value_or(on));
+}
+
+QCoro::Task<> DesktopWindow::setFullscreen(bool on, QString why) {
+    instance()->m_wanted = on;
+    QCoro::Task<> queued = enqueue([on, why] { return setRequest(on, why); });
+    co_await std::move(queued);
+}
+
+QCoro::Task<> DesktopWindow::toggleFullscreen(QString why) {
+    instance()->m_wanted = !wantsFullscreen();
+    QCoro::Task<> queued = enqueue([why] { return toggleRequest(why); });
+    co_await std::move(queued);
+}
+
+QCoro::Task<bool> DesktopWindow::isFullscreen() {
+    QCoro::Task<> queued = enqueue([] { return askRequest(); });
+    co_await std::move(queued);
+    co_return fullscreen();
+}
+
+QCoro::Task<> DesktopWindow::setKeepSystemAwake(bool on) {
+    QPointer<WindowBridge> bridge = g_bridge;
+    if (!bridge) co_return;
+    try {
+        co_await bridge->setKeepSystemAwake(on);
+    } catch (...) {
+        // Staying awake is a courtesy; the app works without it.
+    }
+}
+
+QCoro::Task<> DesktopWindow::setQuitInProgress(bool on) {
+    QPointer<WindowBridge> bridge = g_bridge;
+    if (!bridge) throw std::runtime_error("no window bridge");
+    co_await bridge->setQuitInProgress(on);
+}
+
+QCoro::Task<> DesktopWindow::exitNow() {
+    QPointer<WindowBridge> bridge = g_bridge;
+    if (!bridge) throw std::runtime_error("no window bridge");
+    co_await bridge->exitNow();
+}
+
+} // namespace tarvo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariant>
+
+#include <optional>
+
+namespace tarvo {
+
+// The native side that owns the window: full screen, keeping the system awake, telling the
+// window a close is running, and ending the process. Calls fail by throwing.
+class WindowBridge : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~WindowBridge() override = default;
+
+    // Answers the new state: a bool, or a map with "fullscreen" (bool) and "detail" (text),
+    // or nothing when the window gives no state back.
+    virtual QCoro::Task<QVariant> setFullscreen(bool on) = 0;
+    virtual QCoro::Task<QVariant> isFullscreen() = 0;
+    virtual QCoro::Task<> setKeepSystemAwake(bool on) = 0;
+    virtual QCoro::Task<> setQuitInProgress(bool on) = 0;
+    virtual QCoro::Task<> exitNow() = 0;
+
+Q_SIGNALS:
+    // The window changed full screen on its own side (a bool or the same map as above).
+    void fullscreenChanged(const QVariant& state);
+};
+
+// The app's one window, as far as the rest of the code needs it. Full-screen requests are
+// queued and run one at a time so that one never overtakes an earlier one.
+class DesktopWindow : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool fullscreen READ isFullscreenNow NOTIFY fullscreenChanged)
+public:
+    [[nodiscard]] static DesktopWindow* instance();
+
+    // The window's native side (not owned); nullptr: there is none and full screen is a no-op.
+    static void setBridge(WindowBridge* bridge);
+
+    [[nodiscard]] static bool fullscreen();
+    [[nodiscard]] bool isFullscreenNow() const { return m_fullscreen; }
+    // The state most recently asked for while requests are pending, else `fullscreen`, so
+    // a key handler can toggle again before the window answered.
+    [[nodiscard]] static bool wantsFullscreen();
+    // Queued requests; each completes when it has run. `why` only shows in diagnostics.
+    static QCoro::Task<> setFullscreen(bool on, QString why);
+    static QCoro::Task<> toggleFullscreen(QString why = QStringLiteral("toggle"));
+    static QCoro::Task<bool> isFullscreen();
+    // Listens to the window's own full-screen changes (once).
+    static void listen();
+    // Failures are ignored.
+    static QCoro::Task<> setKeepSystemAwake(bool on);
+    // Failures reach the caller.
+    static QCoro::Task<> setQuitInProgress(bool on);
+    static QCoro::Task<> exitNow();
+
+    // Forgets the bridge and every state (tests).
+    static void reset();
+
+    // Steps of queued requests: send the state to the window and take its answer, or take a
+    // state the window reported.
+    static QCoro::Task<> apply(bool on);
+    void setState(bool on);
+
+Q_SIGNALS:
+    void fullscreenChanged(bool fullscreen);
+
+private:
+    DesktopWindow() = default;
+    static QCoro::Task<> enqueue(std::function<QCoro::Task<>()> request);
+    void onWindowChanged(const QVariant& state);
+
+    bool m_fullscreen{false};
+    std::optional<bool> m_wanted;
+    int m_count{0};
+    bool m_listening{false};
+};
+
+} // namespace tarvo

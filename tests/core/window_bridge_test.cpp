@@ -1,0 +1,170 @@
+#include "core/WindowBridge.h"
+
+#include "core/AsyncWait.h"
+#include "support/Async.h"
+#include "core/AwaitThrowing.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
+#include <deque>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// A window whose answers the test releases one at a time, so requests can pile up.
+class FakeWindow final : public WindowBridge {
+public:
+    bool state{false};
+    bool holdAnswers{false};
+    std::deque<OneShot> gates;
+    QStringList calls;
+    // What setFullscreen answers; empty: the new state as a bool.
+    std::function<QVariant(bool)> reply;
+
+    QCoro::Task<QVariant> setFullscreen(bool on) override {
+        calls << QStringLiteral("set:%1").arg(on);
+        co_await gate();
+        state = on;
+        co_return reply ? reply(on) : QVariant(state);
+    }
+    QCoro::Task<QVariant> isFullscreen() override {
+        calls << QStringLiteral("is");
+        co_await gate();
+        co_return QVariant(state);
+    }
+    QCoro::Task<> setKeepSystemAwake(bool on) override {
+        calls << QStringLiteral("awake:%1").arg(on);
+        throw std::runtime_error("no screen saver");
+        co_return;
+    }
+    QCoro::Task<> setQuitInProgress(bool on) override {
+        calls << QStringLiteral("quitting:%1").arg(on);
+        co_return;
+    }
+    QCoro::Task<> exitNow() override {
+        calls << QStringLiteral("exit");
+        co_return;
+    }
+
+    void releaseAll() {
+        holdAnswers = false;
+        while (!gates.empty()) {
+            gates.front().set();
+            gates.pop_front();
+        }
+    }
+
+private:
+    OneShot gate() {
+        OneShot g;
+        if (holdAnswers) gates.push_back(g);
+        else g.set();
+        return g;
+    }
+};
+
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DesktopWindow::reset();
+        DesktopWindow::setBridge(&m_window);
+    }
+    void TearDown() override { DesktopWindow::reset(); }
+    FakeWindow m_window;
+};
+
+TEST_F(DesktopWindowTest, TwoQuickTogglesEndWhereTheyStarted) {
+    m_window.holdAnswers = true;
+    auto first = DesktopWindow::toggleFullscreen();
+    EXPECT_TRUE(DesktopWindow::wantsFullscreen());
+    auto second = DesktopWindow::toggleFullscreen();
+    EXPECT_FALSE(DesktopWindow::wantsFullscreen());
+    EXPECT_FALSE(DesktopWindow::fullscreen());
+    // Nothing overtakes: the first request is still waiting for its answer.
+    EXPECT_EQ(m_window.calls, QStringList{QStringLiteral("is")});
+
+    // Release answers as they come until both requests are through.
+    ASSERT_TRUE(waitUntil([&] {
+        m_window.releaseAll();
+        m_window.holdAnswers = true;
+        return second.isReady();
+    }));
+    EXPECT_TRUE(first.isReady());
+    EXPECT_EQ(m_window.calls, (QStringList{QStringLiteral("is"), QStringLiteral("set:1"), QStringLiteral("is"),
+                                           QStringLiteral("set:0")}));
+    EXPECT_FALSE(DesktopWindow::fullscreen());
+    EXPECT_FALSE(DesktopWindow::wantsFullscreen());
+}
+
+struct ReplyCase {
+    const char* name;
+    bool asked;
+    QVariant reply;
+    bool expected;
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class DesktopWindowReply : public DesktopWindowTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(DesktopWindowReply, ReplyDecidesTheState) {
+    const ReplyCase& c = GetParam();
+    m_window.reply = [&c](bool) { return c.reply; };
+    awaitThrowing(DesktopWindow::setFullscreen(c.asked, QStringLiteral("test")));
+    EXPECT_EQ(DesktopWindow::fullscreen(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopWindowReply,
+    ::testing::Values(
+        ReplyCase{"MapSaysFalse", true, QVariantMap{{QStringLiteral("fullscreen"), false},
+                                                    {QStringLiteral("detail"), QStringLiteral("refused")}},
+                  false},
+        ReplyCase{"MapSaysTrue", true, QVariantMap{{QStringLiteral("fullscreen"), true}}, true},
+        ReplyCase{"BoolAnswer", true, QVariant(false), false},
+        ReplyCase{"NoStateTakesTheRequest", true, QVariant(), true},
+        ReplyCase{"MapWithoutBoolTakesTheRequest", true, QVariantMap{{QStringLiteral("fullscreen"), 1}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopWindowTest, WindowReportsItsOwnChanges) {
+    DesktopWindow::listen();
+    int told = 0;
+    QObject::connect(DesktopWindow::instance(), &DesktopWindow::fullscreenChanged, [&] { ++told; });
+    Q_EMIT m_window.fullscreenChanged(QVariant(true));
+    EXPECT_TRUE(DesktopWindow::fullscreen());
+    Q_EMIT m_window.fullscreenChanged(QVariant(QStringLiteral("yes")));  // ignored
+    Q_EMIT m_window.fullscreenChanged(QVariant(true));                   // no change, nobody told
+    EXPECT_TRUE(DesktopWindow::fullscreen());
+    Q_EMIT m_window.fullscreenChanged(QVariantMap{{QStringLiteral("fullscreen"), false}});
+    EXPECT_FALSE(DesktopWindow::fullscreen());
+    EXPECT_EQ(told, 2);
+    QObject::disconnect(DesktopWindow::instance(), &DesktopWindow::fullscreenChanged, nullptr, nullptr);
+}
+
+TEST_F(DesktopWindowTest, WithoutAWindowEverythingIsANoOp) {
+    DesktopWindow::setBridge(nullptr);
+    awaitThrowing(DesktopWindow::setFullscreen(true, QStringLiteral("test")));
+    awaitThrowing(DesktopWindow::toggleFullscreen());
+    EXPECT_FALSE(awaitThrowing(DesktopWindow::isFullscreen()));
+    EXPECT_FALSE(DesktopWindow::fullscreen());
+    EXPECT_FALSE(DesktopWindow::wantsFullscreen());
+    EXPECT_THROW(awaitThrowing(DesktopWindow::exitNow()), std::runtime_error);
+}
+
+TEST_F(DesktopWindowTest, KeepAwakeFailuresAreIgnored) {
+    EXPECT_NO_THROW(awaitThrowing(DesktopWindow::setKeepSystemAwake(true)));
+    EXPECT_EQ(m_window.calls, QStringList{QStringLiteral("awake:1")});
+}
+
+TEST_F(DesktopWindowTest, IsFullscreenAsksTheWindow) {
+    m_window.state = true;
+    EXPECT_TRUE(awaitThrowing(DesktopWindow::isFullscreen()));
+    EXPECT_TRUE(DesktopWindow::fullscreen());
+}
+
+} // namespace
