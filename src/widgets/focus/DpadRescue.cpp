@@ -66,8 +66,9 @@ void DpadRescue::invoke(FocusDirection dir) {
 void DpadRescue::invokeChain(FocusDirection dir) {
     QQuickWindow* w = window();
     QQuickItem* f = w ? w->activeFocusItem() : nullptr;
-    // Focus that has fallen back onto this scope (or above it) means no control holds it.
-    if (!f || f == this || f->isAncestorOf(this)) {
+    // Focus that has fallen back onto this scope (or above it), or that sits on a control
+    // which was hidden or switched off (Qt leaves focus there), means no control holds it.
+    if (!f || f == this || f->isAncestorOf(this) || !f->isVisible() || !f->isEnabled()) {
         Q_EMIT lost();
         return;
     }

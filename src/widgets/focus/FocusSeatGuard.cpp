@@ -32,9 +32,30 @@ void FocusSeatGuard::itemChange(ItemChange change, const ItemChangeData& data) {
 
 QQuickItem* FocusSeatGuard::primaryFocus() const { return m_window ? m_window->activeFocusItem() : nullptr; }
 
-bool FocusSeatGuard::focusIsOnScope() const { return focus::isFocusScope(primaryFocus()); }
+bool FocusSeatGuard::focusIsOnScope() const {
+    QQuickItem* f = primaryFocus();
+    // Qt keeps focus on a control that was hidden or switched off: as stuck as a bare scope.
+    return focus::isFocusScope(f) || (f && (!f->isVisible() || !f->isEnabled()));
+}
+
+QQuickItem* FocusSeatGuard::seatScope() const {
+    QQuickItem* f = primaryFocus();
+    if (!f || focus::isFocusScope(f)) return f;
+    QQuickItem* scope = f->parentItem();
+    while (scope && !focus::isFocusScope(scope)) scope = scope->parentItem();
+    return scope;
+}
 
 void FocusSeatGuard::onFocusChanged() {
+    QQuickItem* f = primaryFocus();
+    if (f != m_watched) {
+        if (m_watched) disconnect(m_watched, nullptr, this, nullptr);
+        m_watched = f;
+        if (f) {
+            connect(f, &QQuickItem::visibleChanged, this, &FocusSeatGuard::onFocusChanged);
+            connect(f, &QQuickItem::enabledChanged, this, &FocusSeatGuard::onFocusChanged);
+        }
+    }
     if (!focusIsOnScope()) {
         standDown();
         return;
@@ -71,7 +92,7 @@ void FocusSeatGuard::tick() {
     Q_EMIT stateChanged();
     // The first tick gives the screen time to settle (and focus something itself).
     if (*m_ticks >= 2) {
-        if (seatFocusWithin(primaryFocus())) {
+        if (seatFocusWithin(seatScope())) {
             standDown();
             return;
         }
@@ -117,8 +138,8 @@ bool FocusSeatGuard::isSelectKey(int key) {
 void FocusSeatGuard::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     if (!m_armed || event->isAutoRepeat() || !isSelectKey(event->key())) return;
-    QQuickItem* f = primaryFocus();
-    if (!focus::isFocusScope(f)) return;
+    if (!focusIsOnScope()) return;
+    QQuickItem* f = seatScope();
     RootNavigator* nav = qobject_cast<RootNavigator*>(f);
     if (!nav) nav = RootNavigator::of(f);
     if (!nav || !nav->canPop()) return;

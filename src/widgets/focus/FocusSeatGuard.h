@@ -51,8 +51,11 @@ private:
     void standDown();
     [[nodiscard]] QQuickItem* primaryFocus() const;
     [[nodiscard]] bool focusIsOnScope() const;
+    // Where to seat: the focused scope, or the scope around a focused control that went away.
+    [[nodiscard]] QQuickItem* seatScope() const;
 
     QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_watched;
     Clock::TimerId m_timer{0};
     std::optional<int> m_ticks;
     bool m_armed{false};

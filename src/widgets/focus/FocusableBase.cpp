@@ -92,12 +92,27 @@ void FocusableBase::onActiveFocus(bool on) {
     m_focused = on;
     Q_EMIT focusedChanged();
     if (on) {
+        syncViewCurrentIndex();
         const QRectF box = width() > 0 && height() > 0
                                ? QRectF(0, 0, width(), height()).adjusted(-kRevealMarginPx, -kRevealMarginPx,
                                                                           kRevealMarginPx, kRevealMarginPx)
                                : QRectF(0, 0, width(), height());
         reveal::ensureVisible(this, box, reveal::Policy::Minimal, kRevealMs);
     }
+}
+
+void FocusableBase::syncViewCurrentIndex() {
+    // A delegate of a ListView or GridView: the view's own arrow keys step from its current
+    // index, so that index follows focus however focus arrived.
+    QQuickItem* content = parentItem();
+    QQuickItem* view = content ? content->parentItem() : nullptr;
+    if (!view || !view->inherits("QQuickItemView") || view->property("contentItem").value<QQuickItem*>() != content)
+        return;
+    int index = -1;
+    if (!QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, x() + width() / 2),
+                                   Q_ARG(qreal, y() + height() / 2)))
+        return;
+    if (index >= 0 && view->property("currentIndex").toInt() != index) view->setProperty("currentIndex", index);
 }
 
 void FocusableBase::componentComplete() {

@@ -59,6 +59,7 @@ protected:
 private:
     void onActiveFocus(bool on);
     void requestAutofocus();
+    void syncViewCurrentIndex();
 
     bool m_focused{false};
     bool m_hovered{false};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QQuickItem>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace tarvo::test {
+
+// Loads one QML page headless with the TarvoTV module, drives it with keys and the mouse,
+// waits for animations and saves screenshots, so UI tests can assert on geometry and focus
+// and leave PNGs in the build folder for review.
+class QmlHarness {
+public:
+    explicit QmlHarness(QSize size = {1280, 720});
+    ~QmlHarness();
+    QmlHarness(const QmlHarness&) = delete;
+    QmlHarness& operator=(const QmlHarness&) = delete;
+
+    // A page (an Item, or a Window) from a file or from text; false with errors() on failure.
+    bool loadFile(const QString& path);
+    bool loadData(const QByteArray& qml, const QUrl& baseUrl = QUrl(QStringLiteral("qrc:/harness/Page.qml")));
+    [[nodiscard]] QString errors() const { return m_errors; }
+
+    [[nodiscard]] QQmlEngine& engine() const;
+    [[nodiscard]] QQuickWindow* window() const;
+    [[nodiscard]] QQuickItem* root() const { return m_root; }
+
+    // Finds an object by objectName anywhere under the page.
+    [[nodiscard]] QQuickItem* item(const QString& objectName) const;
+    template <typename T>
+    [[nodiscard]] T* object(const QString& objectName) const {
+        return m_root ? m_root->findChild<T*>(objectName) : nullptr;
+    }
+
+    [[nodiscard]] QQuickItem* focused() const;
+    // objectName of the focused item, or of its nearest named ancestor ("" when none).
+    [[nodiscard]] QString focusedName() const;
+    // The rectangle of an item in window coordinates.
+    [[nodiscard]] static QRectF sceneRect(const QQuickItem* item);
+
+    // A key press and release (the press delivered as an auto-repeat when asked).
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void keyDown(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false);
+    void keyUp(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // Presses every key in order ("Down,Down,Return"), letting each settle briefly.
+    void pressKeys(const QString& keys, int settleMs = 30);
+    // Key names as in QKeySequence ("Down", "Return", "F11", "Shift+F10"); false when unknown.
+    static bool parseKey(const QString& name, int& key, Qt::KeyboardModifiers& mods);
+
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+    void clickAt(QPoint windowPos, Qt::MouseButton button = Qt::LeftButton);
+    void hover(QQuickItem* item);
+
+    // Runs the event loop for `ms` of real time so animations finish and frames are drawn.
+    void settle(int ms = 300);
+
+    [[nodiscard]] QImage grab();
+    // Saves a PNG under shotDir() and returns its path (empty on failure).
+    QString shot(const QString& name);
+    [[nodiscard]] static QString shotDir();
+
+private:
+    bool finishLoad(QObject* created);
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    QQuickItem* m_root{nullptr};
+    QString m_errors;
+};
+
+} // namespace tarvo::test
