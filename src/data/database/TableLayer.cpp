@@ -159,7 +159,8 @@ void bindValue(SQLite::Statement& st, int index, const SqlValue& v) {
     } else if (const auto* i = std::get_if<qint64>(&v)) {
         st.bind(index, static_cast<int64_t>(*i));
     } else {
-        // Bound as TEXT (the const void* overload would make a BLOB, which never equals text).
+        // Bound as TEXT (SQLite copies it); the const void* overload would store a BLOB, which
+        // never equals text.
         st.bind(index, std::get<QString>(v).toStdString());
     }
 }
