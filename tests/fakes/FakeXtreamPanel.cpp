@@ -70,6 +70,14 @@ std::string guideTime(long long epochSeconds, bool xmltv) {
 }
 
 constexpr long long kAdded = 1'600'000'000;
+
+// With a charset the fake server leaves bodies uncompressed: its brotli at top quality would
+// cost seconds on a big catalogue, and many real panels answer this way too.
+FakeResponse jsonAnswer(std::string body, int status = 200) {
+    FakeResponse r = FakeResponse::json(std::move(body), status);
+    r.contentType = "application/json; charset=utf-8";
+    return r;
+}
 const char* const kGenres[] = {"Drama", "Comedy", "Action", "Documentary", "Thriller"};
 
 } // namespace
@@ -260,7 +268,7 @@ FakeResponse FakeXtreamPanel::handle(const std::string& kind, const RecordedRequ
             response.contentType = "audio/x-mpegurl";
         } else {
             response = FakeResponse::text(xmltv());
-            response.contentType = "application/xml";
+            response.contentType = "text/xml; charset=utf-8";
         }
     } else {
         response = stream(kind, req);
@@ -287,27 +295,27 @@ FakeResponse FakeXtreamPanel::playerApi(const RecordedRequest& req) {
     const std::string action = req.param("action");
     if (!loginMatches(req.param("username"), req.param("password"))) {
         // Panels answer a wrong login with 200 and a refused user_info.
-        return FakeResponse::json(R"({"user_info":{"auth":0}})");
+        return jsonAnswer(R"({"user_info":{"auth":0}})");
     }
-    if (action.empty()) return FakeResponse::json(accountJson());
-    if (!accountActive()) return FakeResponse::json(R"({"user_info":{"auth":0}})", 403);
+    if (action.empty()) return jsonAnswer(accountJson());
+    if (!accountActive()) return jsonAnswer(R"({"user_info":{"auth":0}})", 403);
     auto toInt = [](const std::string& s) { return s.empty() ? 0 : std::atoi(s.c_str()); };
-    if (action == "get_live_categories") return FakeResponse::json(categoriesJson("live"));
-    if (action == "get_vod_categories") return FakeResponse::json(categoriesJson("vod"));
-    if (action == "get_series_categories") return FakeResponse::json(categoriesJson("series"));
-    if (action == "get_live_streams") return FakeResponse::json(cachedList("live", req.param("category_id")));
-    if (action == "get_vod_streams") return FakeResponse::json(cachedList("vod", req.param("category_id")));
-    if (action == "get_series") return FakeResponse::json(cachedList("series", req.param("category_id")));
-    if (action == "get_vod_info") return FakeResponse::json(vodInfoJson(toInt(req.param("vod_id"))));
-    if (action == "get_series_info") return FakeResponse::json(seriesInfoJson(toInt(req.param("series_id"))));
+    if (action == "get_live_categories") return jsonAnswer(categoriesJson("live"));
+    if (action == "get_vod_categories") return jsonAnswer(categoriesJson("vod"));
+    if (action == "get_series_categories") return jsonAnswer(categoriesJson("series"));
+    if (action == "get_live_streams") return jsonAnswer(cachedList("live", req.param("category_id")));
+    if (action == "get_vod_streams") return jsonAnswer(cachedList("vod", req.param("category_id")));
+    if (action == "get_series") return jsonAnswer(cachedList("series", req.param("category_id")));
+    if (action == "get_vod_info") return jsonAnswer(vodInfoJson(toInt(req.param("vod_id"))));
+    if (action == "get_series_info") return jsonAnswer(seriesInfoJson(toInt(req.param("series_id"))));
     if (action == "get_short_epg") {
         const std::string limit = req.param("limit");
-        return FakeResponse::json(shortEpgJson(toInt(req.param("stream_id")), limit.empty() ? 4 : toInt(limit), false));
+        return jsonAnswer(shortEpgJson(toInt(req.param("stream_id")), limit.empty() ? 4 : toInt(limit), false));
     }
     if (action == "get_simple_data_table")
-        return FakeResponse::json(shortEpgJson(toInt(req.param("stream_id")), m_catalogue.programmesPerChannel, true));
+        return jsonAnswer(shortEpgJson(toInt(req.param("stream_id")), m_catalogue.programmesPerChannel, true));
     // Real panels answer an unknown action with an empty list.
-    return FakeResponse::json("[]");
+    return jsonAnswer("[]");
 }
 
 FakeResponse FakeXtreamPanel::stream(const std::string& kind, const RecordedRequest& req) {
