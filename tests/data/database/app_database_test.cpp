@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,6 +55,9 @@ TEST(AppDatabase, OpensLazilyOnTheFirstQueryWithTheConnectionSettings) {
     }));
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(settings, std::make_tuple(u"wal"_s, qint64{8000}, qint64{1}, 14));
+    // The engine's folder for temporary files is the platform's temporary folder.
+    const auto tempDir = tarvo::test::await(db.run([](Connection& c) { return c.scalar(u"PRAGMA temp_store_directory"_s); }));
+    EXPECT_EQ(std::get<QString>(tempDir), QDir::tempPath());
 }
 
 TEST(AppDatabase, EveryStatementRunsOnOneWorkerThreadInIssueOrder) {

@@ -176,6 +176,65 @@ TEST_F(Store, KeysSeparateRowsAndAFullKeyConflicts) {
     add("movie", "b");
     EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM favourites"_s), 3);
     EXPECT_THROW(add("movie", "a"), SQLite::Exception);
+
+    // Saved orders: one item id in several lists, but once per list.
+    auto order = [&](const char* playlist, const char* kind, const char* category, qint64 pos) {
+        c.insert<ChannelOrderTable>(ChannelOrderCompanion::insert(QString::fromLatin1(playlist), QString::fromLatin1(kind),
+                                                                  QString::fromLatin1(category), u"ch1"_s, pos));
+    };
+    order("a", "live", "1", 0);
+    order("b", "live", "1", 0);
+    order("a", "movie", "1", 0);
+    order("a", "live", "2", 0);
+    EXPECT_THROW(order("a", "live", "1", 5), SQLite::Exception);
+}
+
+TEST_F(Store, UpsertsReplaceByKeyAndKeepAbsentColumns) {
+    // A cache key written twice: one row, the second payload and time.
+    c.upsert<ContentCacheTable>(ContentCacheCompanion::insert(u"pl::v4::live"_s, u"[1]"_s, 10));
+    c.upsert<ContentCacheTable>(ContentCacheCompanion::insert(u"pl::v4::live"_s, u"[2]"_s, 20));
+    const auto cache = c.select<ContentCacheTable>(u"SELECT * FROM content_cache"_s);
+    ASSERT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache[0], (ContentCacheData{u"pl::v4::live"_s, u"[2]"_s, 20}));
+
+    // Two guides with the same channel and start: the one written last stays.
+    c.upsert<EpgEntriesTable>(EpgEntriesCompanion::insert(u"bbc1"_s, 1000, 2000, u"News"_s, u"first"_s));
+    c.upsert<EpgEntriesTable>(EpgEntriesCompanion::insert(u"bbc1"_s, 1000, 1900, u"Film"_s, std::nullopt));
+    const auto epg = c.select<EpgEntriesTable>(u"SELECT * FROM epg_entries"_s);
+    ASSERT_EQ(epg.size(), 1u);
+    EXPECT_EQ(epg[0], (EpgEntry{u"bbc1"_s, 1000, 1900, u"Film"_s, std::nullopt}));
+    auto nullTitle = EpgEntriesCompanion::insert(u"x"_s, 1, 2, QString());
+    nullTitle.title = std::nullopt;
+    try {
+        c.insert<EpgEntriesTable>(nullTitle);
+        FAIL();
+    } catch (const InvalidDataError& e) {
+        EXPECT_TRUE(e.hasField(u"title"_s));
+    }
+
+    // A failed fetch after a good one: last_count absent keeps the good count.
+    auto source = EpgSourcesCompanion::insert(u"epg:pl:1"_s, u"pl"_s, u"http://127.0.0.1/g.xml"_s, u"G"_s);
+    source.enabled = true;
+    source.lastFetchedAt = qint64{100};
+    source.lastCount = qint64{350};
+    source.lastError = std::nullopt;
+    c.upsert<EpgSourcesTable>(source);
+    source.lastFetchedAt = qint64{200};
+    source.lastCount = Field<qint64>::absent();
+    source.lastError = u"HTTP 500"_s;
+    c.upsert<EpgSourcesTable>(source);
+    const auto s = c.select<EpgSourcesTable>(u"SELECT * FROM epg_sources"_s).at(0);
+    EXPECT_EQ(s.lastCount, std::optional<qint64>(350));
+    EXPECT_EQ(s.lastFetchedAt, std::optional<qint64>(200));
+    EXPECT_EQ(s.lastError, std::optional<QString>(u"HTTP 500"_s));
+
+    // One settings field written alone leaves the rest of the row as it was.
+    c.exec(u"UPDATE app_settings SET current_profile_id = 'kid'"_s);
+    AppSettingsCompanion stats;
+    stats.showStreamStats = true;
+    c.update<AppSettingsTable>(stats, {{u"id"_s, qint64{1}}});
+    EXPECT_EQ(c.select<AppSettingsTable>(u"SELECT * FROM app_settings"_s).at(0),
+              (AppSetting{1, u"kid"_s, std::nullopt, u"dark"_s, std::nullopt, true, false}));
 }
 
 TEST_F(Store, BooleanColumnsRefuseOtherValuesInTheEngine) {
