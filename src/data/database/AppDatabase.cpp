@@ -49,10 +49,16 @@ struct AppDatabase::Worker {
         if (connection) return *connection;
         setTempFolderOnce();
         if (path != QStringLiteral(":memory:")) QDir().mkpath(QFileInfo(path).absolutePath());
-        auto c = std::make_unique<Connection>(path);
-        // A failed opening leaves the handle closed; the next query tries again.
-        schema::open(*c, stepHook);
-        connection = std::move(c);
+        // A failed opening leaves the handle closed (the upgrade rolled back); the next query
+        // tries again.
+        try {
+            auto c = std::make_unique<Connection>(path);
+            schema::open(*c, stepHook);
+            connection = std::move(c);
+        } catch (const std::exception& e) {
+            log::line(u"DB", {{u"open_failed", QString::fromUtf8(e.what())}});
+            throw;
+        }
         return *connection;
     }
 

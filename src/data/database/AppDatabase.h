@@ -24,8 +24,9 @@
 //     }
 //
 // Writes go through `c.insert<T>(companion)`, `c.upsert<T>(...)`, `c.update<T>(companion, where)`
-// and `c.deleteWhere(...)` so that the write checks run before any SQL, and several statements
-// that must land together go inside `c.transaction([&]{ ... })`. Anything written to a table-layer
+// and `c.deleteWhere(...)` so that the write checks run before any SQL; batches through
+// `c.insertAll<T>(items)` / `c.upsertAll<T>(items)` (checked whole, one transaction); several
+// statements that must land together go inside `c.transaction([&]{ ... })` (nestable). Anything written to a table-layer
 // table wakes the watch queries that read it (see watch()); the raw `search_index` never does.
 // Capture arguments by value: the lambda runs later, on the worker.
 

@@ -121,47 +121,95 @@ static QString whereClause(const TableInfo& table, const ColumnValues& where, st
     return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-qint64 Connection::insertValues(const TableInfo& table, const ColumnValues& values, OnConflict mode) {
-    table.validateOrThrow(values, true);
+namespace {
+
+QString insertSql(const TableInfo& table, const ColumnValues& values, OnConflict mode) {
     QStringList cols;
     QStringList marks;
-    std::vector<SqlValue> binds;
-    for (const auto& [name, value] : values) {
-        cols << quoted(name);
+    for (const auto& kv : values) {
+        cols << quoted(kv.first);
         marks << QStringLiteral("?");
-        binds.push_back(value);
     }
-    const QString sql = cols.isEmpty()
-        ? conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) + QStringLiteral(" DEFAULT VALUES")
-        : conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) + QStringLiteral(" (") +
-              cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-              QLatin1Char(')');
-    execute(sql, binds);
+    if (cols.isEmpty()) return conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) + QStringLiteral(" DEFAULT VALUES");
+    return conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) + QStringLiteral(" (") +
+           cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// INSERT ... ON CONFLICT (key) DO UPDATE SET c = excluded.c for every given non-key column.
+QString upsertSql(const TableInfo& table, const ColumnValues& values) {
+    const auto excluded = table.aliased(QStringLiteral("excluded"));
+    QStringList sets;
+    for (const auto& kv : values) {
+        if (!table.primaryKey().contains(kv.first))
+            sets << quoted(kv.first) + QStringLiteral(" = ") + excluded->aliasName() + QLatin1Char('.') + quoted(kv.first);
+    }
+    QStringList keys;
+    for (const auto& k : table.primaryKey()) keys << quoted(k);
+    return insertSql(table, values, OnConflict::Abort) + QStringLiteral(" ON CONFLICT (") + keys.join(QStringLiteral(", ")) +
+           QStringLiteral(") DO ") +
+           (sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", ")));
+}
+
+std::vector<SqlValue> valuesOf(const ColumnValues& values) {
+    std::vector<SqlValue> out;
+    out.reserve(values.size());
+    for (const auto& kv : values) out.push_back(kv.second);
+    return out;
+}
+
+bool sameColumns(const ColumnValues& a, const ColumnValues& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first) return false;
+    return true;
+}
+
+} // namespace
+
+qint64 Connection::insertValues(const TableInfo& table, const ColumnValues& values, OnConflict mode) {
+    table.validateOrThrow(values, true);
+    execute(insertSql(table, values, mode), valuesOf(values));
     return m_db.getLastInsertRowid();
 }
 
 qint64 Connection::upsertValues(const TableInfo& table, const ColumnValues& values) {
     table.validateOrThrow(values, true);
-    const auto excluded = table.aliased(QStringLiteral("excluded"));
-    QStringList cols;
-    QStringList marks;
-    QStringList sets;
-    std::vector<SqlValue> binds;
-    for (const auto& [name, value] : values) {
-        cols << quoted(name);
-        marks << QStringLiteral("?");
-        binds.push_back(value);
-        if (!table.primaryKey().contains(name))
-            sets << quoted(name) + QStringLiteral(" = ") + excluded->aliasName() + QLatin1Char('.') + quoted(name);
-    }
-    QStringList keys;
-    for (const auto& k : table.primaryKey()) keys << quoted(k);
-    QString sql = QStringLiteral("INSERT INTO ") + quoted(table.sqlName()) + QStringLiteral(" (") +
-                  cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-                  QStringLiteral(") ON CONFLICT (") + keys.join(QStringLiteral(", ")) + QStringLiteral(") DO ");
-    sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
-    execute(sql, binds);
+    execute(upsertSql(table, values), valuesOf(values));
     return m_db.getLastInsertRowid();
+}
+
+void Connection::insertMany(const TableInfo& table, const std::vector<ColumnValues>& entries, OnConflict mode) {
+    writeMany(table, entries, false, mode);
+}
+
+void Connection::upsertMany(const TableInfo& table, const std::vector<ColumnValues>& entries) {
+    writeMany(table, entries, true, OnConflict::Abort);
+}
+
+void Connection::writeMany(const TableInfo& table, const std::vector<ColumnValues>& entries, bool upsert, OnConflict mode) {
+    if (entries.empty()) return;
+    std::vector<ColumnCheck> failures;
+    for (const auto& e : entries) {
+        auto f = table.validate(e, true);
+        failures.insert(failures.end(), f.begin(), f.end());
+    }
+    if (!failures.empty()) throw InvalidDataError(std::move(failures));
+    transaction([&] {
+        std::unique_ptr<SQLite::Statement> st;
+        const ColumnValues* shape = nullptr;
+        for (const auto& e : entries) {
+            if (!shape || !sameColumns(*shape, e)) {
+                const QString sql = upsert ? upsertSql(table, e) : insertSql(table, e, mode);
+                st = std::make_unique<SQLite::Statement>(m_db, sql.toStdString());
+                shape = &e;
+            } else {
+                st->reset();
+                st->clearBindings();
+            }
+            bindAll(*st, valuesOf(e));
+            st->exec();
+        }
+    });
 }
 
 int Connection::updateValues(const TableInfo& table, const ColumnValues& values, const ColumnValues& where) {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarvo::db {
@@ -64,6 +65,29 @@ public:
     // DELETE of the rows whose columns equal `where`; an empty `where` deletes every row.
     int deleteWhere(const TableInfo& table, const ColumnValues& where);
 
+    // Batches: every entry is checked first (one bad entry refuses the whole batch before any
+    // SQL), then all are written in one transaction, reusing the statement between entries that
+    // name the same columns.
+    void insertMany(const TableInfo& table, const std::vector<ColumnValues>& entries, OnConflict mode = OnConflict::Abort);
+    void upsertMany(const TableInfo& table, const std::vector<ColumnValues>& entries);
+
+    template <typename Table, typename Item>
+    void insertAll(const std::vector<Item>& items, OnConflict mode = OnConflict::Abort) {
+        insertMany(Table::info(), columnsOf(items), mode);
+    }
+    template <typename Table, typename Item>
+    void upsertAll(const std::vector<Item>& items) {
+        upsertMany(Table::info(), columnsOf(items));
+    }
+
+    // The single row of a query, or none.
+    template <typename Table>
+    [[nodiscard]] std::optional<typename Table::Row> selectOne(const QString& sql, const std::vector<SqlValue>& binds = {}) {
+        auto rows = select<Table>(sql, binds);
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    }
+
     template <typename Table>
     qint64 insert(const typename Table::Companion& c, OnConflict mode = OnConflict::Abort) {
         return insertValues(Table::info(), c.toColumns(), mode);
@@ -105,6 +129,15 @@ public:
     void setUserVersion(int version);
 
 private:
+    template <typename Item>
+    static std::vector<ColumnValues> columnsOf(const std::vector<Item>& items) {
+        std::vector<ColumnValues> out;
+        out.reserve(items.size());
+        for (const Item& i : items) out.push_back(i.toColumns());
+        return out;
+    }
+    void writeMany(const TableInfo& table, const std::vector<ColumnValues>& entries, bool upsert, OnConflict mode);
+
     class Savepoint {
     public:
         explicit Savepoint(Connection& c);

@@ -237,6 +237,36 @@ TEST_F(Store, UpsertsReplaceByKeyAndKeepAbsentColumns) {
               (AppSetting{1, u"kid"_s, std::nullopt, u"dark"_s, std::nullopt, true, false}));
 }
 
+TEST_F(Store, BatchesAreCheckedWholeAndWrittenTogether) {
+    std::vector<EpgEntriesCompanion> entries;
+    for (int i = 0; i < 5; ++i)
+        entries.push_back(EpgEntriesCompanion::insert(u"ch"_s, i * 100, i * 100 + 100, u"P%1"_s.arg(i)));
+    entries[2].description = u"with a description"_s; // another column set in the middle
+    auto bad = EpgEntriesCompanion::insert(u"ch"_s, 999, 1000, u"x"_s);
+    bad.title = std::nullopt;
+    auto withBad = entries;
+    withBad.push_back(bad);
+    EXPECT_THROW(c.upsertAll<EpgEntriesTable>(withBad), InvalidDataError);
+    EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM epg_entries"_s), 0);
+
+    c.upsertAll<EpgEntriesTable>(entries);
+    entries[4].title = u"replaced"_s;
+    c.upsertAll<EpgEntriesTable>(std::vector<EpgEntriesCompanion>{entries[4]});
+    const auto rows = c.select<EpgEntriesTable>(u"SELECT * FROM epg_entries ORDER BY start_time"_s);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2].description, std::optional<QString>(u"with a description"_s));
+    EXPECT_EQ(rows[4].title, u"replaced"_s);
+
+    // A failing row inside the transaction leaves none of the batch.
+    std::vector<ChannelOrderCompanion> order{
+        ChannelOrderCompanion::insert(u"p"_s, u"live"_s, u"1"_s, u"a"_s, 0),
+        ChannelOrderCompanion::insert(u"p"_s, u"live"_s, u"1"_s, u"a"_s, 1)};
+    EXPECT_THROW(c.insertAll<ChannelOrderTable>(order), SQLite::Exception);
+    EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM channel_order"_s), 0);
+    EXPECT_EQ(c.selectOne<ProfilesTable>(u"SELECT * FROM profiles WHERE id = ?"_s, {u"default"_s})->name, u"Default"_s);
+    EXPECT_FALSE(c.selectOne<ProfilesTable>(u"SELECT * FROM profiles WHERE id = ?"_s, {u"nobody"_s}));
+}
+
 TEST_F(Store, BooleanColumnsRefuseOtherValuesInTheEngine) {
     for (const char* sql : {"UPDATE playlists SET is_active = 2", "UPDATE app_settings SET show_stream_stats = 2",
                             "UPDATE app_settings SET subtitles_enabled = -1"}) {
