@@ -207,10 +207,10 @@ int attrFor(View<Char> name)
     return header < 0 ? -1 : AttrHeaderFirst + header;
 }
 
-template <class Char>
+template <class Char, class Sink>
 class Scanner {
 public:
-    explicit Scanner(const M3uParser::Sink& sink) : m_sink(sink) {}
+    explicit Scanner(const Sink& sink) : m_sink(sink) {}
 
     void run(View<Char> text)
     {
@@ -352,7 +352,7 @@ private:
                              groupText(), std::move(headers)));
     }
 
-    const M3uParser::Sink& m_sink;
+    const Sink& m_sink;
     View<Char> m_name;
     View<Char> m_attrs[AttrCount];
     View<Char> m_headers[HeaderCount];
@@ -361,34 +361,72 @@ private:
     QString m_lastGroup;
 };
 
-QList<ParsedChannel> collect(const std::function<void(const M3uParser::Sink&)>& run)
+// Every address line yields exactly one entry, so counting them sizes the list exactly.
+template <class Char>
+qsizetype countAddressLines(View<Char> text)
 {
-    QList<ParsedChannel> out;
-    run([&out](ParsedChannel&& entry) { out.append(std::move(entry)); });
-    return out;
+    qsizetype n = 0;
+    const Char* p = text.data();
+    const Char* const end = p + text.size();
+    while (p < end) {
+        const Char* nl = findChar(p, end, Char('\n'));
+        const Char* b = p;
+        while (b < nl) {
+            const int w = spaceAt(b, nl);
+            if (w == 0)
+                break;
+            b += w;
+        }
+        // A cheap first-letter filter before the scheme test: h(ttp), r(tmp/tsp), u(dp).
+        if (b < nl) {
+            const char c = asciiLower(*b);
+            if ((c == 'h' || c == 'r' || c == 'u') && looksLikeUrl(View<Char>(b, size_t(nl - b))))
+                ++n;
+        }
+        p = nl + 1;
+    }
+    return n;
 }
+
+std::u16string_view wide(QStringView text)
+{
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+std::string_view narrow(QByteArrayView utf8) { return std::string_view(utf8.data(), size_t(utf8.size())); }
 
 } // namespace
 
 void M3uParser::parse(QStringView text, const Sink& sink)
 {
-    Scanner<char16_t>(sink).run(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                    size_t(text.size())));
+    Scanner<char16_t, Sink>(sink).run(wide(text));
 }
 
 void M3uParser::parseUtf8(QByteArrayView utf8, const Sink& sink)
 {
-    Scanner<char>(sink).run(std::string_view(utf8.data(), size_t(utf8.size())));
+    Scanner<char, Sink>(sink).run(narrow(utf8));
 }
+
+qsizetype M3uParser::countEntries(QStringView text) { return countAddressLines(wide(text)); }
+
+qsizetype M3uParser::countEntriesUtf8(QByteArrayView utf8) { return countAddressLines(narrow(utf8)); }
 
 QList<ParsedChannel> M3uParser::parse(QStringView text)
 {
-    return collect([text](const Sink& sink) { parse(text, sink); });
+    QList<ParsedChannel> out;
+    out.reserve(countEntries(text));
+    const auto append = [&out](ParsedChannel&& entry) { out.append(std::move(entry)); };
+    Scanner<char16_t, decltype(append)>(append).run(wide(text));
+    return out;
 }
 
 QList<ParsedChannel> M3uParser::parseUtf8(QByteArrayView utf8)
 {
-    return collect([utf8](const Sink& sink) { parseUtf8(utf8, sink); });
+    QList<ParsedChannel> out;
+    out.reserve(countEntriesUtf8(utf8));
+    const auto append = [&out](ParsedChannel&& entry) { out.append(std::move(entry)); };
+    Scanner<char, decltype(append)>(append).run(narrow(utf8));
+    return out;
 }
 
 } // namespace tarvo

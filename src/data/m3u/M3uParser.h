@@ -39,6 +39,13 @@ private:
     QMap<QString, QString> m_headers;
 };
 
+} // namespace tarvo
+
+// Every member is relocatable, so lists of entries grow by moving bytes.
+Q_DECLARE_TYPEINFO(tarvo::ParsedChannel, Q_RELOCATABLE_TYPE);
+
+namespace tarvo {
+
 // Reads extended M3U / M3U8 text in a single pass over its characters. Never fails: lines it
 // does not understand are skipped (a stray text line also drops the entry it interrupts).
 // Pure and stateless; safe on any thread.
@@ -55,6 +62,10 @@ public:
     // turns entries into other values never holds both lists at once.
     static void parse(QStringView text, const Sink& sink);
     static void parseUtf8(QByteArrayView utf8, const Sink& sink);
+
+    // The number of entries the text holds (its address lines), for reserving a list up front.
+    [[nodiscard]] static qsizetype countEntries(QStringView text);
+    [[nodiscard]] static qsizetype countEntriesUtf8(QByteArrayView utf8);
 };
 
 } // namespace tarvo

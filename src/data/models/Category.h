@@ -30,3 +30,6 @@ private:
 };
 
 } // namespace tarvo
+
+// Every member is relocatable, so lists grow by moving bytes.
+Q_DECLARE_TYPEINFO(tarvo::Category, Q_RELOCATABLE_TYPE);

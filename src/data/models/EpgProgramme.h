@@ -46,3 +46,6 @@ private:
 };
 
 } // namespace tarvo
+
+// Every member is relocatable, so lists grow by moving bytes.
+Q_DECLARE_TYPEINFO(tarvo::EpgProgramme, Q_RELOCATABLE_TYPE);

@@ -60,3 +60,6 @@ private:
 };
 
 } // namespace tarvo
+
+// Every member is relocatable, so lists grow by moving bytes.
+Q_DECLARE_TYPEINFO(tarvo::LiveChannel, Q_RELOCATABLE_TYPE);

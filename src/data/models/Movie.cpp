@@ -16,9 +16,34 @@ std::optional<T> orElse(std::optional<T> first, std::optional<T> second)
 
 } // namespace
 
-Movie::Movie(QString streamId, QString name) : m_d{std::move(streamId), std::move(name)} {}
+Movie::Movie(QString streamId, QString name) : m_streamId(std::move(streamId)), m_name(std::move(name)) {}
 
-Movie::Movie(Data data) : m_d(std::move(data)) {}
+Movie::Movie(Data d)
+    : m_streamId(std::move(d.streamId)), m_name(std::move(d.name)), m_poster(std::move(d.poster)),
+      m_rating(d.rating), m_year(std::move(d.year)), m_categoryId(std::move(d.categoryId)),
+      m_containerExtension(std::move(d.containerExtension)), m_added(d.added), m_tmdbId(d.tmdbId),
+      m_trailer(std::move(d.trailer)), m_streamUrl(std::move(d.streamUrl)), m_playlistId(std::move(d.playlistId))
+{
+    if (d.plot || d.genre || d.director || d.cast || d.durationSecs || d.backdrop || !d.subtitles.isEmpty()) {
+        m_details = std::make_shared<const Details>(Details{std::move(d.plot), std::move(d.genre),
+                                                            std::move(d.director), std::move(d.cast), d.durationSecs,
+                                                            std::move(d.backdrop), std::move(d.subtitles)});
+    }
+}
+
+const Movie::Details& Movie::details() const
+{
+    static const Details none;
+    return m_details ? *m_details : none;
+}
+
+Movie::Data Movie::data() const
+{
+    const Details& x = details();
+    return Data{m_streamId, m_name,     m_poster, m_rating, m_year, m_categoryId, m_containerExtension,
+                m_added,    m_tmdbId,   x.plot,   x.genre,  x.director, x.cast, x.durationSecs,
+                m_trailer,  x.backdrop, m_streamUrl, x.subtitles, m_playlistId};
+}
 
 Movie Movie::fromStream(JsonValue map)
 {
@@ -68,14 +93,14 @@ Movie Movie::withPlaylist(const QString& playlistId) const
 {
     if (playlistId.trimmed().isEmpty())
         return *this;
-    Data d = m_d;
-    d.playlistId = playlistId;
-    return Movie(std::move(d));
+    Movie copy = *this;
+    copy.m_playlistId = playlistId;
+    return copy;
 }
 
 QString Movie::debugText() const
 {
-    return QStringLiteral("Movie(%1, %2)").arg(m_d.streamId, m_d.name);
+    return QStringLiteral("Movie(%1, %2)").arg(m_streamId, m_name);
 }
 
 } // namespace tarvo

@@ -117,3 +117,7 @@ private:
 };
 
 } // namespace tarvo
+
+// Every member is relocatable, so lists grow by moving bytes.
+Q_DECLARE_TYPEINFO(tarvo::Episode, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(tarvo::Series, Q_RELOCATABLE_TYPE);

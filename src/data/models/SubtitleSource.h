@@ -31,3 +31,6 @@ private:
 };
 
 } // namespace tarvo
+
+// Every member is relocatable, so lists grow by moving bytes.
+Q_DECLARE_TYPEINFO(tarvo::SubtitleSource, Q_RELOCATABLE_TYPE);

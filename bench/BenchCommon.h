@@ -1,0 +1,75 @@
+#pragma once
+
+// Shared by the parsing benchmarks: an optional "--input FILE", the process's peak memory, and
+// a plain figures line printed after the Google Benchmark table.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvo::bench {
+
+// Removes "--input FILE" (or "--input=FILE") from argv and returns FILE.
+inline std::optional<std::string> takeInputArg(int& argc, char** argv)
+{
+    std::optional<std::string> input;
+    std::vector<char*> kept;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc) {
+            input = argv[++i];
+        } else if (std::strncmp(argv[i], "--input=", 8) == 0) {
+            input = argv[i] + 8;
+        } else {
+            kept.push_back(argv[i]);
+        }
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        argv[i] = kept[i];
+    argc = int(kept.size());
+    return input;
+}
+
+inline QByteArray readWholeFile(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::exit(2);
+    }
+    return f.readAll();
+}
+
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1.
+inline long statusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+// Resets the peak-RSS mark to the current RSS, so a later VmHWM shows one operation's peak.
+inline bool resetPeakRss()
+{
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    std::fclose(f);
+    return ok;
+}
+
+inline double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+} // namespace tarvo::bench

@@ -1,0 +1,164 @@
+// M3U parsing: a generated m3u_plus-style list of 250,000 entries (about 50 MB), or the file
+// given with --input, parsed into LiveChannel values the way the M3U catalogue builds them.
+
+#include "BenchCommon.h"
+
+#include "data/m3u/M3uParser.h"
+#include "data/models/LiveChannel.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QVarLengthArray>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace tarvo;
+
+namespace {
+
+QByteArray g_input;
+bool g_generated = false;
+
+QByteArray generatePlaylist(int entries)
+{
+    static const char* const groups[] = {"UK | Entertainment", "UK | Sports", "US | News", "FR | Cinema",
+                                         "DE | Kids", "NL | Documentaries", "ES | Music", "IT | General"};
+    static const char* const brands[] = {"Sky", "BBC", "ITV", "Fox", "ESPN", "Canal+", "RTL", "Rai"};
+    static const char* const words[] = {"One", "Sports", "News", "Cinema", "Kids", "Max", "Arena", "Premiere"};
+    static const char* const quality[] = {"HD", "FHD", "SD", "4K", ""};
+    QByteArray out;
+    out.reserve(qsizetype(entries) * 210 + 64);
+    out += "#EXTM3U url-tvg=\"http://line.example.com:8080/xmltv.php\"\n";
+    char buf[512];
+    for (int i = 0; i < entries; ++i) {
+        const char* group = groups[i % 8];
+        const char* brand = brands[(i / 8) % 8];
+        const char* word = words[(i / 64) % 8];
+        const char* q = quality[i % 5];
+        const int n = std::snprintf(buf, sizeof buf,
+                                    "#EXTINF:-1 tvg-id=\"%s%s.%d\" tvg-name=\"%s %s %d %s\" "
+                                    "tvg-logo=\"http://logo.example.com/p/%08x.png\" group-title=\"%s\",%s %s %d %s\n",
+                                    brand, word, i % 997, brand, word, i % 997, q, unsigned(i) * 2654435761u,
+                                    group, brand, word, i % 997, q);
+        out.append(buf, n);
+        if (i % 10 == 0)
+            out += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SMART-TV; Linux)\n";
+        const int m = std::snprintf(buf, sizeof buf, "http://line.example.com:8080/live/user%d/pass/%d.ts\n",
+                                    i % 7, 100000 + i);
+        out.append(buf, m);
+    }
+    return out;
+}
+
+// The M3U catalogue's stream id: "m3u:" + 16 hex digits of the address's SHA-1, built with
+// one allocation (the result) per entry.
+QString streamIdFor(const QString& url)
+{
+    thread_local QCryptographicHash sha(QCryptographicHash::Sha1);
+    sha.reset();
+    QVarLengthArray<char, 512> utf8;
+    bool ascii = true;
+    for (const QChar c : url) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+        utf8.append(char(c.unicode()));
+    }
+    if (ascii)
+        sha.addData(QByteArrayView(utf8.constData(), utf8.size()));
+    else
+        sha.addData(url.toUtf8());
+    const QByteArrayView digest = sha.resultView();
+    static const char hex[] = "0123456789abcdef";
+    char16_t id[20] = {u'm', u'3', u'u', u':'};
+    for (int i = 0; i < 8; ++i) {
+        id[4 + i * 2] = char16_t(hex[(uchar(digest[i]) >> 4) & 0xF]);
+        id[5 + i * 2] = char16_t(hex[uchar(digest[i]) & 0xF]);
+    }
+    return QString(reinterpret_cast<const QChar*>(id), 20);
+}
+
+QList<LiveChannel> parseToChannels(const QByteArray& bytes)
+{
+    QList<LiveChannel> channels;
+    channels.reserve(M3uParser::countEntriesUtf8(QByteArrayView(bytes)));
+    qint64 position = 0;
+    M3uParser::parseUtf8(QByteArrayView(bytes), [&](ParsedChannel&& e) {
+        LiveChannel::Data d;
+        d.streamId = streamIdFor(e.url());
+        d.name = e.name();
+        d.icon = e.tvgLogo();
+        d.epgChannelId = e.tvgId();
+        d.categoryId = e.groupTitle();
+        d.num = ++position;
+        d.streamUrl = e.url();
+        d.headers = e.headers();
+        channels.append(LiveChannel(std::move(d)));
+    });
+    return channels;
+}
+
+void BM_M3uToLiveChannels(benchmark::State& state)
+{
+    qint64 entries = 0;
+    for (auto _ : state) {
+        const QList<LiveChannel> channels = parseToChannels(g_input);
+        entries = channels.size();
+        benchmark::DoNotOptimize(channels.constData());
+    }
+    state.counters["entries"] = double(entries);
+    state.counters["entries/s"] = benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
+}
+BENCHMARK(BM_M3uToLiveChannels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_M3uParseOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QList<ParsedChannel> entries = M3uParser::parseUtf8(QByteArrayView(g_input));
+        benchmark::DoNotOptimize(entries.constData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
+}
+BENCHMARK(BM_M3uParseOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One timed pass with the memory it needs: the peak resident memory of the process while the
+// list (input bytes plus every LiveChannel) is held.
+void printFigures()
+{
+    const bool reset = bench::resetPeakRss();
+    QElapsedTimer timer;
+    timer.start();
+    const QList<LiveChannel> channels = parseToChannels(g_input);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const long peakKb = bench::statusKb("VmHWM");
+    const double fileMb = bench::mb(double(g_input.size()));
+    std::printf("m3u %s: %.1f MB, %lld entries, %.1f ms single pass, %.0f entries/s, %.1f MB/s, "
+                "peak RSS %.1f MB = %.2fx the file%s (LiveChannel %zu bytes + its texts)\n",
+                g_generated ? "generated" : "input", fileMb, static_cast<long long>(channels.size()), ms,
+                double(channels.size()) / (ms / 1000.0), fileMb / (ms / 1000.0), peakKb / 1024.0,
+                (peakKb / 1024.0) / fileMb, reset ? "" : " (peak since start)", sizeof(LiveChannel));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto input = bench::takeInputArg(argc, argv);
+    if (input) {
+        g_input = bench::readWholeFile(*input);
+    } else {
+        g_input = generatePlaylist(250'000);
+        g_generated = true;
+    }
+    printFigures();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printFigures();
+    return 0;
+}

@@ -1,0 +1,229 @@
+// Xtream film list: a generated get_vod_streams answer of 150,000 films (about 57 MB), or the
+// file given with --input, decoded into Movie values with simdjson and the tolerant readers;
+// the same bytes through QJsonDocument for comparison.
+
+#include "BenchCommon.h"
+
+#include "data/models/Movie.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace tarvo;
+
+namespace {
+
+QByteArray g_input;
+bool g_generated = false;
+
+QByteArray generateVodStreams(int films)
+{
+    static const char* const titles[] = {"The Long Night", "Blue Harbour", "Silent Orbit", "Last Train Home",
+                                         "Paper Kings", "Northern Lights", "The Glass Road", "Ember"};
+    static const char* const tags[] = {"EN - ", "FR - ", "NF - ", "4K-NF - ", "", "DE - "};
+    static const char* const exts[] = {"mkv", "mp4", "avi", "ts"};
+    QByteArray out;
+    out.reserve(qsizetype(films) * 390 + 16);
+    out += '[';
+    char buf[1024];
+    for (int i = 0; i < films; ++i) {
+        const int year = 1970 + i % 55;
+        // Providers mix types freely: numbers as text, ratings as reals or text, empty texts.
+        const int n = std::snprintf(
+            buf, sizeof buf,
+            "%s{\"num\":%d,\"name\":\"%s%s %d (%d)\",\"title\":\"%s%s %d\",\"year\":\"%d\","
+            "\"stream_type\":\"movie\",\"stream_id\":%d,"
+            "\"stream_icon\":\"https://image.example.org/t/p/w600_and_h900_bestv2/%08x%08x.jpg\","
+            "\"rating\":%s,\"rating_5based\":%.1f,\"added\":\"%d\",\"is_adult\":%s,\"category_id\":\"%d\","
+            "\"category_ids\":[%d],\"container_extension\":\"%s\",\"custom_sid\":null,\"direct_source\":\"\","
+            "\"tmdb\":\"%d\",\"trailer\":\"\"}",
+            i ? "," : "", i + 1, tags[i % 6], titles[i % 8], i, year, tags[i % 6], titles[i % 8], i, year,
+            100000 + i, unsigned(i) * 2654435761u, unsigned(i) ^ 0x5bd1e995u,
+            (i % 3 == 0) ? "\"7.4\"" : (i % 3 == 1 ? "6.1" : "8"), (i % 10) / 2.0, 1600000000 + i * 60,
+            (i % 50 == 0) ? "\"1\"" : "0", 10 + i % 90, 10 + i % 90, exts[i % 4], 10000 + i);
+        out.append(buf, n);
+    }
+    out += ']';
+    return out;
+}
+
+QList<Movie> decodeWithSimdjson(const QByteArray& bytes)
+{
+    // A decoding worker keeps its parser, so its buffers are allocated once, not per answer.
+    thread_local simdjson::dom::parser parser;
+    const auto doc = parser.parse(bytes.constData(), size_t(bytes.size()));
+    return json::parseList(doc, [](simdjson::dom::object item) { return Movie::fromStream(item); });
+}
+
+// The same fields through Qt's own JSON, with the same tolerant rules written for QJsonValue.
+std::optional<QString> qString(const QJsonValue& v)
+{
+    if (v.isString()) {
+        QString t = v.toString().trimmed();
+        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    }
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+std::optional<qint64> qInt(const QJsonValue& v)
+{
+    if (v.isDouble() && std::isfinite(v.toDouble()))
+        return qint64(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? 1 : 0;
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return qint64(d);
+    }
+    return std::nullopt;
+}
+std::optional<double> qDouble(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    return std::nullopt;
+}
+std::optional<QString> qFirst(const QJsonObject& o, std::initializer_list<const char*> keys)
+{
+    for (const char* k : keys) {
+        if (auto s = qString(o.value(QLatin1String(k))))
+            return s;
+    }
+    return std::nullopt;
+}
+
+QList<Movie> decodeWithQJsonDocument(const QByteArray& bytes)
+{
+    const QJsonArray list = QJsonDocument::fromJson(bytes).array();
+    QList<Movie> out;
+    out.reserve(list.size());
+    for (const QJsonValue& item : list) {
+        const QJsonObject o = item.toObject();
+        Movie::Data d;
+        d.streamId = qString(o.value(QLatin1String("stream_id"))).value_or(QString());
+        d.name = qString(o.value(QLatin1String("name"))).value_or(QStringLiteral("Unknown"));
+        d.poster = qFirst(o, {"stream_icon", "movie_image", "cover_big", "cover"});
+        d.rating = qDouble(o.value(QLatin1String("rating")));
+        d.year = qString(o.value(QLatin1String("year")));
+        d.categoryId = qString(o.value(QLatin1String("category_id")));
+        d.containerExtension = qString(o.value(QLatin1String("container_extension")));
+        d.added = qInt(o.value(QLatin1String("added")));
+        d.tmdbId = qInt(o.value(QLatin1String("tmdb")));
+        d.trailer = qFirst(o, {"trailer", "youtube_trailer"});
+        d.streamUrl = qString(o.value(QLatin1String("stream_url")));
+        d.playlistId = qString(o.value(QLatin1String("playlist_id")));
+        out.append(Movie(std::move(d)));
+    }
+    return out;
+}
+
+void BM_SimdjsonToMovies(benchmark::State& state)
+{
+    qint64 films = 0;
+    for (auto _ : state) {
+        const QList<Movie> movies = decodeWithSimdjson(g_input);
+        films = movies.size();
+        benchmark::DoNotOptimize(movies.constData());
+    }
+    state.counters["films"] = double(films);
+    state.counters["films/s"] = benchmark::Counter(double(films), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
+}
+BENCHMARK(BM_SimdjsonToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_QJsonDocumentToMovies(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QList<Movie> movies = decodeWithQJsonDocument(g_input);
+        benchmark::DoNotOptimize(movies.constData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
+}
+BENCHMARK(BM_QJsonDocumentToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+template <class F>
+double bestOfMs(int runs, F&& f)
+{
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(f());
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+// The first decode in a fresh process: its time (buffers and list memory touched for the first
+// time) and the peak resident memory while the bytes, the DOM and every Movie are held.
+void printColdFigures()
+{
+    const bool reset = bench::resetPeakRss();
+    QElapsedTimer t;
+    t.start();
+    const QList<Movie> movies = decodeWithSimdjson(g_input);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const long peakKb = bench::statusKb("VmHWM");
+    const double fileMb = bench::mb(double(g_input.size()));
+    std::printf("xtream %s: %.1f MB, %lld films; first decode %.1f ms; peak RSS %.1f MB = %.2fx the answer%s "
+                "(Movie %zu bytes + its texts)\n",
+                g_generated ? "generated" : "input", fileMb, static_cast<long long>(movies.size()), ms,
+                peakKb / 1024.0, (peakKb / 1024.0) / fileMb, reset ? "" : " (peak since start)", sizeof(Movie));
+    std::fflush(stdout);
+}
+
+void printWarmFigures()
+{
+    qsizetype films = 0;
+    const double simd = bestOfMs(5, [&] {
+        const auto movies = decodeWithSimdjson(g_input);
+        films = movies.size();
+        return movies.size();
+    });
+    const double qjson = bestOfMs(3, [&] { return decodeWithQJsonDocument(g_input).size(); });
+    const double fileMb = bench::mb(double(g_input.size()));
+    std::printf("xtream warm, best of runs: simdjson %.1f ms (%.0f films/s, %.1f MB/s); QJsonDocument %.1f ms; "
+                "QJsonDocument/simdjson = %.1fx\n",
+                simd, double(films) / (simd / 1000.0), fileMb / (simd / 1000.0), qjson, qjson / simd);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto input = bench::takeInputArg(argc, argv);
+    if (input) {
+        g_input = bench::readWholeFile(*input);
+    } else {
+        g_input = generateVodStreams(150'000);
+        g_generated = true;
+    }
+    printColdFigures();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printWarmFigures();
+    return 0;
+}
