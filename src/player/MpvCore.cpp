@@ -40,10 +40,15 @@ MpvCore::~MpvCore() {
 }
 
 void MpvCore::setEventTarget(QObject* target, const char* eventMethod, const char* renderReadyMethod) {
-    std::lock_guard lock(m_targetMutex);
-    m_target = target;
-    m_eventMethod = eventMethod;
-    m_renderReadyMethod = renderReadyMethod;
+    {
+        std::lock_guard lock(m_targetMutex);
+        m_target = target;
+        m_eventMethod = eventMethod;
+        m_renderReadyMethod = renderReadyMethod;
+    }
+    // libmpv calls the wakeup only when its queue goes from drained to not drained; one that
+    // came before the target was set would otherwise leave the queue unread for good.
+    post(false);
 }
 
 void MpvCore::clearEventTarget() {

@@ -1,0 +1,477 @@
+// Real playback through libmpv (null video and audio output) against the loopback fake server.
+#include "player/HlsFastStart.h"
+#include "player/MediaKitEngine.h"
+
+#include "core/utils/Log.h"
+
+#include "support/Async.h"
+#include "support/FakeClock.h"
+#include "support/FakeHttpServer.h"
+#include "support/MediaFixtures.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QFileInfo>
+
+#include <memory>
+
+using namespace tarvo;
+using namespace tarvo::player;
+using namespace tarvo::test;
+
+namespace {
+
+// Everything one engine put on its error stream, in order (nullopt = healthy again).
+struct ErrorLog {
+    QList<std::optional<PlayerError>> items;
+    [[nodiscard]] QList<PlayerError> errors() const {
+        QList<PlayerError> out;
+        for (const auto& i : items)
+            if (i) out << *i;
+        return out;
+    }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { hls_detail::clearMemory(); }
+    void TearDown() override {
+        if (engine) await(engine->dispose());
+        engine.reset();
+    }
+
+    MediaKitEngine& make(MediaKitFlags flags) {
+        flags.desktop = true;
+        flags.audioOutput = QStringLiteral("null");
+        engine = std::make_unique<MediaKitEngine>(flags);
+        EXPECT_TRUE(engine->initError().isEmpty()) << engine->initError().toStdString();
+        QObject::connect(engine.get(), &PlayerEngine::errorItem, engine.get(),
+                         [this](std::optional<PlayerError> e) { log.items << e; });
+        return *engine;
+    }
+
+    void openOk(const QString& url, PlayerEngine::Headers headers = {}, bool uaFallback = false,
+                QList<SubtitleSource> subs = {}) {
+        await(engine->open(url, headers, uaFallback, 0, subs));
+    }
+
+    bool waitFirstFrame(int ms = 10'000) {
+        return waitUntil([&] { return engine->hasRenderedFirstFrame(); }, ms);
+    }
+
+    // Real time until the reported position has not moved for `stillMs`.
+    bool waitStill(int stillMs, int timeoutMs = 15'000) {
+        qint64 last = -1;
+        QElapsedTimer since;
+        since.start();
+        return waitUntil([&] {
+            if (engine->positionMs() != last) {
+                last = engine->positionMs();
+                since.restart();
+            }
+            return since.elapsed() >= stillMs;
+        }, timeoutMs);
+    }
+
+    [[nodiscard]] QStringList codes() const {
+        QStringList out;
+        for (const auto& e : log.errors()) out << e.code;
+        return out;
+    }
+
+    FakeHttpServer server;
+    std::unique_ptr<MediaKitEngine> engine;
+    ErrorLog log;
+};
+
+// The open's own exception, caught inside a coroutine (the caller of a failing open sees it).
+QCoro::Task<bool> openThrows(MediaKitEngine& engine, QString url) {
+    try {
+        co_await engine.open(url, {}, false);
+    } catch (const std::exception&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+std::string agentOf(const RecordedRequest& r) { return r.header("user-agent"); }
+
+std::string fileBody(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct StreamCase {
+    const char* name;
+    bool liveHls;  // master with two variants, no end tag
+    bool vodHls;
+    bool ts;
+};
+
+class FirstFrame : public EngineTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(FirstFrame, ArrivesOnEveryKindOfStream) {
+    const StreamCase c = GetParam();
+    QString url;
+    if (c.liveHls) {
+        server.serveDirectory("/live-hls/", media::hls({.seconds = 8, .variantHeights = {180, 360}, .vod = false}).dir.toStdString());
+        url = server.url(QStringLiteral("/live-hls/master.m3u8")).toString();
+    } else if (c.vodHls) {
+        server.serveDirectory("/vod/", media::hls({.seconds = 6, .variantHeights = {180}, .vod = true}).dir.toStdString());
+        url = server.url(QStringLiteral("/vod/master.m3u8")).toString();
+    } else {
+        server.route("/live/user/pass/101.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
+                                                           .contentType = "video/mp2t"});
+        url = server.url(QStringLiteral("/live/user/pass/101.ts")).toString();
+    }
+    make({.isLive = !c.vodHls, .networkVod = c.vodHls});
+    openOk(url, {}, /*uaFallback=*/c.liveHls);
+    ASSERT_TRUE(waitFirstFrame()) << c.name;
+    EXPECT_TRUE(codes().isEmpty()) << codes().join(QLatin1Char(',')).toStdString();
+    // An open starts healthy and the first picture says so again.
+    ASSERT_GE(log.items.size(), 2);
+    EXPECT_FALSE(log.items.first().has_value());
+    if (c.liveHls) {
+        // The fast start opened the better variant directly instead of the master.
+        EXPECT_TRUE(engine->openedUrl().endsWith(QLatin1String("/live-hls/v1/index.m3u8")))
+            << engine->openedUrl().toStdString();
+        EXPECT_EQ(server.hits("/live-hls/master.m3u8"), 1);
+        EXPECT_EQ(server.hits("/live-hls/v0/index.m3u8"), 0);
+    }
+    EXPECT_TRUE(waitUntil([&] { return engine->isPlaying() && engine->renderedFrames() >= 3; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, FirstFrame,
+                         ::testing::Values(StreamCase{"live-hls", true, false, false},
+                                           StreamCase{"vod-hls", false, true, false},
+                                           StreamCase{"xtream-ts", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name) == "live-hls" ? "LiveHls"
+                                                       : std::string(info.param.name) == "vod-hls" ? "VodHls"
+                                                                                                    : "XtreamTs"; });
+
+TEST_F(EngineTest, BrokenVariantReopensTheMasterOnce) {
+    const auto set = media::hls({.seconds = 8, .variantHeights = {180, 360}, .vod = false});
+    server.route("/m/v1/index.m3u8", FakeResponse::text("gone", 404));
+    server.serveDirectory("/m/", set.dir.toStdString());
+    const QString master = server.url(QStringLiteral("/m/master.m3u8")).toString();
+    QStringList lines;
+    log::setSink([&](const QString& l) { lines << l; });
+    make({.isLive = true});
+    openOk(master, {}, true);
+    ASSERT_TRUE(waitFirstFrame());
+    log::setSink(nullptr);
+    EXPECT_EQ(engine->openedUrl(), master);
+    EXPECT_EQ(lines.filter(QStringLiteral("the HLS variant failed")).size(), 1);
+    // One fetch by the fast start; libmpv reads a master twice (probe, then the HLS demuxer).
+    EXPECT_EQ(server.hits("/m/master.m3u8"), 3);
+    EXPECT_TRUE(codes().isEmpty()) << codes().join(QLatin1Char(',')).toStdString();
+    // The failed choice is forgotten, so the next open asks the master again.
+    EXPECT_FALSE(hls_detail::remembered(master).has_value());
+}
+
+TEST_F(EngineTest, RefusedDefaultAgentIsRetriedOnceAsABrowser) {
+    const std::string body = fileBody(media::mpegTs({.seconds = 6}));
+    std::atomic<int> refusals{0};
+    server.route("/live/u/p/7.ts", [&](const RecordedRequest& r) {
+        if (r.header("user-agent").find("Mozilla/5.0") == std::string::npos) {
+            ++refusals;
+            return FakeResponse::text("forbidden", 403);
+        }
+        return FakeResponse{.body = body, .contentType = "video/mp2t"};
+    });
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/live/u/p/7.ts")).toString(), {}, true);
+    ASSERT_TRUE(waitFirstFrame());
+    EXPECT_EQ(refusals.load(), 1);
+    const auto reqs = server.requests();
+    ASSERT_GE(reqs.size(), 2u);
+    EXPECT_EQ(agentOf(reqs.front()), kDefaultStreamAgent);
+    EXPECT_EQ(agentOf(reqs.back()), kBrowserAgent);
+    EXPECT_TRUE(codes().isEmpty()) << codes().join(QLatin1Char(',')).toStdString();
+}
+
+struct NoRetryCase {
+    const char* name;
+    bool uaFallback;
+    bool agentHeader;
+};
+
+class NoBrowserRetry : public EngineTest, public ::testing::WithParamInterface<NoRetryCase> {};
+
+TEST_P(NoBrowserRetry, RefusalBecomesAnErrorAtOnce) {
+    const NoRetryCase c = GetParam();
+    server.route("/live/u/p/8.ts", FakeResponse::text("forbidden", 403));
+    make({.isLive = true});
+    PlayerEngine::Headers headers;
+    if (c.agentHeader) headers.insert(QStringLiteral("User-Agent"), QStringLiteral("MyBox/2.0"));
+    openOk(server.url(QStringLiteral("/live/u/p/8.ts")).toString(), headers, c.uaFallback);
+    ASSERT_TRUE(waitUntil([&] { return !log.errors().isEmpty(); }));
+    EXPECT_EQ(log.errors().first().code, QLatin1String("media_kit_error"));
+    QTest::qWait(500);
+    EXPECT_EQ(server.hits("/live/u/p/8.ts"), 1) << c.name;
+    if (c.agentHeader) {
+        EXPECT_EQ(agentOf(server.requests().front()), "MyBox/2.0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoBrowserRetry,
+                         ::testing::Values(NoRetryCase{"fallback-off", false, false},
+                                           NoRetryCase{"own-agent", true, true}),
+                         [](const auto& info) { return info.param.agentHeader ? "OwnAgent" : "FallbackOff"; });
+
+// ---------------------------------------------------------------------------------------------
+// Timers on the fake clock; libmpv itself runs in real time.
+
+// Ten one-second segments of which the sixth and later never arrive: plays 5 s, then stalls.
+void serveStallingAfterFive(FakeHttpServer& server) {
+    const auto set = media::hls({.seconds = 10, .variantHeights = {180}, .vod = true});
+    for (int i = 5; i < 10; ++i) {
+        FakeResponse hang{.body = "", .delayBeforeHeadersMs = 120'000};
+        server.route("/stall/v0/seg" + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')).toStdString() + ".ts", hang);
+    }
+    server.serveDirectory("/stall/", set.dir.toStdString());
+}
+
+TEST_F(EngineTest, LiveStallIsHandedOverAfterTwelveStillSeconds) {
+    ScopedFakeClock clock;
+    serveStallingAfterFive(server);
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/stall/v0/index.m3u8")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(waitStill(1500));
+    EXPECT_GE(engine->positionMs(), 3000);
+    ASSERT_GE(engine->renderedFrames(), 3);
+
+    clock->advance(11'999);
+    EXPECT_TRUE(codes().isEmpty());
+    clock->advance(1);
+    ASSERT_EQ(codes(), QStringList{QStringLiteral("media_kit_error")});
+    EXPECT_EQ(log.errors().first().cause, QLatin1String("no progress for 12s"));
+    // Handed over once, not again at every tick.
+    clock->advance(10'000);
+    EXPECT_EQ(codes().size(), 1);
+    server.stop();
+}
+
+TEST_F(EngineTest, PausedLiveStreamIsNeverHandedOverAndThePlayRestartsTheClock) {
+    ScopedFakeClock clock;
+    serveStallingAfterFive(server);
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/stall/v0/index.m3u8")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(waitUntil([&] { return engine->renderedFrames() >= 3; }));
+    await(engine->pause());
+    ASSERT_TRUE(waitStill(800));
+    clock->advance(60'000);
+    EXPECT_TRUE(codes().isEmpty());
+
+    await(engine->play());
+    ASSERT_TRUE(waitStill(1500));
+    clock->advance(10'000);
+    EXPECT_TRUE(codes().isEmpty()) << "the pause must not count towards the stall";
+    clock->advance(4'000);
+    EXPECT_EQ(codes(), QStringList{QStringLiteral("media_kit_error")});
+    server.stop();
+}
+
+struct TimeoutCase {
+    const char* name;
+    bool networkVod;
+    qint64 limitMs;
+};
+
+class FirstFrameTimeout : public EngineTest, public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(FirstFrameTimeout, FiresOnlyAtItsLimit) {
+    const TimeoutCase c = GetParam();
+    ScopedFakeClock clock;
+    // A VOD whose media never arrives: no picture at all.
+    const auto set = media::hls({.seconds = 3, .variantHeights = {180}, .vod = true});
+    server.routePrefix("/dark/v0/seg", [](const RecordedRequest&) {
+        return FakeResponse{.body = "", .delayBeforeHeadersMs = 120'000};
+    });
+    server.serveDirectory("/dark/", set.dir.toStdString());
+    make({.isLive = !c.networkVod, .networkVod = c.networkVod});
+    openOk(server.url(QStringLiteral("/dark/v0/index.m3u8")).toString());
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/dark/v0/index.m3u8") > 0; }));
+    QTest::qWait(300);
+    clock->advance(c.limitMs - 1);
+    EXPECT_TRUE(codes().isEmpty()) << c.name;
+    clock->advance(1);
+    ASSERT_EQ(codes(), QStringList{QStringLiteral("first_frame_timeout")}) << c.name;
+    EXPECT_TRUE(log.errors().first().cause.startsWith(
+        QStringLiteral("No first frame within %1s").arg(c.limitMs / 1000)));
+    server.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FirstFrameTimeout,
+                         ::testing::Values(TimeoutCase{"network-vod", true, 30'000}, TimeoutCase{"live", false, 9'000}),
+                         [](const auto& info) { return info.param.networkVod ? "NetworkVod30s" : "Live9s"; });
+
+TEST_F(EngineTest, AudioOnlyVodCountsAsStartedOnceItsPositionMoves) {
+    ScopedFakeClock clock;
+    server.serveDirectory("/radio/", media::hls({.seconds = 4, .variantHeights = {180}, .vod = true, .video = false}).dir.toStdString());
+    make({.networkVod = true});
+    openOk(server.url(QStringLiteral("/radio/v0/index.m3u8")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    clock->advance(31'000);
+    EXPECT_TRUE(codes().isEmpty());
+    EXPECT_EQ(engine->videoWidth(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tracks and external subtitles
+
+TEST_F(EngineTest, AudioTracksAreLabelledAndSwitchable) {
+    server.route("/movie/u/p/5.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6, .audioTracks = 2})),
+                                                 .contentType = "video/mp2t"});
+    make({.networkVod = true});
+    openOk(server.url(QStringLiteral("/movie/u/p/5.ts")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(waitUntil([&] { return engine->audioTracks().size() == 2; }));
+    QStringList labels;
+    for (const auto& t : engine->audioTracks()) labels << t.label();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("English"), QStringLiteral("German")}));
+    EXPECT_TRUE(engine->audioTracks()[0].selected);
+    EXPECT_FALSE(engine->audioTracks()[1].selected);
+    EXPECT_EQ(engine->audioTracks()[1].language, QStringLiteral("deu"));
+
+    await(engine->setAudioTrack(engine->audioTracks()[1]));
+    ASSERT_TRUE(waitUntil([&] { return engine->audioTracks().size() == 2 && engine->audioTracks()[1].selected; }));
+    EXPECT_FALSE(engine->audioTracks()[0].selected);
+
+    // An id libmpv does not list falls back to automatic choice.
+    await(engine->setAudioTrack(AudioTrackInfo{QStringLiteral("99")}));
+    EXPECT_EQ(engine->diagRead(QStringLiteral("aid")).value_or(QString()), QStringLiteral("1"));
+}
+
+TEST_F(EngineTest, ExternalSubtitlesAreAddedAfterTheFirstPictureWithTheirTitles) {
+    server.route("/movie/u/p/6.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
+                                                 .contentType = "video/mp2t"});
+    server.route("/subs.srt", FakeResponse{.body = fileBody(media::srt(6)), .contentType = "application/x-subrip"});
+    const QString sub = server.url(QStringLiteral("/subs.srt")).toString();
+    make({.networkVod = true});
+    openOk(server.url(QStringLiteral("/movie/u/p/6.ts")).toString(), {}, false,
+           {{sub, QStringLiteral("pt-BR")}, {sub, QStringLiteral("por")}, {sub, QStringLiteral("xx")}, {sub, std::nullopt},
+            {QStringLiteral("file:///etc/hostname"), QStringLiteral("eng")}});
+    EXPECT_EQ(server.hits("/subs.srt"), 0);
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(waitUntil([&] { return engine->subtitleTracks().size() == 4; }));
+    QStringList labels, langs;
+    for (const auto& t : engine->subtitleTracks()) {
+        labels << t.label();
+        langs << t.language.value_or(QStringLiteral("-"));
+    }
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("pt-BR"), QStringLiteral("Portuguese"), QStringLiteral("XX"),
+                                   QStringLiteral("Subtitles")}));
+    EXPECT_EQ(langs, (QStringList{QStringLiteral("pt-BR"), QStringLiteral("por"), QStringLiteral("xx"), QStringLiteral("-")}));
+    // Added without being selected; choosing one turns it on, none turns subtitles off.
+    EXPECT_FALSE(engine->subtitleTracks()[1].selected);
+    await(engine->setSubtitle(engine->subtitleTracks()[1]));
+    EXPECT_TRUE(engine->subtitleTracks()[1].selected);
+    await(engine->setSubtitle(std::nullopt));
+    EXPECT_EQ(engine->diagRead(QStringLiteral("sid")).value_or(QString()), QStringLiteral("no"));
+}
+
+TEST_F(EngineTest, PendingSubtitlesOfAnOverriddenOpenAreDropped) {
+    server.routePrefix("/slow/", [](const RecordedRequest&) { return FakeResponse{.delayBeforeHeadersMs = 120'000}; });
+    server.route("/movie/u/p/9.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
+                                                 .contentType = "video/mp2t"});
+    server.route("/subs.srt", FakeResponse{.body = fileBody(media::srt(6))});
+    make({.networkVod = true});
+    openOk(server.url(QStringLiteral("/slow/movie/u/p/1.ts")).toString(), {}, false,
+           {{server.url(QStringLiteral("/subs.srt")).toString(), QStringLiteral("en")}});
+    openOk(server.url(QStringLiteral("/movie/u/p/9.ts")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    QTest::qWait(500);
+    EXPECT_EQ(server.hits("/subs.srt"), 0);
+    EXPECT_TRUE(engine->subtitleTracks().isEmpty());
+    server.stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Safety, stop and dispose
+
+TEST_F(EngineTest, AddressesOutsideTheStreamSchemesNeverReachLibmpv) {
+    make({.networkVod = true});
+    for (const char* address : {"file:///etc/passwd", "ytdl://abc", "av://lavfi:testsrc", "memory://x"}) {
+        log.items.clear();
+        EXPECT_TRUE(await(openThrows(*engine, QString::fromLatin1(address)))) << address;
+        EXPECT_EQ(codes(), QStringList{QStringLiteral("media_kit_error")}) << address;
+        EXPECT_NE(engine->diagRead(QStringLiteral("path")).value_or(QString()), QString::fromLatin1(address));
+    }
+}
+
+TEST_F(EngineTest, HeadersWithLineBreaksAreRefusedTheOthersSent) {
+    server.route("/live/u/p/11.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
+                                                 .contentType = "video/mp2t"});
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/live/u/p/11.ts")).toString(),
+           {{QStringLiteral("Referer"), QStringLiteral("http://portal.example/a,b")},
+            {QStringLiteral("X-Token"), QStringLiteral("abc\r\nX-Injected: 1")},
+            {QStringLiteral("user-agent"), QStringLiteral("  ")}});
+    ASSERT_TRUE(waitFirstFrame());
+    const auto r = server.requests().front();
+    EXPECT_EQ(r.header("referer"), "http://portal.example/a,b");
+    EXPECT_EQ(r.header("x-token"), "");
+    EXPECT_EQ(r.header("x-injected"), "");
+    // A blank agent header counts as none: the default agent is sent.
+    EXPECT_EQ(r.header("user-agent"), kDefaultStreamAgent);
+}
+
+TEST_F(EngineTest, StopDuringTheFastStartOpensNothing) {
+    const auto set = media::hls({.seconds = 8, .variantHeights = {180, 360}, .vod = false});
+    server.route("/f/master.m3u8", FakeResponse{.body = fileBody(set.master), .delayBeforeHeadersMs = 800});
+    server.serveDirectory("/f/", set.dir.toStdString());
+    make({.isLive = true});
+    auto opening = engine->open(server.url(QStringLiteral("/f/master.m3u8")).toString(), {}, true);
+    await(engine->stop());
+    await(std::move(opening));
+    QTest::qWait(300);
+    EXPECT_EQ(server.totalHits(), 1);  // the fast start's own fetch only
+    EXPECT_TRUE(log.items.isEmpty());
+    EXPECT_FALSE(engine->hasRenderedFirstFrame());
+}
+
+TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
+    server.route("/live/u/p/12.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
+                                                 .contentType = "video/mp2t"});
+    make({.isLive = true});
+    await(engine->setVolume(140));
+    EXPECT_EQ(engine->volume(), 100);
+    await(engine->setVolume(35));
+    openOk(server.url(QStringLiteral("/live/u/p/12.ts")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    EXPECT_EQ(engine->diagRead(QStringLiteral("volume")).value_or(QString()).toDouble(), 35.0);
+}
+
+TEST_F(EngineTest, DisposeIsFinalAndQuiet) {
+    server.route("/live/u/p/13.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
+                                                 .contentType = "video/mp2t"});
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/live/u/p/13.ts")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    int ticks = 0;
+    QObject::connect(engine.get(), &PlayerEngine::tickChanged, engine.get(), [&] { ++ticks; });
+    await(engine->dispose());
+    await(engine->dispose());
+    EXPECT_TRUE(engine->isDisposed());
+    EXPECT_FALSE(engine->diagHandle().has_value());
+    QTest::qWait(500);
+    EXPECT_EQ(ticks, 0);
+    const int hits = server.totalHits();
+    const auto items = log.items.size();
+    await(engine->open(server.url(QStringLiteral("/live/u/p/13.ts")).toString(), {}, false));
+    EXPECT_FALSE(await(engine->reloadLive(true)));
+    QTest::qWait(300);
+    EXPECT_EQ(server.totalHits(), hits);
+    EXPECT_EQ(log.items.size(), items);
+}
+
+} // namespace
