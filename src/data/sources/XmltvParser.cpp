@@ -13,14 +13,15 @@ namespace tarvo {
 // Element text
 
 std::optional<std::string_view> XmltvElement::attribute(std::string_view name) const {
-    for (const auto& [k, v] : attributes) {
-        if (k == name) return std::string_view(v);
+    for (std::size_t i = 0; i < m_attributeCount; ++i) {
+        if (m_attributes[i].first == name) return std::string_view(m_attributes[i].second);
     }
     return std::nullopt;
 }
 
 std::optional<QString> XmltvElement::_text(std::string_view name) const {
-    for (const auto& child : children) {
+    for (std::size_t i = 0; i < m_childCount; ++i) {
+        const Child& child = m_children[i];
         if (child.name != name) continue;
         QString text = QString::fromUtf8(child.text.data(), qsizetype(child.text.size())).trimmed();
         if (text.isEmpty()) return std::nullopt;
@@ -29,9 +30,19 @@ std::optional<QString> XmltvElement::_text(std::string_view name) const {
     return std::nullopt;
 }
 
-void XmltvElement::clear() {
-    attributes.clear();
-    children.clear();
+void XmltvElement::addAttribute(const char* name, const char* value) {
+    if (m_attributeCount == m_attributes.size()) m_attributes.emplace_back();
+    auto& slot = m_attributes[m_attributeCount++];
+    slot.first.assign(name);
+    slot.second.assign(value);
+}
+
+std::string& XmltvElement::addChild(std::string_view name) {
+    if (m_childCount == m_children.size()) m_children.emplace_back();
+    Child& child = m_children[m_childCount++];
+    child.name.assign(name);
+    child.text.clear();
+    return child.text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,7 +331,7 @@ struct XmltvStreamParser::Impl {
     XmltvElement element;
     int depth{0};
     int programmeDepth{-1};  // depth of the open programme, -1 outside one
-    bool capturing{false};
+    std::string* text{nullptr};  // the text of the programme's open child, if any
 
     void reject(const QString& why) {
         if (owner->m_error.isEmpty()) owner->m_error = why;
@@ -334,12 +345,11 @@ struct XmltvStreamParser::Impl {
             if (localName(name) != "programme") return;
             d->programmeDepth = d->depth;
             d->element.clear();
-            for (const XML_Char** a = atts; a[0]; a += 2) d->element.attributes.emplace_back(a[0], a[1]);
+            for (const XML_Char** a = atts; a[0]; a += 2) d->element.addAttribute(a[0], a[1]);
             return;
         }
         if (d->depth == d->programmeDepth + 1) {
-            d->element.children.push_back({std::string(localName(name)), std::string()});
-            d->capturing = true;
+            d->text = &d->element.addChild(localName(name));
         }
     }
 
@@ -348,13 +358,13 @@ struct XmltvStreamParser::Impl {
         if (d->programmeDepth >= 0) {
             if (d->depth == d->programmeDepth) {
                 d->programmeDepth = -1;
-                d->capturing = false;
+                d->text = nullptr;
                 if (!d->onProgramme(d->element)) {
                     d->owner->m_stopped = true;
                     XML_StopParser(d->parser, XML_FALSE);
                 }
             } else if (d->depth == d->programmeDepth + 1) {
-                d->capturing = false;
+                d->text = nullptr;
             }
         }
         --d->depth;
@@ -362,7 +372,7 @@ struct XmltvStreamParser::Impl {
 
     static void XMLCALL characters(void* ud, const XML_Char* s, int len) {
         auto* d = static_cast<Impl*>(ud);
-        if (d->capturing) d->element.children.back().text.append(s, std::size_t(len));
+        if (d->text) d->text->append(s, std::size_t(len));
     }
 
     static void XMLCALL startDoctype(void* ud, const XML_Char*, const XML_Char*, const XML_Char*,

@@ -30,19 +30,30 @@ struct EpgRow {
 // is flattened into the child's text because nothing below a programme's children matters.
 class XmltvElement {
 public:
-    struct Child {
-        std::string name;
-        std::string text;
-    };
-
     [[nodiscard]] std::optional<std::string_view> attribute(std::string_view name) const;
     // The trimmed inner text of the first child element called `name`; absent when there is
     // no such child or its text is empty.
     [[nodiscard]] std::optional<QString> _text(std::string_view name) const;
 
-    void clear();
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::vector<Child> children;
+    // Building (the reader reuses one element for every programme, so its strings keep their
+    // capacity instead of being allocated again 300,000 times).
+    void clear() {
+        m_attributeCount = 0;
+        m_childCount = 0;
+    }
+    void addAttribute(const char* name, const char* value);
+    // Starts a child; returns the string its text is collected into.
+    std::string& addChild(std::string_view name);
+
+private:
+    struct Child {
+        std::string name;
+        std::string text;
+    };
+    std::vector<std::pair<std::string, std::string>> m_attributes;
+    std::vector<Child> m_children;
+    std::size_t m_attributeCount{0};
+    std::size_t m_childCount{0};
 };
 
 namespace XmltvParser {
