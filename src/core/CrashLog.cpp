@@ -262,8 +262,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext& ctx, const QString
     if (isReport) {
         const QString category = QString::fromUtf8(ctx.category ? ctx.category : "default");
         const QString stack = contextStack(ctx);
+        const QString shownStack = scrubSecrets(firstLines(stack, 8));
         log::line(QStringLiteral("Qt error (%1):").arg(category),
-                  scrubbed + QLatin1Char('\n') + scrubSecrets(firstLines(stack, 8)));
+                  shownStack.isEmpty() ? scrubbed : scrubbed + QLatin1Char('\n') + shownStack);
         if (!isImageDownloadFailure(msg)) CrashLog::record(kToolkitErrorKind, msg, stack);
     }
     if (g_kept && !(isReport && g_keptIsQtDefault)) g_kept(type, ctx, scrubbed);
