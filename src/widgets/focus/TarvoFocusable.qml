@@ -18,15 +18,18 @@ FocusableBase {
     property real rightInset: insets
     property real bottomInset: insets
     // The active palette's accent; the glow uses it at alpha 0.55.
-    property color accentColor: "#4f8cff"
+    property color accentColor: TarvoColors.accent
 
     default property alias content: body.data
 
     readonly property bool hoverOnly: hovered && !focused
     readonly property Item shownContent: built.item ? built.item : (body.children.length > 0 ? body.children[0] : null)
 
-    implicitWidth: (shownContent ? Math.max(shownContent.implicitWidth, shownContent.width) : 0) + leftInset + rightInset
-    implicitHeight: (shownContent ? Math.max(shownContent.implicitHeight, shownContent.height) : 0) + topInset + bottomInset
+    // Sized by the content's implicit size, or by its fixed size when it has none.
+    implicitWidth: (shownContent ? (shownContent.implicitWidth > 0 ? shownContent.implicitWidth : shownContent.width) : 0)
+                   + leftInset + rightInset
+    implicitHeight: (shownContent ? (shownContent.implicitHeight > 0 ? shownContent.implicitHeight : shownContent.height) : 0)
+                    + topInset + bottomInset
 
     Item {
         id: zoom
