@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -124,6 +125,9 @@ QString sha256Of(const QByteArray& b) {
 class SelfUpdateFlow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test process stages its installer in its own temporary folder.
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_tmp.path().toUtf8());
         QSslConfiguration conf = m_originalSsl;
         conf.addCaCertificates(QSslCertificate::fromData(m_server.certificatePem()));
         QSslConfiguration::setDefaultConfiguration(conf);
@@ -145,6 +149,7 @@ protected:
         DesktopExit::reset();
         log::setSink(nullptr);
         QFile::remove(WindowsInstaller::stagingPath());
+        qputenv("TMPDIR", m_oldTmp);
     }
 
     // Serves `file` and a manifest for it (digest and size as given, defaults: the file's own).
@@ -164,6 +169,8 @@ protected:
         return url;
     }
 
+    QTemporaryDir m_tmp;
+    QByteArray m_oldTmp;
     QSslConfiguration m_originalSsl{QSslConfiguration::defaultConfiguration()};
     FakeHttpServer m_server{FakeHttpServer::Options{.https = true}};
     RecordingLauncher m_launcher;
@@ -183,6 +190,7 @@ TEST_F(SelfUpdateFlow, ChecksDownloadsVerifiesStartsAndCloses) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(m_launcher.starts, 1);
     EXPECT_EQ(m_launcher.program, WindowsInstaller::stagingPath());
+    EXPECT_TRUE(m_launcher.program.startsWith(m_tmp.path() + QStringLiteral("/TarvoTV/")));
     EXPECT_EQ(m_launcher.arguments, (QStringList{QStringLiteral("/VERYSILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
                                                  QStringLiteral("/NORESTART")}));
     EXPECT_EQ(m_exits, 1);
