@@ -1,0 +1,25 @@
+// Any bytes through the M3U parser, both the UTF-8 and the UTF-16 road. Besides not crashing,
+// the two roads must agree, every entry must have a name and an address, and the up-front count
+// must equal the number of entries.
+
+#include "data/m3u/M3uParser.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const auto narrow = tarvo::M3uParser::parseUtf8(bytes);
+    const QString text = QString::fromUtf8(bytes);
+    const auto wide = tarvo::M3uParser::parse(QStringView(text));
+    if (narrow.size() != wide.size() || narrow.size() != tarvo::M3uParser::countEntriesUtf8(bytes))
+        std::abort();
+    for (qsizetype i = 0; i < narrow.size(); ++i) {
+        if (narrow[i].name().isEmpty() || narrow[i].url().isEmpty())
+            std::abort();
+        if (narrow[i].url() != wide[i].url() || narrow[i].name() != wide[i].name())
+            std::abort();
+    }
+    return 0;
+}
