@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import TarvoTV
+import TarvoTV.App
 
 // The bare window: the active palette behind everything and one line in each typeface.
 Window {
@@ -11,10 +12,16 @@ Window {
     visible: true
     color: TarvoColors.bgPrimary
 
+    // Right-to-left languages turn the whole interface: the application's direction first, so
+    // the toolkit's own controls follow, and every item below mirrors from it.
+    AppLayoutDirection {
+        rightToLeft: Strings.isRightToLeft
+    }
+
     Item {
         id: content
         anchors.fill: parent
-        LayoutMirroring.enabled: Strings.isRightToLeft
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
         LayoutMirroring.childrenInherit: true
 
         PaletteBackdrop {
