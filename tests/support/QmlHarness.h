@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class QQmlEngine;
-class QQuickWindow;
 
 namespace tarvo::test {
 

@@ -13,6 +13,10 @@ namespace {
 constexpr auto kBarrierQml = R"(import QtQuick
 MouseArea { anchors.fill: parent; z: -1; acceptedButtons: Qt.AllButtons; hoverEnabled: true
     Rectangle { anchors.fill: parent; color: "#8a000000" } })";
+QPointer<RootNavigator>& rootNavigator() {
+    static QPointer<RootNavigator> nav;
+    return nav;
+}
 } // namespace
 
 NavRoute::NavRoute(bool dialog, QQuickItem* parent) : QQuickItem(parent), m_dialog(dialog) {
@@ -62,6 +66,15 @@ RootNavigator::RootNavigator(QQuickItem* parent) : QQuickItem(parent) {
 }
 
 RootNavigator::~RootNavigator() = default;
+
+RootNavigator* RootNavigator::root() { return rootNavigator(); }
+
+void RootNavigator::setIsRoot(bool on) {
+    if (on == isRoot()) return;
+    if (on) rootNavigator() = this;
+    else rootNavigator() = nullptr;
+    Q_EMIT isRootChanged();
+}
 
 NavigatorAttached* RootNavigator::qmlAttachedProperties(QObject* object) {
     return new NavigatorAttached(object);

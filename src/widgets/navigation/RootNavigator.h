@@ -77,6 +77,8 @@ class RootNavigator : public QQuickItem {
     Q_PROPERTY(QQuickItem* currentPage READ currentPage NOTIFY depthChanged)
     // Pushed once when the navigator is complete: a Component or a URL.
     Q_PROPERTY(QVariant initialPage READ initialPage WRITE setInitialPage NOTIFY initialPageChanged)
+    // The app's one root navigator, reachable without an item through RootNavigator::root().
+    Q_PROPERTY(bool isRoot READ isRoot WRITE setIsRoot NOTIFY isRootChanged)
 public:
     using Guard = std::function<bool()>;
 
@@ -105,12 +107,17 @@ public:
     // A guard set from C++ for a page item; checked before the attached QML guard.
     void setPopGuard(QQuickItem* page, Guard guard);
 
+    [[nodiscard]] bool isRoot() const { return root() == this; }
+    void setIsRoot(bool on);
+    [[nodiscard]] static RootNavigator* root();
+
     // The navigator a given item lives in (nearest ancestor), or null.
     [[nodiscard]] static RootNavigator* of(const QQuickItem* item);
 
 Q_SIGNALS:
     void depthChanged();
     void initialPageChanged();
+    void isRootChanged();
 
 protected:
     void componentComplete() override;

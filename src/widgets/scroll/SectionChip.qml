@@ -68,6 +68,8 @@ TarvoFocusable {
                 // A dense chip shrinks its text to fit, never grows it.
                 fontSizeMode: chip.dense ? Text.HorizontalFit : Text.FixedSize
                 minimumPixelSize: 8
+                verticalAlignment: Text.AlignVCenter
+                height: lineHeight
                 width: chip.dense && chip.width > 0
                        ? Math.min(implicitWidth, Math.max(0, chip.width - 16 - (chip.count > 0 ? 32 : 0)))
                        : implicitWidth

@@ -66,7 +66,6 @@ TEST_F(SamplePageTest, EveryControlIsReachableWithTheArrowsFromEveryOther) {
             const QString to = h.focusedName();
             ASSERT_TRUE(kControls.contains(to)) << "from " << from.toStdString() << " to '" << to.toStdString() << "'";
             if (to != from) edges[from].insert(to);
-            if (qEnvironmentVariableIsSet("DUMP_EDGES")) std::printf("%s %d -> %s\n", qPrintable(from), key, qPrintable(to));
         }
     }
     for (const QString& start : kControls) {

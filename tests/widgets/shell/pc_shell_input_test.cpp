@@ -68,6 +68,7 @@ Item {
             objectName: "nav"
             anchors.fill: parent
             focus: true
+            isRoot: true
             initialPage: Component {
                 Item {
                     objectName: "home"
@@ -127,6 +128,8 @@ TEST(PcKeys, BackAndFullscreenKeys) {
     for (const Case& c : cases)
         EXPECT_EQ(PcShellInput::isPcFullscreenKey(c.key, c.alt, c.ctrl, c.meta), c.expected) << c.key;
 }
+
+TEST_F(ShellTest, TheRootNavigatorIsReachableWithoutAnItem) { EXPECT_EQ(RootNavigator::root(), nav); }
 
 TEST_F(ShellTest, HeldEscapeGoesBackOnce) {
     pushPage();
