@@ -277,3 +277,24 @@ Item {
     EXPECT_FALSE(tarvo::ui::focus::moveFocus(&detached));
     EXPECT_FALSE(tarvo::ui::focus::focusRect(&detached).has_value());
 }
+
+TEST(FocusChain, TheControlsOwnLinksGoFirst) {
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+DpadRescue {
+    focus: true
+    TarvoFocusable { objectName: "top"; x: 100; y: 0; width: 100; height: 50; autofocus: true
+        KeyNavigation.down: far }
+    TarvoFocusable { objectName: "near"; x: 100; y: 80; width: 100; height: 50 }
+    TarvoFocusable { id: far; objectName: "far"; x: 600; y: 400; width: 100; height: 50 }
+})")) << h.errors().toStdString();
+    h.settle(30);
+    ASSERT_EQ(h.focusedName(), QStringLiteral("top"));
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("far")) << "a KeyNavigation link beats the geometric search";
+    h.press(Qt::Key_Up);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("top")) << "Qt links the way back by itself";
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("far")) << "no link to the right: the geometric search";
+}
