@@ -22,6 +22,7 @@ Connection::Connection(const QString& path, int busyTimeoutMs)
     sqlite3_update_hook(h, &Connection::onUpdate, this);
     sqlite3_commit_hook(h, &Connection::onCommit, this);
     sqlite3_rollback_hook(h, &Connection::onRollback, this);
+    sqlite3_set_authorizer(h, &Connection::onAuthorize, this);
 }
 
 Connection::~Connection() {
@@ -29,6 +30,27 @@ Connection::~Connection() {
     sqlite3_update_hook(h, nullptr, nullptr);
     sqlite3_commit_hook(h, nullptr, nullptr);
     sqlite3_rollback_hook(h, nullptr, nullptr);
+    sqlite3_set_authorizer(h, nullptr, nullptr);
+}
+
+// A DELETE without WHERE normally empties the table in one go, which the update hook never
+// sees; answering SQLITE_IGNORE for our tables makes the engine delete row by row instead
+// (the statement still runs), so watch queries hear of it however the statement was written.
+// DROP TABLE asks for DELETE on the table right after DROP_TABLE; ignoring that one would skip the
+// drop itself, so it is let through.
+int Connection::onAuthorize(void* self, int action, const char* arg1, const char*, const char*, const char*) {
+    auto* c = static_cast<Connection*>(self);
+    if (action == SQLITE_DROP_TABLE || action == SQLITE_DROP_TEMP_TABLE) {
+        c->m_dropping = arg1 ? QString::fromUtf8(arg1) : QString();
+        return SQLITE_OK;
+    }
+    if (action != SQLITE_DELETE || !arg1) return SQLITE_OK;
+    const QString table = QString::fromUtf8(arg1);
+    if (!c->m_dropping.isEmpty() && table == c->m_dropping) {
+        c->m_dropping.clear();
+        return SQLITE_OK;
+    }
+    return c->m_known.contains(table) ? SQLITE_IGNORE : SQLITE_OK;
 }
 
 void Connection::onUpdate(void* self, int, const char*, const char* table, long long) {
@@ -229,10 +251,7 @@ int Connection::updateValues(const TableInfo& table, const ColumnValues& values,
 int Connection::deleteWhere(const TableInfo& table, const ColumnValues& where) {
     std::vector<SqlValue> binds;
     const QString sql = QStringLiteral("DELETE FROM ") + quoted(table.sqlName()) + whereClause(table, where, binds);
-    const int n = execute(sql, binds);
-    // A DELETE without WHERE takes SQLite's truncate shortcut, which the update hook never sees.
-    if (where.empty() && n > 0) noteWrite(table.sqlName());
-    return n;
+    return execute(sql, binds);
 }
 
 int Connection::userVersion() { return static_cast<int>(scalarInt(QStringLiteral("PRAGMA user_version"))); }

@@ -122,7 +122,8 @@ public:
 
     // Tables written by committed statements since the last call (table-layer tables only).
     [[nodiscard]] QSet<QString> takeCommittedWrites();
-    // Records a write the update hook cannot see (SQLite's whole-table DELETE shortcut).
+    // Records a write the update hook cannot see (a statement that rewrites rows without
+    // reporting them, e.g. in schema upgrades).
     void noteWrite(const QString& table);
 
     [[nodiscard]] int userVersion();
@@ -153,11 +154,13 @@ private:
     static void onUpdate(void* self, int op, const char* db, const char* table, long long rowid);
     static int onCommit(void* self);
     static void onRollback(void* self);
+    static int onAuthorize(void* self, int action, const char* table, const char*, const char*, const char*);
 
     SQLite::Database m_db;
     int m_savepointDepth{0};
     int m_savepointSerial{0};
     QSet<QString> m_known;
+    QString m_dropping; // table of the DROP TABLE being prepared
     QSet<QString> m_pending;
     QSet<QString> m_committed;
 };

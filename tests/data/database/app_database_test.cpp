@@ -145,14 +145,18 @@ TEST(AppDatabase, WatchQueriesRerunWhenATableTheyReadIsWritten) {
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return seen.size() == 2; }));
     write([](Connection& c) { c.deleteWhere(FavouritesTable::info(), {}); });
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return seen.size() == 3; }));
+    write([](Connection& c) { c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"3"_s, u"p"_s, 1)); });
+    ASSERT_TRUE(tarvo::test::waitUntil([&] { return seen.size() == 4; }));
+    write([](Connection& c) { c.exec(u"DELETE FROM favourites"_s); }); // plain SQL, no WHERE
+    ASSERT_TRUE(tarvo::test::waitUntil([&] { return seen.size() == 5; }));
     tarvo::test::waitUntil([] { return false; }, 50); // any stray delivery would arrive here
-    EXPECT_EQ(seen, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 1, 0}));
 
     // After the watch is gone, writes deliver nothing.
     watcher.reset();
     write([](Connection& c) { c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"2"_s, u"p"_s, 1)); });
     tarvo::test::waitUntil([] { return false; }, 50);
-    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST(AppDatabase, BurstOfWritesFoldsIntoFewerRerunsEndingWithTheLatestValue) {
