@@ -81,14 +81,16 @@ QString streamIdFor(const QString& url)
     return QString(reinterpret_cast<const QChar*>(id), 20);
 }
 
-QList<LiveChannel> parseToChannels(const QByteArray& bytes)
+// `hashIds`: the M3U catalogue's SHA-1 stream ids; without it the position serves as the id,
+// which shows what the parse and the values cost on their own.
+QList<LiveChannel> parseToChannels(const QByteArray& bytes, bool hashIds = true)
 {
     QList<LiveChannel> channels;
     channels.reserve(M3uParser::countEntriesUtf8(QByteArrayView(bytes)));
     qint64 position = 0;
     M3uParser::parseUtf8(QByteArrayView(bytes), [&](ParsedChannel&& e) {
         LiveChannel::Data d;
-        d.streamId = streamIdFor(e.url());
+        d.streamId = hashIds ? streamIdFor(e.url()) : QString::number(position + 1);
         d.name = e.name();
         d.icon = e.tvgLogo();
         d.epgChannelId = e.tvgId();
@@ -114,6 +116,19 @@ void BM_M3uToLiveChannels(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
 }
 BENCHMARK(BM_M3uToLiveChannels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_M3uToLiveChannelsWithoutHashIds(benchmark::State& state)
+{
+    qint64 entries = 0;
+    for (auto _ : state) {
+        const QList<LiveChannel> channels = parseToChannels(g_input, false);
+        entries = channels.size();
+        benchmark::DoNotOptimize(channels.constData());
+    }
+    state.counters["entries/s"] = benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
+}
+BENCHMARK(BM_M3uToLiveChannelsWithoutHashIds)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_M3uParseOnly(benchmark::State& state)
 {
