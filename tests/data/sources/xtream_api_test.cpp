@@ -9,6 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -381,6 +387,74 @@ TEST_F(XtreamApiTest, RefusedConnectionsOpenTheBreakerAndTheLastTryIsNotSent) {
     } catch (const XtreamException& e) {
         EXPECT_TRUE(XtreamApi::isNoAnswer(e.cause()));
     }
+}
+
+// A loopback listener whose accept queue is full, so that a further connection attempt hangs
+// in its handshake (the kernel drops its SYN) instead of being refused.
+class FullListener {
+public:
+    FullListener() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_listen, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        // One finished handshake fills a queue of length 0; non-blocking so a slow kernel never
+        // holds the test here.
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(m_filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::usleep(20'000);
+    }
+    ~FullListener() {
+        ::close(m_filler);
+        ::close(m_listen);
+    }
+    [[nodiscard]] int port() const { return m_port; }
+
+private:
+    int m_listen{-1};
+    int m_filler{-1};
+    int m_port{0};
+};
+
+TEST_F(XtreamApiTest, UnansweredConnectAttemptsEndAfterTheConnectLimitAndCountAsNoAnswer) {
+    auto listener = std::make_unique<FullListener>();
+    XtreamApi client(QStringLiteral("http://127.0.0.1:%1").arg(listener->port()), QStringLiteral("user"),
+                     QStringLiteral("pass"));
+    auto out = start(client.getLiveCategories());
+    // Each try hangs in its handshake; only the 10 s connect limit (well inside the 20 s limit
+    // of the whole exchange) ends it.
+    QElapsedTimer real;
+    real.start();
+    while (!out->done && real.elapsed() < 20'000) {
+        settle(30);
+        if (XtreamApi::requestsOnWire() > 0) m_clock->advance(XtreamApi::kConnectTimeoutMs);
+        else if (m_clock->pendingTimers() > 0) m_clock->advance(std::max<qint64>(0, m_clock->nextDueInMs()));
+    }
+    ASSERT_TRUE(out->done);
+    const Thrown t = thrown(out->error);
+    EXPECT_EQ(t.kind, XtreamErrorKind::network);
+    EXPECT_EQ(t.message, QStringLiteral("Network error"));
+    try {
+        std::rethrow_exception(out->error);
+    } catch (const XtreamException& e) {
+        EXPECT_TRUE(XtreamApi::isNoAnswer(e.cause()));
+        try {
+            std::rethrow_exception(e.cause());
+        } catch (const HttpFailure& f) {
+            EXPECT_EQ(f.message(), QStringLiteral("Connection timed out")) << "the handshake hung, it was not refused";
+        }
+    }
+    EXPECT_TRUE(client.hostGuard()->breaker().isOpen()) << "two tries without an answer";
+    EXPECT_FALSE(m_log.filter(QStringLiteral("Request timed out")).size() > 0);
+    // Closing the listener refuses the handshakes still pending in the network stack, so the
+    // client's connections wind down at once.
+    listener.reset();
+    settle(50);
 }
 
 TEST_F(XtreamApiTest, BodiesOverAMillionCharactersDecodeOnAWorker) {
