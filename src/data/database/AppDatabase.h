@@ -17,18 +17,20 @@
 // outside input into SQL text) and expose it as a coroutine that hands it to run(), e.g.
 //
 //     QCoro::Task<std::optional<Playlist>> playlistById(AppDatabase& db, QString id) {
-//         auto rows = co_await db.run([id](Connection& c) {
-//             return c.select<PlaylistsTable>(u"SELECT * FROM playlists WHERE id = ?"_s, {id});
+//         co_return co_await db.run([id](Connection& c) {
+//             return c.selectOne<PlaylistsTable>(u"SELECT * FROM playlists WHERE id = ?"_s, {id});
 //         });
-//         co_return rows.empty() ? std::nullopt : std::optional(rows.front());
 //     }
 //
 // Writes go through `c.insert<T>(companion)`, `c.upsert<T>(...)`, `c.update<T>(companion, where)`
-// and `c.deleteWhere(...)` so that the write checks run before any SQL; batches through
-// `c.insertAll<T>(items)` / `c.upsertAll<T>(items)` (checked whole, one transaction); several
-// statements that must land together go inside `c.transaction([&]{ ... })` (nestable). Anything written to a table-layer
-// table wakes the watch queries that read it (see watch()); the raw `search_index` never does.
-// Capture arguments by value: the lambda runs later, on the worker.
+// and `c.deleteWhere(...)`, so the write checks run before any SQL; batches through
+// `c.insertAll<T>(items)` / `c.upsertAll<T>(items)` (checked whole, one transaction); statements
+// that must land together go inside `c.transaction([&] { ... })` (nestable). A committed write to
+// a table-layer table, plain SQL included, wakes the watch queries that read it (watch()); the
+// raw `search_index` never does. Capture arguments by value: the lambda runs later, on the worker.
+//
+// g++ 12: keep awaiters and futures in named locals rather than temporaries inside a co_await
+// expression (a temporary living across the suspension is destroyed wrongly).
 
 #include "data/database/Connection.h"
 #include "data/database/Schema.h"
