@@ -279,7 +279,7 @@ bool XtreamApi::isNoAnswer(const HttpFailure& failure) {
         const QString text = failure.message().toLower();
         if (failure.code() == E::HostNotFoundError || failure.code() == E::TemporaryNetworkFailureError ||
             failure.code() == E::NetworkSessionFailedError || text.contains(QLatin1String("failed host lookup")) ||
-            text.contains(QLatin1String("network is unreachable")))
+            text.contains(QLatin1String("network is unreachable")) || text.contains(QLatin1String("network unreachable")))
             return false;
         return true;
     }

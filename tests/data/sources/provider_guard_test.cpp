@@ -323,6 +323,26 @@ TEST_F(ProviderGuardTest, HourlyBackgroundAllowanceRefusesThe301stAndThe201stWal
     EXPECT_TRUE(walkers.reserve(0, false).has_value()) << "ordinary background work keeps its own allowance";
 }
 
+TEST_F(ProviderGuardTest, UnguardedAsksPassEveryBlockButStillSpendATokenAndAStartSlot) {
+    auto g = guard();
+    runToOutcome(g, GuardOutcome::noAnswer);
+    runToOutcome(g, GuardOutcome::noAnswer);
+    g->slowDown(600'000);
+    ASSERT_TRUE(g->breaker().isOpen());
+    const double before = g->bucket().tokens(ProviderGuard::now());
+    auto ask = start(g->admitUnguarded());
+    driveTo(*m_clock, ask);
+    ASSERT_TRUE(ask->value.has_value());
+    auto c = start((*ask->value)->confirm());
+    driveTo(*m_clock, c);
+    EXPECT_EQ(*c->value, std::nullopt);
+    EXPECT_FALSE((*ask->value)->isProbe());
+    EXPECT_LT(g->bucket().tokens(ProviderGuard::now()), before);
+    // Its answer closes the breaker like any other.
+    (*ask->value)->answered();
+    EXPECT_FALSE(g->breaker().isOpen());
+}
+
 TEST_F(ProviderGuardTest, HostKeysSeparatePortsAndSchemes) {
     struct Case {
         const char* base;

@@ -539,6 +539,8 @@ TEST_F(XtreamApiTest, OnlyFailuresWithoutAnyAnswerCountAsNoAnswer) {
         {{O::socket, E::TimeoutError, QStringLiteral("Connection timed out")}, true},
         {{O::socket, E::HostNotFoundError, QStringLiteral("Failed host lookup")}, false},
         {{O::socket, E::UnknownNetworkError, QStringLiteral("Network is unreachable")}, false},
+        {{O::socket, E::UnknownNetworkError, QStringLiteral("Network unreachable")}, false},
+        {{O::socket, E::UnknownNetworkError, QStringLiteral("No route to host")}, true},
         {{O::timedOut, E::TimeoutError, QStringLiteral("Request timed out")}, false},
         {{O::aborted, E::OperationCanceledError, QStringLiteral("Request aborted")}, false},
         {{O::tls, E::SslHandshakeFailedError, QStringLiteral("handshake failed")}, false},
