@@ -1,5 +1,9 @@
+#include "app/QtWindowBridge.h"
 #include "app/SignalWatcher.h"
 #include "core/BuildConfig.h"
+#include "core/CrashLog.h"
+#include "core/DesktopExit.h"
+#include "core/DeviceFacts.h"
 #include "core/Preferences.h"
 #include "core/Scrub.h"
 #include "core/i18n/LocaleController.h"
@@ -23,6 +27,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("TarvoTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("TarvoTV"));
     QGuiApplication::setApplicationVersion(QString::fromLatin1(tarvo::build::kVersionName));
+    // Errors Qt reports from here on are printed scrubbed and kept for the next start's upload.
+    tarvo::installErrorCapture();
+    [[maybe_unused]] auto crashLogReady = tarvo::CrashLog::init();
     // libmpv parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
     line(u"APP", {{u"step", QStringLiteral("toolkit")},
@@ -36,10 +43,17 @@ int main(int argc, char* argv[]) {
     const auto& locale = tarvo::i18n::LocaleController::instance();
     line(u"APP", {{u"step", QStringLiteral("look")}, {u"palette", palette.id}, {u"language", locale.languageCode()}});
 
+    // These complete at once on the desktop; the first screen reads them.
+    [[maybe_unused]] auto tierReady = tarvo::DeviceTier::init();
+    [[maybe_unused]] auto betaReady = tarvo::BetaFlag::load();
+    [[maybe_unused]] auto nameReady = tarvo::MyDeviceName::load();
+    tarvo::DesktopExit::install();
+
+    // A termination signal closes like the close button: through the exit coordinator.
     tarvo::app::SignalWatcher watcher;
     QObject::connect(&watcher, &tarvo::app::SignalWatcher::terminationRequested, &app, [](int sig) {
         tarvo::log::line(u"APP", {{u"step", QStringLiteral("signal")}, {u"signal", QString::number(sig)}});
-        QCoreApplication::quit();
+        tarvo::exitApp();
     });
 
     QQmlApplicationEngine engine;
@@ -52,9 +66,13 @@ int main(int argc, char* argv[]) {
         line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("failed")}});
         return 1;
     }
+    tarvo::app::QtWindowBridge windowBridge(qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
+    tarvo::DesktopWindow::setBridge(&windowBridge);
+    QObject::connect(&windowBridge, &tarvo::app::QtWindowBridge::closeRequested, &app, [] { tarvo::exitApp(); });
     line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("shown")}});
 
-    const int status = app.exec();
+    const int status = tarvo::initObservability([] { return QGuiApplication::exec(); });
+    tarvo::DesktopWindow::setBridge(nullptr);
     line(u"APP", {{u"step", QStringLiteral("exit")}, {u"status", QString::number(status)}});
     return status;
 }
