@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+QString samplePage() {
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../widgets/focus/qml/SamplePage.qml");
+}
+
+struct ShotRun {
+    int exitCode{-1};
+    QByteArray out;
+    QByteArray err;
+};
+
+ShotRun qmlShot(const QStringList& args) {
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    proc.setProcessEnvironment(env);
+    proc.start(QStringLiteral(TARVO_BIN_DIR "/qml_shot"), args);
+    if (!proc.waitForFinished(60000)) return {};
+    return {proc.exitCode(), proc.readAllStandardOutput(), proc.readAllStandardError()};
+}
+} // namespace
+
+TEST(QmlShot, RendersAPageAfterKeysAndReportsTheFocus) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    const ShotRun run = qmlShot({samplePage(), png, QStringLiteral("--keys"), QStringLiteral("Down,Right"),
+                             QStringLiteral("--size"), QStringLiteral("1024x600")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_TRUE(run.out.contains("focus=poster_1")) << run.out.constData();
+    const QImage image(png);
+    EXPECT_EQ(image.size(), QSize(1024, 600));
+}
+
+TEST(QmlShot, FailsWithTheQmlErrorForABrokenPage) {
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("Broken.qml"));
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("import QtQuick\nItem { NoSuchType {} }\n");
+    f.close();
+    const ShotRun run = qmlShot({page, dir.filePath(QStringLiteral("x.png"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("NoSuchType")) << run.err.constData();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.png"))));
+}
