@@ -98,8 +98,8 @@ std::optional<QDateTime> timestampValue(json::JsonValue value)
     const auto secs = json::parseInt(value);
     if (!secs || *secs <= 0)
         return std::nullopt;
-    // Times beyond what QDateTime holds (about ±2.9 × 10^14 years is fine, but far-off
-    // garbage stamps make an invalid value) are treated as absent rather than kept broken.
+    // A stamp beyond what QDateTime can hold gives an invalid time; it counts as absent, so the
+    // programme falls back to its start text (or the start) instead of carrying a broken time.
     QDateTime t = QDateTime::fromSecsSinceEpoch(*secs, QTimeZone::utc());
     if (!t.isValid())
         return std::nullopt;
