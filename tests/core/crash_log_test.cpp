@@ -220,6 +220,21 @@ TEST_P(CrashLogDuringPost, LineRecordedWhilePostIsOutSurvives) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CrashLogDuringPost, ::testing::Values(200, 500));
 
+TEST_F(CrashLogTest, PostThatOutlastsItsLimitLeavesTheFile) {
+    SET_UP_SERVER(200, 3000);
+    writeAll(CrashLog::path(), validLines(3));
+    ScopedFakeClock clock;
+    auto task = CrashLog::flush(QStringLiteral("1"), QStringLiteral("ABCDEF012345"));
+    ASSERT_TRUE(waitUntil([&] { return m_server.hits("/api/crash.php") == 1; }));
+    clock->advance(CrashLog::kPostLimitMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(task.isReady());
+    clock->advance(1);
+    ASSERT_TRUE(waitUntil([&] { return task.isReady(); }, 1000));
+    EXPECT_EQ(readAll(CrashLog::path()), validLines(3));
+    m_server.stop();
+}
+
 TEST_F(CrashLogTest, FlushesNeverOverlap) {
     SET_UP_SERVER(200, 150);
     writeAll(CrashLog::path(), validLines(45));
