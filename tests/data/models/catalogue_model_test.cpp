@@ -105,6 +105,10 @@ TEST(EpgProgramme, TimesAndDurations)
     EXPECT_EQ(p1.archiveDurationMinutes(), 60); // 60.5 minutes, cut to whole minutes
     EXPECT_TRUE(p1.hasArchive());
 
+    // A stamp no time can hold falls back to the start text.
+    const JsonDoc huge(R"({"start_timestamp": 1000000000000000000, "start": "2024-05-01 20:30:00"})");
+    EXPECT_EQ(EpgProgramme::fromShortEpgJson(huge.root()).start(), utc(2024, 5, 1, 20, 30));
+
     const JsonDoc offset(R"({"start": "2024-05-01T22:30:00+02:00", "end": "2024-05-01 21:00:00"})");
     const auto p2 = EpgProgramme::fromShortEpgJson(offset.root());
     EXPECT_EQ(p2.start(), utc(2024, 5, 1, 20, 30));
