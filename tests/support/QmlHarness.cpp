@@ -38,13 +38,13 @@ QmlHarness::~QmlHarness() {
 QQmlEngine& QmlHarness::engine() const { return *m_impl->engine; }
 QQuickWindow* QmlHarness::window() const { return m_impl->window; }
 
-bool QmlHarness::loadFile(const QString& path) {
+bool QmlHarness::loadFile(const QString& path, const QVariantMap& properties) {
     QQmlComponent component(m_impl->engine.get(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
     if (component.isError()) {
         m_errors = component.errorString();
         return false;
     }
-    QObject* obj = component.create();
+    QObject* obj = component.createWithInitialProperties(properties);
     if (!obj) {
         m_errors = component.errorString();
         return false;
@@ -52,10 +52,10 @@ bool QmlHarness::loadFile(const QString& path) {
     return finishLoad(obj);
 }
 
-bool QmlHarness::loadData(const QByteArray& qml, const QUrl& baseUrl) {
+bool QmlHarness::loadData(const QByteArray& qml, const QUrl& baseUrl, const QVariantMap& properties) {
     QQmlComponent component(m_impl->engine.get());
     component.setData(qml, baseUrl);
-    QObject* obj = component.isError() ? nullptr : component.create();
+    QObject* obj = component.isError() ? nullptr : component.createWithInitialProperties(properties);
     if (!obj) {
         m_errors = component.errorString();
         return false;

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -26,8 +27,10 @@ public:
     QmlHarness& operator=(const QmlHarness&) = delete;
 
     // A page (an Item, or a Window) from a file or from text; false with errors() on failure.
-    bool loadFile(const QString& path);
-    bool loadData(const QByteArray& qml, const QUrl& baseUrl = QUrl(QStringLiteral("qrc:/harness/Page.qml")));
+    // `properties` are set before the page completes (its fake data).
+    bool loadFile(const QString& path, const QVariantMap& properties = {});
+    bool loadData(const QByteArray& qml, const QUrl& baseUrl = QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+                  const QVariantMap& properties = {});
     [[nodiscard]] QString errors() const { return m_errors; }
 
     [[nodiscard]] QQmlEngine& engine() const;

@@ -4,6 +4,8 @@
 #include "widgets/focus/FocusableBase.h"
 #include "widgets/focus/FocusTree.h"
 
+#include "core/utils/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -297,4 +299,40 @@ DpadRescue {
     EXPECT_EQ(h.focusedName(), QStringLiteral("top")) << "Qt links the way back by itself";
     h.press(Qt::Key_Right);
     EXPECT_EQ(h.focusedName(), QStringLiteral("far")) << "no link to the right: the geometric search";
+}
+
+TEST(FocusChain, AHandlerThatThrowsFallsBackToAPlainMove) {
+    QStringList lines;
+    tarvo::log::setSink([&](const QString& l) { lines << l; });
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+DpadRescue {
+    focus: true
+    property int lost: 0
+    downHandler: function() { throw new Error("boom") }
+    onLost: lost++
+    TarvoFocusable { objectName: "top"; x: 100; y: 0; width: 100; height: 50; autofocus: true }
+    TarvoFocusable { objectName: "below"; x: 120; y: 200; width: 100; height: 50 }
+})")) << h.errors().toStdString();
+    h.settle(30);
+    h.press(Qt::Key_Down);
+    tarvo::log::setSink(nullptr);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("below"));
+    EXPECT_EQ(h.root()->property("lost").toInt(), 0);
+    ASSERT_FALSE(lines.filter(QStringLiteral("rescue THREW: ")).isEmpty()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("rescue THREW: ")).first().contains(QStringLiteral("boom")));
+}
+
+TEST(Harness, HandsFakeDataToThePageBeforeItCompletes) {
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+Item {
+    required property var titles
+    property int seenAtCompletion: -1
+    Component.onCompleted: seenAtCompletion = titles.length
+})", QUrl(QStringLiteral("qrc:/harness/Data.qml")),
+                           {{QStringLiteral("titles"), QStringList{QStringLiteral("a"), QStringLiteral("b")}}}))
+        << h.errors().toStdString();
+    EXPECT_EQ(h.root()->property("seenAtCompletion").toInt(), 2);
 }
