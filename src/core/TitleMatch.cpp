@@ -415,10 +415,15 @@ bool ChannelNameKey::isUsable() const
 ChannelNameKey channelNameKey(const QString& name)
 {
     QString t = name.toLower().trimmed();
-    t.replace(channelParens(), QStringLiteral(" "));
-    t.replace(squareBrackets(), QStringLiteral(" "));
-    t.replace(channelPipes(), QStringLiteral(" "));
-    t.replace(u'+', QStringLiteral(" plus "));
+    // Most names hold none of these marks; skipping the patterns then keeps index builds fast.
+    if (t.contains(u'('))
+        t.replace(channelParens(), QStringLiteral(" "));
+    if (t.contains(u'['))
+        t.replace(squareBrackets(), QStringLiteral(" "));
+    if (t.contains(u'|'))
+        t.replace(channelPipes(), QStringLiteral(" "));
+    if (t.contains(u'+'))
+        t.replace(u'+', QStringLiteral(" plus "));
     const QStringList tokens = alnumTokens(t);
     ChannelNameKey key;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
