@@ -252,7 +252,7 @@ std::optional<GuardBlock> HostGuard::block(const QString& user, bool background,
     return std::nullopt;
 }
 
-QCoro::Task<TicketPtr> HostGuard::admit(const QString& user, CancelCheck cancelled, GuardLane lane, bool retry) {
+QCoro::Task<TicketPtr> HostGuard::admit(QString user, CancelCheck cancelled, GuardLane lane, bool retry) {
     if (cancelled && cancelled()) throw GuardBlocked(GuardBlock::cancelled);
     if (auto b = block(user, lane == GuardLane::background, ProviderGuard::now())) throw GuardBlocked(*b);
     auto waiter = std::make_shared<Waiter>();

@@ -159,8 +159,7 @@ public:
     HostGuard& operator=(const HostGuard&) = delete;
 
     // Fails with GuardBlocked when the request may not wait for a start.
-    [[nodiscard]] QCoro::Task<TicketPtr> admit(const QString& user, CancelCheck cancelled, GuardLane lane,
-                                               bool retry = false);
+    [[nodiscard]] QCoro::Task<TicketPtr> admit(QString user, CancelCheck cancelled, GuardLane lane, bool retry = false);
     // For reachability asks: nothing but the rate can stop them.
     [[nodiscard]] QCoro::Task<TicketPtr> admitUnguarded();
 

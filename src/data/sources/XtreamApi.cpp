@@ -252,8 +252,6 @@ QUrl XtreamApi::requestUrl(const QString& action, const std::vector<std::pair<QS
 
 HostGuardPtr XtreamApi::hostGuard() const { return ProviderGuard::forBase(m_base); }
 
-QString XtreamApi::hostForLog() const { return hostGuard()->host(); }
-
 void XtreamApi::dispose() {
     if (m_disposed) return;
     m_disposed = true;
@@ -622,11 +620,10 @@ QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) 
         getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
 }
 
-QCoro::Task<QString> XtreamApi::listBody(const QString& action, const std::optional<QString>& categoryId,
-                                         const RequestContext& ctx) {
+QCoro::Task<QString> XtreamApi::listBody(QString action, std::optional<QString> categoryId, RequestContext ctx) {
     Params params;
     if (categoryId) params = param(QStringLiteral("category_id"), *categoryId);
-    co_return co_await getBody(requestUrl(action, params), kListTimeoutMs, ctx);
+    co_return co_await getBody(requestUrl(action, params), kListTimeoutMs, std::move(ctx));
 }
 
 QCoro::Task<QList<LiveChannel>> XtreamApi::getLiveStreams(std::optional<QString> categoryId, RequestContext ctx) {

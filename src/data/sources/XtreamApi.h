@@ -107,9 +107,7 @@ private:
     [[nodiscard]] QCoro::Task<HttpAnswer> exchange(QUrl url, qint64 timeoutMs, std::function<void(QNetworkReply*)> onHeaders);
     [[nodiscard]] QCoro::Task<> backgroundRetrySlot(HostGuardPtr guard, bool walker);
     void onStatus(const HostGuardPtr& guard, QNetworkReply* reply);
-    [[nodiscard]] QCoro::Task<QString> listBody(const QString& action, const std::optional<QString>& categoryId,
-                                                const RequestContext& ctx);
-    [[nodiscard]] QString hostForLog() const;
+    [[nodiscard]] QCoro::Task<QString> listBody(QString action, std::optional<QString> categoryId, RequestContext ctx);
 
     QString m_base;
     QString m_username;
