@@ -331,6 +331,8 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     }
 
     mpvSetString("volume", QString::number(m_flags.desktop ? m_volume : 100.0));
+    // Every open plays at once, also after a pause or a stop left libmpv paused.
+    mpvSetString("pause", QStringLiteral("no"));
     mpvSetString("start", startPositionMs < 1000 ? QStringLiteral("0") : wholeSeconds(startPositionMs));
     if (m_flags.desktop) mpvSetString("user-agent", m_userAgent);
 

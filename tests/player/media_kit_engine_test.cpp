@@ -439,6 +439,23 @@ TEST_F(EngineTest, StopDuringTheFastStartOpensNothing) {
     EXPECT_FALSE(engine->hasRenderedFirstFrame());
 }
 
+TEST_F(EngineTest, AnOpenAfterStopOrPausePlaysAtOnce) {
+    server.route("/live/u/p/14.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
+                                                 .contentType = "video/mp2t"});
+    const QString url = server.url(QStringLiteral("/live/u/p/14.ts")).toString();
+    make({.isLive = true});
+    openOk(url);
+    ASSERT_TRUE(waitFirstFrame());
+    await(engine->pause());
+    await(engine->stop());
+    EXPECT_FALSE(engine->hasRenderedFirstFrame());
+    openOk(url);
+    ASSERT_TRUE(waitFirstFrame());
+    const int advances = engine->renderedFrames();
+    EXPECT_TRUE(waitUntil([&] { return engine->isPlaying() && engine->renderedFrames() > advances + 5; }));
+    EXPECT_EQ(engine->diagRead(QStringLiteral("volume")).value_or(QString()).toDouble(), 100.0);
+}
+
 TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
     server.route("/live/u/p/12.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
                                                  .contentType = "video/mp2t"});

@@ -1,0 +1,213 @@
+// Zap time: open -> first picture on a live HLS master and on an Xtream-style MPEG-TS address,
+// with the loopback server adding 150 ms before every response. Our engine against the mpv
+// command-line player on the same streams (--vo=null --ao=null, otherwise default options).
+#include "player/HlsFastStart.h"
+#include "player/MediaKitEngine.h"
+
+#include "support/Async.h"
+#include "support/FakeHttpServer.h"
+#include "support/MediaFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace tarvo;
+using namespace tarvo::player;
+using namespace tarvo::test;
+
+namespace {
+
+constexpr int kDelayMs = 150;
+
+struct Streams {
+    FakeHttpServer server;
+    QString hls;
+    QString ts;
+
+    Streams() {
+        const auto set = media::hls({.seconds = 30, .variantHeights = {180, 360}, .vod = false});
+        server.serveDirectory("/hls/", set.dir.toStdString(), FakeResponse{.delayBeforeHeadersMs = kDelayMs});
+        QFile clip(media::mpegTs({.seconds = 30, .height = 360}));
+        clip.open(QIODevice::ReadOnly);
+        server.route("/live/user/pass/1001.ts", FakeResponse{.body = clip.readAll().toStdString(),
+                                                              .contentType = "video/mp2t",
+                                                              .delayBeforeHeadersMs = kDelayMs});
+        hls = server.url(QStringLiteral("/hls/master.m3u8")).toString();
+        ts = server.url(QStringLiteral("/live/user/pass/1001.ts")).toString();
+    }
+};
+
+Streams& streams() {
+    static Streams s;
+    return s;
+}
+
+std::map<std::string, std::vector<double>>& samples() {
+    static std::map<std::string, std::vector<double>> m;
+    return m;
+}
+
+// ---- our engine ------------------------------------------------------------------------------
+
+MediaKitEngine& engine() {
+    static MediaKitEngine e(MediaKitFlags{.hwdec = QStringLiteral("no"), .desktop = true, .isLive = true,
+                                          .audioOutput = QStringLiteral("null")});
+    return e;
+}
+
+double engineZapMs(const QString& url, bool hlsFastStart) {
+    MediaKitEngine& e = engine();
+    await(e.stop());
+    // Cold start every time: the variant choice is not remembered from the previous run.
+    hls_detail::clearMemory();
+    QElapsedTimer t;
+    t.start();
+    await(e.open(url, {}, hlsFastStart));
+    if (!waitUntil([&] { return e.hasRenderedFirstFrame(); }, 15'000)) return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// ---- the mpv command-line player, driven over its JSON IPC socket ----------------------------
+
+class MpvCli {
+public:
+    MpvCli() {
+        m_socketPath = m_dir.path() + QStringLiteral("/mpv.sock");
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("mpv"), {QStringLiteral("--idle=yes"), QStringLiteral("--vo=null"),
+                                                QStringLiteral("--ao=null"), QStringLiteral("--no-terminal"),
+                                                QStringLiteral("--input-ipc-server=") + m_socketPath});
+        m_process.waitForStarted(5000);
+        for (int i = 0; i < 200 && m_socket.state() != QLocalSocket::ConnectedState; ++i) {
+            m_socket.connectToServer(m_socketPath);
+            if (!m_socket.waitForConnected(50)) QThread::msleep(20);
+        }
+        send({QStringLiteral("observe_property"), 1, QStringLiteral("time-pos")});
+    }
+    ~MpvCli() {
+        send({QStringLiteral("quit")});
+        m_process.waitForFinished(3000);
+    }
+
+    [[nodiscard]] bool ok() const { return m_socket.state() == QLocalSocket::ConnectedState; }
+
+    double zapMs(const QString& url) {
+        send({QStringLiteral("stop")});
+        // Let the stop settle and forget what came before it.
+        waitFor([](const QJsonObject&) { return false; }, 300);
+        QElapsedTimer t;
+        t.start();
+        send({QStringLiteral("loadfile"), url, QStringLiteral("replace")});
+        const bool shown = waitFor([](const QJsonObject& o) {
+            return o.value(QStringLiteral("event")) == QLatin1String("property-change") &&
+                   o.value(QStringLiteral("name")) == QLatin1String("time-pos") &&
+                   o.value(QStringLiteral("data")).toDouble() > 0;
+        }, 15'000);
+        return shown ? double(t.nsecsElapsed()) / 1e6 : -1;
+    }
+
+private:
+    void send(const QJsonArray& command) {
+        m_socket.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), command}}).toJson(QJsonDocument::Compact) + "\n");
+        m_socket.flush();
+    }
+
+    template <typename Pred>
+    bool waitFor(Pred pred, int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            while (m_socket.canReadLine()) {
+                const auto doc = QJsonDocument::fromJson(m_socket.readLine());
+                if (pred(doc.object())) return true;
+            }
+            m_socket.waitForReadyRead(5);
+        }
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_socketPath;
+    QProcess m_process;
+    QLocalSocket m_socket;
+};
+
+MpvCli& mpvCli() {
+    static MpvCli cli;
+    return cli;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void record(benchmark::State& state, const std::string& key, double ms) {
+    if (ms < 0) {
+        state.SkipWithError("no first picture within 15 s");
+        return;
+    }
+    samples()[key].push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+}
+
+void BM_ZapEngineHls(benchmark::State& state) {
+    for (auto _ : state) record(state, "engine hls", engineZapMs(streams().hls, true));
+}
+void BM_ZapEngineTs(benchmark::State& state) {
+    for (auto _ : state) record(state, "engine ts", engineZapMs(streams().ts, true));
+}
+void BM_ZapMpvCliHls(benchmark::State& state) {
+    if (!mpvCli().ok()) state.SkipWithError("mpv command-line player not reachable");
+    for (auto _ : state) record(state, "mpv hls", mpvCli().zapMs(streams().hls));
+}
+void BM_ZapMpvCliTs(benchmark::State& state) {
+    if (!mpvCli().ok()) state.SkipWithError("mpv command-line player not reachable");
+    for (auto _ : state) record(state, "mpv ts", mpvCli().zapMs(streams().ts));
+}
+
+#define ZAP(fn) BENCHMARK(fn)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true)
+ZAP(BM_ZapEngineHls);
+ZAP(BM_ZapEngineTs);
+ZAP(BM_ZapMpvCliHls);
+ZAP(BM_ZapMpvCliTs);
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nzap time, open -> first picture, %d ms before every response, median of 7 (ms):\n", kDelayMs);
+    std::printf("  %-10s %10s %10s\n", "stream", "engine", "mpv cli");
+    for (const char* kind : {"hls", "ts"}) {
+        std::printf("  %-10s %10.1f %10.1f\n", kind, median(samples()[std::string("engine ") + kind]),
+                    median(samples()[std::string("mpv ") + kind]));
+    }
+    await(engine().dispose());
+    return 0;
+}
