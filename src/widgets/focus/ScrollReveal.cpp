@@ -50,8 +50,9 @@ void animateTo(QQuickItem* f, Qt::Orientation axis, double target, int durationM
     const char* property = axis == Qt::Vertical ? "contentY" : "contentX";
     const QString name = QString::fromLatin1(animationName(axis));
     if (auto* running = f->findChild<QPropertyAnimation*>(name, Qt::FindDirectChildrenOnly)) {
+        // Stopping disposes of it (DeleteWhenStopped); the new target replaces it.
+        running->setObjectName(QString());
         running->stop();
-        delete running;
     }
     if (qFuzzyCompare(1.0 + prop(f, property), 1.0 + target)) return;
     if (durationMs <= 0) {

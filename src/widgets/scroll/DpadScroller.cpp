@@ -85,7 +85,6 @@ void GroupRevealer::onFocusChanged() {
 
 void GroupRevealer::scheduleReveals() {
     if (!m_window) return;
-    QPointer<GroupRevealer> self(this);
     // After the frame that lays the group out, so its geometry is final.
     auto conn = std::make_shared<QMetaObject::Connection>();
     *conn = connect(m_window, &QQuickWindow::frameSwapped, this, [this, conn] {

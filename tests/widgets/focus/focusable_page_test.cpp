@@ -202,6 +202,18 @@ TEST_F(SamplePageTest, FocusingARowScrollsItIntoViewWithItsMargin) {
     h.shot(QStringLiteral("sample_page_row_5_revealed"));
 }
 
+TEST_F(SamplePageTest, FastPressesReplaceARunningReveal) {
+    focusOn(QStringLiteral("row_0"));
+    for (int i = 0; i < 6; ++i) {
+        h.press(Qt::Key_Down);
+        h.settle(40); // well inside the 200 ms reveal
+    }
+    h.settle(kAnimMs);
+    ASSERT_EQ(h.focusedName(), QStringLiteral("row_6"));
+    const QRectF listRect = QmlHarness::sceneRect(control(QStringLiteral("list")));
+    EXPECT_NEAR(QmlHarness::sceneRect(control(QStringLiteral("row_6"))).bottom() + 18, listRect.bottom(), 1.0);
+}
+
 TEST_F(SamplePageTest, ArrowsStayInsideATextField) {
     focusOn(QStringLiteral("search"));
     for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
