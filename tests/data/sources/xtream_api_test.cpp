@@ -107,6 +107,30 @@ TEST_F(XtreamApiTest, StatusesMapToKindsRetriesAndGuardReports) {
     }
 }
 
+TEST_F(XtreamApiTest, BackgroundRetriesSpendTheHourlyAllowanceAndStopWhenItIsGone) {
+    FakeXtreamPanel panel;
+    panel.addFault("get_series", PanelFault::httpStatus(503));
+    auto client = api(panel);
+    RequestContext background;
+    background.lane = GuardLane::background;
+    auto out = run(client->getSeries(std::nullopt, background));
+    EXPECT_EQ(thrown(out->error).kind, XtreamErrorKind::providerDown);
+    // Each later try reserves a background start, 3 s after the one before.
+    EXPECT_EQ(gaps(panel, "get_series"), (std::vector<qint64>{3000, 3000, 8000}));
+
+    ProviderGuard::reset();
+    FakeXtreamPanel spent;
+    spent.addFault("get_series", PanelFault::httpStatus(503));
+    auto second = api(spent);
+    const qint64 now = ProviderGuard::now();
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(second->hostGuard()->budget().reserve(now - 3'000'000, false).has_value());
+    m_log.clear();
+    auto refused = run(second->getSeries(std::nullopt, background));
+    EXPECT_EQ(thrown(refused->error).message, QStringLiteral("Server error 503")) << "the last real answer is what the caller sees";
+    EXPECT_EQ(spent.hits("get_series"), 1);
+    EXPECT_EQ(m_log.filter(QStringLiteral("XTREAM retry 1/3 not sent to 127.0.0.1 — Background allowance")).size(), 1);
+}
+
 TEST_F(XtreamApiTest, RetryLadderLogsEachWaitWithoutTheLogin) {
     FakeXtreamPanel panel;
     panel.setCredentials("secretuser", "s3cr3tpass");
