@@ -90,6 +90,7 @@ AppDatabase::AppDatabase(Options options, QObject* parent) : QObject(parent), m_
     m_path = options.path.isEmpty() ? defaultPath() : options.path;
     m_worker->path = m_path;
     m_worker->stepHook = std::move(options.stepHook);
+    m_freeBytes = std::move(options.freeBytes);
     m_worker->owner = this;
     m_worker->thread = std::thread([w = m_worker.get()] { w->loop(); });
 }

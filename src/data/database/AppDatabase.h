@@ -33,6 +33,7 @@
 // expression (a temporary living across the suspension is destroyed wrongly).
 
 #include "data/database/Connection.h"
+#include "data/database/Queries.h"
 #include "data/database/Schema.h"
 #include "data/database/Tables.h"
 
@@ -42,6 +43,8 @@
 #include <QString>
 
 #include <QCoroTask>
+
+#include <chrono>
 
 #include <coroutine>
 #include <exception>
@@ -60,6 +63,8 @@ public:
 };
 
 class WatchQueryBase;
+template <typename T>
+class WatchQuery;
 
 class AppDatabase : public QObject {
     Q_OBJECT
@@ -70,6 +75,9 @@ public:
         QString path;
         // Seen before each opening step; see schema::StepHook.
         schema::StepHook stepHook;
+        // Free bytes of the store holding the file, negative when unknown (the recorder's
+        // schedule service answers this); compaction needs room for a copy of the file.
+        std::function<qint64()> freeBytes;
     };
 
     explicit AppDatabase(Options options = {}, QObject* parent = nullptr);
@@ -100,6 +108,109 @@ public:
     // Waits for the queued work and closes the file; every later query fails with
     // DatabaseClosedError. Closing twice is harmless.
     QCoro::Task<> close();
+
+    // ---- query operations (Queries.h holds the rules; these run them on the worker) ----
+    // Writes of favourites, groups and members raise SyncSignal::mark() once they have landed.
+    template <typename T>
+    using Watch = std::unique_ptr<WatchQuery<T>>;
+    template <typename T>
+    using Listener = std::function<void(const T&)>;
+
+    QCoro::Task<std::vector<Playlist>> allPlaylists();
+    [[nodiscard]] Watch<std::vector<Playlist>> watchPlaylists(Listener<std::vector<Playlist>> listener = {});
+    QCoro::Task<std::optional<Playlist>> playlistById(QString id);
+    QCoro::Task<qint64> upsertPlaylist(PlaylistsCompanion row);
+    QCoro::Task<int> patchPlaylist(QString id, PlaylistsCompanion patch);
+    QCoro::Task<> setActivePlaylist(QString id);
+    QCoro::Task<> writePlaylistPositions(QStringList ids);
+    QCoro::Task<> deletePlaylist(QString id);
+
+    QCoro::Task<qint64> putCache(QString key, QString payload);
+    QCoro::Task<std::optional<QString>> getCache(QString key, std::chrono::microseconds maxAge);
+    QCoro::Task<std::optional<CacheAge>> getCacheWithAge(QString key, std::chrono::microseconds maxAge);
+    QCoro::Task<> clearCacheForPlaylist(QString playlistId);
+    QCoro::Task<int> clearCache();
+    QCoro::Task<> resetContent();
+
+    QCoro::Task<> searchIndexInsert(std::vector<SearchIndexRow> rows);
+    QCoro::Task<> searchIndexClear(QString playlistId);
+    QCoro::Task<qint64> searchIndexCount(QString playlistId);
+    QCoro::Task<bool> searchIndexHasRows(QString playlistId);
+    QCoro::Task<std::optional<QString>> searchIndexSummary(QString playlistId, qint64 kind, QString itemId);
+    QCoro::Task<QStringList> searchIndexQuery(QString playlistId, qint64 kind, QString text, QStringList alsoLike = {},
+                                              int limit = q::kSearchLimit);
+    QCoro::Task<std::vector<SearchIndexName>> searchIndexNamesAfter(QString playlistId, QString afterItemId);
+
+    QCoro::Task<std::vector<Favourite>> favouritesFor(QString profileId, QString contentType);
+    [[nodiscard]] Watch<std::vector<Favourite>> watchFavourites(QString profileId, QString contentType,
+                                                                Listener<std::vector<Favourite>> listener = {});
+    QCoro::Task<bool> isFavourite(QString profileId, QString contentType, QString contentId, QString playlistId);
+    QCoro::Task<> addFavourite(FavouritesCompanion row);
+    QCoro::Task<> removeFavourite(QString profileId, QString contentType, QString contentId, QString playlistId);
+    QCoro::Task<int> moveFavouritePlaylist(QString contentId, QString contentType, QString oldPlaylistId,
+                                           QString profileId, QString newPlaylistId);
+    QCoro::Task<> writeFavouritePositions(std::vector<Favourite> ordered, bool restamp = false);
+
+    QCoro::Task<std::vector<MediaGroup>> mediaGroupsFor(QString profileId, QString contentType);
+    [[nodiscard]] Watch<std::vector<MediaGroup>> watchMediaGroups(QString profileId, QString contentType,
+                                                                  Listener<std::vector<MediaGroup>> listener = {});
+    QCoro::Task<std::optional<MediaGroup>> mediaGroupById(QString id);
+    QCoro::Task<> upsertMediaGroup(MediaGroupsCompanion row);
+    QCoro::Task<> renameMediaGroup(QString id, QString name);
+    QCoro::Task<> deleteMediaGroup(QString id);
+    QCoro::Task<> writeMediaGroupPositions(QStringList ids);
+    QCoro::Task<std::vector<MediaGroupMember>> groupMembersFor(QString groupId);
+    [[nodiscard]] Watch<std::vector<MediaGroupMember>> watchGroupMembers(
+        QString groupId, Listener<std::vector<MediaGroupMember>> listener = {});
+    QCoro::Task<> addGroupMember(MediaGroupMembersCompanion row);
+    QCoro::Task<> removeGroupMember(QString groupId, QString contentId, QString playlistId);
+    QCoro::Task<> writeGroupMemberPositions(std::vector<MediaGroupMember> ordered, bool restamp = false);
+    QCoro::Task<QStringList> groupIdsForItem(QString contentId, QString playlistId);
+
+    QCoro::Task<QHash<QString, qint64>> channelOrderFor(QString playlistId, QString categoryId);
+    QCoro::Task<> writeChannelOrder(QString playlistId, QString kind, QString categoryId, QStringList itemIds);
+
+    QCoro::Task<> upsertHistory(WatchHistoryData row);
+    QCoro::Task<std::vector<WatchHistoryData>> recentHistory(QString profileId, int limit);
+    [[nodiscard]] Watch<std::vector<WatchHistoryData>> watchRecentHistory(
+        QString profileId, Listener<std::vector<WatchHistoryData>> listener = {});
+    QCoro::Task<std::vector<WatchHistoryData>> continueWatchingVod(QString profileId);
+    QCoro::Task<std::optional<WatchHistoryData>> historyFor(QString profileId, QString contentType, QString contentId,
+                                                            QString playlistId);
+    QCoro::Task<QHash<QString, WatchHistoryData>> historyForMany(QString profileId, QStringList contentIds,
+                                                                 QString playlistId);
+    QCoro::Task<std::vector<MostWatchedRow>> mostWatched(QString profileId, QString playlistId);
+    QCoro::Task<int> removeFromHistory(QString contentId, QString contentType, QString playlistId, QString profileId,
+                                       std::optional<QString> seriesId);
+    QCoro::Task<int> clearHistory(QString profileId, bool channels, bool titles);
+
+    QCoro::Task<std::vector<EpgSource>> epgSourcesFor(QString playlistId);
+    [[nodiscard]] Watch<std::vector<EpgSource>> watchEpgSources(QString playlistId,
+                                                                Listener<std::vector<EpgSource>> listener = {});
+    QCoro::Task<qint64> upsertEpgSource(EpgSourcesCompanion row);
+    QCoro::Task<int> deleteEpgSource(QString id);
+    QCoro::Task<> upsertEpg(std::vector<EpgEntriesCompanion> entries);
+    QCoro::Task<std::vector<EpgEntry>> epgRange(QString channelId, qint64 from, qint64 to);
+    QCoro::Task<int> pruneEpgBefore(qint64 time);
+
+    QCoro::Task<qint64> addReminder(RemindersCompanion row);
+    QCoro::Task<int> removeReminder(QString id);
+    QCoro::Task<bool> hasReminder(QString id);
+    QCoro::Task<std::vector<Reminder>> dueReminders(QString profileId, qint64 time);
+    QCoro::Task<std::vector<Reminder>> upcomingReminders(QString profileId, qint64 time);
+
+    QCoro::Task<std::vector<Profile>> allProfiles();
+    [[nodiscard]] Watch<std::vector<Profile>> watchProfiles(Listener<std::vector<Profile>> listener = {});
+    QCoro::Task<std::optional<Profile>> profileById(QString id);
+    QCoro::Task<int> patchProfile(QString id, ProfilesCompanion patch);
+    QCoro::Task<AppSetting> getSettings();
+    [[nodiscard]] Watch<std::optional<AppSetting>> watchSettings(Listener<std::optional<AppSetting>> listener = {});
+    QCoro::Task<> updateSettings(AppSettingsCompanion patch);
+
+    QCoro::Task<int> pruneOrphanedRows();
+    // VACUUM runs on the worker like every statement; the main thread only awaits the answer.
+    QCoro::Task<qint64> compactIfBloated();
+    QCoro::Task<PlaylistDataCounts> playlistDataCounts(QString playlistId);
 
 Q_SIGNALS:
     // Table-layer tables written by committed statements (delivered after the writing job).
@@ -138,6 +249,7 @@ private:
     struct Worker;
     struct CloseAwaiter;
     QString m_path;
+    std::function<qint64()> m_freeBytes;
     std::unique_ptr<Worker> m_worker;
 };
 

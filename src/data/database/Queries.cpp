@@ -1,0 +1,508 @@
+#include "data/database/Queries.h"
+
+#include "core/utils/Log.h"
+#include "data/database/ListOrder.h"
+#include "data/database/Schema.h"
+
+#include <cmath>
+
+namespace tarvo::db::q {
+
+namespace {
+
+QString s(const char* text) { return QString::fromLatin1(text); }
+
+SqlValue v(const QString& text) { return text; }
+SqlValue v(qint64 n) { return n; }
+
+// Deletes the content-cache keys that begin with `prefix` (counted in characters, never LIKE).
+int deleteCachePrefix(Connection& c, const QString& prefix) {
+    return c.execute(s("DELETE FROM content_cache WHERE substr(cache_key, 1, ?) = ?"),
+                     {v(static_cast<qint64>(prefix.size())), v(prefix)});
+}
+
+QString megabytes(qint64 bytes) {
+    return QString::number(std::llround(static_cast<double>(bytes) / 1048576.0)) + QStringLiteral("MB");
+}
+
+} // namespace
+
+QString escapeLike(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == u'\\' || ch == u'%' || ch == u'_') out += u'\\';
+        out += ch;
+    }
+    return out;
+}
+
+// ---- playlists ----
+
+std::vector<Playlist> allPlaylists(Connection& c) {
+    return c.select<PlaylistsTable>(s("SELECT * FROM playlists ORDER BY position ASC, created_at ASC"));
+}
+
+std::optional<Playlist> playlistById(Connection& c, const QString& id) {
+    return c.selectOne<PlaylistsTable>(s("SELECT * FROM playlists WHERE id = ?"), {id});
+}
+
+qint64 upsertPlaylist(Connection& c, const PlaylistsCompanion& row) { return c.upsert<PlaylistsTable>(row); }
+
+int patchPlaylist(Connection& c, const QString& id, const PlaylistsCompanion& patch) {
+    return c.update<PlaylistsTable>(patch, {{s("id"), id}});
+}
+
+void setActivePlaylist(Connection& c, const QString& id) {
+    c.transaction([&] {
+        c.execute(s("UPDATE playlists SET is_active = 0"));
+        c.execute(s("UPDATE playlists SET is_active = 1 WHERE id = ?"), {id});
+    });
+}
+
+void writePlaylistPositions(Connection& c, const QStringList& ids) {
+    c.transaction([&] {
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            c.execute(s("UPDATE playlists SET position = ? WHERE id = ?"), {v(static_cast<qint64>(i)), v(ids[i])});
+    });
+}
+
+void deletePlaylist(Connection& c, const QString& id) {
+    // One transaction, so a failure part-way never leaves cache rows, orders or reminders of a
+    // playlist that is gone (they would be picked up by a later playlist given the same id).
+    c.transaction([&] {
+        searchIndexClear(c, id);
+        clearCacheForPlaylist(c, id);
+        if (!id.isEmpty()) {
+            deleteCachePrefix(c, QStringLiteral("m3u:") + id + QStringLiteral("::"));
+            deleteCachePrefix(c, QStringLiteral("search_index_done::") + id + QStringLiteral("::"));
+        }
+        c.execute(s("DELETE FROM favourites WHERE playlist_id = ?"), {id});
+        c.execute(s("DELETE FROM watch_history WHERE playlist_id = ?"), {id});
+        c.execute(s("DELETE FROM media_group_members WHERE playlist_id = ?"), {id});
+        const QString reminderPrefix = QStringLiteral("remp:") + id + QStringLiteral(":");
+        c.execute(s("DELETE FROM reminders WHERE substr(id, 1, ?) = ?"),
+                  {v(static_cast<qint64>(reminderPrefix.size())), v(reminderPrefix)});
+        c.execute(s("DELETE FROM channel_order WHERE playlist_id = ?"), {id});
+        c.execute(s("DELETE FROM epg_sources WHERE playlist_id = ?"), {id});
+        c.execute(s("DELETE FROM playlists WHERE id = ?"), {id});
+    });
+}
+
+// ---- content cache ----
+
+qint64 putCache(Connection& c, const QString& key, const QString& payload, qint64 nowMs) {
+    return c.upsert<ContentCacheTable>(ContentCacheCompanion::insert(key, payload, nowMs));
+}
+
+std::optional<CacheAge> getCacheWithAge(Connection& c, const QString& key, qint64 maxAgeMs, qint64 nowMs) {
+    const auto row = c.selectOne<ContentCacheTable>(s("SELECT * FROM content_cache WHERE cache_key = ?"), {key});
+    if (!row) return std::nullopt;
+    const qint64 age = nowMs - row->cachedAt;
+    if (maxAgeMs < age) return std::nullopt;
+    return CacheAge{age, row->payload};
+}
+
+void clearCacheForPlaylist(Connection& c, const QString& playlistId) {
+    if (playlistId.isEmpty()) return;
+    const QString prefix = playlistId + QStringLiteral("::");
+    const QString suffix = QStringLiteral(":") + playlistId;
+    c.execute(s("DELETE FROM content_cache WHERE substr(cache_key, 1, ?) = ? OR substr(cache_key, ?) = ?"),
+              {v(static_cast<qint64>(prefix.size())), v(prefix), v(-static_cast<qint64>(suffix.size())), v(suffix)});
+}
+
+int clearCache(Connection& c) { return c.execute(s("DELETE FROM content_cache")); }
+
+void resetContent(Connection& c) {
+    c.execute(s("DELETE FROM content_cache"));
+    c.execute(s("DELETE FROM epg_entries"));
+    c.execute(s("DELETE FROM search_index"));
+}
+
+// ---- search index ----
+
+void searchIndexInsert(Connection& c, const std::vector<SearchIndexRow>& rows) {
+    if (rows.empty()) return;
+    std::vector<std::vector<SqlValue>> binds;
+    binds.reserve(rows.size());
+    for (const auto& r : rows) binds.push_back({r.playlistId, r.kind, r.itemId, r.name, r.summaryJson});
+    c.transaction([&] {
+        c.executeMany(s("INSERT OR REPLACE INTO search_index (playlist_id, kind, item_id, name_lower, summary_json) "
+                        "VALUES (?,?,?,?,?)"),
+                      binds);
+    });
+}
+
+void searchIndexClear(Connection& c, const QString& playlistId) {
+    c.execute(s("DELETE FROM search_index WHERE playlist_id = ?"), {playlistId});
+}
+
+qint64 searchIndexCount(Connection& c, const QString& playlistId) {
+    return c.scalarInt(s("SELECT COUNT(*) AS c FROM search_index WHERE playlist_id = ?"), {playlistId});
+}
+
+bool searchIndexHasRows(Connection& c, const QString& playlistId) {
+    return c.scalarInt(s("SELECT EXISTS(SELECT 1 FROM search_index WHERE playlist_id = ? LIMIT 1) AS e"),
+                       {playlistId}) != 0;
+}
+
+std::optional<QString> searchIndexSummary(Connection& c, const QString& playlistId, qint64 kind, const QString& itemId) {
+    const SqlValue r = c.scalar(
+        s("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id = ? LIMIT 1"),
+        {playlistId, kind, itemId});
+    if (const auto* text = std::get_if<QString>(&r)) return *text;
+    return std::nullopt;
+}
+
+QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
+                             const QStringList& alsoLike, int limit) {
+    QString condition = s("name_lower LIKE ? ESCAPE '\\'");
+    std::vector<SqlValue> binds{playlistId, kind, QStringLiteral("%") + escapeLike(text) + QStringLiteral("%")};
+    for (const QString& pattern : alsoLike) {
+        condition += s(" OR name_lower LIKE ?");
+        binds.emplace_back(pattern);
+    }
+    binds.emplace_back(static_cast<qint64>(limit));
+    QStringList out;
+    c.query(s("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND (") + condition +
+                s(") LIMIT ?"),
+            binds, [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
+    return out;
+}
+
+std::vector<SearchIndexName> searchIndexNamesAfter(Connection& c, const QString& playlistId, const QString& afterItemId) {
+    std::vector<SearchIndexName> out;
+    c.query(s("SELECT item_id, name_lower FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id > ? "
+              "ORDER BY item_id LIMIT ?"),
+            {playlistId, qint64{1}, afterItemId, qint64{kNamesPage}}, [&](SQLite::Statement& st) {
+                out.push_back({QString::fromUtf8(st.getColumn(0).getText()), QString::fromUtf8(st.getColumn(1).getText())});
+            });
+    return out;
+}
+
+// ---- favourites ----
+
+std::vector<Favourite> favouritesFor(Connection& c, const QString& profileId, const QString& contentType) {
+    return order::favouritesFor(c, profileId, contentType);
+}
+
+bool isFavourite(Connection& c, const QString& profileId, const QString& contentType, const QString& contentId,
+                 const QString& playlistId) {
+    return c.scalarInt(s("SELECT EXISTS(SELECT 1 FROM favourites WHERE profile_id = ? AND content_type = ? AND "
+                         "content_id = ? AND playlist_id = ?)"),
+                       {profileId, contentType, contentId, playlistId}) != 0;
+}
+
+void addFavourite(Connection& c, const FavouritesCompanion& row) { c.upsert<FavouritesTable>(row); }
+
+void removeFavourite(Connection& c, const QString& profileId, const QString& contentType, const QString& contentId,
+                     const QString& playlistId) {
+    c.deleteWhere(FavouritesTable::info(), {{s("profile_id"), profileId},
+                                            {s("content_type"), contentType},
+                                            {s("content_id"), contentId},
+                                            {s("playlist_id"), playlistId}});
+}
+
+int moveFavouritePlaylist(Connection& c, const QString& contentId, const QString& contentType,
+                          const QString& oldPlaylistId, const QString& profileId, const QString& newPlaylistId) {
+    return c.execute(s("UPDATE favourites SET playlist_id = ? WHERE profile_id = ? AND content_type = ? AND "
+                       "content_id = ? AND playlist_id = ?"),
+                     {newPlaylistId, profileId, contentType, contentId, oldPlaylistId});
+}
+
+// ---- groups and members ----
+
+std::vector<MediaGroup> mediaGroupsFor(Connection& c, const QString& profileId, const QString& contentType) {
+    return c.select<MediaGroupsTable>(s("SELECT * FROM media_groups WHERE profile_id = ? AND content_type = ? "
+                                        "ORDER BY position ASC, created_at ASC"),
+                                      {profileId, contentType});
+}
+
+std::optional<MediaGroup> mediaGroupById(Connection& c, const QString& id) {
+    return c.selectOne<MediaGroupsTable>(s("SELECT * FROM media_groups WHERE id = ?"), {id});
+}
+
+void upsertMediaGroup(Connection& c, const MediaGroupsCompanion& row) { c.upsert<MediaGroupsTable>(row); }
+
+void renameMediaGroup(Connection& c, const QString& id, const QString& name) {
+    MediaGroupsCompanion patch;
+    patch.name = name;
+    c.update<MediaGroupsTable>(patch, {{s("id"), id}});
+}
+
+void deleteMediaGroup(Connection& c, const QString& id) {
+    c.execute(s("DELETE FROM media_group_members WHERE group_id = ?"), {id});
+    c.execute(s("DELETE FROM media_groups WHERE id = ?"), {id});
+}
+
+void writeMediaGroupPositions(Connection& c, const QStringList& ids) {
+    c.transaction([&] {
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            c.execute(s("UPDATE media_groups SET position = ? WHERE id = ?"), {v(static_cast<qint64>(i)), v(ids[i])});
+    });
+}
+
+void addGroupMember(Connection& c, const MediaGroupMembersCompanion& row) { c.upsert<MediaGroupMembersTable>(row); }
+
+void removeGroupMember(Connection& c, const QString& groupId, const QString& contentId, const QString& playlistId) {
+    c.deleteWhere(MediaGroupMembersTable::info(),
+                  {{s("group_id"), groupId}, {s("content_id"), contentId}, {s("playlist_id"), playlistId}});
+}
+
+QStringList groupIdsForItem(Connection& c, const QString& contentId, const QString& playlistId) {
+    QStringList out;
+    c.query(s("SELECT group_id FROM media_group_members WHERE content_id = ? AND playlist_id = ?"),
+            {contentId, playlistId},
+            [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
+    return out;
+}
+
+// ---- saved channel orders ----
+
+QHash<QString, qint64> channelOrderFor(Connection& c, const QString& playlistId, const QString& categoryId) {
+    QHash<QString, qint64> out;
+    c.query(s("SELECT item_id, position FROM channel_order WHERE playlist_id = ? AND kind = 'live' AND category_id = ?"),
+            {playlistId, categoryId}, [&](SQLite::Statement& st) {
+                out.insert(QString::fromUtf8(st.getColumn(0).getText()), st.getColumn(1).getInt64());
+            });
+    return out;
+}
+
+void writeChannelOrder(Connection& c, const QString& playlistId, const QString& kind, const QString& categoryId,
+                       const QStringList& itemIds) {
+    c.transaction([&] {
+        c.execute(s("DELETE FROM channel_order WHERE playlist_id = ? AND kind = ? AND category_id = ?"),
+                  {playlistId, kind, categoryId});
+        for (qsizetype i = 0; i < itemIds.size(); ++i)
+            c.insert<ChannelOrderTable>(
+                ChannelOrderCompanion::insert(playlistId, kind, categoryId, itemIds[i], static_cast<qint64>(i)));
+    });
+}
+
+// ---- watch history ----
+
+void upsertHistory(Connection& c, const WatchHistoryData& row) {
+    // toColumns() leaves out nullable fields that are null, so an update keeps what is stored.
+    c.upsertRow<WatchHistoryTable>(row);
+}
+
+std::vector<WatchHistoryData> recentHistory(Connection& c, const QString& profileId, int limit) {
+    return c.select<WatchHistoryTable>(
+        s("SELECT * FROM watch_history WHERE profile_id = ? ORDER BY watched_at DESC LIMIT ?"),
+        {profileId, static_cast<qint64>(limit)});
+}
+
+std::vector<WatchHistoryData> continueWatchingVod(Connection& c, const QString& profileId) {
+    return c.select<WatchHistoryTable>(s("SELECT * FROM watch_history WHERE profile_id = ? AND content_type != "
+                                         "'channel' ORDER BY watched_at DESC LIMIT ?"),
+                                       {profileId, qint64{kContinueWatching}});
+}
+
+std::optional<WatchHistoryData> historyFor(Connection& c, const QString& profileId, const QString& contentType,
+                                           const QString& contentId, const QString& playlistId) {
+    return c.selectOne<WatchHistoryTable>(s("SELECT * FROM watch_history WHERE profile_id = ? AND content_type = ? "
+                                            "AND content_id = ? AND playlist_id = ?"),
+                                          {profileId, contentType, contentId, playlistId});
+}
+
+QHash<QString, WatchHistoryData> historyForMany(Connection& c, const QString& profileId, const QStringList& contentIds,
+                                                const QString& playlistId) {
+    QHash<QString, WatchHistoryData> out;
+    for (qsizetype start = 0; start < contentIds.size(); start += kHistorySlice) {
+        const QStringList slice = contentIds.mid(start, kHistorySlice);
+        QStringList marks;
+        std::vector<SqlValue> binds{profileId, playlistId};
+        for (const QString& id : slice) {
+            marks << QStringLiteral("?");
+            binds.emplace_back(id);
+        }
+        const auto rows = c.select<WatchHistoryTable>(
+            s("SELECT * FROM watch_history WHERE profile_id = ? AND content_type = 'episode' AND playlist_id = ? "
+              "AND content_id IN (") + marks.join(u',') + s(")"),
+            binds);
+        for (const auto& r : rows) out.insert(r.contentId, r);
+    }
+    return out;
+}
+
+std::vector<MostWatchedRow> mostWatched(Connection& c, const QString& profileId, const QString& playlistId) {
+    std::vector<MostWatchedRow> out;
+    c.query(s("SELECT content_type, content_id, COUNT(*) AS n, MAX(watched_at) AS latest FROM watch_history "
+              "WHERE profile_id = ? AND content_type = 'movie' AND playlist_id = ? "
+              "GROUP BY content_type, content_id ORDER BY n DESC, latest DESC LIMIT ?"),
+            {profileId, playlistId, qint64{kMostWatched}}, [&](SQLite::Statement& st) {
+                // A NULL column reads as the empty text.
+                out.push_back({QString::fromUtf8(st.getColumn(0).getText()), QString::fromUtf8(st.getColumn(1).getText())});
+            });
+    return out;
+}
+
+int removeFromHistory(Connection& c, const QString& contentId, const QString& contentType, const QString& playlistId,
+                      const QString& profileId, const std::optional<QString>& seriesId) {
+    if (seriesId && !seriesId->isEmpty()) {
+        return c.execute(s("DELETE FROM watch_history WHERE profile_id = ? AND playlist_id = ? AND series_id = ?"),
+                         {profileId, playlistId, *seriesId});
+    }
+    return c.execute(s("DELETE FROM watch_history WHERE profile_id = ? AND content_type = ? AND content_id = ? AND "
+                       "playlist_id = ?"),
+                     {profileId, contentType, contentId, playlistId});
+}
+
+int clearHistory(Connection& c, const QString& profileId, bool channels, bool titles) {
+    if (channels && titles) return c.execute(s("DELETE FROM watch_history WHERE profile_id = ?"), {profileId});
+    if (channels)
+        return c.execute(s("DELETE FROM watch_history WHERE profile_id = ? AND content_type = 'channel'"), {profileId});
+    if (titles)
+        return c.execute(s("DELETE FROM watch_history WHERE profile_id = ? AND content_type != 'channel'"), {profileId});
+    return 0;
+}
+
+// ---- guide ----
+
+std::vector<EpgSource> epgSourcesFor(Connection& c, const QString& playlistId) {
+    return c.select<EpgSourcesTable>(s("SELECT * FROM epg_sources WHERE playlist_id = ? ORDER BY label ASC"),
+                                     {playlistId});
+}
+
+qint64 upsertEpgSource(Connection& c, const EpgSourcesCompanion& row) { return c.upsert<EpgSourcesTable>(row); }
+
+int deleteEpgSource(Connection& c, const QString& id) {
+    return c.execute(s("DELETE FROM epg_sources WHERE id = ?"), {id});
+}
+
+void upsertEpg(Connection& c, const std::vector<EpgEntriesCompanion>& entries) {
+    c.upsertAll<EpgEntriesTable>(entries);
+}
+
+std::vector<EpgEntry> epgRange(Connection& c, const QString& channelId, qint64 from, qint64 to) {
+    return c.select<EpgEntriesTable>(s("SELECT * FROM epg_entries WHERE channel_id = ? AND end_time >= ? AND "
+                                       "start_time < ? ORDER BY start_time ASC"),
+                                     {channelId, from, to});
+}
+
+int pruneEpgBefore(Connection& c, qint64 time) {
+    return c.execute(s("DELETE FROM epg_entries WHERE end_time < ?"), {time});
+}
+
+// ---- reminders ----
+
+qint64 addReminder(Connection& c, const RemindersCompanion& row) { return c.upsert<RemindersTable>(row); }
+
+int removeReminder(Connection& c, const QString& id) { return c.execute(s("DELETE FROM reminders WHERE id = ?"), {id}); }
+
+bool hasReminder(Connection& c, const QString& id) {
+    return c.scalarInt(s("SELECT EXISTS(SELECT 1 FROM reminders WHERE id = ?)"), {id}) != 0;
+}
+
+std::vector<Reminder> dueReminders(Connection& c, const QString& profileId, qint64 time) {
+    return c.select<RemindersTable>(
+        s("SELECT * FROM reminders WHERE profile_id = ? AND start_time <= ? ORDER BY start_time ASC"), {profileId, time});
+}
+
+std::vector<Reminder> upcomingReminders(Connection& c, const QString& profileId, qint64 time) {
+    return c.select<RemindersTable>(
+        s("SELECT * FROM reminders WHERE profile_id = ? AND start_time > ? ORDER BY start_time ASC"), {profileId, time});
+}
+
+// ---- profiles and settings ----
+
+std::vector<Profile> allProfiles(Connection& c) {
+    return c.select<ProfilesTable>(s("SELECT * FROM profiles ORDER BY created_at ASC"));
+}
+
+std::optional<Profile> profileById(Connection& c, const QString& id) {
+    return c.selectOne<ProfilesTable>(s("SELECT * FROM profiles WHERE id = ?"), {id});
+}
+
+int patchProfile(Connection& c, const QString& id, const ProfilesCompanion& patch) {
+    return c.update<ProfilesTable>(patch, {{s("id"), id}});
+}
+
+std::optional<AppSetting> settingsRow(Connection& c) {
+    return c.selectOne<AppSettingsTable>(s("SELECT * FROM app_settings WHERE id = 1"));
+}
+
+AppSetting getSettings(Connection& c) {
+    if (auto row = settingsRow(c)) return *row;
+    schema::seedDefaults(c);
+    if (auto row = settingsRow(c)) return *row;
+    throw std::runtime_error("settings row missing after reseeding");
+}
+
+void updateSettings(Connection& c, const AppSettingsCompanion& patch) {
+    c.update<AppSettingsTable>(patch, {{s("id"), qint64{1}}});
+}
+
+// ---- housekeeping ----
+
+int pruneOrphanedRows(Connection& c) {
+    QSet<QString> ids;
+    c.query(s("SELECT id FROM playlists"), {},
+            [&](SQLite::Statement& st) { ids.insert(QString::fromUtf8(st.getColumn(0).getText())); });
+    if (ids.isEmpty()) return 0;
+    int deleted = 0;
+    const auto members = c.select<MediaGroupMembersTable>(s("SELECT * FROM media_group_members"));
+    for (const auto& m : members) {
+        if (m.playlistId.isEmpty() || ids.contains(m.playlistId)) continue;
+        removeGroupMember(c, m.groupId, m.contentId, m.playlistId);
+        ++deleted;
+    }
+    const auto favourites = c.select<FavouritesTable>(s("SELECT * FROM favourites"));
+    for (const auto& f : favourites) {
+        if (f.playlistId.isEmpty() || ids.contains(f.playlistId)) continue;
+        removeFavourite(c, f.profileId, f.contentType, f.contentId, f.playlistId);
+        ++deleted;
+    }
+    return deleted;
+}
+
+qint64 compactIfBloated(Connection& c, qint64 freeBytes) {
+    try {
+        const qint64 pageCount = c.scalarInt(s("PRAGMA page_count"));
+        const qint64 pageSize = c.scalarInt(s("PRAGMA page_size"));
+        const qint64 freePages = c.scalarInt(s("PRAGMA freelist_count"));
+        const qint64 fileBytes = pageCount * pageSize;
+        const qint64 reusable = freePages * pageSize;
+        log::line(u"DBSIZE", {{u"file", megabytes(fileBytes)},
+                              {u"reusable", megabytes(reusable)},
+                              {u"free", freeBytes < 0 ? QStringLiteral("unknown") : megabytes(freeBytes)}});
+        if (reusable < kCompactThresholdBytes) return 0;
+        // VACUUM writes a full copy of the file first.
+        if (freeBytes >= 0 && freeBytes < fileBytes + kCompactThresholdBytes) return 0;
+        c.exec(s("VACUUM"));
+        return reusable;
+    } catch (const std::exception& e) {
+        log::line(u"DB", {{u"compact_failed", QString::fromUtf8(e.what())}});
+        return 0;
+    }
+}
+
+PlaylistDataCounts playlistDataCounts(Connection& c, const QString& playlistId) {
+    if (playlistId.isEmpty()) return {};
+    const auto rows = c.rows(
+        s("SELECT "
+          "(SELECT COUNT(*) FROM favourites WHERE playlist_id = ?1 AND substr(content_type, 1, 10) != 'watchlist_') AS fav, "
+          "(SELECT COUNT(*) FROM favourites WHERE playlist_id = ?1 AND substr(content_type, 1, 10) = 'watchlist_') AS wl, "
+          "(SELECT COUNT(*) FROM (SELECT DISTINCT content_type, CASE WHEN series_id IS NOT NULL AND series_id != '' "
+          "THEN series_id ELSE content_id END FROM watch_history WHERE playlist_id = ?1 AND content_type != 'channel')) AS hist, "
+          "(SELECT COUNT(DISTINCT content_id) FROM watch_history WHERE playlist_id = ?1 AND content_type = 'channel') AS ch, "
+          "(SELECT COUNT(*) FROM media_group_members WHERE playlist_id = ?1) AS mem, "
+          "(SELECT COUNT(DISTINCT group_id) FROM media_group_members WHERE playlist_id = ?1) AS grp"),
+        {playlistId});
+    const RowData& r = rows.front();
+    const auto n = [&](const char* key) {
+        const SqlValue value = r.value(QString::fromLatin1(key));
+        const auto* i = std::get_if<qint64>(&value);
+        return i ? *i : 0;
+    };
+    PlaylistDataCounts out;
+    out.favourites = n("fav");
+    out.watchlist = n("wl");
+    out.history = n("hist");
+    out.channels = n("ch");
+    out.groupMembers = n("mem");
+    out.groups = n("grp");
+    return out;
+}
+
+} // namespace tarvo::db::q
