@@ -456,6 +456,26 @@ TEST_F(EngineTest, AnOpenAfterStopOrPausePlaysAtOnce) {
     EXPECT_EQ(engine->diagRead(QStringLiteral("volume")).value_or(QString()).toDouble(), 100.0);
 }
 
+TEST_F(EngineTest, LiveStreamThatEndsIsHandedOverAndAReloadRecoversIt) {
+    server.route("/live/u/p/15.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 2})),
+                                                 .contentType = "video/mp2t"});
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/live/u/p/15.ts")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(waitUntil([&] { return !log.errors().isEmpty(); }, 10'000));
+    EXPECT_TRUE(engine->ended());
+    EXPECT_EQ(log.errors().first(), (PlayerError{QStringLiteral("media_kit_error"),
+                                                 QStringLiteral("the source ended the stream")}));
+    log.items.clear();
+    const int before = server.hits("/live/u/p/15.ts");
+    EXPECT_TRUE(await(engine->reloadLive(true)));
+    EXPECT_FALSE(engine->ended());
+    // The next advance tells the player that playback is healthy again.
+    ASSERT_TRUE(waitUntil([&] { return !log.items.isEmpty(); }));
+    EXPECT_FALSE(log.items.first().has_value());
+    EXPECT_GT(server.hits("/live/u/p/15.ts"), before);
+}
+
 TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
     server.route("/live/u/p/12.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
                                                  .contentType = "video/mp2t"});

@@ -1,0 +1,111 @@
+#include "player/MediaKitEngine.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo::player;
+
+namespace {
+
+TEST(SplitStreamAgent, TakesTheLastNonBlankAgentAndKeepsTheRest) {
+    const auto [agent, rest] = splitStreamAgent({{QStringLiteral("User-Agent"), QStringLiteral("First")},
+                                                 {QStringLiteral("user-agent"), QStringLiteral("  Second  ")},
+                                                 {QStringLiteral("Referer"), QStringLiteral(" r ")}});
+    EXPECT_EQ(agent, QStringLiteral("Second"));
+    EXPECT_EQ(rest, (PlayerEngine::Headers{{QStringLiteral("Referer"), QStringLiteral(" r ")}}));
+
+    const auto [blank, kept] = splitStreamAgent({{QStringLiteral("USER-AGENT"), QStringLiteral("   ")},
+                                                 {QStringLiteral("X-A"), QStringLiteral("1")}});
+    EXPECT_FALSE(blank.has_value());
+    EXPECT_EQ(kept.size(), 1);
+}
+
+TEST(UnsafeHeaders, LineBreaksInNamesOrValuesAreRefused) {
+    QStringList refused;
+    const auto out = refuseUnsafeHeaders({{QStringLiteral("A"), QStringLiteral("ok, with comma")},
+                                          {QStringLiteral("B"), QStringLiteral("x\r\nInjected: 1")},
+                                          {QStringLiteral("C\n"), QStringLiteral("y")},
+                                          {QStringLiteral("D"), QStringLiteral("z\n")}},
+                                         &refused);
+    EXPECT_EQ(out.keys(), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(refused.size(), 3);
+}
+
+TEST(StreamSchemes, OnlyWebAndProviderStreamSchemesReachLibmpv) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://h/x.ts", true}, {"HTTPS://h/x.m3u8", true}, {"rtmp://h/app/key", true}, {"rtsp://h/cam", true},
+        {"udp://239.0.0.1:1234", true}, {"rtp://239.0.0.1:5004", true}, {"file:///etc/passwd", false},
+        {"ytdl://x", false}, {"av://lavfi:testsrc", false}, {"memory://abc", false}, {"/local/path.ts", false},
+        {"", false},
+    };
+    for (const auto& [address, allowed] : cases)
+        EXPECT_EQ(isAllowedStreamAddress(QString::fromLatin1(address)), allowed) << address;
+    EXPECT_FALSE(isAllowedSubtitleAddress(QStringLiteral("rtmp://h/x.srt")));
+    EXPECT_TRUE(isAllowedSubtitleAddress(QStringLiteral("https://h/x.srt")));
+}
+
+TEST(BenignErrors, HarmlessPhrasesInAnyCase) {
+    EXPECT_TRUE(isBenignMpvError(QStringLiteral("ffmpeg: Could not set AVOption reconnect_on_network_error")));
+    EXPECT_TRUE(isBenignMpvError(QStringLiteral("cplayer: Cannot seek in this stream.")));
+    EXPECT_TRUE(isBenignMpvError(QStringLiteral("You can force it with '--force-seekable=yes'.")));
+    EXPECT_TRUE(isBenignMpvError(QStringLiteral("vo/gpu: Failed to create EGL surface")));
+    EXPECT_FALSE(isBenignMpvError(QStringLiteral("stream: Failed to open http://h/x.ts.")));
+    EXPECT_FALSE(isBenignMpvError(QString()));
+}
+
+TEST(LiveStall, NeedsThreeAdvancesAndTwelveStillSeconds) {
+    EXPECT_TRUE(liveStreamStalled(3, 12'000));
+    EXPECT_FALSE(liveStreamStalled(2, 60'000));
+    EXPECT_FALSE(liveStreamStalled(3, 11'999));
+    EXPECT_FALSE(liveStreamStalled(10, std::nullopt));
+}
+
+TEST(CanRecord, LiveAddressesOtherThanHlsPlaylists) {
+    EXPECT_FALSE(canRecordAddress(QStringLiteral("http://h/live/a/b/1.M3U8?token=x")));
+    EXPECT_TRUE(canRecordAddress(QStringLiteral("http://h/live/a/b/1.ts")));
+    EXPECT_TRUE(canRecordAddress(QStringLiteral("http://h/live/a/b/1.ts?x=.m3u8")));
+    EXPECT_TRUE(canRecordAddress(QString()));
+}
+
+QMap<QByteArray, QByteArray> asMap(const QList<std::pair<QByteArray, QByteArray>>& list) {
+    QMap<QByteArray, QByteArray> m;
+    for (const auto& [k, v] : list) m.insert(k, v);
+    return m;
+}
+
+TEST(Tuning, DeepBufferForNetworkFilmsShallowForLive) {
+    const auto film = asMap(mkTuningOptions({.hwdec = QStringLiteral("auto-safe"), .deepBuffer = true,
+                                             .desktop = true, .networkVod = true}, false));
+    EXPECT_EQ(film.value("hwdec"), "auto-safe");
+    EXPECT_EQ(film.value("demuxer-lavf-analyzeduration"), "10");
+    EXPECT_EQ(film.value("demuxer-lavf-probesize"), "32000000");
+    EXPECT_EQ(film.value("cache-secs"), "60");
+    EXPECT_EQ(film.value("demuxer-max-bytes"), "128MiB");
+    EXPECT_EQ(film.value("cache-pause"), "yes");
+    EXPECT_EQ(film.value("cache-pause-wait"), "4");
+    EXPECT_EQ(film.value("force-seekable"), "yes");
+    EXPECT_EQ(film.value("stream-lavf-o"), "seekable=1");
+    EXPECT_EQ(film.value("user-agent"), "VLC/3.0.20 LibVLC/3.0.20");
+
+    const auto live = asMap(mkTuningOptions({.desktop = true, .isLive = true}, false));
+    EXPECT_EQ(live.value("demuxer-lavf-analyzeduration"), "1");
+    EXPECT_EQ(live.value("demuxer-lavf-probesize"), "1000000");
+    EXPECT_EQ(live.value("cache-secs"), "8");
+    EXPECT_EQ(live.value("demuxer-max-bytes"), "96MiB");
+    EXPECT_EQ(live.value("demuxer-max-back-bytes"), "32MiB");
+    EXPECT_EQ(live.value("cache-pause"), "no");
+    EXPECT_FALSE(live.contains("cache-pause-wait"));
+    EXPECT_FALSE(live.contains("force-seekable"));
+
+    // A small device gets no deep buffer even when asked, but stays seekable for films.
+    const auto small = asMap(mkTuningOptions({.deepBuffer = true, .desktop = true, .networkVod = true}, true));
+    EXPECT_EQ(small.value("cache-secs"), "4");
+    EXPECT_EQ(small.value("demuxer-max-bytes"), "24MiB");
+    EXPECT_EQ(small.value("demuxer-max-back-bytes"), "8MiB");
+    EXPECT_EQ(small.value("demuxer-lavf-probesize"), "1000000");
+    EXPECT_EQ(small.value("force-seekable"), "yes");
+    EXPECT_FALSE(asMap(mkTuningOptions({}, false)).contains("user-agent"));
+}
+
+} // namespace
