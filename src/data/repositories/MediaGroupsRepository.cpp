@@ -1,0 +1,120 @@
+#include "data/repositories/MediaGroupsRepository.h"
+
+#include "core/utils/Clock.h"
+#include "data/database/SyncSignal.h"
+
+namespace tarvo {
+
+using db::Field;
+
+namespace {
+QString normalised(const QString& name) { return name.trimmed().toLower(); }
+} // namespace
+
+MediaGroupsRepository::MediaGroupsRepository(db::AppDatabase& db, ProfileFn profile, PendingDeletionQueue* deletions)
+    : m_db(db), m_profile(std::move(profile)), m_deletions(deletions) {}
+
+QString MediaGroupsRepository::groupId(qint64 createdAtMs, qsizetype existing) {
+    return QStringLiteral("grp_%1_%2").arg(createdAtMs).arg(existing);
+}
+
+QCoro::Task<QString> MediaGroupsRepository::createGroup(QString contentType, QString name) {
+    auto p = m_profile();
+    const QString profile = co_await std::move(p);
+    auto read = m_db.mediaGroupsFor(profile, contentType);
+    const qsizetype n = static_cast<qsizetype>((co_await std::move(read)).size());
+    const qint64 now = Clock::instance().nowMs();
+    const QString id = groupId(now, n);
+    auto row = db::MediaGroupsCompanion::insert(id, profile, contentType, name.trimmed(), now);
+    row.position = static_cast<qint64>(n);
+    auto write = m_db.upsertMediaGroup(row);
+    co_await std::move(write);
+    SyncSignal::markUser();
+    co_return id;
+}
+
+QCoro::Task<> MediaGroupsRepository::rename(QString groupId, QString newName) {
+    auto read = m_db.mediaGroupById(groupId);
+    const auto group = co_await std::move(read);
+    // The sync knows a group by its normalised name: a real rename retires the old key.
+    if (group && normalised(group->name) != normalised(newName))
+        SyncSignal::userRemoving(SyncSignal::groupKey(group->profileId, group->contentType, group->name));
+    auto write = m_db.renameMediaGroup(groupId, newName.trimmed());
+    co_await std::move(write);
+    SyncSignal::markUser();
+}
+
+QCoro::Task<> MediaGroupsRepository::deleteGroup(QString groupId) {
+    auto read = m_db.mediaGroupById(groupId);
+    const auto group = co_await std::move(read);
+    if (group) SyncSignal::userRemoving(SyncSignal::groupKey(group->profileId, group->contentType, group->name));
+    auto write = m_db.deleteMediaGroup(groupId);
+    co_await std::move(write);
+    SyncSignal::markUser();
+}
+
+QCoro::Task<> MediaGroupsRepository::addMember(GroupMemberItem item) {
+    auto row = db::MediaGroupMembersCompanion::insert(item.groupId, item.contentId, item.playlistId,
+                                                      Clock::instance().nowMs());
+    row.isAdult = item.isAdult;
+    row.title = Field<QString>(item.title);
+    row.imageUrl = Field<QString>(item.imageUrl);
+    row.year = Field<QString>(item.year);
+    row.containerExt = Field<QString>(item.containerExt);
+    row.categoryId = Field<QString>(item.categoryId);
+    auto write = m_db.addGroupMember(row);
+    co_await std::move(write);
+    SyncSignal::markUser();
+}
+
+QCoro::Task<> MediaGroupsRepository::removeMember(QString groupId, QString contentId, QString playlistId) {
+    auto read = m_db.mediaGroupById(groupId);
+    const auto group = co_await std::move(read);
+    SyncSignal::userRemoving(SyncSignal::memberKey(groupId, contentId, playlistId));
+    auto write = m_db.removeGroupMember(groupId, contentId, playlistId);
+    co_await std::move(write);
+    if (group && m_deletions)
+        m_deletions->add(contentId, group->contentType, QStringLiteral("group_member"), playlistId, group->name);
+    SyncSignal::markUser();
+}
+
+QCoro::Task<db::AppDatabase::Watch<std::vector<db::MediaGroup>>> MediaGroupsRepository::watchGroups(
+    QString contentType, std::optional<QString> profileId, db::AppDatabase::Listener<std::vector<db::MediaGroup>> listener) {
+    QString profile;
+    if (profileId) {
+        profile = *profileId;
+    } else {
+        auto p = m_profile();
+        profile = co_await std::move(p);
+    }
+    co_return m_db.watchMediaGroups(profile, contentType, std::move(listener));
+}
+
+db::AppDatabase::Watch<std::vector<db::MediaGroupMember>> MediaGroupsRepository::watchMembers(
+    QString groupId, db::AppDatabase::Listener<std::vector<db::MediaGroupMember>> listener) {
+    return m_db.watchGroupMembers(groupId, std::move(listener));
+}
+
+QCoro::Task<std::vector<db::MediaGroupMember>> MediaGroupsRepository::orderedMembers(QString groupId) {
+    auto read = m_db.groupMembersFor(groupId);
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<> MediaGroupsRepository::saveGroupOrder(QStringList groupIds) {
+    if (groupIds.isEmpty()) co_return;
+    auto write = m_db.writeMediaGroupPositions(groupIds);
+    co_await std::move(write);
+    SyncSignal::markUser();
+}
+
+QCoro::Task<> MediaGroupsRepository::saveMemberOrder(std::vector<db::MediaGroupMember> ordered) {
+    auto write = m_db.writeGroupMemberPositions(std::move(ordered), true);
+    co_await std::move(write);
+}
+
+QCoro::Task<QStringList> MediaGroupsRepository::groupIdsForItem(QString contentId, QString playlistId) {
+    auto read = m_db.groupIdsForItem(contentId, playlistId);
+    co_return co_await std::move(read);
+}
+
+} // namespace tarvo

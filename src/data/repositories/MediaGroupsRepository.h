@@ -1,0 +1,53 @@
+#pragma once
+
+// Named groups of titles and channels for the current profile, and their members.
+
+#include "data/database/AppDatabase.h"
+#include "data/repositories/ProfileSource.h"
+#include "data/repositories/ServiceSeams.h"
+
+#include <optional>
+
+namespace tarvo {
+
+struct GroupMemberItem {
+    QString groupId;
+    QString contentId;
+    QString playlistId;
+    bool isAdult{false};
+    std::optional<QString> title;
+    std::optional<QString> imageUrl;
+    std::optional<QString> year;
+    std::optional<QString> containerExt;
+    std::optional<QString> categoryId;
+};
+
+class MediaGroupsRepository {
+public:
+    MediaGroupsRepository(db::AppDatabase& db, ProfileFn profile, PendingDeletionQueue* deletions = nullptr);
+
+    // "grp_" + creation time in ms + "_" + the number of groups the profile already has of that type.
+    [[nodiscard]] static QString groupId(qint64 createdAtMs, qsizetype existing);
+
+    QCoro::Task<QString> createGroup(QString contentType, QString name);
+    QCoro::Task<> rename(QString groupId, QString newName);
+    QCoro::Task<> deleteGroup(QString groupId);
+    QCoro::Task<> addMember(GroupMemberItem item);
+    QCoro::Task<> removeMember(QString groupId, QString contentId, QString playlistId);
+    QCoro::Task<db::AppDatabase::Watch<std::vector<db::MediaGroup>>> watchGroups(
+        QString contentType, std::optional<QString> profileId = std::nullopt,
+        db::AppDatabase::Listener<std::vector<db::MediaGroup>> listener = {});
+    [[nodiscard]] db::AppDatabase::Watch<std::vector<db::MediaGroupMember>> watchMembers(
+        QString groupId, db::AppDatabase::Listener<std::vector<db::MediaGroupMember>> listener = {});
+    QCoro::Task<std::vector<db::MediaGroupMember>> orderedMembers(QString groupId);
+    QCoro::Task<> saveGroupOrder(QStringList groupIds);
+    QCoro::Task<> saveMemberOrder(std::vector<db::MediaGroupMember> ordered);
+    QCoro::Task<QStringList> groupIdsForItem(QString contentId, QString playlistId);
+
+private:
+    db::AppDatabase& m_db;
+    ProfileFn m_profile;
+    PendingDeletionQueue* m_deletions{nullptr};
+};
+
+} // namespace tarvo

@@ -1,0 +1,24 @@
+#pragma once
+
+// The current profile as the per-profile repositories see it.
+
+#include "data/database/AppDatabase.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace tarvo {
+
+inline const QString kFallbackProfileId = QStringLiteral("default");
+
+// Yields the current profile id when called.
+using ProfileFn = std::function<QCoro::Task<QString>()>;
+
+// The settings row's current profile, "default" when none is set; read afresh at each call.
+[[nodiscard]] QCoro::Task<QString> currentProfileId(db::AppDatabase& db);
+[[nodiscard]] ProfileFn settingsProfileFn(db::AppDatabase& db);
+
+} // namespace tarvo
