@@ -139,6 +139,13 @@ void MpvVideoItem::applyFit() {
     api.set_property_string(m_core->handle(), "keepaspect", fill ? "no" : "yes");
     api.set_property_string(m_core->handle(), "panscan", cover ? "1.0" : "0.0");
     api.set_property_string(m_core->handle(), "background", "#000000");
+    // Text subtitles: white on a translucent black box, low on the picture.
+    const std::pair<const char*, const char*> subtitleLook[] = {
+        {"sub-color", "#FFFFFFFF"}, {"sub-back-color", "#AA000000"}, {"sub-border-size", "0"},
+        {"sub-shadow-offset", "0"}, {"sub-font-size", "32"},         {"sub-margin-x", "16"},
+        {"sub-margin-y", "24"},     {"sub-align-x", "center"},
+    };
+    for (const auto& [name, value] : subtitleLook) api.set_property_string(m_core->handle(), name, value);
 }
 
 } // namespace tarvo::player
