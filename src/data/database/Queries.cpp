@@ -466,15 +466,19 @@ qint64 compactIfBloated(Connection& c, qint64 freeBytes) {
         log::line(u"DBSIZE", {{u"file", megabytes(fileBytes)},
                               {u"reusable", megabytes(reusable)},
                               {u"free", freeBytes < 0 ? QStringLiteral("unknown") : megabytes(freeBytes)}});
-        if (reusable < kCompactThresholdBytes) return 0;
-        // VACUUM writes a full copy of the file first.
-        if (freeBytes >= 0 && freeBytes < fileBytes + kCompactThresholdBytes) return 0;
+        if (!worthCompacting(fileBytes, reusable, freeBytes)) return 0;
         c.exec(s("VACUUM"));
         return reusable;
     } catch (const std::exception& e) {
         log::line(u"DB", {{u"compact_failed", QString::fromUtf8(e.what())}});
         return 0;
     }
+}
+
+bool worthCompacting(qint64 fileBytes, qint64 reusableBytes, qint64 freeBytes) {
+    if (reusableBytes < kCompactThresholdBytes) return false;
+    // VACUUM writes a full copy of the file first.
+    return freeBytes < 0 || freeBytes >= fileBytes + kCompactThresholdBytes;
 }
 
 PlaylistDataCounts playlistDataCounts(Connection& c, const QString& playlistId) {

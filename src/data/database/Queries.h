@@ -169,6 +169,8 @@ int pruneOrphanedRows(Connection& c);
 // VACUUM when at least 64 MiB of pages are free and `freeBytes` (negative: unknown) leaves room
 // for the copy. Returns the bytes reclaimed, 0 when skipped or on any failure.
 qint64 compactIfBloated(Connection& c, qint64 freeBytes);
+// The decision of compactIfBloated from the file figures.
+[[nodiscard]] bool worthCompacting(qint64 fileBytes, qint64 reusableBytes, qint64 freeBytes);
 [[nodiscard]] PlaylistDataCounts playlistDataCounts(Connection& c, const QString& playlistId);
 
 } // namespace q
