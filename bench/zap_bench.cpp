@@ -59,6 +59,12 @@ Streams& streams() {
     return s;
 }
 
+// Requests the server answered during each measured zap (every one costs the added delay).
+std::map<std::string, std::vector<double>>& requestCounts() {
+    static std::map<std::string, std::vector<double>> m;
+    return m;
+}
+
 std::map<std::string, std::vector<double>>& samples() {
     static std::map<std::string, std::vector<double>> m;
     return m;
@@ -165,19 +171,29 @@ void record(benchmark::State& state, const std::string& key, double ms) {
     state.SetIterationTime(ms / 1000.0);
 }
 
+template <typename Zap>
+void measure(benchmark::State& state, const std::string& key, Zap zap) {
+    for (auto _ : state) {
+        const int before = streams().server.totalHits();
+        const double ms = zap();
+        requestCounts()[key].push_back(streams().server.totalHits() - before);
+        record(state, key, ms);
+    }
+}
+
 void BM_ZapEngineHls(benchmark::State& state) {
-    for (auto _ : state) record(state, "engine hls", engineZapMs(streams().hls, true));
+    measure(state, "engine hls", [] { return engineZapMs(streams().hls, true); });
 }
 void BM_ZapEngineTs(benchmark::State& state) {
-    for (auto _ : state) record(state, "engine ts", engineZapMs(streams().ts, true));
+    measure(state, "engine ts", [] { return engineZapMs(streams().ts, true); });
 }
 void BM_ZapMpvCliHls(benchmark::State& state) {
     if (!mpvCli().ok()) state.SkipWithError("mpv command-line player not reachable");
-    for (auto _ : state) record(state, "mpv hls", mpvCli().zapMs(streams().hls));
+    measure(state, "mpv hls", [] { return mpvCli().zapMs(streams().hls); });
 }
 void BM_ZapMpvCliTs(benchmark::State& state) {
     if (!mpvCli().ok()) state.SkipWithError("mpv command-line player not reachable");
-    for (auto _ : state) record(state, "mpv ts", mpvCli().zapMs(streams().ts));
+    measure(state, "mpv ts", [] { return mpvCli().zapMs(streams().ts); });
 }
 
 #define ZAP(fn) BENCHMARK(fn)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true)
@@ -203,10 +219,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\nzap time, open -> first picture, %d ms before every response, median of 7 (ms):\n", kDelayMs);
-    std::printf("  %-10s %10s %10s\n", "stream", "engine", "mpv cli");
+    std::printf("  %-10s %10s %10s %16s %16s\n", "stream", "engine", "mpv cli", "engine requests",
+                "mpv requests");
     for (const char* kind : {"hls", "ts"}) {
-        std::printf("  %-10s %10.1f %10.1f\n", kind, median(samples()[std::string("engine ") + kind]),
-                    median(samples()[std::string("mpv ") + kind]));
+        const std::string e = std::string("engine ") + kind, m = std::string("mpv ") + kind;
+        std::printf("  %-10s %10.1f %10.1f %16.0f %16.0f\n", kind, median(samples()[e]), median(samples()[m]),
+                    median(requestCounts()[e]), median(requestCounts()[m]));
     }
     await(engine().dispose());
     return 0;
