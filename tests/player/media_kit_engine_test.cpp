@@ -476,6 +476,42 @@ TEST_F(EngineTest, LiveStreamThatEndsIsHandedOverAndAReloadRecoversIt) {
     EXPECT_GT(server.hits("/live/u/p/15.ts"), before);
 }
 
+struct RollCase {
+    const char* name;
+    qint64 startMs;
+    bool userSeek;
+    bool watched;  // the re-seek window ran to its end
+};
+
+class RollingReseek : public EngineTest, public ::testing::WithParamInterface<RollCase> {};
+
+TEST_P(RollingReseek, WatchesAStartPositionUntilASeekOrItsWindowEnds) {
+    const RollCase c = GetParam();
+    ScopedFakeClock clock;
+    server.route("/movie/u/p/16.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
+                                                 .contentType = "video/mp2t"});
+    QStringList lines;
+    log::setSink([&](const QString& l) { lines << l; });
+    make({.networkVod = true});
+    await(engine->open(server.url(QStringLiteral("/movie/u/p/16.ts")).toString(), {}, false, c.startMs));
+    ASSERT_TRUE(waitFirstFrame());
+    if (c.userSeek) await(engine->seek(2000));
+    clock->advance(75 * 400 + 1000);
+    log::setSink(nullptr);
+    EXPECT_EQ(lines.filter(QStringLiteral("SEEKROLL window closed")).size(), c.watched ? 1 : 0) << c.name;
+    // The stream started where asked, so nothing needed correcting.
+    EXPECT_TRUE(lines.filter(QStringLiteral("correction 1")).isEmpty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, RollingReseek,
+                         ::testing::Values(RollCase{"start-0.9s", 900, false, true},
+                                           RollCase{"start-zero", 0, false, false},
+                                           RollCase{"user-seek", 900, true, false}),
+                         [](const auto& info) {
+                             return info.param.userSeek ? "UserSeekEndsIt"
+                                                        : info.param.startMs ? "SubSecondStart" : "ZeroStart";
+                         });
+
 TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
     server.route("/live/u/p/12.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
                                                  .contentType = "video/mp2t"});
