@@ -512,6 +512,16 @@ INSTANTIATE_TEST_SUITE_P(Starts, RollingReseek,
                                                         : info.param.startMs ? "SubSecondStart" : "ZeroStart";
                          });
 
+TEST_F(EngineTest, LibmpvRunsWithoutConfigFilesScriptsOrTheYoutubeDlHook) {
+    make({.isLive = true});
+    for (const char* option : {"config", "load-scripts", "ytdl", "osc", "input-default-bindings", "load-stats-overlay",
+                               "load-osd-console", "load-auto-profiles"}) {
+        EXPECT_EQ(engine->diagRead(QStringLiteral("options/") + QLatin1String(option)), QStringLiteral("no")) << option;
+    }
+    // The picture stays off until a video view attaches to the engine.
+    EXPECT_EQ(engine->diagRead(QStringLiteral("options/vo")), QStringLiteral("null"));
+}
+
 TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
     server.route("/live/u/p/12.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
                                                  .contentType = "video/mp2t"});
