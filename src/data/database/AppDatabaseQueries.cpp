@@ -14,41 +14,43 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 } // namespace
 
 // Writes after which the cross-device sync must push.
-#define TARVO_MARKED(expr) \
-    do {                   \
-        co_await (expr);   \
-        SyncSignal::mark(); \
+// (Named task: g++ 12 mishandles temporaries living across a suspension.)
+#define TARVO_MARKED(expr)          \
+    do {                            \
+        auto marked_task_ = (expr); \
+        co_await std::move(marked_task_); \
+        SyncSignal::mark();         \
     } while (false)
 
 QCoro::Task<std::vector<Playlist>> AppDatabase::allPlaylists() {
-    co_return co_await run([](Connection& c) { return q::allPlaylists(c); });
+    return run([](Connection& c) { return q::allPlaylists(c); });
 }
 AppDatabase::Watch<std::vector<Playlist>> AppDatabase::watchPlaylists(Listener<std::vector<Playlist>> listener) {
     return watch<std::vector<Playlist>>(*this, {s("playlists")}, [](Connection& c) { return q::allPlaylists(c); },
                                         std::move(listener));
 }
 QCoro::Task<std::optional<Playlist>> AppDatabase::playlistById(QString id) {
-    co_return co_await run([id](Connection& c) { return q::playlistById(c, id); });
+    return run([id](Connection& c) { return q::playlistById(c, id); });
 }
 QCoro::Task<qint64> AppDatabase::upsertPlaylist(PlaylistsCompanion row) {
-    co_return co_await run([row](Connection& c) { return q::upsertPlaylist(c, row); });
+    return run([row](Connection& c) { return q::upsertPlaylist(c, row); });
 }
 QCoro::Task<int> AppDatabase::patchPlaylist(QString id, PlaylistsCompanion patch) {
-    co_return co_await run([id, patch](Connection& c) { return q::patchPlaylist(c, id, patch); });
+    return run([id, patch](Connection& c) { return q::patchPlaylist(c, id, patch); });
 }
 QCoro::Task<> AppDatabase::setActivePlaylist(QString id) {
-    co_await run([id](Connection& c) { q::setActivePlaylist(c, id); });
+    return run([id](Connection& c) { q::setActivePlaylist(c, id); });
 }
 QCoro::Task<> AppDatabase::writePlaylistPositions(QStringList ids) {
-    co_await run([ids](Connection& c) { q::writePlaylistPositions(c, ids); });
+    return run([ids](Connection& c) { q::writePlaylistPositions(c, ids); });
 }
 QCoro::Task<> AppDatabase::deletePlaylist(QString id) {
-    co_await run([id](Connection& c) { q::deletePlaylist(c, id); });
+    return run([id](Connection& c) { q::deletePlaylist(c, id); });
 }
 
 QCoro::Task<qint64> AppDatabase::putCache(QString key, QString payload) {
     const qint64 now = Clock::instance().nowMs();
-    co_return co_await run([key, payload, now](Connection& c) { return q::putCache(c, key, payload, now); });
+    return run([key, payload, now](Connection& c) { return q::putCache(c, key, payload, now); });
 }
 QCoro::Task<std::optional<QString>> AppDatabase::getCache(QString key, std::chrono::microseconds maxAge) {
     auto task = getCacheWithAge(std::move(key), maxAge);
@@ -57,47 +59,47 @@ QCoro::Task<std::optional<QString>> AppDatabase::getCache(QString key, std::chro
 }
 QCoro::Task<std::optional<CacheAge>> AppDatabase::getCacheWithAge(QString key, std::chrono::microseconds maxAge) {
     const qint64 maxMs = wholeMs(maxAge);
-    co_return co_await run([key, maxMs](Connection& c) {
+    return run([key, maxMs](Connection& c) {
         // "now" is read when the statement runs, so time spent queued does not count as fresh.
         return q::getCacheWithAge(c, key, maxMs, Clock::instance().nowMs());
     });
 }
 QCoro::Task<> AppDatabase::clearCacheForPlaylist(QString playlistId) {
-    co_await run([playlistId](Connection& c) { q::clearCacheForPlaylist(c, playlistId); });
+    return run([playlistId](Connection& c) { q::clearCacheForPlaylist(c, playlistId); });
 }
 QCoro::Task<int> AppDatabase::clearCache() {
-    co_return co_await run([](Connection& c) { return q::clearCache(c); });
+    return run([](Connection& c) { return q::clearCache(c); });
 }
 QCoro::Task<> AppDatabase::resetContent() {
-    co_await run([](Connection& c) { q::resetContent(c); });
+    return run([](Connection& c) { q::resetContent(c); });
 }
 
 QCoro::Task<> AppDatabase::searchIndexInsert(std::vector<SearchIndexRow> rows) {
-    if (rows.empty()) co_return;
-    co_await run([rows = std::move(rows)](Connection& c) { q::searchIndexInsert(c, rows); });
+    // An empty batch still goes through the worker (it writes nothing there).
+    return run([rows = std::move(rows)](Connection& c) { q::searchIndexInsert(c, rows); });
 }
 QCoro::Task<> AppDatabase::searchIndexClear(QString playlistId) {
-    co_await run([playlistId](Connection& c) { q::searchIndexClear(c, playlistId); });
+    return run([playlistId](Connection& c) { q::searchIndexClear(c, playlistId); });
 }
 QCoro::Task<qint64> AppDatabase::searchIndexCount(QString playlistId) {
-    co_return co_await run([playlistId](Connection& c) { return q::searchIndexCount(c, playlistId); });
+    return run([playlistId](Connection& c) { return q::searchIndexCount(c, playlistId); });
 }
 QCoro::Task<bool> AppDatabase::searchIndexHasRows(QString playlistId) {
-    co_return co_await run([playlistId](Connection& c) { return q::searchIndexHasRows(c, playlistId); });
+    return run([playlistId](Connection& c) { return q::searchIndexHasRows(c, playlistId); });
 }
 QCoro::Task<std::optional<QString>> AppDatabase::searchIndexSummary(QString playlistId, qint64 kind, QString itemId) {
-    co_return co_await run([=](Connection& c) { return q::searchIndexSummary(c, playlistId, kind, itemId); });
+    return run([=](Connection& c) { return q::searchIndexSummary(c, playlistId, kind, itemId); });
 }
 QCoro::Task<QStringList> AppDatabase::searchIndexQuery(QString playlistId, qint64 kind, QString text,
                                                        QStringList alsoLike, int limit) {
-    co_return co_await run([=](Connection& c) { return q::searchIndexQuery(c, playlistId, kind, text, alsoLike, limit); });
+    return run([=](Connection& c) { return q::searchIndexQuery(c, playlistId, kind, text, alsoLike, limit); });
 }
 QCoro::Task<std::vector<SearchIndexName>> AppDatabase::searchIndexNamesAfter(QString playlistId, QString afterItemId) {
-    co_return co_await run([=](Connection& c) { return q::searchIndexNamesAfter(c, playlistId, afterItemId); });
+    return run([=](Connection& c) { return q::searchIndexNamesAfter(c, playlistId, afterItemId); });
 }
 
 QCoro::Task<std::vector<Favourite>> AppDatabase::favouritesFor(QString profileId, QString contentType) {
-    co_return co_await run([=](Connection& c) { return q::favouritesFor(c, profileId, contentType); });
+    return run([=](Connection& c) { return q::favouritesFor(c, profileId, contentType); });
 }
 AppDatabase::Watch<std::vector<Favourite>> AppDatabase::watchFavourites(QString profileId, QString contentType,
                                                                         Listener<std::vector<Favourite>> listener) {
@@ -106,7 +108,7 @@ AppDatabase::Watch<std::vector<Favourite>> AppDatabase::watchFavourites(QString 
         std::move(listener));
 }
 QCoro::Task<bool> AppDatabase::isFavourite(QString profileId, QString contentType, QString contentId, QString playlistId) {
-    co_return co_await run([=](Connection& c) { return q::isFavourite(c, profileId, contentType, contentId, playlistId); });
+    return run([=](Connection& c) { return q::isFavourite(c, profileId, contentType, contentId, playlistId); });
 }
 QCoro::Task<> AppDatabase::addFavourite(FavouritesCompanion row) {
     TARVO_MARKED(run([row](Connection& c) { q::addFavourite(c, row); }));
@@ -116,18 +118,18 @@ QCoro::Task<> AppDatabase::removeFavourite(QString profileId, QString contentTyp
 }
 QCoro::Task<int> AppDatabase::moveFavouritePlaylist(QString contentId, QString contentType, QString oldPlaylistId,
                                                     QString profileId, QString newPlaylistId) {
-    co_return co_await run([=](Connection& c) {
+    return run([=](Connection& c) {
         return q::moveFavouritePlaylist(c, contentId, contentType, oldPlaylistId, profileId, newPlaylistId);
     });
 }
 QCoro::Task<> AppDatabase::writeFavouritePositions(std::vector<Favourite> ordered, bool restamp) {
-    co_await run([ordered = std::move(ordered), restamp](Connection& c) {
+    return run([ordered = std::move(ordered), restamp](Connection& c) {
         order::writeFavouritePositions(c, ordered, restamp);
     });
 }
 
 QCoro::Task<std::vector<MediaGroup>> AppDatabase::mediaGroupsFor(QString profileId, QString contentType) {
-    co_return co_await run([=](Connection& c) { return q::mediaGroupsFor(c, profileId, contentType); });
+    return run([=](Connection& c) { return q::mediaGroupsFor(c, profileId, contentType); });
 }
 AppDatabase::Watch<std::vector<MediaGroup>> AppDatabase::watchMediaGroups(QString profileId, QString contentType,
                                                                           Listener<std::vector<MediaGroup>> listener) {
@@ -136,7 +138,7 @@ AppDatabase::Watch<std::vector<MediaGroup>> AppDatabase::watchMediaGroups(QStrin
         std::move(listener));
 }
 QCoro::Task<std::optional<MediaGroup>> AppDatabase::mediaGroupById(QString id) {
-    co_return co_await run([id](Connection& c) { return q::mediaGroupById(c, id); });
+    return run([id](Connection& c) { return q::mediaGroupById(c, id); });
 }
 QCoro::Task<> AppDatabase::upsertMediaGroup(MediaGroupsCompanion row) {
     TARVO_MARKED(run([row](Connection& c) { q::upsertMediaGroup(c, row); }));
@@ -148,10 +150,10 @@ QCoro::Task<> AppDatabase::deleteMediaGroup(QString id) {
     TARVO_MARKED(run([id](Connection& c) { q::deleteMediaGroup(c, id); }));
 }
 QCoro::Task<> AppDatabase::writeMediaGroupPositions(QStringList ids) {
-    co_await run([ids](Connection& c) { q::writeMediaGroupPositions(c, ids); });
+    return run([ids](Connection& c) { q::writeMediaGroupPositions(c, ids); });
 }
 QCoro::Task<std::vector<MediaGroupMember>> AppDatabase::groupMembersFor(QString groupId) {
-    co_return co_await run([groupId](Connection& c) { return order::groupMembersFor(c, groupId); });
+    return run([groupId](Connection& c) { return order::groupMembersFor(c, groupId); });
 }
 AppDatabase::Watch<std::vector<MediaGroupMember>> AppDatabase::watchGroupMembers(
     QString groupId, Listener<std::vector<MediaGroupMember>> listener) {
@@ -166,26 +168,26 @@ QCoro::Task<> AppDatabase::removeGroupMember(QString groupId, QString contentId,
     TARVO_MARKED(run([=](Connection& c) { q::removeGroupMember(c, groupId, contentId, playlistId); }));
 }
 QCoro::Task<> AppDatabase::writeGroupMemberPositions(std::vector<MediaGroupMember> ordered, bool restamp) {
-    co_await run([ordered = std::move(ordered), restamp](Connection& c) {
+    return run([ordered = std::move(ordered), restamp](Connection& c) {
         order::writeGroupMemberPositions(c, ordered, restamp);
     });
 }
 QCoro::Task<QStringList> AppDatabase::groupIdsForItem(QString contentId, QString playlistId) {
-    co_return co_await run([=](Connection& c) { return q::groupIdsForItem(c, contentId, playlistId); });
+    return run([=](Connection& c) { return q::groupIdsForItem(c, contentId, playlistId); });
 }
 
 QCoro::Task<QHash<QString, qint64>> AppDatabase::channelOrderFor(QString playlistId, QString categoryId) {
-    co_return co_await run([=](Connection& c) { return q::channelOrderFor(c, playlistId, categoryId); });
+    return run([=](Connection& c) { return q::channelOrderFor(c, playlistId, categoryId); });
 }
 QCoro::Task<> AppDatabase::writeChannelOrder(QString playlistId, QString kind, QString categoryId, QStringList itemIds) {
-    co_await run([=](Connection& c) { q::writeChannelOrder(c, playlistId, kind, categoryId, itemIds); });
+    return run([=](Connection& c) { q::writeChannelOrder(c, playlistId, kind, categoryId, itemIds); });
 }
 
 QCoro::Task<> AppDatabase::upsertHistory(WatchHistoryData row) {
-    co_await run([row](Connection& c) { q::upsertHistory(c, row); });
+    return run([row](Connection& c) { q::upsertHistory(c, row); });
 }
 QCoro::Task<std::vector<WatchHistoryData>> AppDatabase::recentHistory(QString profileId, int limit) {
-    co_return co_await run([=](Connection& c) { return q::recentHistory(c, profileId, limit); });
+    return run([=](Connection& c) { return q::recentHistory(c, profileId, limit); });
 }
 AppDatabase::Watch<std::vector<WatchHistoryData>> AppDatabase::watchRecentHistory(
     QString profileId, Listener<std::vector<WatchHistoryData>> listener) {
@@ -194,33 +196,31 @@ AppDatabase::Watch<std::vector<WatchHistoryData>> AppDatabase::watchRecentHistor
         std::move(listener));
 }
 QCoro::Task<std::vector<WatchHistoryData>> AppDatabase::continueWatchingVod(QString profileId) {
-    co_return co_await run([profileId](Connection& c) { return q::continueWatchingVod(c, profileId); });
+    return run([profileId](Connection& c) { return q::continueWatchingVod(c, profileId); });
 }
 QCoro::Task<std::optional<WatchHistoryData>> AppDatabase::historyFor(QString profileId, QString contentType,
                                                                      QString contentId, QString playlistId) {
-    co_return co_await run([=](Connection& c) { return q::historyFor(c, profileId, contentType, contentId, playlistId); });
+    return run([=](Connection& c) { return q::historyFor(c, profileId, contentType, contentId, playlistId); });
 }
 QCoro::Task<QHash<QString, WatchHistoryData>> AppDatabase::historyForMany(QString profileId, QStringList contentIds,
                                                                           QString playlistId) {
-    if (contentIds.isEmpty()) co_return {};
-    co_return co_await run([=](Connection& c) { return q::historyForMany(c, profileId, contentIds, playlistId); });
+    return run([=](Connection& c) { return q::historyForMany(c, profileId, contentIds, playlistId); });
 }
 QCoro::Task<std::vector<MostWatchedRow>> AppDatabase::mostWatched(QString profileId, QString playlistId) {
-    co_return co_await run([=](Connection& c) { return q::mostWatched(c, profileId, playlistId); });
+    return run([=](Connection& c) { return q::mostWatched(c, profileId, playlistId); });
 }
 QCoro::Task<int> AppDatabase::removeFromHistory(QString contentId, QString contentType, QString playlistId,
                                                 QString profileId, std::optional<QString> seriesId) {
-    co_return co_await run([=](Connection& c) {
+    return run([=](Connection& c) {
         return q::removeFromHistory(c, contentId, contentType, playlistId, profileId, seriesId);
     });
 }
 QCoro::Task<int> AppDatabase::clearHistory(QString profileId, bool channels, bool titles) {
-    if (!channels && !titles) co_return 0;
-    co_return co_await run([=](Connection& c) { return q::clearHistory(c, profileId, channels, titles); });
+    return run([=](Connection& c) { return q::clearHistory(c, profileId, channels, titles); });
 }
 
 QCoro::Task<std::vector<EpgSource>> AppDatabase::epgSourcesFor(QString playlistId) {
-    co_return co_await run([playlistId](Connection& c) { return q::epgSourcesFor(c, playlistId); });
+    return run([playlistId](Connection& c) { return q::epgSourcesFor(c, playlistId); });
 }
 AppDatabase::Watch<std::vector<EpgSource>> AppDatabase::watchEpgSources(QString playlistId,
                                                                         Listener<std::vector<EpgSource>> listener) {
@@ -229,63 +229,64 @@ AppDatabase::Watch<std::vector<EpgSource>> AppDatabase::watchEpgSources(QString 
         std::move(listener));
 }
 QCoro::Task<qint64> AppDatabase::upsertEpgSource(EpgSourcesCompanion row) {
-    co_return co_await run([row](Connection& c) { return q::upsertEpgSource(c, row); });
+    return run([row](Connection& c) { return q::upsertEpgSource(c, row); });
 }
 QCoro::Task<int> AppDatabase::deleteEpgSource(QString id) {
-    co_return co_await run([id](Connection& c) { return q::deleteEpgSource(c, id); });
+    return run([id](Connection& c) { return q::deleteEpgSource(c, id); });
 }
 QCoro::Task<> AppDatabase::upsertEpg(std::vector<EpgEntriesCompanion> entries) {
-    co_await run([entries = std::move(entries)](Connection& c) { q::upsertEpg(c, entries); });
+    return run([entries = std::move(entries)](Connection& c) { q::upsertEpg(c, entries); });
 }
 QCoro::Task<std::vector<EpgEntry>> AppDatabase::epgRange(QString channelId, qint64 from, qint64 to) {
-    co_return co_await run([=](Connection& c) { return q::epgRange(c, channelId, from, to); });
+    return run([=](Connection& c) { return q::epgRange(c, channelId, from, to); });
 }
 QCoro::Task<int> AppDatabase::pruneEpgBefore(qint64 time) {
-    co_return co_await run([time](Connection& c) { return q::pruneEpgBefore(c, time); });
+    return run([time](Connection& c) { return q::pruneEpgBefore(c, time); });
 }
 
 QCoro::Task<qint64> AppDatabase::addReminder(RemindersCompanion row) {
-    co_return co_await run([row](Connection& c) { return q::addReminder(c, row); });
+    return run([row](Connection& c) { return q::addReminder(c, row); });
 }
 QCoro::Task<int> AppDatabase::removeReminder(QString id) {
-    co_return co_await run([id](Connection& c) { return q::removeReminder(c, id); });
+    return run([id](Connection& c) { return q::removeReminder(c, id); });
 }
 QCoro::Task<bool> AppDatabase::hasReminder(QString id) {
-    co_return co_await run([id](Connection& c) { return q::hasReminder(c, id); });
+    return run([id](Connection& c) { return q::hasReminder(c, id); });
 }
 QCoro::Task<std::vector<Reminder>> AppDatabase::dueReminders(QString profileId, qint64 time) {
-    co_return co_await run([=](Connection& c) { return q::dueReminders(c, profileId, time); });
+    return run([=](Connection& c) { return q::dueReminders(c, profileId, time); });
 }
 QCoro::Task<std::vector<Reminder>> AppDatabase::upcomingReminders(QString profileId, qint64 time) {
-    co_return co_await run([=](Connection& c) { return q::upcomingReminders(c, profileId, time); });
+    return run([=](Connection& c) { return q::upcomingReminders(c, profileId, time); });
 }
 
 QCoro::Task<std::vector<Profile>> AppDatabase::allProfiles() {
-    co_return co_await run([](Connection& c) { return q::allProfiles(c); });
+    return run([](Connection& c) { return q::allProfiles(c); });
 }
 AppDatabase::Watch<std::vector<Profile>> AppDatabase::watchProfiles(Listener<std::vector<Profile>> listener) {
     return watch<std::vector<Profile>>(*this, {s("profiles")}, [](Connection& c) { return q::allProfiles(c); },
                                        std::move(listener));
 }
 QCoro::Task<std::optional<Profile>> AppDatabase::profileById(QString id) {
-    co_return co_await run([id](Connection& c) { return q::profileById(c, id); });
+    return run([id](Connection& c) { return q::profileById(c, id); });
 }
 QCoro::Task<int> AppDatabase::patchProfile(QString id, ProfilesCompanion patch) {
-    co_return co_await run([id, patch](Connection& c) { return q::patchProfile(c, id, patch); });
+    return run([id, patch](Connection& c) { return q::patchProfile(c, id, patch); });
 }
 QCoro::Task<AppSetting> AppDatabase::getSettings() {
-    co_return co_await run([](Connection& c) { return q::getSettings(c); });
+    return run([](Connection& c) { return q::getSettings(c); });
 }
 AppDatabase::Watch<std::optional<AppSetting>> AppDatabase::watchSettings(Listener<std::optional<AppSetting>> listener) {
     return watch<std::optional<AppSetting>>(*this, {s("app_settings")}, [](Connection& c) { return q::settingsRow(c); },
                                             std::move(listener));
 }
 QCoro::Task<> AppDatabase::updateSettings(AppSettingsCompanion patch) {
-    co_await run([patch](Connection& c) { q::updateSettings(c, patch); });
+    return run([patch](Connection& c) { q::updateSettings(c, patch); });
 }
 
 QCoro::Task<int> AppDatabase::pruneOrphanedRows() {
-    const int deleted = co_await run([](Connection& c) { return q::pruneOrphanedRows(c); });
+    auto prune = run([](Connection& c) { return q::pruneOrphanedRows(c); });
+    const int deleted = co_await std::move(prune);
     if (deleted > 0) SyncSignal::mark();
     co_return deleted;
 }
@@ -297,15 +298,15 @@ QCoro::Task<qint64> AppDatabase::compactIfBloated() {
         free = -1;
     }
     try {
-        co_return co_await run([free](Connection& c) { return q::compactIfBloated(c, free); });
+        auto compact = run([free](Connection& c) { return q::compactIfBloated(c, free); });
+        co_return co_await std::move(compact);
     } catch (...) {
         // A closed database or a failed opening: nothing was compacted.
         co_return 0;
     }
 }
 QCoro::Task<PlaylistDataCounts> AppDatabase::playlistDataCounts(QString playlistId) {
-    if (playlistId.isEmpty()) co_return PlaylistDataCounts{};
-    co_return co_await run([playlistId](Connection& c) { return q::playlistDataCounts(c, playlistId); });
+    return run([playlistId](Connection& c) { return q::playlistDataCounts(c, playlistId); });
 }
 
 } // namespace tarvo::db

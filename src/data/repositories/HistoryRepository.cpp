@@ -13,7 +13,10 @@ QCoro::Task<QString> HistoryRepository::profile() {
         QString id = co_await std::move(p);
         if (!m_profileId) m_profileId = std::move(id);
     }
-    co_return *m_profileId;
+    // Return a copy: the task's co_return moves from an lvalue it is given, which would empty
+    // the kept id.
+    QString id = *m_profileId;
+    co_return id;
 }
 
 bool HistoryRepository::isCompleted(qint64 position, std::optional<qint64> duration) {
