@@ -65,9 +65,20 @@ FakeResponse raw(std::string body) {
     return r;
 }
 
+// QCoro's waitFor never returns for a task that ends in an exception: catch it in a coroutine.
+QCoro::Task<bool> failsWithRuntimeError(QCoro::Task<int> task) {
+    try {
+        co_await std::move(task);
+    } catch (const std::runtime_error&) {
+        co_return true;
+    }
+    co_return false;
+}
+
 class MemoryEpgStore final : public EpgIngestStore {
 public:
     QCoro::Task<std::vector<EpgIngestSource>> epgSourcesFor(QString playlistId) override {
+        if (failSourcesFor == playlistId) throw std::runtime_error("disk I/O error");
         std::vector<EpgIngestSource> out;
         for (const auto& s : sources) {
             if (s.playlistId == playlistId) out.push_back(s);
@@ -120,6 +131,7 @@ public:
     std::vector<qint64> prunes;
     qint64 stored{0};
     bool keepRows{true};
+    QString failSourcesFor;
 };
 
 class EpgIngestTest : public ::testing::Test {
@@ -294,6 +306,19 @@ TEST_F(EpgIngestTest, RefreshDuringARunIsRememberedAndRunsUnforcedAfterwards) {
     EXPECT_EQ(runningChanges.count(), 4);  // on, off, on, off
 }
 
+// Not a source's own failure: it reaches the caller, and the ingest is free for the next run.
+TEST_F(EpgIngestTest, FailureToReadSourcesReachesTheCaller) {
+    server.route("/g", raw(guideOf(2)));
+    addSource(QStringLiteral("a"), "/g");
+    store->failSourcesFor = QStringLiteral("p1");
+    EXPECT_TRUE(tarvo::test::await(failsWithRuntimeError(ingest.refresh(QStringLiteral("p1")))));
+    EXPECT_FALSE(ingest.running());
+    EXPECT_TRUE(store->statuses.empty());
+
+    store->failSourcesFor.clear();
+    EXPECT_EQ(refresh(), 2);
+}
+
 TEST_F(EpgIngestTest, RecentFetchesAreSkippedUnlessForcedAndDisabledNever) {
     struct Case {
         const char* name;
@@ -364,9 +389,10 @@ TEST_F(EpgIngestTest, StalledBodyEndsAfterFortyFiveQuietSeconds) {
     addSource(QStringLiteral("s1"), "/stall");
 
     auto task = ingest.refresh(QStringLiteral("p1"));
-    ASSERT_TRUE(tarvo::test::waitUntil([&] { return server.hits("/stall") == 1; }));
-    // Let the head and the first piece arrive (real time), then let fake time pass.
-    tarvo::test::waitUntil([] { return false; }, 300);
+    // The head is in once the 60 s wait has given way to the 45 s one; the first piece travels
+    // with it, so a moment of real time lets it arrive before fake time passes.
+    ASSERT_TRUE(tarvo::test::waitUntil([&] { return clock->nextDueInMs() == 45'000; }));
+    tarvo::test::waitUntil([] { return false; }, 200);
     clock->advance(44'000);
     EXPECT_FALSE(tarvo::test::waitUntil([&] { return !ingest.running(); }, 200));
     clock->advance(1'500);
