@@ -1,6 +1,8 @@
 // The search index on the database worker: writing 100,000 rows in batches (as the index builder
 // does, one transaction per batch) and one lookup through the name index. Each figure includes
 // the hop to the worker and back, as callers see it. A plain summary line follows the table.
+// The search screen's LIKE query is timed over 100,000 films of one playlist with texts that
+// match 200 rows spread over the whole table, so every row is read.
 #include "data/database/AppDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -107,6 +109,43 @@ void BM_IndexedLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexedLookup)->Unit(benchmark::kMicrosecond);
 
+// 100,000 films of playlist "films" named like the rows above.
+struct FilledFilms {
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    FilledFilms() : db(openIn(dir)) {
+        std::vector<SearchIndexRow> rows;
+        rows.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            auto r = rowFor(i);
+            rows.push_back({u"films"_s, 1, std::get<QString>(r[2]), std::get<QString>(r[3]), std::get<QString>(r[4])});
+        }
+        QCoro::waitFor(db->searchIndexInsert(std::move(rows)));
+    }
+};
+
+FilledFilms& filledFilms() {
+    static FilledFilms f;
+    return f;
+}
+
+// Numbers ending in 000 or 500: 200 names, the last near the end of the table.
+QStringList likeSearch(AppDatabase& db) {
+    return QCoro::waitFor(db.searchIndexQuery(u"films"_s, 1, u"000 hd"_s, {u"%500 hd%"_s}));
+}
+
+void BM_LikeSearch200(benchmark::State& state) {
+    AppDatabase& db = *filledFilms().db;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        auto rows = likeSearch(db);
+        found = rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(found);
+}
+BENCHMARK(BM_LikeSearch200)->Unit(benchmark::kMillisecond);
+
 void printSummary() {
     QTemporaryDir dir;
     auto db = openIn(dir);
@@ -123,6 +162,14 @@ void printSummary() {
                 [&](SQLite::Statement& st) { detail += QString::fromUtf8(st.getColumn(3).getText()); });
         return detail;
     }));
+    QElapsedTimer likeTimer;
+    AppDatabase& films = *filledFilms().db;
+    likeSearch(films); // warm the page cache like a second search would
+    likeTimer.start();
+    const auto likeRows = likeSearch(films);
+    const double likeMs = static_cast<double>(likeTimer.nsecsElapsed()) / 1e6;
+    std::printf("search_index: LIKE search over %d films: %.2f ms (%lld rows)\n", kRows, likeMs,
+                static_cast<long long>(likeRows.size()));
     std::printf("search_index: %d rows in batches of 2000: %.1f ms; one indexed lookup: %.1f us (%zu rows); plan: %s\n",
                 kRows, insertMs, lookupUs, rows.size(), plan.toUtf8().constData());
 }
