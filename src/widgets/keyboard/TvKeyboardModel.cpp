@@ -112,6 +112,7 @@ QVariantList TvKeyboardModel::rows() const {
                                        {QStringLiteral("span"), k.span},
                                        {QStringLiteral("large"), k.large},
                                        {QStringLiteral("autofocus"), k.autofocus},
+                                       {QStringLiteral("longPress"), k.longPressRepeats},
                                        {QStringLiteral("column"), c}});
         }
         out.push_back(QVariantMap{{QStringLiteral("rowId"), r.id}, {QStringLiteral("keys"), keys}});

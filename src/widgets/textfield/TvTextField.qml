@@ -1,0 +1,152 @@
+import QtQuick
+import TarvoTV
+
+// A labelled form input. On a TV, or while the built-in keyboard is on, it is a read-only
+// button that opens an editor; otherwise an ordinary editable field. validate() runs the
+// validator on demand (never while typing); the error stays until the next validate().
+FocusScope {
+    id: field
+
+    property QtObject controller: null
+    property string label: ""
+    property string hint: ""
+    property bool obscure: false
+    // "text", "number" or "phone"
+    property string keyboardType: "text"
+    // function(text) -> error text, or a falsy value when fine
+    property var validator: null
+    property int maxLength: -1
+    property bool glow: false
+    property bool autofocus: false
+    property string errorText: ""
+
+    readonly property bool numeric: keyboardType === "number" || keyboardType === "phone"
+    readonly property bool buttonForm: OwnKeyboardSetting.tvDevice || OwnKeyboardSetting.on
+    readonly property Item editor: buttonForm ? buttonLoader.item : plainLoader.item
+
+    signal changed(string text)
+    // Told of every change, so an enclosing form can track that a field changed.
+    signal fieldChanged()
+
+    implicitWidth: 320
+    implicitHeight: buttonForm ? buttonColumn.height : plainBox.height
+
+    function validate() {
+        const t = controller ? controller.text : ""
+        const err = typeof validator === "function" ? validator(t) : ""
+        errorText = err ? String(err) : ""
+        return errorText === ""
+    }
+
+    function notifyChange(t) {
+        fieldChanged()
+        changed(t)
+    }
+
+    Column {
+        id: buttonColumn
+        visible: field.buttonForm
+        width: parent.width
+        Loader {
+            id: buttonLoader
+            objectName: "fieldButtonLoader"
+            width: parent.width
+            active: field.buttonForm
+            focus: field.buttonForm
+            sourceComponent: TvFieldButton {
+                objectName: "tvFieldButton"
+                width: parent ? parent.width : implicitWidth
+                ownKeyboard: OwnKeyboardSetting.on
+                controller: field.controller
+                label: field.label
+                hint: field.hint
+                obscure: field.obscure
+                numeric: field.numeric
+                maxLength: field.maxLength
+                hasError: field.errorText !== ""
+                enabled: field.enabled
+                glow: field.glow
+                autofocus: field.autofocus
+                focus: true
+                changeHandler: (t) => field.notifyChange(t)
+            }
+        }
+        Item { width: 1; height: field.errorText !== "" ? 6 : 0 }
+        StyledText {
+            objectName: "fieldError"
+            visible: field.errorText !== ""
+            x: 4
+            text: field.errorText
+            textStyle: TarvoType.bodyMedium
+            color: "#E53935"
+        }
+    }
+
+    Item {
+        id: plainBox
+        visible: !field.buttonForm
+        width: parent.width
+        height: plainLoader.item ? plainLoader.item.height : 0
+        Loader {
+            id: plainLoader
+            width: parent.width
+            active: !field.buttonForm
+            focus: !field.buttonForm
+            sourceComponent: Column {
+                spacing: 4
+                width: parent ? parent.width : 320
+                StyledText {
+                    text: field.label
+                    textStyle: TarvoType.bodyMedium
+                    color: TarvoColors.textSecondary
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 48
+                    radius: 4
+                    color: TarvoColors.bgTertiary
+                    border.width: field.errorText !== "" ? 1.5 : (input.activeFocus ? 2 : 0)
+                    border.color: field.errorText !== "" ? "#E53935" : "white"
+                    TextInput {
+                        id: input
+                        objectName: "tvTextFieldInput"
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        verticalAlignment: TextInput.AlignVCenter
+                        focus: true
+                        enabled: field.enabled
+                        font: TarvoType.bodyLarge.font
+                        color: "white"
+                        clip: true
+                        text: field.controller ? field.controller.text : ""
+                        maximumLength: field.maxLength >= 0 ? field.maxLength : 32767
+                        echoMode: field.obscure ? TextInput.Password : TextInput.Normal
+                        passwordCharacter: "\u2022"
+                        inputMethodHints: field.keyboardType === "number" ? Qt.ImhFormattedNumbersOnly
+                                         : field.keyboardType === "phone" ? Qt.ImhDialableCharactersOnly : Qt.ImhNone
+                        onTextEdited: {
+                            if (field.controller) field.controller.text = text
+                            field.notifyChange(text)
+                        }
+                        Component.onCompleted: if (field.autofocus) forceActiveFocus()
+                        StyledText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: input.text === "" && field.hint !== ""
+                            text: field.hint
+                            textStyle: TarvoType.bodyLarge
+                            color: TarvoColors.textTertiary
+                        }
+                    }
+                }
+                StyledText {
+                    visible: field.errorText !== ""
+                    x: 4
+                    text: field.errorText
+                    textStyle: TarvoType.bodyMedium
+                    color: "#E53935"
+                }
+            }
+        }
+    }
+}
