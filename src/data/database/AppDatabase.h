@@ -13,6 +13,12 @@
 // An exception thrown on the worker (an SQLite error, InvalidDataError from the write checks,
 // RowReadError from a row mapping) is rethrown at the co_await.
 //
+// The product's operations (playlists, cache, search index, favourites, groups, orders, history,
+// guide, reminders, profiles, settings, housekeeping) are members below; their rules live in
+// Queries.h as functions of `Connection&`, testable without the worker. A member returns the
+// task of run() directly rather than awaiting it, and any member that must await names the task
+// in a local first (see the g++ 12 note below).
+//
 // How to add a query. Write it as a function of `Connection&` (bind every value; never splice
 // outside input into SQL text) and expose it as a coroutine that hands it to run(), e.g.
 //

@@ -59,10 +59,9 @@ QCoro::Task<std::optional<QString>> AppDatabase::getCache(QString key, std::chro
 }
 QCoro::Task<std::optional<CacheAge>> AppDatabase::getCacheWithAge(QString key, std::chrono::microseconds maxAge) {
     const qint64 maxMs = wholeMs(maxAge);
-    return run([key, maxMs](Connection& c) {
-        // "now" is read when the statement runs, so time spent queued does not count as fresh.
-        return q::getCacheWithAge(c, key, maxMs, Clock::instance().nowMs());
-    });
+    // The clock is read here, on the owner's thread: the clock seam is not shared with the worker.
+    const qint64 now = Clock::instance().nowMs();
+    return run([key, maxMs, now](Connection& c) { return q::getCacheWithAge(c, key, maxMs, now); });
 }
 QCoro::Task<> AppDatabase::clearCacheForPlaylist(QString playlistId) {
     return run([playlistId](Connection& c) { q::clearCacheForPlaylist(c, playlistId); });
