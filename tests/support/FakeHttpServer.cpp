@@ -80,6 +80,8 @@ FakeHttpServer::FakeHttpServer(Options options) : m_https(options.https) {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     m_server->set_read_timeout(30, 0);
     m_server->set_write_timeout(30, 0);
+    // Small request/response exchanges otherwise wait on Nagle + delayed ACK (~40 ms each).
+    m_server->set_tcp_nodelay(true);
     install();
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0) throw std::runtime_error("fake server: could not bind 127.0.0.1");

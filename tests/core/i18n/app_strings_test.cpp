@@ -55,7 +55,9 @@ const LookupCase kLookups[] = {
     {"ObsoleteHebrewCode", "iw", "home", "בית"},
     {"ObsoleteIndonesianCode", "in", "home", "Beranda"},
     {"RegionalLocaleName", "es_MX", "home", "Inicio"},
-    {"LanguageWithoutFileReadsEnglish", "ko", "settings", "Settings"},
+    // Korean covers the first 898 English keys; a later key falls back to English.
+    {"KeyOutsideTheLanguageShareReadsEnglish", "ko", "bulk_hide_body_pc",
+     "They will be hidden on this device and on every TV linked to it. You can bring them back from this same screen."},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Lookup, ::testing::ValuesIn(kLookups),
                          [](const auto& info) { return std::string(info.param.name); });
