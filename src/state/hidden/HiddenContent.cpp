@@ -1,0 +1,156 @@
+#include "state/hidden/HiddenContent.h"
+
+#include "core/utils/Log.h"
+#include "data/database/SyncSignal.h"
+
+#include <QJsonArray>
+
+namespace tarvo::state {
+
+namespace {
+
+// Notifies revision listeners; lives for the process.
+class RevisionCounter : public QObject {
+    Q_OBJECT
+public:
+    int value{0};
+Q_SIGNALS:
+    void changed();
+};
+
+RevisionCounter& revisionCounter() {
+    static RevisionCounter counter;
+    return counter;
+}
+
+std::optional<QStringList> storedList(const Preferences& prefs, const QString& key) {
+    const auto v = prefs.value(key);
+    if (!v || !v->isArray()) return std::nullopt;
+    QStringList out;
+    for (const auto& item : v->toArray())
+        if (item.isString() && !out.contains(item.toString())) out << item.toString();
+    return out;
+}
+
+QSet<QString> toSet(const QStringList& list) { return QSet<QString>(list.begin(), list.end()); }
+
+} // namespace
+
+int hiddenRevision() { return revisionCounter().value; }
+
+int bumpHiddenRevision() {
+    auto& c = revisionCounter();
+    const int before = c.value++;
+    Q_EMIT c.changed();
+    return before;
+}
+
+HiddenRevisionNotifier::HiddenRevisionNotifier() : m_state(hiddenRevision()) {
+    connect(&revisionCounter(), &RevisionCounter::changed, this, [this] {
+        m_state = hiddenRevision();
+        Q_EMIT stateChanged();
+    });
+}
+
+HiddenSetNotifier::HiddenSetNotifier(Preferences& prefs, HiddenSyncSink* sync, QString key, QString legacyKey,
+                                     QStringList defaults)
+    : m_prefs(prefs), m_sync(sync), m_key(std::move(key)), m_state(std::move(defaults)) {
+    // The store answers from memory, so the set is loaded before anyone can edit it: an edit can
+    // never be overwritten by a load that finishes after it.
+    if (auto own = storedList(m_prefs, m_key)) {
+        m_state = *own;
+    } else if (!legacyKey.isEmpty() && legacyKey != m_key) {
+        // The legacy entry stays, so every playlist without a set of its own inherits it once.
+        if (auto legacy = storedList(m_prefs, legacyKey); legacy && !legacy->isEmpty()) store(*legacy);
+    }
+}
+
+void HiddenSetNotifier::store(QStringList next) {
+    m_state = std::move(next);
+    Q_EMIT stateChanged();
+    m_prefs.setValue(m_key, QJsonArray::fromStringList(m_state));
+    bumpHiddenRevision();
+    SyncSignal::markUser();
+}
+
+void HiddenSetNotifier::hide(const QString& id) {
+    if (m_state.contains(id)) return;
+    QStringList next = m_state;
+    next << id;
+    if (m_sync) m_sync->stamp(m_key, {id}, std::nullopt);
+    store(std::move(next));
+}
+
+void HiddenSetNotifier::hideAll(const QStringList& ids) {
+    QStringList next = m_state;
+    for (const auto& id : ids)
+        if (!next.contains(id)) next << id;
+    if (next.size() == m_state.size()) return;
+    if (m_sync) m_sync->stamp(m_key, ids, std::nullopt);
+    store(std::move(next));
+}
+
+void HiddenSetNotifier::show(const QString& id) {
+    if (!m_state.contains(id)) return;
+    QStringList next = m_state;
+    next.removeAll(id);
+    if (const auto entry = hiddenEntryIdentity(id, m_key)) {
+        SyncSignal::userRemoving(SyncSignal::hiddenKey(entry->contentType, entry->contentId, entry->playlistId));
+        if (m_sync && !entry->playlistId.isEmpty() && !entry->contentId.isEmpty())
+            m_sync->queuePendingDeletion(entry->contentId, entry->contentType, QStringLiteral("hidden"),
+                                         entry->playlistId);
+    }
+    if (m_sync) m_sync->stamp(m_key, {}, next);
+    store(std::move(next));
+}
+
+void HiddenSetNotifier::clear() {
+    if (m_state.isEmpty()) return;
+    if (m_sync) m_sync->stamp(m_key, {}, QStringList{});
+    store({});
+}
+
+std::unique_ptr<HiddenSetNotifier> makeScopedHiddenSet(Ref& ref, const QString& baseKey,
+                                                       const std::optional<QString>& playlistId) {
+    const QString key = hiddenSetKey(baseKey, playlistId.value_or(QString()));
+    log::line(u"HIDDENREAD", QStringLiteral("key=") + key);
+    return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider), key,
+                                               baseKey);
+}
+
+const QSet<QString>& HiddenByPlaylist::forPlaylist(const QString& playlistId) const {
+    if (!playlistId.isEmpty()) {
+        if (auto it = byPlaylist.find(playlistId); it != byPlaylist.end()) return it->second;
+    }
+    return unscoped;
+}
+
+bool HiddenByPlaylist::hides(const QString& playlistId, const QString& id) const {
+    return !id.isEmpty() && forPlaylist(playlistId).contains(id);
+}
+
+int HiddenByPlaylist::totalIds() const {
+    int n = static_cast<int>(unscoped.size());
+    for (const auto& [_, ids] : byPlaylist) n += static_cast<int>(ids.size());
+    return n;
+}
+
+HiddenByPlaylist readHiddenByPlaylist(const Preferences& prefs, const QString& baseKey) {
+    HiddenByPlaylist out;
+    const QString prefix = baseKey + kHiddenScopeSeparator;
+    for (const auto& key : prefs.keys()) {
+        if (!key.startsWith(prefix)) continue;
+        const QString playlistId = key.mid(prefix.size());
+        if (playlistId.isEmpty()) continue;
+        // A corrupt entry is skipped alone; the other playlists are still read.
+        if (auto list = storedList(prefs, key)) out.byPlaylist.emplace(playlistId, toSet(*list));
+    }
+    if (auto bare = storedList(prefs, baseKey)) out.unscoped = toSet(*bare);
+    log::line(u"HIDDENALL", baseKey + QStringLiteral(" playlists=") + QString::number(out.playlistCount()) +
+                                QStringLiteral(" ids=") + QString::number(out.totalIds()));
+    return out;
+}
+
+} // namespace tarvo::state
+
+#include "HiddenContent.moc"

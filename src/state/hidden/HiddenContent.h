@@ -1,0 +1,139 @@
+#pragma once
+
+// The user's hidden sets (live categories, channels, film and series categories of a playlist,
+// rows of the discover view, belts of Home): a notifier cell per kind for the playlist in view,
+// a family cell reading one kind for every playlist at once, and the process-wide revision that
+// tells readers to recompute.
+
+#include "state/app/AppCells.h"
+#include "state/cells/Cell.h"
+#include "state/hidden/HiddenKeys.h"
+#include "state/prefs/PrefHolders.h"
+#include "state/scope/Scopes.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <map>
+
+namespace tarvo::state {
+
+// The cross-device sync's side of hiding and showing (the account service implements it).
+class HiddenSyncSink {
+public:
+    virtual ~HiddenSyncSink() = default;
+    // Marks the ids as changed now under `key`; with keepOnly, forgets marks of ids not in it.
+    virtual void stamp(const QString& key, const QStringList& ids, const std::optional<QStringList>& keepOnly) = 0;
+    // Queues the removal of a hidden entry on the service.
+    virtual void queuePendingDeletion(const QString& contentId, const QString& contentType, const QString& kind,
+                                      const QString& playlistId) = 0;
+};
+
+// Null until the account service is wired in: hiding then leaves no sync marks.
+inline const Provider<HiddenSyncSink*> hiddenSyncProvider{"hiddenSyncProvider",
+                                                          [](Ref&) -> HiddenSyncSink* { return nullptr; }};
+
+// The process-wide hidden revision.
+[[nodiscard]] int hiddenRevision();
+// Adds 1 and gives the value before.
+int bumpHiddenRevision();
+
+class HiddenRevisionNotifier : public Notifier {
+    Q_OBJECT
+public:
+    HiddenRevisionNotifier();
+    [[nodiscard]] int state() const { return m_state; }
+
+private:
+    int m_state;
+};
+
+inline const NotifierProvider<HiddenRevisionNotifier> hiddenRevisionProvider{
+    "hiddenRevisionProvider", [](Ref&) { return std::make_unique<HiddenRevisionNotifier>(); }};
+
+// One kind's set for one storage key, in insertion order.
+class HiddenSetNotifier : public Notifier {
+    Q_OBJECT
+public:
+    // legacyKey: the bare base key of a per-playlist kind whose set is copied to a playlist that
+    // has none of its own yet; empty for none.
+    HiddenSetNotifier(Preferences& prefs, HiddenSyncSink* sync, QString key, QString legacyKey,
+                      QStringList defaults = {});
+
+    [[nodiscard]] const QStringList& state() const { return m_state; }
+    [[nodiscard]] bool contains(const QString& id) const { return m_state.contains(id); }
+    [[nodiscard]] const QString& key() const { return m_key; }
+
+    void setHidden(const QString& id, bool hidden) { hidden ? hide(id) : show(id); }
+    void hide(const QString& id);
+    void hideAll(const QStringList& ids);
+    void show(const QString& id);
+    void clear();
+
+private:
+    void store(QStringList next);
+
+    Preferences& m_prefs;
+    HiddenSyncSink* m_sync;
+    QString m_key;
+    QStringList m_state;
+};
+
+// Builds the notifier of a per-playlist kind for the given playlist id (none: the bare key).
+[[nodiscard]] std::unique_ptr<HiddenSetNotifier> makeScopedHiddenSet(Ref& ref, const QString& baseKey,
+                                                                     const std::optional<QString>& playlistId);
+
+inline const NotifierProvider<HiddenSetNotifier> hiddenLiveCategoriesProvider{
+    "hiddenLiveCategoriesProvider", [](Ref& ref) {
+        return makeScopedHiddenSet(ref, kHiddenLiveCategories,
+                                   ref.select(activePlaylistProvider, [](const auto& a) { return activePlaylistId(a); }));
+    }};
+inline const NotifierProvider<HiddenSetNotifier> hiddenChannelsProvider{
+    "hiddenChannelsProvider", [](Ref& ref) {
+        return makeScopedHiddenSet(ref, kHiddenChannels,
+                                   ref.select(activePlaylistProvider, [](const auto& a) { return activePlaylistId(a); }));
+    }};
+// Film and series categories follow the VOD playlist (which itself falls back to the active one).
+inline const NotifierProvider<HiddenSetNotifier> hiddenVodCategoriesProvider{
+    "hiddenVodCategoriesProvider",
+    [](Ref& ref) { return makeScopedHiddenSet(ref, kHiddenVodCategories, ref.watch(vodPlaylistIdProvider)); }};
+inline const NotifierProvider<HiddenSetNotifier> hiddenSeriesCategoriesProvider{
+    "hiddenSeriesCategoriesProvider",
+    [](Ref& ref) { return makeScopedHiddenSet(ref, kHiddenSeriesCategories, ref.watch(vodPlaylistIdProvider)); }};
+inline const NotifierProvider<HiddenSetNotifier> hiddenDiscoverProvider{
+    "hiddenDiscoverProvider", [](Ref& ref) {
+        return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider),
+                                                   kHiddenDiscover, QString());
+    }};
+inline const NotifierProvider<HiddenSetNotifier> hiddenHomeBeltsProvider{
+    "hiddenHomeBeltsProvider", [](Ref& ref) {
+        return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider),
+                                                   kHiddenHomeBelts, QString(),
+                                                   QStringList{QStringLiteral("shared_with_me"), QStringLiteral("shorts")});
+    }};
+
+// One kind read for every playlist.
+struct HiddenByPlaylist {
+    std::map<QString, QSet<QString>> byPlaylist;
+    QSet<QString> unscoped;
+
+    // The playlist's own set, else the unscoped set.
+    [[nodiscard]] const QSet<QString>& forPlaylist(const QString& playlistId) const;
+    [[nodiscard]] bool hides(const QString& playlistId, const QString& id) const;
+    [[nodiscard]] int totalIds() const;
+    [[nodiscard]] int playlistCount() const { return static_cast<int>(byPlaylist.size()); }
+    bool operator==(const HiddenByPlaylist&) const = default;
+};
+
+[[nodiscard]] HiddenByPlaylist readHiddenByPlaylist(const Preferences& prefs, const QString& baseKey);
+
+// Keyed by the base key; recomputed on every hidden revision.
+inline const Family<QString, Provider<HiddenByPlaylist>> hiddenByPlaylistProvider{
+    "hiddenByPlaylistProvider", [](const QString& baseKey) {
+        return [baseKey](Ref& ref) {
+            (void)ref.watch(hiddenRevisionProvider);
+            return readHiddenByPlaylist(*ref.read(preferencesProvider), baseKey);
+        };
+    }};
+
+} // namespace tarvo::state

@@ -1,0 +1,205 @@
+#include "state/prefs/PrefHolders.h"
+
+#include "core/DeviceFacts.h"
+#include "core/utils/Clock.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvo::state {
+
+namespace {
+
+bool g_use24HourClock = true;
+
+std::optional<int> storedInt(const Preferences& prefs, const QString& key) {
+    const auto v = prefs.value(key);
+    if (!v || !v->isDouble()) return std::nullopt;
+    const double d = v->toDouble();
+    if (!std::isfinite(d) || d != std::floor(d)) return std::nullopt;
+    return static_cast<int>(std::clamp(d, -1e9, 1e9));
+}
+
+} // namespace
+
+// ---- BoolPrefNotifier ----
+
+BoolPrefNotifier::BoolPrefNotifier(Preferences& prefs, QString key, bool fallback, Write write)
+    : m_prefs(prefs), m_key(std::move(key)), m_write(write), m_state(fallback) {
+    if (const auto v = m_prefs.value(m_key); v && v->isBool()) m_state = v->toBool();
+}
+
+void BoolPrefNotifier::set(bool on) {
+    const bool changed = on != m_state;
+    if (!changed && m_write == Write::OnChange) return;
+    replaceState(on);
+    m_prefs.setValue(m_key, on);
+}
+
+void BoolPrefNotifier::replaceState(bool on) {
+    if (on == m_state) return;
+    m_state = on;
+    Q_EMIT stateChanged();
+}
+
+OwnKeyboardNotifier::OwnKeyboardNotifier(Preferences& prefs)
+    : BoolPrefNotifier(prefs, QStringLiteral("use_own_keyboard"), DeviceTier::isTv(), Write::Always) {}
+
+LiveAutoPreviewNotifier::LiveAutoPreviewNotifier(Preferences& prefs)
+    : BoolPrefNotifier(prefs, QStringLiteral("live_auto_preview"), true) {}
+
+ShowChannelLogosNotifier::ShowChannelLogosNotifier(Preferences& prefs)
+    : BoolPrefNotifier(prefs, QStringLiteral("show_channel_logos"), true, Write::Always) {}
+
+HardwareDecodingNotifier::HardwareDecodingNotifier(Preferences& prefs)
+    : BoolPrefNotifier(prefs, QStringLiteral("hardware_decoding"), true) {}
+
+// ---- clock ----
+
+bool use24HourClock() { return g_use24HourClock; }
+void setUse24HourClock(bool on) { g_use24HourClock = on; }
+
+void loadClockFormat(Preferences& prefs) {
+    const auto v = prefs.value(QStringLiteral("use_24_hour_clock"));
+    if (!v) {
+        g_use24HourClock = true;
+    } else if (v->isBool()) {
+        g_use24HourClock = v->toBool();
+    }
+}
+
+QString formatClockTime(const QTime& time) {
+    return QLocale::c().toString(time, g_use24HourClock ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP"));
+}
+
+// The holder starts from the flag read at start-up rather than the store, so it always agrees
+// with the clock texts already on screen.
+Use24HourClockNotifier::Use24HourClockNotifier(Preferences& prefs)
+    : BoolPrefNotifier(prefs, QStringLiteral("use_24_hour_clock"), true) {
+    replaceState(g_use24HourClock);
+}
+
+void Use24HourClockNotifier::set(bool on) {
+    g_use24HourClock = on;
+    BoolPrefNotifier::set(on);
+}
+
+// ---- UiScaleNotifier ----
+
+UiScaleNotifier::UiScaleNotifier(Preferences& prefs) : m_prefs(prefs) {
+    if (const auto v = m_prefs.value(QStringLiteral("ui_scale")); v && v->isDouble() && std::isfinite(v->toDouble()))
+        m_state = std::clamp(v->toDouble(), kMin, kMax);
+}
+
+void UiScaleNotifier::set(double scale) {
+    if (!std::isfinite(scale)) return;
+    const double clamped = std::clamp(scale, kMin, kMax);
+    if (clamped == m_state) return;
+    m_state = clamped;
+    Q_EMIT stateChanged();
+    m_prefs.setValue(QStringLiteral("ui_scale"), clamped);
+}
+
+// ---- RecordPaddingNotifier ----
+
+RecordPaddingNotifier::RecordPaddingNotifier(Preferences& prefs) : m_prefs(prefs) {
+    if (const auto b = storedInt(m_prefs, QStringLiteral("record_pad_before_min")))
+        m_state.before = std::clamp(*b, 0, kMaxMinutes);
+    if (const auto a = storedInt(m_prefs, QStringLiteral("record_pad_after_min")))
+        m_state.after = std::clamp(*a, 0, kMaxMinutes);
+}
+
+void RecordPaddingNotifier::set(std::optional<int> before, std::optional<int> after) {
+    const RecordPadding next{std::clamp(after.value_or(m_state.after), 0, kMaxMinutes),
+                             std::clamp(before.value_or(m_state.before), 0, kMaxMinutes)};
+    if (next == m_state) return;
+    m_state = next;
+    Q_EMIT stateChanged();
+    m_prefs.setValue(QStringLiteral("record_pad_before_min"), next.before);
+    m_prefs.setValue(QStringLiteral("record_pad_after_min"), next.after);
+}
+
+// ---- CastCompatNotifier ----
+
+namespace {
+const QString kCastKey = QStringLiteral("cast_compat_v1");
+
+QString missText(CastMiss m) { return m == CastMiss::Video ? QStringLiteral("video") : QStringLiteral("audio"); }
+} // namespace
+
+CastCompatNotifier::CastCompatNotifier(Preferences& prefs) : m_prefs(prefs) {
+    const QString text = m_prefs.stringValue(kCastKey);
+    if (text.isEmpty()) return;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject()) return;
+    // QJsonObject keeps its keys sorted rather than in the order written, so after a restart the
+    // entry dropped first at the limit is the first id in that order, not the oldest mark.
+    const QJsonObject obj = doc.object();
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const QString v = it.value().toString();
+        if (v == QLatin1String("video")) m_state.emplace_back(it.key(), CastMiss::Video);
+        else if (v == QLatin1String("audio")) m_state.emplace_back(it.key(), CastMiss::Audio);
+    }
+}
+
+std::optional<CastMiss> CastCompatNotifier::missFor(const QString& contentId) const {
+    for (const auto& [id, miss] : m_state)
+        if (id == contentId) return miss;
+    return std::nullopt;
+}
+
+void CastCompatNotifier::mark(const QString& contentId, CastMiss miss) {
+    if (contentId.isEmpty() || missFor(contentId) == miss) return;
+    Entries next = m_state;
+    auto it = std::find_if(next.begin(), next.end(), [&](const auto& e) { return e.first == contentId; });
+    if (it != next.end()) it->second = miss;
+    else next.emplace_back(contentId, miss);
+    if (static_cast<int>(next.size()) > kMaxEntries) next.erase(next.begin());
+    m_state = std::move(next);
+    Q_EMIT stateChanged();
+    QJsonObject obj;
+    for (const auto& [id, m] : m_state) obj.insert(id, missText(m));
+    m_prefs.setValue(kCastKey, QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
+}
+
+// ---- PIN lockout ----
+
+bool PinLockoutState::isLocked() const { return lockedUntilMs && Clock::instance().nowMs() < *lockedUntilMs; }
+
+int PinLockoutState::secondsRemaining() const {
+    if (!lockedUntilMs) return 0;
+    const qint64 left = *lockedUntilMs - Clock::instance().nowMs();
+    return left <= 0 ? 0 : static_cast<int>(left / 1000);
+}
+
+PinLockoutState PinLockoutNotifier::stateFor(const QString& profileId) const {
+    const auto it = m_state.find(profileId);
+    return it == m_state.end() ? PinLockoutState{} : it->second;
+}
+
+bool PinLockoutNotifier::recordFailure(const QString& profileId) {
+    const qint64 now = Clock::instance().nowMs();
+    PinLockoutState s = stateFor(profileId);
+    if (s.lockedUntilMs && *s.lockedUntilMs <= now) s = {};
+    ++s.failures;
+    const bool locked = s.failures >= kMaxFailures;
+    s.lockedUntilMs = locked ? std::optional<qint64>(now + kLockMs) : std::nullopt;
+    auto next = m_state;
+    next[profileId] = s;
+    m_state = std::move(next);
+    Q_EMIT stateChanged();
+    return locked;
+}
+
+void PinLockoutNotifier::recordSuccess(const QString& profileId) {
+    if (!m_state.count(profileId)) return;
+    auto next = m_state;
+    next.erase(profileId);
+    m_state = std::move(next);
+    Q_EMIT stateChanged();
+}
+
+} // namespace tarvo::state
