@@ -44,6 +44,8 @@ TvKeyboardSession::TvKeyboardSession(bool ownKeyboard, QObject* parent)
 void TvKeyboardSession::attach(QQuickItem* view, bool onNavigator, QQuickItem* returnFocus) {
     m_view = view;
     m_returnFocus = returnFocus;
+    // Lives as long as the view, so a caller that keeps no reference still hears `closed`.
+    setParent(view);
     m_onNavigator = onNavigator;
     // A back action pops the route from under us: the view going away is a close too.
     connect(view, &QObject::destroyed, this, &TvKeyboardSession::finish);
@@ -103,7 +105,7 @@ TvKeyboardSession* TvKeyboard::present(QQuickItem* context, const QUrl& url, QVa
     QQuickWindow* window = context->window();
     if (!engine || !window) return nullptr;
     auto* session = new TvKeyboardSession(own);
-    QQmlEngine::setObjectOwnership(session, QQmlEngine::JavaScriptOwnership);
+    QQmlEngine::setObjectOwnership(session, QQmlEngine::CppOwnership);
 
     RootNavigator* nav = RootNavigator::of(context);
     if (!nav) nav = RootNavigator::root();

@@ -26,8 +26,10 @@ public:
     [[nodiscard]] bool ownKeyboard() const { return m_ownKeyboard; }
     [[nodiscard]] QQuickItem* view() const { return m_view; }
     void attach(QQuickItem* view, bool onNavigator, QQuickItem* returnFocus = nullptr);
+
+public Q_SLOTS:
     // Closes the view (a no-op once closed).
-    Q_INVOKABLE void close();
+    void close();
 
 Q_SIGNALS:
     void closed();

@@ -128,13 +128,14 @@ FocusScope {
                         Row {
                             required property var modelData
                             readonly property int rowId: modelData.rowId
-                            function keyAt(c) { return c >= 0 && c < keysView.count ? keysView.itemAt(c) : null }
+                            function keyAt(c) { return c >= 0 && c < keysView.count && keysView.itemAt(c) ? keysView.itemAt(c).key : null }
                             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                             Repeater {
                                 id: keysView
                                 model: modelData.keys
                                 Item {
                                     required property var modelData
+                                    readonly property Item key: k
                                     width: k.width + 8
                                     height: k.height + 8
                                     TvKeyboardKey {

@@ -55,7 +55,7 @@ FocusScope {
     // tearing down, so a few frames are allowed.
     function restoreFocus(budget) {
         afterFrames(1, () => {
-            if (searchButton.visible && searchButton.window) {
+            if (searchButton.visible) {
                 searchButton.forceActiveFocus()
                 afterFrames(1, () => { if (budget > 0 && !searchButton.activeFocus) searchButton.forceActiveFocus() })
             } else if (budget > 0) {
