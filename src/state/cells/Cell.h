@@ -217,47 +217,30 @@ public:
 protected:
     void rebuild(Ref& ref) override { m_value.emplace(m_builder(ref)); }
 
-private:
     Builder m_builder;
     std::optional<T> m_value;
 };
 
+// A value cell that holders may also replace; its builder gives the starting value.
 template <typename T>
-class StateCell : public CellBase {
+class StateCell : public ValueCell<T> {
 public:
-    using Initial = std::function<T(Ref&)>;
-    StateCell(Container& c, QString name, Initial init) : CellBase(c, std::move(name)), m_initial(std::move(init)) {}
+    using Initial = typename ValueCell<T>::Builder;
+    using ValueCell<T>::ValueCell;
 
-    const T& get() {
-        ensureBuilt();
-        return *m_value;
-    }
     // Replaces the value; dependents are notified when it differs (always for non-comparable T).
     void set(T value) {
-        ensureBuilt();
+        this->ensureBuilt();
         if constexpr (std::equality_comparable<T>) {
-            if (*m_value == value) return;
+            if (*this->m_value == value) return;
         }
-        m_value = std::move(value);
-        notifyChanged();
+        this->m_value = std::move(value);
+        this->notifyChanged();
     }
     template <typename Fn>
     void update(Fn fn) {
-        set(fn(get()));
+        set(fn(this->get()));
     }
-    QVariant variantValue() override {
-        if constexpr (std::is_copy_constructible_v<T>)
-            return QVariant::fromValue(get());
-        else
-            return {};
-    }
-
-protected:
-    void rebuild(Ref& ref) override { m_value.emplace(m_initial(ref)); }
-
-private:
-    Initial m_initial;
-    std::optional<T> m_value;
 };
 
 template <typename T>
