@@ -47,6 +47,8 @@ TarvoFocusable {
 
     Rectangle {
         objectName: "fieldButtonBox"
+        width: parent ? parent.width : implicitWidth
+        height: implicitHeight
         implicitWidth: 320
         implicitHeight: inner.height + 24
         radius: 4
