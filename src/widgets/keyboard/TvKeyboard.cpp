@@ -48,7 +48,11 @@ void TvKeyboardSession::attach(QQuickItem* view, bool onNavigator, QQuickItem* r
     setParent(view);
     m_onNavigator = onNavigator;
     // A back action pops the route from under us: the view going away is a close too.
+    // The navigator only deletes popped routes later; leaving the window is the close itself.
     connect(view, &QObject::destroyed, this, &TvKeyboardSession::finish);
+    connect(view, &QQuickItem::windowChanged, this, [this](QQuickWindow* w) {
+        if (!w) finish();
+    });
     connect(view, SIGNAL(closeRequested()), this, SLOT(close()));
 }
 

@@ -175,3 +175,54 @@ TEST_F(KeyboardViewTest, DeviceKeyboardKeyStoresTheChoiceAndTheNextOpenIsTheDial
     EXPECT_EQ(closes(), 2);
     EXPECT_EQ(h.item(QStringLiteral("deviceKeyboardDialog")), nullptr);
 }
+
+namespace {
+
+// The real app shows the sheet on the root navigator, where the back action can close it.
+constexpr auto kNavPage = R"(import QtQuick
+import TarvoTV
+Item {
+    id: page
+    property int closes: 0
+    TextController { id: ctl; objectName: "ctl" }
+    RootNavigator {
+        id: nav; objectName: "nav"; anchors.fill: parent
+        initialPage: Component { Item {
+            TarvoFocusable { objectName: "opener"; x: 20; y: 20; width: 200; height: 48; focus: true
+                Rectangle { anchors.fill: parent; color: "#345" } } } }
+    }
+    function open() {
+        const s = TvKeyboard.show(page.findOpener(), ctl, { hint: "Name" })
+        if (s) s.closed.connect(() => page.closes++)
+        return s !== null
+    }
+    function findOpener() { return nav.currentPage.children[0] }
+})";
+
+} // namespace
+
+TEST(KeyboardOnNavigator, TheBackActionClosesTheSheetLikeDone) {
+    auto prefs = Preferences::inMemory();
+    Preferences::setInstance(prefs.get());
+    prefs->setValue(QStringLiteral("use_own_keyboard"), true);
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(kNavPage)) << h.errors().toStdString();
+    h.settle(50);
+    auto* nav = h.item(QStringLiteral("nav"));
+    QVariant ok;
+    QMetaObject::invokeMethod(h.root(), "open", Q_RETURN_ARG(QVariant, ok));
+    h.settle(80);
+    ASSERT_TRUE(ok.toBool());
+    EXPECT_EQ(nav->property("depth").toInt(), 2);
+    EXPECT_EQ(h.focusedName(), "key_1_0");
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(h.root()->findChild<QObject*>(QStringLiteral("ctl"))->property("text").toString(), "q");
+    bool popped = false;
+    QMetaObject::invokeMethod(nav, "maybePop", Q_RETURN_ARG(bool, popped));
+    EXPECT_TRUE(popped);
+    h.settle(50);
+    EXPECT_EQ(nav->property("depth").toInt(), 1);
+    EXPECT_EQ(h.root()->property("closes").toInt(), 1);
+    EXPECT_EQ(h.root()->findChild<QObject*>(QStringLiteral("ctl"))->property("text").toString(), "q");
+    Preferences::setInstance(nullptr);
+}
