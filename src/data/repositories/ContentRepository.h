@@ -1,0 +1,394 @@
+#pragma once
+
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "data/database/AppDatabase.h"
+#include "data/models/JsonReaders.h"
+#include "data/repositories/ContentForms.h"
+#include "data/repositories/ProviderHealth.h"
+#include "data/sources/Completion.h"
+#include "data/sources/PacedRequestQueues.h"
+#include "data/sources/XtreamApi.h"
+#include "data/sources/XtreamTypes.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarvo {
+
+// How one catalogue list is read through the cache road.
+template <typename T>
+struct ListRead {
+    PacedRequestQueues::Fetch<QList<T>> fetch;
+    std::function<T(json::JsonValue)> fromJson;
+    // Without it nothing is written to the database (and no stale copy exists to serve).
+    std::function<QJsonObject(const T&)> toJson;
+    QString key;
+    qint64 ttlMs{0};
+    qint64 maxPersist{1'073'741'824};
+    FetchPriority priority{FetchPriority::user};
+    bool revalidate{true};
+    bool savedOnly{false};
+};
+
+// Named arguments of the list operations.
+struct ListOptions {
+    std::optional<QString> categoryId;
+    FetchPriority priority{FetchPriority::user};
+    bool revalidate{true};
+    bool savedOnly{false};
+    std::optional<qint64> ttlMs;
+};
+
+// The catalogue of one playlist. Every read goes memory → shared in-flight request → fresh
+// database copy → stale copy (with one background refresh) → paced provider fetch, so screens
+// get an answer fast and the provider sees as few requests as possible.
+class ContentRepository : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kDefaultListTtlMs = 21'600'000;
+    static constexpr int kListMemory = 24;
+    static constexpr int kGuideMemory = 256;
+    static constexpr qsizetype kWorkerDecodeChars = 131'072;
+    static constexpr int kMapSlice = 2'000;
+    static constexpr int kPersistYieldEvery = 500;
+    static constexpr int kMaxBackgroundQueued = 50;
+    static constexpr qint64 kAnyAgeMs = 315'360'000'000;
+    static constexpr qint64 kSlowFetchMs = 1'500;
+    static constexpr qint64 kMaxChannelsPersisted = 60'000;
+    static constexpr qint64 kMaxFilmsPersisted = 90'000;
+    static constexpr qint64 kMaxSeriesPersisted = 60'000;
+
+    ContentRepository(XtreamApi* api, db::AppDatabase* database, QString scope,
+                      qint64 listTtlMs = kDefaultListTtlMs, QObject* parent = nullptr);
+    ~ContentRepository() override;
+
+    // Raised each time a stale list was refreshed in the background with a non-empty answer.
+    [[nodiscard]] static ChangeCounter& revalidated();
+
+    [[nodiscard]] const QString& scope() const { return m_scope; }
+    [[nodiscard]] qint64 listTtlMs() const { return m_listTtlMs; }
+    // scope + "::v4::" + key; the bare key with an empty scope.
+    [[nodiscard]] QString scopedKey(const QString& key) const;
+    // The guide channel id learnt for a stream from live lists (trimmed, lower case).
+    [[nodiscard]] std::optional<QString> guideIdFor(const QString& streamId) const;
+
+    // ---- catalogue operations ----
+    [[nodiscard]] virtual QCoro::Task<QList<Category>> liveCategories();
+    [[nodiscard]] virtual QCoro::Task<QList<Category>> vodCategories();
+    [[nodiscard]] virtual QCoro::Task<QList<Category>> seriesCategories();
+    [[nodiscard]] virtual QCoro::Task<QList<LiveChannel>> liveStreams(ListOptions options = {});
+    [[nodiscard]] virtual QCoro::Task<QList<Movie>> vodStreams(ListOptions options = {});
+    [[nodiscard]] virtual QCoro::Task<QList<Series>> series(ListOptions options = {});
+
+    // ---- the road ----
+    template <typename T>
+    [[nodiscard]] QCoro::Task<QList<T>> cachedList(ListRead<T> read);
+
+    [[nodiscard]] PacedRequestQueues& queues() { return *m_queues; }
+
+protected:
+    struct MemoryEntry {
+        qint64 storedAtMs{0};
+        std::any list;
+    };
+    using Memory = std::vector<std::pair<QString, MemoryEntry>>;
+
+    [[nodiscard]] Memory& memoryFor(const QString& scopedKey);
+    [[nodiscard]] const MemoryEntry* recall(const QString& scopedKey);
+    template <typename T>
+    void remember(const QString& scopedKey, const QList<T>& list, qint64 ageMs = 0);
+
+    // Decodes a stored list payload into its objects (on a worker when large); none when it is
+    // not a JSON array.
+    [[nodiscard]] static QCoro::Task<std::optional<JsonDocument>> decodeList(QString text);
+    template <typename T>
+    [[nodiscard]] static QCoro::Task<QList<T>> mapInSlices(JsonDocument doc, std::function<T(json::JsonValue)> fromJson);
+    // Static: it may outlive the repository, so it touches nothing of it.
+    template <typename T>
+    [[nodiscard]] static QCoro::Task<> persistList(db::AppDatabase* database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson);
+
+    template <typename T>
+    [[nodiscard]] QCoro::Task<QList<T>> cachedListRead(ListRead<T> read, QString scopedKey);
+    template <typename T>
+    [[nodiscard]] QCoro::Task<QList<T>> savedCopy(ListRead<T> read, QString scopedKey);
+    template <typename T>
+    QCoro::Task<> revalidateInBackground(ListRead<T> read, QString scopedKey);
+    [[nodiscard]] bool mayRevalidate() const;
+    void noteGuideIds(const QList<LiveChannel>& channels);
+    static void reportFailure(const QString& tag, const std::exception& error);
+
+    QPointer<XtreamApi> m_api;
+    db::AppDatabase* m_database;
+    QString m_scope;
+    qint64 m_listTtlMs;
+    Memory m_listMemory;
+    Memory m_guideMemory;
+    std::unique_ptr<PacedRequestQueues> m_queues;
+    QHash<QString, QString> m_guideIds;
+
+    struct InFlight {
+        FetchPriority priority;
+        std::any done; // Completion<QList<T>>
+    };
+    QHash<QString, InFlight> m_inFlight;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+template <typename T>
+void ContentRepository::remember(const QString& scopedKey, const QList<T>& list, qint64 ageMs) {
+    if (list.isEmpty()) return;
+    Memory& memory = memoryFor(scopedKey);
+    std::erase_if(memory, [&](const auto& e) { return e.first == scopedKey; });
+    memory.emplace_back(scopedKey, MemoryEntry{Clock::instance().nowMs() - ageMs, std::any(list)});
+    const std::size_t cap = &memory == &m_guideMemory ? kGuideMemory : kListMemory;
+    // Eviction follows the order of writing: reading an entry never moves it.
+    while (memory.size() > cap) memory.erase(memory.begin());
+}
+
+template <typename T>
+QCoro::Task<QList<T>> ContentRepository::mapInSlices(JsonDocument doc, std::function<T(json::JsonValue)> fromJson) {
+    QList<T> out;
+    const auto array = json::JsonValue(doc.root()).array();
+    if (!array) co_return out;
+    out.reserve(qsizetype(array->size()));
+    const bool sliced = array->size() > std::size_t(kMapSlice);
+    int inSlice = 0;
+    for (simdjson::dom::element item : *array) {
+        if (item.type() != simdjson::dom::element_type::OBJECT) continue;
+        out.append(fromJson(json::JsonValue(item)));
+        if (sliced && ++inSlice == kMapSlice) {
+            inSlice = 0;
+            // Lets the screen paint between slices of a long list.
+            auto pause = sleepFor(0);
+            co_await pause;
+        }
+    }
+    co_return out;
+}
+
+template <typename T>
+QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson) {
+    try {
+        // The list is our own copy, so it cannot change length while this yields.
+        QByteArray text("[");
+        int sinceYield = 0;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i > 0) text.append(',');
+            text.append(QJsonDocument(toJson(list.at(i))).toJson(QJsonDocument::Compact));
+            if (++sinceYield == kPersistYieldEvery) {
+                sinceYield = 0;
+                auto pause = sleepFor(0);
+                co_await pause;
+            }
+        }
+        text.append(']');
+        auto write = database->putCache(scopedKey, QString::fromUtf8(text));
+        co_await std::move(write);
+    } catch (...) {
+        // A failed cache write only costs a later refetch.
+    }
+}
+
+template <typename T>
+QCoro::Task<QList<T>> ContentRepository::savedCopy(ListRead<T> read, QString scopedKey) {
+    try {
+        if (const MemoryEntry* hit = recall(scopedKey)) {
+            if (const auto* list = std::any_cast<QList<T>>(&hit->list)) co_return *list;
+        }
+        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
+        const auto stored = co_await std::move(ask);
+        if (!stored) co_return QList<T>{};
+        auto decode = decodeList(stored->payload);
+        auto doc = co_await std::move(decode);
+        if (!doc) co_return QList<T>{};
+        auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
+        QList<T> list = co_await std::move(map);
+        remember(scopedKey, list, stored->ageMs);
+        co_return list;
+    } catch (...) {
+        co_return QList<T>{};
+    }
+}
+
+template <typename T>
+QCoro::Task<QList<T>> ContentRepository::cachedList(ListRead<T> read) {
+    const QString scoped = scopedKey(read.key);
+    if (read.savedOnly) {
+        auto saved = savedCopy<T>(read, scoped);
+        co_return co_await std::move(saved);
+    }
+    if (const MemoryEntry* hit = recall(scoped)) {
+        if (Clock::instance().nowMs() - hit->storedAtMs < read.ttlMs) {
+            if (const auto* list = std::any_cast<QList<T>>(&hit->list)) co_return *list;
+        }
+    }
+    const QString coalesce = scoped + QLatin1Char('|') + QString::number(read.ttlMs / 1000) +
+                             (read.revalidate ? QString() : QStringLiteral("|walk"));
+    for (;;) {
+        const auto it = m_inFlight.constFind(coalesce);
+        if (it == m_inFlight.constEnd()) break;
+        const auto* shared = std::any_cast<Completion<QList<T>>>(&it->done);
+        if (!shared) break;
+        const Completion<QList<T>> done = *shared;
+        const FetchPriority sharedPriority = it->priority;
+        bool again = false;
+        try {
+            auto wait = done.wait();
+            co_return co_await wait;
+        } catch (const RequestCancelledException&) {
+            again = true;
+        } catch (const ProviderPausedException&) {
+            if (int(read.priority) < int(sharedPriority)) again = true;
+            else throw;
+        }
+        if (!again) break;
+    }
+    Completion<QList<T>> done;
+    m_inFlight.insert(coalesce, InFlight{read.priority, std::any(done)});
+    std::exception_ptr error;
+    QList<T> result;
+    try {
+        auto run = cachedListRead<T>(read, scoped);
+        result = co_await std::move(run);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    m_inFlight.remove(coalesce);
+    if (error) {
+        done.reject(error);
+        std::rethrow_exception(error);
+    }
+    done.resolve(result);
+    co_return result;
+}
+
+template <typename T>
+QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QString scopedKey) {
+    {
+        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(read.ttlMs));
+        const auto fresh = co_await std::move(ask);
+        if (fresh) {
+            auto decode = decodeList(fresh->payload);
+            auto doc = co_await std::move(decode);
+            if (doc) {
+                auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
+                QList<T> list = co_await std::move(map);
+                // Ages with the database copy, so both expire together.
+                remember(scopedKey, list, fresh->ageMs);
+                co_return list;
+            }
+        }
+    }
+    if (read.toJson && read.revalidate) {
+        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
+        const auto stale = co_await std::move(ask);
+        if (stale) {
+            auto decode = decodeList(stale->payload);
+            auto doc = co_await std::move(decode);
+            if (doc) {
+                auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
+                QList<T> list = co_await std::move(map);
+                // Already expired, so the next ordinary read goes past it.
+                remember(scopedKey, list, read.ttlMs);
+                const HostGuardPtr guard = m_api ? m_api->hostGuard() : HostGuardPtr{};
+                if (guard && !guard->revalidating().contains(scopedKey) && mayRevalidate()) {
+                    guard->revalidating().insert(scopedKey);
+                    revalidateInBackground<T>(read, scopedKey);
+                }
+                co_return list;
+            }
+        }
+    }
+    const qint64 queuedAt = Clock::instance().monotonicMs();
+    auto startedAt = std::make_shared<qint64>(queuedAt);
+    const bool walker = !read.revalidate && read.priority == FetchPriority::background;
+    std::exception_ptr failure;
+    try {
+        auto inner = read.fetch;
+        PacedRequestQueues::Fetch<QList<T>> timed = [inner, startedAt](RequestContext ctx) {
+            *startedAt = Clock::instance().monotonicMs();
+            return inner(std::move(ctx));
+        };
+        auto fetch = m_queues->pacedFetch<QList<T>>(std::move(timed), read.priority, PacedOptions{walker, {}});
+        QList<T> list = co_await std::move(fetch);
+        const qint64 end = Clock::instance().monotonicMs();
+        const qint64 queued = *startedAt - queuedAt;
+        const qint64 network = end - *startedAt;
+        if (queued + network > kSlowFetchMs) {
+            log::line(u"FETCH SLOW", {{u"key", scopedKey},
+                                      {u"queued_ms", QString::number(queued)},
+                                      {u"network_ms", QString::number(network)},
+                                      {u"items", QString::number(list.size())},
+                                      {u"priority", laneName(laneFor(read.priority))}});
+        }
+        if (!list.isEmpty()) {
+            remember(scopedKey, list);
+            if (read.toJson && list.size() <= read.maxPersist)
+                static_cast<void>(persistList<T>(m_database, scopedKey, list, read.toJson));
+        }
+        ProviderHealth::markUp(m_scope);
+        co_return list;
+    } catch (const XtreamException& e) {
+        if (e.kind() == XtreamErrorKind::providerDown) ProviderHealth::markDown(m_scope);
+        if (!dynamic_cast<const ProviderPausedException*>(&e) && !dynamic_cast<const RequestCancelledException*>(&e))
+            reportFailure(QStringLiteral("content_repository stale-cache fallback (") + scopedKey + QLatin1Char(')'), e);
+        failure = std::current_exception();
+    }
+    // Stale fallback: any stored copy beats an error screen.
+    auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
+    const auto stored = co_await std::move(ask);
+    if (stored) {
+        auto decode = decodeList(stored->payload);
+        auto doc = co_await std::move(decode);
+        if (doc) {
+            auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
+            co_return co_await std::move(map);
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+template <typename T>
+QCoro::Task<> ContentRepository::revalidateInBackground(ListRead<T> read, QString scopedKey) {
+    QPointer<ContentRepository> self(this);
+    const HostGuardPtr guard = m_api ? m_api->hostGuard() : HostGuardPtr{};
+    const QString scope = m_scope;
+    try {
+        auto fetch = m_queues->pacedFetch<QList<T>>(read.fetch, FetchPriority::background, PacedOptions{false, {}});
+        QList<T> list = co_await std::move(fetch);
+        if (self && !list.isEmpty()) {
+            remember(scopedKey, list);
+            if (read.toJson && list.size() <= read.maxPersist) {
+                auto write = persistList<T>(m_database, scopedKey, list, read.toJson);
+                co_await std::move(write);
+            }
+            revalidated().bump();
+        }
+        ProviderHealth::markUp(scope);
+    } catch (const XtreamException& e) {
+        if (e.kind() == XtreamErrorKind::providerDown) ProviderHealth::markDown(scope);
+    } catch (...) {
+        // Nobody waits for a background refresh; the stale copy already answered.
+    }
+    if (guard) guard->revalidating().remove(scopedKey);
+}
+
+} // namespace tarvo
