@@ -1,0 +1,636 @@
+#include "data/repositories/PlaylistRepository.h"
+
+#include "core/StreamUrl.h"
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "data/m3u/M3uParser.h"
+#include "data/sources/ProviderGuard.h"
+#include "data/sources/XtreamApi.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <QCoroNetworkReply>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo {
+using namespace tarvo::db;
+
+namespace {
+
+std::optional<QString>& accountProbeNote() {
+    static std::optional<QString> note;
+    return note;
+}
+
+std::optional<QString>& reachNote() {
+    static std::optional<QString> note;
+    return note;
+}
+
+// Only has to change when one of the three changes; it never leaves memory.
+QByteArray signatureOf(const QString& base, const QString& user, const QString& password) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QString& part : {base, user, password}) {
+        const QByteArray bytes = part.toUtf8();
+        h.addData(QByteArray::number(bytes.size()));
+        h.addData(":");
+        h.addData(bytes);
+    }
+    return h.result();
+}
+
+QString hostOf(const QString& address) {
+    const QString host = QUrl(address).host();
+    return host.isEmpty() ? u"?"_s : host;
+}
+
+QString removeAddresses(const QString& text) {
+    static const QRegularExpression web(u"https?://\\S*"_s, QRegularExpression::CaseInsensitiveOption);
+    return QString(text).remove(web);
+}
+
+QString clashMessage(const QString& name) {
+    return u"That provider is already added as \""_s + name + u"\"."_s;
+}
+
+// A GET that ends with its reply or after `timeoutMs` on the app clock (then aborted).
+QCoro::Task<QNetworkReply*> timedGet(QNetworkAccessManager& http, QNetworkRequest request, qint64 timeoutMs) {
+    QNetworkReply* reply = http.get(request);
+    QPointer<QNetworkReply> guarded(reply);
+    bool timedOut = false;
+    const auto timer = Clock::instance().callLater(timeoutMs, reply, [guarded, &timedOut]() {
+        if (guarded && guarded->isRunning()) {
+            timedOut = true;
+            guarded->abort();
+        }
+    });
+    if (reply->isRunning()) {
+        auto finished = qCoro(reply).waitForFinished();
+        co_await finished;
+    }
+    Clock::instance().cancel(timer);
+    if (timedOut) reply->setProperty("tarvoTimedOut", true);
+    co_return reply;
+}
+
+} // namespace
+
+QString XtreamCreds::toJson() const {
+    QJsonObject o;
+    o.insert(u"username"_s, username);
+    o.insert(u"password"_s, password);
+    if (m3uUrl) o.insert(u"m3uUrl"_s, *m3uUrl);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<XtreamCreds> XtreamCreds::fromJson(const QString& text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject o = doc.object();
+    auto asText = [](const QJsonValue& v) -> QString {
+        if (v.isString()) return v.toString();
+        if (v.isUndefined() || v.isNull()) return {};
+        if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
+        if (v.isBool()) return v.toBool() ? u"true"_s : u"false"_s;
+        return QString::fromUtf8(QJsonDocument(v.isObject() ? QJsonDocument(v.toObject()) : QJsonDocument(v.toArray()))
+                                     .toJson(QJsonDocument::Compact));
+    };
+    XtreamCreds c;
+    c.username = asText(o.value(u"username"_s));
+    c.password = asText(o.value(u"password"_s));
+    const QJsonValue m3u = o.value(u"m3uUrl"_s);
+    if (!m3u.isUndefined() && !m3u.isNull()) c.m3uUrl = asText(m3u);
+    return c;
+}
+
+QString PlaylistRepository::secretKey(const QString& playlistId) {
+    return u"playlist_secret_"_s + playlistId;
+}
+
+PlaylistRepository::PlaylistRepository(AppDatabase& db, std::optional<SerialSecureStorage> store,
+                                       PlaylistCleanup cleanup)
+    : m_db(db), m_store(store ? *store : appSecureStorage), m_cleanup(std::move(cleanup)),
+      m_http(std::make_unique<QNetworkAccessManager>()) {}
+
+PlaylistRepository::~PlaylistRepository() = default;
+
+AppDatabase::Watch<std::vector<Playlist>> PlaylistRepository::watch(AppDatabase::Listener<std::vector<Playlist>> listener) {
+    return m_db.watchPlaylists(std::move(listener));
+}
+
+QCoro::Task<std::optional<Playlist>> PlaylistRepository::byId(QString id) {
+    auto step1 = m_db.playlistById(id);
+    co_return co_await std::move(step1);
+}
+
+QCoro::Task<> PlaylistRepository::setActive(QString id) {
+    auto step2 = m_db.setActivePlaylist(id);
+    co_await std::move(step2);
+}
+
+QCoro::Task<> PlaylistRepository::rename(QString id, QString name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) co_return;
+    PlaylistsCompanion patch;
+    patch.name = trimmed;
+    auto step3 = m_db.patchPlaylist(id, patch);
+    co_await std::move(step3);
+}
+
+QCoro::Task<> PlaylistRepository::remove(QString id) {
+    auto step4 = m_db.deletePlaylist(id);
+    co_await std::move(step4);
+    auto step5 = m_store.remove(secretKey(id));
+    co_await std::move(step5);
+    if (m_cleanup.clearHiddenSets) m_cleanup.clearHiddenSets(id);
+    if (m_cleanup.forgetColour) m_cleanup.forgetColour(id);
+    m_verified.remove(id);
+    m_holds.remove(id);
+}
+
+QCoro::Task<> PlaylistRepository::writeCreds(QString id, XtreamCreds creds) {
+    auto step6 = m_store.write(secretKey(id), creds.toJson());
+    co_await std::move(step6);
+}
+
+QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl) {
+    auto step7 = lineClash(m3uUrl, std::nullopt);
+    if (const auto clash = co_await std::move(step7))
+        throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto step8 = m_db.allPlaylists();
+    const bool first = (co_await std::move(step8)).empty();
+    const QString host = QUrl(m3uUrl).host();
+    const Field<QString> server = host.isEmpty() ? Field<QString>::null() : Field<QString>(host);
+    auto step9 = m_db.upsertPlaylist(PlaylistsCompanion::insert(id, name, u"m3u"_s, Clock::instance().nowMs(), server, {},
+                                                            Field<QString>(epgUrl), first));
+    co_await std::move(step9);
+    if (first) {
+        auto step10 = m_db.setActivePlaylist(id);
+        co_await std::move(step10);
+    }
+    auto step11 = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
+    co_await std::move(step11);
+    auto step12 = m_db.playlistById(id);
+    const auto row = co_await std::move(step12);
+    if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not stored"_s);
+    co_return *row;
+}
+
+QCoro::Task<Playlist> PlaylistRepository::updateM3u(QString id, QString name, QString m3uUrl,
+                                                   std::optional<QString> epgUrl) {
+    const QString host = QUrl(m3uUrl).host();
+    PlaylistsCompanion patch;
+    patch.name = name;
+    patch.type = u"m3u"_s;
+    patch.serverUrl = host.isEmpty() ? Field<QString>::null() : Field<QString>(host);
+    patch.epgUrl = Field<QString>(epgUrl);
+    auto step13 = m_db.patchPlaylist(id, patch);
+    co_await std::move(step13);
+    auto step14 = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
+    co_await std::move(step14);
+    auto step15 = m_db.playlistById(id);
+    const auto row = co_await std::move(step15);
+    if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not found"_s);
+    co_return *row;
+}
+
+QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString serverUrl, QString username,
+                                                    QString password) {
+    auto step16 = authenticatedReachableBase(serverUrl, username, password);
+    const QString base = co_await std::move(step16);
+    auto step17 = lineClash(base, username);
+    if (const auto clash = co_await std::move(step17))
+        throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto step18 = m_db.allPlaylists();
+    const bool first = (co_await std::move(step18)).empty();
+    auto step19 = m_db.upsertPlaylist(
+        PlaylistsCompanion::insert(id, name, u"xtream"_s, Clock::instance().nowMs(), base, {}, {}, first));
+    co_await std::move(step19);
+    if (first) {
+        auto step20 = m_db.setActivePlaylist(id);
+        co_await std::move(step20);
+    }
+    auto step21 = writeCreds(id, XtreamCreds{username, password, std::nullopt});
+    co_await std::move(step21);
+    m_verified.insert(id, base);
+    auto step22 = m_db.playlistById(id);
+    const auto row = co_await std::move(step22);
+    if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not stored"_s);
+    co_return *row;
+}
+
+QCoro::Task<Playlist> PlaylistRepository::updateXtream(QString id, QString name, QString serverUrl, QString username,
+                                                       QString password) {
+    auto step23 = authenticatedReachableBase(serverUrl, username, password);
+    const QString base = co_await std::move(step23);
+    PlaylistsCompanion patch;
+    patch.name = name;
+    patch.type = u"xtream"_s;
+    patch.serverUrl = base;
+    patch.m3uUrl = Field<QString>::null();
+    patch.epgUrl = Field<QString>::null();
+    auto step24 = m_db.patchPlaylist(id, patch);
+    co_await std::move(step24);
+    auto step25 = writeCreds(id, XtreamCreds{username, password, std::nullopt});
+    co_await std::move(step25);
+    m_verified.insert(id, base);
+    auto step26 = m_db.playlistById(id);
+    const auto row = co_await std::move(step26);
+    if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not found"_s);
+    co_return *row;
+}
+
+QCoro::Task<std::optional<XtreamCreds>> PlaylistRepository::getCreds(QString id) {
+    auto step27 = m_store.read(secretKey(id));
+    const std::optional<QString> raw = co_await std::move(step27);
+    if (!raw || raw->isEmpty()) co_return std::nullopt;
+    co_return XtreamCreds::fromJson(*raw);
+}
+
+QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveXtreamConfig(Playlist playlist) {
+    if (playlist.type == u"xtream") {
+        const QString server = playlist.serverUrl.value_or(QString());
+        if (server.isEmpty()) co_return std::nullopt;
+        auto step28 = getCreds(playlist.id);
+        const auto creds = co_await std::move(step28);
+        if (!creds) co_return std::nullopt;
+        co_return XtreamConfig{server, creds->password, creds->username};
+    }
+    if (playlist.type == u"m3u") {
+        auto step29 = getCreds(playlist.id);
+        const auto creds = co_await std::move(step29);
+        if (!creds || !creds->m3uUrl) co_return std::nullopt;
+        auto found = tryXtreamFromUrl(*creds->m3uUrl);
+        if (!found) co_return std::nullopt;
+        found->base = StreamUrlBuilder::normaliseBase(found->base);
+        co_return found;
+    }
+    co_return std::nullopt;
+}
+
+std::optional<XtreamConfig> PlaylistRepository::tryXtreamFromUrl(const QString& address) {
+    const QUrl url(address.trimmed());
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    QString base = scheme + u"://"_s + url.host();
+    const int defaultPort = scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1;
+    if (url.port() != -1 && url.port() != defaultPort) base += u':' + QString::number(url.port());
+
+    const QUrlQuery query(url);
+    const QString user = query.queryItemValue(u"username"_s, QUrl::FullyDecoded);
+    const QString pass = query.queryItemValue(u"password"_s, QUrl::FullyDecoded);
+    if (!user.isEmpty() && !pass.isEmpty()) return XtreamConfig{base, pass, user};
+
+    const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+    static const QStringList kinds{u"playlist"_s, u"get"_s, u"live"_s, u"movie"_s, u"series"_s, u"timeshift"_s};
+    if (segments.size() >= 3 && kinds.contains(segments[0].toLower()) && !segments[1].isEmpty() &&
+        !segments[2].isEmpty())
+        return XtreamConfig{base, segments[2], segments[1]};
+    return std::nullopt;
+}
+
+qint64 PlaylistRepository::holdAfterFailure(const std::exception_ptr& failure, qint64 hold) {
+    // Nobody answering keeps the hold; a device that is offline (or a name that does not
+    // resolve) is asked again soon; any answer, even a refusal, is asked again at once.
+    enum class Sort { silence, offline, answered } sort = Sort::answered;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ProviderPausedException&) {
+        sort = Sort::silence;
+    } catch (const XtreamException& e) {
+        if (e.kind() == XtreamErrorKind::network && e.cause()) {
+            if (XtreamApi::isNoAnswer(e.cause())) {
+                sort = Sort::silence;
+            } else {
+                try {
+                    std::rethrow_exception(e.cause());
+                } catch (const HttpFailure& f) {
+                    if (f.origin() == HttpFailure::Origin::socket) sort = Sort::offline;
+                } catch (...) {
+                }
+            }
+        }
+    } catch (...) {
+    }
+    if (sort == Sort::offline) return std::min(hold, kOfflineHoldMs);
+    if (sort == Sort::answered) return 0;
+    return hold;
+}
+
+QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QString base, QString user,
+                                                                            QString password) {
+    const QString first = XtreamApi::normaliseBase(base);
+    QStringList candidates{first};
+    // A login the user sent over https never goes out over plain http; an http address may
+    // still turn out to live on https.
+    if (first.startsWith(u"http://"_s)) candidates << u"https://"_s + first.mid(7);
+
+    qint64 hold = kSilenceHoldMs;
+    for (const QString& candidate : candidates) {
+        auto client = std::make_unique<XtreamApi>(candidate, user, password);
+        std::exception_ptr failure;
+        try {
+            auto auth = client->authenticate(true);
+            co_await auth;
+            client->dispose();
+            co_return Reachable{candidate, 0, true};
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        client->dispose();
+        hold = holdAfterFailure(failure, hold);
+    }
+    co_return Reachable{first, hold, false};
+}
+
+QCoro::Task<QString> PlaylistRepository::authenticatedReachableBase(QString base, QString user, QString password) {
+    auto step30 = reachableBase(base, user, password);
+    const Reachable found = co_await std::move(step30);
+    if (!found.verified) {
+        // Ask once more so the provider's own reason (wrong login, expired line) reaches the user.
+        auto client = std::make_unique<XtreamApi>(found.base, user, password);
+        std::exception_ptr failure;
+        try {
+            auto auth = client->authenticate(true);
+            co_await auth;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        client->dispose();
+        if (failure) std::rethrow_exception(failure);
+    }
+    co_return found.base;
+}
+
+QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveReachableXtreamConfig(Playlist playlist) {
+    auto step31 = resolveXtreamConfig(playlist);
+    const auto config = co_await std::move(step31);
+    if (!config) co_return std::nullopt;
+    if (const auto it = m_verified.constFind(playlist.id); it != m_verified.constEnd())
+        co_return XtreamConfig{*it, config->password, config->username};
+    const QByteArray sig = signatureOf(config->base, config->username, config->password);
+    if (const auto it = m_holds.constFind(playlist.id); it != m_holds.constEnd()) {
+        if (it->sig == sig && Clock::instance().monotonicMs() - it->at < it->holdMs)
+            co_return XtreamConfig{it->base, config->password, config->username};
+    }
+    auto step32 = reachableBase(config->base, config->username, config->password);
+    const Reachable found = co_await std::move(step32);
+    if (found.verified) {
+        m_verified.insert(playlist.id, found.base);
+        m_holds.remove(playlist.id);
+    } else if (found.holdMs == 0) {
+        m_holds.remove(playlist.id);
+    } else {
+        m_holds.insert(playlist.id, SchemeHold{Clock::instance().monotonicMs(), found.base, found.holdMs, sig});
+        log::line(u"PLAYLIST", u"scheme probe: "_s + hostOf(found.base) +
+                                   u" authenticated on neither scheme — not asking again for "_s +
+                                   QString::number(found.holdMs / 1000) + u"s"_s);
+    }
+    co_return XtreamConfig{found.base, config->password, config->username};
+}
+
+QCoro::Task<std::unique_ptr<XtreamApi>> PlaylistRepository::buildXtreamApi(Playlist playlist) {
+    auto step33 = resolveReachableXtreamConfig(playlist);
+    const auto config = co_await std::move(step33);
+    if (!config) co_return std::unique_ptr<XtreamApi>();
+    co_return std::make_unique<XtreamApi>(config->base, config->username, config->password);
+}
+
+QString PlaylistRepository::scrubReason(const QString& text) {
+    static const QRegularExpression login(u"((?:username|password|token)=)[^&\\s]*"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression space(u"\\s+"_s);
+    QString out = removeAddresses(text);
+    out.replace(login, u"\\1"_s);
+    out.replace(space, u" "_s);
+    return out.trimmed();
+}
+
+std::optional<QString> PlaylistRepository::lastAccountProbeFailure() { return accountProbeNote(); }
+std::optional<QString> PlaylistRepository::lastReachFailure() { return reachNote(); }
+
+QCoro::Task<AccountProbe> PlaylistRepository::fetchAccountProbe(Playlist playlist) {
+    std::unique_ptr<XtreamApi> client;
+    try {
+        auto step34 = buildXtreamApi(playlist);
+        client = co_await std::move(step34);
+    } catch (...) {
+        co_return AccountProbe{};
+    }
+    if (!client) co_return AccountProbe{};
+    const QString host = hostOf(client->base());
+    AccountProbe probe;
+    try {
+        auto auth = client->authenticate(false);
+        probe.account = co_await auth;
+        accountProbeNote().reset();
+    } catch (const XtreamException& e) {
+        const XtreamErrorKind k = e.kind();
+        probe.refused = k == XtreamErrorKind::refused || k == XtreamErrorKind::auth || k == XtreamErrorKind::disabled ||
+                        k == XtreamErrorKind::expired;
+        if (probe.refused) accountProbeNote() = scrubReason(host + u": "_s + kindName(k) + u": "_s + e.message());
+        else accountProbeNote().reset();
+    } catch (...) {
+    }
+    client->dispose();
+    co_return probe;
+}
+
+QCoro::Task<bool> PlaylistRepository::providerReachable(Playlist playlist) {
+    const QString server = playlist.serverUrl.value_or(QString());
+    const QString key = playlist.id + u'|' + server;
+    if (const auto it = m_reachInFlight.constFind(key); it != m_reachInFlight.constEnd()) {
+        Completion<bool> shared = *it;
+        auto waiting = shared.wait();
+        co_return co_await waiting;
+    }
+    Completion<bool> mine;
+    m_reachInFlight.insert(key, mine);
+    bool result = true;
+    try {
+        auto step35 = runReachCheck(server, playlist.id);
+        result = co_await std::move(step35);
+    } catch (...) {
+        result = true;
+    }
+    m_reachInFlight.remove(key);
+    mine.resolve(result);
+    co_return result;
+}
+
+namespace {
+
+struct ReachCheck {
+    Completion<bool> result;
+    QStringList failures;
+    int pending{0};
+    bool othersStarted{false};
+};
+
+QCoro::Task<> reachAsk(QNetworkAccessManager* http, QUrl url, std::shared_ptr<ReachCheck> check,
+                       std::function<void()> onEnd) {
+    bool yes = false;
+    QString failure;
+    const HostGuardPtr guard = ProviderGuard::forBase(url.scheme() + u"://"_s + url.authority());
+    TicketPtr ticket;
+    try {
+        auto admitted = guard->admitUnguarded();
+        ticket = co_await admitted;
+        auto confirmed = ticket->confirm();
+        const std::optional<GuardBlock> block = co_await confirmed;
+        if (block) {
+            failure = blockName(*block);
+        } else {
+            QNetworkRequest request(url);
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            auto get = timedGet(*http, request, PlaylistRepository::kReachAskTimeoutMs);
+            QNetworkReply* reply = co_await get;
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid()) {
+                yes = true;
+            } else {
+                failure = reply->property("tarvoTimedOut").toBool() ? u"timed out"_s : reply->errorString();
+            }
+            reply->deleteLater();
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (ticket) ticket->finish(yes ? GuardOutcome::answered : GuardOutcome::neutral);
+    if (!yes) {
+        QString text = removeAddresses(failure).trimmed();
+        if (text.isEmpty()) text = u"error"_s;
+        check->failures << url.scheme() + url.path() + u": "_s + text;
+    }
+    --check->pending;
+    if (yes) check->result.resolve(true);
+    else if (check->pending == 0 && check->othersStarted) check->result.resolve(false);
+    if (onEnd) onEnd();
+}
+
+} // namespace
+
+QCoro::Task<bool> PlaylistRepository::runReachCheck(QString serverUrl, QString playlistId) {
+    QString rest = serverUrl.trimmed();
+    if (rest.isEmpty()) co_return true;
+    QString scheme;
+    for (const QString& s : {u"http"_s, u"https"_s}) {
+        if (rest.startsWith(s + u"://"_s, Qt::CaseInsensitive)) {
+            scheme = s;
+            rest = rest.mid(s.size() + 3);
+        }
+    }
+    while (rest.endsWith(u'/')) rest.chop(1);
+    if (rest.isEmpty()) co_return true;
+    const QStringList schemes = scheme.isEmpty() ? QStringList{u"http"_s, u"https"_s}
+                                                 : QStringList{scheme, scheme == u"http" ? u"https"_s : u"http"_s};
+    QList<QUrl> candidates;
+    for (const QString& s : schemes)
+        for (const QString& suffix : {u"/player_api.php"_s, u"/"_s}) {
+            const QUrl url(s + u"://"_s + rest + suffix);
+            if (url.isValid() && !url.host().isEmpty()) candidates << url;
+        }
+    if (candidates.isEmpty()) co_return true;
+
+    auto check = std::make_shared<ReachCheck>();
+    check->pending = int(candidates.size());
+    QNetworkAccessManager* http = m_http.get();
+    auto startOthers = [check, candidates, http]() {
+        if (check->othersStarted) return;
+        check->othersStarted = true;
+        if (check->result.isDone()) return;
+        if (check->pending == 0) {
+            check->result.resolve(false);
+            return;
+        }
+        for (int i = 1; i < candidates.size(); ++i) reachAsk(http, candidates[i], check, {});
+    };
+    if (candidates.size() == 1) check->othersStarted = true;
+    const auto timer = Clock::instance().callLater(kReachStaggerMs, http, startOthers);
+    reachAsk(http, candidates[0], check, startOthers);
+    auto waiting = check->result.wait();
+    const bool yes = co_await waiting;
+    Clock::instance().cancel(timer);
+    if (yes) {
+        reachNote().reset();
+        m_holds.remove(playlistId);
+    } else {
+        reachNote() = candidates[0].host() + u": "_s + check->failures.join(u" | "_s);
+    }
+    co_return yes;
+}
+
+QCoro::Task<std::optional<QString>> PlaylistRepository::lineKeyFor(Playlist playlist) {
+    auto step36 = resolveXtreamConfig(playlist);
+    const auto config = co_await std::move(step36);
+    QString address = config ? config->base : playlist.serverUrl.value_or(QString());
+    if (!config) {
+        auto step37 = getCreds(playlist.id);
+        const auto creds = co_await std::move(step37);
+        if (creds && creds->m3uUrl && !creds->m3uUrl->trimmed().isEmpty()) address = creds->m3uUrl->trimmed();
+    }
+    const auto id = lineIdFor(address, config ? std::optional<QString>(config->username) : std::nullopt);
+    if (!id || id->key.isEmpty()) co_return std::nullopt;
+    co_return id->key;
+}
+
+QCoro::Task<std::optional<QString>> PlaylistRepository::lineClash(QString address, std::optional<QString> user) {
+    const auto mine = lineIdFor(address, user);
+    if (!mine || mine->key.isEmpty()) co_return std::nullopt;
+    auto step38 = m_db.allPlaylists();
+    const std::vector<Playlist> all = co_await std::move(step38);
+    for (const Playlist& p : all) {
+        auto step39 = lineKeyFor(p);
+        const auto key = co_await std::move(step39);
+        if (key && *key == mine->key) co_return p.name;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> PlaylistRepository::lineKeyOf(QString id) {
+    try {
+        auto step40 = m_db.playlistById(id);
+        const auto row = co_await std::move(step40);
+        if (!row) co_return std::nullopt;
+        auto step41 = lineKeyFor(*row);
+        co_return co_await std::move(step41);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+std::optional<QString> PlaylistRepository::verifiedBase(const QString& id) const {
+    const auto it = m_verified.constFind(id);
+    if (it == m_verified.constEnd()) return std::nullopt;
+    return *it;
+}
+
+QCoro::Task<int> PlaylistRepository::probeM3uChannelCount(QString address) {
+    QNetworkAccessManager http;
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    auto get = timedGet(http, request, kM3uTimeoutMs);
+    std::unique_ptr<QNetworkReply> reply(co_await get);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->property("tarvoTimedOut").toBool() || !status.isValid())
+        throw XtreamException(XtreamErrorKind::network, u"Could not fetch the playlist file"_s);
+    if (status.toInt() != 200) throw XtreamException(XtreamErrorKind::network, u"Playlist file did not download"_s);
+    const QByteArray body = reply->readAll();
+    co_return int(M3uParser::parseUtf8(body).size());
+}
+
+} // namespace tarvo

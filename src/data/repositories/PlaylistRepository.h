@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/SecureStorage.h"
+#include "data/database/AppDatabase.h"
+#include "data/sources/Completion.h"
+#include "data/sources/XtreamAccount.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace tarvo {
+
+class XtreamApi;
+
+// A playlist's secret as the secure store keeps it.
+struct XtreamCreds {
+    QString username;
+    QString password;
+    std::optional<QString> m3uUrl;
+
+    [[nodiscard]] QString toJson() const;
+    // None for text that is not a JSON object.
+    [[nodiscard]] static std::optional<XtreamCreds> fromJson(const QString& text);
+};
+
+// What a provider login comes down to.
+struct XtreamConfig {
+    QString base;
+    QString password;
+    QString username;
+    friend bool operator==(const XtreamConfig&, const XtreamConfig&) = default;
+};
+
+struct AccountProbe {
+    std::optional<XtreamAccount> account;
+    bool refused{false};
+};
+
+// Steps of deleting a playlist that live in higher layers (hidden sets, colour and icon).
+struct PlaylistCleanup {
+    std::function<void(const QString& playlistId)> clearHiddenSets;
+    std::function<void(const QString& playlistId)> forgetColour;
+};
+
+// Adds, edits, activates and deletes playlists; keeps their credentials in the secure store
+// and learns which scheme each provider answers on.
+class PlaylistRepository {
+public:
+    static constexpr qint64 kSilenceHoldMs = 600'000;
+    static constexpr qint64 kOfflineHoldMs = 60'000;
+    static constexpr qint64 kReachAskTimeoutMs = 5'000;
+    static constexpr qint64 kReachStaggerMs = 1'000;
+    static constexpr qint64 kM3uTimeoutMs = 30'000;
+
+    [[nodiscard]] static QString secretKey(const QString& playlistId);
+
+    explicit PlaylistRepository(db::AppDatabase& db, std::optional<SerialSecureStorage> store = std::nullopt,
+                                PlaylistCleanup cleanup = {});
+    ~PlaylistRepository();
+    PlaylistRepository(const PlaylistRepository&) = delete;
+    PlaylistRepository& operator=(const PlaylistRepository&) = delete;
+
+    [[nodiscard]] db::AppDatabase::Watch<std::vector<db::Playlist>> watch(
+        db::AppDatabase::Listener<std::vector<db::Playlist>> listener = {});
+    QCoro::Task<std::optional<db::Playlist>> byId(QString id);
+    QCoro::Task<> setActive(QString id);
+    QCoro::Task<> rename(QString id, QString name);
+    QCoro::Task<> remove(QString id);
+
+    QCoro::Task<db::Playlist> addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl);
+    QCoro::Task<db::Playlist> updateM3u(QString id, QString name, QString m3uUrl, std::optional<QString> epgUrl);
+    QCoro::Task<db::Playlist> addXtream(QString name, QString serverUrl, QString username, QString password);
+    QCoro::Task<db::Playlist> updateXtream(QString id, QString name, QString serverUrl, QString username,
+                                       QString password);
+
+    QCoro::Task<std::optional<XtreamCreds>> getCreds(QString id);
+    QCoro::Task<std::optional<XtreamConfig>> resolveXtreamConfig(db::Playlist playlist);
+    QCoro::Task<std::optional<XtreamConfig>> resolveReachableXtreamConfig(db::Playlist playlist);
+    QCoro::Task<std::unique_ptr<XtreamApi>> buildXtreamApi(db::Playlist playlist);
+    QCoro::Task<AccountProbe> fetchAccountProbe(db::Playlist playlist);
+    QCoro::Task<bool> providerReachable(db::Playlist playlist);
+    QCoro::Task<std::optional<QString>> lineKeyOf(QString id);
+
+    [[nodiscard]] static std::optional<XtreamConfig> tryXtreamFromUrl(const QString& address);
+    static QCoro::Task<int> probeM3uChannelCount(QString address);
+
+    // Reasons of the last refused account probe and the last unanswered reachability check,
+    // free of addresses and logins.
+    [[nodiscard]] static std::optional<QString> lastAccountProbeFailure();
+    [[nodiscard]] static std::optional<QString> lastReachFailure();
+    // Addresses and login values removed, white space collapsed.
+    [[nodiscard]] static QString scrubReason(const QString& text);
+    // How long a scheme probe that failed this way is trusted, given the hold so far.
+    [[nodiscard]] static qint64 holdAfterFailure(const std::exception_ptr& failure, qint64 hold);
+
+    // The base remembered as verified for a playlist (tests and diagnostics).
+    [[nodiscard]] std::optional<QString> verifiedBase(const QString& id) const;
+    [[nodiscard]] bool hasSchemeHold(const QString& id) const { return m_holds.contains(id); }
+
+private:
+    struct SchemeHold {
+        qint64 at{0};
+        QString base;
+        qint64 holdMs{0};
+        QByteArray sig;
+    };
+    struct Reachable {
+        QString base;
+        qint64 holdMs{0};
+        bool verified{false};
+    };
+
+    QCoro::Task<Reachable> reachableBase(QString base, QString user, QString password);
+    QCoro::Task<QString> authenticatedReachableBase(QString base, QString user, QString password);
+    QCoro::Task<std::optional<QString>> lineClash(QString address, std::optional<QString> user);
+    QCoro::Task<std::optional<QString>> lineKeyFor(db::Playlist playlist);
+    QCoro::Task<> writeCreds(QString id, XtreamCreds creds);
+    QCoro::Task<bool> runReachCheck(QString serverUrl, QString playlistId);
+
+    db::AppDatabase& m_db;
+    SerialSecureStorage m_store;
+    PlaylistCleanup m_cleanup;
+    QHash<QString, QString> m_verified;
+    QHash<QString, SchemeHold> m_holds;
+    QHash<QString, Completion<bool>> m_reachInFlight;
+    std::unique_ptr<QNetworkAccessManager> m_http;
+};
+
+} // namespace tarvo
