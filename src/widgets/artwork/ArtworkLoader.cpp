@@ -1,0 +1,160 @@
+#include "widgets/artwork/ArtworkLoader.h"
+
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "widgets/artwork/ArtworkCache.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+namespace tarvo::ui {
+
+namespace {
+
+constexpr qint64 kCachedTimeoutMs = 20000;
+constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+
+} // namespace
+
+ArtworkLoader& ArtworkLoader::instance(const QString& cacheDir)
+{
+    static ArtworkLoader* loader = [&] {
+        QString dir = cacheDir;
+        if (dir.isEmpty())
+            dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/artwork");
+        // Owned for the process: image responses may still call back during shutdown.
+        return new ArtworkLoader(dir);
+    }();
+    return *loader;
+}
+
+ArtworkLoader::ArtworkLoader(const QString& cacheDir, QObject* parent)
+    : QObject(parent), m_nam(std::make_unique<QNetworkAccessManager>()), m_decoders(std::make_unique<QThreadPool>())
+{
+    // Decoding has its own workers so that long jobs elsewhere never hold posters back.
+    m_decoders->setMaxThreadCount(2);
+    m_decoders->setExpiryTimeout(5000);
+    if (!cacheDir.isEmpty()) {
+        auto* cache = new QNetworkDiskCache(m_nam.get());
+        QDir().mkpath(cacheDir);
+        cache->setCacheDirectory(cacheDir);
+        cache->setMaximumCacheSize(kDiskCacheBytes);
+        m_nam->setCache(cache);
+    }
+}
+
+ArtworkLoader::~ArtworkLoader() = default;
+
+QImage ArtworkLoader::decodeScaled(const QByteArray& bytes, int width)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (width > 0 && full.isValid() && full.width() > width) {
+        const int h = std::max(1, static_cast<int>(static_cast<qint64>(full.height()) * width / full.width()));
+        reader.setScaledSize(QSize(width, h));
+    }
+    QImage img = reader.read();
+    if (img.isNull())
+        return {};
+    if (width > 0 && img.width() > width)
+        img = img.scaledToWidth(width, Qt::SmoothTransformation);
+    return img;
+}
+
+void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs, QObject* context,
+                          std::function<void(bool ok, QByteArray body)> done)
+{
+    QNetworkRequest req{QUrl(url)};
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                     preferCache ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = m_nam->get(req);
+    QPointer<QNetworkReply> guard(reply);
+    const Clock::TimerId timer = Clock::instance().callLater(timeoutMs, reply, [guard] {
+        if (guard)
+            guard->abort();
+    });
+    QPointer<QObject> ctx(context);
+    connect(reply, &QNetworkReply::finished, this, [reply, timer, ctx, done = std::move(done)] {
+        Clock::instance().cancel(timer);
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool ok = reply->error() == QNetworkReply::NoError && status == 200;
+        QByteArray body = ok ? reply->readAll() : QByteArray();
+        if (!ctx)
+            return;
+        const bool usable = ok && !body.isEmpty();
+        done(usable, std::move(body));
+    });
+}
+
+void ArtworkLoader::decodeAsync(QByteArray bytes, int width, QObject* context, Done done)
+{
+    // The worker sees only the bytes and the width; the answer comes back through the loader's
+    // own event queue, and is dropped when the asker is gone.
+    QPointer<ArtworkLoader> self(this);
+    QPointer<QObject> ctx(context);
+    m_decoders->start([self, ctx, bytes = std::move(bytes), width, done = std::move(done)]() mutable {
+        QImage img = decodeScaled(bytes, width);
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [ctx, img = std::move(img), done = std::move(done)]() mutable {
+            if (ctx)
+                done(std::move(img));
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ArtworkLoader::loadCached(const QString& url, int decodeWidth, QObject* context, Done done)
+{
+    QPointer<QObject> ctx(context);
+    fetch(url, true, kCachedTimeoutMs, context, [this, ctx, decodeWidth, done = std::move(done)](bool ok, QByteArray body) mutable {
+        if (!ok) {
+            done({});
+            return;
+        }
+        decodeAsync(std::move(body), decodeWidth, ctx.data(), std::move(done));
+    });
+}
+
+void ArtworkLoader::loadSoftware(const QString& url, int decodeWidth, QObject* context, Done done)
+{
+    const QString key = SoftwareImageCache::keyFor(url, decodeWidth);
+    if (SoftwareImageCache::instance().contains(key)) {
+        done(SoftwareImageCache::instance().value(key));
+        return;
+    }
+    QPointer<QObject> ctx(context);
+    fetch(url, false, kSoftwareTimeoutMs, context,
+          [this, url, key, ctx, decodeWidth, done = std::move(done)](bool ok, QByteArray body) mutable {
+              if (!ok) {
+                  markArtworkDead(url);
+                  log::line(u"ARTWORK", {{u"dead", QUrl(url).host()}, {u"why", QStringLiteral("fetch")}});
+                  done({});
+                  return;
+              }
+              decodeAsync(std::move(body), decodeWidth, ctx.data(), [url, key, done = std::move(done)](QImage img) {
+                  if (img.isNull()) {
+                      markArtworkDead(url);
+                      log::line(u"ARTWORK", {{u"dead", QUrl(url).host()}, {u"why", QStringLiteral("decode")}});
+                  } else {
+                      SoftwareImageCache::instance().insert(key, img);
+                  }
+                  done(std::move(img));
+              });
+          });
+}
+
+} // namespace tarvo::ui
