@@ -4,6 +4,11 @@
 
 #include <QCoroFuture>
 
+#include <QTimeZone>
+
+#include <algorithm>
+#include <limits>
+
 namespace tarvo {
 
 namespace {
@@ -170,6 +175,264 @@ QCoro::Task<QList<Series>> ContentRepository::series(ListOptions options) {
         options.savedOnly};
     auto task = cachedList<Series>(std::move(read));
     co_return co_await std::move(task);
+}
+
+} // namespace tarvo
+
+// ---- details and guides ----
+
+namespace tarvo {
+
+namespace {
+
+std::optional<JsonDocument> decodeObject(const QString& text) {
+    try {
+        JsonDocument doc = JsonDocument::parse(text.toUtf8());
+        if (!doc.isObject()) return std::nullopt;
+        return doc;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString compact(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+
+QDateTime utcSeconds(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()); }
+
+qint64 nowSeconds() {
+    const qint64 ms = Clock::instance().nowMs();
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+} // namespace
+
+QCoro::Task<JsonDocument> ContentRepository::cachedDetail(PacedRequestQueues::Fetch<QString> fetch, QString key,
+                                                          FetchPriority priority, qint64 ttlMs) {
+    const QString scoped = scopedKey(key);
+    {
+        auto ask = m_database->getCache(scoped, std::chrono::milliseconds(ttlMs));
+        const auto fresh = co_await std::move(ask);
+        if (fresh) {
+            if (auto doc = decodeObject(*fresh)) co_return std::move(*doc);
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        auto paced = m_queues->pacedFetch<QString>(std::move(fetch), priority, PacedOptions{});
+        const QString text = co_await std::move(paced);
+        auto write = m_database->putCache(scoped, text);
+        co_await std::move(write);
+        if (auto doc = decodeObject(text)) co_return std::move(*doc);
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("detail answer is not an object"));
+    } catch (const XtreamException&) {
+        failure = std::current_exception();
+    }
+    auto ask = m_database->getCache(scoped, std::chrono::milliseconds(kAnyAgeMs));
+    const auto old = co_await std::move(ask);
+    if (old) {
+        if (auto doc = decodeObject(*old)) co_return std::move(*doc);
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<Series> ContentRepository::seriesInfo(QString seriesId, FetchPriority priority) {
+    QPointer<XtreamApi> api = m_api;
+    PacedRequestQueues::Fetch<QString> fetch = [api, seriesId](RequestContext ctx) -> QCoro::Task<QString> {
+        auto ask = api->getSeriesInfo(seriesId, std::move(ctx));
+        const Series s = co_await std::move(ask);
+        co_return compact(forms::seriesDetailJson(s));
+    };
+    auto task = cachedDetail(std::move(fetch), QStringLiteral("series_info:") + seriesId, priority, m_listTtlMs);
+    const JsonDocument doc = co_await std::move(task);
+    co_return Series::fromInfo(json::JsonValue(doc.root()), seriesId);
+}
+
+QCoro::Task<Movie> ContentRepository::vodInfo(QString vodId, FetchPriority priority) {
+    QPointer<XtreamApi> api = m_api;
+    PacedRequestQueues::Fetch<QString> fetch = [api, vodId](RequestContext ctx) -> QCoro::Task<QString> {
+        auto ask = api->getJson(QStringLiteral("get_vod_info"), {{QStringLiteral("vod_id"), vodId}}, std::move(ctx));
+        const JsonDocument answer = co_await std::move(ask);
+        // Anything but an object is a broken answer, not a film to remember as "Unknown".
+        if (!answer.isObject())
+            throw XtreamException(XtreamErrorKind::parse, QStringLiteral("film detail answer is not an object"));
+        co_return compact(forms::filmDetailJson(Movie::fromInfo(json::JsonValue(answer.root()))));
+    };
+    auto task = cachedDetail(std::move(fetch), QStringLiteral("vod_info:") + vodId, priority, m_listTtlMs);
+    const JsonDocument doc = co_await std::move(task);
+    co_return Movie::fromInfo(json::JsonValue(doc.root()));
+}
+
+QCoro::Task<QList<EpgProgramme>> ContentRepository::ingestedEpgFor(QString guideId, qint64 from, qint64 to,
+                                                                   std::optional<int> limit) {
+    QList<EpgProgramme> out;
+    try {
+        auto ask = m_database->epgRange(guideId, from, to);
+        const auto rows = co_await std::move(ask);
+        for (const auto& row : rows) {
+            if (limit && out.size() >= *limit) break;
+            out.append(EpgProgramme(row.title, row.description, utcSeconds(row.startTime), utcSeconds(row.endTime),
+                                    row.channelId, false));
+        }
+    } catch (...) {
+        out.clear();
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<EpgProgramme>> ContentRepository::ingestedEpg(QString streamId, qint64 from, qint64 to,
+                                                                std::optional<int> limit) {
+    const auto guideId = guideIdFor(streamId);
+    if (!guideId) co_return QList<EpgProgramme>{};
+    auto task = ingestedEpgFor(*guideId, from, to, limit);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<EpgProgramme>> ContentRepository::shortEpg(QString streamId) {
+    QPointer<XtreamApi> api = m_api;
+    ListRead<EpgProgramme> read{
+        [api, streamId](RequestContext ctx) { return api->getShortEpg(streamId, std::move(ctx)); },
+        [](json::JsonValue v) { return forms::programmeFromJson(v); },
+        [](const EpgProgramme& p) { return forms::programmeJson(p); },
+        QStringLiteral("short_epg:") + streamId + QStringLiteral(":6"), kShortEpgTtlMs};
+    auto task = cachedList<EpgProgramme>(std::move(read));
+    QList<EpgProgramme> list = co_await std::move(task);
+    if (!list.isEmpty()) co_return list;
+    const qint64 now = nowSeconds();
+    auto fill = ingestedEpg(streamId, now, now + 43'200, 6);
+    co_return co_await std::move(fill);
+}
+
+QCoro::Task<QList<EpgProgramme>> ContentRepository::fullEpg(QString streamId, std::optional<qint64> ttlMs) {
+    QPointer<XtreamApi> api = m_api;
+    ListRead<EpgProgramme> read{
+        [api, streamId](RequestContext ctx) { return api->getSimpleDataTable(streamId, std::move(ctx)); },
+        [](json::JsonValue v) { return forms::programmeFromJson(v); },
+        [](const EpgProgramme& p) { return forms::programmeJson(p); },
+        QStringLiteral("full_epg:") + streamId, ttlMs.value_or(kFullEpgTtlMs)};
+    auto task = cachedList<EpgProgramme>(std::move(read));
+    QList<EpgProgramme> list = co_await std::move(task);
+    const qint64 now = nowSeconds();
+    const qint64 horizon = now + 691'200;
+    if (list.isEmpty()) {
+        auto fill = ingestedEpg(streamId, now - 21'600, horizon);
+        co_return co_await std::move(fill);
+    }
+    qint64 latestEnd = std::numeric_limits<qint64>::min();
+    for (const auto& p : list) latestEnd = std::max(latestEnd, p.end().toSecsSinceEpoch());
+    if (latestEnd < horizon) {
+        auto fill = ingestedEpg(streamId, latestEnd, horizon);
+        const auto more = co_await std::move(fill);
+        for (const auto& p : more) {
+            if (p.start().toSecsSinceEpoch() >= latestEnd) list.append(p);
+        }
+    }
+    co_return list;
+}
+
+QCoro::Task<QList<EpgProgramme>> ContentRepository::catchupEpg(QString streamId) {
+    // This class's own full guide: a subclass's guide has no archive to offer.
+    auto full = ContentRepository::fullEpg(streamId, kCatchupTtlMs);
+    QList<EpgProgramme> list = co_await std::move(full);
+    for (const auto& p : list) {
+        if (p.hasArchive()) co_return list;
+    }
+    QPointer<XtreamApi> api = m_api;
+    ListRead<EpgProgramme> read{
+        [api, streamId](RequestContext ctx) { return api->getSimpleDataTable(streamId, std::move(ctx)); },
+        [](json::JsonValue v) { return forms::programmeFromJson(v); },
+        {},
+        QStringLiteral("catchup_full_epg:") + streamId, kCatchupTtlMs};
+    auto task = cachedList<EpgProgramme>(std::move(read));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<EpgProgramme>> ContentRepository::pooledEpgFor(QString streamId) {
+    try {
+        auto ask = m_database->getCache(scopedKey(QStringLiteral("full_epg:") + streamId),
+                                        std::chrono::milliseconds(kFullEpgTtlMs));
+        const auto text = co_await std::move(ask);
+        if (!text || text->isEmpty()) co_return QList<EpgProgramme>{};
+        auto decode = decodeList(*text);
+        auto doc = co_await std::move(decode);
+        if (!doc) co_return QList<EpgProgramme>{};
+        auto map = mapInSlices<EpgProgramme>(std::move(*doc), [](json::JsonValue v) { return forms::programmeFromJson(v); });
+        co_return co_await std::move(map);
+    } catch (...) {
+        co_return QList<EpgProgramme>{};
+    }
+}
+
+QCoro::Task<int> ContentRepository::primePooledEpg(PooledGuideService* api, QString deviceId, QString deviceKey,
+                                                   QList<GuideChannel> channels, int hours) {
+    if (!api || channels.isEmpty() || deviceId.isEmpty() || deviceKey.isEmpty()) co_return 0;
+    const qint64 nowMs = Clock::instance().nowMs();
+    const qint64 horizon = nowSeconds() + 108'000;
+    QJsonArray entries;
+    for (const GuideChannel& c : channels) {
+        const QString key = scopedKey(QStringLiteral("full_epg:") + c.streamId);
+        if (const MemoryEntry* hit = recall(key)) {
+            const auto* list = std::any_cast<QList<EpgProgramme>>(&hit->list);
+            if (list && !list->isEmpty() && nowMs - hit->storedAtMs < kFullEpgTtlMs) {
+                qint64 latestEnd = std::numeric_limits<qint64>::min();
+                for (const auto& p : *list) latestEnd = std::max(latestEnd, p.end().toSecsSinceEpoch());
+                if (latestEnd > horizon) continue;
+            }
+        }
+        QJsonObject entry;
+        entry.insert(QStringLiteral("sid"), c.streamId);
+        entry.insert(QStringLiteral("id"), c.epgChannelId.value_or(QString()));
+        entry.insert(QStringLiteral("name"), c.name);
+        entries.append(entry);
+        if (entries.size() == kPooledMaxChannels) break;
+    }
+    if (entries.isEmpty()) co_return 0;
+    QHash<QString, QJsonArray> answer;
+    try {
+        auto ask = api->pooledEpg(deviceId, deviceKey, entries, hours);
+        answer = co_await std::move(ask);
+    } catch (const std::exception& e) {
+        reportFailure(QStringLiteral("primePooledEpg"), e);
+        co_return 0;
+    } catch (...) {
+        co_return 0;
+    }
+    int count = 0;
+    for (auto it = answer.cbegin(); it != answer.cend(); ++it) {
+        QList<EpgProgramme> fresh;
+        for (const QJsonValue& v : it.value()) {
+            const QJsonObject o = v.toObject();
+            const QJsonValue title = o.value(QStringLiteral("t"));
+            const QString titleText = title.isString() ? title.toString() : (title.isDouble() ? QString::number(title.toDouble()) : QString());
+            if (titleText.isEmpty()) continue;
+            const QJsonValue desc = o.value(QStringLiteral("d"));
+            std::optional<QString> description;
+            if (desc.isString()) description = desc.toString();
+            fresh.append(EpgProgramme(titleText, description, utcSeconds(qint64(o.value(QStringLiteral("s")).toDouble())),
+                                      utcSeconds(qint64(o.value(QStringLiteral("e")).toDouble())), std::nullopt, false));
+        }
+        if (fresh.isEmpty()) continue;
+        const QString key = scopedKey(QStringLiteral("full_epg:") + it.key());
+        QList<EpgProgramme> toStore = fresh;
+        if (const MemoryEntry* hit = recall(key)) {
+            if (const auto* known = std::any_cast<QList<EpgProgramme>>(&hit->list); known && !known->isEmpty()) {
+                QList<EpgProgramme> sorted = *known;
+                std::stable_sort(sorted.begin(), sorted.end(),
+                                 [](const EpgProgramme& a, const EpgProgramme& b) { return a.start() < b.start(); });
+                const QDateTime lastEnd = sorted.last().end();
+                QList<EpgProgramme> later;
+                for (const auto& p : fresh) {
+                    if (p.start() >= lastEnd) later.append(p);
+                }
+                if (later.isEmpty()) continue;
+                toStore = sorted + later;
+            }
+        }
+        remember(key, toStore);
+        static_cast<void>(persistList<EpgProgramme>(m_database, key, toStore,
+                                                    [](const EpgProgramme& p) { return forms::programmeJson(p); }));
+        ++count;
+    }
+    co_return count;
 }
 
 } // namespace tarvo

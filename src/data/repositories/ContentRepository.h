@@ -12,6 +12,7 @@
 #include "data/sources/XtreamTypes.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -53,6 +54,23 @@ struct ListOptions {
     bool revalidate{true};
     bool savedOnly{false};
     std::optional<qint64> ttlMs;
+};
+
+// One channel offered to the pooled guide of the maker's service.
+struct GuideChannel {
+    std::optional<QString> epgChannelId;
+    QString name;
+    QString streamId;
+};
+
+// The maker's service as far as the pooled programme guide goes (the account service client
+// implements it). Answers the service's "sid" keys with their programme objects ("t", "d",
+// "s", "e"); failures are thrown.
+class PooledGuideService {
+public:
+    virtual ~PooledGuideService() = default;
+    virtual QCoro::Task<QHash<QString, QJsonArray>> pooledEpg(QString deviceId, QString deviceKey, QJsonArray channels,
+                                                              int hours) = 0;
 };
 
 // The catalogue of one playlist. Every read goes memory → shared in-flight request → fresh
@@ -97,6 +115,23 @@ public:
     [[nodiscard]] virtual QCoro::Task<QList<Movie>> vodStreams(ListOptions options = {});
     [[nodiscard]] virtual QCoro::Task<QList<Series>> series(ListOptions options = {});
 
+    [[nodiscard]] virtual QCoro::Task<Series> seriesInfo(QString seriesId, FetchPriority priority = FetchPriority::user);
+    [[nodiscard]] virtual QCoro::Task<Movie> vodInfo(QString vodId, FetchPriority priority = FetchPriority::user);
+    [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId);
+    [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> ttlMs = std::nullopt);
+    [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId);
+    // The stored pooled guide only (never a request); empty on any failure.
+    [[nodiscard]] QCoro::Task<QList<EpgProgramme>> pooledEpgFor(QString streamId);
+    // Asks the maker's service for the guides of up to 120 channels not yet covered 30 hours
+    // ahead and stores them under each channel's full-guide key; the number stored.
+    [[nodiscard]] QCoro::Task<int> primePooledEpg(PooledGuideService* api, QString deviceId, QString deviceKey,
+                                                  QList<GuideChannel> channels, int hours = 48);
+
+    static constexpr qint64 kShortEpgTtlMs = 300'000;
+    static constexpr qint64 kFullEpgTtlMs = 43'200'000;
+    static constexpr qint64 kCatchupTtlMs = 900'000;
+    static constexpr int kPooledMaxChannels = 120;
+
     // ---- the road ----
     template <typename T>
     [[nodiscard]] QCoro::Task<QList<T>> cachedList(ListRead<T> read);
@@ -131,6 +166,16 @@ protected:
     template <typename T>
     QCoro::Task<> revalidateInBackground(ListRead<T> read, QString scopedKey);
     [[nodiscard]] bool mayRevalidate() const;
+    // A single detail: a fresh stored object, else a fetch whose JSON text is stored before it
+    // is read back, else (on a provider failure) a stored object of any age.
+    [[nodiscard]] QCoro::Task<JsonDocument> cachedDetail(PacedRequestQueues::Fetch<QString> fetch, QString key,
+                                                         FetchPriority priority, qint64 ttlMs);
+    // The XMLTV-ingested programmes of a stream's learnt guide channel overlapping from .. to
+    // (epoch seconds); empty on any failure.
+    [[nodiscard]] QCoro::Task<QList<EpgProgramme>> ingestedEpg(QString streamId, qint64 from, qint64 to,
+                                                               std::optional<int> limit = std::nullopt);
+    [[nodiscard]] QCoro::Task<QList<EpgProgramme>> ingestedEpgFor(QString guideId, qint64 from, qint64 to,
+                                                                  std::optional<int> limit = std::nullopt);
     void noteGuideIds(const QList<LiveChannel>& channels);
     static void reportFailure(const QString& tag, const std::exception& error);
 
