@@ -240,3 +240,25 @@ TEST(StateCells, NotifierStateChangesRebuildWatchers) {
     c.read(counterProvider).add();
     EXPECT_EQ(c.read(label), "n=1");
 }
+
+TEST(StateCells, AStreamThatAnswersDuringItsBuildFeedsSelectWatchersOnce) {
+    Container c;
+    std::function<void(int)> push;
+    const StreamProvider<int> eager{"eager", [&](Ref&, StreamSink<int> sink) {
+                                        sink.push(1);  // answers at once, inside the build
+                                        push = [sink](int v) { sink.push(v); };
+                                    }};
+    const Provider<bool> positive{"positive", [&](Ref& ref) {
+                                      return ref.select(eager, [](const AsyncValue<int>& v) {
+                                          return v.value() && *v.value() > 0;
+                                      });
+                                  }};
+    EXPECT_TRUE(c.read(positive));
+    EXPECT_EQ(c.cell(positive).buildCount(), 1);
+    push(2);  // still positive: no rebuild
+    EXPECT_TRUE(c.read(positive));
+    EXPECT_EQ(c.cell(positive).buildCount(), 1);
+    push(-1);
+    EXPECT_FALSE(c.read(positive));
+    EXPECT_EQ(c.cell(positive).buildCount(), 2);
+}

@@ -146,6 +146,8 @@ protected:
     void markDirty();
     // The value changed in place (state set, async completion, notifier state): notify.
     void notifyChanged();
+    // True while the builder runs; a value produced then is simply the build's result.
+    [[nodiscard]] bool building() const { return m_building; }
 
     std::shared_ptr<Ref> m_ref;  // the current build's handle
 
@@ -286,7 +288,7 @@ private:
         // An overtaken or disposed build never writes its result.
         if (!self || handle->cancelled()) co_return;
         m_state = std::move(result);
-        notifyChanged();
+        if (!building()) notifyChanged();
     }
     void run(std::shared_ptr<Ref> handle) { runTask(std::move(handle)); }
 
@@ -333,7 +335,9 @@ protected:
         QPointer<CellBase> self(this);
         m_builder(ref, StreamSink<T>(self, m_ref, [this](AsyncValue<T> v) {
                       m_state = std::move(v);
-                      notifyChanged();
+                      // A source that answers during the build needs no notification: the
+                      // reader that started the build gets this value when it returns.
+                      if (!building()) notifyChanged();
                   }));
     }
 
