@@ -34,6 +34,16 @@ ContentRepository::ContentRepository(XtreamApi* api, db::AppDatabase* database, 
       m_listTtlMs(listTtlMs),
       m_queues(std::make_unique<PacedRequestQueues>(api)) {}
 
+ContentRepository::ContentRepository(std::unique_ptr<XtreamApi> placeholder, db::AppDatabase* database, QString scope,
+                                     QObject* parent)
+    : QObject(parent),
+      m_api(placeholder.get()),
+      m_database(database),
+      m_scope(std::move(scope)),
+      m_listTtlMs(kDefaultListTtlMs),
+      m_ownedApi(std::move(placeholder)),
+      m_queues(std::make_unique<PacedRequestQueues>(m_ownedApi.get())) {}
+
 ContentRepository::~ContentRepository() = default;
 
 ChangeCounter& ContentRepository::revalidated() {

@@ -97,6 +97,13 @@ public:
                       qint64 listTtlMs = kDefaultListTtlMs, QObject* parent = nullptr);
     ~ContentRepository() override;
 
+protected:
+    // For repositories that answer locally: they own a placeholder client nothing is sent to.
+    ContentRepository(std::unique_ptr<XtreamApi> placeholder, db::AppDatabase* database, QString scope,
+                      QObject* parent = nullptr);
+
+public:
+
     // Raised each time a stale list was refreshed in the background with a non-empty answer.
     [[nodiscard]] static ChangeCounter& revalidated();
 
@@ -185,6 +192,7 @@ protected:
     qint64 m_listTtlMs;
     Memory m_listMemory;
     Memory m_guideMemory;
+    std::unique_ptr<XtreamApi> m_ownedApi;
     std::unique_ptr<PacedRequestQueues> m_queues;
     QHash<QString, QString> m_guideIds;
 
