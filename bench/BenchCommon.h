@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 // Shared by the parsing benchmarks: an optional "--input FILE", the process's peak memory, and
 // a plain figures line printed after the Google Benchmark table.
 
@@ -71,5 +73,21 @@ inline bool resetPeakRss()
 }
 
 inline double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+// Times `parse(input)` per iteration and reports the list size as `unit` and `unit`/s, with the
+// input's bytes as throughput.
+template <typename Parse>
+void measureList(benchmark::State& state, const QByteArray& input, const std::string& unit, Parse parse)
+{
+    qint64 count = 0;
+    for (auto _ : state) {
+        const auto list = parse(input);
+        count = list.size();
+        benchmark::DoNotOptimize(list.constData());
+    }
+    state.counters[unit] = double(count);
+    state.counters[unit + "/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * input.size());
+}
 
 } // namespace tarvo::bench

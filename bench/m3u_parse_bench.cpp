@@ -105,15 +105,7 @@ QList<LiveChannel> parseToChannels(const QByteArray& bytes, bool hashIds = true)
 
 void BM_M3uToLiveChannels(benchmark::State& state)
 {
-    qint64 entries = 0;
-    for (auto _ : state) {
-        const QList<LiveChannel> channels = parseToChannels(g_input);
-        entries = channels.size();
-        benchmark::DoNotOptimize(channels.constData());
-    }
-    state.counters["entries"] = double(entries);
-    state.counters["entries/s"] = benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
-    state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
+    bench::measureList(state, g_input, "entries", [](const QByteArray& in) { return parseToChannels(in); });
 }
 BENCHMARK(BM_M3uToLiveChannels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -140,15 +140,7 @@ QList<Movie> decodeWithQJsonDocument(const QByteArray& bytes)
 
 void BM_SimdjsonToMovies(benchmark::State& state)
 {
-    qint64 films = 0;
-    for (auto _ : state) {
-        const QList<Movie> movies = decodeWithSimdjson(g_input);
-        films = movies.size();
-        benchmark::DoNotOptimize(movies.constData());
-    }
-    state.counters["films"] = double(films);
-    state.counters["films/s"] = benchmark::Counter(double(films), benchmark::Counter::kIsIterationInvariantRate);
-    state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
+    bench::measureList(state, g_input, "films", [](const QByteArray& in) { return decodeWithSimdjson(in); });
 }
 BENCHMARK(BM_SimdjsonToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
