@@ -90,4 +90,24 @@ void measureList(benchmark::State& state, const QByteArray& input, const std::st
     state.SetBytesProcessed(int64_t(state.iterations()) * input.size());
 }
 
+// The main() of an input-driven benchmark: reads `--input FILE` (else generates the input),
+// prints `before()` figures, runs the Google benchmarks, then prints `after()` figures.
+template <typename Generate, typename Before, typename After>
+int runWithInput(int argc, char** argv, QByteArray& input, bool& generated, Generate generate, Before before,
+                 After after)
+{
+    if (const auto path = takeInputArg(argc, argv)) {
+        input = readWholeFile(*path);
+    } else {
+        input = generate();
+        generated = true;
+    }
+    before();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    after();
+    return 0;
+}
+
 } // namespace tarvo::bench

@@ -155,17 +155,6 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
-    const auto input = bench::takeInputArg(argc, argv);
-    if (input) {
-        g_input = bench::readWholeFile(*input);
-    } else {
-        g_input = generatePlaylist(250'000);
-        g_generated = true;
-    }
-    printFigures();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printFigures();
-    return 0;
+    return bench::runWithInput(
+        argc, argv, g_input, g_generated, [] { return generatePlaylist(250'000); }, [] { printFigures(); }, [] { printFigures(); });
 }

@@ -205,17 +205,6 @@ void printWarmFigures()
 
 int main(int argc, char** argv)
 {
-    const auto input = bench::takeInputArg(argc, argv);
-    if (input) {
-        g_input = bench::readWholeFile(*input);
-    } else {
-        g_input = generateVodStreams(150'000);
-        g_generated = true;
-    }
-    printColdFigures();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printWarmFigures();
-    return 0;
+    return bench::runWithInput(
+        argc, argv, g_input, g_generated, [] { return generateVodStreams(150'000); }, [] { printColdFigures(); }, [] { printWarmFigures(); });
 }
