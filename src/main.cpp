@@ -1,5 +1,6 @@
 #include "app/QtWindowBridge.h"
 #include "app/SignalWatcher.h"
+#include "widgets/artwork/ArtworkImageProvider.h"
 #include "core/BuildConfig.h"
 #include "core/CrashLog.h"
 #include "core/DesktopExit.h"
@@ -59,6 +60,8 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     // Qt 6.4 does not search the resource root for QML modules by itself.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Every artwork Image of the views loads through this one provider ("image://artwork/...").
+    engine.addImageProvider(QString::fromLatin1(tarvo::ui::ArtworkImageProvider::kName), new tarvo::ui::ArtworkImageProvider);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/TarvoTV/App/Main.qml")));
