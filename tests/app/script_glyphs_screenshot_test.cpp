@@ -2,6 +2,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/theme/ThemeChoice.h"
 
+#include "MainWindowSuite.h"
 #include "support/Async.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,6 @@ using namespace tarvo::test;
 
 namespace {
 
-QString screenshotDir() {
-    const QString dir = QStringLiteral(TARVO_TEST_CACHE_DIR "/../screenshots");
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
 
 struct GlyphReport {
     int glyphs{0};
@@ -53,20 +49,6 @@ GlyphReport shapeLine(const QString& text, const QFont& font) {
     return report;
 }
 
-int inkPixels(const QImage& shot, QQuickItem* item, QColor background) {
-    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    int ink = 0;
-    for (int y = qMax(0, int(r.top())); y < int(r.bottom()) && y < shot.height(); ++y) {
-        for (int x = qMax(0, int(r.left())); x < int(r.right()) && x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
-                    qAbs(c.blue() - background.blue()) > 120) {
-                ++ink;
-            }
-        }
-    }
-    return ink;
-}
 
 struct ScriptLine {
     const char* script;
@@ -81,22 +63,8 @@ constexpr ScriptLine kLines[] = {
     {"Korean", "라이브러리를 불러오는 중… 채널, 영화, 시리즈"},
 };
 
-class ScriptGlyphs : public ::testing::Test {
+class ScriptGlyphs : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        prefs = Preferences::inMemory().release();
-        prefs->setValue(QStringLiteral("tarvo_theme_id"), QStringLiteral("crimson"));
-        Preferences::setInstance(prefs);
-        theme::loadThemeChoice(*prefs);
-        engine = new QQmlApplicationEngine;
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/TarvoTV/App/Main.qml")));
-        if (!engine->rootObjects().isEmpty()) window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        Preferences::setInstance(nullptr);
-    }
 
     // One more line in the window's own column of text, in the body style the interface uses.
     static QQuickItem* addLine(const QString& text) {
@@ -118,9 +86,6 @@ protected:
         return line;
     }
 
-    static inline Preferences* prefs = nullptr;
-    static inline QQmlApplicationEngine* engine = nullptr;
-    static inline QQuickWindow* window = nullptr;
 };
 
 TEST_F(ScriptGlyphs, EveryScriptOfTheInterfaceLanguagesDrawsWithoutMissingGlyphs) {

@@ -4,6 +4,7 @@
 #include "core/theme/TarvoPalette.h"
 #include "core/theme/ThemeChoice.h"
 
+#include "MainWindowSuite.h"
 #include "support/Async.h"
 
 #include <gtest/gtest.h>
@@ -20,46 +21,11 @@ using namespace tarvo::test;
 
 namespace {
 
-QString screenshotDir() {
-    const QString dir = QStringLiteral(TARVO_TEST_CACHE_DIR "/../screenshots");
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
 
-// Pixels of the item's area that differ clearly from the background colour: text was drawn.
-int inkPixels(const QImage& shot, QQuickItem* item, QColor background) {
-    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    int ink = 0;
-    for (int y = int(r.top()); y < int(r.bottom()) && y < shot.height(); ++y) {
-        for (int x = int(r.left()); x < int(r.right()) && x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
-                    qAbs(c.blue() - background.blue()) > 120) {
-                ++ink;
-            }
-        }
-    }
-    return ink;
-}
 
 // One window for the whole suite: the palette, language and QML singletons are process-wide.
-class BareWindow : public ::testing::Test {
+class BareWindow : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-        prefs = Preferences::inMemory().release();
-        prefs->setValue(QStringLiteral("tarvo_theme_id"), QStringLiteral("crimson"));
-        Preferences::setInstance(prefs);
-        theme::loadThemeChoice(*prefs);
-        engine = new QQmlApplicationEngine;
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/TarvoTV/App/Main.qml")));
-        if (!engine->rootObjects().isEmpty()) window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        Preferences::setInstance(nullptr);
-    }
 
     static QImage grab() {
         waitUntil([] { return window->isExposed(); }, 5000);
@@ -70,9 +36,6 @@ protected:
         return window->findChild<QQuickItem*>(QString::fromLatin1(name));
     }
 
-    static inline Preferences* prefs = nullptr;
-    static inline QQmlApplicationEngine* engine = nullptr;
-    static inline QQuickWindow* window = nullptr;
 };
 
 TEST_F(BareWindow, ShowsThePaletteBackgroundAndALineInEachTypeface) {
