@@ -146,7 +146,8 @@ QCoro::Task<QList<LiveChannel>> ContentRepository::liveStreams(ListOptions optio
         kMaxChannelsPersisted,
         options.priority,
         options.revalidate,
-        options.savedOnly};
+        options.savedOnly,
+        options.cancelled};
     auto task = cachedList<LiveChannel>(std::move(read));
     QList<LiveChannel> list = co_await std::move(task);
     noteGuideIds(list);
@@ -165,7 +166,8 @@ QCoro::Task<QList<Movie>> ContentRepository::vodStreams(ListOptions options) {
         kMaxFilmsPersisted,
         options.priority,
         options.revalidate,
-        options.savedOnly};
+        options.savedOnly,
+        options.cancelled};
     auto task = cachedList<Movie>(std::move(read));
     co_return co_await std::move(task);
 }
@@ -182,7 +184,8 @@ QCoro::Task<QList<Series>> ContentRepository::series(ListOptions options) {
         kMaxSeriesPersisted,
         options.priority,
         options.revalidate,
-        options.savedOnly};
+        options.savedOnly,
+        options.cancelled};
     auto task = cachedList<Series>(std::move(read));
     co_return co_await std::move(task);
 }
@@ -260,12 +263,9 @@ QCoro::Task<Series> ContentRepository::seriesInfo(QString seriesId, FetchPriorit
 QCoro::Task<Movie> ContentRepository::vodInfo(QString vodId, FetchPriority priority) {
     QPointer<XtreamApi> api = m_api;
     PacedRequestQueues::Fetch<QString> fetch = [api, vodId](RequestContext ctx) -> QCoro::Task<QString> {
-        auto ask = api->getJson(QStringLiteral("get_vod_info"), {{QStringLiteral("vod_id"), vodId}}, std::move(ctx));
-        const JsonDocument answer = co_await std::move(ask);
-        // Anything but an object is a broken answer, not a film to remember as "Unknown".
-        if (!answer.isObject())
-            throw XtreamException(XtreamErrorKind::parse, QStringLiteral("film detail answer is not an object"));
-        co_return compact(forms::filmDetailJson(Movie::fromInfo(json::JsonValue(answer.root()))));
+        auto ask = api->getVodInfo(vodId, std::move(ctx));
+        const Movie film = co_await std::move(ask);
+        co_return compact(forms::filmDetailJson(film));
     };
     auto task = cachedDetail(std::move(fetch), QStringLiteral("vod_info:") + vodId, priority, m_listTtlMs);
     const JsonDocument doc = co_await std::move(task);

@@ -45,6 +45,9 @@ struct ListRead {
     FetchPriority priority{FetchPriority::user};
     bool revalidate{true};
     bool savedOnly{false};
+    // Answers true once the caller no longer wants the list (a search that was left); a request
+    // not yet sent is then dropped. Readers sharing it still get their answer.
+    CancelCheck cancelled{};
 };
 
 // Named arguments of the list operations.
@@ -54,6 +57,7 @@ struct ListOptions {
     bool revalidate{true};
     bool savedOnly{false};
     std::optional<qint64> ttlMs;
+    CancelCheck cancelled{};
 };
 
 // One channel offered to the pooled guide of the maker's service.
@@ -144,6 +148,12 @@ public:
     [[nodiscard]] QCoro::Task<QList<T>> cachedList(ListRead<T> read);
 
     [[nodiscard]] PacedRequestQueues& queues() { return *m_queues; }
+    // The provider host's current block of background (walker) work, or none; how long until
+    // background work may run again (ms); whether the host's breaker is open or it asked us to
+    // slow down (screens then read saved copies only).
+    [[nodiscard]] std::optional<ProviderPausedException> backgroundPause() const { return m_queues->backgroundPause(); }
+    [[nodiscard]] qint64 backgroundResumeIn() const { return m_queues->backgroundResumeIn(); }
+    [[nodiscard]] bool providerNotAnswering() const { return m_queues->providerNotAnswering(); }
 
 protected:
     struct MemoryEntry {
@@ -380,7 +390,7 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
             *startedAt = Clock::instance().monotonicMs();
             return inner(std::move(ctx));
         };
-        auto fetch = m_queues->pacedFetch<QList<T>>(std::move(timed), read.priority, PacedOptions{walker, {}});
+        auto fetch = m_queues->pacedFetch<QList<T>>(std::move(timed), read.priority, PacedOptions{walker, read.cancelled});
         QList<T> list = co_await std::move(fetch);
         const qint64 end = Clock::instance().monotonicMs();
         const qint64 queued = *startedAt - queuedAt;

@@ -131,13 +131,13 @@ AppDatabase::Watch<std::vector<Playlist>> PlaylistRepository::watch(AppDatabase:
 }
 
 QCoro::Task<std::optional<Playlist>> PlaylistRepository::byId(QString id) {
-    auto step1 = m_db.playlistById(id);
-    co_return co_await std::move(step1);
+    auto read = m_db.playlistById(id);
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<> PlaylistRepository::setActive(QString id) {
-    auto step2 = m_db.setActivePlaylist(id);
-    co_await std::move(step2);
+    auto activate = m_db.setActivePlaylist(id);
+    co_await std::move(activate);
 }
 
 QCoro::Task<> PlaylistRepository::rename(QString id, QString name) {
@@ -145,15 +145,15 @@ QCoro::Task<> PlaylistRepository::rename(QString id, QString name) {
     if (trimmed.isEmpty()) co_return;
     PlaylistsCompanion patch;
     patch.name = trimmed;
-    auto step3 = m_db.patchPlaylist(id, patch);
-    co_await std::move(step3);
+    auto writeName = m_db.patchPlaylist(id, patch);
+    co_await std::move(writeName);
 }
 
 QCoro::Task<> PlaylistRepository::remove(QString id) {
-    auto step4 = m_db.deletePlaylist(id);
-    co_await std::move(step4);
-    auto step5 = m_store.remove(secretKey(id));
-    co_await std::move(step5);
+    auto deleteRow = m_db.deletePlaylist(id);
+    co_await std::move(deleteRow);
+    auto forgetSecret = m_store.remove(secretKey(id));
+    co_await std::move(forgetSecret);
     if (m_cleanup.clearHiddenSets) m_cleanup.clearHiddenSets(id);
     if (m_cleanup.forgetColour) m_cleanup.forgetColour(id);
     m_verified.remove(id);
@@ -161,30 +161,30 @@ QCoro::Task<> PlaylistRepository::remove(QString id) {
 }
 
 QCoro::Task<> PlaylistRepository::writeCreds(QString id, XtreamCreds creds) {
-    auto step6 = m_store.write(secretKey(id), creds.toJson());
-    co_await std::move(step6);
+    auto write = m_store.write(secretKey(id), creds.toJson());
+    co_await std::move(write);
 }
 
 QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl) {
-    auto step7 = lineClash(m3uUrl, std::nullopt);
-    if (const auto clash = co_await std::move(step7))
+    auto clashCheck = lineClash(m3uUrl, std::nullopt);
+    if (const auto clash = co_await std::move(clashCheck))
         throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto step8 = m_db.allPlaylists();
-    const bool first = (co_await std::move(step8)).empty();
+    auto existing = m_db.allPlaylists();
+    const bool first = (co_await std::move(existing)).empty();
     const QString host = QUrl(m3uUrl).host();
     const Field<QString> server = host.isEmpty() ? Field<QString>::null() : Field<QString>(host);
-    auto step9 = m_db.upsertPlaylist(PlaylistsCompanion::insert(id, name, u"m3u"_s, Clock::instance().nowMs(), server, {},
+    auto insert = m_db.upsertPlaylist(PlaylistsCompanion::insert(id, name, u"m3u"_s, Clock::instance().nowMs(), server, {},
                                                             Field<QString>(epgUrl), first));
-    co_await std::move(step9);
+    co_await std::move(insert);
     if (first) {
-        auto step10 = m_db.setActivePlaylist(id);
-        co_await std::move(step10);
+        auto activate = m_db.setActivePlaylist(id);
+        co_await std::move(activate);
     }
-    auto step11 = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
-    co_await std::move(step11);
-    auto step12 = m_db.playlistById(id);
-    const auto row = co_await std::move(step12);
+    auto storeSecret = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
+    co_await std::move(storeSecret);
+    auto reread = m_db.playlistById(id);
+    const auto row = co_await std::move(reread);
     if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not stored"_s);
     co_return *row;
 }
@@ -197,66 +197,66 @@ QCoro::Task<Playlist> PlaylistRepository::updateM3u(QString id, QString name, QS
     patch.type = u"m3u"_s;
     patch.serverUrl = host.isEmpty() ? Field<QString>::null() : Field<QString>(host);
     patch.epgUrl = Field<QString>(epgUrl);
-    auto step13 = m_db.patchPlaylist(id, patch);
-    co_await std::move(step13);
-    auto step14 = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
-    co_await std::move(step14);
-    auto step15 = m_db.playlistById(id);
-    const auto row = co_await std::move(step15);
+    auto writeRow = m_db.patchPlaylist(id, patch);
+    co_await std::move(writeRow);
+    auto storeSecret = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
+    co_await std::move(storeSecret);
+    auto reread = m_db.playlistById(id);
+    const auto row = co_await std::move(reread);
     if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not found"_s);
     co_return *row;
 }
 
 QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString serverUrl, QString username,
                                                     QString password) {
-    auto step16 = authenticatedReachableBase(serverUrl, username, password);
-    const QString base = co_await std::move(step16);
-    auto step17 = lineClash(base, username);
-    if (const auto clash = co_await std::move(step17))
+    auto findBase = authenticatedReachableBase(serverUrl, username, password);
+    const QString base = co_await std::move(findBase);
+    auto clashCheck = lineClash(base, username);
+    if (const auto clash = co_await std::move(clashCheck))
         throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto step18 = m_db.allPlaylists();
-    const bool first = (co_await std::move(step18)).empty();
-    auto step19 = m_db.upsertPlaylist(
+    auto existing = m_db.allPlaylists();
+    const bool first = (co_await std::move(existing)).empty();
+    auto insert = m_db.upsertPlaylist(
         PlaylistsCompanion::insert(id, name, u"xtream"_s, Clock::instance().nowMs(), base, {}, {}, first));
-    co_await std::move(step19);
+    co_await std::move(insert);
     if (first) {
-        auto step20 = m_db.setActivePlaylist(id);
-        co_await std::move(step20);
+        auto activate = m_db.setActivePlaylist(id);
+        co_await std::move(activate);
     }
-    auto step21 = writeCreds(id, XtreamCreds{username, password, std::nullopt});
-    co_await std::move(step21);
+    auto storeSecret = writeCreds(id, XtreamCreds{username, password, std::nullopt});
+    co_await std::move(storeSecret);
     m_verified.insert(id, base);
-    auto step22 = m_db.playlistById(id);
-    const auto row = co_await std::move(step22);
+    auto reread = m_db.playlistById(id);
+    const auto row = co_await std::move(reread);
     if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not stored"_s);
     co_return *row;
 }
 
 QCoro::Task<Playlist> PlaylistRepository::updateXtream(QString id, QString name, QString serverUrl, QString username,
                                                        QString password) {
-    auto step23 = authenticatedReachableBase(serverUrl, username, password);
-    const QString base = co_await std::move(step23);
+    auto findBase = authenticatedReachableBase(serverUrl, username, password);
+    const QString base = co_await std::move(findBase);
     PlaylistsCompanion patch;
     patch.name = name;
     patch.type = u"xtream"_s;
     patch.serverUrl = base;
     patch.m3uUrl = Field<QString>::null();
     patch.epgUrl = Field<QString>::null();
-    auto step24 = m_db.patchPlaylist(id, patch);
-    co_await std::move(step24);
-    auto step25 = writeCreds(id, XtreamCreds{username, password, std::nullopt});
-    co_await std::move(step25);
+    auto writeRow = m_db.patchPlaylist(id, patch);
+    co_await std::move(writeRow);
+    auto storeSecret = writeCreds(id, XtreamCreds{username, password, std::nullopt});
+    co_await std::move(storeSecret);
     m_verified.insert(id, base);
-    auto step26 = m_db.playlistById(id);
-    const auto row = co_await std::move(step26);
+    auto reread = m_db.playlistById(id);
+    const auto row = co_await std::move(reread);
     if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not found"_s);
     co_return *row;
 }
 
 QCoro::Task<std::optional<XtreamCreds>> PlaylistRepository::getCreds(QString id) {
-    auto step27 = m_store.read(secretKey(id));
-    const std::optional<QString> raw = co_await std::move(step27);
+    auto readSecret = m_store.read(secretKey(id));
+    const std::optional<QString> raw = co_await std::move(readSecret);
     if (!raw || raw->isEmpty()) co_return std::nullopt;
     co_return XtreamCreds::fromJson(*raw);
 }
@@ -265,14 +265,14 @@ QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveXtreamConfig
     if (playlist.type == u"xtream") {
         const QString server = playlist.serverUrl.value_or(QString());
         if (server.isEmpty()) co_return std::nullopt;
-        auto step28 = getCreds(playlist.id);
-        const auto creds = co_await std::move(step28);
+        auto readCreds = getCreds(playlist.id);
+        const auto creds = co_await std::move(readCreds);
         if (!creds) co_return std::nullopt;
         co_return XtreamConfig{server, creds->password, creds->username};
     }
     if (playlist.type == u"m3u") {
-        auto step29 = getCreds(playlist.id);
-        const auto creds = co_await std::move(step29);
+        auto readCreds = getCreds(playlist.id);
+        const auto creds = co_await std::move(readCreds);
         if (!creds || !creds->m3uUrl) co_return std::nullopt;
         auto found = tryXtreamFromUrl(*creds->m3uUrl);
         if (!found) co_return std::nullopt;
@@ -331,6 +331,16 @@ qint64 PlaylistRepository::holdAfterFailure(const std::exception_ptr& failure, q
     return hold;
 }
 
+std::unique_ptr<XtreamApi> PlaylistRepository::trialClient(const QString& base, const QString& user,
+                                                           const QString& password) const {
+    auto client = std::make_unique<XtreamApi>(base, user, password);
+    // With an explicit port both schemes share the host's guard: plain-http tries that a TLS
+    // port leaves unanswered must not pause the https try that follows.
+    client->setSilenceCounts(false);
+    if (m_nameLookup) client->setNameLookup(m_nameLookup);
+    return client;
+}
+
 QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QString base, QString user,
                                                                             QString password) {
     const QString first = XtreamApi::normaliseBase(base);
@@ -341,7 +351,7 @@ QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QSt
 
     qint64 hold = kSilenceHoldMs;
     for (const QString& candidate : candidates) {
-        auto client = std::make_unique<XtreamApi>(candidate, user, password);
+        auto client = trialClient(candidate, user, password);
         std::exception_ptr failure;
         try {
             auto auth = client->authenticate(true);
@@ -358,11 +368,11 @@ QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QSt
 }
 
 QCoro::Task<QString> PlaylistRepository::authenticatedReachableBase(QString base, QString user, QString password) {
-    auto step30 = reachableBase(base, user, password);
-    const Reachable found = co_await std::move(step30);
+    auto probe = reachableBase(base, user, password);
+    const Reachable found = co_await std::move(probe);
     if (!found.verified) {
         // Ask once more so the provider's own reason (wrong login, expired line) reaches the user.
-        auto client = std::make_unique<XtreamApi>(found.base, user, password);
+        auto client = trialClient(found.base, user, password);
         std::exception_ptr failure;
         try {
             auto auth = client->authenticate(true);
@@ -377,8 +387,8 @@ QCoro::Task<QString> PlaylistRepository::authenticatedReachableBase(QString base
 }
 
 QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveReachableXtreamConfig(Playlist playlist) {
-    auto step31 = resolveXtreamConfig(playlist);
-    const auto config = co_await std::move(step31);
+    auto resolve = resolveXtreamConfig(playlist);
+    const auto config = co_await std::move(resolve);
     if (!config) co_return std::nullopt;
     if (const auto it = m_verified.constFind(playlist.id); it != m_verified.constEnd())
         co_return XtreamConfig{*it, config->password, config->username};
@@ -387,8 +397,8 @@ QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveReachableXtr
         if (it->sig == sig && Clock::instance().monotonicMs() - it->at < it->holdMs)
             co_return XtreamConfig{it->base, config->password, config->username};
     }
-    auto step32 = reachableBase(config->base, config->username, config->password);
-    const Reachable found = co_await std::move(step32);
+    auto probe = reachableBase(config->base, config->username, config->password);
+    const Reachable found = co_await std::move(probe);
     if (found.verified) {
         m_verified.insert(playlist.id, found.base);
         m_holds.remove(playlist.id);
@@ -404,8 +414,8 @@ QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveReachableXtr
 }
 
 QCoro::Task<std::unique_ptr<XtreamApi>> PlaylistRepository::buildXtreamApi(Playlist playlist) {
-    auto step33 = resolveReachableXtreamConfig(playlist);
-    const auto config = co_await std::move(step33);
+    auto resolve = resolveReachableXtreamConfig(playlist);
+    const auto config = co_await std::move(resolve);
     if (!config) co_return std::unique_ptr<XtreamApi>();
     co_return std::make_unique<XtreamApi>(config->base, config->username, config->password);
 }
@@ -426,8 +436,8 @@ std::optional<QString> PlaylistRepository::lastReachFailure() { return reachNote
 QCoro::Task<AccountProbe> PlaylistRepository::fetchAccountProbe(Playlist playlist) {
     std::unique_ptr<XtreamApi> client;
     try {
-        auto step34 = buildXtreamApi(playlist);
-        client = co_await std::move(step34);
+        auto build = buildXtreamApi(playlist);
+        client = co_await std::move(build);
     } catch (...) {
         co_return AccountProbe{};
     }
@@ -462,8 +472,8 @@ QCoro::Task<bool> PlaylistRepository::providerReachable(Playlist playlist) {
     m_reachInFlight.insert(key, mine);
     bool result = true;
     try {
-        auto step35 = runReachCheck(server, playlist.id);
-        result = co_await std::move(step35);
+        auto check = runReachCheck(server, playlist.id);
+        result = co_await std::move(check);
     } catch (...) {
         result = true;
     }
@@ -575,12 +585,12 @@ QCoro::Task<bool> PlaylistRepository::runReachCheck(QString serverUrl, QString p
 }
 
 QCoro::Task<std::optional<QString>> PlaylistRepository::lineKeyFor(Playlist playlist) {
-    auto step36 = resolveXtreamConfig(playlist);
-    const auto config = co_await std::move(step36);
+    auto resolve = resolveXtreamConfig(playlist);
+    const auto config = co_await std::move(resolve);
     QString address = config ? config->base : playlist.serverUrl.value_or(QString());
     if (!config) {
-        auto step37 = getCreds(playlist.id);
-        const auto creds = co_await std::move(step37);
+        auto readCreds = getCreds(playlist.id);
+        const auto creds = co_await std::move(readCreds);
         if (creds && creds->m3uUrl && !creds->m3uUrl->trimmed().isEmpty()) address = creds->m3uUrl->trimmed();
     }
     const auto id = lineIdFor(address, config ? std::optional<QString>(config->username) : std::nullopt);
@@ -591,11 +601,11 @@ QCoro::Task<std::optional<QString>> PlaylistRepository::lineKeyFor(Playlist play
 QCoro::Task<std::optional<QString>> PlaylistRepository::lineClash(QString address, std::optional<QString> user) {
     const auto mine = lineIdFor(address, user);
     if (!mine || mine->key.isEmpty()) co_return std::nullopt;
-    auto step38 = m_db.allPlaylists();
-    const std::vector<Playlist> all = co_await std::move(step38);
+    auto existing = m_db.allPlaylists();
+    const std::vector<Playlist> all = co_await std::move(existing);
     for (const Playlist& p : all) {
-        auto step39 = lineKeyFor(p);
-        const auto key = co_await std::move(step39);
+        auto keyOf = lineKeyFor(p);
+        const auto key = co_await std::move(keyOf);
         if (key && *key == mine->key) co_return p.name;
     }
     co_return std::nullopt;
@@ -603,11 +613,11 @@ QCoro::Task<std::optional<QString>> PlaylistRepository::lineClash(QString addres
 
 QCoro::Task<std::optional<QString>> PlaylistRepository::lineKeyOf(QString id) {
     try {
-        auto step40 = m_db.playlistById(id);
-        const auto row = co_await std::move(step40);
+        auto read = m_db.playlistById(id);
+        const auto row = co_await std::move(read);
         if (!row) co_return std::nullopt;
-        auto step41 = lineKeyFor(*row);
-        co_return co_await std::move(step41);
+        auto keyOf = lineKeyFor(*row);
+        co_return co_await std::move(keyOf);
     } catch (...) {
         co_return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "core/SecureStorage.h"
 #include "data/database/AppDatabase.h"
 #include "data/sources/Completion.h"
+#include "data/sources/StreamProbe.h"
 #include "data/sources/XtreamAccount.h"
 
 #include <QByteArray>
@@ -107,6 +108,8 @@ public:
     // The base remembered as verified for a playlist (tests and diagnostics).
     [[nodiscard]] std::optional<QString> verifiedBase(const QString& id) const;
     [[nodiscard]] bool hasSchemeHold(const QString& id) const { return m_holds.contains(id); }
+    // The name lookup of the scheme probe's clients (the network stack's own when unset).
+    void setNameLookup(HostLookup lookup) { m_nameLookup = std::move(lookup); }
 
 private:
     struct SchemeHold {
@@ -121,6 +124,8 @@ private:
         bool verified{false};
     };
 
+    [[nodiscard]] std::unique_ptr<XtreamApi> trialClient(const QString& base, const QString& user,
+                                                         const QString& password) const;
     QCoro::Task<Reachable> reachableBase(QString base, QString user, QString password);
     QCoro::Task<QString> authenticatedReachableBase(QString base, QString user, QString password);
     QCoro::Task<std::optional<QString>> lineClash(QString address, std::optional<QString> user);
@@ -135,6 +140,7 @@ private:
     QHash<QString, SchemeHold> m_holds;
     QHash<QString, Completion<bool>> m_reachInFlight;
     std::unique_ptr<QNetworkAccessManager> m_http;
+    HostLookup m_nameLookup;
 };
 
 } // namespace tarvo

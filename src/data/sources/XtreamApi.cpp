@@ -333,6 +333,13 @@ void XtreamApi::onStatus(const HostGuardPtr& guard, QNetworkReply* reply) {
 
 QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutMs,
                                                        std::function<void(QNetworkReply*)> onHeaders) {
+    if (m_nameLookup) {
+        auto lookup = m_nameLookup(url.host(), kConnectTimeoutMs);
+        const bool resolved = co_await std::move(lookup);
+        if (!resolved)
+            throw HttpFailure(HttpFailure::Origin::socket, QNetworkReply::HostNotFoundError,
+                              QStringLiteral("Failed host lookup"));
+    }
     QNetworkRequest request(url);
     QNetworkReply* reply = m_http->get(request);
     m_inFlight.insert(reply);
@@ -542,6 +549,9 @@ QCoro::Task<QString> XtreamApi::getBody(QUrl url, qint64 timeoutMs, RequestConte
             }
         }
 
+        // A trial client only learns whether a scheme answers: silence on the wrong scheme says
+        // nothing about the provider, so it must not open the host's breaker for the right one.
+        if (!m_silenceCounts && outcome == GuardOutcome::noAnswer) outcome = GuardOutcome::neutral;
         ticket->finish(answered ? GuardOutcome::answered : (raiseNow ? GuardOutcome::neutral : outcome));
         gate().release();
         if (raiseNow) std::rethrow_exception(raiseNow);
@@ -673,7 +683,9 @@ QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext ct
 QCoro::Task<Movie> XtreamApi::getVodInfo(QString vodId, RequestContext ctx) {
     const JsonDocument doc =
         co_await getJson(QStringLiteral("get_vod_info"), param(QStringLiteral("vod_id"), vodId), std::move(ctx));
-    if (!doc.isObject()) co_return Movie::fromInfo(json::JsonValue(JsonDocument().root()));
+    // Anything but an object is a broken answer, not a film to remember as "Unknown".
+    if (!doc.isObject())
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed get_vod_info response"));
     co_return Movie::fromInfo(json::JsonValue(doc.root()));
 }
 

@@ -6,6 +6,7 @@
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
 #include "data/sources/ProviderGuard.h"
+#include "data/sources/StreamProbe.h"
 #include "data/sources/XtreamAccount.h"
 #include "data/sources/XtreamTypes.h"
 
@@ -72,6 +73,13 @@ public:
     // Marks the client closed and aborts what it has in flight; later requests fail at once.
     void dispose();
 
+    // When false, tries that nobody answers do not count toward the host's breaker (clients
+    // that only find out which scheme a provider answers on). Answers and pauses still apply.
+    void setSilenceCounts(bool counts) { m_silenceCounts = counts; }
+    // Resolves each request's host first and fails like a failed lookup when it does not
+    // resolve; without it the network stack resolves names itself (tests install their own).
+    void setNameLookup(HostLookup lookup) { m_nameLookup = std::move(lookup); }
+
     // The guard's current refusal of background requests for this base and user, or none.
     [[nodiscard]] std::optional<ProviderPausedException> backgroundPause(bool walker = false, bool budget = true) const;
     // How long until background requests for this base and user may run again (ms).
@@ -115,6 +123,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_http;
     QSet<QNetworkReply*> m_inFlight;
     bool m_disposed{false};
+    bool m_silenceCounts{true};
+    HostLookup m_nameLookup;
 };
 
 } // namespace tarvo

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarvo;
@@ -106,6 +107,38 @@ TEST_F(ContentGuidesTest, FullGuideIsExtendedWithIngestedProgrammesFromItsEnd) {
     // "Show 0" starts before the provider's end and is left out; the other three follow it.
     ASSERT_EQ(extended.size(), provider.size() + 3);
     EXPECT_EQ(extended.at(provider.size()).title(), u"Show 1"_s);
+}
+
+TEST_F(ContentGuidesTest, CatchupGuideReadsTheFullGuideWithA900SecondLifetime) {
+    // Channel 1 keeps no archive: after its full guide the provider is asked once more under
+    // the catch-up key, and that answer lives in memory only.
+    const auto first = run(m_repo->catchupEpg(u"1"_s));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(m_panel.hits("get_simple_data_table"), 2);
+    m_clock->runUntilIdle(60'000);
+    EXPECT_TRUE(run(m_db->getCache(m_repo->scopedKey(u"full_epg:1"_s), std::chrono::hours(1))).has_value());
+    EXPECT_FALSE(run(m_db->getCache(m_repo->scopedKey(u"catchup_full_epg:1"_s), std::chrono::hours(1))).has_value());
+
+    m_clock->advance(ContentRepository::kCatchupTtlMs - 1'000);
+    EXPECT_EQ(run(m_repo->catchupEpg(u"1"_s)).size(), first.size());
+    EXPECT_EQ(m_panel.hits("get_simple_data_table"), 2) << "within 900 s both steps answer from memory";
+
+    // Past 900 s the full guide is still fresh for its own 12 h lifetime, but stale for the
+    // catch-up read: served as it is, refreshed once in the background.
+    m_clock->advance(2'000);
+    EXPECT_EQ(run(m_repo->fullEpg(u"1"_s)).size(), first.size());
+    EXPECT_EQ(m_panel.hits("get_simple_data_table"), 2);
+    const int refreshed = ContentRepository::revalidated().value();
+    EXPECT_EQ(run(m_repo->catchupEpg(u"1"_s)).size(), first.size());
+    ASSERT_TRUE(drive(*m_clock, [&] { return ContentRepository::revalidated().value() > refreshed; }));
+    EXPECT_EQ(m_panel.hits("get_simple_data_table"), 4) << "one background refresh and one catch-up ask";
+}
+
+TEST_F(ContentGuidesTest, CatchupGuideWithArchivedProgrammesIsTheFullGuide) {
+    // The panel keeps an archive of channel 3's past programmes.
+    const auto guide = run(m_repo->catchupEpg(u"3"_s));
+    EXPECT_TRUE(std::any_of(guide.begin(), guide.end(), [](const EpgProgramme& p) { return p.hasArchive(); }));
+    EXPECT_EQ(m_panel.hits("get_simple_data_table"), 1);
 }
 
 TEST_F(ContentGuidesTest, PrimingAsksAtMost120ChannelsAndSkipsThoseCoveredBeyond30Hours) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <memory>
 
 using namespace tarvo;
@@ -251,6 +254,185 @@ TEST_F(ContentRoadTest, ProviderDownWithoutCopyReachesTheCallerAndCountsFor120Se
     m_clock->advance(1);
     EXPECT_FALSE(ProviderHealth::isDown(u"pl1"_s));
     EXPECT_EQ(ProviderHealth::revision().value(), revision + 1);
+}
+
+struct EvictionCase {
+    const char* name;
+    const char* keyPrefix;
+    int capacity;
+};
+
+class ContentRoadEviction : public ContentRoadTest, public ::testing::WithParamInterface<EvictionCase> {};
+
+TEST_P(ContentRoadEviction, MemoryForgetsTheEarliestWrittenEntryFirst) {
+    const auto& c = GetParam();
+    // Nothing is written to the database, so a forgotten entry shows as a new request.
+    auto keyed = [&](int i) {
+        auto r = read(kTtl, true, false);
+        r.key = QString::fromLatin1(c.keyPrefix) + QString::number(i);
+        return r;
+    };
+    for (int i = 0; i < c.capacity; ++i) get(keyed(i));
+    ASSERT_EQ(m_source->calls, c.capacity);
+    get(keyed(0));
+    EXPECT_EQ(m_source->calls, c.capacity) << "reading an entry does not move it";
+    get(keyed(c.capacity));
+    EXPECT_EQ(m_source->calls, c.capacity + 1);
+    get(keyed(1));
+    EXPECT_EQ(m_source->calls, c.capacity + 1) << "the second write is still remembered";
+    get(keyed(0));
+    EXPECT_EQ(m_source->calls, c.capacity + 2) << "the earliest write was evicted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Memories, ContentRoadEviction,
+                         ::testing::Values(EvictionCase{"lists", "live_streams:", ContentRepository::kListMemory},
+                                           EvictionCase{"shortGuides", "short_epg:", ContentRepository::kListMemory},
+                                           EvictionCase{"fullGuides", "full_epg:", ContentRepository::kGuideMemory},
+                                           EvictionCase{"catchupGuides", "catchup_full_epg:", ContentRepository::kGuideMemory}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContentRoadTest, GuidesAndListsKeepSeparateMemories) {
+    auto keyed = [&](const QString& key) {
+        auto r = read(kTtl, true, false);
+        r.key = key;
+        return r;
+    };
+    get(keyed(u"full_epg:1"_s));
+    for (int i = 0; i < ContentRepository::kListMemory + 1; ++i) get(keyed(u"live_streams:"_s + QString::number(i)));
+    const int calls = m_source->calls;
+    get(keyed(u"full_epg:1"_s));
+    EXPECT_EQ(m_source->calls, calls) << "filling the list memory leaves the guide memory alone";
+}
+
+TEST_F(ContentRoadTest, ReaderSharingARequestItsFirstCallerGaveUpOnStillGetsItsAnswer) {
+    auto gaveUp = std::make_shared<bool>(false);
+    auto leaving = read();
+    leaving.cancelled = [gaveUp] { return *gaveUp; };
+    auto first = start(m_repo->cachedList<Category>(leaving));
+    auto second = start(m_repo->cachedList<Category>(read()));
+    // The first caller leaves before the queue sends its request.
+    *gaveUp = true;
+    ASSERT_TRUE(drive(*m_clock, [&] { return first->done && second->done; }));
+    EXPECT_TRUE(thrown(first->error).cancelled);
+    ASSERT_FALSE(second->error) << thrown(second->error).message.toStdString();
+    EXPECT_EQ(names(*second->value), QStringList{u"News"_s});
+    EXPECT_EQ(m_source->calls, 1) << "the dropped request was never sent; the second reader sent its own";
+}
+
+struct PauseCase {
+    const char* name;
+    std::function<void(HostGuard&, const QString& user)> pause;
+    GuardBlock block;
+    bool notAnswering;
+};
+
+class ContentRoadPaused : public ContentRoadTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(ContentRoadPaused, StaleCopyStartsNoRefreshWhileBackgroundWorkIsPaused) {
+    const auto& c = GetParam();
+    const qint64 t0 = m_clock->nowMs();
+    store(u"live_categories"_s, uR"([{"category_id":"9","category_name":"Stored"}])"_s);
+    m_clock->setNowMs(t0 + kTtl + 1'000);
+    c.pause(*m_api->hostGuard(), m_api->username());
+
+    const auto paused = m_repo->backgroundPause();
+    ASSERT_TRUE(paused.has_value());
+    EXPECT_EQ(paused->block(), c.block);
+    EXPECT_GT(m_repo->backgroundResumeIn(), 0);
+    EXPECT_EQ(m_repo->providerNotAnswering(), c.notAnswering);
+
+    EXPECT_EQ(names(get(read())), QStringList{u"Stored"_s});
+    m_clock->runUntilIdle(60'000);
+    settle(20);
+    EXPECT_EQ(m_source->calls, 0);
+    EXPECT_FALSE(m_api->hostGuard()->revalidating().contains(m_repo->scopedKey(u"live_categories"_s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, ContentRoadPaused,
+    ::testing::Values(
+        PauseCase{"breakerOpen",
+                  [](HostGuard& g, const QString&) {
+                      g.breaker().recordNoAnswer(ProviderGuard::now(), false);
+                      g.breaker().recordNoAnswer(ProviderGuard::now(), false);
+                  },
+                  GuardBlock::breakerOpen, true},
+        PauseCase{"slowDown", [](HostGuard& g, const QString&) { g.slowDown(600'000); }, GuardBlock::slowDown, true},
+        PauseCase{"lineRefused", [](HostGuard& g, const QString& user) { g.markLineRefused(user, 403); },
+                  GuardBlock::lineRefused, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The road's decoding and mapping steps, reached without a repository.
+class ExposedRoad : public ContentRepository {
+public:
+    using ContentRepository::decodeList;
+    using ContentRepository::mapInSlices;
+};
+
+// A stored category list of exactly `length` characters.
+QString categoriesOfLength(qsizetype length) {
+    const QString head = uR"([{"category_id":"1","category_name":")"_s;
+    const QString tail = uR"("}])"_s;
+    return head + QString(length - head.size() - tail.size(), u'x') + tail;
+}
+
+TEST(ContentDecodeTest, StoredListsOver131072CharactersDecodeOnAWorker) {
+    // With the pool's only worker held, a decode handed to a worker cannot finish; one done on
+    // the calling thread finishes at once.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int maxThreads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore hold;
+    pool->start([&hold] { hold.acquire(); });
+
+    const qsizetype limit = ContentRepository::kWorkerDecodeChars;
+    auto atLimit = start(ExposedRoad::decodeList(categoriesOfLength(limit)));
+    auto aboveLimit = start(ExposedRoad::decodeList(categoriesOfLength(limit + 1)));
+    settle(50);
+    EXPECT_TRUE(atLimit->done);
+    EXPECT_FALSE(aboveLimit->done) << "waits for a worker";
+
+    hold.release();
+    EXPECT_TRUE(waitUntil([&] { return aboveLimit->done; }));
+    pool->waitForDone();
+    pool->setMaxThreadCount(maxThreads);
+    for (const auto& out : {atLimit, aboveLimit}) {
+        ASSERT_TRUE(out->value.has_value());
+        ASSERT_TRUE(out->value->has_value()) << "decodes to a list";
+        EXPECT_EQ(json::JsonValue((*out->value)->root()).array()->size(), 1u);
+    }
+    // Not a list, or not JSON: none.
+    for (const QString& bad : {uR"({"a":1})"_s, u"[{"_s}) {
+        auto out = start(ExposedRoad::decodeList(bad));
+        ASSERT_TRUE(out->done && out->value.has_value());
+        EXPECT_FALSE(out->value->has_value()) << bad.toStdString();
+    }
+}
+
+TEST(ContentDecodeTest, LongListsAreMappedInSlicesOf2000WithTheEventLoopBetween) {
+    struct Case {
+        int rows;
+        bool doneAtOnce;
+        int mappedBeforeFirstYield;
+    };
+    for (const Case c : {Case{2'000, true, 2'000}, Case{2'001, false, 2'000}, Case{4'001, false, 2'000}}) {
+        SCOPED_TRACE(c.rows);
+        QString text = u"["_s;
+        for (int i = 0; i < c.rows; ++i) text += (i ? u","_s : QString()) + uR"({"category_id":"%1","category_name":"C"})"_s.arg(i);
+        text += u"]"_s;
+        auto doc = JsonDocument::parse(text.toUtf8());
+        auto mapped = std::make_shared<int>(0);
+        auto out = start(ExposedRoad::mapInSlices<Category>(std::move(doc), [mapped](json::JsonValue v) {
+            ++*mapped;
+            return Category::fromJson(v);
+        }));
+        EXPECT_EQ(out->done, c.doneAtOnce);
+        EXPECT_EQ(*mapped, c.mappedBeforeFirstYield);
+        ASSERT_TRUE(waitUntil([&] { return out->done; }));
+        ASSERT_TRUE(out->value.has_value());
+        EXPECT_EQ(out->value->size(), c.rows);
+        EXPECT_EQ(out->value->last().categoryId(), QString::number(c.rows - 1));
+    }
 }
 
 TEST(ProviderHealthTest, RevisionMovesOnlyOnRealChanges) {

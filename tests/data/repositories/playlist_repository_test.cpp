@@ -31,6 +31,12 @@ void trust(const QByteArray& pem) {
     QSslConfiguration::setDefaultConfiguration(conf);
 }
 
+// A name lookup that never resolves, counting how often it was asked.
+QCoro::Task<bool> unresolved(std::shared_ptr<int> asked, QString, qint64) {
+    ++*asked;
+    co_return false;
+}
+
 QString deadBase() {
     FakeXtreamPanel gone;
     return gone.base();
@@ -205,6 +211,39 @@ TEST_F(PlaylistRepositoryTest, HttpsPanelIsStoredWithoutTheTrailingSlashAndRemem
     ASSERT_TRUE(config);
     EXPECT_EQ(config->base, *row.serverUrl);
     EXPECT_EQ(p->totalHits(), 0);
+}
+
+TEST_F(PlaylistRepositoryTest, HttpTypedOnAPortWhereOnlyHttpsAnswersStoresTheHttpsBase) {
+    auto p = panel(true);
+    const QString port = QString::number(p->server().port());
+    const Playlist row = addXtream(u"Home"_s, u"http://127.0.0.1:"_s + port + u"/"_s);
+    EXPECT_EQ(row.serverUrl, u"https://127.0.0.1:"_s + port);
+    EXPECT_EQ(m_repo->verifiedBase(row.id), row.serverUrl);
+    // Both schemes share the guard of 127.0.0.1:port; the unanswered plain tries left it closed.
+    EXPECT_FALSE(ProviderGuard::forBase(*row.serverUrl)->breaker().isOpen());
+    EXPECT_EQ(ProviderGuard::forBase(*row.serverUrl)->breaker().misses(), 0);
+}
+
+TEST_F(PlaylistRepositoryTest, NameThatDoesNotResolveHoldsTheSchemeProbeFor60Seconds) {
+    auto asked = std::make_shared<int>(0);
+    m_repo->setNameLookup([asked](QString host, qint64 timeoutMs) { return unresolved(asked, host, timeoutMs); });
+    const Playlist row = storedXtream(u"nowhere"_s, u"http://panel.nowhere.test:8080"_s);
+    const auto config = ok(m_repo->resolveReachableXtreamConfig(row));
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->base, u"http://panel.nowhere.test:8080"_s);
+    EXPECT_TRUE(m_repo->hasSchemeHold(row.id));
+    EXPECT_EQ(logged(u"PLAYLIST scheme probe: panel.nowhere.test authenticated on neither scheme — not asking again for 60s"_s), 1);
+    const int firstProbe = *asked;
+    EXPECT_GT(firstProbe, 0);
+
+    m_clock->advance(PlaylistRepository::kOfflineHoldMs - 1'000);
+    EXPECT_EQ(ok(m_repo->resolveReachableXtreamConfig(row))->base, config->base);
+    EXPECT_EQ(*asked, firstProbe) << "inside 60 s the hold answers without asking";
+
+    m_clock->advance(2'000);
+    ok(m_repo->resolveReachableXtreamConfig(row));
+    EXPECT_EQ(*asked, 2 * firstProbe) << "after 60 s both schemes are asked again";
+    EXPECT_EQ(logged(u"not asking again for 60s"_s), 2);
 }
 
 TEST_F(PlaylistRepositoryTest, HttpsAddressIsNeverTriedOverPlainHttp) {

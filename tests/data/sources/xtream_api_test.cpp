@@ -293,8 +293,11 @@ TEST_F(XtreamApiTest, EveryActionReadsThePanelsCatalogue) {
     auto film = run(client->getVodInfo(QStringLiteral("4")));
     ASSERT_TRUE(film->value);
     EXPECT_EQ(film->value->name(), QStringLiteral("Film 4"));
+    // The panel answers an unknown film with a list: a broken answer, not a film "Unknown".
     auto unknownFilm = run(client->getVodInfo(QStringLiteral("999")));
-    ASSERT_TRUE(unknownFilm->value) << "a list answer reads as an empty film";
+    EXPECT_FALSE(unknownFilm->value);
+    EXPECT_EQ(thrown(unknownFilm->error).kind, XtreamErrorKind::parse);
+    EXPECT_EQ(thrown(unknownFilm->error).message, QStringLiteral("Malformed get_vod_info response"));
 
     auto show = run(client->getSeriesInfo(QStringLiteral("2")));
     ASSERT_TRUE(show->value);
