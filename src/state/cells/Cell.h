@@ -43,6 +43,7 @@
 
 #include <compare>
 #include <concepts>
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <map>
@@ -532,6 +533,49 @@ auto Ref::select(const P& provider, Fn fn) {
         return true;
     });
     return *last;
+}
+
+// ---- awaiting another asynchronous cell -------------------------------------------------------
+
+// Thrown into an asynchronous builder that waited on a cell while its own build was overtaken;
+// the cell drops the result of such a build anyway.
+class BuildCancelled : public std::runtime_error {
+public:
+    BuildCancelled() : std::runtime_error("state cell build cancelled") {}
+};
+
+// Resumes (from the event loop, never inside a signal emission) after the cell's next change.
+struct CellChangeAwaiter {
+    QPointer<CellBase> cell;
+    bool await_ready() const noexcept { return !cell; }
+    void await_suspend(std::coroutine_handle<> h) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(cell.data(), &CellBase::changed, cell.data(), [connection, h, c = cell] {
+            QObject::disconnect(*connection);
+            QMetaObject::invokeMethod(c.data(), [h] { h.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+// Watches a future or stream cell and gives its data once it has some, or throws its error.
+// A change of the watched cell overtakes the waiting build (it rebuilds its owner), so a build
+// that had to wait ends with BuildCancelled and its rebuild finds the value at once.
+template <typename P>
+auto awaitData(std::shared_ptr<Ref> ref, const P& provider)
+    -> QCoro::Task<std::decay_t<decltype(*std::declval<typename P::Cell&>().get().data)>> {
+    auto& cell = ref->container().cell(provider);
+    for (;;) {
+        if (ref->cancelled()) throw BuildCancelled();
+        const auto& state = ref->watch(provider);
+        if (state.hasData()) co_return *state.data;
+        if (state.hasError()) {
+            if (state.exception) std::rethrow_exception(state.exception);
+            throw std::runtime_error(state.error.toStdString());
+        }
+        CellChangeAwaiter wait{&cell};
+        co_await wait;
+    }
 }
 
 } // namespace tarvo::state

@@ -1,6 +1,7 @@
 #include "state/prefs/CatalogRefresh.h"
 
 #include "core/utils/Clock.h"
+#include "data/repositories/ContentRepository.h"
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ RevalidationBridge::RevalidationBridge(Container& container) : m_container(conta
     auto& source = m_container.cell(contentRevalidatedProvider);
     (void)source.get();
     connect(&source, &CellBase::changed, this, &RevalidationBridge::onRevalidated);
+    connect(&ContentRepository::revalidated(), &ChangeCounter::changed, this, &RevalidationBridge::onRevalidated);
 }
 
 RevalidationBridge::~RevalidationBridge() {

@@ -40,7 +40,8 @@ inline const NotifierProvider<CatalogRefreshNotifier> catalogRefreshProvider{
 // Bumped to make the live tab, the catalogue, Home and the search index fetch their lists again.
 inline const StateProvider<int> catalogueRefreshTickProvider{"catalogueRefreshTickProvider", [](Ref&) { return 0; }};
 
-// Bumped by a content repository whenever a background revalidation brought new data.
+// Bumped whenever a background revalidation brought new data; the bridge also follows the
+// content repositories' process-wide counter (ContentRepository::revalidated()) directly.
 inline const StateProvider<int> contentRevalidatedProvider{"contentRevalidatedProvider", [](Ref&) { return 0; }};
 
 // Ticks from revalidation come at least this far apart, and never sooner than kMinWaitMs after
@@ -51,7 +52,8 @@ inline constexpr qint64 kRevalidationMinWaitMs = 2'000;
 // The delay before the next tick, given the monotonic time of the last one (none before the first).
 [[nodiscard]] qint64 revalidationWait(std::optional<qint64> lastBumpMs, qint64 nowMs);
 
-// Listens to contentRevalidatedProvider and bumps catalogueRefreshTickProvider, spaced out.
+// Listens to the content repositories' revalidation counter (and contentRevalidatedProvider) and
+// bumps catalogueRefreshTickProvider, spaced out.
 class RevalidationBridge : public QObject {
     Q_OBJECT
 public:

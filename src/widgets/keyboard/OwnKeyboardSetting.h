@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -10,7 +11,9 @@ namespace tarvo::ui {
 
 // Whether text entry uses the built-in on-screen keyboard ("use_own_keyboard"). Unset, it
 // follows the device: on for a TV, off on a desktop PC. Fields watch `on` so they change form
-// as soon as the setting changes; the keyboard's "Device keyboard" key stores false.
+// as soon as the setting changes; the keyboard's "Device keyboard" key stores false. Reads and
+// writes go through the app's holder of the setting (ownKeyboardProvider) once the state
+// container exists, so every screen sees the same value; before that, through the store.
 class OwnKeyboardSetting : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,9 +26,9 @@ public:
     explicit OwnKeyboardSetting(QObject* parent = nullptr);
     static OwnKeyboardSetting* create(QQmlEngine*, QJSEngine*) { return new OwnKeyboardSetting; }
 
-    // Read fresh from the store every time, so a one-off read never sees a stale value.
+    // Read fresh every time, so a one-off read never sees a stale value.
     [[nodiscard]] static bool current();
-    [[nodiscard]] bool isOn() const { return current(); }
+    [[nodiscard]] bool isOn() const;
     [[nodiscard]] static bool tvDevice();
     // Always writes, even when the value is unchanged, so the choice is kept from now on.
     Q_INVOKABLE void set(bool on);
@@ -33,6 +36,11 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    // Connects to the holder's cell of the current container (a restart brings a new one).
+    void followHolder() const;
+    mutable QPointer<QObject> m_followed;
 };
 
 } // namespace tarvo::ui

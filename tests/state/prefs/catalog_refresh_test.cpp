@@ -1,4 +1,6 @@
 #include "state/prefs/CatalogRefresh.h"
+
+#include "data/repositories/ContentRepository.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,29 @@ TEST(CatalogRefresh, BridgeTurnsABurstOfRevalidationsIntoOneSpacedTick) {
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 2);
     clock->runUntilIdle();
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 2);
+}
+
+TEST(CatalogRefresh, BridgeFollowsTheContentRepositoriesRevalidationCounter) {
+    test::ScopedFakeClock clock;
+    Container container;
+    (void)container.read(catalogueRevalidationBridgeProvider);
+    auto& revalidated = ContentRepository::revalidated();
+
+    revalidated.bump();
+    clock->advance(2'000);
+    EXPECT_EQ(container.read(catalogueRefreshTickProvider), 1);
+    clock->advance(59'000);
+    revalidated.bump();  // 59 s after the tick: 2 s later, not 1 s
+    clock->advance(1'999);
+    EXPECT_EQ(container.read(catalogueRefreshTickProvider), 1);
+    clock->advance(1);
+    EXPECT_EQ(container.read(catalogueRefreshTickProvider), 2);
+    clock->advance(3'000);
+    revalidated.bump();
+    clock->advance(56'999);  // 59.999 s after the last tick
+    EXPECT_EQ(container.read(catalogueRefreshTickProvider), 2);
+    clock->advance(1);
+    EXPECT_EQ(container.read(catalogueRefreshTickProvider), 3);
 }
 
 TEST(CatalogRefresh, DisposingTheBridgeCancelsItsScheduledTick) {

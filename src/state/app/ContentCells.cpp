@@ -1,0 +1,145 @@
+#include "state/app/ContentCells.h"
+
+#include "core/utils/Log.h"
+#include "data/repositories/DemoContentRepository.h"
+#include "data/repositories/M3uContentRepository.h"
+
+namespace tarvo::state {
+
+namespace {
+
+class RepositoryPlaylistAccess final : public PlaylistAccess {
+public:
+    explicit RepositoryPlaylistAccess(std::shared_ptr<PlaylistRepository> repository)
+        : m_repository(std::move(repository)) {}
+
+    QCoro::Task<std::unique_ptr<XtreamApi>> buildXtreamApi(db::Playlist playlist) override {
+        return m_repository->buildXtreamApi(std::move(playlist));
+    }
+    QCoro::Task<std::optional<XtreamCreds>> getCreds(QString playlistId) override {
+        return m_repository->getCreds(std::move(playlistId));
+    }
+    QCoro::Task<AccountProbe> fetchAccountProbe(db::Playlist playlist) override {
+        return m_repository->fetchAccountProbe(std::move(playlist));
+    }
+    QCoro::Task<bool> providerReachable(db::Playlist playlist) override {
+        return m_repository->providerReachable(std::move(playlist));
+    }
+    QCoro::Task<std::optional<db::Playlist>> byId(QString playlistId) override {
+        return m_repository->byId(std::move(playlistId));
+    }
+    QCoro::Task<std::optional<XtreamConfig>> resolveXtreamConfig(db::Playlist playlist) override {
+        return m_repository->resolveXtreamConfig(std::move(playlist));
+    }
+
+private:
+    std::shared_ptr<PlaylistRepository> m_repository;
+};
+
+// Repositories are QObjects that coroutines may still be running in: let the event loop delete
+// them once the current work has unwound.
+std::shared_ptr<ContentRepository> shareRepository(ContentRepository* repository,
+                                                   std::shared_ptr<db::AppDatabase> database) {
+    return std::shared_ptr<ContentRepository>(repository, [database](ContentRepository* r) {
+        // The database stays open until the repository is really gone.
+        QObject::connect(r, &QObject::destroyed, [database] {});
+        r->deleteLater();
+    });
+}
+
+std::shared_ptr<ContentRepository> demoOrNone(bool demo, const std::shared_ptr<db::AppDatabase>& database) {
+    if (!demo) return nullptr;
+    return shareRepository(new DemoContentRepository(database.get()), database);
+}
+
+QCoro::Task<> quietly(std::shared_ptr<ContentRepository> repository, int which) {
+    try {
+        auto load = which == 0 ? repository->liveCategories()
+                               : which == 1 ? repository->vodCategories() : repository->seriesCategories();
+        co_await load;
+    } catch (const std::exception& e) {
+        log::line(u"PREFETCH", {{u"failed", QString::number(which)}, {u"error", QString::fromUtf8(e.what())}});
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+std::shared_ptr<PlaylistAccess> playlistAccessOver(std::shared_ptr<PlaylistRepository> repository) {
+    return std::make_shared<RepositoryPlaylistAccess>(std::move(repository));
+}
+
+std::optional<db::Playlist> activePlaylistRow(const AsyncValue<std::optional<db::Playlist>>& active) {
+    const auto* p = active.value();
+    if (!p || !*p) return std::nullopt;
+    return **p;
+}
+
+std::optional<QString> contentSourceKey(const AsyncValue<std::optional<db::Playlist>>& active) {
+    const auto row = activePlaylistRow(active);
+    if (!row) return std::nullopt;
+    return row->id + u'|' + row->type + u'|' + row->serverUrl.value_or(QString());
+}
+
+QCoro::Task<std::shared_ptr<ContentRepository>> buildContentSource(std::shared_ptr<Ref> ref) {
+    const auto key = ref->select(activePlaylistProvider, contentSourceKey);
+    const bool demo = ref->watch(demoModeProvider);
+    const auto access = ref->watch(playlistAccessProvider);
+    const auto database = ref->read(appDatabaseProvider);
+    const auto playlist = activePlaylistRow(ref->read(activePlaylistProvider));
+    if (!key || !playlist) co_return demoOrNone(demo, database);
+
+    auto building = access->buildXtreamApi(*playlist);
+    std::unique_ptr<XtreamApi> client = co_await building;
+    if (ref->cancelled()) {
+        // Overtaken while the client was made: nobody will use it.
+        if (client) {
+            client->dispose();
+            client.release()->deleteLater();
+        }
+        co_return std::shared_ptr<ContentRepository>{};
+    }
+    if (client) {
+        const auto listDatabase = ref->watch(appDatabaseProvider);
+        const CatalogRefresh choice = ref->watch(catalogRefreshProvider).state();
+        QPointer<XtreamApi> handle = client.get();
+        ref->onDispose([handle] {
+            if (handle) handle->dispose();
+        });
+        auto* repository = new ContentRepository(client.get(), listDatabase.get(), playlist->id,
+                                                 listLifetimeSeconds(choice) * 1000);
+        // The repository outlives the cell's build while screens still hold it; the client goes with it.
+        client.release()->setParent(repository);
+        co_return shareRepository(repository, listDatabase);
+    }
+
+    auto reading = access->getCreds(playlist->id);
+    const auto creds = co_await reading;
+    if (ref->cancelled()) co_return std::shared_ptr<ContentRepository>{};
+    const QString m3u = creds && creds->m3uUrl ? creds->m3uUrl->trimmed() : QString();
+    if (!m3u.isEmpty())
+        co_return shareRepository(new M3uContentRepository(database.get(), m3u, QStringLiteral("m3u:") + playlist->id),
+                                  database);
+    co_return demoOrNone(demo, database);
+}
+
+QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref) {
+    std::shared_ptr<ContentRepository> repository;
+    try {
+        auto waiting = awaitData(ref, contentRepoForActivePlaylistProvider);
+        repository = co_await waiting;
+    } catch (...) {
+        co_return true;
+    }
+    if (!repository || ref->cancelled()) co_return true;
+    // Started together, in this order, so the three requests queue side by side.
+    auto live = quietly(repository, 0);
+    auto films = quietly(repository, 1);
+    auto series = quietly(repository, 2);
+    co_await live;
+    co_await films;
+    co_await series;
+    co_return true;
+}
+
+} // namespace tarvo::state

@@ -1,0 +1,59 @@
+#pragma once
+
+// The catalogue source of the active playlist and its warm-up, and the seam through which the
+// state cells reach a playlist's login, provider and stored credentials.
+
+#include "data/repositories/ContentRepository.h"
+#include "data/repositories/PlaylistRepository.h"
+#include "state/app/AppCells.h"
+#include "state/app/RepositoryCells.h"
+#include "state/cells/Cell.h"
+#include "state/prefs/CatalogRefresh.h"
+
+#include <memory>
+#include <optional>
+
+namespace tarvo::state {
+
+// What the cells ask of the playlist repository. The app uses the repository itself; tests
+// substitute a fake so no provider is contacted.
+class PlaylistAccess {
+public:
+    virtual ~PlaylistAccess() = default;
+    // An Xtream client for Xtream playlists and M3U addresses in the Xtream form, else none.
+    virtual QCoro::Task<std::unique_ptr<XtreamApi>> buildXtreamApi(db::Playlist playlist) = 0;
+    virtual QCoro::Task<std::optional<XtreamCreds>> getCreds(QString playlistId) = 0;
+    virtual QCoro::Task<AccountProbe> fetchAccountProbe(db::Playlist playlist) = 0;
+    virtual QCoro::Task<bool> providerReachable(db::Playlist playlist) = 0;
+    virtual QCoro::Task<std::optional<db::Playlist>> byId(QString playlistId) = 0;
+    virtual QCoro::Task<std::optional<XtreamConfig>> resolveXtreamConfig(db::Playlist playlist) = 0;
+};
+
+// PlaylistAccess over the app's playlist repository (kept alive by the pointer).
+[[nodiscard]] std::shared_ptr<PlaylistAccess> playlistAccessOver(std::shared_ptr<PlaylistRepository> repository);
+
+inline const Provider<std::shared_ptr<PlaylistAccess>> playlistAccessProvider{
+    "playlistAccessProvider", [](Ref& ref) { return playlistAccessOver(ref.watch(playlistRepositoryProvider)); }};
+
+// id + "|" + type + "|" + server address of the active playlist (none without one): the only
+// parts of the row whose change calls for another catalogue source.
+[[nodiscard]] std::optional<QString> contentSourceKey(const AsyncValue<std::optional<db::Playlist>>& active);
+
+// The active playlist's row when there is one.
+[[nodiscard]] std::optional<db::Playlist> activePlaylistRow(const AsyncValue<std::optional<db::Playlist>>& active);
+
+QCoro::Task<std::shared_ptr<ContentRepository>> buildContentSource(std::shared_ptr<Ref> ref);
+
+// An Xtream playlist gets a ContentRepository over its client (disposed with the build), an
+// M3U playlist an M3uContentRepository, demo mode without a playlist the demo catalogue; else none.
+inline const FutureProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlaylistProvider{
+    "contentRepoForActivePlaylistProvider", [](std::shared_ptr<Ref> ref) { return buildContentSource(std::move(ref)); }};
+
+QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref);
+
+// Loads the three category lists of each new catalogue source once; never fails (its value
+// is true once the loads ended, whatever their outcome).
+inline const FutureProvider<bool> contentPrefetchProvider{
+    "contentPrefetchProvider", [](std::shared_ptr<Ref> ref) { return prefetchContent(std::move(ref)); }};
+
+} // namespace tarvo::state

@@ -1,0 +1,129 @@
+#include "state/health/PlaylistHealth.h"
+
+#include "core/StreamUrl.h"
+#include "core/utils/Clock.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace tarvo::state {
+
+QString kLastExpiryPrefKey(const QString& playlistId) { return QStringLiteral("playlist_expiry_") + playlistId; }
+
+QCoro::Task<AccountProbe> probeActivePlaylist(std::shared_ptr<Ref> ref) {
+    const auto key = ref->select(activePlaylistProvider, contentSourceKey);
+    const auto playlist = activePlaylistRow(ref->read(activePlaylistProvider));
+    if (!key || !playlist) co_return AccountProbe{};
+    auto access = ref->read(playlistAccessProvider);
+    auto* prefs = ref->read(preferencesProvider);
+    auto probing = access->fetchAccountProbe(*playlist);
+    AccountProbe probe = co_await probing;
+    if (ref->cancelled()) co_return probe;
+    if (probe.account) {
+        if (const auto exp = probe.account->expiryEpoch(); exp && *exp > 0)
+            prefs->setValue(kLastExpiryPrefKey(playlist->id), static_cast<double>(*exp));
+    }
+    co_return probe;
+}
+
+QCoro::Task<std::optional<XtreamAccount>> activeAccountOf(std::shared_ptr<Ref> ref) {
+    auto waiting = awaitData(ref, activePlaylistProbeProvider);
+    const AccountProbe probe = co_await waiting;
+    co_return probe.account;
+}
+
+std::optional<qint64> rememberedExpiry(const Preferences& prefs, const std::optional<QString>& playlistId) {
+    if (!playlistId) return std::nullopt;
+    const auto v = prefs.value(kLastExpiryPrefKey(*playlistId));
+    if (!v || !v->isDouble()) return std::nullopt;
+    const double d = v->toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::abs(d) > 9e15) return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+bool playlistExpired(const AsyncValue<std::vector<db::Playlist>>& playlists,
+                     const AsyncValue<std::optional<XtreamAccount>>& account,
+                     const AsyncValue<std::optional<qint64>>& remembered, qint64 nowMs) {
+    const auto* list = playlists.value();
+    if (!list || list->empty()) return false;
+    std::optional<qint64> expiry;
+    if (const auto* a = account.value(); a && *a) {
+        // An account that names no end does not fall back to an older remembered one.
+        expiry = (*a)->expiryEpoch();
+    } else if (const auto* r = remembered.value()) {
+        expiry = *r;
+    }
+    if (!expiry || *expiry <= 0) return false;
+    return *expiry * 1000 < nowMs;
+}
+
+QCoro::Task<bool> activeProviderReachable(std::shared_ptr<Ref> ref) {
+    const auto playlist = activePlaylistRow(ref->watch(activePlaylistProvider));
+    if (!playlist) co_return true;
+    auto access = ref->read(playlistAccessProvider);
+    auto checking = access->providerReachable(*playlist);
+    co_return co_await checking;
+}
+
+QCoro::Task<ServicePlaylistStatus> servicePlaylistStatus(std::shared_ptr<Ref> ref) {
+    const auto& reachable = ref->watch(providerReachableProvider);
+    const bool silent = reachable.hasData() && !*reachable.data;
+    auto* service = ref->watch(playlistStatusServiceProvider);
+    if (!silent || !service) co_return ServicePlaylistStatus{};
+    try {
+        auto asking = service->playlistStatus(false);
+        co_return co_await asking;
+    } catch (...) {
+        co_return ServicePlaylistStatus{};
+    }
+}
+
+PlaylistHealth judgePlaylistHealth(const HealthInputs& in) {
+    const auto* list = in.playlists().value();
+    if (!list || list->empty()) return PlaylistHealth::Ok;
+    if (in.expired()) return PlaylistHealth::Expired;
+    if (in.refused()) return PlaylistHealth::Refused;
+    const auto& reachable = in.reachable();
+    if (!reachable.hasData() || *reachable.data) return PlaylistHealth::Ok;
+    if (const auto* s = in.status().value(); s && s->status == QLatin1String("expired")) return PlaylistHealth::Expired;
+    return PlaylistHealth::Unreachable;
+}
+
+QCoro::Task<bool> playlistIsPublic(std::shared_ptr<Ref> ref, QString playlistId) {
+    try {
+        auto access = ref->watch(playlistAccessProvider);
+        auto finding = access->byId(playlistId);
+        const auto playlist = co_await finding;
+        if (!playlist) co_return false;
+        auto resolving = access->resolveXtreamConfig(*playlist);
+        const auto login = co_await resolving;
+        QString address = login && !login->base.isEmpty() ? login->base : playlist->serverUrl.value_or(QString());
+        if (!login) {
+            auto reading = access->getCreds(playlist->id);
+            const auto creds = co_await reading;
+            if (creds && creds->m3uUrl && !creds->m3uUrl->trimmed().isEmpty()) address = creds->m3uUrl->trimmed();
+        }
+        const auto line = lineIdFor(address, login ? std::optional<QString>(login->username) : std::nullopt);
+        co_return line && line->scope == QLatin1String("url");
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> recheckPlaylistHealth(Container& container) {
+    QPointer<Container> guard(&container);
+    container.invalidate(activePlaylistProbeProvider);
+    container.invalidate(activePlaylistAccountProvider);
+    container.invalidate(providerReachableProvider);
+    container.invalidate(serverPlaylistStatusProvider);
+    container.invalidate(rememberedExpiryProvider);
+    constexpr qint64 kWaitMs = 12'000;
+    constexpr qint64 kStepMs = 100;
+    for (qint64 waited = 0; waited < kWaitMs; waited += kStepMs) {
+        if (!guard || !guard->read(activePlaylistAccountProvider).isLoading()) co_return;
+        co_await sleepFor(kStepMs, guard.data());
+    }
+}
+
+} // namespace tarvo::state

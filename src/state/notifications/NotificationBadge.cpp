@@ -1,0 +1,71 @@
+#include "state/notifications/NotificationBadge.h"
+
+#include "core/BuildConfig.h"
+
+#include <QJsonArray>
+
+namespace tarvo::state {
+
+QCoro::Task<UpdateInfo> checkForUpdateOfThisBuild() {
+    auto check = checkForUpdate(QString::fromUtf8(build::kBuildNumber));
+    co_return co_await check;
+}
+
+QCoro::Task<FriendList> fetchFriendsList(std::shared_ptr<Ref> ref) {
+    auto* service = ref->watch(friendsServiceProvider);
+    if (!service) throw std::runtime_error("friends are not available");
+    auto fetching = service->friendsList();
+    co_return co_await fetching;
+}
+
+QCoro::Task<ShareInbox> fetchShareInbox(std::shared_ptr<Ref> ref) {
+    auto* service = ref->watch(friendsServiceProvider);
+    if (!service) throw std::runtime_error("shares are not available");
+    auto fetching = service->shareInbox();
+    co_return co_await fetching;
+}
+
+QString updateBadgeKey(const QString& versionName) { return QStringLiteral("update:") + versionName; }
+
+QStringList notificationBadgeKeys(const AsyncValue<ShareInbox>& shares, const AsyncValue<FriendList>& friends,
+                                  const AsyncValue<QStringList>& dueReminders, const AsyncValue<UpdateInfo>& update) {
+    QStringList keys;
+    const auto add = [&keys](QString key) {
+        if (!keys.contains(key)) keys.push_back(std::move(key));
+    };
+    if (const auto* inbox = shares.value())
+        for (const auto& item : inbox->items)
+            if (!item.seen) add(QStringLiteral("share:") + QString::number(item.id));
+    if (const auto* list = friends.value())
+        for (const auto& f : list->incoming) add(QStringLiteral("req:") + f.code);
+    if (const auto* ids = dueReminders.value())
+        for (const auto& id : *ids) add(QStringLiteral("reminder:") + id);
+    if (const auto* info = update.value(); info && info->available && !info->versionName.isEmpty())
+        add(updateBadgeKey(info->versionName));
+    return keys;
+}
+
+SeenSetNotifier::SeenSetNotifier(Preferences& prefs, QString key) : m_prefs(prefs), m_key(std::move(key)) {
+    const auto v = m_prefs.value(m_key);
+    if (!v || !v->isArray()) return;
+    for (const auto& item : v->toArray()) {
+        if (!item.isString() || m_state.contains(item.toString())) continue;
+        m_order.push_back(item.toString());
+        m_state.insert(item.toString());
+    }
+}
+
+void SeenSetNotifier::markSeen(const QStringList& ids) {
+    bool grew = false;
+    for (const auto& id : ids) {
+        if (m_state.contains(id)) continue;
+        m_state.insert(id);
+        m_order.push_back(id);
+        grew = true;
+    }
+    if (!grew) return;
+    Q_EMIT stateChanged();
+    m_prefs.setValue(m_key, QJsonArray::fromStringList(m_order));
+}
+
+} // namespace tarvo::state

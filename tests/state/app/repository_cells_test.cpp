@@ -1,0 +1,94 @@
+#include "state/app/RepositoryCells.h"
+
+#include "core/DesktopExit.h"
+#include "state/resume/ResumeCells.h"
+#include "support/Async.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::state;
+using tarvo::test::waitUntil;
+
+namespace {
+
+inline const StateProvider<std::vector<db::Profile>> testProfiles{"testProfiles",
+                                                                  [](Ref&) { return std::vector<db::Profile>{}; }};
+inline const StateProvider<std::optional<QString>> testCurrentId{"testCurrentId",
+                                                                 [](Ref&) { return std::optional<QString>{}; }};
+
+db::Profile profile(QString id, QString name) {
+    db::Profile p;
+    p.id = std::move(id);
+    p.name = std::move(name);
+    return p;
+}
+
+struct ProfileFixture {
+    Container c;
+    ProfileFixture() {
+        DesktopExit::reset();
+        c.overrideWith(appDatabaseProvider, [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
+        c.overrideWith(profilesProvider, [](Ref& ref, StreamSink<std::vector<db::Profile>> sink) {
+            QTimer::singleShot(0, qApp, [sink, rows = ref.watch(testProfiles)] { sink.push(rows); });
+        });
+        c.overrideWith(settingsProvider, [](Ref& ref, StreamSink<std::optional<db::AppSetting>> sink) {
+            db::AppSetting s;
+            s.id = 1;
+            s.currentProfileId = ref.watch(testCurrentId);
+            QTimer::singleShot(0, qApp, [sink, s] { sink.push(s); });
+        });
+    }
+    ~ProfileFixture() { DesktopExit::reset(); }
+    void settle() {
+        (void)c.read(currentProfileProvider);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST(RepositoryCells, PerProfileRepositoriesAreRebuiltOnlyWhenTheCurrentProfileIdChanges) {
+    ProfileFixture fx;
+    fx.c.set(testProfiles, {profile("default", "Main"), profile("kid", "Kid")});
+    fx.c.set(testCurrentId, std::optional<QString>("default"));
+    fx.settle();
+    const auto history = fx.c.read(historyRepositoryProvider);
+    const auto favourites = fx.c.read(favouritesRepositoryProvider);
+    const auto groups = fx.c.read(mediaGroupsRepositoryProvider);
+
+    fx.c.set(testProfiles, {profile("default", "Main renamed"), profile("kid", "Kid")});
+    fx.settle();
+    EXPECT_EQ(fx.c.read(historyRepositoryProvider), history);
+    EXPECT_EQ(fx.c.read(favouritesRepositoryProvider), favourites);
+
+    fx.c.set(testCurrentId, std::optional<QString>("kid"));
+    fx.settle();
+    EXPECT_NE(fx.c.read(historyRepositoryProvider), history);
+    EXPECT_NE(fx.c.read(favouritesRepositoryProvider), favourites);
+    EXPECT_NE(fx.c.read(mediaGroupsRepositoryProvider), groups);
+}
+
+TEST(RepositoryCells, ResumeProgressReadsTheFilmRowOfTheCurrentProfile) {
+    ProfileFixture fx;
+    fx.c.set(testProfiles, {profile("default", "Main")});
+    fx.settle();
+    auto history = fx.c.read(historyRepositoryProvider);
+    ProgressDetails details;
+    details.durationSeconds = 6'000;
+    test::await(history->recordProgress("film1", "movie", "p1", 1'200, details));
+
+    const ResumeKey key{"film1", "p1"};
+    auto& cell = fx.c.cell(resumeProgressProvider, key);
+    EXPECT_EQ(&fx.c.cell(resumeProgressProvider, ResumeKey{"film1", "p1"}), &cell);  // equal keys share a cell
+    ASSERT_TRUE(waitUntil([&] { return cell.get().hasData(); })) << cell.get().error.toStdString();
+    ASSERT_TRUE(*cell.get().value());
+    EXPECT_EQ((*cell.get().value())->positionSeconds, 1'200);
+
+    auto& other = fx.c.cell(resumeProgressProvider, ResumeKey{"film2", "p1"});
+    ASSERT_TRUE(waitUntil([&] { return other.get().hasData(); }));
+    EXPECT_FALSE(*other.get().value());
+}
