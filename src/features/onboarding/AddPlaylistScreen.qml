@@ -1,0 +1,311 @@
+import QtQuick
+import TarvoTV
+
+// The form that adds a playlist (an Xtream Codes login or an M3U address) or edits one.
+//
+// Properties: showAppBar (bool; false = the onboarding header instead of a title bar),
+//             playlistId (string; the playlist to edit, "" adds one), pin (string; passed on
+//             with an edit), busy / editing (read-only), controller (the behaviour).
+// Signals:    saved(string playlistId) then done() after a successful save;
+//             demoRequested() then done() after "Explore TarvoTV" turned demo mode on;
+//             back() from the title bar's back button.
+FocusScope {
+    id: screen
+
+    property bool showAppBar: true
+    property alias playlistId: ctl.playlistId
+    property alias pin: ctl.pin
+    readonly property bool busy: ctl.busy
+    readonly property bool editing: ctl.editing
+    readonly property alias controller: ctl
+
+    signal saved(string playlistId)
+    signal demoRequested()
+    signal done()
+    signal back()
+
+    AddPlaylistController {
+        id: ctl
+        objectName: "addPlaylistController"
+        onSaved: (id) => screen.saved(id)
+        onDemoRequested: screen.demoRequested()
+        onDone: screen.done()
+        onBusyEnded: Qt.callLater(screen.focusSubmit)
+        onPrefilled: screen.clearFieldErrors()
+    }
+
+    function focusSubmit() {
+        if (screen.visible) FocusKit.moveFocus(submitButton)
+    }
+    function clearFieldErrors() {
+        for (const f of [nameField, serverField, userField, passwordField, m3uField]) f.errorText = ""
+    }
+    function submitForm() {
+        if (ctl.busy) return
+        const fields = ctl.sourceType === AddPlaylistController.M3u
+                ? [nameField, m3uField] : [nameField, serverField, userField, passwordField]
+        let ok = true
+        for (const f of fields) ok = f.validate() && ok
+        if (ok) ctl.submit()
+    }
+
+    Rectangle { anchors.fill: parent; color: TarvoColors.bgPrimary }
+
+    DpadRescue {
+        anchors.fill: parent
+        focus: true
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: form.implicitHeight + 32
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: form
+                x: Math.max(16, (scroller.width - width) / 2)
+                y: 16
+                width: Math.min(scroller.width - 32, 640)
+
+                // Title bar (every use but onboarding).
+                Row {
+                    visible: screen.showAppBar
+                    spacing: 12
+                    height: visible ? implicitHeight + 16 : 0
+                    TarvoFocusable {
+                        objectName: "addPlaylistBack"
+                        borderRadius: 20
+                        onSelect: screen.back()
+                        Item {
+                            implicitWidth: 40; implicitHeight: 40
+                            TarvoIcon { anchors.centerIn: parent; name: "arrow_back"; size: 24 }
+                        }
+                    }
+                    StyledText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: ctl.editing ? Strings.tr("edit_playlist") : Strings.tr("add_playlist")
+                        textStyle: TarvoType.displaySmall
+                    }
+                }
+
+                // Onboarding header.
+                Column {
+                    visible: !screen.showAppBar
+                    width: parent.width
+                    TarvoLogo {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        height: 96
+                        label: "TarvoTV"
+                    }
+                    Item { width: 1; height: 24 }
+                    StyledText {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: Strings.tr("add_your_playlist")
+                        textStyle: TarvoType.displayMedium
+                    }
+                    Item { width: 1; height: 8 }
+                    StyledText {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: Strings.tr("connect_provider_subtitle")
+                        textStyle: TarvoType.bodyMedium
+                        color: TarvoColors.textSecondary
+                    }
+                    Item { width: 1; height: 24 }
+                }
+
+                Row {
+                    spacing: 8
+                    AddPlaylistSourceChip {
+                        id: xtreamChip
+                        objectName: "sourceXtream"
+                        label: "Xtream Codes"
+                        selected: ctl.sourceType === AddPlaylistController.Xtream
+                        autofocus: true
+                        onSelect: if (!ctl.busy) ctl.pickType(AddPlaylistController.Xtream)
+                    }
+                    AddPlaylistSourceChip {
+                        objectName: "sourceM3u"
+                        label: "M3U URL"
+                        selected: ctl.sourceType === AddPlaylistController.M3u
+                        onSelect: if (!ctl.busy) ctl.pickType(AddPlaylistController.M3u)
+                    }
+                }
+                Item { width: 1; height: 24 }
+
+                TvTextField {
+                    id: nameField
+                    objectName: "fieldName"
+                    width: parent.width
+                    controller: ctl.name
+                    label: Strings.tr("playlist_name")
+                    hint: Strings.tr("hint_my_provider")
+                    validator: (t) => ctl.requiredError(t)
+                    enabled: !ctl.busy
+                    glow: true
+                }
+                Item { width: 1; height: 16 }
+
+                Column {
+                    visible: ctl.sourceType === AddPlaylistController.Xtream
+                    width: parent.width
+                    TvTextField {
+                        id: serverField
+                        objectName: "fieldServer"
+                        width: parent.width
+                        controller: ctl.server
+                        label: Strings.tr("server_url")
+                        hint: "http://provider.example:8080"
+                        validator: (t) => ctl.requiredError(t)
+                        enabled: !ctl.busy
+                        glow: true
+                    }
+                    Item { width: 1; height: 16 }
+                    TvTextField {
+                        id: userField
+                        objectName: "fieldUsername"
+                        width: parent.width
+                        controller: ctl.username
+                        label: Strings.tr("username")
+                        validator: (t) => ctl.requiredError(t)
+                        enabled: !ctl.busy
+                        glow: true
+                    }
+                    Item { width: 1; height: 16 }
+                    TvTextField {
+                        id: passwordField
+                        objectName: "fieldPassword"
+                        width: parent.width
+                        controller: ctl.password
+                        label: Strings.tr("password")
+                        obscure: true
+                        validator: (t) => ctl.requiredError(t)
+                        enabled: !ctl.busy
+                        glow: true
+                    }
+                    Item { width: 1; height: 16 }
+                }
+
+                Column {
+                    visible: ctl.sourceType === AddPlaylistController.M3u
+                    width: parent.width
+                    TvTextField {
+                        id: m3uField
+                        objectName: "fieldM3u"
+                        width: parent.width
+                        controller: ctl.m3uUrl
+                        label: "M3U URL"
+                        hint: "http://provider.example/playlist.m3u"
+                        validator: (t) => ctl.requiredError(t)
+                        enabled: !ctl.busy
+                        glow: true
+                    }
+                    Item { width: 1; height: 16 }
+                    TvTextField {
+                        objectName: "fieldEpg"
+                        width: parent.width
+                        controller: ctl.epgUrl
+                        label: Strings.tr("epg_url_optional")
+                        hint: "http://provider.example/xmltv.php"
+                        enabled: !ctl.busy
+                        glow: true
+                    }
+                    Item { width: 1; height: 16 }
+                }
+
+                // The failure, and for a line that has ended or is on hold the free features.
+                Column {
+                    visible: ctl.errorText !== ""
+                    width: parent.width
+                    Item { width: 1; height: 8 }
+                    Rectangle {
+                        objectName: "addPlaylistError"
+                        width: parent.width
+                        height: errorRow.implicitHeight + 24
+                        radius: 8
+                        color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.12)
+                        Row {
+                            id: errorRow
+                            x: 12; y: 12
+                            width: parent.width - 24
+                            spacing: 8
+                            TarvoIcon { name: "error_outline"; size: 20; color: "#E53935" }
+                            StyledText {
+                                objectName: "addPlaylistErrorText"
+                                width: parent.width - 28
+                                wrapMode: Text.WordWrap
+                                text: ctl.errorText
+                                textStyle: TarvoType.bodyMedium
+                                color: "white"
+                            }
+                        }
+                    }
+                    Column {
+                        visible: ctl.offersFreeFeatures
+                        width: parent.width
+                        Item { width: 1; height: 12 }
+                        Rectangle {
+                            objectName: "freeFeaturesOffer"
+                            width: parent.width
+                            height: offer.implicitHeight + 32
+                            radius: 8
+                            color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.1)
+                            Column {
+                                id: offer
+                                x: 16; y: 16
+                                width: parent.width - 32
+                                StyledText {
+                                    width: parent.width
+                                    wrapMode: Text.WordWrap
+                                    text: Strings.tr("no_playlist_still_free")
+                                    textStyle: TarvoType.titleMedium
+                                }
+                                Item { width: 1; height: 8 }
+                                StyledText {
+                                    width: parent.width
+                                    wrapMode: Text.WordWrap
+                                    text: Strings.tr("no_playlist_still_free_body")
+                                    textStyle: TarvoType.bodyMedium
+                                    color: TarvoColors.textSecondary
+                                }
+                                Item { width: 1; height: 12 }
+                                AddPlaylistPrimaryButton {
+                                    objectName: "exploreFree"
+                                    label: Strings.tr("explore_free")
+                                    onPressed: ctl.exploreFree()
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item { width: 1; height: 24 }
+                AddPlaylistPrimaryButton {
+                    id: submitButton
+                    objectName: "add-playlist-cta"
+                    width: parent.width
+                    label: ctl.submitLabel
+                    busy: ctl.busy
+                    onPressed: screen.submitForm()
+                }
+
+                Column {
+                    visible: ctl.busy
+                    width: parent.width
+                    Item { width: 1; height: 12 }
+                    TarvoDialogButton {
+                        objectName: "addPlaylistCancel"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        label: Strings.tr("cancel")
+                        onPressed: ctl.cancel()
+                    }
+                }
+            }
+        }
+    }
+}

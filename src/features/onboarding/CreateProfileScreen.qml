@@ -1,0 +1,277 @@
+import QtQuick
+import TarvoTV
+
+// Edits one profile: name, avatar (a letter or an icon on one of twelve colours), kid flag and
+// an optional four-digit PIN. It never closes itself.
+//
+// Properties: profileId (string; "" = the profile "default", else the first), title (string),
+//             showSkip (bool; whether a skip action exists), saving (read-only),
+//             controller (the behaviour).
+// Signals:    saved(string profileId) after the profile was stored; skipped() from "Skip".
+FocusScope {
+    id: screen
+
+    property alias profileId: ctl.profileId
+    property string title: "Personalise your profile"
+    property bool showSkip: true
+    readonly property bool saving: ctl.saving
+    readonly property alias controller: ctl
+
+    signal saved(string profileId)
+    signal skipped()
+
+    CreateProfileController {
+        id: ctl
+        objectName: "createProfileController"
+        onSaved: (id) => screen.saved(id)
+    }
+
+    Rectangle { anchors.fill: parent; color: TarvoColors.bgPrimary }
+
+    DpadRescue {
+        anchors.fill: parent
+        focus: true
+
+        Item {
+            id: titleBar
+            width: parent.width
+            height: 64
+            StyledText {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: screen.title
+                textStyle: TarvoType.displaySmall
+            }
+            TarvoFocusable {
+                objectName: "profileSkip"
+                visible: screen.showSkip
+                enabled: !ctl.saving
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                borderRadius: 8
+                onSelect: if (enabled) screen.skipped()
+                Item {
+                    implicitWidth: skipText.implicitWidth + 24
+                    implicitHeight: skipText.implicitHeight + 12
+                    StyledText {
+                        id: skipText
+                        anchors.centerIn: parent
+                        text: Strings.tr("skip")
+                        textStyle: TarvoType.titleMedium
+                        color: TarvoColors.textSecondary
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            id: scroller
+            anchors.top: titleBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            contentWidth: width
+            contentHeight: form.implicitHeight + 32
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: form
+                x: Math.max(16, (scroller.width - width) / 2)
+                y: 16
+                width: Math.min(scroller.width - 32, 640)
+
+                AvatarTokenView {
+                    objectName: "avatarPreview"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    token: ctl.avatarToken
+                    size: 96
+                }
+                Item { width: 1; height: 24 }
+                TvTextField {
+                    id: nameField
+                    objectName: "profileName"
+                    width: parent.width
+                    controller: ctl.name
+                    label: Strings.tr("profile_name")
+                    hint: Strings.tr("profile_name_hint")
+                    maxLength: 20
+                    glow: true
+                    autofocus: true
+                    enabled: !ctl.saving
+                }
+                Item { width: 1; height: 16 }
+                StyledText { text: Strings.tr("avatar_style"); textStyle: TarvoType.titleMedium }
+                Item { width: 1; height: 8 }
+                Row {
+                    spacing: 0
+                    Repeater {
+                        model: [{ label: Strings.tr("avatar_letter"), icon: false },
+                                { label: Strings.tr("avatar_icon"), icon: true }]
+                        TarvoFocusable {
+                            id: segment
+                            required property var modelData
+                            required property int index
+                            objectName: modelData.icon ? "styleIcon" : "styleLetter"
+                            readonly property bool chosen: ctl.useIcon === modelData.icon
+                            borderRadius: 20
+                            enabled: !ctl.saving
+                            onSelect: ctl.useIcon = modelData.icon
+                            Rectangle {
+                                implicitWidth: Math.max(120, segLabel.implicitWidth + 32)
+                                implicitHeight: 40
+                                radius: 20
+                                color: segment.chosen
+                                       ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.18)
+                                       : TarvoColors.bgSecondary
+                                border.width: 1
+                                border.color: segment.chosen ? TarvoColors.accent : TarvoColors.bgTertiary
+                                StyledText {
+                                    id: segLabel
+                                    anchors.centerIn: parent
+                                    text: segment.modelData.label
+                                    textStyle: TarvoType.bodyMedium
+                                    color: segment.chosen ? TarvoColors.accent : TarvoColors.textSecondary
+                                    font.weight: segment.chosen ? 700 : 500
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item { width: 1; height: 16 }
+                Flow {
+                    objectName: "iconPicker"
+                    visible: ctl.useIcon
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: AvatarToken.icons
+                        TarvoFocusable {
+                            id: iconChoice
+                            required property string modelData
+                            objectName: "icon_" + modelData
+                            borderRadius: 24
+                            onSelect: ctl.icon = modelData
+                            Rectangle {
+                                implicitWidth: 48; implicitHeight: 48
+                                radius: 24
+                                color: TarvoColors.bgSecondary
+                                border.width: ctl.icon === iconChoice.modelData ? 2 : 0
+                                border.color: TarvoColors.accent
+                                TarvoIcon {
+                                    anchors.centerIn: parent
+                                    name: AvatarToken.materialFor(iconChoice.modelData)
+                                    size: 24
+                                    color: TarvoColors.textSecondary
+                                }
+                            }
+                        }
+                    }
+                }
+                Item { width: 1; height: ctl.useIcon ? 16 : 0 }
+                Flow {
+                    objectName: "colourPicker"
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: AvatarToken.colours
+                        TarvoFocusable {
+                            id: colourChoice
+                            required property color modelData
+                            required property int index
+                            objectName: "colour_" + index
+                            borderRadius: 18
+                            onSelect: ctl.colour = index
+                            Rectangle {
+                                implicitWidth: 36; implicitHeight: 36
+                                radius: 18
+                                color: colourChoice.modelData
+                                border.width: ctl.colour === colourChoice.index ? 3 : 0
+                                border.color: "white"
+                            }
+                        }
+                    }
+                }
+
+                Item { width: 1; height: 16 }
+                CreateProfileSwitchRow {
+                    objectName: "kidSwitch"
+                    width: parent.width
+                    title: Strings.tr("kid_profile_title")
+                    subtitle: Strings.tr("kid_profile_subtitle")
+                    checked: ctl.isKid
+                    enabled: !ctl.saving
+                    onToggled: (on) => ctl.isKid = on
+                }
+                CreateProfileSwitchRow {
+                    objectName: "pinSwitch"
+                    width: parent.width
+                    title: Strings.tr("lock_with_pin")
+                    subtitle: Strings.tr("pin_subtitle")
+                    checked: ctl.pinLock
+                    enabled: !ctl.saving
+                    onToggled: (on) => ctl.pinLock = on
+                }
+                Column {
+                    visible: ctl.pinLock
+                    width: parent.width
+                    Item { width: 1; height: 8 }
+                    TvTextField {
+                        objectName: "profilePin"
+                        width: parent.width
+                        controller: ctl.pin
+                        label: Strings.tr("pin_label")
+                        obscure: true
+                        keyboardType: "number"
+                        maxLength: 4
+                        glow: true
+                        enabled: !ctl.saving
+                    }
+                }
+                Column {
+                    visible: ctl.errorText !== ""
+                    width: parent.width
+                    Item { width: 1; height: 8 }
+                    StyledText {
+                        objectName: "profileError"
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: ctl.errorText
+                        textStyle: TarvoType.bodyMedium
+                        color: "#E53935"
+                    }
+                }
+                Item { width: 1; height: 24 }
+                TarvoFocusable {
+                    id: saveButton
+                    objectName: "profileSave"
+                    width: parent.width
+                    borderRadius: 24
+                    onSelect: if (!ctl.saving) ctl.save()
+                    Rectangle {
+                        implicitWidth: 200
+                        implicitHeight: 48
+                        width: parent ? parent.width : implicitWidth
+                        height: 48
+                        radius: 24
+                        color: saveButton.focused ? TarvoColors.accentHover : TarvoColors.accent
+                        StyledText {
+                            anchors.centerIn: parent
+                            visible: !ctl.saving
+                            text: Strings.tr("save")
+                            textStyle: TarvoType.titleMedium
+                            color: "white"
+                            font.weight: 700
+                        }
+                        AddPlaylistBusyRing {
+                            anchors.centerIn: parent
+                            visible: ctl.saving
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
