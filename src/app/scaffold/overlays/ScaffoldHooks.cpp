@@ -10,6 +10,12 @@ namespace tarvo::app {
 namespace {
 ScaffoldHooks* g_hooks = nullptr;
 
+std::function<void(const UpdateInfo&)>& updateListener()
+{
+    static std::function<void(const UpdateInfo&)> listener;
+    return listener;
+}
+
 class NullGuideReminders final : public GuideRemindersSeam {};
 class NullRecordings final : public RecordingsSeam {};
 class NullShares final : public SharesSeam {};
@@ -21,6 +27,19 @@ ScaffoldHooks& scaffoldHooks()
 {
     static ScaffoldHooks idle;
     return g_hooks ? *g_hooks : idle;
+}
+
+void ScaffoldHooks::setUpdateListener(std::function<void(const UpdateInfo&)> listener)
+{
+    updateListener() = std::move(listener);
+}
+
+void ScaffoldHooks::deliverUpdateCheck(const UpdateInfo& info)
+{
+    // A copy: the listener may replace itself while it runs.
+    auto listener = updateListener();
+    if (listener)
+        listener(info);
 }
 
 ScaffoldHooks* installScaffoldHooks(ScaffoldHooks* hooks)

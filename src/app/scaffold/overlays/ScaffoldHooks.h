@@ -28,6 +28,7 @@
 #include "state/cells/Cell.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -53,8 +54,11 @@ public:
     virtual void pollShares() {}
     // Runs the update check once; its result goes to the update listener.
     virtual void recheckUpdate() {}
-    // Where the results of update checks go (the scaffold's listener).
-    virtual void setUpdateListener(std::function<void(const UpdateInfo&)> listener) { (void)listener; }
+    // Where the results of update checks go (the scaffold's listener). Kept process-wide, not by
+    // the installed hooks, so it holds whichever of the scaffold and its overlays comes first.
+    void setUpdateListener(std::function<void(const UpdateInfo&)> listener);
+    // Hands a check's result to the listener (the overlays call it).
+    static void deliverUpdateCheck(const UpdateInfo& info);
     // Raises the update overlay for this update (the scaffold's pending update).
     virtual void offerUpdate(const UpdateInfo& update) { (void)update; }
     // The application is back in the foreground: a deferred installation continues.
@@ -128,6 +132,8 @@ public:
     // The schedule as last loaded (empty while not loaded) and the active record-nows.
     [[nodiscard]] virtual std::vector<ScheduledRecordingRow> loadedSchedule() const { return {}; }
     [[nodiscard]] virtual std::vector<ActiveRecordingRow> activeRecordings() const { return {}; }
+    // The record-now started last, if it still runs.
+    [[nodiscard]] virtual std::optional<ActiveRecordingRow> currentRecording() const { return std::nullopt; }
     // Scheduled rows running at the epoch-ms time.
     [[nodiscard]] virtual std::vector<ScheduledRecordingRow> runningScheduled(qint64 nowMs) const;
     // Takes the recorder's running record-nows into the active list.
@@ -138,8 +144,30 @@ public:
     virtual QCoro::Task<bool> startRecordNow(LiveChannel channel) { (void)channel; co_return false; }
     // True when the active account allows one stream at a time (the record confirmation says so).
     [[nodiscard]] virtual bool singleStreamLine() const { return false; }
-    // Opens the player on a running recording's relay.
-    virtual void watchRelay(const ActiveRecordingRow& recording) { (void)recording; }
+    // Calls `onChange` (while `context` lives) whenever the schedule or the active list changes.
+    virtual void subscribe(QObject* context, std::function<void()> onChange)
+    {
+        (void)context;
+        (void)onChange;
+    }
+    // Opens the player on a running recording's relay; completes when that player has closed.
+    virtual QCoro::Task<void> playRelay(ActiveRecordingRow recording)
+    {
+        (void)recording;
+        co_return;
+    }
+    // The Live tab lands on that channel and previews it.
+    virtual void previewOnLive(const QString& streamId) { (void)streamId; }
+    // After the bar took over recorder rows: when a player is open on a provider line that the
+    // recordings now fill, closes it and waits for its decoder; true when it did.
+    virtual QCoro::Task<bool> closePlayerIfLineFull() { co_return false; }
+    // Opens the player on a recording just started from the channel, keeping the channel's live
+    // address as the recording's live address.
+    virtual void watchRecordingOf(const ActiveRecordingRow& recording, const LiveChannel& channel)
+    {
+        (void)recording;
+        (void)channel;
+    }
     // The live preview gives the provider line up (before recording) or takes it back.
     virtual void releaseLivePreview() {}
     virtual void restoreLivePreview() {}
