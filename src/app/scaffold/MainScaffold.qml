@@ -2,17 +2,227 @@ import QtQuick
 import TarvoTV
 import TarvoTV.App
 
-// The screen that holds the application after start-up.
+// The screen that holds the application after start-up: the add-playlist screen while there is
+// no playlist, the Home splash while Home loads its first data, else the seven tabs under the
+// navigation bar. Behaviour lives in MainScaffoldState; this file lays it out.
 Item {
     id: scaffold
+    objectName: "mainScaffold"
+    readonly property alias shellState: shell
 
     MainScaffoldState {
         id: shell
+        objectName: "scaffoldState"
     }
 
-    StyledText {
-        anchors.centerIn: parent
-        textStyle: TarvoType.titleLarge
-        text: Strings.tr("home")
+    readonly property var tabSections: [
+        { key: "home", icon: "home" }, { key: "live", icon: "live_tv" }, { key: "movies", icon: "movie" },
+        { key: "series", icon: "video_library" }, { key: "radio", icon: "radio" }, { key: "hub", icon: "apps" },
+        { key: "search", icon: "search" }
+    ]
+
+    // No playlist yet: the add-playlist screen; its back shows the tabs without one.
+    Loader {
+        id: emptyState
+        objectName: "scaffoldEmptyState"
+        anchors.fill: parent
+        active: shell.showEmptyState
+        source: "qrc:/qt/qml/TarvoTV/AddPlaylistScreen.qml"
+        onLoaded: {
+            item.showAppBar = true
+            item.forceActiveFocus()
+        }
+        Connections {
+            target: emptyState.item
+            ignoreUnknownSignals: true
+            function onBack() { shell.enterDemoMode() }
+        }
+    }
+
+    Loader {
+        objectName: "scaffoldSplash"
+        anchors.fill: parent
+        active: !shell.showEmptyState && shell.showSplash
+        sourceComponent: SplashScreen {
+            text: Strings.tr("loading_your_library")
+            showProgress: true
+            durationMs: 90000
+        }
+    }
+
+    Loader {
+        id: shellLoader
+        objectName: "scaffoldShell"
+        anchors.fill: parent
+        active: !shell.showEmptyState && !shell.showSplash
+        sourceComponent: shell.wideLayout ? wideShell : narrowShell
+    }
+
+    Component {
+        id: tabStack
+        Item {
+            Repeater {
+                model: scaffold.tabSections.length
+                Loader {
+                    required property int index
+                    objectName: "tabSlot" + index
+                    anchors.fill: parent
+                    // Only the shown tab exists; leaving a tab discards it.
+                    active: index === shell.currentTab
+                    visible: active
+                    sourceComponent: SectionPlaceholder {
+                        objectName: "tabPage" + index
+                        title: Strings.tr(scaffold.tabSections[index].key)
+                        icon: scaffold.tabSections[index].icon
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: wideShell
+        Rectangle {
+            color: TarvoColors.bgPrimary
+            PaletteBackdrop { anchors.fill: parent }
+            DpadRescue {
+                id: rescue
+                anchors.fill: parent
+                focus: true
+                onLost: shell.focusNavTab()
+                ScaffoldContentKeys {
+                    anchors.fill: parent
+                    scaffold: shell
+                    TarvoTopNav {
+                        id: topNav
+                        width: parent.width
+                        currentIndex: shell.currentTab
+                        settingsBadge: shell.settingsBadge
+                        screenWidth: scaffold.width
+                        onTab: (index) => shell.selectTab(index)
+                        onSearch: shell.selectTab(6)
+                        onFavourites: shell.openFavourites()
+                        onSettings: shell.openSettings()
+                    }
+                    Rectangle {
+                        id: divider
+                        anchors.top: topNav.bottom
+                        width: parent.width
+                        height: 1
+                        color: TarvoColors.bgTertiary
+                    }
+                    Loader {
+                        objectName: "tabStack"
+                        anchors.top: divider.bottom
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        sourceComponent: tabStack
+                    }
+                    Binding { target: shell; property: "navItems"; value: topNav.tabItems }
+                    Binding { target: shell; property: "navBar"; value: topNav }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: narrowShell
+        Rectangle {
+            color: TarvoColors.bgPrimary
+            TarvoAppBar {
+                id: appBar
+                width: parent.width
+                screenWidth: scaffold.width
+                onMyList: shell.openWatchlist()
+                onFavourites: shell.openFavourites()
+                onSettings: shell.openSettings()
+            }
+            Loader {
+                anchors.top: appBar.bottom
+                anchors.bottom: bottomBar.top
+                width: parent.width
+                sourceComponent: tabStack
+            }
+            ShellBottomBar {
+                id: bottomBar
+                anchors.bottom: parent.bottom
+                width: parent.width
+                currentIndex: shell.currentTab
+                onTab: (index) => shell.selectTab(index)
+            }
+        }
+    }
+
+    // Pages opened from the navigation: their sections are not built yet.
+    Component {
+        id: sectionPage
+        Rectangle {
+            property string title: ""
+            property string icon: ""
+            color: TarvoColors.bgPrimary
+            SectionPlaceholder {
+                anchors.fill: parent
+                title: parent.title
+                icon: parent.icon
+            }
+        }
+    }
+
+    Connections {
+        target: shell
+        function onPageRequested(page) {
+            const titles = { favourites: ["favourites", "favorite"], settings: ["settings", "settings"],
+                             watchlist: ["my_list", "bookmark"] }
+            const t = titles[page]
+            if (shell.navigator && t)
+                shell.navigator.push(sectionPage, { objectName: page + "Page", title: Strings.tr(t[0]), icon: t[1] })
+        }
+        function onDialogRequested(id, title, message) {
+            const nav = shell.navigator
+            if (nav) {
+                const dialog = nav.pushDialog(exitDialog, { requestId: id, title: title, message: message })
+                dialog.answered.connect((result) => {
+                    dialog.done = true
+                    nav.pop()
+                    shell.answerDialog(id, result)
+                })
+            } else {
+                localDialog.sourceComponent = exitDialog
+                localDialog.item.requestId = id
+                localDialog.item.title = title
+                localDialog.item.message = message
+                localDialog.item.answered.connect((result) => {
+                    localDialog.item.done = true
+                    localDialog.sourceComponent = undefined
+                    shell.answerDialog(id, result)
+                })
+            }
+        }
+    }
+
+    Component {
+        id: exitDialog
+        ExitDialog {
+            property int requestId: 0
+            property bool done: false
+            // Closed without an answer (back, the window going away): the caller stays.
+            Component.onDestruction: if (!done) shell.answerDialog(requestId, false)
+        }
+    }
+
+    // Without a navigator (a scaffold shown on its own) the dialog sits over the scaffold.
+    Rectangle {
+        anchors.fill: parent
+        visible: localDialog.item !== null
+        color: Qt.rgba(0, 0, 0, 0.6)
+        FocusScope {
+            anchors.fill: parent
+            focus: localDialog.item !== null
+            Loader {
+                id: localDialog
+                anchors.fill: parent
+                focus: true
+            }
+        }
     }
 }

@@ -270,6 +270,8 @@ void MainScaffoldState::onRequestTab() {
 
 void MainScaffoldState::openFavourites() { Q_EMIT pageRequested(QStringLiteral("favourites")); }
 
+void MainScaffoldState::openWatchlist() { Q_EMIT pageRequested(QStringLiteral("watchlist")); }
+
 void MainScaffoldState::openSettings() {
     if (m_container) m_container->set(currentActivityProvider, std::optional<QString>(QStringLiteral("Settings")));
     Q_EMIT pageRequested(QStringLiteral("settings"));

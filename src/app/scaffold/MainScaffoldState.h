@@ -39,6 +39,7 @@ class MainScaffoldState : public QQuickItem {
     Q_PROPERTY(bool wideLayout READ wideLayout WRITE setWideLayout NOTIFY wideLayoutChanged)
     Q_PROPERTY(bool covered READ covered NOTIFY coveredChanged)
     Q_PROPERTY(int friendRequestCount READ friendRequestCount NOTIFY friendRequestCountChanged)
+    Q_PROPERTY(QString settingsBadge READ settingsBadge NOTIFY friendRequestCountChanged)
     // The navigation bar's items of tabs 0 to 5 (Search has none) and the bar itself.
     Q_PROPERTY(QList<QQuickItem*> navItems READ navItems WRITE setNavItems NOTIFY navItemsChanged)
     Q_PROPERTY(QQuickItem* navBar READ navBar WRITE setNavBar NOTIFY navItemsChanged)
@@ -56,7 +57,7 @@ public:
     // The fixed English screen name of a tab that the heartbeat reports.
     [[nodiscard]] static QString activityLabel(int tab);
     // The settings button's badge: nothing for none, the count below 10, else "9+".
-    [[nodiscard]] Q_INVOKABLE static QString badgeText(int count);
+    [[nodiscard]] static QString badgeText(int count);
 
     [[nodiscard]] int currentTab() const { return m_currentTab; }
     [[nodiscard]] bool showEmptyState() const { return m_showEmptyState; }
@@ -65,6 +66,7 @@ public:
     void setWideLayout(bool on);
     [[nodiscard]] bool covered() const { return m_covered; }
     [[nodiscard]] int friendRequestCount() const { return m_friendRequestCount; }
+    [[nodiscard]] QString settingsBadge() const { return badgeText(m_friendRequestCount); }
     [[nodiscard]] QList<QQuickItem*> navItems() const;
     void setNavItems(const QList<QQuickItem*>& items);
     [[nodiscard]] QQuickItem* navBar() const { return m_navBar; }
@@ -88,6 +90,8 @@ public:
     Q_INVOKABLE void enterDemoMode();
     Q_INVOKABLE void openFavourites();
     Q_INVOKABLE void openSettings();
+    // The narrow layout's my-list button.
+    Q_INVOKABLE void openWatchlist();
     // The answer of a dialog raised by dialogRequested; `result` true only from "Close".
     Q_INVOKABLE void answerDialog(int id, bool result);
 

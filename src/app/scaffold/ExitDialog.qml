@@ -1,0 +1,66 @@
+import QtQuick
+import TarvoTV
+import TarvoTV.App
+
+// The question before leaving: "Stay" (focused first) answers false, "Close" true. Without a title
+// and message it asks the general exit question.
+Item {
+    id: dialog
+    objectName: "exitDialog"
+    property string title: ""
+    property string message: ""
+
+    signal answered(bool result)
+
+    Rectangle {
+        id: card
+        anchors.centerIn: parent
+        width: Math.min(460, dialog.width - 48)
+        height: column.implicitHeight + 48
+        radius: 8
+        color: TarvoColors.bgSecondary
+
+        Column {
+            id: column
+            x: 24
+            y: 24
+            width: card.width - 48
+            StyledText {
+                objectName: "exitDialogTitle"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                textStyle: TarvoType.titleLarge
+                text: dialog.title.length > 0 ? dialog.title : Strings.tr("exit_title")
+            }
+            Item { width: 1; height: 12 }
+            StyledText {
+                objectName: "exitDialogMessage"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                textStyle: TarvoType.bodyMedium
+                color: TarvoColors.textSecondary
+                text: dialog.message.length > 0 ? dialog.message : Strings.tr("exit_message")
+            }
+            Item { width: 1; height: 24 }
+            Row {
+                width: parent.width
+                spacing: 12
+                ExitButton {
+                    objectName: "exitStay"
+                    width: (parent.width - 12) / 2
+                    label: Strings.tr("stay")
+                    background: TarvoColors.accent
+                    autofocus: true
+                    onSelect: dialog.answered(false)
+                }
+                ExitButton {
+                    objectName: "exitClose"
+                    width: (parent.width - 12) / 2
+                    label: Strings.tr("close")
+                    background: "#E53935"
+                    onSelect: dialog.answered(true)
+                }
+            }
+        }
+    }
+}

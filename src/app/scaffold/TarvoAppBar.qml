@@ -1,0 +1,44 @@
+import QtQuick
+import TarvoTV
+import TarvoTV.App
+
+// The narrow layout's top bar: logo, clock, and the my-list, favourites and settings buttons.
+Rectangle {
+    id: bar
+    objectName: "appBar"
+    property real screenWidth: width
+
+    signal myList()
+    signal favourites()
+    signal settings()
+
+    color: TarvoColors.bgPrimary
+    implicitHeight: 56
+
+    Row {
+        x: 8
+        width: parent.width - 16
+        height: parent.height
+        TarvoLogo {
+            anchors.verticalCenter: parent.verticalCenter
+            height: 34
+            label: "TarvoTV"
+        }
+        Item { width: 12; height: 1 }
+        NavClock {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Math.max(0, parent.width - x - buttons.width))
+            clip: true
+            screenWidth: bar.screenWidth
+        }
+    }
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        NavIconButton { objectName: "appBarMyList"; icon: "bookmark_border"; tooltip: Strings.tr("my_list"); onSelect: bar.myList() }
+        NavIconButton { objectName: "appBarFavourites"; icon: "favorite_border"; tooltip: Strings.tr("favourites"); onSelect: bar.favourites() }
+        NavIconButton { objectName: "appBarSettings"; icon: "settings"; tooltip: Strings.tr("settings"); onSelect: bar.settings() }
+    }
+}

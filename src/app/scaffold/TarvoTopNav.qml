@@ -1,0 +1,126 @@
+import QtQuick
+import TarvoTV
+import TarvoTV.App
+
+// The wide layout's bar: logo, the six sections, the clock, and the search, favourites and
+// settings buttons. Left on the first control and Right on the last go nowhere.
+Rectangle {
+    id: nav
+    objectName: "topNav"
+    property int currentIndex: 0
+    // The settings button's badge ("" for none).
+    property string settingsBadge: ""
+    property real screenWidth: width
+    // The section items by index, for the scaffold's navigation focus.
+    readonly property var tabItems: {
+        const out = [];
+        for (let i = 0; i < tabs.count; ++i) out.push(tabs.itemAt(i).focusable);
+        return out;
+    }
+
+    signal tab(int index)
+    signal search()
+    signal favourites()
+    signal settings()
+
+    color: TarvoColors.bgPrimary
+    implicitHeight: row.implicitHeight + 16
+
+    readonly property var sections: [
+        { key: "home", icon: "home" },
+        { key: "live", icon: "live_tv" },
+        { key: "movies", icon: "movie" },
+        { key: "series", icon: "video_library" },
+        { key: "radio", icon: "radio" },
+        { key: "hub", icon: "apps" }
+    ]
+
+    Item {
+        id: keys
+        anchors.fill: parent
+        Keys.onPressed: (event) => {
+            const order = nav.tabItems.concat([searchButton, favouritesButton, settingsButton]);
+            const focusable = order.filter(item => item && item.visible && item.enabled);
+            const at = focusable.findIndex(item => item.activeFocus);
+            event.accepted = at >= 0 && ((event.key === Qt.Key_Left && at === 0)
+                                         || (event.key === Qt.Key_Right && at === focusable.length - 1));
+        }
+
+        Row {
+            id: row
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 24
+
+            TarvoLogo {
+                anchors.verticalCenter: parent.verticalCenter
+                height: 46
+                label: "TarvoTV"
+            }
+            Item { width: 16; height: 1 }
+            Item {
+                id: tabArea
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, row.width - x - trailing.implicitWidth)
+                height: tabRow.implicitHeight * tabRow.scale
+                Row {
+                    id: tabRow
+                    transformOrigin: Item.TopLeft
+                    scale: implicitWidth > 0 ? Math.min(1, tabArea.width / implicitWidth) : 1
+                    Repeater {
+                        id: tabs
+                        model: nav.sections
+                        Item {
+                            required property var modelData
+                            required property int index
+                            readonly property alias focusable: navTab
+                            implicitWidth: navTab.implicitWidth + 4
+                            implicitHeight: navTab.implicitHeight
+                            NavTab {
+                                id: navTab
+                                objectName: "navTab" + index
+                                x: 2
+                                label: Strings.tr(modelData.key)
+                                icon: modelData.icon
+                                selected: index === nav.currentIndex
+                                autofocus: index === 0
+                                onSelect: nav.tab(index)
+                            }
+                        }
+                    }
+                }
+            }
+            Row {
+                id: trailing
+                anchors.verticalCenter: parent.verticalCenter
+                NavClock {
+                    anchors.verticalCenter: parent.verticalCenter
+                    screenWidth: nav.screenWidth
+                }
+                Item { width: 8; height: 1 }
+                NavIconButton {
+                    id: searchButton
+                    objectName: "navSearch"
+                    icon: "search"
+                    tooltip: Strings.tr("search")
+                    onSelect: nav.search()
+                }
+                NavIconButton {
+                    id: favouritesButton
+                    objectName: "navFavourites"
+                    icon: "favorite_border"
+                    tooltip: Strings.tr("favourites")
+                    onSelect: nav.favourites()
+                }
+                NavIconButton {
+                    id: settingsButton
+                    objectName: "navSettings"
+                    icon: "settings"
+                    tooltip: Strings.tr("settings")
+                    badge: nav.settingsBadge
+                    onSelect: nav.settings()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,341 @@
+#include "app/scaffold/MainScaffoldState.h"
+#include "app/scaffold/NavClockModel.h"
+#include "app/scaffold/ScaffoldTestKit.h"
+#include "state/app/SignalCells.h"
+#include "state/prefs/CatalogRefresh.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using app::AppLifecycle;
+using app::ShellTab;
+
+namespace {
+
+constexpr qint64 kMinute = 60'000;
+constexpr qint64 kHour = 3'600'000;
+
+UpdateInfo update(const QString& version) {
+    UpdateInfo info;
+    info.available = true;
+    info.versionName = version;
+    info.url = QStringLiteral("https://127.0.0.1/setup.exe");
+    return info;
+}
+
+int refreshTick(ScaffoldFixture& f) { return f.cells().read(state::catalogueRefreshTickProvider); }
+
+} // namespace
+
+// ---- what the scaffold shows --------------------------------------------------------------------
+
+TEST(ScaffoldShown, NoPlaylistShowsTheAddPlaylistScreenUntilDemoMode) {
+    ScaffoldFixture f(/*withPlaylist=*/false);
+    EXPECT_TRUE(f.shell->showEmptyState());
+    f.shell->enterDemoMode();
+    EXPECT_TRUE(f.cells().read(state::demoModeProvider));
+    EXPECT_FALSE(f.shell->showEmptyState());
+}
+
+TEST(ScaffoldShown, TabsShowAfter90sEvenWhenHomeIsNotReady) {
+    ScaffoldFixture f(true, /*homeLoading=*/true);
+    EXPECT_TRUE(f.shell->showSplash());
+    f.clock->advance(89'999);
+    EXPECT_TRUE(f.shell->showSplash());
+    f.clock->advance(1);
+    EXPECT_FALSE(f.shell->showSplash());
+}
+
+TEST(ScaffoldShown, NoSplashOnceHomeWasReadyButLoadingAgainRearmsTheTimer) {
+    ScaffoldFixture f(true, /*homeLoading=*/true);
+    f.clock->advance(90'000);
+    ASSERT_TRUE(f.shell->splashTimedOut());
+    f.cells().set(app::homeReadyProvider, state::AsyncValue<bool>::ofData(true));
+    f.cells().set(app::homeReadyProvider, state::AsyncValue<bool>::loading(true));
+    EXPECT_FALSE(f.shell->splashTimedOut()) << "a return to loading starts the 90 s again";
+    EXPECT_FALSE(f.shell->showSplash()) << "Home was ready once: no splash for a reload";
+}
+
+// ---- tabs and their publication -----------------------------------------------------------------
+
+TEST(ScaffoldTabs, SelectingPublishesTheTabFlagsAndActivity) {
+    ScaffoldFixture f;
+    struct Case {
+        int tab;
+        bool live, movies, series;
+        const char* activity;
+    };
+    const Case cases[] = {{0, false, false, false, "Home"},  {1, true, false, false, "Live TV"},
+                          {2, false, true, false, "Movies"}, {3, false, false, true, "Series"},
+                          {4, false, false, false, "Radio"}, {5, false, false, false, "Hub"},
+                          {6, false, false, false, "Search"}};
+    for (const auto& c : cases) {
+        f.shell->selectTab(c.tab);
+        EXPECT_EQ(f.shell->currentTab(), c.tab);
+        EXPECT_EQ(f.cells().read(app::liveTabActiveProvider), c.live) << c.tab;
+        EXPECT_EQ(f.cells().read(state::moviesTabActiveProvider), c.movies) << c.tab;
+        EXPECT_EQ(f.cells().read(state::seriesTabActiveProvider), c.series) << c.tab;
+        EXPECT_EQ(f.cells().read(app::currentActivityProvider), std::optional<QString>(QString::fromLatin1(c.activity)));
+    }
+}
+
+TEST(ScaffoldTabs, LiveIsActiveOnlyInTheForegroundWithNoPlayerOpen) {
+    ScaffoldFixture f;
+    f.shell->selectTab(1);
+    f.shell->onLifecycle(AppLifecycle::Hidden);
+    EXPECT_FALSE(f.cells().read(app::liveTabActiveProvider));
+    f.shell->onLifecycle(AppLifecycle::Inactive);
+    EXPECT_TRUE(f.cells().read(app::liveTabActiveProvider));
+    f.seams.player = true;
+    f.shell->onLifecycle(AppLifecycle::Resumed);
+    EXPECT_FALSE(f.cells().read(app::liveTabActiveProvider));
+}
+
+TEST(ScaffoldTabs, LeavingHomeStopsTheHeroPreview) {
+    ScaffoldFixture f;
+    f.cells().set(app::heroPreviewSlotProvider, std::optional<QString>(QStringLiteral("p1|42")));
+    f.shell->selectTab(0);
+    EXPECT_TRUE(f.cells().read(app::heroPreviewSlotProvider).has_value());
+    f.shell->selectTab(2);
+    EXPECT_FALSE(f.cells().read(app::heroPreviewSlotProvider).has_value());
+}
+
+TEST(ScaffoldTabs, ATabRequestSwitchesAfterTheFrameAndEmptiesTheCell) {
+    ScaffoldFixture f;
+    for (int round = 0; round < 2; ++round) {
+        f.shell->selectTab(0);
+        f.cells().set(app::requestShellTabProvider, std::optional<int>(5));
+        EXPECT_FALSE(f.cells().read(app::requestShellTabProvider).has_value());
+        EXPECT_EQ(f.shell->currentTab(), 0) << "not before the frame";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.shell->currentTab(), 5) << "round " << round;
+    }
+}
+
+TEST(ScaffoldTabs, GivingTheLineAwayLeavesLiveForHome) {
+    ScaffoldFixture f;
+    f.shell->selectTab(2);
+    f.cells().bump(state::yieldedLineToOtherDevicePulseProvider);
+    EXPECT_EQ(f.shell->currentTab(), 2) << "only the Live tab yields";
+    f.shell->selectTab(1);
+    f.cells().bump(state::yieldedLineToOtherDevicePulseProvider);
+    EXPECT_EQ(f.shell->currentTab(), 0);
+}
+
+// ---- back and exit ------------------------------------------------------------------------------
+
+TEST(ScaffoldBack, LiveAsksTheLiveTabFirstThenHomeThenTheExitDialog) {
+    ScaffoldFixture f;
+    bool liveUsesBack = true;
+    int asked = 0;
+    f.cells().set(app::liveBackInterceptorProvider, app::BackInterceptor([&] {
+                      ++asked;
+                      return liveUsesBack;
+                  }));
+    f.shell->selectTab(1);
+    f.shell->back();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.shell->currentTab(), 1) << "the Live tab used the back up";
+    liveUsesBack = false;
+    f.shell->back();
+    EXPECT_EQ(f.shell->currentTab(), 0);
+    EXPECT_TRUE(f.dialogs.empty());
+
+    f.shell->back();
+    ASSERT_EQ(f.dialogs.size(), 1u);
+    EXPECT_TRUE(f.dialogs[0].title.isEmpty()) << "the general exit question";
+    f.shell->answerDialog(f.dialogs[0].id, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.seams.exits, 0) << "Stay keeps the app open";
+
+    f.shell->back();
+    ASSERT_EQ(f.dialogs.size(), 2u);
+    f.shell->answerDialog(f.dialogs[1].id, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.seams.adultLocks, 1);
+    EXPECT_EQ(f.seams.exits, 1);
+}
+
+TEST(ScaffoldBack, MoviesGoesBackToHome) {
+    ScaffoldFixture f;
+    f.shell->selectTab(2);
+    f.shell->back();
+    EXPECT_EQ(f.shell->currentTab(), 0);
+    EXPECT_TRUE(f.dialogs.empty());
+}
+
+TEST(ScaffoldExit, CloseConfirmationWarnsOnlyWhileRecordingsRun) {
+    struct Case {
+        int running;
+        const char* message;  // nullptr: no question
+    };
+    const Case cases[] = {{0, nullptr},
+                          {1, "Closing TarvoTV stops the recording. Close anyway?"},
+                          {2, "Closing TarvoTV stops 2 recordings. Close anyway?"}};
+    for (const auto& c : cases) {
+        for (const bool close : {true, false}) {
+            ScaffoldFixture f;
+            f.seams.recordings = c.running;
+            Pending pending(f.shell->confirmPcExit());
+            if (!c.message) {
+                EXPECT_TRUE(f.dialogs.empty());
+                EXPECT_EQ(pending.answer(), std::optional<bool>(true));
+                continue;
+            }
+            ASSERT_EQ(f.dialogs.size(), 1u);
+            EXPECT_EQ(f.dialogs[0].title, QStringLiteral("Recording in progress"));
+            EXPECT_EQ(f.dialogs[0].message, QString::fromLatin1(c.message));
+            EXPECT_FALSE(pending.answer().has_value());
+            f.shell->answerDialog(f.dialogs[0].id, close);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(pending.answer(), std::optional<bool>(close));
+        }
+    }
+}
+
+// ---- polls and lifecycle ------------------------------------------------------------------------
+
+TEST(ScaffoldPolls, FriendsTickComesAMinuteAfterInsertionNotBefore) {
+    ScaffoldFixture f;
+    EXPECT_EQ(f.hooks.shares + f.hooks.reminders + f.hooks.armed, 0);
+    f.clock->advance(kMinute);
+    EXPECT_EQ(f.hooks.shares, 1);
+    EXPECT_EQ(f.hooks.reminders, 1);
+    EXPECT_EQ(f.hooks.armed, 1);
+    f.clock->advance(kMinute);
+    EXPECT_EQ(f.hooks.reminders, 2);
+}
+
+TEST(ScaffoldPolls, CataloguePollBumpsTheRefreshTick) {
+    ScaffoldFixture f;
+    const int before = refreshTick(f);
+    f.clock->advance(1'799'999);
+    EXPECT_EQ(refreshTick(f), before);
+    f.clock->advance(1);
+    EXPECT_EQ(refreshTick(f), before + 1);
+}
+
+TEST(ScaffoldPolls, InactiveKeepsTimersAndHiddenStopsThem) {
+    struct Case {
+        AppLifecycle state;
+        bool keeps;
+    };
+    const Case cases[] = {{AppLifecycle::Inactive, true},
+                          {AppLifecycle::Hidden, false},
+                          {AppLifecycle::Paused, false},
+                          {AppLifecycle::Detached, false}};
+    for (const auto& c : cases) {
+        ScaffoldFixture f;
+        f.shell->onLifecycle(c.state);
+        EXPECT_EQ(f.shell->polls().suspended(), !c.keeps);
+        EXPECT_EQ(f.shell->polls().friendsPollRunning(), c.keeps);
+        EXPECT_EQ(f.shell->polls().cataloguePollRunning(), c.keeps);
+        EXPECT_EQ(f.shell->polls().updatePollRunning(), c.keeps);
+        EXPECT_EQ(f.hooks.cancelled, c.keeps ? 0 : 1) << "the recording-soon notice stops too";
+        const int tick = refreshTick(f);
+        f.clock->advance(2 * kHour);
+        EXPECT_EQ(f.hooks.reminders > 0, c.keeps);
+        EXPECT_EQ(refreshTick(f) > tick, c.keeps);
+        EXPECT_EQ(f.seams.adultLocks, c.state == AppLifecycle::Detached ? 1 : 0);
+    }
+}
+
+TEST(ScaffoldPolls, ResumeRefetchesChecksRemindersAndBumpsTheTick) {
+    ScaffoldFixture f;
+    f.shell->onLifecycle(AppLifecycle::Hidden);
+    const int tick = refreshTick(f);
+    f.clock->advance(10 * kMinute);
+    f.shell->onLifecycle(AppLifecycle::Resumed);
+    EXPECT_FALSE(f.shell->polls().suspended());
+    EXPECT_EQ(f.hooks.shares, 1);
+    EXPECT_EQ(f.hooks.reminders, 1) << "at once";
+    EXPECT_EQ(f.hooks.armed, 0) << "the next friends tick arms the recording-soon notice";
+    EXPECT_EQ(f.hooks.resumes, 1);
+    EXPECT_EQ(refreshTick(f), tick + 1);
+    f.clock->advance(kMinute);
+    EXPECT_EQ(f.hooks.reminders, 2);
+    EXPECT_EQ(f.hooks.armed, 1);
+
+    f.shell->onLifecycle(AppLifecycle::Resumed);
+    EXPECT_EQ(f.hooks.shares, 2) << "resumed again without a suspension re-polls nothing";
+}
+
+TEST(ScaffoldPolls, UpdateRecheckRunsOnlyWhenTheLastResultIsTwoHoursOld) {
+    ScaffoldFixture f;
+    f.clock->advance(100'000);
+    app::ScaffoldHooks::deliverUpdateCheck(UpdateInfo::none());
+    f.clock->advance(7'100'000);  // the first poll, 7,100 s after the result
+    EXPECT_EQ(f.hooks.rechecks, 0);
+    f.clock->advance(7'200'000);  // the second, 14,300 s after it
+    EXPECT_EQ(f.hooks.rechecks, 1);
+    app::ScaffoldHooks::deliverUpdateCheck(UpdateInfo::none());
+
+    f.shell->onLifecycle(AppLifecycle::Hidden);
+    f.clock->advance(kHour);
+    f.shell->onLifecycle(AppLifecycle::Resumed);
+    EXPECT_EQ(f.hooks.rechecks, 1) << "back after one hour: no new check";
+    f.shell->onLifecycle(AppLifecycle::Hidden);
+    f.clock->advance(kHour + kMinute);
+    f.shell->onLifecycle(AppLifecycle::Resumed);
+    EXPECT_EQ(f.hooks.rechecks, 2) << "back after more than two hours: checked again";
+}
+
+TEST(ScaffoldPolls, AVersionIsOfferedOnceThreeSecondsAfterItWasFirstSeen) {
+    ScaffoldFixture f;
+    app::ScaffoldHooks::deliverUpdateCheck(update(QStringLiteral("2.0")));
+    f.clock->advance(2'999);
+    EXPECT_TRUE(f.hooks.offered.empty());
+    f.clock->advance(1);
+    ASSERT_EQ(f.hooks.offered.size(), 1u);
+    EXPECT_EQ(f.hooks.offered[0].versionName, QStringLiteral("2.0"));
+    app::ScaffoldHooks::deliverUpdateCheck(update(QStringLiteral("2.0")));
+    f.clock->advance(10'000);
+    EXPECT_EQ(f.hooks.offered.size(), 1u) << "the same version again";
+    app::ScaffoldHooks::deliverUpdateCheck(update(QStringLiteral("2.1")));
+    f.clock->advance(3'000);
+    EXPECT_EQ(f.hooks.offered.size(), 2u);
+}
+
+TEST(ScaffoldPolls, RemovalStopsEveryPollAndAPendingOffer) {
+    ScaffoldFixture f;
+    app::ScaffoldHooks::deliverUpdateCheck(update(QStringLiteral("3.0")));
+    f.shell->unmount();
+    f.clock->advance(3 * kHour);
+    EXPECT_TRUE(f.hooks.offered.empty());
+    EXPECT_EQ(f.hooks.reminders, 0);
+    EXPECT_EQ(f.hooks.rechecks, 0);
+}
+
+// ---- bar texts ----------------------------------------------------------------------------------
+
+TEST(ScaffoldBar, SettingsBadgeText) {
+    EXPECT_EQ(app::MainScaffoldState::badgeText(0), QString());
+    EXPECT_EQ(app::MainScaffoldState::badgeText(3), QStringLiteral("3"));
+    EXPECT_EQ(app::MainScaffoldState::badgeText(9), QStringLiteral("9"));
+    EXPECT_EQ(app::MainScaffoldState::badgeText(12), QStringLiteral("9+"));
+}
+
+TEST(ScaffoldBar, ClockTimeAndDate) {
+    EXPECT_EQ(app::NavClockModel::formatTime(QTime(14, 5), true), QStringLiteral("14:05"));
+    EXPECT_EQ(app::NavClockModel::formatTime(QTime(14, 5), false), QStringLiteral("2:05 PM"));
+    EXPECT_EQ(app::NavClockModel::formatTime(QTime(0, 30), false), QStringLiteral("12:30 AM"));
+    const QDate monday(2026, 12, 14);
+    EXPECT_EQ(app::NavClockModel::formatDate(monday, false), QStringLiteral("Mon, 14 Dec"));
+    EXPECT_EQ(app::NavClockModel::formatDate(monday, true), QStringLiteral("Monday, 14 Dec"));
+}
+
+TEST(ScaffoldBar, ClockRedrawsOnTheTenSecondTickNotAtOnce) {
+    ScopedFakeClock clock;
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(clock->nowMs()).toLocalTime();
+    // Just before a minute change.
+    clock->setNowMs(QDateTime(start.date(), QTime(start.time().hour(), start.time().minute(), 59)).toMSecsSinceEpoch());
+    app::NavClockModel model;
+    model.setScreenWidth(1280);
+    const QString before = model.timeText();
+    clock->advance(2'000);
+    EXPECT_EQ(model.timeText(), before) << "the minute changed, the clock waits for its tick";
+    clock->advance(8'000);
+    EXPECT_NE(model.timeText(), before);
+    EXPECT_TRUE(model.dateText().contains(QStringLiteral(", "))) << model.dateText().toStdString();
+}
