@@ -31,12 +31,17 @@ struct StateFixture {
 
     StateFixture() {
         container.overrideValue(state::preferencesProvider, prefs.get());
+        // Like the database's watch query: every change of the rows is pushed, later, into the
+        // same subscription (the list never goes back to loading).
         container.overrideWith(state::playlistsProvider,
                                [](state::Ref& ref, state::StreamSink<std::vector<db::Playlist>> sink) {
-                                   // Delivered later, like the database's watch queries.
-                                   QTimer::singleShot(0, qApp, [sink, rows = ref.watch(testPlaylistRows)] {
-                                       sink.push(rows);
-                                   });
+                                   auto& rows = ref.container().cell(testPlaylistRows);
+                                   auto push = [sink, cell = &rows] {
+                                       QTimer::singleShot(0, qApp, [sink, v = cell->get()] { sink.push(v); });
+                                   };
+                                   push();
+                                   auto c = QObject::connect(&rows, &state::CellBase::changed, &rows, push);
+                                   ref.onDispose([c] { QObject::disconnect(c); });
                                });
     }
     // Sets the rows and lets the list deliver them.

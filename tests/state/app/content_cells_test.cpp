@@ -195,7 +195,9 @@ TEST_F(ContentSource, WarmUpLoadsTheThreeCategoryListsAndSurvivesAFailingOne) {
                               [&repo](std::shared_ptr<Ref> ref) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
                                   repo = std::make_shared<RecordingRepository>(ref->read(appDatabaseProvider).get());
                                   co_await sleepFor(5);
-                                  co_return repo;
+                                  // A copy: co_return would move from the captured variable.
+                                  std::shared_ptr<ContentRepository> out = repo;
+                                  co_return out;
                               });
     auto& warmUp = fx.container.cell(contentPrefetchProvider);
     ASSERT_TRUE(waitUntil([&] { return warmUp.get().hasData(); }));

@@ -32,14 +32,27 @@ struct ProfileFixture {
         DesktopExit::reset();
         c.overrideWith(appDatabaseProvider, [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         c.overrideWith(profilesProvider, [](Ref& ref, StreamSink<std::vector<db::Profile>> sink) {
-            QTimer::singleShot(0, qApp, [sink, rows = ref.watch(testProfiles)] { sink.push(rows); });
+            follow(ref, testProfiles, [sink](const std::vector<db::Profile>& rows) { sink.push(rows); });
         });
         c.overrideWith(settingsProvider, [](Ref& ref, StreamSink<std::optional<db::AppSetting>> sink) {
-            db::AppSetting s;
-            s.id = 1;
-            s.currentProfileId = ref.watch(testCurrentId);
-            QTimer::singleShot(0, qApp, [sink, s] { sink.push(s); });
+            follow(ref, testCurrentId, [sink](const std::optional<QString>& id) {
+                db::AppSetting s;
+                s.id = 1;
+                s.currentProfileId = id;
+                sink.push(s);
+            });
         });
+    }
+    // Pushes the test cell's value later, and again after each change, like a live query.
+    template <typename T, typename Fn>
+    static void follow(Ref& ref, const StateProvider<T>& source, Fn deliver) {
+        auto& cell = ref.container().cell(source);
+        auto push = [deliver, cellPtr = &cell] {
+            QTimer::singleShot(0, qApp, [deliver, v = cellPtr->get()] { deliver(v); });
+        };
+        push();
+        auto conn = QObject::connect(&cell, &CellBase::changed, &cell, push);
+        ref.onDispose([conn] { QObject::disconnect(conn); });
     }
     ~ProfileFixture() { DesktopExit::reset(); }
     void settle() {
