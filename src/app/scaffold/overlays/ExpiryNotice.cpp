@@ -1,0 +1,88 @@
+#include "app/scaffold/overlays/ExpiryNotice.h"
+
+#include "app/scaffold/overlays/OverlayText.h"
+#include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "core/PlaylistExpiry.h"
+#include "core/i18n/LocaleController.h"
+#include "state/app/AppCells.h"
+
+namespace tarvo::app {
+
+namespace {
+bool g_dismissed = false;
+
+std::optional<PlaylistExpiry> activeExpiry(state::Container* container)
+{
+    if (!container)
+        return std::nullopt;
+    AccountSeam* seam = container->read(accountSeamProvider);
+    const auto account = seam ? seam->activeAccount() : std::nullopt;
+    if (!account)
+        return std::nullopt;
+    return expiryFromEpoch(i18n::LocaleController::instance().languageCode(), account->expiryEpoch);
+}
+} // namespace
+
+ExpiryNotice::ExpiryNotice(state::Container* container, QObject* parent) : QObject(parent), m_container(container)
+{
+    if (m_container) {
+        auto& demo = m_container->cell(state::demoModeProvider);
+        connect(&demo, &state::CellBase::changed, this, &ExpiryNotice::changed);
+        auto& playlists = m_container->cell(state::playlistsProvider);
+        connect(&playlists, &state::CellBase::changed, this, &ExpiryNotice::changed);
+    }
+}
+
+void ExpiryNotice::resetDismissed()
+{
+    g_dismissed = false;
+}
+
+bool ExpiryNotice::shown() const
+{
+    if (g_dismissed || !m_container || m_container->read(state::demoModeProvider))
+        return false;
+    const auto expiry = activeExpiry(m_container);
+    return expiry && expiry->expired;
+}
+
+QString ExpiryNotice::title() const
+{
+    return overlayTr("playlist_expired_title");
+}
+
+QString ExpiryNotice::message() const
+{
+    const auto expiry = activeExpiry(m_container);
+    const QString label = expiry ? expiry->label : QString();
+    return label + QStringLiteral("\n\n") + overlayTr("playlist_expired_body");
+}
+
+QString ExpiryNotice::confirmLabel() const
+{
+    const auto* playlists = m_container ? m_container->read(state::playlistsProvider).value() : nullptr;
+    const size_t count = playlists ? playlists->size() : 0;
+    return overlayTr(count < 2 ? "add_playlist_action" : "switch_playlist");
+}
+
+void ExpiryNotice::later()
+{
+    g_dismissed = true;
+    Q_EMIT changed();
+}
+
+void ExpiryNotice::confirm()
+{
+    later();
+    if (AccountSeam* seam = m_container ? m_container->read(accountSeamProvider) : nullptr)
+        seam->openPlaylists();
+}
+
+void ExpiryNotice::browseDemo()
+{
+    later();
+    if (m_container)
+        m_container->set(state::demoModeProvider, true);
+}
+
+} // namespace tarvo::app

@@ -1,0 +1,98 @@
+import QtQuick
+import TarvoTV
+import TarvoTV.App
+
+// The bar of running recordings; the scaffold pins it to the bottom of the tab content and selects
+// the Live tab on showLive(). It takes no space while nothing records.
+Item {
+    id: bar
+    signal showLive()
+    // An object with showSnack(text) (the scaffold's overlays); none shows nothing.
+    property var snackHost: null
+    readonly property RecordingBarState state: barState
+
+    implicitHeight: barState.shown ? 44 : 0
+    height: implicitHeight
+    visible: barState.shown
+
+    RecordingBarState {
+        id: barState
+        onShowLiveRequested: bar.showLive()
+        onSnackRequested: (text) => { if (bar.snackHost) bar.snackHost.showSnack(text) }
+    }
+
+    ListView {
+        anchors.fill: parent
+        anchors.leftMargin: 12; anchors.rightMargin: 12; anchors.topMargin: 4; anchors.bottomMargin: 4
+        orientation: ListView.Horizontal
+        spacing: 8
+        model: barState.chips
+        delegate: TarvoFocusable {
+            required property var modelData
+            required property int index
+            objectName: "recordingChip" + index
+            showRing: true
+            borderRadius: 18
+            onSelect: barState.openSheet(index)
+            Rectangle {
+                implicitWidth: chipRow.implicitWidth + 24
+                implicitHeight: 36
+                radius: 18
+                color: "#3A171B"
+                border.color: Qt.rgba(0.9, 0.22, 0.21, 0.55)
+                Row {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Rectangle { width: 13; height: 13; radius: 6.5; color: "#E53935"; anchors.verticalCenter: parent.verticalCenter }
+                    StyledText { text: modelData.title; color: "white"; font.weight: 600; elide: Text.ElideRight; width: Math.min(implicitWidth, 260) }
+                    StyledText { visible: modelData.elapsed !== ""; text: "· " + modelData.elapsed; color: "#E53935"; font.weight: 700 }
+                }
+            }
+        }
+    }
+
+    // The sheet of the selected chip and the line-taken dialog live in the window's overlay layer.
+    Item {
+        parent: bar.Window.window ? bar.Window.window.contentItem : bar
+        anchors.fill: parent
+        visible: barState.sheetVisible || barState.lineDialogVisible
+        z: 1000
+        MouseArea { anchors.fill: parent; onClicked: { barState.closeSheet(); barState.lineDialogDismiss() } }
+        Rectangle {
+            visible: barState.sheetVisible
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: sheetColumn.implicitHeight + 32
+            color: TarvoColors.bgSecondary
+            Column {
+                id: sheetColumn
+                anchors.fill: parent; anchors.margins: 16
+                spacing: 8
+                StyledText { width: parent.width; text: barState.sheetHeading; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
+                TarvoDialogButton { visible: barState.sheetCanWatch; label: Strings.tr("watch"); onPressed: barState.watchSelected() }
+                TarvoDialogButton { label: Strings.tr("stop_recording"); destructive: true; onPressed: barState.stopSelected() }
+            }
+        }
+        Rectangle {
+            visible: barState.lineDialogVisible
+            anchors.centerIn: parent
+            width: Math.min(460, parent.width - 32)
+            height: lineColumn.implicitHeight + 48
+            radius: 16
+            color: TarvoColors.bgSecondary
+            Column {
+                id: lineColumn
+                anchors.fill: parent; anchors.margins: 24
+                spacing: 12
+                StyledText { width: parent.width; text: Strings.tr("recording_took_line_title"); textStyle: TarvoType.titleLarge }
+                StyledText { width: parent.width; text: barState.lineDialogBody; wrapMode: Text.WordWrap; color: TarvoColors.textSecondary }
+                Row {
+                    spacing: 8
+                    TarvoDialogButton { visible: barState.lineDialogCanWatch; label: Strings.tr("watch"); onPressed: barState.lineDialogWatch() }
+                    TarvoDialogButton { label: Strings.tr("dismiss"); onPressed: barState.lineDialogDismiss() }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import TarvoTV
+
+// The large button of the update and expiry notices: a 50 px box in `fill` with a white label.
+TarvoFocusable {
+    id: button
+    property string label: ""
+    property color fill: TarvoColors.accent
+    signal pressed()
+
+    borderRadius: 24
+    showRing: true
+    implicitHeight: 50
+    onSelect: pressed()
+
+    Rectangle {
+        implicitWidth: caption.implicitWidth + 40
+        implicitHeight: 50
+        radius: 24
+        color: button.fill
+        StyledText {
+            id: caption
+            anchors.centerIn: parent
+            text: button.label
+            textStyle: TarvoType.titleMedium
+            font.weight: 700
+            color: "white"
+        }
+    }
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import TarvoTV
+
+// The card of the reminder and recording-soon popups: at the bottom centre, text at most 420 px.
+Rectangle {
+    id: card
+    default property alias content: column.data
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    anchors.bottom: parent ? parent.bottom : undefined
+    anchors.bottomMargin: 24
+    width: Math.min(420 + 40, (parent ? parent.width : 460) - 32)
+    height: column.implicitHeight + 40
+    radius: 16
+    color: TarvoColors.bgSecondary
+    border.color: Qt.rgba(1, 1, 1, 0.08)
+    Column {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 8
+    }
+}
