@@ -1,0 +1,26 @@
+import QtQuick
+import TarvoTV
+
+// The red tag beside live programmes and channels; the label is not translated.
+Rectangle {
+    property string label: "LIVE"
+    color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.18)
+    radius: 4
+    implicitWidth: row.implicitWidth + 12
+    implicitHeight: row.implicitHeight + 4
+    width: implicitWidth
+    height: implicitHeight
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 4
+        Rectangle { width: 6; height: 6; radius: 3; color: "#e53935"; anchors.verticalCenter: parent.verticalCenter }
+        StyledText {
+            objectName: "liveBadgeText"
+            anchors.verticalCenter: parent.verticalCenter
+            textStyle: TarvoType.labelSmall
+            color: "#e53935"
+            text: parent.parent.label.toUpperCase()
+        }
+    }
+}

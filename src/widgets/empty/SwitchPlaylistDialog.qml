@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import TarvoTV
+
+// Picks another playlist: one row per playlist, the active one marked; focus starts on the
+// first playlist that is not the active one. Choosing the active one closes without change.
+Popup {
+    id: dialog
+    property var playlists: []
+    property int firstOther: -1
+    signal chosen(string playlistId)
+
+    modal: true
+    focus: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(420, parent ? parent.width - 48 : 420)
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle { color: TarvoColors.bgSecondary; radius: 8 }
+
+    contentItem: Column {
+        topPadding: 20
+        bottomPadding: 12
+        spacing: 4
+        StyledText {
+            x: 24
+            width: parent.width - 48
+            textStyle: TarvoType.titleMedium
+            font.weight: Font.Bold
+            color: "white"
+            text: "Switch playlist"
+        }
+        Item { width: 1; height: 8 }
+        Repeater {
+            model: dialog.opened ? dialog.playlists : []
+            TarvoFocusable {
+                required property var modelData
+                required property int index
+                objectName: "switchRow_" + index
+                x: 8
+                width: dialog.width - 16
+                borderRadius: 8
+                glow: false
+                autofocus: index === dialog.firstOther
+                onSelect: {
+                    const id = modelData.active ? "" : modelData.id
+                    dialog.close()
+                    if (id) dialog.chosen(id)
+                }
+                Item {
+                    implicitHeight: 44 + 4
+                    Row {
+                        x: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        TarvoIcon {
+                            name: modelData.active ? "radio_button_checked" : "radio_button_unchecked"
+                            size: 20
+                            color: modelData.active ? TarvoColors.textSecondary : "white"
+                        }
+                        StyledText {
+                            width: dialog.width - 16 - 32 - 32
+                            textStyle: TarvoType.bodyLarge
+                            color: modelData.active ? TarvoColors.textSecondary : "white"
+                            elide: Text.ElideRight
+                            text: modelData.name
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,131 @@
+import QtQuick
+import TarvoTV
+
+// A stylised television standing in for a channel without a usable logo: the screen in the
+// channel's colour, its name, and a faint drifting pictogram. No focus or actions of its own.
+Item {
+    id: root
+    // Only the name of the channel is read.
+    property string name: ""
+    property bool compact: true
+
+    readonly property color channelColor: ChannelLooks.colorFor(name)
+    readonly property color deepColor: ChannelLooks.towardBlack(channelColor, 0.42)
+
+    implicitWidth: 118
+    implicitHeight: compact ? width / 1.6 : full.implicitHeight
+    height: implicitHeight
+
+    // Compact: a flat framed screen with the name centred.
+    Rectangle {
+        id: compactFrame
+        objectName: "compactTile"
+        visible: root.compact
+        anchors.fill: parent
+        color: "#15181c"
+        border.width: 1
+        border.color: "#2a2f36"
+        radius: 8
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 3
+            radius: 5
+            clip: true
+            // The channel colour deepening toward black across the screen.
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: root.channelColor }
+                GradientStop { position: 1; color: root.deepColor }
+            }
+            MovingMotif {
+                name: root.name
+                size: 0.5 * root.width
+                x: parent.width + 6 - width
+                y: parent.height + 6 - height
+            }
+            Text {
+                objectName: "compactCaption"
+                anchors.fill: parent
+                anchors.leftMargin: 4; anchors.rightMargin: 4; anchors.topMargin: 2; anchors.bottomMargin: 2
+                text: ChannelLooks.stripCountry(root.name)
+                color: "white"
+                font.family: TarvoType.labelSmall.font.family
+                font.pixelSize: 10.5
+                font.weight: Font.ExtraBold
+                font.letterSpacing: 0.2
+                lineHeight: 1.05
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                style: Text.Raised
+                styleColor: "#99000000"
+            }
+        }
+    }
+
+    // Full: a set with bezel and stand, a pulsing live marker, the name and a Watch pill.
+    TvFrame {
+        id: full
+        objectName: "fullTile"
+        visible: !root.compact
+        width: root.width
+        focused: false
+        Rectangle {
+            anchors.fill: parent
+            radius: 5
+            clip: true
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: root.channelColor }
+                GradientStop { position: 1; color: root.deepColor }
+            }
+            MovingMotif {
+                name: root.name
+                size: 0.62 * root.width
+                x: parent.width + 0.06 * root.width - width
+                y: parent.height + 0.05 * root.width - height
+            }
+            Column {
+                anchors.fill: parent
+                anchors.leftMargin: 10; anchors.rightMargin: 10; anchors.topMargin: 8; anchors.bottomMargin: 8
+                spacing: 6
+                TileMarquee {
+                    objectName: "fullName"
+                    width: parent.width
+                    height: parent.height - pill.height - 6
+                    text: root.name
+                    font.family: TarvoType.titleMedium.font.family
+                    font.pixelSize: 15
+                    font.weight: Font.ExtraBold
+                    font.letterSpacing: 0.3
+                }
+                Rectangle {
+                    id: pill
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: "white"
+                    radius: 24
+                    width: pillRow.implicitWidth + 28
+                    height: pillRow.implicitHeight + 10
+                    Row {
+                        id: pillRow
+                        anchors.centerIn: parent
+                        spacing: 3
+                        TarvoIcon { name: "play_arrow"; size: 15; color: "#0a1017"; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Strings.tr("watch").toUpperCase()
+                            color: "#0a1017"
+                            font.family: TarvoType.labelSmall.font.family
+                            font.pixelSize: TarvoType.labelSmall.font.pixelSize
+                            font.weight: Font.ExtraBold
+                            font.letterSpacing: 0.6
+                        }
+                    }
+                }
+            }
+            PulsingLiveDot { x: 8; y: 7 }
+        }
+    }
+}
