@@ -1,0 +1,171 @@
+// Frame time while the keys scroll a poster grid of 10,000 films, headless, with every poster
+// served by the loopback fake image server. A frame's time is its work on the window: from the
+// start of the frame (animations advanced) to the end of its rendering, which is where laying
+// out new tiles, decoding results arriving and drawing happen.
+#include "support/FakeHttpServer.h"
+#include "support/QmlHarness.h"
+#include "widgets/artwork/ArtworkTestKit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+using namespace tarvo::test;
+
+namespace {
+
+constexpr int kItems = 10'000;
+constexpr int kVariants = 60; // distinct pictures; every address is its own request
+constexpr int kKeyEveryMs = 45; // about the pace of a held key's repeats
+
+const char* kPage = R"(
+import QtQuick
+import TarvoTV
+Item {
+    id: page
+    property string base: ""
+    PosterGrid {
+        id: grid
+        objectName: "grid"
+        anchors.fill: parent
+        itemCount: 10000
+        itemDelegate: PosterCard {
+            property int index: -1
+            title: "Film number " + index
+            subtitle: String(1960 + index % 60)
+            rating: (index % 9) + ".5"
+            progress: index % 5 === 0 ? 0.3 : undefined
+            posterUrl: index < 0 ? "" : page.base + "/p/" + index + ".png"
+        }
+    }
+    function focusFirst() { return grid.focusFirst() }
+}
+)";
+
+struct Figures {
+    std::vector<double> frameMs;
+    int requests{0};
+    int presses{0};
+};
+
+std::map<std::string, Figures>& figures()
+{
+    static std::map<std::string, Figures> f;
+    return f;
+}
+
+FakeHttpServer& server()
+{
+    static FakeHttpServer* s = [] {
+        auto* srv = new FakeHttpServer;
+        auto pictures = std::make_shared<std::vector<std::string>>();
+        for (int i = 0; i < kVariants; ++i)
+            pictures->push_back(artwork::picturePng(300, 450, artwork::hueFor(i), artwork::hueFor(i + 5, 200, 80)));
+        srv->routePrefix("/p/", [pictures](const RecordedRequest& r) {
+            const int n = std::atoi(r.path.c_str() + 3);
+            FakeResponse res;
+            res.body = pictures->at(static_cast<std::size_t>(n % kVariants));
+            res.contentType = "image/png";
+            return res;
+        });
+        return srv;
+    }();
+    return *s;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Holds `key` down for `presses` repeats and records the work time of every frame meanwhile.
+void scroll(QmlHarness& h, int key, int presses, Figures& out)
+{
+    QQuickWindow* w = h.window();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 frameStart = -1;
+    std::vector<double>& frames = out.frameMs;
+    auto begin = QObject::connect(w, &QQuickWindow::afterAnimating, w, [&] { frameStart = clock.nsecsElapsed(); });
+    auto end = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
+        if (frameStart >= 0)
+            frames.push_back(double(clock.nsecsElapsed() - frameStart) / 1e6);
+        frameStart = -1;
+    });
+    h.keyDown(key);
+    for (int i = 0; i < presses; ++i) {
+        h.settle(kKeyEveryMs);
+        h.keyDown(key, Qt::NoModifier, true);
+    }
+    h.keyUp(key);
+    h.settle(400);
+    QObject::disconnect(begin);
+    QObject::disconnect(end);
+    out.presses += presses + 1;
+}
+
+void BM_PosterGridKeyScroll(benchmark::State& state)
+{
+    artwork::Env env;
+    Figures& f = figures()["grid"];
+    for (auto _ : state) {
+        QmlHarness h(QSize(1280, 720));
+        artwork::Env::installProvider(h.engine());
+        if (!h.loadData(kPage, QUrl(QStringLiteral("qrc:/bench/Page.qml")),
+                        {{QStringLiteral("base"), server().url(QStringLiteral("/")).toString().chopped(1)}})) {
+            state.SkipWithError(h.errors().toStdString().c_str());
+            return;
+        }
+        QMetaObject::invokeMethod(h.root(), "focusFirst");
+        h.settle(800); // the first screen of posters arrives
+        const int before = server().totalHits();
+        QElapsedTimer t;
+        t.start();
+        scroll(h, Qt::Key_Down, 120, f);
+        scroll(h, Qt::Key_Right, 4, f);
+        scroll(h, Qt::Key_Up, 60, f);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        f.requests += server().totalHits() - before;
+    }
+    state.counters["frames"] = double(f.frameMs.size());
+    state.counters["p95_ms"] = percentile(f.frameMs, 0.95);
+    state.counters["mean_ms"] = f.frameMs.empty() ? -1 : std::accumulate(f.frameMs.begin(), f.frameMs.end(), 0.0) / double(f.frameMs.size());
+}
+
+BENCHMARK(BM_PosterGridKeyScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const Figures& f = figures()["grid"];
+    const double mean = f.frameMs.empty() ? -1 : std::accumulate(f.frameMs.begin(), f.frameMs.end(), 0.0) / double(f.frameMs.size());
+    std::printf("\nposter grid of %d items, keys held (%d key events, one every %d ms), 1280x720 offscreen:\n", kItems,
+                f.presses, kKeyEveryMs);
+    std::printf("  frames %zu   frame time p95 %.2f ms   mean %.2f ms   max %.2f ms   poster requests %d\n", f.frameMs.size(),
+                percentile(f.frameMs, 0.95), mean, percentile(f.frameMs, 1.0), f.requests);
+    std::printf("  target: p95 under 16 ms -> %s\n", percentile(f.frameMs, 0.95) < 16.0 ? "met" : "NOT met");
+    server().stop();
+    return 0;
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import TarvoTV
+
+// A titled horizontal row of items. The arrows stop at both ends of the row; focus entering the
+// belt lands on its leftmost item with the row rewound (see BeltFocusReveal); Up and Down move
+// between the header's controls and the row.
+BeltFocusReveal {
+    id: belt
+
+    property real sideInset: 16
+    // null: no header at all.
+    property var title: null
+    property int itemCount: 0
+    // The item of one index: a focusable with a `property int index`.
+    property Component itemDelegate: null
+    property real itemHeight: 200
+    // function(): when set, a view-all tile follows the last item and runs it.
+    property var viewAllAction: null
+    property string viewAllLabel: ""
+    property real itemGap: 12
+    property Component leading: null
+    property Component action: null
+    property Component trailingText: null
+
+    readonly property bool hasHeader: title !== null && title !== undefined
+    readonly property bool hasViewAll: typeof viewAllAction === "function"
+    readonly property int total: itemCount + (hasViewAll ? 1 : 0)
+    readonly property alias list: list
+
+    implicitWidth: 800
+    implicitHeight: column.implicitHeight
+    header: headerBox
+    row: rowBox
+
+    Column {
+        id: column
+        width: belt.width
+
+        Item {
+            id: headerBox
+            objectName: "beltHeader"
+            visible: belt.hasHeader
+            width: belt.width
+            height: belt.hasHeader ? headerRow.height + 16 + 6 : 0
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Down) event.accepted = belt.focusRow()
+            }
+
+            Row {
+                id: headerRow
+                x: 16
+                y: 16
+                width: belt.width - 16 - 8
+                spacing: 0
+                readonly property real fixedWidth: (leadingBox.item ? leadingBox.item.implicitWidth + 8 : 0)
+                                                  + (actionBox.item ? actionBox.item.implicitWidth : 0)
+                readonly property real free: Math.max(0, width - fixedWidth - (trailingBox.item ? 12 : 0))
+                height: Math.max(titleText.height, leadingBox.height, actionBox.height, trailingBox.height)
+
+                Loader {
+                    id: leadingBox
+                    sourceComponent: belt.leading
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Item { width: leadingBox.item ? 8 : 0; height: 1 }
+                StyledText {
+                    id: titleText
+                    objectName: "beltTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: belt.hasHeader ? String(belt.title) : ""
+                    textStyle: TarvoType.displaySmall
+                    maximumLineCount: 1
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 10
+                    // With a trailing text the two share the room; the title takes only what it needs.
+                    width: trailingBox.item ? Math.min(implicitWidth, headerRow.free / 2) : headerRow.free
+                }
+                Item { width: trailingBox.item ? 12 : 0; height: 1 }
+                Loader {
+                    id: trailingBox
+                    sourceComponent: belt.trailingText
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: item ? headerRow.free / 2 : 0
+                    onLoaded: item.width = Qt.binding(() => trailingBox.width)
+                }
+                Loader {
+                    id: actionBox
+                    sourceComponent: belt.action
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+
+        Item {
+            id: rowBox
+            objectName: "beltRow"
+            width: belt.width
+            height: belt.itemHeight + 20
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Up) event.accepted = belt.focusHeader()
+            }
+
+            ListView {
+                id: list
+                objectName: "beltList"
+                anchors.fill: parent
+                orientation: ListView.Horizontal
+                model: belt.total
+                spacing: belt.itemGap
+                leftMargin: belt.sideInset
+                rightMargin: belt.sideInset
+                keyNavigationEnabled: false
+                boundsBehavior: Flickable.StopAtBounds
+                clip: false
+                cacheBuffer: 250
+
+                delegate: Item {
+                    id: slot
+                    required property int index
+                    readonly property bool isViewAll: belt.hasViewAll && index === belt.itemCount
+                    width: loader.item ? loader.item.width : 0
+                    height: belt.itemHeight + 20
+                    // Edge stop: the row's first and last items keep Left and Right.
+                    Keys.onPressed: (event) => {
+                        if ((event.key === Qt.Key_Left && slot.index === 0)
+                                || (event.key === Qt.Key_Right && slot.index === belt.total - 1))
+                            event.accepted = true
+                    }
+                    Loader {
+                        id: loader
+                        y: 10
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        sourceComponent: slot.isViewAll ? viewAllTile : belt.itemDelegate
+                        onLoaded: if (!slot.isViewAll && ("index" in item)) item.index = slot.index
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: viewAllTile
+        BeltViewAllTile {
+            objectName: "beltViewAll"
+            height: belt.itemHeight
+            label: belt.viewAllLabel !== "" ? belt.viewAllLabel : Strings.tr("view_all")
+            onSelect: belt.viewAllAction()
+        }
+    }
+}

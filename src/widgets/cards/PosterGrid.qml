@@ -1,0 +1,105 @@
+import QtQuick
+import TarvoTV
+
+// The scrolling grid of poster tiles. Tiles are built lazily; the arrow keys move one tile at a
+// time and hold at the row ends, Up from the first row asks the screen, and Down from the last
+// row leaves through the directional search (the rules are PosterGridRules').
+FocusScope {
+    id: grid
+
+    property int itemCount: 0
+    // The tile of one index: a focusable (usually a PosterCard) with a `property int index`.
+    property Component itemDelegate: null
+    // function() -> bool: Up on a tile of the first row; true when the screen moved focus.
+    property var upFromTop: null
+
+    readonly property int columns: PosterGridRules.columnsFor(width, height)
+    readonly property real tileWidth: PosterGridRules.cellWidth(width, columns)
+    readonly property real tileHeight: PosterGridRules.cellHeight(tileWidth)
+    readonly property alias view: view
+
+    // Gives focus to the first tile that is built; true when one took it.
+    function focusFirst() {
+        for (let i = 0; i < itemCount; ++i) {
+            const t = tileAt(i)
+            if (t) return FocusKit.moveFocusFirst([t])
+        }
+        return false
+    }
+
+    // The tile of an index, or null when it is not built (far from the visible area).
+    function tileAt(i) {
+        const cell = view.itemAtIndex(i)
+        return cell ? cell.tile : null
+    }
+
+    function focusedIndex() {
+        for (let i = 0; i < view.contentItem.children.length; ++i) {
+            const cell = view.contentItem.children[i]
+            if (cell.tile !== undefined && cell.tile && cell.tile.activeFocus) return cell.cellIndex
+        }
+        return -1
+    }
+
+    function handleKey(event) {
+        const i = focusedIndex()
+        if (i < 0) return false
+        const m = PosterGridRules.move(i, columns, itemCount, event.key)
+        switch (m.step) {
+        case PosterGridRules.Stay:
+            return true
+        case PosterGridRules.MoveTo:
+            return FocusKit.moveFocus(tileAt(m.target))
+        case PosterGridRules.UpFromTop:
+            return typeof upFromTop === "function" ? upFromTop() === true : false
+        case PosterGridRules.LeaveDown:
+            FocusKit.moveFocusDirectionally(FocusKit.Down)
+            return true
+        }
+        return false
+    }
+
+    Keys.onPressed: (event) => { event.accepted = grid.handleKey(event) }
+
+    // Clips at the grid's own edges, so the 16 px padding still shows a focused tile's glow.
+    Item {
+        anchors.fill: parent
+        clip: true
+
+    GridView {
+        id: view
+        objectName: "posterGridView"
+        x: 16
+        width: grid.columns * cellWidth + 1
+        height: grid.height
+        topMargin: 16
+        cellWidth: grid.tileWidth + 16
+        cellHeight: grid.tileHeight + 16
+        model: grid.itemCount
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+        // A row and a half of tiles either side stay built, so a key move finds its target.
+        cacheBuffer: Math.round(cellHeight * 1.5)
+
+        delegate: Item {
+            id: cell
+            required property int index
+            readonly property int cellIndex: index
+            readonly property Item tile: loader.item
+            width: grid.tileWidth
+            height: grid.tileHeight
+            Loader {
+                id: loader
+                width: grid.tileWidth
+                height: grid.tileHeight
+                sourceComponent: grid.itemDelegate
+                onLoaded: {
+                    item.width = Qt.binding(() => grid.tileWidth)
+                    if ("index" in item) item.index = cell.index
+                    item.objectName = "poster" + cell.index
+                }
+            }
+        }
+    }
+    }
+}

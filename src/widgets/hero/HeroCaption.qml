@@ -1,0 +1,130 @@
+import QtQuick
+import TarvoTV
+
+// The caption a slide carries on a narrow window: badges, title, progress, facts, plot and the
+// buttons, anchored bottom-left. Values differ between a landscape and a portrait window.
+Item {
+    id: caption
+
+    property var item: ({})
+    property bool landscape: false
+    property color accentColor: TarvoColors.accent
+
+    readonly property real pad: landscape ? 12 : 16
+    readonly property real gap: landscape ? 4 : 8
+    readonly property bool hasActions: !!item.actions && item.actions.length > 0
+    readonly property bool realRating: HeroRules.hasRealRating(item.rating || "")
+
+    Column {
+        id: column
+        x: caption.pad
+        width: caption.width - 2 * caption.pad
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: caption.pad
+        spacing: 0
+
+        Row {
+            spacing: 8
+            HeroBadge { text: caption.item.badge || ""; tone: caption.item.badgeColor || caption.accentColor }
+            HeroBadge { text: caption.item.secondBadge || ""; tone: caption.accentColor }
+        }
+        Item { width: 1; height: caption.landscape ? 6 : 10 }
+        StyledText {
+            objectName: "heroCaptionTitle"
+            width: column.width
+            text: caption.item.title || ""
+            textStyle: caption.landscape ? TarvoType.titleLarge : TarvoType.displaySmall
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        Item { width: 1; height: caption.gap; visible: caption.item.progress !== undefined }
+        Rectangle {
+            visible: caption.item.progress !== undefined
+            width: caption.landscape ? 220 : 320
+            height: 5
+            radius: 3
+            color: Qt.rgba(1, 1, 1, 0.24)
+            Rectangle {
+                height: parent.height
+                radius: 3
+                width: parent.width * Math.max(0, Math.min(1, Number(caption.item.progress) || 0))
+                color: caption.accentColor
+            }
+        }
+        Item { width: 1; height: caption.gap; visible: caption.realRating || !!caption.item.metaLine }
+        Row {
+            visible: caption.realRating || !!caption.item.metaLine
+            width: column.width
+            spacing: 8
+            HeroRatingStandIn { id: chip; visible: caption.realRating; rating: caption.item.rating || ""; large: false }
+            StyledText {
+                width: column.width - (chip.visible ? chip.width + 8 : 0)
+                text: caption.item.metaLine || ""
+                textStyle: TarvoType.bodyMedium
+                color: TarvoColors.textSecondary
+                font.letterSpacing: 1.2
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+        Item { width: 1; height: caption.gap; visible: description.visible }
+        StyledText {
+            id: description
+            visible: (caption.item.description || "").trim() !== ""
+            width: column.width
+            text: (caption.item.description || "").trim()
+            textStyle: TarvoType.bodySmall
+            color: TarvoColors.textSecondary
+            lineHeight: TarvoType.bodySmall.pixelSize * 1.3
+            wrapMode: Text.WordWrap
+            maximumLineCount: caption.landscape ? 4 : 6
+            elide: Text.ElideRight
+        }
+        Item { width: 1; height: caption.landscape ? 12 : 16 }
+        Item {
+            width: column.width
+            height: buttons.height * buttons.scale
+            Row {
+                id: buttons
+                transformOrigin: Item.Left
+                // Shrinks to the room, never grows.
+                scale: Math.min(1, column.width / Math.max(1, implicitWidth))
+                spacing: caption.landscape || caption.hasActions ? 8 : 12
+                Repeater {
+                    model: caption.hasActions ? caption.item.actions : []
+                    HeroButton {
+                        required property var modelData
+                        icon: modelData.icon || ""
+                        label: modelData.label || ""
+                        primary: !!modelData.primary
+                        action: modelData.onPressed || null
+                        compact: true
+                    }
+                }
+                HeroButton {
+                    visible: !caption.hasActions
+                    icon: "play_arrow"
+                    label: caption.item.watchLabel || Strings.tr("watch_now")
+                    primary: true
+                    action: caption.item.onWatch || null
+                    compact: caption.landscape
+                }
+                HeroButton {
+                    visible: !caption.hasActions && typeof caption.item.onMoreInfo === "function"
+                    icon: "info"
+                    label: Strings.tr("more_info")
+                    action: caption.item.onMoreInfo || null
+                    compact: caption.landscape
+                }
+                HeroButton {
+                    visible: !caption.hasActions && caption.landscape && typeof caption.item.onMyList === "function"
+                    icon: "add"
+                    label: Strings.tr("my_list")
+                    action: caption.item.onMyList || null
+                    compact: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,159 @@
+import QtQuick
+import TarvoTV
+
+// The billboard at the top of the home page: a pager of slides that advances by itself every
+// 18 s. On a wide window the billboard is one focusable ("heroBillboard"): Left and Right page,
+// select runs the slide's main action, Down goes to the overlay's first button, Up calls
+// `upAction`. The mechanics (autoplay, paging limits, keeping the slide) are HeroCarouselState's.
+FocusScope {
+    id: carousel
+
+    // Hero items (plain objects, see HeroSlide).
+    property var items: []
+    // function(): Up on the billboard; the caller moves focus above.
+    property var upAction: null
+    // The carousel's page is under another page: automatic advance skips its ticks.
+    property bool covered: false
+
+    readonly property bool wide: HeroRules.shapeFor(Window.width, Window.height) === "wide"
+    readonly property bool landscape: HeroRules.shapeFor(Window.width, Window.height) === "landscape"
+    readonly property int count: items ? items.length : 0
+    readonly property int currentIndex: mech.currentIndex
+    readonly property alias carouselState: mech
+    readonly property real inset: wide && width >= 820 ? 16 : 0
+    readonly property bool billboardFocused: billboard.activeFocus
+
+    implicitHeight: 480
+
+    HeroCarouselState {
+        id: mech
+        paused: carousel.wide && carousel.activeFocus
+        holdsAutoplay: carousel.count > 0 && !!carousel.items[Math.min(currentIndex, carousel.count - 1)].holdsAutoplay
+        covered: carousel.covered
+        onPageRequested: (index, durationMs) => {
+            pager.highlightMoveDuration = durationMs
+            pager.currentIndex = index
+        }
+        onWatchRequested: (index) => {
+            const it = carousel.items[index]
+            if (it && typeof it.onWatch === "function") it.onWatch()
+        }
+        onUpRequested: if (typeof carousel.upAction === "function") carousel.upAction()
+    }
+
+    onItemsChanged: syncSlides()
+    Component.onCompleted: syncSlides()
+
+    function syncSlides() {
+        const ids = [], titles = []
+        for (let i = 0; i < count; ++i) {
+            ids.push(items[i].id || "")
+            titles.push(items[i].title || "")
+        }
+        mech.setSlideKeys(ids, titles)
+    }
+
+    Item {
+        id: stage
+        width: carousel.width
+        height: carousel.wide ? carousel.height : carousel.height + (mech.showsDots ? 12 + 6 : 0)
+        visible: carousel.count > 0
+
+        Item {
+            id: billboard
+            objectName: "heroBillboard"
+            x: carousel.inset
+            width: carousel.width - 2 * carousel.inset
+            height: carousel.height
+            activeFocusOnTab: carousel.wide && carousel.count > 0
+            focus: carousel.wide
+            clip: true
+
+            onActiveFocusChanged: if (activeFocus) HeroRules.scrollPageToTop(carousel)
+
+            Keys.onPressed: (event) => {
+                if (!carousel.wide || !billboard.activeFocus) return
+                if (event.key === Qt.Key_Down) {
+                    event.accepted = overlayLoader.item ? FocusKit.moveFocus(overlayLoader.item.watchNow) : false
+                    return
+                }
+                event.accepted = mech.handleBillboardKey(event.key, event.isAutoRepeat)
+            }
+
+            PathView {
+                id: pager
+                objectName: "heroPager"
+                anchors.fill: parent
+                model: carousel.count
+                readonly property real pageWidth: width * (carousel.wide ? 1.0 : carousel.landscape ? 0.54 : 0.9)
+                pathItemCount: carousel.count
+                interactive: carousel.count > 1
+                preferredHighlightBegin: 0.5
+                preferredHighlightEnd: 0.5
+                highlightRangeMode: PathView.StrictlyEnforceRange
+                snapMode: PathView.SnapOneItem
+                highlightMoveDuration: 600
+                path: Path {
+                    startX: pager.width / 2 - pager.pageWidth * Math.max(1, carousel.count) / 2
+                    startY: pager.height / 2
+                    PathLine {
+                        x: pager.width / 2 + pager.pageWidth * Math.max(1, carousel.count) / 2
+                        y: pager.height / 2
+                    }
+                }
+                onCurrentIndexChanged: mech.currentIndex = currentIndex
+                onDraggingChanged: dragging ? mech.pointerPressed() : mech.pointerReleased()
+
+                delegate: HeroSlide {
+                    required property int index
+                    width: pager.pageWidth
+                    height: pager.height
+                    item: carousel.items[index] || ({})
+                    wide: carousel.wide
+                    landscape: carousel.landscape
+                    current: index === mech.currentIndex
+                    focused: carousel.wide && billboard.activeFocus && index === mech.currentIndex
+                }
+            }
+        }
+
+        Loader {
+            id: overlayLoader
+            active: carousel.wide && carousel.count > 0
+            x: carousel.inset
+            width: carousel.width - 2 * carousel.inset
+            height: carousel.height
+            sourceComponent: HeroOverlay {
+                readonly property var current: carousel.items[Math.min(mech.currentIndex, carousel.count - 1)] || ({})
+                item: current
+                showPoster: !!current.posterUrl
+                carouselHeight: carousel.height
+                upAction: () => billboard.forceActiveFocus()
+            }
+        }
+
+        HeroChevron {
+            visible: carousel.wide && mech.showsDots
+            pointsLeft: true
+            x: 6
+            y: (carousel.height - height) / 2
+            tone: Qt.rgba(1, 1, 1, carousel.billboardFocused ? 0.9 : 0.4)
+        }
+        HeroChevron {
+            visible: carousel.wide && mech.showsDots
+            pointsLeft: false
+            x: carousel.width - width - 6
+            y: (carousel.height - height) / 2
+            tone: Qt.rgba(1, 1, 1, carousel.billboardFocused ? 0.9 : 0.4)
+        }
+
+        HeroDots {
+            objectName: "heroDots"
+            visible: mech.showsDots
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: carousel.wide ? carousel.height - 8 - height : carousel.height + 12
+            count: carousel.count
+            current: mech.currentIndex
+        }
+    }
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import TarvoTV
+
+// One dot per slide; the current one is a wider bar in the accent.
+Row {
+    id: dots
+
+    property int count: 0
+    property int current: 0
+
+    Repeater {
+        model: dots.count
+        Item {
+            required property int index
+            width: bar.width + 6
+            height: 6
+            Rectangle {
+                id: bar
+                objectName: "heroDot" + parent.index
+                x: 3
+                width: parent.index === dots.current ? 18 : 6
+                height: 6
+                radius: 3
+                color: parent.index === dots.current ? TarvoColors.accent
+                                                     : Qt.rgba(TarvoColors.textTertiary.r, TarvoColors.textTertiary.g,
+                                                               TarvoColors.textTertiary.b, 0.5)
+                Behavior on width { NumberAnimation { duration: 250 } }
+            }
+        }
+    }
+}

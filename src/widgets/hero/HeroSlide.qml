@@ -1,0 +1,202 @@
+import QtQuick
+import TarvoTV
+
+// One slide of the hero carousel: its background, scrims and poster, and on narrow windows its
+// own caption and buttons (wide windows draw those in HeroOverlay).
+Item {
+    id: slide
+
+    // A hero item: {title, id, backdropUrl, posterUrl, background (Component), assetBackground,
+    // gradient (colours), icon, badge, badgeColor, secondBadge, rating, metaLine, description,
+    // progress, actions, onWatch, onMoreInfo, onMyList, watchLabel, ...}.
+    property var item: ({})
+    property bool wide: false
+    property bool focused: false
+    property bool landscape: false
+    property bool current: false
+
+    readonly property color accentColor: item.gradient && item.gradient.length > 0 ? item.gradient[0] : TarvoColors.accent
+    readonly property bool hasGradient: !!item.gradient && item.gradient.length > 0
+
+    Rectangle {
+        id: frame
+        objectName: "heroSlideFrame"
+        x: 4
+        width: slide.width - 8
+        height: slide.height
+        radius: 8
+        clip: true
+        color: TarvoColors.bgSecondary
+        border.width: 0
+
+        // Background, the first that applies: a live view, a packaged picture, the backdrop,
+        // or the feature art of a slide without pictures.
+        Loader {
+            id: background
+            anchors.fill: parent
+            sourceComponent: slide.item.background ? slide.item.background
+                           : slide.item.assetBackground ? assetArt
+                           : !slide.hasGradient ? backdropArt
+                           : featureArt
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                if (typeof slide.item.onMoreInfo === "function") slide.item.onMoreInfo()
+                else if (typeof slide.item.onWatch === "function") slide.item.onWatch()
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#F20A1929" }
+                GradientStop { position: 0.55; color: "#990A1929" }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.45; color: "transparent" }
+                GradientStop { position: 1; color: "#CC0A1929" }
+            }
+        }
+
+        Item {
+            objectName: "heroPoster"
+            visible: slide.wide && !!slide.item.posterUrl
+            anchors.right: parent.right
+            anchors.rightMargin: 48
+            y: 28
+            height: parent.height - 56
+            width: height * 2 / 3
+            Rectangle {
+                anchors.fill: parent
+                anchors.topMargin: 8
+                anchors.bottomMargin: -8
+                radius: 12
+                color: "#66000000"
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                clip: true
+                color: TarvoColors.bgSecondary
+                Artwork {
+                    anchors.fill: parent
+                    url: slide.wide && slide.item.posterUrl ? slide.item.posterUrl : ""
+                    icon: "movie"
+                    decodeWidth: HeroRules.posterDecodeWidth()
+                    keepFullWidth: true
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "heroVeil"
+            anchors.fill: parent
+            visible: slide.landscape && !slide.current
+            color: "#80000000"
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: !slide.wide && (!slide.landscape || slide.current)
+            sourceComponent: HeroCaption {
+                item: slide.item
+                landscape: slide.landscape
+                accentColor: slide.accentColor
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.width: 1.5
+            border.color: slide.focused ? "white" : "transparent"
+            Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+    }
+
+    Component {
+        id: assetArt
+        Item {
+            Rectangle {
+                anchors.fill: parent
+                visible: FullscreenPlayer.hidesImages
+                gradient: Gradient {
+                    GradientStop { position: 0; color: TarvoColors.bgSecondary }
+                    GradientStop { position: 1; color: TarvoColors.bgTertiary }
+                }
+            }
+            Image {
+                id: asset
+                anchors.fill: parent
+                visible: !FullscreenPlayer.hidesImages
+                source: FullscreenPlayer.hidesImages ? "" : slide.item.assetBackground
+                sourceSize.width: HeroRules.assetDecodeWidth()
+                fillMode: Image.PreserveAspectCrop
+                verticalAlignment: Image.AlignTop
+                asynchronous: true
+            }
+        }
+    }
+
+    Component {
+        id: backdropArt
+        Artwork {
+            url: slide.item.backdropUrl || ""
+            icon: "movie"
+            alignment: slide.wide ? Qt.point(0, -0.35) : Qt.point(0, 0)
+            decodeWidth: HeroRules.backdropDecodeWidth(slide.wide)
+            keepFullWidth: true
+            brandFallback: false
+        }
+    }
+
+    Component {
+        id: featureArt
+        Item {
+            Canvas {
+                id: glow
+                anchors.fill: parent
+                property var colours: slide.item.gradient || []
+                property color tone: slide.accentColor
+                onColoursChanged: requestPaint()
+                onToneChanged: requestPaint()
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    const n = colours.length
+                    if (n > 0) {
+                        const lin = ctx.createLinearGradient(0, 0, width, height)
+                        for (let i = 0; i < n; ++i) lin.addColorStop(n === 1 ? 0 : i / (n - 1), colours[i])
+                        ctx.fillStyle = lin
+                        ctx.fillRect(0, 0, width, height)
+                    }
+                    const cx = width * (0.85 + 1) / 2, cy = 0
+                    const r = Math.min(width, height) * 1.15
+                    const g = ctx.createRadialGradient(cx, cy, 0, cx, cy, r)
+                    g.addColorStop(0, Qt.rgba(tone.r, tone.g, tone.b, 0.55))
+                    g.addColorStop(1, Qt.rgba(tone.r, tone.g, tone.b, 0))
+                    ctx.fillStyle = g
+                    ctx.fillRect(0, 0, width, height)
+                }
+            }
+            KitGlyph {
+                visible: !!slide.item.icon
+                name: slide.item.icon || ""
+                size: 260
+                color: Qt.rgba(1, 1, 1, 0.18)
+                x: (parent.width - width) * (0.92 + 1) / 2
+                y: (parent.height - height) * (0.12 + 1) / 2
+            }
+        }
+    }
+}
