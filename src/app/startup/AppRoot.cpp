@@ -1,0 +1,80 @@
+#include "AppRoot.h"
+
+#include "QtWindowBridge.h"
+
+#include "core/DesktopExit.h"
+#include "core/WindowBridge.h"
+#include "core/utils/Log.h"
+#include "features/common/UiContext.h"
+#include "state/cells/Cell.h"
+#include "state/scope/Scopes.h"
+#include "widgets/artwork/ArtworkImageProvider.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace tarvo::app {
+
+namespace {
+AppRoot* g_current = nullptr;
+}
+
+AppRoot::AppRoot(std::optional<QString> savedVodScope, QObject* parent)
+    : QObject(parent), m_savedVodScope(std::move(savedVodScope)) {
+    g_current = this;
+}
+
+AppRoot::~AppRoot() {
+    tearDown();
+    if (g_current == this) g_current = nullptr;
+}
+
+AppRoot* AppRoot::current() { return g_current; }
+
+bool AppRoot::start() {
+    m_container = std::make_unique<state::Container>();
+    state::startVodScope(*m_container, m_savedVodScope);
+    ui::setAppContainer(m_container.get());
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    // Qt 6.4 does not search the resource root for QML modules by itself.
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Every artwork Image of the views loads through this one provider ("image://artwork/...").
+    m_engine->addImageProvider(QString::fromLatin1(ui::ArtworkImageProvider::kName), new ui::ArtworkImageProvider);
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/TarvoTV/App/Main.qml")));
+    auto* window = m_engine->rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+    if (!window) {
+        log::line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("failed")}});
+        Q_EMIT started(false);
+        return false;
+    }
+    m_bridge = std::make_unique<QtWindowBridge>(window);
+    DesktopWindow::setBridge(m_bridge.get());
+    connect(m_bridge.get(), &QtWindowBridge::closeRequested, this, [] { exitApp(); });
+    log::line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("shown")}});
+    Q_EMIT started(true);
+    return true;
+}
+
+void AppRoot::tearDown() {
+    if (m_bridge) DesktopWindow::setBridge(nullptr);
+    m_bridge.reset();
+    m_engine.reset();
+    if (ui::appContainer() == m_container.get()) ui::setAppContainer(nullptr);
+    m_container.reset();
+}
+
+void AppRoot::restart() {
+    // Not from inside a handler of the window that is about to go.
+    QTimer::singleShot(0, this, [this] {
+        log::line(u"APP", {{u"step", QStringLiteral("restart")}});
+        tearDown();
+        start();
+    });
+}
+
+} // namespace tarvo::app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QQmlApplicationEngine;
+
+namespace tarvo::state {
+class Container;
+}
+
+namespace tarvo::app {
+
+class QtWindowBridge;
+
+// The restart element with what it holds: the state container (with the saved VOD scope) and
+// the window showing the app root. restart() throws both away and builds them from scratch.
+class AppRoot : public QObject {
+    Q_OBJECT
+public:
+    explicit AppRoot(std::optional<QString> savedVodScope, QObject* parent = nullptr);
+    ~AppRoot() override;
+
+    // Builds the container and the window; false when the window could not be made.
+    bool start();
+    // Rebuilds everything below the restart element on the next turn of the event loop.
+    Q_INVOKABLE void restart();
+
+    [[nodiscard]] state::Container* container() const { return m_container.get(); }
+    [[nodiscard]] QQmlApplicationEngine* engine() const { return m_engine.get(); }
+    [[nodiscard]] static AppRoot* current();
+
+Q_SIGNALS:
+    void started(bool ok);
+
+private:
+    void tearDown();
+
+    std::optional<QString> m_savedVodScope;
+    std::unique_ptr<state::Container> m_container;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QtWindowBridge> m_bridge;
+};
+
+} // namespace tarvo::app

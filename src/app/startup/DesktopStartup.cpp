@@ -1,0 +1,127 @@
+#include "DesktopStartup.h"
+
+#include "AppRoot.h"
+
+#include "core/BuildConfig.h"
+#include "core/CrashLog.h"
+#include "core/DesktopExit.h"
+#include "core/DeviceFacts.h"
+#include "core/Preferences.h"
+#include "core/WindowBridge.h"
+#include "core/theme/TarvoType.h"
+#include "core/theme/ThemeChoice.h"
+#include "core/utils/Log.h"
+#include "player/MediaKitEngine.h"
+#include "player/MpvLibrary.h"
+#include "state/logos/ChannelLogoCache.h"
+#include "state/prefs/PrefHolders.h"
+#include "state/scope/Scopes.h"
+#include "widgets/artwork/ArtworkCache.h"
+
+#include <QPixmapCache>
+
+#include <stdexcept>
+
+namespace tarvo::app {
+
+void clearImageCaches() {
+    QPixmapCache::clear();
+    ui::SoftwareImageCache::instance().clear();
+}
+
+DesktopStartup::DesktopStartup() = default;
+DesktopStartup::~DesktopStartup() = default;
+
+QCoro::Task<> DesktopStartup::initCrashLog() {
+    QCoro::Task<> t = CrashLog::init();
+    co_await std::move(t);
+}
+QCoro::Task<> DesktopStartup::initDeviceFacts() {
+    QCoro::Task<> t = DeviceTier::init();
+    co_await std::move(t);
+}
+QCoro::Task<> DesktopStartup::loadBetaFlag() {
+    QCoro::Task<> t = BetaFlag::load();
+    co_await std::move(t);
+}
+QCoro::Task<> DesktopStartup::loadDeviceName() {
+    QCoro::Task<> t = MyDeviceName::load();
+    co_await std::move(t);
+}
+QCoro::Task<std::optional<QString>> DesktopStartup::loadVodScope() {
+    co_return state::loadVodScope(Preferences::instance());
+}
+QCoro::Task<> DesktopStartup::loadThemeChoice() {
+    theme::checkTypefaces();
+    const auto& palette = theme::loadThemeChoice(Preferences::instance());
+    log::line(u"APP", {{u"palette", palette.id}});
+    co_return;
+}
+QCoro::Task<> DesktopStartup::loadClockFormat() {
+    state::loadClockFormat(Preferences::instance());
+    co_return;
+}
+// The diagnostics mode and the line arbiter belong to the playback and account subsystems;
+// their loaders plug in here.
+QCoro::Task<> DesktopStartup::loadPlaybackDiag() { co_return; }
+QCoro::Task<> DesktopStartup::initLineArbiter() { co_return; }
+
+DeviceClass DesktopStartup::deviceClass() {
+    return DeviceClass{DeviceTier::holdsFewerImages(), DeviceTier::isTv(), false};
+}
+void DesktopStartup::recordCrashNote(const QString& kind, const QString& text) { CrashLog::record(kind, text); }
+void DesktopStartup::limitImageCache(const ImageCacheLimits& limits) {
+    QPixmapCache::setCacheLimit(int(limits.bytes / 1024));
+}
+void DesktopStartup::watchMemoryPressure() {}
+
+void DesktopStartup::initMediaLibrary() {
+    const auto& mpv = player::MpvLibrary::instance();
+    log::line(u"APP", {{u"libmpv", mpv.loaded() ? mpv.path() : QStringLiteral("missing")},
+                       {u"error", mpv.error()}});
+    // Every player's release is a close step of the exit coordinator.
+    player::MediaKitEngine::setCloseStepHook([](const QString& name, std::function<void()> release) {
+        return DesktopExit::addStep(name, [release]() -> QCoro::Task<> {
+            release();
+            co_return;
+        });
+    });
+}
+
+QCoro::Task<PackageInfo> DesktopStartup::packageInfo() {
+    co_return PackageInfo{QString::fromLatin1(build::kVersionName), QString::fromLatin1(build::kBuildNumber)};
+}
+
+QCoro::Task<QString> DesktopStartup::rawDeviceId() {
+    // The device identity comes from the account service's device repository.
+    throw std::runtime_error("device identity not available in this build");
+    co_return QString();
+}
+QCoro::Task<> DesktopStartup::flushCrashLog(QString version, QString deviceId) {
+    QCoro::Task<> t = CrashLog::flush(version, deviceId);
+    co_await std::move(t);
+}
+
+bool DesktopStartup::runGuarded(const std::function<void()>& appRunner) {
+    return initObservability([&] {
+               appRunner();
+               return 0;
+           }) == 0;
+}
+
+void DesktopStartup::loadChannelLogoCache() { state::loadChannelLogoCache(); }
+// The PC recorder plugs in here once recordings exist.
+QCoro::Task<> DesktopStartup::initRecorder() { co_return; }
+QCoro::Task<> DesktopStartup::disposeRecorder() { co_return; }
+
+QCoro::Task<> DesktopStartup::exitNow() {
+    QCoro::Task<> t = DesktopWindow::exitNow();
+    co_await std::move(t);
+}
+
+void DesktopStartup::runApp(std::optional<QString> savedVodScope) {
+    m_root = std::make_unique<AppRoot>(savedVodScope);
+    if (!m_root->start()) throw std::runtime_error("the window could not be created");
+}
+
+} // namespace tarvo::app

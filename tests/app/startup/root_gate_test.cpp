@@ -1,0 +1,246 @@
+#include "RootGateModel.h"
+#include "StartupTask.h"
+#include "MainProfile.h"
+#include "StartupFakes.h"
+
+#include "core/Preferences.h"
+#include "data/repositories/PlaylistRepository.h"
+#include "data/repositories/ProfileRepository.h"
+#include "state/app/AppCells.h"
+#include "state/prefs/PrefHolders.h"
+#include "support/Async.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <iostream>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using View = app::RootGateModel::View;
+
+namespace {
+
+const QString kLogin = QStringLiteral(R"({"username":"ann","password":" pw ","m3uUrl":null})");
+
+struct Gate {
+    QTemporaryDir dir;
+    QString dbPath;
+    std::unique_ptr<Preferences> prefs = Preferences::inMemory();
+    std::shared_ptr<FakeSecureBackend> secrets = std::make_shared<FakeSecureBackend>();
+    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
+    app::RootGateModel model;
+
+    explicit Gate(bool onDisk = false) {
+        dbPath = onDisk ? dir.filePath(QStringLiteral("tarvotv.sqlite")) : QStringLiteral(":memory:");
+        Preferences::setInstance(prefs.get());
+        container->overrideValue(state::preferencesProvider, prefs.get());
+        const QString path = dbPath;
+        container->overrideWith(state::appDatabaseProvider,
+                                [path](state::Ref& ref) { return state::openAppDatabase(ref, {path}); });
+        container->overrideValue(app::secureStorageProvider, SerialSecureStorage(secrets));
+    }
+    ~Gate() {
+        model.attach(nullptr);
+        container.reset();
+        Preferences::setInstance(nullptr);
+    }
+    db::AppDatabase& database() { return *container->read(state::appDatabaseProvider); }
+    void addPlaylist(const QString& id, QString user = {}, QString m3u = {}) {
+        auto row = db::PlaylistsCompanion::insert(id, QStringLiteral("P ") + id, QStringLiteral("m3u"), 1);
+        if (!user.isEmpty()) {
+            row.username = user;
+            row.password = QStringLiteral("secret");
+        }
+        if (!m3u.isEmpty()) row.m3uUrl = m3u;
+        await(database().upsertPlaylist(row));
+    }
+    bool reaches(View v, int ms = 10000) {
+        return waitUntil([&] { return model.view() == v; }, ms);
+    }
+};
+
+} // namespace
+
+TEST(RootGate, FirstStartShowsTheSplashThenOnboarding) {
+    Gate g;
+    g.model.attach(g.container.get());
+    EXPECT_EQ(g.model.view(), View::Splash);
+    EXPECT_EQ(g.model.splashText(), QStringLiteral("Setting things up…"));
+    ASSERT_TRUE(g.reaches(View::Onboarding));
+    // The settings row exists now and the seeded profile is the current one.
+    const db::AppSetting s = await(g.database().getSettings());
+    EXPECT_EQ(s.currentProfileId.value_or(QString()), QStringLiteral("default"));
+    EXPECT_EQ(g.prefs->value(app::kDefaultPinUnseedDoneKey).value_or(QJsonValue()).toBool(), true);
+}
+
+TEST(RootGate, FollowsThePlaylistsAndDemoMode) {
+    Gate g;
+    g.addPlaylist(QStringLiteral("p1"));
+    g.model.attach(g.container.get());
+    ASSERT_TRUE(g.reaches(View::Scaffold));
+
+    await(g.database().deletePlaylist(QStringLiteral("p1")));
+    ASSERT_TRUE(g.reaches(View::Onboarding));
+    g.container->set(state::demoModeProvider, true);
+    ASSERT_TRUE(g.reaches(View::Scaffold));
+    g.container->set(state::demoModeProvider, false);
+    ASSERT_TRUE(g.reaches(View::Onboarding));
+    g.addPlaylist(QStringLiteral("p2"));
+    EXPECT_TRUE(g.reaches(View::Scaffold));
+}
+
+TEST(RootGate, AKeyringThatDoesNotAnswerStopsStartUpAndLosesNothing) {
+    Gate g;
+    g.secrets->values = {{QStringLiteral("playlist_secret_p1"), kLogin},
+                         {QStringLiteral("device_identity"), QStringLiteral("abc")}};
+    const auto before = g.secrets->values;
+    g.secrets->mode = FakeSecureBackend::Mode::NotAnswering;
+    g.addPlaylist(QStringLiteral("p1"));
+    g.model.attach(g.container.get());
+    ASSERT_TRUE(g.reaches(View::Error));
+    EXPECT_TRUE(g.model.errorMessage().startsWith(QStringLiteral("Could not start TarvoTV.\n"))) << g.model.errorMessage().toStdString();
+    EXPECT_TRUE(g.model.errorMessage().contains(QStringLiteral("keyring")));
+    EXPECT_EQ(g.secrets->values, before);
+    EXPECT_EQ(g.secrets->wipes, 0);
+    EXPECT_EQ(g.secrets->removals, 0);
+
+    // Unlocked: Retry goes through the splash to the normal start.
+    g.secrets->mode = FakeSecureBackend::Mode::Working;
+    g.model.retry();
+    EXPECT_EQ(g.model.view(), View::Splash);
+    ASSERT_TRUE(g.reaches(View::Scaffold));
+    EXPECT_EQ(g.secrets->values.value(QStringLiteral("playlist_secret_p1")), kLogin);
+    EXPECT_EQ(g.secrets->values.value(QStringLiteral("device_identity")), QStringLiteral("abc"));
+}
+
+TEST(RootGate, OnlyEntriesThatDoNotDecodeAreRemoved) {
+    Gate g;
+    g.secrets->values = {{QStringLiteral("playlist_secret_bad"), QStringLiteral("{not json")},
+                         {QStringLiteral("playlist_secret_ok"), kLogin},
+                         {QStringLiteral("device_identity"), QStringLiteral("plain text")}};
+    g.model.attach(g.container.get());
+    ASSERT_TRUE(g.reaches(View::Onboarding));
+    EXPECT_FALSE(g.secrets->values.contains(QStringLiteral("playlist_secret_bad")));
+    EXPECT_EQ(g.secrets->values.value(QStringLiteral("playlist_secret_ok")), kLogin);
+    EXPECT_EQ(g.secrets->values.value(QStringLiteral("device_identity")), QStringLiteral("plain text"));
+    EXPECT_EQ(g.secrets->wipes, 0);
+}
+
+TEST(RootGate, OldLoginsMoveIntoTheStoreAndStayPutWithoutOne) {
+    {
+        Gate g;
+        g.addPlaylist(QStringLiteral("p1"), QStringLiteral("ann"), QStringLiteral("http://h/get.php"));
+        g.model.attach(g.container.get());
+        ASSERT_TRUE(g.reaches(View::Scaffold));
+        const auto row = await(g.database().playlistById(QStringLiteral("p1")));
+        ASSERT_TRUE(row);
+        EXPECT_FALSE(row->username.has_value());
+        const auto creds = XtreamCreds::fromJson(g.secrets->values.value(PlaylistRepository::secretKey(QStringLiteral("p1"))));
+        ASSERT_TRUE(creds);
+        EXPECT_EQ(creds->username, QStringLiteral("ann"));
+    }
+    {
+        // No keyring at all on this desktop: the app starts and the login is not thrown away.
+        Gate g;
+        g.secrets->mode = FakeSecureBackend::Mode::Missing;
+        g.addPlaylist(QStringLiteral("p1"), QStringLiteral("ann"), QStringLiteral("http://h/get.php"));
+        g.model.attach(g.container.get());
+        ASSERT_TRUE(g.reaches(View::Scaffold));
+        const auto row = await(g.database().playlistById(QStringLiteral("p1")));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->username.value_or(QString()), QStringLiteral("ann"));
+    }
+}
+
+TEST(RootGate, DefaultPinsAreClearedOnlyOnce) {
+    for (const bool alreadyDone : {false, true}) {
+        Gate g;
+        if (alreadyDone) g.prefs->setValue(app::kDefaultPinUnseedDoneKey, true);
+        ProfileRepository profiles(g.database(), [] { return QStringLiteral("8529"); });
+        g.prefs->setValue(kDefaultPinPreference, QStringLiteral("8529"));
+        await(profiles.setPin(QStringLiteral("default"), QStringLiteral("8529")));
+        g.model.attach(g.container.get());
+        ASSERT_TRUE(g.reaches(View::Onboarding));
+        const auto p = await(g.database().profileById(QStringLiteral("default")));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->parentalPin.has_value() && !p->parentalPin->isEmpty(), alreadyDone) << alreadyDone;
+    }
+}
+
+TEST(RootGate, LockedDatabaseTextsAreRecognised) {
+    const struct {
+        const char* text;
+        bool locked;
+    } cases[] = {{"database is locked", true},          {"Disk I/O error", true},
+                 {"SqliteException(5): busy", true},    {"SQLiteException(1546)", true},
+                 {"SqliteException(6)", true},          {"no such table: playlists", false},
+                 {"the keyring is locked", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::pcDatabaseLockedError(QString::fromLatin1(c.text)), c.locked) << c.text;
+        EXPECT_EQ(app::startupErrorMessage(QString::fromLatin1(c.text)) == app::kDatabaseLockedMessage, c.locked);
+    }
+    EXPECT_EQ(app::startupErrorMessage(QStringLiteral("boom")), QStringLiteral("Could not start TarvoTV.\nboom"));
+}
+
+TEST(RootGate, MainProfileIsTheDefaultUnlessItIsAKidProfile) {
+    auto p = [](const char* id, bool kid, qint64 created) {
+        db::Profile r;
+        r.id = QString::fromLatin1(id);
+        r.isKid = kid;
+        r.createdAt = created;
+        return r;
+    };
+    const struct {
+        std::vector<db::Profile> list;
+        const char* expected;
+    } cases[] = {
+        {{}, ""},
+        {{p("a", false, 1), p("default", false, 5)}, "default"},
+        {{p("default", true, 1), p("b", false, 9), p("a", false, 3)}, "a"},
+        {{p("default", true, 4), p("k", true, 1)}, "default"},
+        {{p("k2", true, 7), p("k1", true, 2)}, "k1"},
+    };
+    for (const auto& c : cases) {
+        const auto main = app::mainProfileOf(c.list);
+        EXPECT_EQ(main ? main->id : QString(), QString::fromLatin1(c.expected));
+    }
+}
+
+// A second process that holds the database file's lock until its input closes.
+TEST(RootGate, LockHolder) {
+    const QByteArray path = qgetenv("TARVO_HOLD_DB_LOCK");
+    if (path.isEmpty()) GTEST_SKIP() << "only run as the lock-holding helper";
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE IF NOT EXISTS holder(x)");
+    db.exec("BEGIN EXCLUSIVE");
+    db.exec("INSERT INTO holder VALUES (1)");
+    std::cout << "LOCKED" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+TEST(RootGate, ADatabaseHeldByAnotherProcessShowsTheLockedText) {
+    Gate g(true);
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVO_HOLD_DB_LOCK"), g.dbPath);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RootGate.LockHolder")});
+    ASSERT_TRUE(holder.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(waitUntil([&] { out += holder.readAllStandardOutput(); return out.contains("LOCKED"); }, 10000));
+
+    g.model.attach(g.container.get());
+    ASSERT_TRUE(g.reaches(View::Error, 30000));
+    EXPECT_EQ(g.model.errorMessage(), app::kDatabaseLockedMessage);
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    g.model.retry();
+    EXPECT_TRUE(g.reaches(View::Onboarding, 30000)) << g.model.errorMessage().toStdString();
+}
