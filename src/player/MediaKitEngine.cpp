@@ -121,6 +121,10 @@ QList<std::pair<QByteArray, QByteArray>> mkTuningOptions(const MediaKitFlags& f,
     if (cachePause) o.append(std::pair<QByteArray, QByteArray>("cache-pause-wait", "4"));
     o.append(std::pair<QByteArray, QByteArray>("network-timeout", "20"));
     if (f.desktop) o.append(std::pair<QByteArray, QByteArray>("user-agent", kDefaultStreamAgent));
+    // A live stream has no length: estimating one from the last timestamps costs MPEG-TS two extra
+    // range requests (to the end and back) before the first picture.
+    if (f.isLive && !seekable)
+        o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-o", "skip_estimate_duration_from_pts=1"));
     if (seekable) {
         o.append(std::pair<QByteArray, QByteArray>("force-seekable", "yes"));
         o.append(std::pair<QByteArray, QByteArray>("stream-lavf-o", "seekable=1"));
@@ -333,7 +337,9 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     mpvSetString("volume", QString::number(m_flags.desktop ? m_volume : 100.0));
     // Every open plays at once, also after a pause or a stop left libmpv paused.
     mpvSetString("pause", QStringLiteral("no"));
-    mpvSetString("start", startPositionMs < 1000 ? QStringLiteral("0") : wholeSeconds(startPositionMs));
+    // Under a second plays from the beginning. "none" rather than "0": libmpv takes "0" as a seek to
+    // time zero, which costs an MPEG-TS stream whose clock does not start at zero one more request.
+    mpvSetString("start", startPositionMs < 1000 ? QStringLiteral("none") : wholeSeconds(startPositionMs));
     if (m_flags.desktop) mpvSetString("user-agent", m_userAgent);
 
     m_firstFrameSeen = false;
