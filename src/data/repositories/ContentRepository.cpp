@@ -80,6 +80,10 @@ QCoro::Task<std::optional<JsonDocument>> ContentRepository::decodeList(QString t
     co_return co_await future;
 }
 
+QFuture<QString> ContentRepository::toTextOnWorker(QByteArray utf8) {
+    return QtConcurrent::run([utf8 = std::move(utf8)]() { return QString::fromUtf8(utf8); });
+}
+
 bool ContentRepository::mayRevalidate() const {
     if (!m_api) return false;
     if (m_api->backgroundPause()) return false;
@@ -150,7 +154,16 @@ QCoro::Task<QList<LiveChannel>> ContentRepository::liveStreams(ListOptions optio
         options.cancelled};
     auto task = cachedList<LiveChannel>(std::move(read));
     QList<LiveChannel> list = co_await std::move(task);
-    noteGuideIds(list);
+    // Tens of thousands of channels: learnt in slices so the screen keeps painting.
+    QPointer<ContentRepository> self(this);
+    for (qsizetype from = 0; from < list.size(); from += kMapSlice) {
+        if (from > 0) {
+            auto pause = sleepFor(0);
+            co_await pause;
+            if (!self) break;
+        }
+        noteGuideIds(list.mid(from, kMapSlice));
+    }
     co_return list;
 }
 

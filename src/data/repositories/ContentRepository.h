@@ -11,6 +11,7 @@
 #include "data/sources/XtreamApi.h"
 #include "data/sources/XtreamTypes.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <QCoroFuture>
 #include <QCoroTask>
 
 #include <any>
@@ -173,6 +175,7 @@ protected:
     template <typename T>
     [[nodiscard]] static QCoro::Task<QList<T>> mapInSlices(JsonDocument doc, std::function<T(json::JsonValue)> fromJson);
     // Static: it may outlive the repository, so it touches nothing of it.
+    [[nodiscard]] static QFuture<QString> toTextOnWorker(QByteArray utf8);
     template <typename T>
     [[nodiscard]] static QCoro::Task<> persistList(db::AppDatabase* database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson);
 
@@ -256,6 +259,9 @@ QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString 
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (i > 0) text.append(',');
             text.append(QJsonDocument(toJson(list.at(i))).toJson(QJsonDocument::Compact));
+            // Growing a text of tens of megabytes step by step copies it over and over on
+            // this thread: make room once, from the size of the first item.
+            if (i == 0) text.reserve(qsizetype(double(text.size() + 1) * double(list.size()) * 1.25) + 2);
             if (++sinceYield == kPersistYieldEvery) {
                 sinceYield = 0;
                 auto pause = sleepFor(0);
@@ -263,7 +269,15 @@ QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString 
             }
         }
         text.append(']');
-        auto write = database->putCache(scopedKey, QString::fromUtf8(text));
+        // Turning tens of megabytes into text takes longer than a frame: done on a worker.
+        QString payload;
+        if (text.size() > kWorkerDecodeChars) {
+            QFuture<QString> convert = toTextOnWorker(std::move(text));
+            payload = co_await convert;
+        } else {
+            payload = QString::fromUtf8(text);
+        }
+        auto write = database->putCache(scopedKey, std::move(payload));
         co_await std::move(write);
     } catch (...) {
         // A failed cache write only costs a later refetch.

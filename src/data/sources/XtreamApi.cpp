@@ -101,10 +101,17 @@ struct ParsedList {
     std::optional<QString> failure;
 };
 
+QString decodeBody(const QByteArray& bytes, const QByteArray& contentType);
+
+// Big lists arrive as tens of megabytes: even turning them into text would hold up the screen,
+// so the worker gets the bytes as they came.
 template <typename T, typename Reader>
-ParsedList<T> parseListOffThread(const QString& body, Reader reader) {
+ParsedList<T> parseListOffThread(const QByteArray& bytes, const QByteArray& contentType, Reader reader) {
     ParsedList<T> out;
     try {
+        const QString body = decodeBody(bytes, contentType).trimmed();
+        // An empty answer means an empty list.
+        if (body.isEmpty()) return out;
         const JsonDocument doc = JsonDocument::parse(body.toUtf8());
         out.items = json::parseList(json::JsonValue(doc.root()), reader);
     } catch (const std::exception& e) {
@@ -116,8 +123,10 @@ ParsedList<T> parseListOffThread(const QString& body, Reader reader) {
 // Worker jobs are started outside the coroutines: g++ 12 destroys lambda captures made inside
 // a co_await expression twice.
 template <typename T, typename Reader>
-QFuture<ParsedList<T>> listOnWorker(QString body, Reader reader) {
-    return QtConcurrent::run([body = std::move(body), reader]() { return parseListOffThread<T>(body, reader); });
+QFuture<ParsedList<T>> listOnWorker(XtreamApi::RawBody body, Reader reader) {
+    return QtConcurrent::run([body = std::move(body), reader]() {
+        return parseListOffThread<T>(body.bytes, body.contentType, reader);
+    });
 }
 
 struct Decoded {
@@ -414,6 +423,12 @@ QCoro::Task<> XtreamApi::backgroundRetrySlot(HostGuardPtr guard, bool walker) {
 }
 
 QCoro::Task<QString> XtreamApi::getBody(QUrl url, qint64 timeoutMs, RequestContext ctx) {
+    auto fetch = getRaw(std::move(url), timeoutMs, std::move(ctx));
+    const RawBody raw = co_await std::move(fetch);
+    co_return decodeBody(raw.bytes, raw.contentType).trimmed();
+}
+
+QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx) {
     if (m_disposed) throw closedError();
     QPointer<XtreamApi> self(this);
     const HostGuardPtr guard = ProviderGuard::forBase(m_base);
@@ -511,7 +526,7 @@ QCoro::Task<QString> XtreamApi::getBody(QUrl url, qint64 timeoutMs, RequestConte
             } else {
                 ticket->finish(answered ? GuardOutcome::answered : GuardOutcome::neutral);
                 gate().release();
-                co_return decodeBody(answer.body, answer.contentType).trimmed();
+                co_return RawBody{std::move(answer.body), std::move(answer.contentType)};
             }
         } else {
             try {
@@ -630,17 +645,18 @@ QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) 
         getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
 }
 
-QCoro::Task<QString> XtreamApi::listBody(QString action, std::optional<QString> categoryId, RequestContext ctx) {
+QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optional<QString> categoryId, RequestContext ctx) {
     Params params;
     if (categoryId) params = param(QStringLiteral("category_id"), *categoryId);
-    co_return co_await getBody(requestUrl(action, params), kListTimeoutMs, std::move(ctx));
+    auto fetch = getRaw(requestUrl(action, params), kListTimeoutMs, std::move(ctx));
+    co_return co_await std::move(fetch);
 }
 
 QCoro::Task<QList<LiveChannel>> XtreamApi::getLiveStreams(std::optional<QString> categoryId, RequestContext ctx) {
-    const QString body = co_await listBody(QStringLiteral("get_live_streams"), categoryId, ctx);
-    if (body.isEmpty()) co_return QList<LiveChannel>{};
+    auto fetch = listBody(QStringLiteral("get_live_streams"), categoryId, ctx);
+    RawBody body = co_await std::move(fetch);
     QFuture<ParsedList<LiveChannel>> job =
-        listOnWorker<LiveChannel>(body, [](simdjson::dom::object o) { return LiveChannel::fromJson(o); });
+        listOnWorker<LiveChannel>(std::move(body), [](simdjson::dom::object o) { return LiveChannel::fromJson(o); });
     ParsedList<LiveChannel> parsed = co_await job;
     if (parsed.failure)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid live list payload"),
@@ -649,10 +665,10 @@ QCoro::Task<QList<LiveChannel>> XtreamApi::getLiveStreams(std::optional<QString>
 }
 
 QCoro::Task<QList<Movie>> XtreamApi::getVodStreams(std::optional<QString> categoryId, RequestContext ctx) {
-    const QString body = co_await listBody(QStringLiteral("get_vod_streams"), categoryId, ctx);
-    if (body.isEmpty()) co_return QList<Movie>{};
+    auto fetch = listBody(QStringLiteral("get_vod_streams"), categoryId, ctx);
+    RawBody body = co_await std::move(fetch);
     QFuture<ParsedList<Movie>> job =
-        listOnWorker<Movie>(body, [](simdjson::dom::object o) { return Movie::fromStream(o); });
+        listOnWorker<Movie>(std::move(body), [](simdjson::dom::object o) { return Movie::fromStream(o); });
     ParsedList<Movie> parsed = co_await job;
     if (parsed.failure)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid VOD list payload"),
@@ -661,10 +677,10 @@ QCoro::Task<QList<Movie>> XtreamApi::getVodStreams(std::optional<QString> catego
 }
 
 QCoro::Task<QList<Series>> XtreamApi::getSeries(std::optional<QString> categoryId, RequestContext ctx) {
-    const QString body = co_await listBody(QStringLiteral("get_series"), categoryId, ctx);
-    if (body.isEmpty()) co_return QList<Series>{};
+    auto fetch = listBody(QStringLiteral("get_series"), categoryId, ctx);
+    RawBody body = co_await std::move(fetch);
     QFuture<ParsedList<Series>> job =
-        listOnWorker<Series>(body, [](simdjson::dom::object o) { return Series::fromJson(o); });
+        listOnWorker<Series>(std::move(body), [](simdjson::dom::object o) { return Series::fromJson(o); });
     ParsedList<Series> parsed = co_await job;
     if (parsed.failure)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid series list payload"),

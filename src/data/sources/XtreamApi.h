@@ -104,6 +104,12 @@ public:
     // parameters, each query-encoded (space as "+").
     [[nodiscard]] QUrl requestUrl(const QString& action, const std::vector<std::pair<QString, QString>>& params) const;
 
+    // A 200 answer's body as it arrived, with its content type (decoded where it is read).
+    struct RawBody {
+        QByteArray bytes;
+        QByteArray contentType;
+    };
+
 private:
     struct HttpAnswer {
         int status{0};
@@ -112,10 +118,11 @@ private:
     };
 
     [[nodiscard]] QCoro::Task<QString> getBody(QUrl url, qint64 timeoutMs, RequestContext ctx);
+    [[nodiscard]] QCoro::Task<RawBody> getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx);
     [[nodiscard]] QCoro::Task<HttpAnswer> exchange(QUrl url, qint64 timeoutMs, std::function<void(QNetworkReply*)> onHeaders);
     [[nodiscard]] QCoro::Task<> backgroundRetrySlot(HostGuardPtr guard, bool walker);
     void onStatus(const HostGuardPtr& guard, QNetworkReply* reply);
-    [[nodiscard]] QCoro::Task<QString> listBody(QString action, std::optional<QString> categoryId, RequestContext ctx);
+    [[nodiscard]] QCoro::Task<RawBody> listBody(QString action, std::optional<QString> categoryId, RequestContext ctx);
 
     QString m_base;
     QString m_username;

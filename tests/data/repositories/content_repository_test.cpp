@@ -83,10 +83,16 @@ protected:
     QList<Category> get(ListRead<Category> r) { return run(m_repo->cachedList<Category>(std::move(r))); }
     void store(const QString& key, const QString& payload) { run(m_db->putCache(m_repo->scopedKey(key), payload)); }
     std::optional<QString> stored(const QString& key) {
-        // Lets every pending write issue its statement first; the worker runs them in order.
-        m_clock->runUntilIdle(60'000);
-        settle(5);
-        return run(m_db->getCache(m_repo->scopedKey(key), std::chrono::hours(24 * 3650)));
+        // A write first turns its text on a worker, then the database runs it: give a pending
+        // write a moment of real time before answering that nothing was stored.
+        std::optional<QString> found;
+        QDeadlineTimer deadline(1'000);
+        do {
+            m_clock->runUntilIdle(60'000);
+            settle(20);
+            found = run(m_db->getCache(m_repo->scopedKey(key), std::chrono::hours(24 * 3650)));
+        } while (!found && !deadline.hasExpired());
+        return found;
     }
     static QStringList names(const QList<Category>& list) {
         QStringList out;
