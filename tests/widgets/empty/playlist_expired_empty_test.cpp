@@ -1,4 +1,4 @@
-#include "empty/PlaylistLineState.h"
+#include "widgets/empty/PlaylistLineState.h"
 #include "features/common/UiContext.h"
 #include "state/health/PlaylistHealth.h"
 

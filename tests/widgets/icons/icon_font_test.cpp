@@ -1,4 +1,4 @@
-#include "icons/IconFont.h"
+#include "widgets/icons/IconFont.h"
 
 #include "support/QmlHarness.h"
 #include "support/QtPrinters.h"

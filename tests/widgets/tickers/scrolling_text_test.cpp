@@ -1,5 +1,5 @@
-#include "tickers/HeadlineTicker.h"
-#include "tickers/ScrollingTextDriver.h"
+#include "widgets/tickers/HeadlineTicker.h"
+#include "widgets/tickers/ScrollingTextDriver.h"
 
 #include "support/FakeClock.h"
 

@@ -1,4 +1,4 @@
-#include "tiles/ChannelLogoTileState.h"
+#include "widgets/tiles/ChannelLogoTileState.h"
 #include "widgets/artwork/ArtworkLoader.h"
 
 #include "support/Async.h"
