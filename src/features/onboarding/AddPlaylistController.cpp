@@ -6,6 +6,7 @@
 #include "data/repositories/PlaylistRepository.h"
 #include "data/sources/Completion.h"
 #include "features/common/UiContext.h"
+#include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
 
 using namespace Qt::StringLiterals;
@@ -300,6 +301,9 @@ QCoro::Task<> AddPlaylistController::runSubmit() {
     }
     if (!self) co_return;
     Clock::instance().cancel(limit);
+    // New details of the playlist being watched take effect without a restart, even when the
+    // screen stopped waiting for this save.
+    if (!failure && in.id && m_container) m_container->invalidate(state::contentRepoForActivePlaylistProvider);
     if (seq != m_requestSeq) co_return;
     if (failure) {
         showFailure(failure, u"add/update playlist"_s);

@@ -1,0 +1,66 @@
+#pragma once
+
+// A state container over a private in-memory database and an in-memory secure store, installed
+// as the app container for the screens under test.
+
+#include "core/DesktopExit.h"
+#include "core/Preferences.h"
+#include "core/SecureStorage.h"
+#include "core/i18n/LocaleController.h"
+#include "data/sources/ProviderGuard.h"
+#include "features/common/UiContext.h"
+#include "state/app/RepositoryCells.h"
+#include "state/prefs/PrefHolders.h"
+#include "support/Async.h"
+
+#include <memory>
+#include <optional>
+
+namespace tarvo::test {
+
+class OnboardingFixture {
+public:
+    OnboardingFixture() {
+        DesktopExit::reset();
+        ProviderGuard::reset();
+        // The language lookup lives for the whole process: give it a store that does too.
+        static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
+        Preferences::setInstance(localePrefs.get());
+        (void)i18n::LocaleController::instance();
+        Preferences::setInstance(prefs.get());
+        // Fields are buttons with the built-in keyboard, as on a TV.
+        prefs->setValue(QStringLiteral("use_own_keyboard"), true);
+        container = std::make_unique<state::Container>();
+        container->overrideValue(state::preferencesProvider, prefs.get());
+        container->overrideWith(state::appDatabaseProvider, [](state::Ref& ref) {
+            return state::openAppDatabase(ref, {QStringLiteral(":memory:")});
+        });
+        auto backend = secrets;
+        container->overrideWith(state::playlistRepositoryProvider, [backend](state::Ref& ref) {
+            auto database = ref.watch(state::appDatabaseProvider);
+            return std::shared_ptr<PlaylistRepository>(new PlaylistRepository(*database, SerialSecureStorage(backend)),
+                                                       [database](PlaylistRepository* p) { delete p; });
+        });
+        scope.emplace(container.get());
+    }
+    ~OnboardingFixture() {
+        scope.reset();
+        container.reset();
+        Preferences::setInstance(nullptr);
+        ProviderGuard::reset();
+        DesktopExit::reset();
+    }
+    OnboardingFixture(const OnboardingFixture&) = delete;
+    OnboardingFixture& operator=(const OnboardingFixture&) = delete;
+
+    [[nodiscard]] db::AppDatabase& database() const { return *container->read(state::appDatabaseProvider); }
+    [[nodiscard]] std::vector<db::Playlist> playlists() const { return await(database().allPlaylists()); }
+    [[nodiscard]] std::vector<db::Profile> profiles() const { return await(database().allProfiles()); }
+
+    std::unique_ptr<Preferences> prefs = Preferences::inMemory();
+    std::shared_ptr<MemorySecureBackend> secrets = std::make_shared<MemorySecureBackend>();
+    std::unique_ptr<state::Container> container;
+    std::optional<ui::ScopedAppContainer> scope;
+};
+
+} // namespace tarvo::test

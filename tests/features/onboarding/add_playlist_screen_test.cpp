@@ -1,0 +1,144 @@
+// The add-playlist screen driven with keys, as on a TV: where focus starts and goes, the
+// built-in keyboard, field messages, the provider's verdict on screen and the way back to the
+// main button.
+#include "features/onboarding/AddPlaylistController.h"
+
+#include "fakes/FakeXtreamPanel.h"
+#include "features/onboarding/OnboardingFixture.h"
+#include "support/Async.h"
+#include "support/QmlHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using tarvo::ui::AddPlaylistController;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class AddPlaylistScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        panel.setCredentials("viewer", "secret");
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+                               "AddPlaylistScreen { width: 1280; height: 720; showAppBar: false; focus: true }"))
+            << h.errors().toStdString();
+        h.settle(100);
+        ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
+        ASSERT_NE(ctl, nullptr);
+    }
+    bool focusIn(const QString& name) const {
+        QQuickItem* target = h.item(name);
+        QQuickItem* f = h.focused();
+        return target && f && (f == target || target->isAncestorOf(f));
+    }
+    // Presses `key` until focus is inside `name` (at most `limit` times).
+    bool moveTo(const QString& name, int key = Qt::Key_Down, int limit = 12) {
+        for (int i = 0; i < limit && !focusIn(name); ++i) {
+            h.press(key);
+            h.settle(40);
+        }
+        return focusIn(name);
+    }
+    // Opens the field's keyboard, types and closes it.
+    void typeInto(const QString& field, const QString& text) {
+        ASSERT_TRUE(moveTo(field)) << field.toStdString() << " never focused; at " << h.focusedName().toStdString();
+        h.press(Qt::Key_Return);
+        h.settle(80);
+        ASSERT_NE(h.item(u"tvKeyboardSheet"_s), nullptr);
+        for (const QChar ch : QString(text))
+            QTest::sendKeyEvent(QTest::Click, h.window(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        h.press(Qt::Key_Return);
+        h.settle(80);
+    }
+    QString fieldError(const QString& field) const {
+        auto* e = h.item(field)->findChild<QQuickItem*>(u"fieldError"_s);
+        return e && e->isVisible() ? e->property("text").toString() : QString();
+    }
+
+    OnboardingFixture fx;
+    FakeXtreamPanel panel;
+    QmlHarness h;
+    AddPlaylistController* ctl{nullptr};
+};
+
+TEST_F(AddPlaylistScreenTest, FocusStartsOnXtreamAndTheChipsSwitchTheForm) {
+    EXPECT_TRUE(focusIn(u"sourceXtream"_s)) << h.focusedName().toStdString();
+    EXPECT_TRUE(h.item(u"fieldServer"_s)->isVisible());
+    EXPECT_EQ(h.item(u"add-playlist-cta"_s)->findChild<QQuickItem*>(u"primaryButtonLabel"_s)->property("text"),
+              u"Connect"_s);
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Return);
+    h.settle(60);
+    EXPECT_EQ(ctl->sourceType(), int(AddPlaylistController::M3u));
+    EXPECT_FALSE(h.item(u"fieldServer"_s)->isVisible());
+    EXPECT_TRUE(h.item(u"fieldM3u"_s)->isVisible());
+    EXPECT_EQ(h.item(u"add-playlist-cta"_s)->findChild<QQuickItem*>(u"primaryButtonLabel"_s)->property("text"),
+              u"Add playlist"_s);
+    h.shot(u"add_playlist_m3u"_s);
+}
+
+TEST_F(AddPlaylistScreenTest, EmptyFieldsShowRequiredAndNothingIsAsked) {
+    ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
+    h.press(Qt::Key_Return);
+    h.settle(60);
+    for (const QString& f : {u"fieldName"_s, u"fieldServer"_s, u"fieldUsername"_s, u"fieldPassword"_s})
+        EXPECT_EQ(fieldError(f), u"Required"_s) << f.toStdString();
+    EXPECT_FALSE(ctl->busy());
+    EXPECT_EQ(panel.totalHits(), 0);
+}
+
+TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures) {
+    panel.setAccountStatus("Expired");
+    QSignalSpy done(ctl, &AddPlaylistController::done);
+    typeInto(u"fieldName"_s, u"Home"_s);
+    typeInto(u"fieldServer"_s, panel.base());
+    typeInto(u"fieldUsername"_s, u"viewer"_s);
+    typeInto(u"fieldPassword"_s, u"secret"_s);
+    EXPECT_EQ(ctl->name()->text(), u"Home"_s);
+    EXPECT_EQ(ctl->password()->text(), u"secret"_s);
+    ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !ctl->errorText().isEmpty(); }, 20'000));
+    h.settle(150);
+    EXPECT_TRUE(h.item(u"addPlaylistError"_s)->isVisible());
+    EXPECT_TRUE(h.item(u"freeFeaturesOffer"_s)->isVisible());
+    EXPECT_TRUE(focusIn(u"add-playlist-cta"_s)) << "focus returns to the main button";
+    h.shot(u"add_playlist_expired"_s);
+
+    h.press(Qt::Key_Up);
+    h.settle(40);
+    ASSERT_TRUE(focusIn(u"exploreFree"_s)) << h.focusedName().toStdString();
+    h.press(Qt::Key_Return);
+    EXPECT_TRUE(fx.container->read(state::demoModeProvider));
+    EXPECT_EQ(done.size(), 1);
+}
+
+TEST_F(AddPlaylistScreenTest, CancelWhileBusyGivesTheFormBack) {
+    panel.addFault("account", PanelFault::slowFirstByte(1500));
+    ctl->name()->setText(u"Home"_s);
+    ctl->server()->setText(panel.base());
+    ctl->username()->setText(u"viewer"_s);
+    ctl->password()->setText(u"secret"_s);
+    ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
+    h.press(Qt::Key_Return);
+    h.settle(80);
+    ASSERT_TRUE(ctl->busy());
+    EXPECT_TRUE(h.item(u"primaryButtonBusy"_s)->isVisible());
+    EXPECT_FALSE(h.item(u"fieldName"_s)->isEnabled());
+    h.shot(u"add_playlist_busy"_s);
+    h.press(Qt::Key_Return);
+    EXPECT_TRUE(ctl->busy()) << "the busy main button does nothing";
+    ASSERT_TRUE(moveTo(u"addPlaylistCancel"_s));
+    h.press(Qt::Key_Return);
+    h.settle(80);
+    EXPECT_FALSE(ctl->busy());
+    EXPECT_TRUE(h.item(u"fieldName"_s)->isEnabled());
+    EXPECT_TRUE(focusIn(u"add-playlist-cta"_s));
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The create-profile screen driven with keys: the name typed on the built-in keyboard shows in
+// the preview, the icon picker appears in icon mode, and Save stores the choice.
+#include "features/onboarding/CreateProfileController.h"
+
+#include "features/onboarding/OnboardingFixture.h"
+#include "support/Async.h"
+#include "support/QmlHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using tarvo::ui::CreateProfileController;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CreateProfileScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+                               "CreateProfileScreen { width: 1280; height: 720; focus: true }"))
+            << h.errors().toStdString();
+        ctl = h.object<CreateProfileController>(u"createProfileController"_s);
+        ASSERT_NE(ctl, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ctl->ready(); }));
+        h.settle(100);
+    }
+    bool focusIn(const QString& name) const {
+        QQuickItem* target = h.item(name);
+        QQuickItem* f = h.focused();
+        return target && f && (f == target || target->isAncestorOf(f));
+    }
+    bool moveTo(const QString& name, int key = Qt::Key_Down, int limit = 12) {
+        for (int i = 0; i < limit && !focusIn(name); ++i) {
+            h.press(key);
+            h.settle(40);
+        }
+        return focusIn(name);
+    }
+    QString previewLetter() const {
+        return h.item(u"avatarPreview"_s)->findChild<QQuickItem*>(u"avatarLetter"_s)->property("text").toString();
+    }
+
+    OnboardingFixture fx;
+    QmlHarness h;
+    CreateProfileController* ctl{nullptr};
+};
+
+TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
+    EXPECT_TRUE(focusIn(u"profileName"_s)) << h.focusedName().toStdString();
+    EXPECT_EQ(previewLetter(), u"?"_s);
+    h.press(Qt::Key_Return);
+    h.settle(80);
+    ASSERT_NE(h.item(u"tvKeyboardSheet"_s), nullptr);
+    for (const QChar ch : QString(u"\u00e9va"_s))
+        QTest::sendKeyEvent(QTest::Click, h.window(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    h.press(Qt::Key_Return);
+    h.settle(80);
+    EXPECT_EQ(ctl->name()->text(), u"\u00e9va"_s);
+    EXPECT_EQ(previewLetter(), u"\u00c9"_s);
+    h.shot(u"create_profile_letter"_s);
+
+    EXPECT_FALSE(h.item(u"iconPicker"_s)->isVisible());
+    ASSERT_TRUE(moveTo(u"styleLetter"_s));
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Return);
+    h.settle(60);
+    EXPECT_TRUE(ctl->useIcon());
+    EXPECT_TRUE(h.item(u"iconPicker"_s)->isVisible());
+    ASSERT_TRUE(moveTo(u"icon_star"_s));
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(moveTo(u"colour_0"_s));
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Return);
+    h.settle(60);
+    EXPECT_EQ(ctl->avatarToken(), u"icon:fox:2"_s);
+    h.shot(u"create_profile_icon"_s);
+
+    QSignalSpy saved(ctl, &CreateProfileController::saved);
+    ASSERT_TRUE(moveTo(u"profileSave"_s));
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return saved.size() == 1; }));
+    EXPECT_EQ(saved.at(0).at(0).toString(), u"default"_s);
+    const auto stored = await(fx.database().profileById(u"default"_s));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->avatar, u"icon:fox:2"_s);
+    EXPECT_EQ(stored->name, u"\u00e9va"_s);
+}
+
+TEST_F(CreateProfileScreenTest, PinFieldShowsWithTheLockAndAShortPinIsRefused) {
+    EXPECT_FALSE(h.item(u"profilePin"_s)->isVisible());
+    ctl->name()->setText(u"Jo"_s);
+    ASSERT_TRUE(moveTo(u"pinSwitch"_s));
+    h.press(Qt::Key_Return);
+    h.settle(60);
+    EXPECT_TRUE(ctl->pinLock());
+    EXPECT_TRUE(h.item(u"profilePin"_s)->isVisible());
+    ctl->pin()->setText(u"123"_s);
+    ASSERT_TRUE(moveTo(u"profileSave"_s));
+    h.press(Qt::Key_Return);
+    h.settle(60);
+    EXPECT_TRUE(h.item(u"profileError"_s)->isVisible());
+    EXPECT_EQ(h.item(u"profileError"_s)->property("text").toString(), u"PIN must be exactly 4 digits."_s);
+    h.shot(u"create_profile_pin_error"_s);
+}
+
+TEST_F(CreateProfileScreenTest, SkipIsOfferedAndReported) {
+    QSignalSpy skipped(h.root(), SIGNAL(skipped()));
+    ASSERT_TRUE(moveTo(u"profileSkip"_s, Qt::Key_Up));
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(skipped.size(), 1);
+}
+
+} // namespace
