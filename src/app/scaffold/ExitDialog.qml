@@ -46,7 +46,9 @@ Item {
                 width: parent.width
                 spacing: 12
                 ExitButton {
+                    id: stay
                     objectName: "exitStay"
+                    KeyNavigation.right: close
                     width: (parent.width - 12) / 2
                     label: Strings.tr("stay")
                     background: TarvoColors.accent
@@ -54,7 +56,9 @@ Item {
                     onSelect: dialog.answered(false)
                 }
                 ExitButton {
+                    id: close
                     objectName: "exitClose"
+                    KeyNavigation.left: stay
                     width: (parent.width - 12) / 2
                     label: Strings.tr("close")
                     background: "#E53935"

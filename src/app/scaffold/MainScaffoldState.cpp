@@ -95,6 +95,18 @@ void MainScaffoldState::setNavItems(const QList<QQuickItem*>& items) {
     Q_EMIT navItemsChanged();
 }
 
+QVariantList MainScaffoldState::navItemList() const {
+    QVariantList out;
+    for (const auto& item : m_navItems) out.push_back(QVariant::fromValue(static_cast<QObject*>(item.data())));
+    return out;
+}
+
+void MainScaffoldState::setNavItemList(const QVariantList& items) {
+    QList<QQuickItem*> list;
+    for (const QVariant& v : items) list.push_back(qobject_cast<QQuickItem*>(v.value<QObject*>()));
+    setNavItems(list);
+}
+
 void MainScaffoldState::setNavBar(QQuickItem* bar) {
     if (m_navBar == bar) return;
     m_navBar = bar;
@@ -145,7 +157,7 @@ void MainScaffoldState::unmount() {
     for (const auto& c : m_cellConnections) disconnect(c);
     m_cellConnections.clear();
     disconnect(m_depthConnection);
-    if (m_navigator && m_route && m_route->page()) m_navigator->setPopGuard(m_route->page(), {});
+    releaseBackGuard();
 }
 
 void MainScaffoldState::watchCells() {
@@ -309,27 +321,45 @@ void MainScaffoldState::findRoute() {
         }
     }
     ui::RootNavigator* nav = ui::RootNavigator::of(this);
-    if (nav == m_navigator && route == m_route) return;
+    if (nav == m_navigator && route == m_route) {
+        onNavigatorDepth();
+        return;
+    }
     disconnect(m_depthConnection);
-    if (m_navigator && m_route && m_route->page()) m_navigator->setPopGuard(m_route->page(), {});
+    releaseBackGuard();
     m_navigator = nav;
     m_route = route;
-    if (m_navigator && m_route && m_route->page()) {
-        // The shell itself is never popped: back on it runs the back path instead.
-        QPointer<MainScaffoldState> self(this);
-        m_navigator->setPopGuard(m_route->page(), [self] {
-            if (self) self->back();
-            return false;
-        });
+    if (m_navigator)
         m_depthConnection = connect(m_navigator, &ui::RootNavigator::depthChanged, this,
                                     &MainScaffoldState::onNavigatorDepth);
-    }
     Q_EMIT navigatorChanged();
     onNavigatorDepth();
 }
 
+void MainScaffoldState::installBackGuard() {
+    // The route learns its page only once the page is built: install the guard when it is known.
+    QQuickItem* page = m_route ? m_route->page() : nullptr;
+    if (!m_navigator || !page || m_guardPage == page) return;
+    releaseBackGuard();
+    m_guardPage = page;
+    // The shell itself is never popped: back on it runs the back path instead.
+    QPointer<MainScaffoldState> self(this);
+    m_navigator->setPopGuard(page, [self] {
+        if (self) self->back();
+        return false;
+    });
+}
+
+void MainScaffoldState::releaseBackGuard() {
+    if (m_navigator && m_guardPage) m_navigator->setPopGuard(m_guardPage, {});
+    m_guardPage = nullptr;
+}
+
 void MainScaffoldState::onNavigatorDepth() {
-    const bool onTop = !m_navigator || !m_route || m_navigator->currentRoute() == m_route;
+    installBackGuard();
+    // While the scaffold's own route is still being pushed there is no current route yet.
+    const ui::NavRoute* top = m_navigator ? m_navigator->currentRoute() : nullptr;
+    const bool onTop = !top || !m_route || top == m_route;
     if (onTop == !m_covered) return;
     setCovered(!onTop);
     if (onTop) {

@@ -41,7 +41,7 @@ class MainScaffoldState : public QQuickItem {
     Q_PROPERTY(int friendRequestCount READ friendRequestCount NOTIFY friendRequestCountChanged)
     Q_PROPERTY(QString settingsBadge READ settingsBadge NOTIFY friendRequestCountChanged)
     // The navigation bar's items of tabs 0 to 5 (Search has none) and the bar itself.
-    Q_PROPERTY(QList<QQuickItem*> navItems READ navItems WRITE setNavItems NOTIFY navItemsChanged)
+    Q_PROPERTY(QVariantList navItems READ navItemList WRITE setNavItemList NOTIFY navItemsChanged)
     Q_PROPERTY(QQuickItem* navBar READ navBar WRITE setNavBar NOTIFY navItemsChanged)
     Q_PROPERTY(tarvo::ui::RootNavigator* navigator READ navigator NOTIFY navigatorChanged)
 public:
@@ -69,6 +69,8 @@ public:
     [[nodiscard]] QString settingsBadge() const { return badgeText(m_friendRequestCount); }
     [[nodiscard]] QList<QQuickItem*> navItems() const;
     void setNavItems(const QList<QQuickItem*>& items);
+    [[nodiscard]] QVariantList navItemList() const;
+    void setNavItemList(const QVariantList& items);
     [[nodiscard]] QQuickItem* navBar() const { return m_navBar; }
     void setNavBar(QQuickItem* bar);
     [[nodiscard]] ui::RootNavigator* navigator() const { return m_navigator; }
@@ -141,6 +143,8 @@ private:
     void attachToWindow(QQuickWindow* window);
     void findRoute();
     void onNavigatorDepth();
+    void installBackGuard();
+    void releaseBackGuard();
     void setCovered(bool on);
     [[nodiscard]] bool pageCoversShell() const;
     [[nodiscard]] bool elementHoldsFocus() const;
@@ -178,6 +182,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<ui::RootNavigator> m_navigator;
     QPointer<ui::NavRoute> m_route;
+    QPointer<QQuickItem> m_guardPage;
     QMetaObject::Connection m_depthConnection;
 
     int m_nextDialogId{1};

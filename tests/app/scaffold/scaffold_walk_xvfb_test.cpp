@@ -1,0 +1,174 @@
+// The main scaffold in a real window, driven only by keys: every tab from the navigation bar,
+// the pages the bar opens, and back from a tab to Home and on to the exit dialog.
+#include "app/scaffold/ScaffoldTestKit.h"
+#include "features/common/UiContext.h"
+#include "support/QmlHarness.h"
+#include "support/QtPrinters.h"
+#include "widgets/shell/FullscreenHost.h"
+#include "widgets/shell/PcShellInput.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(TarvoTVPlugin)
+Q_IMPORT_QML_PLUGIN(TarvoTV_AppPlugin)
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class StillWindow final : public ui::FullscreenHost {
+public:
+    void toggleFullscreen(const QString&) override {}
+    QCoro::Task<bool> isFullscreen() override { co_return false; }
+    QCoro::Task<> setFullscreen(bool, const QString&) override { co_return; }
+};
+
+const QByteArray kPage = R"(
+import QtQuick
+import TarvoTV
+import TarvoTV.App
+Item {
+    width: 1280; height: 720
+    PcShellInput {
+        objectName: "input"
+        anchors.fill: parent
+        navigator: nav
+        RootNavigator {
+            id: nav
+            objectName: "nav"
+            anchors.fill: parent
+            focus: true
+            isRoot: true
+            initialPage: Component { MainScaffold { anchors.fill: parent } }
+        }
+    }
+})";
+
+class ScaffoldWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
+        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        input = qobject_cast<ui::PcShellInput*>(h.item(QStringLiteral("input")));
+        ASSERT_TRUE(input);
+        input->setFullscreenHost(&still);
+        shell = h.object<app::MainScaffoldState>(QStringLiteral("scaffoldState"));
+        ASSERT_TRUE(shell);
+        h.settle(200);
+    }
+    void TearDown() override {
+        if (input) input->setFullscreenHost(nullptr);
+    }
+
+    // Which tab slots hold a page right now.
+    std::vector<int> builtTabs() {
+        std::vector<int> out;
+        for (int i = 0; i < app::kShellTabCount; ++i)
+            if (h.item(QStringLiteral("tabPage%1").arg(i))) out.push_back(i);
+        return out;
+    }
+    void press(const QString& keys) { h.pressKeys(keys, 60); h.settle(120); }
+
+    ScaffoldFixture f{true, false};
+    ui::ScopedAppContainer scope{&f.cells()};
+    StillWindow still;
+    QmlHarness h;
+    ui::PcShellInput* input{nullptr};
+    app::MainScaffoldState* shell{nullptr};
+};
+
+} // namespace
+
+TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
+    ASSERT_EQ(h.focusedName(), QStringLiteral("navTab0")) << "the Home item starts with focus";
+    EXPECT_EQ(builtTabs(), std::vector<int>{0});
+    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_home")).isEmpty());
+
+    press(QStringLiteral("Left"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("navTab0")) << "Left on the first item stays";
+
+    for (int tab = 1; tab <= 5; ++tab) {
+        press(QStringLiteral("Right,Return"));
+        EXPECT_EQ(h.focusedName(), QStringLiteral("navTab%1").arg(tab));
+        EXPECT_EQ(shell->currentTab(), tab);
+        EXPECT_EQ(builtTabs(), std::vector<int>{tab}) << "only the shown tab is built";
+    }
+    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_hub")).isEmpty());
+    press(QStringLiteral("Right,Return"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("navSearch"));
+    EXPECT_EQ(shell->currentTab(), 6);
+    EXPECT_EQ(f.cells().read(app::currentActivityProvider), std::optional<QString>(QStringLiteral("Search")));
+
+    // Settings opens as a page over the scaffold; back closes it and the tab is published again.
+    press(QStringLiteral("Right,Right"));
+    ASSERT_EQ(h.focusedName(), QStringLiteral("navSettings"));
+    press(QStringLiteral("Right"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("navSettings")) << "Right on the last item stays";
+    press(QStringLiteral("Return"));
+    ASSERT_TRUE(h.item(QStringLiteral("settingsPage")));
+    EXPECT_TRUE(shell->covered());
+    EXPECT_EQ(f.cells().read(app::currentActivityProvider), std::optional<QString>(QStringLiteral("Settings")));
+    auto* nav = h.object<ui::RootNavigator>(QStringLiteral("nav"));
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav->depth(), 2);
+    press(QStringLiteral("Left"));
+    EXPECT_FALSE(h.focusedName().startsWith(QStringLiteral("navTab"))) << "keys stay with the page on top";
+    press(QStringLiteral("Escape"));
+    EXPECT_FALSE(h.item(QStringLiteral("settingsPage")));
+    EXPECT_FALSE(shell->covered());
+    EXPECT_EQ(f.cells().read(app::currentActivityProvider), std::optional<QString>(QStringLiteral("Search")));
+
+    // Search and Live both go back to Home first.
+    press(QStringLiteral("Escape"));
+    EXPECT_EQ(shell->currentTab(), 0);
+    shell->selectTab(1);
+    h.settle(100);
+    press(QStringLiteral("Escape"));
+    EXPECT_EQ(shell->currentTab(), 0);
+    EXPECT_FALSE(h.item(QStringLiteral("exitDialog")));
+
+    // Back on Home asks, with Stay focused.
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(h.item(QStringLiteral("exitDialog")));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("exitStay"));
+    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_exit_dialog")).isEmpty());
+    press(QStringLiteral("Return"));
+    EXPECT_FALSE(h.item(QStringLiteral("exitDialog")));
+    EXPECT_EQ(f.seams.exits, 0) << "Stay keeps the app open";
+
+    // Escape on the dialog closes it without an answer: the app stays too.
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(h.item(QStringLiteral("exitDialog")));
+    press(QStringLiteral("Escape"));
+    EXPECT_FALSE(h.item(QStringLiteral("exitDialog")));
+    EXPECT_EQ(f.seams.exits, 0);
+
+    press(QStringLiteral("Escape"));
+    press(QStringLiteral("Right"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("exitClose"));
+    press(QStringLiteral("Return"));
+    EXPECT_EQ(f.seams.adultLocks, 1);
+    EXPECT_EQ(f.seams.exits, 1);
+}
+
+TEST_F(ScaffoldWalk, WithNothingFocusedAnArrowOnlyBringsFocusBackToTheBar) {
+    ASSERT_EQ(shell->navItems().size(), 6);
+    shell->selectTab(3);
+    h.settle(100);
+    // The focused control lets go: focus rests on an enclosing scope, no control holds it.
+    ASSERT_TRUE(h.focused());
+    h.focused()->setFocus(false);
+    h.settle(50);
+    ASSERT_NE(h.focusedName(), QStringLiteral("navTab3"));
+    press(QStringLiteral("Down"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("navTab3")) << "the current tab's item, and Down moved nothing further";
+    shell->selectTab(6);
+    h.focused()->setFocus(false);
+    press(QStringLiteral("Up"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("navTab0")) << "on Search the Home item takes focus";
+}
