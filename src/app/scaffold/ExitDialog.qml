@@ -12,10 +12,14 @@ Item {
 
     signal answered(bool result)
 
+    // A dialog route may size the page by its implicit size.
+    implicitWidth: 460
+    implicitHeight: card.height
+
     Rectangle {
         id: card
         anchors.centerIn: parent
-        width: Math.min(460, dialog.width - 48)
+        width: dialog.width > 508 ? 460 : Math.max(280, dialog.width - 48)
         height: column.implicitHeight + 48
         radius: 8
         color: TarvoColors.bgSecondary
