@@ -26,7 +26,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 14
             spacing: 10
-            TarvoIcon { name: host.banners ? host.banners.icon : ""; size: 20; color: TarvoColors.accent }
+            OverlayIcon { name: host.banners ? host.banners.icon : ""; size: 20; color: TarvoColors.accent }
             Column {
                 width: parent.width - 30
                 StyledText {

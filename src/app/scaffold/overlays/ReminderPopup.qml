@@ -19,7 +19,7 @@ Item {
         focus: visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.dismiss() } }
         onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? watchBtn : dismissBtn).forceActiveFocus())
-        TarvoIcon { name: "notifications_active"; size: 22; color: TarvoColors.accent }
+        OverlayIcon { name: "notifications_active"; size: 22; color: TarvoColors.accent }
         StyledText { objectName: "reminderTitle"; width: parent.width; text: popup.flow ? popup.flow.title : ""; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
         StyledText {
             objectName: "reminderStarting"

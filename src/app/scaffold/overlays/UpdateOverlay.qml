@@ -36,7 +36,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(520, overlay.width - 64)
         spacing: 0
-        TarvoIcon { name: overlay.icon; size: 44; color: TarvoColors.accent }
+        OverlayIcon { name: overlay.icon; size: 44; color: TarvoColors.accent }
         Item { width: 1; height: 16 }
         StyledText {
             objectName: "overlayTitle"
