@@ -6,9 +6,7 @@
 #include "data/m3u/M3uParser.h"
 #include "data/models/LiveChannel.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QVarLengthArray>
 
 #include <benchmark/benchmark.h>
 
@@ -52,45 +50,23 @@ QByteArray generatePlaylist(int entries)
     return out;
 }
 
-// The M3U catalogue's stream id: "m3u:" + 16 hex digits of the address's SHA-1, built with
-// one allocation (the result) per entry.
-QString streamIdFor(const QString& url)
+// The list the way the M3U catalogue reads it: channels with their SHA-1 stream ids and category
+// ids, texts packed.
+QList<LiveChannel> parseToChannels(const QByteArray& bytes)
 {
-    thread_local QCryptographicHash sha(QCryptographicHash::Sha1);
-    sha.reset();
-    QVarLengthArray<char, 512> utf8;
-    bool ascii = true;
-    for (const QChar c : url) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-        utf8.append(char(c.unicode()));
-    }
-    if (ascii)
-        sha.addData(QByteArrayView(utf8.constData(), utf8.size()));
-    else
-        sha.addData(url.toUtf8());
-    const QByteArrayView digest = sha.resultView();
-    static const char hex[] = "0123456789abcdef";
-    char16_t id[20] = {u'm', u'3', u'u', u':'};
-    for (int i = 0; i < 8; ++i) {
-        id[4 + i * 2] = char16_t(hex[(uchar(digest[i]) >> 4) & 0xF]);
-        id[5 + i * 2] = char16_t(hex[uchar(digest[i]) & 0xF]);
-    }
-    return QString(reinterpret_cast<const QChar*>(id), 20);
+    return M3uParser::parseCatalogueUtf8(QByteArrayView(bytes)).channels;
 }
 
-// `hashIds`: the M3U catalogue's SHA-1 stream ids; without it the position serves as the id,
-// which shows what the parse and the values cost on their own.
-QList<LiveChannel> parseToChannels(const QByteArray& bytes, bool hashIds = true)
+// The previous way, for comparison: one ParsedChannel (a QString per text) per entry, then a
+// LiveChannel from its values.
+QList<LiveChannel> parseViaEntries(const QByteArray& bytes)
 {
     QList<LiveChannel> channels;
     channels.reserve(M3uParser::countEntriesUtf8(QByteArrayView(bytes)));
     qint64 position = 0;
     M3uParser::parseUtf8(QByteArrayView(bytes), [&](ParsedChannel&& e) {
         LiveChannel::Data d;
-        d.streamId = hashIds ? streamIdFor(e.url()) : QString::number(position + 1);
+        d.streamId = QString::number(position + 1);
         d.name = e.name();
         d.icon = e.tvgLogo();
         d.epgChannelId = e.tvgId();
@@ -98,7 +74,7 @@ QList<LiveChannel> parseToChannels(const QByteArray& bytes, bool hashIds = true)
         d.num = ++position;
         d.streamUrl = e.url();
         d.headers = e.headers();
-        channels.append(LiveChannel(std::move(d)));
+        channels.append(LiveChannel(d));
     });
     return channels;
 }
@@ -109,18 +85,18 @@ void BM_M3uToLiveChannels(benchmark::State& state)
 }
 BENCHMARK(BM_M3uToLiveChannels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_M3uToLiveChannelsWithoutHashIds(benchmark::State& state)
+void BM_M3uViaParsedEntries(benchmark::State& state)
 {
     qint64 entries = 0;
     for (auto _ : state) {
-        const QList<LiveChannel> channels = parseToChannels(g_input, false);
+        const QList<LiveChannel> channels = parseViaEntries(g_input);
         entries = channels.size();
         benchmark::DoNotOptimize(channels.constData());
     }
     state.counters["entries/s"] = benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate);
     state.SetBytesProcessed(int64_t(state.iterations()) * g_input.size());
 }
-BENCHMARK(BM_M3uToLiveChannelsWithoutHashIds)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_M3uViaParsedEntries)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_M3uParseOnly(benchmark::State& state)
 {

@@ -1,6 +1,9 @@
 #include "data/m3u/M3uParser.h"
 
 #include <QChar>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -207,10 +210,21 @@ int attrFor(View<Char> name)
     return header < 0 ? -1 : AttrHeaderFirst + header;
 }
 
+// What the lines before an address line said about it, as views into the text.
+template <class Char>
+struct EntryViews {
+    View<Char> url;
+    View<Char> name; // never empty: the display name, else tvg-name, else the address
+    View<Char> tvgId;
+    View<Char> tvgLogo;
+    View<Char> group;
+    View<Char> headers[HeaderCount];
+};
+
 template <class Char, class Sink>
 class Scanner {
 public:
-    explicit Scanner(const Sink& sink) : m_sink(sink) {}
+    explicit Scanner(Sink& sink) : m_sink(sink) {}
 
     void run(View<Char> text)
     {
@@ -309,18 +323,54 @@ private:
             m_headers[header] = value;
     }
 
-    std::optional<QString> attrText(int attr)
+    void addEntry(View<Char> url)
     {
-        const View<Char> v = m_attrs[attr];
+        EntryViews<Char> e;
+        e.url = url;
+        e.name = !m_name.empty() ? m_name : !m_attrs[TvgName].empty() ? m_attrs[TvgName] : url;
+        e.tvgId = m_attrs[TvgId];
+        e.tvgLogo = m_attrs[TvgLogo];
+        e.group = m_attrs[GroupTitle];
+        std::copy(std::begin(m_headers), std::end(m_headers), std::begin(e.headers));
+        m_sink(e);
+    }
+
+    Sink& m_sink;
+    View<Char> m_name;
+    View<Char> m_attrs[AttrCount];
+    View<Char> m_headers[HeaderCount];
+};
+
+// Turns entry views into ParsedChannel values for a caller's sink.
+template <class Char, class Out>
+class ParsedEmitter {
+public:
+    explicit ParsedEmitter(const Out& out) : m_out(out) {}
+
+    void operator()(const EntryViews<Char>& e)
+    {
+        QString urlText = toText(e.url);
+        QString name = e.name.data() == e.url.data() && e.name.size() == e.url.size() ? urlText : toText(e.name);
+        QMap<QString, QString> headers;
+        for (int h = 0; h < HeaderCount; ++h) {
+            if (!e.headers[h].empty())
+                headers.insert(headerName(h), toText(e.headers[h]));
+        }
+        m_out(ParsedChannel(std::move(name), std::move(urlText), optionalText(e.tvgId), optionalText(e.tvgLogo),
+                            groupText(e.group), std::move(headers)));
+    }
+
+private:
+    static std::optional<QString> optionalText(View<Char> v)
+    {
         if (v.empty())
             return std::nullopt;
         return toText(v);
     }
 
     // Group titles repeat across thousands of entries: share one string per distinct title.
-    std::optional<QString> groupText()
+    std::optional<QString> groupText(View<Char> v)
     {
-        const View<Char> v = m_attrs[GroupTitle];
         if (v.empty())
             return std::nullopt;
         if (v == m_lastGroupView)
@@ -333,29 +383,7 @@ private:
         return m_lastGroup;
     }
 
-    void addEntry(View<Char> url)
-    {
-        QString urlText = toText(url);
-        QString name;
-        if (!m_name.empty())
-            name = toText(m_name);
-        else if (!m_attrs[TvgName].empty())
-            name = toText(m_attrs[TvgName]);
-        else
-            name = urlText;
-        QMap<QString, QString> headers;
-        for (int h = 0; h < HeaderCount; ++h) {
-            if (!m_headers[h].empty())
-                headers.insert(headerName(h), toText(m_headers[h]));
-        }
-        m_sink(ParsedChannel(std::move(name), std::move(urlText), attrText(TvgId), attrText(TvgLogo),
-                             groupText(), std::move(headers)));
-    }
-
-    const Sink& m_sink;
-    View<Char> m_name;
-    View<Char> m_attrs[AttrCount];
-    View<Char> m_headers[HeaderCount];
+    const Out& m_out;
     std::unordered_map<View<Char>, QString> m_groups;
     View<Char> m_lastGroupView;
     QString m_lastGroup;
@@ -397,14 +425,145 @@ std::string_view narrow(QByteArrayView utf8) { return std::string_view(utf8.data
 
 } // namespace
 
-void M3uParser::parse(QStringView text, const Sink& sink)
+namespace {
+
+// Builds the catalogue's channels straight from the byte views: no string per text, one id per
+// address, one category per distinct group title.
+class CatalogueEmitter {
+public:
+    explicit CatalogueEmitter(M3uParser::Catalogue& out) : m_out(out) {}
+
+    void operator()(const EntryViews<char>& e)
+    {
+        const QByteArrayView url(e.url.data(), qsizetype(e.url.size()));
+        char id[20];
+        streamIdInto(url, id);
+        LiveChannel::Utf8Texts t;
+        t.streamId = QByteArrayView(id, 20);
+        t.name = QByteArrayView(e.name.data(), qsizetype(e.name.size()));
+        if (!e.tvgLogo.empty())
+            t.icon = QByteArrayView(e.tvgLogo.data(), qsizetype(e.tvgLogo.size()));
+        if (!e.tvgId.empty())
+            t.epgChannelId = QByteArrayView(e.tvgId.data(), qsizetype(e.tvgId.size()));
+        t.categoryId = QByteArrayView(categoryFor(e.group));
+        t.streamUrl = url;
+        m_out.channels.append(LiveChannel(t, m_packer, ++m_number, headersFor(e)));
+    }
+
+    static void streamIdInto(QByteArrayView url, char (&out)[20])
+    {
+        thread_local QCryptographicHash sha(QCryptographicHash::Sha1);
+        sha.reset();
+        sha.addData(url);
+        const QByteArrayView digest = sha.resultView();
+        static const char hex[] = "0123456789abcdef";
+        std::memcpy(out, "m3u:", 4);
+        for (int i = 0; i < 8; ++i) {
+            out[4 + i * 2] = hex[(uchar(digest[i]) >> 4) & 0xF];
+            out[5 + i * 2] = hex[uchar(digest[i]) & 0xF];
+        }
+    }
+
+private:
+    // Group titles repeat across thousands of entries: one id (and one category) per title.
+    const QByteArray& categoryFor(std::string_view group)
+    {
+        if (m_lastGroup && group == m_lastGroupView)
+            return *m_lastGroup;
+        auto it = m_groups.find(group);
+        if (it == m_groups.end()) {
+            const std::optional<QString> title = group.empty()
+                ? std::nullopt
+                : std::optional<QString>(QString::fromUtf8(group.data(), qsizetype(group.size())));
+            const QString id = m3uCategoryId(title);
+            auto known = m_ids.find(id);
+            if (known == m_ids.end()) {
+                known = m_ids.insert(id, id.toUtf8());
+                m_out.categories.append(Category(id, m3uCategoryName(title)));
+            }
+            it = m_groups.emplace(group, known.value()).first;
+        }
+        m_lastGroupView = group;
+        m_lastGroup = &it->second;
+        return it->second;
+    }
+
+    // Lists that set headers mostly repeat the same ones: share the map while they do.
+    QMap<QString, QString> headersFor(const EntryViews<char>& e)
+    {
+        bool any = false;
+        bool same = true;
+        for (int h = 0; h < HeaderCount; ++h) {
+            any = any || !e.headers[h].empty();
+            same = same && e.headers[h] == std::string_view(m_lastHeaderText[h]);
+        }
+        if (!any)
+            return {};
+        if (same && !m_lastHeaders.isEmpty())
+            return m_lastHeaders;
+        QMap<QString, QString> headers;
+        for (int h = 0; h < HeaderCount; ++h) {
+            m_lastHeaderText[h].assign(e.headers[h]);
+            if (!e.headers[h].empty())
+                headers.insert(headerName(h), toText(e.headers[h]));
+        }
+        m_lastHeaders = headers;
+        return headers;
+    }
+
+    M3uParser::Catalogue& m_out;
+    TextPacker m_packer;
+    qint64 m_number = 0;
+    std::unordered_map<std::string_view, QByteArray> m_groups;
+    QHash<QString, QByteArray> m_ids;
+    std::string_view m_lastGroupView;
+    const QByteArray* m_lastGroup = nullptr;
+    std::string m_lastHeaderText[HeaderCount];
+    QMap<QString, QString> m_lastHeaders;
+};
+
+template <class Char, class Out>
+void scanInto(View<Char> text, const Out& out)
 {
-    Scanner<char16_t, Sink>(sink).run(wide(text));
+    ParsedEmitter<Char, Out> emitter(out);
+    Scanner<Char, ParsedEmitter<Char, Out>>(emitter).run(text);
 }
 
-void M3uParser::parseUtf8(QByteArrayView utf8, const Sink& sink)
+} // namespace
+
+void M3uParser::parse(QStringView text, const Sink& sink) { scanInto(wide(text), sink); }
+
+void M3uParser::parseUtf8(QByteArrayView utf8, const Sink& sink) { scanInto(narrow(utf8), sink); }
+
+M3uParser::Catalogue M3uParser::parseCatalogueUtf8(QByteArrayView utf8)
 {
-    Scanner<char, Sink>(sink).run(narrow(utf8));
+    Catalogue out;
+    out.channels.reserve(countEntriesUtf8(utf8));
+    CatalogueEmitter emitter(out);
+    Scanner<char, CatalogueEmitter>(emitter).run(narrow(utf8));
+    return out;
+}
+
+QString m3uStreamId(QByteArrayView urlUtf8)
+{
+    char id[20];
+    CatalogueEmitter::streamIdInto(urlUtf8, id);
+    return QString::fromLatin1(id, 20);
+}
+
+QString m3uCategoryId(const std::optional<QString>& groupTitle)
+{
+    static const QRegularExpression nonAlnum(QStringLiteral("[^a-z0-9]+"));
+    const QString title = groupTitle.value_or(QString()).trimmed();
+    if (title.isEmpty())
+        return QStringLiteral("ungrouped");
+    return title.toLower().replace(nonAlnum, QStringLiteral("_"));
+}
+
+QString m3uCategoryName(const std::optional<QString>& groupTitle)
+{
+    const QString title = groupTitle.value_or(QString()).trimmed();
+    return title.isEmpty() ? QStringLiteral("Ungrouped") : title;
 }
 
 qsizetype M3uParser::countEntries(QStringView text) { return countAddressLines(wide(text)); }
@@ -415,8 +574,7 @@ QList<ParsedChannel> M3uParser::parse(QStringView text)
 {
     QList<ParsedChannel> out;
     out.reserve(countEntries(text));
-    const auto append = [&out](ParsedChannel&& entry) { out.append(std::move(entry)); };
-    Scanner<char16_t, decltype(append)>(append).run(wide(text));
+    scanInto(wide(text), [&out](ParsedChannel&& entry) { out.append(std::move(entry)); });
     return out;
 }
 
@@ -424,8 +582,7 @@ QList<ParsedChannel> M3uParser::parseUtf8(QByteArrayView utf8)
 {
     QList<ParsedChannel> out;
     out.reserve(countEntriesUtf8(utf8));
-    const auto append = [&out](ParsedChannel&& entry) { out.append(std::move(entry)); };
-    Scanner<char, decltype(append)>(append).run(narrow(utf8));
+    scanInto(narrow(utf8), [&out](ParsedChannel&& entry) { out.append(std::move(entry)); });
     return out;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/models/Category.h"
+#include "data/models/LiveChannel.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QMap>
@@ -63,9 +66,27 @@ public:
     static void parse(QStringView text, const Sink& sink);
     static void parseUtf8(QByteArrayView utf8, const Sink& sink);
 
+    // The whole list as the M3U catalogue shows it, straight from UTF-8 bytes: channels in file
+    // order numbered from 1, with the stream id m3uStreamId(address) and the category id
+    // m3uCategoryId(group title); categories in order of first use. The channels' texts are
+    // packed (see TextPacker), so this is the way to read big lists.
+    struct Catalogue {
+        QList<LiveChannel> channels;
+        QList<Category> categories;
+    };
+    [[nodiscard]] static Catalogue parseCatalogueUtf8(QByteArrayView utf8);
+
     // The number of entries the text holds (its address lines), for reserving a list up front.
     [[nodiscard]] static qsizetype countEntries(QStringView text);
     [[nodiscard]] static qsizetype countEntriesUtf8(QByteArrayView utf8);
 };
+
+// "m3u:" + the first 16 hex digits of the SHA-1 of the address's UTF-8: stable across reloads.
+[[nodiscard]] QString m3uStreamId(QByteArrayView urlUtf8);
+// A group title as a category id: lower-cased, every run of characters other than a–z and 0–9
+// turned into "_"; "ungrouped" when there is no title or it is blank.
+[[nodiscard]] QString m3uCategoryId(const std::optional<QString>& groupTitle);
+// The name the catalogue shows for a category id made from `groupTitle`.
+[[nodiscard]] QString m3uCategoryName(const std::optional<QString>& groupTitle);
 
 } // namespace tarvo

@@ -2,19 +2,35 @@
 
 #include "support/QtPrinters.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 using namespace tarvo;
 
 namespace {
 
-// Every case runs through both entry points; they must agree.
+// Every case runs through every entry point; they must agree, and the catalogue's channels must
+// carry exactly what the entries say.
 QList<ParsedChannel> parseBoth(const QString& text)
 {
     const QList<ParsedChannel> wide = M3uParser::parse(QStringView(text));
     const QByteArray utf8 = text.toUtf8();
     const QList<ParsedChannel> narrow = M3uParser::parseUtf8(QByteArrayView(utf8));
+    const M3uParser::Catalogue catalogue = M3uParser::parseCatalogueUtf8(QByteArrayView(utf8));
     EXPECT_EQ(wide.size(), narrow.size());
+    EXPECT_EQ(catalogue.channels.size(), narrow.size());
+    for (qsizetype i = 0; i < std::min(catalogue.channels.size(), narrow.size()); ++i) {
+        const LiveChannel& c = catalogue.channels[i];
+        EXPECT_EQ(c.name(), narrow[i].name());
+        EXPECT_EQ(c.streamUrl(), narrow[i].url());
+        EXPECT_EQ(c.epgChannelId(), narrow[i].tvgId());
+        EXPECT_EQ(c.icon(), narrow[i].tvgLogo());
+        EXPECT_EQ(c.categoryId(), m3uCategoryId(narrow[i].groupTitle()));
+        EXPECT_EQ(c.headers(), narrow[i].headers());
+        EXPECT_EQ(c.streamId(), m3uStreamId(narrow[i].url().toUtf8()));
+        EXPECT_EQ(c.num(), i + 1);
+    }
     for (qsizetype i = 0; i < std::min(wide.size(), narrow.size()); ++i) {
         EXPECT_EQ(wide[i].name(), narrow[i].name());
         EXPECT_EQ(wide[i].url(), narrow[i].url());
@@ -165,6 +181,53 @@ TEST(M3uParser, BrokenInputNeverFails)
     const auto invalid = M3uParser::parseUtf8(QByteArrayView("#EXTINF:-1,\xC3(\nhttp://a/\xE2\x82"));
     ASSERT_EQ(invalid.size(), 1);
     EXPECT_EQ(invalid[0].name(), QString::fromUtf8("\xEF\xBF\xBD("));
+}
+
+TEST(M3uCatalogue, IdsCategoriesAndTextsThatOutliveTheirList)
+{
+    // Enough entries to fill several text blocks, with two titles that make one category id.
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < 3000; ++i) {
+        const char* group = i % 3 == 0 ? "UK | Sports" : i % 3 == 1 ? "uk sports" : "";
+        text += "#EXTINF:-1 tvg-id=\"id" + QByteArray::number(i) + "\" group-title=\"" + group + "\",Kanal é " +
+                QByteArray::number(i) + " " + QByteArray(40, 'x') + "\nhttp://h/live/u/p/" + QByteArray::number(i) + ".ts\n";
+    }
+    std::optional<LiveChannel> kept;
+    {
+        M3uParser::Catalogue catalogue = M3uParser::parseCatalogueUtf8(QByteArrayView(text));
+        ASSERT_EQ(catalogue.channels.size(), 3000);
+        ASSERT_EQ(catalogue.categories.size(), 2);
+        EXPECT_EQ(catalogue.categories[0].categoryId(), u"uk_sports");
+        EXPECT_EQ(catalogue.categories[0].categoryName(), u"UK | Sports");
+        EXPECT_EQ(catalogue.categories[1].categoryId(), u"ungrouped");
+        EXPECT_EQ(catalogue.categories[1].categoryName(), u"Ungrouped");
+        EXPECT_EQ(catalogue.channels[1].categoryId(), u"uk_sports");
+        // The id is the first 16 hex digits of the address's SHA-1.
+        EXPECT_EQ(catalogue.channels[0].streamId(), QStringLiteral("m3u:") + QString::fromLatin1(QCryptographicHash::hash(
+                                                                 "http://h/live/u/p/0.ts", QCryptographicHash::Sha1)
+                                                                 .toHex()
+                                                                 .left(16)));
+        kept = catalogue.channels[2999].withPlaylist(QStringLiteral("p1"));
+    }
+    // The list and its other channels are gone; the kept channel still reads its own texts.
+    EXPECT_EQ(kept->name(), QStringLiteral("Kanal é 2999 ") + QString(40, u'x'));
+    EXPECT_EQ(kept->streamUrl(), u"http://h/live/u/p/2999.ts");
+    EXPECT_EQ(kept->epgChannelId(), u"id2999");
+    EXPECT_EQ(kept->identity(), QStringLiteral("p1|") + m3uStreamId("http://h/live/u/p/2999.ts"));
+}
+
+TEST(M3uCatalogue, CategoryIdsFromGroupTitles)
+{
+    const struct {
+        std::optional<QString> title;
+        const char16_t* id;
+    } cases[] = {
+        {std::nullopt, u"ungrouped"},     {QStringLiteral("   "), u"ungrouped"},
+        {QStringLiteral("News"), u"news"}, {QStringLiteral(" UK | Sports "), u"uk_sports"},
+        {QStringLiteral("Ça va"), u"_a_va"}, {QStringLiteral("A::B"), u"a_b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m3uCategoryId(c.title), QString::fromUtf16(c.id)) << c.title.value_or(QStringLiteral("<none>")).toStdString();
 }
 
 } // namespace
