@@ -55,7 +55,17 @@ Item {
         objectName: "scaffoldShell"
         anchors.fill: parent
         active: !shell.showEmptyState && !shell.showSplash
+        // An offer or notice over the tabs keeps their keys from reaching them.
+        enabled: !overlays.coversContent
         sourceComponent: shell.wideLayout ? wideShell : narrowShell
+    }
+
+    // The update offer, the expired-playlist notice, reminder and recording popups and banners.
+    ScaffoldOverlays {
+        id: overlays
+        objectName: "scaffoldOverlays"
+        anchors.fill: parent
+        visible: shellLoader.active
     }
 
     Component {

@@ -3,25 +3,27 @@ import TarvoTV
 
 // One Material icon by name ("live_tv", "swap_horiz"), drawn from the icon font at `size` px
 // in `color`. An unknown name draws nothing but keeps its box, so layouts do not jump.
-Text {
+// An Item around the glyph: a Text's implicit size follows its font metrics and cannot be set.
+Item {
     id: icon
     property string name: ""
     property real size: 24
+    property alias color: glyph.color
 
     readonly property bool known: TarvoIcons.has(name)
 
-    text: TarvoIcons.glyph(name)
-    font.family: TarvoIcons.family
-    font.pixelSize: size
-    color: "white"
-    horizontalAlignment: Text.AlignHCenter
-    verticalAlignment: Text.AlignVCenter
-    // The glyph box is square; the font's line metrics would otherwise pad it vertically.
-    width: size
-    height: size
     implicitWidth: size
     implicitHeight: size
-    lineHeightMode: Text.FixedHeight
-    lineHeight: size
-    renderType: Text.QtRendering
+
+    Text {
+        id: glyph
+        anchors.centerIn: parent
+        text: TarvoIcons.glyph(icon.name)
+        font.family: TarvoIcons.family
+        font.pixelSize: icon.size
+        color: "white"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        renderType: Text.QtRendering
+    }
 }
