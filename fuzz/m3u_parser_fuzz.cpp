@@ -1,6 +1,6 @@
 // Any bytes through the M3U parser, both the UTF-8 and the UTF-16 road. Besides not crashing,
 // the two roads must agree, every entry must have a name and an address, and the up-front count
-// must equal the number of entries.
+// must equal the number of entries. The catalogue road must give the same names and addresses.
 
 #include "data/m3u/M3uParser.h"
 
@@ -15,8 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto wide = tarvo::M3uParser::parse(QStringView(text));
     if (narrow.size() != wide.size() || narrow.size() != tarvo::M3uParser::countEntriesUtf8(bytes))
         std::abort();
+    const auto catalogue = tarvo::M3uParser::parseCatalogueUtf8(bytes);
+    if (catalogue.channels.size() != narrow.size())
+        std::abort();
     for (qsizetype i = 0; i < narrow.size(); ++i) {
         if (narrow[i].name().isEmpty() || narrow[i].url().isEmpty())
+            std::abort();
+        if (catalogue.channels[i].name() != narrow[i].name() || catalogue.channels[i].streamUrl() != narrow[i].url())
             std::abort();
         if (narrow[i].url() != wide[i].url() || narrow[i].name() != wide[i].name())
             std::abort();
