@@ -14,7 +14,7 @@ IconFont::IconFont(QObject* parent) : QObject(parent) {}
 IconFont& IconFont::instance() {
     // Created on first use so the font database exists (a GUI application is running).
     static IconFont* font = [] {
-        auto* f = new IconFont;
+        auto* f = new IconFont(nullptr);
         f->load(defaultFontPath(), defaultCodepointsPath());
         return f;
     }();

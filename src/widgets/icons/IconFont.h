@@ -20,7 +20,10 @@ class IconFont : public QObject {
     Q_PROPERTY(QString family READ family CONSTANT)
     Q_PROPERTY(bool available READ available CONSTANT)
 public:
-    explicit IconFont(QObject* parent = nullptr);
+    // No default argument on purpose: Qt 6.4 builds a QML singleton with its default
+    // constructor when it has one and ignores create(), which left QML with an empty,
+    // unloaded font (every icon drew nothing).
+    explicit IconFont(QObject* parent);
     static IconFont* create(QQmlEngine* qml, QJSEngine* js);
     // The process-wide instance (C++ callers and the QML singleton share it).
     static IconFont& instance();

@@ -35,14 +35,13 @@ TEST(IconFont, ThePackagedFontKnowsTheKitsIconNames) {
 }
 
 TEST(IconFont, MissingFilesLeaveTheFontUnavailable) {
-    IconFont font;
+    IconFont font(nullptr);
     EXPECT_FALSE(font.load(QStringLiteral("/nonexistent/icons.ttf"), QStringLiteral("/nonexistent/map.scss")));
     EXPECT_FALSE(font.available());
     EXPECT_TRUE(font.glyph(QStringLiteral("live_tv")).isEmpty());
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST(TarvoIcon, DISABLED_DrawsTheGlyphInItsColourAndAnUnknownNameDrawsNothing) {
+TEST(TarvoIcon, DrawsTheGlyphInItsColourAndAnUnknownNameDrawsNothing) {
     QmlHarness h({200, 100});
     ASSERT_TRUE(h.loadData(R"(import QtQuick
 import TarvoTV
@@ -69,3 +68,4 @@ Rectangle {
     EXPECT_GT(redPixels(10), 200);
     EXPECT_EQ(redPixels(110), 0);
 }
+
