@@ -123,8 +123,12 @@ QList<std::pair<QByteArray, QByteArray>> mkTuningOptions(const MediaKitFlags& f,
     if (f.desktop) o.append(std::pair<QByteArray, QByteArray>("user-agent", kDefaultStreamAgent));
     // A live stream has no length: estimating one from the last timestamps costs MPEG-TS two extra
     // range requests (to the end and back) before the first picture.
+    // libavformat's HLS reader opens the next segment on a second connection as soon as the first
+    // one answers, and waits for that answer too before it hands out a packet: a whole round trip
+    // added to every live start.
     if (f.isLive && !seekable)
-        o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-o", "skip_estimate_duration_from_pts=1"));
+        o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-o",
+                                                   "skip_estimate_duration_from_pts=1,http_multiple=0"));
     if (seekable) {
         o.append(std::pair<QByteArray, QByteArray>("force-seekable", "yes"));
         o.append(std::pair<QByteArray, QByteArray>("stream-lavf-o", "seekable=1"));
@@ -253,9 +257,16 @@ bool MediaKitEngine::loadFile(const QString& url) {
     node.u.list = &list;
     m_core->api().set_property(m_core->handle(), "http-header-fields", MPV_FORMAT_NODE, &node);
 
+    // libmpv opens an address once itself to sniff its format, and libavformat's HLS reader then
+    // opens it a second time. A variant the fast start took from a master is known to be an HLS
+    // playlist, so it goes straight to that reader: one round trip less before the first picture.
+    QString target = url;
+    if (m_flags.desktop && !m_openedUrl.isEmpty() && url == m_openedUrl && m_openedUrl != m_requestedUrl)
+        target = QStringLiteral("av://hls:") + url;
+
     m_fileActive = true;
     m_errorLoggedThisLoad = false;
-    return mpvCommand({"loadfile", url.toUtf8(), "replace"});
+    return mpvCommand({"loadfile", target.toUtf8(), "replace"});
 }
 
 std::optional<quintptr> MediaKitEngine::diagHandle() const {

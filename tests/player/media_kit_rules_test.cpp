@@ -97,8 +97,9 @@ TEST(Tuning, DeepBufferForNetworkFilmsShallowForLive) {
     EXPECT_EQ(live.value("cache-pause"), "no");
     EXPECT_FALSE(live.contains("cache-pause-wait"));
     EXPECT_FALSE(live.contains("force-seekable"));
-    // Live streams skip the length estimate (two range requests on MPEG-TS); films keep it.
-    EXPECT_EQ(live.value("demuxer-lavf-o"), "skip_estimate_duration_from_pts=1");
+    // Live streams skip the length estimate (two range requests on MPEG-TS) and the HLS reader's
+    // second connection at start (one more round trip); films keep both.
+    EXPECT_EQ(live.value("demuxer-lavf-o"), "skip_estimate_duration_from_pts=1,http_multiple=0");
     EXPECT_FALSE(film.contains("demuxer-lavf-o"));
 
     // A small device gets no deep buffer even when asked, but stays seekable for films.
