@@ -64,8 +64,8 @@ MainScaffoldState::MainScaffoldState(state::Container* container, QQuickItem* pa
 MainScaffoldState::~MainScaffoldState() { unmount(); }
 
 QString MainScaffoldState::activityLabel(int tab) {
-    static const char* const labels[kShellTabCount] = {"Home", "Live TV", "Movies", "Series", "Radio", "Hub", "Search"};
-    if (tab < 0 || tab >= kShellTabCount) return {};
+    static const char* const labels[state::kShellTabCount] = {"Home", "Live TV", "Movies", "Series", "Radio", "Hub", "Search"};
+    if (tab < 0 || tab >= state::kShellTabCount) return {};
     return QString::fromLatin1(labels[tab]);
 }
 
@@ -74,8 +74,8 @@ QString MainScaffoldState::badgeText(int count) {
     return count < 10 ? QString::number(count) : QStringLiteral("9+");
 }
 
-ShellSeams& MainScaffoldState::seams() {
-    return m_container ? *m_container->read(shellSeamsProvider) : *defaultShellSeams();
+state::ShellSeams& MainScaffoldState::seams() {
+    return m_container ? *m_container->read(state::shellSeamsProvider) : *state::defaultShellSeams();
 }
 
 void MainScaffoldState::setWideLayout(bool on) {
@@ -168,22 +168,22 @@ void MainScaffoldState::watchCells() {
     };
     on(c.cell(state::playlistsProvider), [this] { refreshShown(); });
     on(c.cell(state::demoModeProvider), [this] { refreshShown(); });
-    on(c.cell(homeReadyProvider), [this] { onHomeReady(); });
-    on(c.cell(requestShellTabProvider), [this] { onRequestTab(); });
-    on(c.cell(requestNavFocusProvider), [this] {
+    on(c.cell(state::homeReadyProvider), [this] { onHomeReady(); });
+    on(c.cell(state::requestShellTabProvider), [this] { onRequestTab(); });
+    on(c.cell(state::requestNavFocusProvider), [this] {
         QMetaObject::invokeMethod(this, [this] { if (m_mounted) focusNavTab(); }, Qt::QueuedConnection);
     });
     on(c.cell(state::homeExitTopPulseProvider), [this] { if (m_mounted) focusNavTab(); });
     on(c.cell(state::yieldedLineToOtherDevicePulseProvider), [this] {
-        if (m_mounted && m_currentTab == int(ShellTab::Live)) selectTab(int(ShellTab::Home));
+        if (m_mounted && m_currentTab == int(state::ShellTab::Live)) selectTab(int(state::ShellTab::Home));
     });
     on(c.cell(state::friendsListProvider), [this] { refreshFriendRequests(); });
     // Read once so each cell is built and tells us about its next change.
-    c.read(requestNavFocusProvider);
+    c.read(state::requestNavFocusProvider);
     c.read(state::homeExitTopPulseProvider);
     c.read(state::yieldedLineToOtherDevicePulseProvider);
-    m_homeWasLoading = c.read(homeReadyProvider).isLoading();
-    if (c.read(homeReadyProvider).hasData()) m_homeReadySeen = true;
+    m_homeWasLoading = c.read(state::homeReadyProvider).isLoading();
+    if (c.read(state::homeReadyProvider).hasData()) m_homeReadySeen = true;
     refreshShown();
     refreshFriendRequests();
     onRequestTab();
@@ -197,7 +197,7 @@ void MainScaffoldState::refreshShown() {
     const bool demo = m_container->read(state::demoModeProvider);
     const auto* list = playlists.value();
     const bool empty = (!list || list->empty()) && !demo;
-    const auto& home = m_container->read(homeReadyProvider);
+    const auto& home = m_container->read(state::homeReadyProvider);
     const bool splash = !empty && home.isLoading() && !m_splashTimedOut && !m_homeReadySeen;
     if (empty == m_showEmptyState && splash == m_showSplash) return;
     m_showEmptyState = empty;
@@ -207,7 +207,7 @@ void MainScaffoldState::refreshShown() {
 
 void MainScaffoldState::onHomeReady() {
     if (!m_container) return;
-    const auto& next = m_container->read(homeReadyProvider);
+    const auto& next = m_container->read(state::homeReadyProvider);
     const bool loading = next.isLoading();
     // A return to loading starts the 90 s over; a value once seen keeps the splash away for good.
     if (loading && m_homeWasLoading != true) armSplashTimer();
@@ -249,9 +249,9 @@ void MainScaffoldState::refreshFriendRequests() {
 // ---- tabs ---------------------------------------------------------------------------------------
 
 void MainScaffoldState::selectTab(int index) {
-    if (index < 0 || index >= kShellTabCount) return;
-    if (m_container && index != int(ShellTab::Home) && m_container->read(heroPreviewSlotProvider))
-        m_container->set(heroPreviewSlotProvider, std::optional<QString>{});
+    if (index < 0 || index >= state::kShellTabCount) return;
+    if (m_container && index != int(state::ShellTab::Home) && m_container->read(state::heroPreviewSlotProvider))
+        m_container->set(state::heroPreviewSlotProvider, std::optional<QString>{});
     m_currentTab = index;
     Q_EMIT currentTabChanged();
     publishTab();
@@ -260,22 +260,22 @@ void MainScaffoldState::selectTab(int index) {
 void MainScaffoldState::publishTab() {
     if (!m_container) return;
     publishLiveActive();
-    m_container->set(state::moviesTabActiveProvider, m_currentTab == int(ShellTab::Movies));
-    m_container->set(state::seriesTabActiveProvider, m_currentTab == int(ShellTab::Series));
-    m_container->set(currentActivityProvider, std::optional<QString>(activityLabel(m_currentTab)));
+    m_container->set(state::moviesTabActiveProvider, m_currentTab == int(state::ShellTab::Movies));
+    m_container->set(state::seriesTabActiveProvider, m_currentTab == int(state::ShellTab::Series));
+    m_container->set(state::currentActivityProvider, std::optional<QString>(activityLabel(m_currentTab)));
 }
 
 void MainScaffoldState::publishLiveActive() {
     if (!m_container) return;
-    const bool live = m_appActive && m_currentTab == int(ShellTab::Live) && !seams().playerOpen() && !pageCoversShell();
-    m_container->set(liveTabActiveProvider, live);
+    const bool live = m_appActive && m_currentTab == int(state::ShellTab::Live) && !seams().playerOpen() && !pageCoversShell();
+    m_container->set(state::liveTabActiveProvider, live);
 }
 
 void MainScaffoldState::onRequestTab() {
     if (!m_container) return;
-    const auto request = m_container->read(requestShellTabProvider);
+    const auto request = m_container->read(state::requestShellTabProvider);
     if (!request) return;
-    m_container->set(requestShellTabProvider, std::optional<int>{});
+    m_container->set(state::requestShellTabProvider, std::optional<int>{});
     const int index = *request;
     QMetaObject::invokeMethod(this, [this, index] { if (m_mounted) selectTab(index); }, Qt::QueuedConnection);
 }
@@ -285,7 +285,7 @@ void MainScaffoldState::openFavourites() { Q_EMIT pageRequested(QStringLiteral("
 void MainScaffoldState::openWatchlist() { Q_EMIT pageRequested(QStringLiteral("watchlist")); }
 
 void MainScaffoldState::openSettings() {
-    if (m_container) m_container->set(currentActivityProvider, std::optional<QString>(QStringLiteral("Settings")));
+    if (m_container) m_container->set(state::currentActivityProvider, std::optional<QString>(QStringLiteral("Settings")));
     Q_EMIT pageRequested(QStringLiteral("settings"));
 }
 
@@ -389,7 +389,7 @@ bool MainScaffoldState::focusNavTab() {
             if (item->isVisible()) candidates.push_back(item);
         }
     };
-    if (m_currentTab <= int(ShellTab::Hub)) add(m_currentTab);
+    if (m_currentTab <= int(state::ShellTab::Hub)) add(m_currentTab);
     add(0);
     return ui::focus::moveFocusFirst(candidates);
 }
@@ -426,7 +426,7 @@ bool MainScaffoldState::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainScaffoldState::handleContentUp(bool autoRepeat) {
-    if (!m_mounted || m_currentTab == int(ShellTab::Live)) return false;
+    if (!m_mounted || m_currentTab == int(state::ShellTab::Live)) return false;
     QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
     // Up on the bar itself is the bar's business.
     if (insideNavBar(focused)) return false;
@@ -472,7 +472,7 @@ bool MainScaffoldState::handleContentUp(bool autoRepeat) {
 
 bool MainScaffoldState::handleNavDown() {
     if (!DeviceTier::isTv() || !m_container) return false;
-    if (m_currentTab != int(ShellTab::Movies) && m_currentTab != int(ShellTab::Series)) return false;
+    if (m_currentTab != int(state::ShellTab::Movies) && m_currentTab != int(state::ShellTab::Series)) return false;
     QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
     if (!insideNavBar(focused)) return false;
     m_container->bump(state::navDownToContentPulseProvider);
@@ -495,12 +495,12 @@ void MainScaffoldState::snapToTop(QQuickItem* scroller) {
 
 void MainScaffoldState::back() {
     if (!m_mounted) return;
-    if (m_currentTab == int(ShellTab::Live) && m_container) {
-        const auto interceptor = m_container->read(liveBackInterceptorProvider);
+    if (m_currentTab == int(state::ShellTab::Live) && m_container) {
+        const auto interceptor = m_container->read(state::liveBackInterceptorProvider);
         if (interceptor && interceptor()) return;
     }
-    if (m_currentTab != int(ShellTab::Home)) {
-        selectTab(int(ShellTab::Home));
+    if (m_currentTab != int(state::ShellTab::Home)) {
+        selectTab(int(state::ShellTab::Home));
         return;
     }
     askExit();

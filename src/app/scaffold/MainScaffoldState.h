@@ -7,7 +7,7 @@
 // creates it as an invisible item and lays out what it says.
 
 #include "app/scaffold/ScaffoldPolls.h"
-#include "app/scaffold/ShellCells.h"
+#include "state/shell/ShellCells.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QCoroTask>
@@ -151,7 +151,7 @@ private:
     [[nodiscard]] bool insideNavBar(const QQuickItem* item) const;
     void snapToTop(QQuickItem* scroller);
     QCoro::Task<bool> askDialog(QString title, QString message);
-    [[nodiscard]] ShellSeams& seams();
+    [[nodiscard]] state::ShellSeams& seams();
 
     state::Container* m_container{nullptr};
     std::unique_ptr<ScaffoldPolls> m_polls;

@@ -11,6 +11,8 @@ namespace tarvo::app {
 namespace {
 std::optional<qint64> g_lastUpdateCheckMs;
 std::optional<QString> g_lastOfferedVersion;
+// The run's first update check has been asked for (by the first scaffold to be inserted).
+bool g_firstCheckAsked = false;
 } // namespace
 
 // ---- PollTimer ----------------------------------------------------------------------------------
@@ -49,6 +51,7 @@ std::optional<QString> ScaffoldPolls::lastOfferedVersion() { return g_lastOffere
 void ScaffoldPolls::resetProcessState() {
     g_lastUpdateCheckMs.reset();
     g_lastOfferedVersion.reset();
+    g_firstCheckAsked = false;
 }
 
 void ScaffoldPolls::start() {
@@ -64,6 +67,16 @@ void ScaffoldPolls::start() {
     m_friendsPoll.start();
     m_cataloguePoll.start();
     m_updatePoll.start();
+    // The run's first update check comes with the first scaffold; a scaffold built again later
+    // leaves it to the polls and resumes. Deferred by one turn of the loop because the overlays
+    // that run the check are created next to the scaffold and may not have installed their hooks.
+    if (!g_firstCheckAsked) {
+        Clock::instance().callLater(0, this, [this] {
+            if (!m_started || g_firstCheckAsked) return;
+            g_firstCheckAsked = true;
+            scaffoldHooks().recheckUpdate();
+        });
+    }
 }
 
 void ScaffoldPolls::stop() {

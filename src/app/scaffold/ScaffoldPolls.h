@@ -19,8 +19,6 @@ class Container;
 
 namespace tarvo::app {
 
-class ShellSeams;
-
 // One repeating timer on the app clock. Starting it again replaces the running one, so a poll
 // never has two timers.
 class PollTimer {

@@ -35,7 +35,7 @@ struct RecordingHooks final : app::ScaffoldHooks {
     void resumed() override { ++resumes; }
 };
 
-struct FakeShellSeams final : app::ShellSeams {
+struct FakeShellSeams final : state::ShellSeams {
     int recordings{0};
     bool player{false};
     int adultLocks{0};
@@ -64,9 +64,9 @@ struct ScaffoldFixture {
     explicit ScaffoldFixture(bool withPlaylist = true, bool homeLoading = false) {
         DesktopExit::reset();
         app::ScaffoldPolls::resetProcessState();
-        state.container.overrideValue(app::shellSeamsProvider, static_cast<app::ShellSeams*>(&seams));
+        state.container.overrideValue(state::shellSeamsProvider, static_cast<state::ShellSeams*>(&seams));
         if (homeLoading)
-            state.container.overrideValue(app::homeReadyProvider, state::AsyncValue<bool>::loading());
+            state.container.overrideValue(state::homeReadyProvider, state::AsyncValue<bool>::loading());
         if (withPlaylist) state.setPlaylists({playlistRow(QStringLiteral("p1"), true)});
         shell = std::make_unique<app::MainScaffoldState>(&state.container, nullptr);
         QObject::connect(shell.get(), &app::MainScaffoldState::dialogRequested,

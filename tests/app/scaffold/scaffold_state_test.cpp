@@ -9,7 +9,7 @@
 using namespace tarvo;
 using namespace tarvo::test;
 using app::AppLifecycle;
-using app::ShellTab;
+using state::ShellTab;
 
 namespace {
 
@@ -51,8 +51,8 @@ TEST(ScaffoldShown, NoSplashOnceHomeWasReadyButLoadingAgainRearmsTheTimer) {
     ScaffoldFixture f(true, /*homeLoading=*/true);
     f.clock->advance(90'000);
     ASSERT_TRUE(f.shell->splashTimedOut());
-    f.cells().set(app::homeReadyProvider, state::AsyncValue<bool>::ofData(true));
-    f.cells().set(app::homeReadyProvider, state::AsyncValue<bool>::loading(true));
+    f.cells().set(state::homeReadyProvider, state::AsyncValue<bool>::ofData(true));
+    f.cells().set(state::homeReadyProvider, state::AsyncValue<bool>::loading(true));
     EXPECT_FALSE(f.shell->splashTimedOut()) << "a return to loading starts the 90 s again";
     EXPECT_FALSE(f.shell->showSplash()) << "Home was ready once: no splash for a reload";
 }
@@ -73,10 +73,10 @@ TEST(ScaffoldTabs, SelectingPublishesTheTabFlagsAndActivity) {
     for (const auto& c : cases) {
         f.shell->selectTab(c.tab);
         EXPECT_EQ(f.shell->currentTab(), c.tab);
-        EXPECT_EQ(f.cells().read(app::liveTabActiveProvider), c.live) << c.tab;
+        EXPECT_EQ(f.cells().read(state::liveTabActiveProvider), c.live) << c.tab;
         EXPECT_EQ(f.cells().read(state::moviesTabActiveProvider), c.movies) << c.tab;
         EXPECT_EQ(f.cells().read(state::seriesTabActiveProvider), c.series) << c.tab;
-        EXPECT_EQ(f.cells().read(app::currentActivityProvider), std::optional<QString>(QString::fromLatin1(c.activity)));
+        EXPECT_EQ(f.cells().read(state::currentActivityProvider), std::optional<QString>(QString::fromLatin1(c.activity)));
     }
 }
 
@@ -84,29 +84,29 @@ TEST(ScaffoldTabs, LiveIsActiveOnlyInTheForegroundWithNoPlayerOpen) {
     ScaffoldFixture f;
     f.shell->selectTab(1);
     f.shell->onLifecycle(AppLifecycle::Hidden);
-    EXPECT_FALSE(f.cells().read(app::liveTabActiveProvider));
+    EXPECT_FALSE(f.cells().read(state::liveTabActiveProvider));
     f.shell->onLifecycle(AppLifecycle::Inactive);
-    EXPECT_TRUE(f.cells().read(app::liveTabActiveProvider));
+    EXPECT_TRUE(f.cells().read(state::liveTabActiveProvider));
     f.seams.player = true;
     f.shell->onLifecycle(AppLifecycle::Resumed);
-    EXPECT_FALSE(f.cells().read(app::liveTabActiveProvider));
+    EXPECT_FALSE(f.cells().read(state::liveTabActiveProvider));
 }
 
 TEST(ScaffoldTabs, LeavingHomeStopsTheHeroPreview) {
     ScaffoldFixture f;
-    f.cells().set(app::heroPreviewSlotProvider, std::optional<QString>(QStringLiteral("p1|42")));
+    f.cells().set(state::heroPreviewSlotProvider, std::optional<QString>(QStringLiteral("p1|42")));
     f.shell->selectTab(0);
-    EXPECT_TRUE(f.cells().read(app::heroPreviewSlotProvider).has_value());
+    EXPECT_TRUE(f.cells().read(state::heroPreviewSlotProvider).has_value());
     f.shell->selectTab(2);
-    EXPECT_FALSE(f.cells().read(app::heroPreviewSlotProvider).has_value());
+    EXPECT_FALSE(f.cells().read(state::heroPreviewSlotProvider).has_value());
 }
 
 TEST(ScaffoldTabs, ATabRequestSwitchesAfterTheFrameAndEmptiesTheCell) {
     ScaffoldFixture f;
     for (int round = 0; round < 2; ++round) {
         f.shell->selectTab(0);
-        f.cells().set(app::requestShellTabProvider, std::optional<int>(5));
-        EXPECT_FALSE(f.cells().read(app::requestShellTabProvider).has_value());
+        f.cells().set(state::requestShellTabProvider, std::optional<int>(5));
+        EXPECT_FALSE(f.cells().read(state::requestShellTabProvider).has_value());
         EXPECT_EQ(f.shell->currentTab(), 0) << "not before the frame";
         QCoreApplication::processEvents();
         EXPECT_EQ(f.shell->currentTab(), 5) << "round " << round;
@@ -129,7 +129,7 @@ TEST(ScaffoldBack, LiveAsksTheLiveTabFirstThenHomeThenTheExitDialog) {
     ScaffoldFixture f;
     bool liveUsesBack = true;
     int asked = 0;
-    f.cells().set(app::liveBackInterceptorProvider, app::BackInterceptor([&] {
+    f.cells().set(state::liveBackInterceptorProvider, state::BackInterceptor([&] {
                       ++asked;
                       return liveUsesBack;
                   }));
@@ -261,24 +261,37 @@ TEST(ScaffoldPolls, ResumeRefetchesChecksRemindersAndBumpsTheTick) {
     EXPECT_EQ(f.hooks.shares, 2) << "resumed again without a suspension re-polls nothing";
 }
 
+TEST(ScaffoldPolls, TheFirstUpdateCheckRunsAtInsertionOncePerRun) {
+    ScaffoldFixture f;
+    EXPECT_EQ(f.hooks.rechecks, 0) << "not inside the insertion itself";
+    f.clock->advance(0);
+    EXPECT_EQ(f.hooks.rechecks, 1);
+    f.shell.reset();
+    app::MainScaffoldState again(&f.cells(), nullptr);
+    again.mount();
+    f.clock->advance(kMinute);
+    EXPECT_EQ(f.hooks.rechecks, 1) << "a scaffold built again leaves the check to its polls";
+}
+
 TEST(ScaffoldPolls, UpdateRecheckRunsOnlyWhenTheLastResultIsTwoHoursOld) {
     ScaffoldFixture f;
     f.clock->advance(100'000);
+    ASSERT_EQ(f.hooks.rechecks, 1) << "the check of the insertion";
     app::ScaffoldHooks::deliverUpdateCheck(UpdateInfo::none());
     f.clock->advance(7'100'000);  // the first poll, 7,100 s after the result
-    EXPECT_EQ(f.hooks.rechecks, 0);
-    f.clock->advance(7'200'000);  // the second, 14,300 s after it
     EXPECT_EQ(f.hooks.rechecks, 1);
+    f.clock->advance(7'200'000);  // the second, 14,300 s after it
+    EXPECT_EQ(f.hooks.rechecks, 2);
     app::ScaffoldHooks::deliverUpdateCheck(UpdateInfo::none());
 
     f.shell->onLifecycle(AppLifecycle::Hidden);
     f.clock->advance(kHour);
     f.shell->onLifecycle(AppLifecycle::Resumed);
-    EXPECT_EQ(f.hooks.rechecks, 1) << "back after one hour: no new check";
+    EXPECT_EQ(f.hooks.rechecks, 2) << "back after one hour: no new check";
     f.shell->onLifecycle(AppLifecycle::Hidden);
     f.clock->advance(kHour + kMinute);
     f.shell->onLifecycle(AppLifecycle::Resumed);
-    EXPECT_EQ(f.hooks.rechecks, 2) << "back after more than two hours: checked again";
+    EXPECT_EQ(f.hooks.rechecks, 3) << "back after more than two hours: checked again";
 }
 
 TEST(ScaffoldPolls, AVersionIsOfferedOnceThreeSecondsAfterItWasFirstSeen) {

@@ -68,7 +68,7 @@ protected:
     // Which tab slots hold a page right now.
     std::vector<int> builtTabs() {
         std::vector<int> out;
-        for (int i = 0; i < app::kShellTabCount; ++i)
+        for (int i = 0; i < state::kShellTabCount; ++i)
             if (h.item(QStringLiteral("tabPage%1").arg(i))) out.push_back(i);
         return out;
     }
@@ -102,7 +102,7 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
     press(QStringLiteral("Right,Return"));
     EXPECT_EQ(h.focusedName(), QStringLiteral("navSearch"));
     EXPECT_EQ(shell->currentTab(), 6);
-    EXPECT_EQ(f.cells().read(app::currentActivityProvider), std::optional<QString>(QStringLiteral("Search")));
+    EXPECT_EQ(f.cells().read(state::currentActivityProvider), std::optional<QString>(QStringLiteral("Search")));
 
     // Settings opens as a page over the scaffold; back closes it and the tab is published again.
     press(QStringLiteral("Right,Right"));
@@ -112,7 +112,7 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
     press(QStringLiteral("Return"));
     ASSERT_TRUE(h.item(QStringLiteral("settingsPage")));
     EXPECT_TRUE(shell->covered());
-    EXPECT_EQ(f.cells().read(app::currentActivityProvider), std::optional<QString>(QStringLiteral("Settings")));
+    EXPECT_EQ(f.cells().read(state::currentActivityProvider), std::optional<QString>(QStringLiteral("Settings")));
     auto* nav = h.object<ui::RootNavigator>(QStringLiteral("nav"));
     ASSERT_TRUE(nav);
     EXPECT_EQ(nav->depth(), 2);
@@ -121,7 +121,7 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
     press(QStringLiteral("Escape"));
     EXPECT_FALSE(h.item(QStringLiteral("settingsPage")));
     EXPECT_FALSE(shell->covered());
-    EXPECT_EQ(f.cells().read(app::currentActivityProvider), std::optional<QString>(QStringLiteral("Search")));
+    EXPECT_EQ(f.cells().read(state::currentActivityProvider), std::optional<QString>(QStringLiteral("Search")));
 
     // Search and Live both go back to Home first.
     press(QStringLiteral("Escape"));

@@ -1,8 +1,8 @@
-#include "app/scaffold/ShellCells.h"
+#include "state/shell/ShellCells.h"
 
 #include "core/DesktopExit.h"
 
-namespace tarvo::app {
+namespace tarvo::state {
 
 void ShellSeams::exitApp() { tarvo::exitApp(); }
 
@@ -11,4 +11,4 @@ ShellSeams* defaultShellSeams() {
     return &seams;
 }
 
-} // namespace tarvo::app
+} // namespace tarvo::state
