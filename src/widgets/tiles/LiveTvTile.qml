@@ -50,7 +50,7 @@ Item {
                 text: ChannelLooks.stripCountry(root.name)
                 color: "white"
                 font.family: TarvoType.labelSmall.font.family
-                font.pixelSize: 10.5
+                font.pixelSize: 11 // 10.5 rounded: pixel sizes are whole numbers
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 0.2
                 lineHeight: 1.05

@@ -4,8 +4,17 @@
 
 using tarvo::test::QmlHarness;
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST(Badges, DISABLED_ChipsOnlyForRealRatingsAndTheLiveTag) {
+namespace {
+// Items made by a Repeater hang in the visual tree only (no QObject parent), so look there.
+void collectByName(QQuickItem* from, const QString& name, QList<QQuickItem*>& out) {
+    for (auto* child : from->childItems()) {
+        if (child->objectName() == name) out << child;
+        collectByName(child, name, out);
+    }
+}
+} // namespace
+
+TEST(Badges, ChipsOnlyForRealRatingsAndTheLiveTag) {
     QmlHarness h({420, 120});
     ASSERT_TRUE(h.loadData(R"(import QtQuick
 import TarvoTV
@@ -23,13 +32,12 @@ Rectangle {
     property bool nullShows: Ratings.hasRealRating(null)
 })")) << h.errors().toStdString();
     h.settle(100);
-    int shown = 0;
     QStringList texts;
-    for (auto* chip : h.root()->findChildren<QQuickItem*>(QStringLiteral("ratingText"))) {
-        if (chip->parentItem()->parentItem()->isVisible()) {
-            ++shown;
-            texts << chip->property("text").toString();
-        }
+    QList<QQuickItem*> chipTexts;
+    collectByName(h.root(), QStringLiteral("ratingText"), chipTexts);
+    ASSERT_EQ(chipTexts.size(), 6);
+    for (auto* text : chipTexts) {
+        if (text->isVisible()) texts << text->property("text").toString();
     }
     EXPECT_EQ(texts, (QStringList{QStringLiteral("7.4"), QStringLiteral("PG-13"), QStringLiteral("8.1")}));
     EXPECT_FALSE(h.root()->property("nullShows").toBool());

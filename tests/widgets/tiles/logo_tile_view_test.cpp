@@ -106,17 +106,25 @@ TEST_F(LogoTileTest, PlaceholderAddressesAreNeverFetched) {
     EXPECT_EQ(server.hits("/img/noimage.png"), 0);
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST_F(LogoTileTest, DISABLED_ResolvedLogoWinsAndItsFailureFallsBackToTheOwnLogo) {
+TEST_F(LogoTileTest, ResolvedLogoWinsAndItsFailureFallsBackToTheOwnLogo) {
     auto tile = probed(at("/good.png"));
+    // What the own logo shows on its own (the network logo, or its cropped drawing).
+    const QString own = tile->mode();
+    ASSERT_TRUE(own == u"network" || own == u"cropped") << own.toStdString();
     tile->setCanonicalUrl(at("/resolved.png"));
     EXPECT_EQ(tile->mode(), QStringLiteral("canonical"));
     tile->canonicalFailed();
-    EXPECT_EQ(tile->mode(), QStringLiteral("network"));
+    EXPECT_EQ(tile->mode(), own);
+
+    // Without a usable own logo a failed resolved logo leaves the lettering.
+    auto bare = probed(QString());
+    bare->setCanonicalUrl(at("/resolved.png"));
+    EXPECT_EQ(bare->mode(), QStringLiteral("canonical"));
+    bare->canonicalFailed();
+    EXPECT_EQ(bare->mode(), QStringLiteral("fallback"));
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST_F(LogoTileTest, DISABLED_ScreenshotOfTilesWithGoodAndBadLogosAndARowOfLiveTiles) {
+TEST_F(LogoTileTest, ScreenshotOfTilesWithGoodAndBadLogosAndARowOfLiveTiles) {
     QmlHarness h({900, 420});
     ASSERT_TRUE(h.loadData(QStringLiteral(R"(import QtQuick
 import TarvoTV
