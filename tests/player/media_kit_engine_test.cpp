@@ -143,6 +143,8 @@ TEST_P(FirstFrame, ArrivesOnEveryKindOfStream) {
             << engine->openedUrl().toStdString();
         EXPECT_EQ(server.hits("/live-hls/master.m3u8"), 1);
         EXPECT_EQ(server.hits("/live-hls/v0/index.m3u8"), 0);
+        // The chosen variant is read once before the picture, not sniffed first and read again.
+        EXPECT_EQ(server.hits("/live-hls/v1/index.m3u8"), 1);
     }
     EXPECT_TRUE(waitUntil([&] { return engine->isPlaying() && engine->renderedFrames() >= 3; }));
 }
