@@ -1,20 +1,12 @@
-#include "app/QtWindowBridge.h"
 #include "app/SignalWatcher.h"
-#include "widgets/artwork/ArtworkImageProvider.h"
+#include "app/startup/DesktopStartup.h"
+#include "app/startup/StartupSequence.h"
 #include "core/BuildConfig.h"
-#include "core/CrashLog.h"
 #include "core/DesktopExit.h"
-#include "core/DeviceFacts.h"
-#include "core/Preferences.h"
 #include "core/Scrub.h"
-#include "core/i18n/LocaleController.h"
-#include "core/theme/TarvoType.h"
-#include "core/theme/ThemeChoice.h"
 #include "core/utils/Log.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQuickWindow>
 
 #include <clocale>
 
@@ -28,27 +20,12 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("TarvoTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("TarvoTV"));
     QGuiApplication::setApplicationVersion(QString::fromLatin1(tarvo::build::kVersionName));
-    // Errors Qt reports from here on are printed scrubbed and kept for the next start's upload.
-    tarvo::installErrorCapture();
-    [[maybe_unused]] auto crashLogReady = tarvo::CrashLog::init();
     // libmpv parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
     line(u"APP", {{u"step", QStringLiteral("toolkit")},
                   {u"version", QGuiApplication::applicationVersion()},
                   {u"build", QString::fromLatin1(tarvo::build::kBuildNumber)},
                   {u"platform", QGuiApplication::platformName()}});
-
-    // The saved look and language apply before any screen exists, so the first frame is right.
-    tarvo::theme::checkTypefaces();
-    const auto& palette = tarvo::theme::loadThemeChoice(tarvo::Preferences::instance());
-    const auto& locale = tarvo::i18n::LocaleController::instance();
-    line(u"APP", {{u"step", QStringLiteral("look")}, {u"palette", palette.id}, {u"language", locale.languageCode()}});
-
-    // These complete at once on the desktop; the first screen reads them.
-    [[maybe_unused]] auto tierReady = tarvo::DeviceTier::init();
-    [[maybe_unused]] auto betaReady = tarvo::BetaFlag::load();
-    [[maybe_unused]] auto nameReady = tarvo::MyDeviceName::load();
-    tarvo::DesktopExit::install();
 
     // A termination signal closes like the close button: through the exit coordinator.
     tarvo::app::SignalWatcher watcher;
@@ -57,25 +34,14 @@ int main(int argc, char* argv[]) {
         tarvo::exitApp();
     });
 
-    QQmlApplicationEngine engine;
-    // Qt 6.4 does not search the resource root for QML modules by itself.
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    // Every artwork Image of the views loads through this one provider ("image://artwork/...").
-    engine.addImageProvider(QString::fromLatin1(tarvo::ui::ArtworkImageProvider::kName), new tarvo::ui::ArtworkImageProvider);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/TarvoTV/App/Main.qml")));
-    if (engine.rootObjects().isEmpty()) {
-        line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("failed")}});
-        return 1;
-    }
-    tarvo::app::QtWindowBridge windowBridge(qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()));
-    tarvo::DesktopWindow::setBridge(&windowBridge);
-    QObject::connect(&windowBridge, &tarvo::app::QtWindowBridge::closeRequested, &app, [] { tarvo::exitApp(); });
-    line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("shown")}});
-
-    const int status = tarvo::initObservability([] { return QGuiApplication::exec(); });
-    tarvo::DesktopWindow::setBridge(nullptr);
-    line(u"APP", {{u"step", QStringLiteral("exit")}, {u"status", QString::number(status)}});
+    tarvo::app::DesktopStartup services;
+    tarvo::app::StartupSequence sequence(services);
+    QObject::connect(&sequence, &tarvo::app::StartupSequence::appStarted, &app, [](bool ok) {
+        if (!ok) QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    });
+    // Steps that wait resume from the event loop; the sequence ends by showing the window.
+    [[maybe_unused]] auto starting = sequence.run();
+    const int status = QGuiApplication::exec();
+    tarvo::log::line(u"APP", {{u"step", QStringLiteral("exit")}, {u"status", QString::number(status)}});
     return status;
 }

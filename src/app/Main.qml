@@ -3,9 +3,11 @@ import QtQuick.Window
 import TarvoTV
 import TarvoTV.App
 
-// The bare window: the active palette behind everything and one line in each typeface.
+// The app root: one window, the desktop keys, the focus guard and the one root navigator,
+// whose first page is the root chain (first-run notice → root gate).
 Window {
     id: root
+    objectName: "appWindow"
     title: "TarvoTV"
     width: 1280
     height: 720
@@ -18,44 +20,30 @@ Window {
         rightToLeft: Strings.isRightToLeft
     }
 
-    Item {
-        id: content
+    PaletteBackdrop {
+        objectName: "backdrop"
         anchors.fill: parent
+    }
+
+    PcShellInput {
+        id: shell
+        objectName: "shellInput"
+        anchors.fill: parent
+        navigator: nav
         LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
         LayoutMirroring.childrenInherit: true
 
-        PaletteBackdrop {
-            objectName: "backdrop"
+        FocusSeatGuard {
             anchors.fill: parent
-        }
+            focus: true
 
-        Column {
-            anchors.left: parent.left
-            anchors.bottom: parent.bottom
-            anchors.right: parent.right
-            anchors.margins: 48
-            spacing: 12
-
-            StyledText {
-                objectName: "displayLine"
-                width: parent.width
-                horizontalAlignment: Text.AlignLeft
-                textStyle: TarvoType.displayLarge
-                text: "TarvoTV"
-            }
-            StyledText {
-                objectName: "bodyLine"
-                width: parent.width
-                horizontalAlignment: Text.AlignLeft
-                textStyle: TarvoType.bodyLarge
-                text: Strings.tr("loading_your_library")
-            }
-            StyledText {
-                objectName: "monoLine"
-                width: parent.width
-                horizontalAlignment: Text.AlignLeft
-                textStyle: TarvoType.mono
-                text: "v" + Qt.application.version + " · " + TarvoColors.paletteId
+            RootNavigator {
+                id: nav
+                objectName: "rootNavigator"
+                anchors.fill: parent
+                focus: true
+                isRoot: true
+                initialPage: Component { RootChain {} }
             }
         }
     }

@@ -3,11 +3,13 @@
 #include "core/theme/ThemeChoice.h"
 
 #include "MainWindowSuite.h"
+#include "core/theme/TarvoPalette.h"
 #include "support/Async.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
@@ -63,13 +65,84 @@ constexpr ScriptLine kLines[] = {
     {"Korean", "라이브러리를 불러오는 중… 채널, 영화, 시리즈"},
 };
 
-class ScriptGlyphs : public MainWindowSuite {
-protected:
+// A window of its own with the three typefaces of the interface, one line each, laid out and
+// mirrored the way the app window does it; the script lines are added below them.
+const QByteArray kScene = R"(
+import QtQuick
+import QtQuick.Window
+import TarvoTV
+import TarvoTV.App
+Window {
+    width: 1280; height: 720; visible: true
+    color: TarvoColors.bgPrimary
+    AppLayoutDirection { rightToLeft: Strings.isRightToLeft }
+    PaletteBackdrop { anchors.fill: parent }
+    Item {
+        anchors.fill: parent
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
+        Column {
+            objectName: "lines"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            anchors.margins: 48
+            spacing: 12
+            StyledText {
+                objectName: "displayLine"
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                textStyle: TarvoType.displayLarge
+                text: "TarvoTV"
+            }
+            StyledText {
+                objectName: "bodyLine"
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                textStyle: TarvoType.bodyLarge
+                text: Strings.tr("loading_your_library")
+            }
+            StyledText {
+                objectName: "monoLine"
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                textStyle: TarvoType.mono
+                text: "v" + Qt.application.version + " · " + TarvoColors.paletteId
+            }
+        }
+    }
+}
+)";
 
-    // One more line in the window's own column of text, in the body style the interface uses.
+class ScriptGlyphs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        prefs = Preferences::inMemory().release();
+        prefs->setValue(QStringLiteral("tarvo_theme_id"), QStringLiteral("crimson"));
+        Preferences::setInstance(prefs);
+        theme::loadThemeChoice(*prefs);
+        engine = new QQmlApplicationEngine;
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->loadData(kScene, QUrl(QStringLiteral("qrc:/script_scene.qml")));
+        if (!engine->rootObjects().isEmpty()) window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    }
+    static void TearDownTestSuite() {
+        delete engine;
+        engine = nullptr;
+        window = nullptr;
+        Preferences::setInstance(nullptr);
+        delete prefs;
+        prefs = nullptr;
+    }
+    static QQuickItem* item(const char* name) {
+        return window->findChild<QQuickItem*>(QString::fromLatin1(name));
+    }
+
+    // One more line in the window's column of text, in the body style the interface uses.
     static QQuickItem* addLine(const QString& text) {
-        QQuickItem* body = window->findChild<QQuickItem*>(QStringLiteral("bodyLine"));
-        if (!body) return nullptr;
+        QQuickItem* lines = item("lines");
+        if (!lines) return nullptr;
         QQmlComponent component(engine);
         component.setData("import QtQuick\nimport TarvoTV\n"
                           "StyledText { width: parent ? parent.width : 0; textStyle: TarvoType.bodyLarge }",
@@ -80,16 +153,47 @@ protected:
             return nullptr;
         }
         QQmlEngine::setObjectOwnership(line, QQmlEngine::CppOwnership);
-        line->setParent(body->parentItem());
-        line->setParentItem(body->parentItem());
+        line->setParent(lines);
+        line->setParentItem(lines);
         line->setProperty("text", text);
         return line;
     }
+    static QImage grab() {
+        waitUntil([] { return window->isExposed(); }, 5000);
+        QCoreApplication::processEvents();
+        return window->grabWindow();
+    }
 
+    static inline Preferences* prefs = nullptr;
+    static inline QQmlApplicationEngine* engine = nullptr;
+    static inline QQuickWindow* window = nullptr;
 };
 
+TEST_F(ScriptGlyphs, EachTypefaceOfTheInterfaceDrawsItsLine) {
+    ASSERT_NE(window, nullptr) << "the scene did not load";
+    const QImage shot = grab();
+    ASSERT_FALSE(shot.isNull());
+    const QColor bg = theme::TarvoColors::byId(u"crimson").bgPrimary;
+    EXPECT_EQ(shot.pixelColor(4, 4).rgb(), bg.rgb());
+    const struct {
+        const char* name;
+        const char* family;
+    } lines[] = {{"displayLine", "Manrope"}, {"bodyLine", "Inter"}, {"monoLine", "JetBrains Mono"}};
+    for (const auto& l : lines) {
+        QQuickItem* text = item(l.name);
+        ASSERT_NE(text, nullptr) << l.name;
+        const QFont font = text->property("font").value<QFont>();
+        EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(l.family)) << l.name;
+        EXPECT_GT(inkPixels(shot, text, bg), 20) << l.name << " drew nothing";
+        const GlyphReport report = shapeLine(text->property("text").toString(), font);
+        EXPECT_EQ(report.missing, 0) << l.name;
+    }
+    EXPECT_EQ(item("bodyLine")->property("text").toString(), QStringLiteral("Loading your library…"));
+    EXPECT_EQ(item("monoLine")->property("text").toString(), QStringLiteral("v1.0.0 · crimson"));
+}
+
 TEST_F(ScriptGlyphs, EveryScriptOfTheInterfaceLanguagesDrawsWithoutMissingGlyphs) {
-    ASSERT_NE(window, nullptr) << "Main.qml did not load";
+    ASSERT_NE(window, nullptr) << "the scene did not load";
     std::vector<std::pair<const ScriptLine*, QQuickItem*>> items;
     for (const ScriptLine& l : kLines) {
         QQuickItem* item = addLine(QString::fromUtf8(l.text));
