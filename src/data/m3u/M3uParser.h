@@ -81,6 +81,11 @@ public:
     [[nodiscard]] static qsizetype countEntriesUtf8(QByteArrayView utf8);
 };
 
+// A downloaded playlist as UTF-8 bytes: converted from the charset its Content-Type names when
+// that is a known one other than UTF-8; without a usable name, kept when the bytes are valid
+// UTF-8, else read as Latin-1. Always valid UTF-8; valid UTF-8 comes back without a copy.
+[[nodiscard]] QByteArray m3uBodyAsUtf8(const QByteArray& body, QByteArrayView contentType);
+
 // "m3u:" + the first 16 hex digits of the SHA-1 of the address's UTF-8: stable across reloads.
 [[nodiscard]] QString m3uStreamId(QByteArrayView urlUtf8);
 // A group title as a category id: lower-cased, every run of characters other than a–z and 0–9

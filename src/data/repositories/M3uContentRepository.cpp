@@ -1,10 +1,7 @@
 #include "data/repositories/M3uContentRepository.h"
 
-#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -18,9 +15,26 @@ namespace {
 // Nothing is ever sent to it: every operation of this class is answered locally.
 const QString kPlaceholderBase = QStringLiteral("http://m3u.invalid");
 
-QHash<QString, QString>& idCache() {
-    static QHash<QString, QString> cache;
-    return cache;
+// A stream id's 16 hex digits as a number: a cheap, allocation-free key for big lists. None for
+// anything that is not an M3U stream id.
+std::optional<quint64> streamKey(QByteArrayView id) {
+    if (id.size() != 20 || !id.startsWith("m3u:")) return std::nullopt;
+    quint64 key = 0;
+    for (qsizetype i = 4; i < 20; ++i) {
+        const char c = id[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else return std::nullopt;
+        key = (key << 4) | quint64(digit);
+    }
+    return key;
+}
+
+// What a body that parsed to nothing must start with to count as an (empty) playlist.
+bool looksLikePlaylist(QByteArrayView utf8) {
+    if (utf8.startsWith("\xEF\xBB\xBF")) utf8 = utf8.sliced(3);
+    return utf8.trimmed().startsWith("#EXTM3U");
 }
 
 } // namespace
@@ -34,38 +48,47 @@ M3uContentRepository::M3uContentRepository(db::AppDatabase* database, const QStr
 
 M3uContentRepository::~M3uContentRepository() = default;
 
-QString M3uContentRepository::streamIdFor(const QString& url) {
-    auto& cache = idCache();
-    auto it = cache.constFind(url);
-    if (it == cache.constEnd()) {
-        const QByteArray hex = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex();
-        it = cache.insert(url, QString::fromLatin1(hex.left(16)));
-    }
-    return QStringLiteral("m3u:") + it.value();
-}
+QString M3uContentRepository::streamIdFor(const QString& url) { return m3uStreamId(url.toUtf8()); }
 
 QString M3uContentRepository::categoryIdFor(const std::optional<QString>& groupTitle) {
-    static const QRegularExpression nonAlnum(QStringLiteral("[^a-z0-9]+"));
-    const QString title = groupTitle.value_or(QString()).trimmed();
-    if (title.isEmpty()) return QStringLiteral("ungrouped");
-    return title.toLower().replace(nonAlnum, QStringLiteral("_"));
+    return m3uCategoryId(groupTitle);
+}
+
+QByteArray M3uContentRepository::utf8Body(const QByteArray& body, const QByteArray& contentType) {
+    return m3uBodyAsUtf8(body, contentType);
 }
 
 QString M3uContentRepository::decodeBody(const QByteArray& body, const QByteArray& contentType) {
-    static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const auto match = charsetRe.match(QString::fromLatin1(contentType));
-    if (match.hasMatch()) {
-        QStringDecoder named(match.captured(1).toLatin1().constData());
-        if (named.isValid()) return named.decode(body);
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError()) return text;
-    return QString::fromLatin1(body);
+    return QString::fromUtf8(utf8Body(body, contentType));
 }
 
-QCoro::Task<QList<ParsedChannel>> M3uContentRepository::download() {
+std::optional<M3uContentRepository::Index> M3uContentRepository::indexBody(const QByteArray& body,
+                                                                          const QByteArray& contentType) {
+    const QByteArray utf8 = utf8Body(body, contentType);
+    M3uParser::Catalogue catalogue = M3uParser::parseCatalogueUtf8(utf8);
+    if (catalogue.channels.isEmpty() && !looksLikePlaylist(utf8)) return std::nullopt;
+    Index index;
+    index.categories = std::move(catalogue.categories);
+    index.byCategory.reserve(index.categories.size() + 1);
+    index.firstByStream.reserve(catalogue.channels.size());
+    QString lastId;
+    QList<LiveChannel>* last = nullptr;
+    for (qsizetype i = 0; i < catalogue.channels.size(); ++i) {
+        const LiveChannel& channel = catalogue.channels.at(i);
+        const QString categoryId = channel.categoryId().value_or(QString());
+        if (!last || categoryId != lastId) {
+            last = &index.byCategory[categoryId];
+            lastId = categoryId;
+        }
+        last->append(channel);
+        if (const auto key = streamKey(channel.streamIdUtf8()); key && !index.firstByStream.contains(*key))
+            index.firstByStream.insert(*key, i);
+    }
+    index.byCategory.insert(QString(), std::move(catalogue.channels));
+    return index;
+}
+
+QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::download() {
     QNetworkRequest request{QUrl(m_m3uUrl)};
     QNetworkReply* reply = m_http->get(request);
     bool timedOut = false;
@@ -88,30 +111,34 @@ QCoro::Task<QList<ParsedChannel>> M3uContentRepository::download() {
                               QStringLiteral("playlist download answered HTTP ") + QString::number(status));
     const QByteArray body = reply->readAll();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    QFuture<QList<ParsedChannel>> parsing = QtConcurrent::run([body, contentType]() {
-        const QString text = decodeBody(body, contentType);
-        return M3uParser::parse(text);
-    });
-    QList<ParsedChannel> entries = co_await parsing;
-    if (entries.isEmpty() && !body.trimmed().startsWith("#EXTM3U"))
+    owned.reset();
+    // Charset conversion, parsing and the per-category lists all happen on the worker: a big
+    // list is hundreds of thousands of entries, far too much for the event loop.
+    QFuture<std::optional<Index>> indexing =
+        QtConcurrent::run([body, contentType]() { return indexBody(body, contentType); });
+    std::optional<Index> index = co_await indexing;
+    if (!index)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("the address did not answer an M3U playlist"));
-    co_return entries;
+    co_return std::make_shared<const Index>(std::move(*index));
 }
 
-QCoro::Task<QList<ParsedChannel>> M3uContentRepository::load() {
-    if (m_entries) co_return *m_entries;
+QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::load() {
+    if (m_index) {
+        const SharedIndex index = m_index;
+        co_return index;
+    }
     if (m_running) {
-        const Completion<QList<ParsedChannel>> shared = *m_running;
+        const Completion<SharedIndex> shared = *m_running;
         auto wait = shared.wait();
         co_return co_await wait;
     }
-    Completion<QList<ParsedChannel>> done;
+    Completion<SharedIndex> done;
     m_running = done;
     std::exception_ptr failure;
-    QList<ParsedChannel> entries;
+    SharedIndex index;
     try {
         auto task = download();
-        entries = co_await std::move(task);
+        index = co_await std::move(task);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -121,62 +148,24 @@ QCoro::Task<QList<ParsedChannel>> M3uContentRepository::load() {
         done.reject(failure);
         std::rethrow_exception(failure);
     }
-    m_entries = entries;
-    done.resolve(entries);
-    co_return entries;
-}
-
-QCoro::Task<> M3uContentRepository::buildIndex() {
-    if (m_indexed) co_return;
-    auto task = load();
-    const QList<ParsedChannel> entries = co_await std::move(task);
-    if (m_indexed) co_return;
-    QList<LiveChannel> all;
-    QList<QString> order;
-    QHash<QString, QString> names;
-    QHash<QString, QList<LiveChannel>> byCategory;
-    qint64 number = 0;
-    for (const ParsedChannel& e : entries) {
-        const QString catId = categoryIdFor(e.groupTitle());
-        if (!names.contains(catId)) {
-            order.append(catId);
-            names.insert(catId, catId == QLatin1String("ungrouped") ? QStringLiteral("Ungrouped")
-                                                                  : e.groupTitle().value_or(QString()).trimmed());
-        }
-        LiveChannel::Data d;
-        d.streamId = streamIdFor(e.url());
-        d.name = e.name();
-        d.icon = e.tvgLogo();
-        d.epgChannelId = e.tvgId();
-        d.categoryId = catId;
-        d.num = ++number;
-        d.streamUrl = e.url();
-        d.headers = e.headers();
-        LiveChannel channel(std::move(d));
-        all.append(channel);
-        byCategory[catId].append(channel);
-    }
-    m_byCategory = std::move(byCategory);
-    m_byCategory.insert(QString(), all);
-    QList<Category> categories;
-    for (const QString& id : order) categories.append(Category(id, names.value(id)));
-    m_categories = categories;
-    m_indexed = true;
+    m_index = index;
+    done.resolve(index);
+    co_return index;
 }
 
 QCoro::Task<QList<Category>> M3uContentRepository::liveCategories() {
-    auto task = buildIndex();
-    co_await std::move(task);
-    co_return m_categories.value_or(QList<Category>{});
+    auto task = load();
+    const SharedIndex index = co_await std::move(task);
+    co_return index->categories;
 }
 
 QCoro::Task<QList<Category>> M3uContentRepository::vodCategories() { co_return QList<Category>{}; }
 QCoro::Task<QList<Category>> M3uContentRepository::seriesCategories() { co_return QList<Category>{}; }
 
 QCoro::Task<QList<LiveChannel>> M3uContentRepository::liveStreams(ListOptions options) {
-    auto task = buildIndex();
-    co_await std::move(task);
-    co_return m_byCategory.value(options.categoryId.value_or(QString()));
+    auto task = load();
+    const SharedIndex index = co_await std::move(task);
+    co_return index->byCategory.value(options.categoryId.value_or(QString()));
 }
 
 QCoro::Task<QList<Movie>> M3uContentRepository::vodStreams(ListOptions) { co_return QList<Movie>{}; }
@@ -195,21 +184,22 @@ QCoro::Task<Movie> M3uContentRepository::vodInfo(QString, FetchPriority) {
 }
 
 QCoro::Task<std::optional<QString>> M3uContentRepository::epgKey(QString streamId) {
-    QList<ParsedChannel> entries;
+    SharedIndex index;
     try {
         auto task = load();
-        entries = co_await std::move(task);
+        index = co_await std::move(task);
     } catch (...) {
         // Guides never fail; the channel list reports the download failure.
         co_return std::nullopt;
     }
-    for (const ParsedChannel& e : entries) {
-        if (streamIdFor(e.url()) != streamId) continue;
-        const QString id = e.tvgId().value_or(QString()).trimmed().toLower();
-        if (id.isEmpty()) co_return std::nullopt;
-        co_return id;
-    }
-    co_return std::nullopt;
+    const auto key = streamKey(streamId.toLatin1());
+    if (!key) co_return std::nullopt;
+    const auto found = index->firstByStream.constFind(*key);
+    if (found == index->firstByStream.constEnd()) co_return std::nullopt;
+    const QList<LiveChannel> all = index->byCategory.value(QString());
+    const QString id = all.at(found.value()).epgChannelId().value_or(QString()).trimmed().toLower();
+    if (id.isEmpty()) co_return std::nullopt;
+    co_return id;
 }
 
 QCoro::Task<QList<EpgProgramme>> M3uContentRepository::shortEpg(QString streamId) {

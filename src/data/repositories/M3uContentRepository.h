@@ -39,26 +39,39 @@ public:
     QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> ttlMs = std::nullopt) override;
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override;
 
-    // "m3u:" + the first 16 hex digits of the SHA-1 of the address (memoised for the process).
+    // "m3u:" + the first 16 hex digits of the SHA-1 of the address (see m3uStreamId).
     [[nodiscard]] static QString streamIdFor(const QString& url);
-    // The group title folded to a category id; "ungrouped" when blank.
+    // The group title folded to a category id; "ungrouped" when blank (see m3uCategoryId).
     [[nodiscard]] static QString categoryIdFor(const std::optional<QString>& groupTitle);
-    // Text of a download body by its declared charset; without a usable one, UTF-8 when the
-    // bytes are valid UTF-8, else Latin-1.
+    // A download body as UTF-8 bytes: converted from its declared charset when it names one
+    // other than UTF-8; without a usable one, kept when the bytes are valid UTF-8, else read
+    // as Latin-1. Valid UTF-8 is returned without copying.
+    [[nodiscard]] static QByteArray utf8Body(const QByteArray& body, const QByteArray& contentType);
+    // The same as text.
     [[nodiscard]] static QString decodeBody(const QByteArray& body, const QByteArray& contentType);
 
+    // Everything the catalogue answers, built once per download on a worker thread.
+    struct Index {
+        QList<Category> categories;
+        // The channels of each category id; every channel under the empty id.
+        QHash<QString, QList<LiveChannel>> byCategory;
+        // The 64 bits of a stream id's hex digits -> the position of its first channel.
+        QHash<quint64, qsizetype> firstByStream;
+    };
+    // The index of a downloaded body (pure, runs on any thread); none when the body holds no
+    // entries and is not a playlist at all.
+    [[nodiscard]] static std::optional<Index> indexBody(const QByteArray& body, const QByteArray& contentType);
+
 private:
-    [[nodiscard]] QCoro::Task<QList<ParsedChannel>> load();
-    [[nodiscard]] QCoro::Task<QList<ParsedChannel>> download();
-    [[nodiscard]] QCoro::Task<> buildIndex();
+    using SharedIndex = std::shared_ptr<const Index>;
+
+    [[nodiscard]] QCoro::Task<SharedIndex> load();
+    [[nodiscard]] QCoro::Task<SharedIndex> download();
     [[nodiscard]] QCoro::Task<std::optional<QString>> epgKey(QString streamId);
 
     QString m_m3uUrl;
-    std::optional<QList<ParsedChannel>> m_entries;
-    std::optional<Completion<QList<ParsedChannel>>> m_running;
-    QHash<QString, QList<LiveChannel>> m_byCategory;
-    std::optional<QList<Category>> m_categories;
-    bool m_indexed{false};
+    SharedIndex m_index;
+    std::optional<Completion<SharedIndex>> m_running;
     std::unique_ptr<QNetworkAccessManager> m_http;
 };
 

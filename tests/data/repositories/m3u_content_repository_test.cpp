@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
 #include <memory>
 
 using namespace tarvo;
@@ -140,6 +144,115 @@ TEST_F(M3uRepositoryTest, DownloadGivesUpAfter30Seconds) {
     ASSERT_TRUE(waitUntil([&] { return out->done; }, 2'000));
     EXPECT_EQ(thrown(out->error).kind, XtreamErrorKind::network);
     EXPECT_TRUE(thrown(out->error).message.contains(u"timed out"_s));
+}
+
+TEST_F(M3uRepositoryTest, NamesAreReadByTheBodysCharset) {
+    const QString cafe = u"Caf\u00e9 \u041f\u0435\u0440\u0432\u044b\u0439"_s;
+    const auto listOf = [](const QByteArray& name) {
+        return "#EXTM3U\n#EXTINF:-1 group-title=\"" + name.toStdString() + "\"," + name.toStdString() +
+               "\nhttp://127.0.0.1/x.ts\n";
+    };
+    struct Case {
+        const char* path;
+        std::string body;
+        std::string contentType;
+        QString name;
+    };
+    const Case cases[] = {
+        {"/utf8.m3u", listOf(cafe.toUtf8()), "audio/x-mpegurl", cafe},
+        {"/latin1.m3u", listOf(u"Caf\u00e9"_s.toLatin1()), "audio/x-mpegurl", u"Caf\u00e9"_s},
+        {"/cp1251.m3u", listOf(QByteArray("\xcf\xe5\xf0\xe2\xfb\xe9")), "audio/x-mpegurl; charset=windows-1251",
+         u"\u041f\u0435\u0440\u0432\u044b\u0439"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FakeResponse response = FakeResponse::text(c.body);
+        response.contentType = c.contentType;
+        m_server.route(c.path, response);
+        auto r = repo(c.path);
+        const auto channels = finish(r->liveStreams());
+        ASSERT_TRUE(channels->value);
+        ASSERT_EQ(channels->value->size(), 1);
+        EXPECT_EQ(channels->value->at(0).name(), c.name);
+        const auto categories = finish(r->liveCategories());
+        ASSERT_EQ(categories->value->size(), 1);
+        EXPECT_EQ(categories->value->at(0).categoryName(), c.name);
+        EXPECT_EQ(categories->value->at(0).categoryId(), M3uContentRepository::categoryIdFor(c.name));
+    }
+}
+
+TEST_F(M3uRepositoryTest, GuidesFollowTheFirstEntryOfAStreamId) {
+    m_server.route("/list.m3u", FakeResponse::text(kPlaylist));
+    auto r = repo("/list.m3u");
+    const qint64 now = m_clock->nowMs() / 1000;
+    std::vector<db::EpgEntriesCompanion> rows;
+    for (int i = 0; i < 8; ++i)
+        rows.push_back(db::EpgEntriesCompanion::insert(u"bbc.one"_s, now - 600 + i * 1800, now - 600 + (i + 1) * 1800,
+                                                       u"Show %1"_s.arg(i)));
+    ASSERT_FALSE(finish(m_db->upsertEpg(std::move(rows)))->error);
+    const QString one = M3uContentRepository::streamIdFor(u"http://127.0.0.1/one.ts"_s);
+    const QString three = M3uContentRepository::streamIdFor(u"http://127.0.0.1/three.ts"_s);
+    const QJsonArray pooled{forms::programmeJson(EpgProgramme(u"Pooled"_s, std::nullopt,
+                                                              QDateTime::fromSecsSinceEpoch(now, QTimeZone::utc()),
+                                                              QDateTime::fromSecsSinceEpoch(now + 3600, QTimeZone::utc()),
+                                                              std::nullopt, false, std::nullopt))};
+    const QString pooledText = QString::fromUtf8(QJsonDocument(pooled).toJson(QJsonDocument::Compact));
+    ASSERT_FALSE(finish(m_db->putCache(r->scopedKey(u"full_epg:"_s + three), pooledText))->error);
+
+    // "one.ts" comes twice; its first entry has the guide id " BBC.One ", so both channels share it.
+    const auto shortOne = finish(r->shortEpg(one));
+    ASSERT_EQ(shortOne->value->size(), 6);
+    EXPECT_EQ(shortOne->value->at(0).title(), u"Show 0"_s);
+    EXPECT_EQ(finish(r->fullEpg(one))->value->size(), 8);
+    // Without a guide id: no short guide, and the full guide is the pooled one.
+    EXPECT_TRUE(finish(r->shortEpg(three))->value->isEmpty());
+    const auto fullThree = finish(r->catchupEpg(three));
+    ASSERT_EQ(fullThree->value->size(), 1);
+    EXPECT_EQ(fullThree->value->at(0).title(), u"Pooled"_s);
+    for (const QString& unknown : {u"m3u:0000000000000000"_s, u"m3u:xyz"_s, u"42"_s})
+        EXPECT_TRUE(finish(r->shortEpg(unknown))->value->isEmpty()) << unknown.toStdString();
+    EXPECT_EQ(m_server.hits("/list.m3u"), 1);
+}
+
+TEST(M3uIndexTest, BodiesThatAreNoPlaylistGiveNoIndex) {
+    struct Case {
+        QByteArray body;
+        bool playlist;
+        qsizetype channels;
+    };
+    const Case cases[] = {
+        {"#EXTM3U\n#EXTINF:-1,A\nhttp://h/a\n", true, 1},
+        {"\xEF\xBB\xBF  #EXTM3U\n", true, 0},
+        {"<html>login</html>", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        const auto index = M3uContentRepository::indexBody(c.body, "text/plain");
+        ASSERT_EQ(index.has_value(), c.playlist) << c.body.toStdString();
+        if (index) {
+            EXPECT_EQ(index->byCategory.value(QString()).size(), c.channels);
+        }
+    }
+}
+
+TEST(M3uDecodeTest, BodyBecomesUtf8BytesAndValidUtf8IsNotCopied) {
+    const QByteArray utf8 = QStringLiteral("Caf\u00e9").toUtf8();
+    EXPECT_TRUE(M3uContentRepository::utf8Body(utf8, "audio/x-mpegurl").isSharedWith(utf8));
+    EXPECT_TRUE(M3uContentRepository::utf8Body(utf8, "text/plain; charset=UTF-8").isSharedWith(utf8));
+    struct Case {
+        QByteArray body;
+        QByteArray contentType;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"Caf\xe9 \xff", "audio/x-mpegurl", "Caf\xc3\xa9 \xc3\xbf"},
+        {"plain", "audio/x-mpegurl", "plain"},
+        {"\xcf\xe5", "text/plain; charset=windows-1251", "\xd0\x9f\xd0\xb5"},
+        // A body that claims UTF-8 but is not has its broken bytes replaced.
+        {"a\xff", "text/plain; charset=utf-8", "a\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(M3uContentRepository::utf8Body(c.body, c.contentType), c.expected) << c.contentType.toStdString();
 }
 
 TEST(M3uDecodeTest, TextIsReadByItsDeclaredCharsetElseUtf8WhenValidElseLatin1) {
