@@ -15,6 +15,10 @@ Item {
         objectName: "scaffoldState"
     }
 
+    // The screen of a tab by its index (a Component); a tab without one shows that its section is
+    // not available yet. Each section sets its own entry when it lands.
+    property var tabScreens: ({})
+
     readonly property var tabSections: [
         { key: "home", icon: "home" }, { key: "live", icon: "live_tv" }, { key: "movies", icon: "movie" },
         { key: "series", icon: "video_library" }, { key: "radio", icon: "radio" }, { key: "hub", icon: "apps" },
@@ -80,10 +84,14 @@ Item {
                     // Only the shown tab exists; leaving a tab discards it.
                     active: index === shell.currentTab
                     visible: active
-                    sourceComponent: SectionPlaceholder {
-                        objectName: "tabPage" + index
-                        title: Strings.tr(scaffold.tabSections[index].key)
-                        icon: scaffold.tabSections[index].icon
+                    sourceComponent: scaffold.tabScreens[index] || placeholder
+                    Component {
+                        id: placeholder
+                        SectionPlaceholder {
+                            objectName: "tabPage" + index
+                            title: Strings.tr(scaffold.tabSections[index].key)
+                            icon: scaffold.tabSections[index].icon
+                        }
                     }
                 }
             }
@@ -131,6 +139,14 @@ Item {
                     Binding { target: shell; property: "navItems"; value: topNav.tabItems }
                     Binding { target: shell; property: "navBar"; value: topNav }
                 }
+                // Outside the Up-key handler: Up on a chip is ordinary traversal.
+                GlobalRecordingBar {
+                    objectName: "recordingBar"
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    snackHost: overlays.overlays
+                    onShowLive: shell.selectTab(1)
+                }
             }
         }
     }
@@ -148,10 +164,18 @@ Item {
                 onSettings: shell.openSettings()
             }
             Loader {
+                id: narrowContent
                 anchors.top: appBar.bottom
                 anchors.bottom: bottomBar.top
                 width: parent.width
                 sourceComponent: tabStack
+            }
+            GlobalRecordingBar {
+                objectName: "recordingBar"
+                anchors.bottom: narrowContent.bottom
+                width: parent.width
+                snackHost: overlays.overlays
+                onShowLive: shell.selectTab(1)
             }
             ShellBottomBar {
                 id: bottomBar

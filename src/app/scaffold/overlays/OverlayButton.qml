@@ -13,7 +13,10 @@ TarvoFocusable {
     implicitHeight: 50
     onSelect: pressed()
 
+    // Fills the width the row gives the button (the buttons share it equally); the label's
+    // width is only the size it asks for on its own.
     Rectangle {
+        anchors.fill: parent
         implicitWidth: caption.implicitWidth + 40
         implicitHeight: 50
         radius: 24
