@@ -98,6 +98,12 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::download() 
     });
     auto finished = qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     co_await finished;
+    // The time-out's abort resumed us inside abort(): step out of it before anything may free
+    // the reply's network manager.
+    if (timedOut) {
+        auto leaveAbort = sleepFor(0, reply);
+        co_await leaveAbort;
+    }
     Clock::instance().cancel(timer);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
     if (timedOut)
