@@ -34,7 +34,9 @@ public:
     }
     QCoro::Task<QMap<QString, QString>> readAll() override {
         check();
-        co_return values;
+        // QCoro's co_return moves from an lvalue: hand back a copy, never the member itself.
+        QMap<QString, QString> copy = values;
+        co_return copy;
     }
     QCoro::Task<> deleteAll() override {
         check();

@@ -94,8 +94,7 @@ TEST(RootGate, FollowsThePlaylistsAndDemoMode) {
     EXPECT_TRUE(g.reaches(View::Scaffold));
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST(RootGate, DISABLED_AKeyringThatDoesNotAnswerStopsStartUpAndLosesNothing) {
+TEST(RootGate, AKeyringThatDoesNotAnswerStopsStartUpAndLosesNothing) {
     Gate g;
     g.secrets->values = {{QStringLiteral("playlist_secret_p1"), kLogin},
                          {QStringLiteral("device_identity"), QStringLiteral("abc")}};
@@ -119,8 +118,7 @@ TEST(RootGate, DISABLED_AKeyringThatDoesNotAnswerStopsStartUpAndLosesNothing) {
     EXPECT_EQ(g.secrets->values.value(QStringLiteral("device_identity")), QStringLiteral("abc"));
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST(RootGate, DISABLED_OnlyEntriesThatDoNotDecodeAreRemoved) {
+TEST(RootGate, OnlyEntriesThatDoNotDecodeAreRemoved) {
     Gate g;
     g.secrets->values = {{QStringLiteral("playlist_secret_bad"), QStringLiteral("{not json")},
                          {QStringLiteral("playlist_secret_ok"), kLogin},
