@@ -79,6 +79,11 @@ QCoro::Task<QNetworkReply*> timedGet(QNetworkAccessManager& http, QNetworkReques
         auto finished = qCoro(reply).waitForFinished();
         co_await finished;
     }
+    // The time-out's abort resumed us inside abort(); the caller frees the reply and its manager.
+    if (timedOut) {
+        auto leaveAbort = sleepFor(0, reply);
+        co_await leaveAbort;
+    }
     Clock::instance().cancel(timer);
     if (timedOut) reply->setProperty("tarvoTimedOut", true);
     co_return reply;

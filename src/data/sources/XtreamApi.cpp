@@ -1,5 +1,7 @@
 #include "data/sources/XtreamApi.h"
 
+#include "data/sources/ReplyBody.h"
+
 #include "core/Scrub.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
@@ -383,12 +385,24 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
     });
 
     co_await reply;
+    // Our own abort resumed us inside the reply's abort(); step out of it before going on, since
+    // what follows may end the chain that owns this client and its network manager.
+    if (timedOut || connectTimedOut) {
+        auto leaveAbort = sleepFor(0, reply);
+        co_await leaveAbort;
+    }
 
     clock.cancel(connectTimer);
     clock.cancel(wholeTimer);
     --g_onWire;
     m_inFlight.remove(reply);
-    reply->deleteLater();
+    // Freed once the body is read (which may take some turns of the event loop), or on a failure.
+    struct DeleteLater {
+        QPointer<QNetworkReply> reply;
+        ~DeleteLater() {
+            if (reply) reply->deleteLater();
+        }
+    } release{watched};
     // A redirect-free error answer can arrive without a metaDataChanged of its own.
     if (!headersSeen && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
         (reply->error() == QNetworkReply::NoError || isHttpStatusError(reply->error()))) {
@@ -405,8 +419,11 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
 
     HttpAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    auto read = readReplyBody(reply);
+    answer.body = co_await std::move(read);
+    // The client was closed while the body was read (its network manager took the reply along).
+    if (!watched) throw HttpFailure(HttpFailure::Origin::client, QNetworkReply::OperationCanceledError, kClosedMessage);
     co_return answer;
 }
 

@@ -7,6 +7,7 @@
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "core/i18n/LocaleController.h"
+#include "data/sources/Completion.h"
 #include "data/sources/ProviderGuard.h"
 #include "features/common/UiContext.h"
 #include "state/app/RepositoryCells.h"
@@ -17,6 +18,56 @@
 #include <optional>
 
 namespace tarvo::test {
+
+// The in-memory secure store, whose writes can be held back like a keyring that does not answer.
+class HoldableSecureBackend final : public SecureBackend {
+public:
+    explicit HoldableSecureBackend(std::shared_ptr<MemorySecureBackend> inner) : m_inner(std::move(inner)) {}
+
+    void holdWrites() {
+        m_gate = Signal();
+        m_held = true;
+    }
+    void releaseWrites() {
+        m_held = false;
+        m_gate.resolve(Done{});
+    }
+    [[nodiscard]] int heldWrites() const { return m_waiting; }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        auto r = m_inner->read(key);
+        co_return co_await r;
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        if (m_held) {
+            const Signal gate = m_gate;
+            ++m_waiting;
+            auto wait = gate.wait();
+            co_await wait;
+            --m_waiting;
+        }
+        auto w = m_inner->write(key, value);
+        co_await w;
+    }
+    QCoro::Task<> remove(QString key) override {
+        auto r = m_inner->remove(key);
+        co_await r;
+    }
+    QCoro::Task<QMap<QString, QString>> readAll() override {
+        auto r = m_inner->readAll();
+        co_return co_await r;
+    }
+    QCoro::Task<> deleteAll() override {
+        auto d = m_inner->deleteAll();
+        co_await d;
+    }
+
+private:
+    std::shared_ptr<MemorySecureBackend> m_inner;
+    Signal m_gate;
+    bool m_held{false};
+    int m_waiting{0};
+};
 
 class OnboardingFixture {
 public:
@@ -35,7 +86,7 @@ public:
         container->overrideWith(state::appDatabaseProvider, [](state::Ref& ref) {
             return state::openAppDatabase(ref, {QStringLiteral(":memory:")});
         });
-        auto backend = secrets;
+        auto backend = store;
         container->overrideWith(state::playlistRepositoryProvider, [backend](state::Ref& ref) {
             auto database = ref.watch(state::appDatabaseProvider);
             return std::shared_ptr<PlaylistRepository>(new PlaylistRepository(*database, SerialSecureStorage(backend)),
@@ -59,6 +110,7 @@ public:
 
     std::unique_ptr<Preferences> prefs = Preferences::inMemory();
     std::shared_ptr<MemorySecureBackend> secrets = std::make_shared<MemorySecureBackend>();
+    std::shared_ptr<HoldableSecureBackend> store = std::make_shared<HoldableSecureBackend>(secrets);
     std::unique_ptr<state::Container> container;
     std::optional<ui::ScopedAppContainer> scope;
 };

@@ -170,17 +170,86 @@ TEST_F(AddPlaylistControllerTest, ALateFailureAfterCancelShowsNothing) {
     EXPECT_FALSE(ctl->busy());
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST_F(AddPlaylistControllerTest, DISABLED_ASaveThatOutlastsTheLimitIsReportedAsUnreachable) {
-    ScopedFakeClock clock;
-    panel->addFault("account", PanelFault::slowFirstByte(3000));
-    fillXtream();
-    ASSERT_TRUE(ctl->submit());
-    settle(50);
-    clock->advance(AddPlaylistController::kSaveLimitMs);
-    ASSERT_TRUE(waitUntil([&] { return !ctl->busy(); }, 2000));
-    EXPECT_EQ(ctl->errorText(), kCannotReach);
-    EXPECT_EQ(ctl->errorKindName(), u"network"_s);
+// Cancel during a slow M3U download: the form is free at once, and the list that arrives
+// afterwards (good or empty) neither saves nor shows anything.
+TEST_F(AddPlaylistControllerTest, CancelDuringASlowM3uDownloadDropsItsResult) {
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"list with channels", "/lists/slow.m3u", panel->m3u()},
+        {"empty list", "/lists/slow-empty.m3u", "#EXTM3U\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeResponse slow = FakeResponse::text(c.body);
+        slow.delayBeforeHeadersMs = 800;
+        const QString address = served(c.path, slow);
+        ctl = std::make_unique<AddPlaylistController>();
+        QSignalSpy done(ctl.get(), &AddPlaylistController::done);
+        fillM3u(address);
+        ASSERT_TRUE(ctl->submit());
+        EXPECT_TRUE(ctl->busy());
+        ctl->cancel();
+        EXPECT_FALSE(ctl->busy());
+        ASSERT_TRUE(waitUntil([&] { return panel->server().hits(c.path) == 1; }, 10'000));
+        settle(1200);
+        EXPECT_EQ(ctl->errorText(), QString());
+        EXPECT_EQ(done.size(), 0);
+        EXPECT_TRUE(fx.playlists().empty());
+    }
+}
+
+// A provider that never answers makes the client give up on its own clock; a keyring that
+// hangs after a good login is caught by the screen's own limit. Either way the user reads
+// "cannot reach", and a save that completes afterwards is stored without showing anything.
+TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsReportedAsUnreachable) {
+    struct Case {
+        const char* what;
+        bool slowPanel;
+        bool m3u;
+    };
+    const Case cases[] = {
+        {"xtream, provider silent", true, false},
+        {"xtream, keyring hangs", false, false},
+        {"m3u, keyring hangs", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ProviderGuard::reset();
+        ScopedFakeClock clock;
+        QSignalSpy done(ctl.get(), &AddPlaylistController::done);
+        if (c.slowPanel) {
+            panel->addFault("account", PanelFault::slowFirstByte(3000));
+        } else {
+            fx.store->holdWrites();
+        }
+        if (c.m3u) fillM3u(panel->base() + u"/get.php?username=viewer&password=pw&type=m3u_plus"_s);
+        else fillXtream();
+        ASSERT_TRUE(ctl->submit());
+        if (!c.slowPanel) {
+            ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 1; }, 10'000));
+        }
+        settle(50);
+        clock->advance(AddPlaylistController::kSaveLimitMs);
+        ASSERT_TRUE(waitUntil([&] { return !ctl->busy(); }, 5000));
+        EXPECT_EQ(ctl->errorText(), kCannotReach);
+        EXPECT_EQ(ctl->errorKindName(), u"network"_s);
+        if (!c.slowPanel) {
+            EXPECT_TRUE(fx.secrets->values().isEmpty());
+            fx.store->releaseWrites();
+            ASSERT_TRUE(waitUntil([&] { return fx.secrets->values().size() == 1; }, 5000)) << "the save itself went on";
+            ASSERT_EQ(fx.playlists().size(), 1u);
+            settle(50);
+            EXPECT_EQ(ctl->errorText(), kCannotReach) << "the late save changes nothing on screen";
+            await(fx.database().deletePlaylist(fx.playlists()[0].id));
+            await(SerialSecureStorage(fx.store).deleteAll());
+        }
+        EXPECT_EQ(done.size(), 0);
+    }
 }
 
 TEST_F(AddPlaylistControllerTest, MissingFieldsStartNothing) {
@@ -227,20 +296,25 @@ TEST_F(AddPlaylistControllerTest, M3uAddressIsCheckedBeforeSaving) {
     EXPECT_FALSE(rows[0].epgUrl) << "a blank guide address is stored as none";
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST_F(AddPlaylistControllerTest, DISABLED_XtreamShapedM3uAddressesAreNotDownloaded) {
+// Addresses that carry an Xtream login are not downloaded before saving.
+TEST_F(AddPlaylistControllerTest, XtreamShapedM3uAddressesAreNotDownloaded) {
     const QString shapes[] = {
-        panel->base() + u"/get.php?username=viewer&password=pw&type=m3u_plus"_s,
-        panel->base() + u"/live/viewer/pw/1.ts"_s,
+        u"/get.php?username=viewer&password=pw&type=m3u_plus"_s,
+        u"/live/viewer/pw/1.ts"_s,
+        u"/playlist/viewer/pw/m3u_plus"_s,
+        u"/timeshift/viewer/pw/60/2024-01-01:10-00/7.ts"_s,
     };
-    for (const QString& address : shapes) {
+    int stored = 0;
+    for (const QString& path : shapes) {
+        SCOPED_TRACE(path.toStdString());
         ctl = std::make_unique<AddPlaylistController>();
-        fillM3u(address);
+        fillM3u(panel->base() + path);
         submitAndWait();
-        EXPECT_EQ(ctl->errorText(), QString()) << address.toStdString();
+        EXPECT_EQ(ctl->errorText(), QString());
+        EXPECT_EQ(int(fx.playlists().size()), ++stored);
     }
     EXPECT_EQ(panel->totalHits(), 0);
-    EXPECT_EQ(fx.playlists().size(), 1u) << "the second is the same line";
+    for (const auto& row : fx.playlists()) EXPECT_EQ(row.type, u"m3u"_s);
 }
 
 TEST_F(AddPlaylistControllerTest, EditingAnM3uPlaylistChecksOnlyAChangedAddress) {
