@@ -1,6 +1,9 @@
 #include "data/repositories/M3uContentRepository.h"
 
+#include "data/sources/ReplyBody.h"
+
 #include <QNetworkReply>
+#include <QPointer>
 #include <QNetworkRequest>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
@@ -105,7 +108,13 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::download() 
         co_await leaveAbort;
     }
     Clock::instance().cancel(timer);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // Freed once the body is read (which may take some turns of the event loop), or on a failure.
+    struct DeleteLater {
+        QPointer<QNetworkReply> reply;
+        ~DeleteLater() {
+            if (reply) reply->deleteLater();
+        }
+    } release{reply};
     if (timedOut)
         throw XtreamException(XtreamErrorKind::network, QStringLiteral("playlist download timed out after 30 s"));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -115,9 +124,11 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::download() 
     if (status != 200)
         throw XtreamException(XtreamErrorKind::refused,
                               QStringLiteral("playlist download answered HTTP ") + QString::number(status));
-    const QByteArray body = reply->readAll();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    owned.reset();
+    auto read = readReplyBody(reply);
+    const QByteArray body = co_await std::move(read);
+    if (!release.reply)
+        throw XtreamException(XtreamErrorKind::network, QStringLiteral("playlist download was closed"));
     // Charset conversion, parsing and the per-category lists all happen on the worker: a big
     // list is hundreds of thousands of entries, far too much for the event loop.
     QFuture<std::optional<Index>> indexing =
