@@ -1,6 +1,7 @@
 // The scaffold's overlays driven through fakes of their seams, on the fake clock.
 
 #include "app/scaffold/overlays/ExpiryNotice.h"
+#include "app/scaffold/overlays/OverlayFakes.h"
 #include "app/scaffold/overlays/NotificationBanners.h"
 #include "app/scaffold/overlays/OverlayText.h"
 #include "app/scaffold/overlays/RecordingBarState.h"
@@ -33,127 +34,6 @@ using namespace tarvo::test;
 
 namespace {
 
-constexpr qint64 kStartMs = 1'760'000'000'000;
-
-class FakeGuide final : public GuideRemindersSeam {
-public:
-    QSet<QString> hidden;
-    QMap<QString, QString> names; // channel id -> name; others are not found
-    QSet<QString> adult;
-    QStringList watched;
-    int changes{0};
-    QCoro::Task<bool> channelHidden(QString, QString channelId, QSet<QString>, QSet<QString>) override {
-        co_return hidden.contains(channelId);
-    }
-    QCoro::Task<std::optional<LiveChannel>> findChannel(QString, QString channelId) override {
-        if (!names.contains(channelId)) co_return std::nullopt;
-        co_return LiveChannel(channelId, names.value(channelId));
-    }
-    QCoro::Task<bool> adultFilteredOut(LiveChannel channel) override { co_return adult.contains(channel.streamId()); }
-    void remindersChanged() override { ++changes; }
-    void watch(const LiveChannel& channel) override { watched << channel.streamId(); }
-};
-
-class FakeRecorder final : public RecordingsSeam {
-public:
-    std::vector<ScheduledRecordingRow> rows;
-    std::vector<ActiveRecordingRow> active;
-    QList<qint64> stoppedScheduled;
-    QCoro::Task<std::vector<ScheduledRecordingRow>> schedule() override { co_return rows; }
-    [[nodiscard]] std::vector<ScheduledRecordingRow> loadedSchedule() const override { return rows; }
-    [[nodiscard]] std::vector<ActiveRecordingRow> activeRecordings() const override { return active; }
-    QCoro::Task<void> stopScheduled(qint64 id) override {
-        stoppedScheduled << id;
-        std::erase_if(rows, [id](const auto& r) { return r.id == id; });
-        co_return;
-    }
-    QCoro::Task<std::optional<LiveChannel>> channelForStream(QString url) override {
-        if (url.isEmpty()) co_return std::nullopt;
-        co_return LiveChannel(QStringLiteral("7"), QStringLiteral("News 24"));
-    }
-};
-
-class FakeShares final : public SharesSeam {};
-
-class FakeAccount final : public AccountSeam {
-public:
-    std::optional<ActiveAccount> account;
-    int opened{0};
-    [[nodiscard]] std::optional<ActiveAccount> activeAccount() const override { return account; }
-    void openPlaylists() override { ++opened; }
-};
-
-// The real update service, except that the browser is only noted.
-class BrowserNotingUpdate final : public UpdateSeam {
-public:
-    QStringList opened;
-    bool openInBrowser(const QString& url) override {
-        opened << url;
-        return true;
-    }
-};
-
-// A container over an in-memory database with the seams replaced by fakes.
-class OverlayFixture : public ::testing::Test {
-protected:
-    OverlayFixture() {
-        static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
-        Preferences::setInstance(localePrefs.get());
-        (void)i18n::LocaleController::instance();
-        Preferences::setInstance(prefs.get());
-        ExpiryNotice::resetDismissed();
-        container = std::make_unique<state::Container>();
-        container->overrideValue(state::preferencesProvider, prefs.get());
-        container->overrideWith(state::appDatabaseProvider,
-                                [](state::Ref& ref) { return state::openAppDatabase(ref, {QStringLiteral(":memory:")}); });
-        container->overrideValue(guideRemindersSeamProvider, static_cast<GuideRemindersSeam*>(&guide));
-        container->overrideValue(recordingsSeamProvider, static_cast<RecordingsSeam*>(&recorder));
-        container->overrideValue(sharesSeamProvider, static_cast<SharesSeam*>(&shares));
-        container->overrideValue(accountSeamProvider, static_cast<AccountSeam*>(&account));
-        container->overrideValue(updateSeamProvider, static_cast<UpdateSeam*>(&update));
-    }
-    ~OverlayFixture() override {
-        container.reset();
-        Preferences::setInstance(nullptr);
-    }
-
-    db::AppDatabase& database() { return *container->read(state::appDatabaseProvider); }
-
-    void addPlaylists(const QStringList& ids) {
-        for (const auto& id : ids) {
-            await(database().upsertPlaylist(db::PlaylistsCompanion::insert(id, id, QStringLiteral("xtream"), 1,
-                                                                           {}, {}, {}, id == ids.first())));
-        }
-        ASSERT_TRUE(waitUntil([&] {
-            const auto* list = container->read(state::playlistsProvider).value();
-            return list && list->size() == static_cast<size_t>(ids.size());
-        }));
-    }
-
-    void addReminder(const QString& id, const QString& channel, qint64 secondsAgo, const QString& title) {
-        await(database().addReminder(db::RemindersCompanion::insert(id, QStringLiteral("default"), channel,
-                                                                    clock->nowSeconds() - secondsAgo, title)));
-    }
-
-    QStringList storedReminderIds() {
-        QStringList ids;
-        for (const auto& r : await(database().upcomingReminders(QStringLiteral("default"), 0)))
-            ids << r.id;
-        for (const auto& r : await(database().dueReminders(QStringLiteral("default"), clock->nowSeconds())))
-            if (!ids.contains(r.id)) ids << r.id;
-        return ids;
-    }
-
-    ScopedFakeClock clock{kStartMs};
-    std::unique_ptr<Preferences> prefs = Preferences::inMemory();
-    FakeGuide guide;
-    FakeRecorder recorder;
-    FakeShares shares;
-    FakeAccount account;
-    BrowserNotingUpdate update;
-    std::unique_ptr<state::Container> container;
-};
-
 // ---- update overlay ----------------------------------------------------------------------------
 
 TEST_F(OverlayFixture, UpdateOverlayTextsFallBackWhenTheManifestSaysLittle) {
@@ -178,17 +58,9 @@ TEST_F(OverlayFixture, UpdateOverlayTextsFallBackWhenTheManifestSaysLittle) {
 }
 
 TEST_F(OverlayFixture, UpdateFromALocalManifestFailsToDownloadThenRetriesAndFallsBackToTheBrowser) {
-    FakeHttpServer server{FakeHttpServer::Options{.https = true}};
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration conf = original;
-    conf.addCaCertificates(QSslCertificate::fromData(server.certificatePem()));
-    QSslConfiguration::setDefaultConfiguration(conf);
-    setServiceBaseUrlOverride(QString::fromStdString(server.baseUrl()));
-    const QString installer = server.url(QStringLiteral("/files/TarvoTV-Setup.exe")).toString();
-    const QJsonObject manifest{{"versionCode", 999}, {"versionName", "3.0"}, {"url", installer},
-                               {"notes", ""}, {"size", 4096}, {"sha256", QString(64, u'a')}};
-    server.route("/apks/windows/version.json", FakeResponse::json(QJsonDocument(manifest).toJson().toStdString()));
-    server.route("/files/TarvoTV-Setup.exe", FakeResponse::text("gone", 404));
+    LocalUpdateManifest manifest(QStringLiteral("3.0"));
+    auto& server = manifest.server;
+    const QString installer = manifest.installerUrl;
 
     ScaffoldOverlaysState overlays(container.get(), nullptr);
     std::optional<UpdateInfo> seen;
@@ -218,10 +90,6 @@ TEST_F(OverlayFixture, UpdateFromALocalManifestFailsToDownloadThenRetriesAndFall
     EXPECT_FALSE(flow->failed());
     EXPECT_EQ(update.opened, QStringList{installer});
     overlays.setUpdateListener({});
-
-    setServiceBaseUrlOverride(QString());
-    QSslConfiguration::setDefaultConfiguration(original);
-    WindowsInstaller::forgetPromises();
 }
 
 // ---- due reminders -------------------------------------------------------------------------------
