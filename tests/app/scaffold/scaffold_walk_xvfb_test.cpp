@@ -48,12 +48,60 @@ Item {
     }
 })";
 
+// The Movies tab holds a scrolling column of 30 focusable rows, narrower than the bar, so that the
+// navigation item geometrically above the first row is Home's, not Movies'.
+const QByteArray kRowsPage = R"(
+import QtQuick
+import TarvoTV
+import TarvoTV.App
+Item {
+    width: 1280; height: 720
+    Component {
+        id: rows
+        Flickable {
+            objectName: "rowsList"
+            contentHeight: column.height
+            clip: true
+            Column {
+                id: column
+                Repeater {
+                    model: 30
+                    TarvoFocusable {
+                        required property int index
+                        objectName: "row" + index
+                        Rectangle {
+                            width: 300; height: 56
+                            color: "#223"
+                            StyledText { anchors.centerIn: parent; text: "Row " + index }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    PcShellInput {
+        objectName: "input"
+        anchors.fill: parent
+        navigator: nav
+        RootNavigator {
+            id: nav
+            objectName: "nav"
+            anchors.fill: parent
+            focus: true
+            isRoot: true
+            initialPage: Component { MainScaffold { anchors.fill: parent; tabScreens: ({ 2: rows }) } }
+        }
+    }
+})";
+
 class ScaffoldWalk : public ::testing::Test {
 protected:
+    [[nodiscard]] virtual QByteArray page() const { return kPage; }
+
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(page())) << h.errors().toStdString();
         input = qobject_cast<ui::PcShellInput*>(h.item(QStringLiteral("input")));
         ASSERT_TRUE(input);
         input->setFullscreenHost(&still);
@@ -80,6 +128,26 @@ protected:
     QmlHarness h;
     ui::PcShellInput* input{nullptr};
     app::MainScaffoldState* shell{nullptr};
+};
+
+class ScaffoldUpKeys : public ScaffoldWalk {
+protected:
+    [[nodiscard]] QByteArray page() const override { return kRowsPage; }
+
+    // Shows the Movies tab with focus on a row and the list scrolled to `contentY`.
+    QQuickItem* focusRow(int row, double contentY) {
+        shell->selectTab(2);
+        h.settle(100);
+        QQuickItem* item = h.item(QStringLiteral("row%1").arg(row));
+        if (!item) return nullptr;
+        item->forceActiveFocus();
+        h.settle(50);
+        list()->setProperty("contentY", contentY);
+        h.settle(50);
+        return item;
+    }
+    QQuickItem* list() { return h.item(QStringLiteral("rowsList")); }
+    double scroll() { return list()->property("contentY").toDouble(); }
 };
 
 } // namespace
@@ -171,4 +239,52 @@ TEST_F(ScaffoldWalk, WithNothingFocusedAnArrowOnlyBringsFocusBackToTheBar) {
     h.focused()->setFocus(false);
     press(QStringLiteral("Up"));
     EXPECT_EQ(h.focusedName(), QStringLiteral("navTab0")) << "on Search the Home item takes focus";
+}
+
+TEST_F(ScaffoldUpKeys, UpFromTheFirstRowFocusesTheCurrentTabsItem) {
+    ASSERT_TRUE(focusRow(0, 0));
+    ASSERT_EQ(h.focusedName(), QStringLiteral("row0"));
+    press(QStringLiteral("Up"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("navTab2")) << "not the item that lies above the row";
+}
+
+TEST_F(ScaffoldUpKeys, UpPressesInAScrolledList) {
+    struct Case {
+        const char* name;
+        qint64 gapMs;        // fake time between the two presses
+        const char* focused; // after the second press
+        bool toTop;
+    } cases[] = {
+        {"within 250 ms: the bar, list at its top", 249, "navTab2", true},
+        {"250 ms apart: one row each", 250, "row18", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(focusRow(20, 900));
+        ASSERT_GT(scroll(), 0.0);
+        press(QStringLiteral("Up"));
+        ASSERT_EQ(h.focusedName(), QStringLiteral("row19"));
+        f.clock->advance(c.gapMs);
+        press(QStringLiteral("Up"));
+        EXPECT_EQ(h.focusedName(), QString::fromLatin1(c.focused));
+        h.settle(400);
+        if (c.toTop) EXPECT_DOUBLE_EQ(scroll(), 0.0);
+        else EXPECT_GT(scroll(), 0.0);
+        f.clock->advance(1000);
+    }
+}
+
+TEST_F(ScaffoldUpKeys, HoldingUpJumpsToTheBarOnlyWhenScrolled) {
+    ASSERT_TRUE(focusRow(20, 900));
+    h.keyDown(Qt::Key_Up, Qt::NoModifier, /*autoRepeat=*/true);
+    h.settle(400);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("navTab2"));
+    EXPECT_DOUBLE_EQ(scroll(), 0.0);
+    h.keyUp(Qt::Key_Up);
+
+    ASSERT_TRUE(focusRow(3, 0));
+    h.keyDown(Qt::Key_Up, Qt::NoModifier, /*autoRepeat=*/true);
+    h.settle(100);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("row2")) << "at the top the default handling moves focus";
+    h.keyUp(Qt::Key_Up);
 }
