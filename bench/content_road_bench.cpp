@@ -19,9 +19,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +54,92 @@ const char* cacheName(Cache c) { return c == Cache::cold ? "cold" : c == Cache::
 
 QString listKey(Kind k) { return k == Kind::films ? QStringLiteral("vod_streams:all:0") : QStringLiteral("live_streams:all"); }
 
+// With TARVO_STALL_STACKS=1 in the environment, a watchdog thread samples the main thread's
+// stack while its event loop has not ticked for a while, and the distinct stacks are printed at
+// the end with how often each was seen: the way to find which step of the road blocks.
+class StallSampler {
+public:
+    static constexpr int kFrames = 48;
+    static constexpr int kMaxSamples = 4'000;
+    static constexpr qint64 kAfterNs = 30'000'000;
+    static constexpr qint64 kEveryNs = 5'000'000;
+
+    static StallSampler* instance() {
+        static StallSampler* s = std::getenv("TARVO_STALL_STACKS") ? new StallSampler : nullptr;
+        return s;
+    }
+    void tick() { m_lastTickNs = nowNs(); }
+    // Samples are taken only while a read is measured.
+    void arm(bool on) {
+        tick();
+        m_armed = on;
+    }
+    void setLabel(const char* label) { m_label = label; }
+    void print() {
+        const int n = std::min(m_count.load(), kMaxSamples);
+        std::map<std::vector<void*>, std::pair<int, const char*>> stacks;
+        for (int i = 0; i < n; ++i) {
+            auto& entry = stacks[std::vector<void*>(m_samples[i].frames, m_samples[i].frames + m_samples[i].depth)];
+            entry.first++;
+            entry.second = m_samples[i].label;
+        }
+        std::vector<std::pair<int, const std::vector<void*>*>> order;
+        for (auto& [frames, seen] : stacks) order.emplace_back(seen.first, &frames);
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::fprintf(stderr, "\n%d stall samples (one per %lld ms of a stall past %lld ms)\n", n,
+                     static_cast<long long>(kEveryNs / 1'000'000), static_cast<long long>(kAfterNs / 1'000'000));
+        for (std::size_t k = 0; k < order.size() && k < 12; ++k) {
+            std::fprintf(stderr, "--- %d samples in %s\n", order[k].first, stacks[*order[k].second].second);
+            backtrace_symbols_fd(const_cast<void**>(order[k].second->data()), int(order[k].second->size()), 2);
+        }
+    }
+
+private:
+    struct Sample {
+        void* frames[kFrames];
+        int depth;
+        const char* label;
+    };
+    StallSampler() : m_main(pthread_self()) {
+        void* warm[4];
+        backtrace(warm, 4); // loads the unwinder outside the signal handler
+        struct sigaction sa {};
+        sa.sa_handler = [](int) { StallSampler::instance()->capture(); };
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGPROF, &sa, nullptr);
+        m_lastTickNs = nowNs();
+        std::thread([this] {
+            qint64 lastSample = 0;
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const qint64 now = nowNs();
+                if (m_armed && now - m_lastTickNs > kAfterNs && now - lastSample >= kEveryNs) {
+                    lastSample = now;
+                    pthread_kill(m_main, SIGPROF);
+                }
+            }
+        }).detach();
+    }
+    static qint64 nowNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void capture() {
+        const int i = m_count.fetch_add(1);
+        if (i >= kMaxSamples) return;
+        m_samples[i].depth = backtrace(m_samples[i].frames, kFrames);
+        m_samples[i].label = m_label.load();
+    }
+
+    pthread_t m_main;
+    std::atomic<qint64> m_lastTickNs{0};
+    std::atomic<bool> m_armed{false};
+    std::atomic<const char*> m_label{"?"};
+    std::atomic<int> m_count{0};
+    Sample m_samples[kMaxSamples]{};
+};
+
 // The longest gap between ticks of a 10 ms timer on the main thread, less the interval.
 class StallMeter {
 public:
@@ -57,16 +150,19 @@ public:
             const qint64 now = m_clock.nsecsElapsed();
             m_longestGapNs = std::max(m_longestGapNs, now - m_lastNs);
             m_lastNs = now;
+            if (StallSampler* sampler = StallSampler::instance()) sampler->tick();
         });
     }
     void start() {
         m_clock.start();
         m_lastNs = 0;
         m_longestGapNs = 0;
+        if (StallSampler* sampler = StallSampler::instance()) sampler->arm(true);
         m_timer.start();
     }
     // Counts the time since the last tick too, so a stall at the very end is not missed.
     double stopMs() {
+        if (StallSampler* sampler = StallSampler::instance()) sampler->arm(false);
         m_timer.stop();
         m_longestGapNs = std::max(m_longestGapNs, m_clock.nsecsElapsed() - m_lastNs);
         return std::max(0.0, double(m_longestGapNs) / 1e6 - kTickMs);
@@ -237,6 +333,8 @@ std::map<std::string, std::vector<Measured>>& samples() {
 template <typename T>
 void BM_FirstList(benchmark::State& state, Kind kind, Cache cache) {
     const std::string name = std::string(kindName(kind)) + " " + cacheName(cache);
+    static std::map<std::string, std::string> labels;
+    if (StallSampler* sampler = StallSampler::instance()) sampler->setLabel(labels.emplace(name, name).first->second.c_str());
     for (auto _ : state) {
         const Measured m = measureOnce<T>(kind, cache);
         if (m.firstListMs < 0) {
@@ -300,5 +398,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
+    if (StallSampler* sampler = StallSampler::instance()) sampler->print();
     return 0;
 }
