@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace tarvo::state {
+class Container;
+}
+
+namespace tarvo::ui {
+
+inline const QString kAddPlaylistChoice = QStringLiteral("__add_playlist__");
+
+// Where the selector's pop-up opens for a chip at `anchor` on a screen of `screen`: at least
+// 220 px wide (less on a tiny screen), 16 px from either edge, 4 px under the chip, and never
+// less than 120 px of height even for a chip near the bottom. The rectangle's height is the
+// greatest height the list may take.
+[[nodiscard]] QRectF selectorPopupGeometry(QRectF anchor, QSizeF screen);
+
+// The small coloured badge of a playlist: its colour and, when the user chose one, its icon.
+// Follows the playlist list and the user's colour and icon choices as they change.
+class PlaylistMarkModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString playlistId READ playlistId WRITE setPlaylistId NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(QColor colour READ colour NOTIFY changed)
+    Q_PROPERTY(int colourIndex READ colourIndex NOTIFY changed)
+    // A Material icon name, "" for none (a disc is drawn instead).
+    Q_PROPERTY(QString icon READ icon NOTIFY changed)
+public:
+    explicit PlaylistMarkModel(QObject* parent = nullptr);
+    PlaylistMarkModel(state::Container* container, QObject* parent);
+
+    [[nodiscard]] QString playlistId() const { return m_playlistId; }
+    void setPlaylistId(const QString& id);
+    [[nodiscard]] bool empty() const { return m_playlistId.trimmed().isEmpty(); }
+    [[nodiscard]] int colourIndex() const;
+    [[nodiscard]] QColor colour() const;
+    [[nodiscard]] QString icon() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QPointer<state::Container> m_container;
+    QString m_playlistId;
+};
+
+// The playlist selector chip and its pop-up. Switching (`scoped` false) makes a choice the
+// active playlist; scoping sets the scope cell ("search" or "vod") that one screen reads.
+class PlaylistSelectorState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Which scope cell: "search" (default) or "vod".
+    Q_PROPERTY(QString scopeName READ scopeName WRITE setScopeName NOTIFY changed)
+    Q_PROPERTY(bool scoped READ scoped WRITE setScoped NOTIFY changed)
+    Q_PROPERTY(bool allMode READ allMode NOTIFY changed)
+    // The playlist the chip stands for ("" for none).
+    Q_PROPERTY(QString shownId READ shownId NOTIFY changed)
+    Q_PROPERTY(QString shownName READ shownName NOTIFY changed)
+    // What the pop-up marks as chosen: "__all__", a playlist id or "".
+    Q_PROPERTY(QString currentValue READ currentValue NOTIFY changed)
+    // {id, name, selected} per playlist, in list order.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+public:
+    explicit PlaylistSelectorState(QObject* parent = nullptr);
+    PlaylistSelectorState(state::Container* container, QObject* parent);
+
+    [[nodiscard]] QString scopeName() const { return m_scopeName; }
+    void setScopeName(const QString& name);
+    [[nodiscard]] bool scoped() const { return m_scoped; }
+    void setScoped(bool on);
+
+    [[nodiscard]] bool allMode() const;
+    [[nodiscard]] QString shownId() const;
+    [[nodiscard]] QString shownName() const;
+    [[nodiscard]] QString currentValue() const;
+    [[nodiscard]] QVariantList rows() const;
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    // What selecting a row closes the pop-up with: "__all__" for the all row, the id for
+    // another playlist, "" (no value) for the current one.
+    Q_INVOKABLE [[nodiscard]] QString resultFor(const QString& rowId) const;
+    // Applies a value the pop-up closed with ("__all__" or a playlist id); `applied` follows
+    // once it took effect. "" or "__add_playlist__" do nothing here.
+    Q_INVOKABLE void apply(const QString& value);
+    Q_INVOKABLE [[nodiscard]] QRectF popupGeometry(QRectF anchor, QSizeF screen) const {
+        return selectorPopupGeometry(anchor, screen);
+    }
+
+Q_SIGNALS:
+    void changed();
+    void busyChanged();
+    void applied();
+
+private:
+    void watchCells();
+    [[nodiscard]] std::optional<QString> scope() const;
+    void setScope(std::optional<QString> value);
+    QCoro::Task<> activate(QString id);
+
+    QPointer<state::Container> m_container;
+    QString m_scopeName{QStringLiteral("search")};
+    bool m_scoped{false};
+    bool m_busy{false};
+};
+
+} // namespace tarvo::ui

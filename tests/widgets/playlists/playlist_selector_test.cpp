@@ -1,0 +1,175 @@
+#include "widgets/icons/IconFont.h"
+#include "widgets/playlists/PlaylistLooks.h"
+#include "widgets/playlists/PlaylistSelectorState.h"
+#include "features/common/UiContext.h"
+#include "state/scope/Scopes.h"
+
+#include "state/StateTestUtil.h"
+#include "support/QmlHarness.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using tarvo::test::playlistRow;
+using tarvo::test::QmlHarness;
+using tarvo::test::StateFixture;
+using namespace tarvo::ui;
+
+TEST(PlaylistLooks, TwelveColoursAndEveryIconNameIsInTheFont) {
+    EXPECT_EQ(playlistColour(0), QColor(0xE5, 0x39, 0x35));
+    EXPECT_EQ(playlistColour(11), QColor(0xFA, 0xFA, 0xFA));
+    EXPECT_EQ(playlistColour(12), playlistColour(0));
+    ASSERT_EQ(playlistIcons().size(), 127);
+    EXPECT_EQ(playlistIcons().at(0), QStringLiteral("looks_one"));
+    EXPECT_EQ(playlistIcons().at(118), QStringLiteral("category"));
+    for (const auto& name : playlistIcons()) EXPECT_TRUE(IconFont::instance().has(name)) << name.toStdString();
+}
+
+TEST(PlaylistLooks, DerivedColourFollowsTheHostAndRankAndAChoiceWins) {
+    StateFixture f;
+    const auto a = playlistRow(QStringLiteral("b-2"), true, QStringLiteral("http://Panel.example:8080"));
+    const auto b = playlistRow(QStringLiteral("a-1"), false, QStringLiteral("panel.example"));
+    const auto c = playlistRow(QStringLiteral("solo"));
+    const std::vector<tarvo::db::Playlist> list{a, b, c};
+    EXPECT_EQ(playlistProviderHost(a), QStringLiteral("panel.example"));
+    EXPECT_EQ(playlistProviderHost(b), QStringLiteral("panel.example"));
+    EXPECT_EQ(playlistProviderHost(c), QString());
+    const int base = static_cast<int>(fnv31(QStringLiteral("panel.example")) % 12);
+    // Same provider: ids in code-unit order, five colour steps apart.
+    EXPECT_EQ(playlistColourIndex(QStringLiteral("a-1"), list, *f.prefs), base);
+    EXPECT_EQ(playlistColourIndex(QStringLiteral("b-2"), list, *f.prefs), (base + 5) % 12);
+    EXPECT_EQ(playlistColourIndex(QStringLiteral("solo"), list, *f.prefs), static_cast<int>(fnv31(QStringLiteral("solo")) % 12));
+    EXPECT_EQ(playlistColourIndex(QStringLiteral("gone"), list, *f.prefs), 0);
+    // The masked hash keeps 31 bits at every step.
+    EXPECT_EQ(fnv31(QString()), 0x811C9DC5u);
+    EXPECT_LT(fnv31(QStringLiteral("panel.example")), 0x80000000u);
+
+    f.prefs->setValue(playlistColourKey(QStringLiteral("solo")), 14);
+    EXPECT_EQ(playlistColourIndex(QStringLiteral("solo"), list, *f.prefs), 2);
+    f.prefs->setValue(playlistColourKey(QStringLiteral("a-1")), QStringLiteral("3")); // not a number: ignored
+    EXPECT_EQ(playlistColourIndex(QStringLiteral("a-1"), list, *f.prefs), base);
+
+    struct IconCase {
+        QJsonValue stored;
+        std::optional<QString> icon;
+    };
+    const IconCase icons[] = {{QJsonValue(), std::nullopt},
+                              {0, QStringLiteral("looks_one")},
+                              {126, playlistIcons().at(126)},
+                              {127, std::nullopt},
+                              {-1, std::nullopt}};
+    for (const auto& ic : icons) {
+        f.prefs->setValue(playlistIconKey(QStringLiteral("solo")), ic.stored);
+        EXPECT_EQ(playlistIconName(QStringLiteral("solo"), *f.prefs), ic.icon) << ic.stored.toInt();
+    }
+}
+
+TEST(PlaylistMarkModel, BlankIdIsEmptyAndTheMarkFollowsTheUsersChoice) {
+    StateFixture f;
+    f.setPlaylists({playlistRow(QStringLiteral("p1"), true)});
+    PlaylistMarkModel mark(&f.container, nullptr);
+    mark.setPlaylistId(QStringLiteral("   "));
+    EXPECT_TRUE(mark.empty());
+    mark.setPlaylistId(QStringLiteral("p1"));
+    EXPECT_FALSE(mark.empty());
+    EXPECT_TRUE(mark.icon().isEmpty());
+    int changes = 0;
+    QObject::connect(&mark, &PlaylistMarkModel::changed, [&] { ++changes; });
+    f.prefs->setValue(playlistColourKey(QStringLiteral("p1")), 7);
+    f.prefs->setValue(playlistIconKey(QStringLiteral("p1")), 2);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(mark.colour(), QColor(0x00, 0xAC, 0xC1));
+    EXPECT_EQ(mark.icon(), QStringLiteral("looks_3"));
+}
+
+TEST(PlaylistSelector, PopupStaysOnScreenAndKeepsRoomBelowTheChip) {
+    struct Case {
+        QRectF anchor;
+        QSizeF screen;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {{100, 50, 160, 40}, {1200, 800}, {100, 94, 220, 694}},   // narrow chip: 220 px wide
+        {{1100, 50, 300, 40}, {1200, 800}, {884, 94, 300, 694}},  // far right: 16 px to the edge
+        {{0, 50, 300, 40}, {1200, 800}, {16, 94, 300, 694}},      // far left
+        {{100, 760, 300, 30}, {1200, 800}, {100, 794, 300, 120}}, // near the bottom: at least 120
+        {{10, 10, 400, 30}, {200, 300}, {16, 44, 168, 244}},      // tiny screen: W − 32 wide
+    };
+    for (const auto& c : cases) EXPECT_EQ(selectorPopupGeometry(c.anchor, c.screen), c.expected) << c.anchor.x() << "," << c.anchor.y();
+}
+
+TEST(PlaylistSelector, ShownPlaylistCurrentValueAndChoices) {
+    StateFixture f;
+    f.setPlaylists({playlistRow(QStringLiteral("a")), playlistRow(QStringLiteral("b"), true)});
+    PlaylistSelectorState s(&f.container, nullptr);
+    s.setScoped(true);
+    // Nothing in the scope: the active playlist.
+    EXPECT_EQ(s.shownId(), QStringLiteral("b"));
+    EXPECT_EQ(s.currentValue(), QStringLiteral("b"));
+    EXPECT_EQ(s.resultFor(QStringLiteral("b")), QString()); // the current one closes with nothing
+    EXPECT_EQ(s.resultFor(QStringLiteral("a")), QStringLiteral("a"));
+
+    int applied = 0;
+    QObject::connect(&s, &PlaylistSelectorState::applied, [&] { ++applied; });
+    s.apply(QStringLiteral("a"));
+    EXPECT_EQ(f.container.read(tarvo::state::searchScopeProvider), QStringLiteral("a"));
+    EXPECT_EQ(s.shownName(), QStringLiteral("Playlist a"));
+    EXPECT_EQ(s.rows().at(0).toMap().value(QStringLiteral("selected")).toBool(), true);
+
+    // "All" while already all: set again and reported again.
+    s.apply(QStringLiteral("__all__"));
+    EXPECT_EQ(s.resultFor(QStringLiteral("__all__")), QStringLiteral("__all__"));
+    s.apply(QStringLiteral("__all__"));
+    EXPECT_TRUE(s.allMode());
+    EXPECT_TRUE(s.shownId().isEmpty());
+    EXPECT_EQ(applied, 3);
+
+    // A scope naming a playlist that is gone: the chip shows the active one, no row is selected.
+    f.container.set(tarvo::state::searchScopeProvider, std::optional<QString>(QStringLiteral("gone")));
+    EXPECT_EQ(s.shownId(), QStringLiteral("b"));
+    for (const auto& row : s.rows()) EXPECT_FALSE(row.toMap().value(QStringLiteral("selected")).toBool());
+
+    // The VOD scope is a cell of its own; no value and the add choice change nothing here.
+    s.setScopeName(QStringLiteral("vod"));
+    s.apply(QStringLiteral("b"));
+    EXPECT_EQ(f.container.read(tarvo::state::vodScopeProvider), QStringLiteral("b"));
+    s.apply(QString());
+    s.apply(kAddPlaylistChoice);
+    EXPECT_EQ(applied, 4);
+
+    // Switching mode: the all-value shows only when the scope holds it.
+    PlaylistSelectorState sw(&f.container, nullptr);
+    EXPECT_EQ(sw.currentValue(), QStringLiteral("b"));
+}
+
+TEST(PlaylistSelector, ChipAndPopupScreenshot) {
+    StateFixture f;
+    f.setPlaylists({playlistRow(QStringLiteral("a"), false, QStringLiteral("http://one.example")),
+                    playlistRow(QStringLiteral("b"), true, QStringLiteral("http://one.example")),
+                    playlistRow(QStringLiteral("c"))});
+    f.prefs->setValue(playlistIconKey(QStringLiteral("c")), 0);
+    ScopedAppContainer scope(&f.container);
+    QmlHarness h({640, 420});
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+Rectangle {
+    color: "#0b0f14"
+    PlaylistSelector { objectName: "selector"; x: 20; y: 20; compact: false; showAll: true; scoped: true }
+    PlaylistSelector { objectName: "empty"; x: 380; y: 20; compact: true; showAll: false; scoped: false; scopeName: "vod" }
+})")) << h.errors().toStdString();
+    h.settle(100);
+    EXPECT_EQ(h.item(QStringLiteral("selector"))->findChild<QQuickItem*>(QStringLiteral("chipLabel"))->property("text").toString(),
+              QStringLiteral("Playlist b"));
+    QMetaObject::invokeMethod(h.item(QStringLiteral("selector")), "open");
+    h.settle(300);
+    auto* popup = h.item(QStringLiteral("selector"))->findChild<QObject*>(QStringLiteral("playlistPopup"));
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->property("opened").toBool());
+    EXPECT_FALSE(h.shot(QStringLiteral("playlist_selector")).isEmpty());
+    // The selected row took focus; Escape closes without a choice.
+    EXPECT_EQ(h.focusedName(), QStringLiteral("playlistRowMain_1"));
+    h.press(Qt::Key_Escape);
+    h.settle(200);
+    EXPECT_FALSE(popup->property("opened").toBool());
+    EXPECT_FALSE(f.container.read(tarvo::state::searchScopeProvider).has_value());
+}
