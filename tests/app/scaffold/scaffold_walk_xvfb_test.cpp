@@ -288,3 +288,25 @@ TEST_F(ScaffoldUpKeys, HoldingUpJumpsToTheBarOnlyWhenScrolled) {
     EXPECT_EQ(h.focusedName(), QStringLiteral("row2")) << "at the top the default handling moves focus";
     h.keyUp(Qt::Key_Up);
 }
+
+TEST(ScaffoldEmpty, WithNoPlaylistTheAddPlaylistScreenShowsAndItsBackShowsTheTabs) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
+    ScaffoldFixture f{/*withPlaylist=*/false};
+    ui::ScopedAppContainer scope{&f.cells()};
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV.App\nItem { width: 1280; height: 720\n"
+                           "MainScaffold { anchors.fill: parent } }"))
+        << h.errors().toStdString();
+    h.settle(300);
+    auto* empty = h.item(QStringLiteral("scaffoldEmptyState"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->property("item").value<QObject*>()) << "the add-playlist screen is built";
+    EXPECT_FALSE(h.item(QStringLiteral("tabPage0"))) << "no tab while there is no playlist";
+    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_empty_state")).isEmpty());
+    auto* shell = h.object<app::MainScaffoldState>(QStringLiteral("scaffoldState"));
+    ASSERT_TRUE(shell);
+    shell->enterDemoMode();
+    h.settle(200);
+    EXPECT_TRUE(h.item(QStringLiteral("tabPage0"))) << "demo mode shows the tabs without a playlist";
+}
