@@ -128,6 +128,16 @@ TarvoFocusable {
                 }
             }
 
+            PlaylistMark {
+                objectName: "playlistMark"
+                visible: rules.showsPlaylistMark
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 6
+                playlistId: rules.showsPlaylistMark ? card.playlistId.trim() : ""
+                size: 14
+            }
+
             Rectangle {
                 objectName: "deviceLabel"
                 visible: card.deviceLabel !== ""
