@@ -5,6 +5,7 @@
 #include "core/utils/Log.h"
 #include "data/m3u/M3uParser.h"
 #include "data/sources/ProviderGuard.h"
+#include "data/sources/ReplyBody.h"
 #include "data/sources/XtreamApi.h"
 
 #include <QCryptographicHash>
@@ -644,8 +645,11 @@ QCoro::Task<int> PlaylistRepository::probeM3uChannelCount(QString address) {
     if (reply->property("tarvoTimedOut").toBool() || !status.isValid())
         throw XtreamException(XtreamErrorKind::network, u"Could not fetch the playlist file"_s);
     if (status.toInt() != 200) throw XtreamException(XtreamErrorKind::network, u"Playlist file did not download"_s);
-    const QByteArray body = reply->readAll();
-    co_return int(M3uParser::parseUtf8(body).size());
+    auto read = readReplyBody(reply.get());
+    const QByteArray body = co_await std::move(read);
+    // Every address line is one entry: counting them needs no entries built (a big list has
+    // hundreds of thousands), so the screen asking stays responsive.
+    co_return int(M3uParser::countEntriesUtf8(body));
 }
 
 } // namespace tarvo
