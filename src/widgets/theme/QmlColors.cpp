@@ -1,5 +1,8 @@
 #include "QmlColors.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include "core/theme/TarvoPalette.h"
 #include "core/theme/TarvoTheme.h"
 #include "core/theme/ThemeChoice.h"
@@ -35,6 +38,15 @@ QColor QmlColors::onAccent() const { return TarvoColors::onAccent(); }
 QColor QmlColors::error() const { return theme::TarvoTheme::dark().error; }
 QColor QmlColors::focus() const { return theme::TarvoTheme::dark().focus; }
 bool QmlColors::hasBackdrop() const { return TarvoColors::active().hasBackdrop(); }
+
+QUrl QmlColors::backdropUrl() const {
+    const QString asset = TarvoColors::active().backdrop;
+    if (asset.isEmpty()) return {};
+    if (QFileInfo::exists(QStringLiteral(":/") + asset)) return QUrl(QStringLiteral("qrc:/") + asset);
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + asset;
+    if (QFileInfo::exists(beside)) return QUrl::fromLocalFile(beside);
+    return {};
+}
 
 QVariantList QmlColors::palettes() const {
     QVariantList out;

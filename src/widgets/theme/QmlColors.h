@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -31,6 +32,9 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor focus READ focus NOTIFY paletteChanged)
     Q_PROPERTY(bool hasBackdrop READ hasBackdrop NOTIFY paletteChanged)
+    // Where the palette's backdrop picture is shipped (resources, else beside the program);
+    // empty when the palette has none or the picture is not shipped.
+    Q_PROPERTY(QUrl backdropUrl READ backdropUrl NOTIFY paletteChanged)
     Q_PROPERTY(QVariantList palettes READ palettes CONSTANT)
 public:
     explicit QmlColors(QObject* parent = nullptr);
@@ -52,6 +56,7 @@ public:
     [[nodiscard]] QColor error() const;
     [[nodiscard]] QColor focus() const;
     [[nodiscard]] bool hasBackdrop() const;
+    [[nodiscard]] QUrl backdropUrl() const;
     // {id, name} of every built-in palette, in the settings' order.
     [[nodiscard]] QVariantList palettes() const;
 
