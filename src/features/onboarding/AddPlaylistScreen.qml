@@ -35,7 +35,18 @@ FocusScope {
     }
 
     function focusSubmit() {
-        if (screen.visible) FocusKit.moveFocus(submitButton)
+        if (!screen.visible) return
+        FocusKit.moveFocus(submitButton)
+        revealSubmit()
+    }
+    // The message that appeared above may have pushed an already focused button out of view,
+    // and focus that does not move reveals nothing by itself.
+    function revealSubmit() {
+        const bottom = form.y + submitButton.mapToItem(form, 0, 0).y + submitButton.height + 24
+        const top = form.y + submitButton.mapToItem(form, 0, 0).y - 24
+        const maxY = Math.max(0, scroller.contentHeight - scroller.height)
+        if (bottom > scroller.contentY + scroller.height) scroller.contentY = Math.min(bottom - scroller.height, maxY)
+        else if (top < scroller.contentY) scroller.contentY = Math.max(0, top)
     }
     function clearFieldErrors() {
         for (const f of [nameField, serverField, userField, passwordField, m3uField]) f.errorText = ""
@@ -68,6 +79,8 @@ FocusScope {
                 x: Math.max(16, (scroller.width - width) / 2)
                 y: 16
                 width: Math.min(scroller.width - 32, 640)
+                // A message that grows above the focused main button keeps the button in view.
+                onImplicitHeightChanged: if (submitButton.activeFocus) Qt.callLater(screen.revealSubmit)
 
                 // Title bar (every use but onboarding).
                 Row {

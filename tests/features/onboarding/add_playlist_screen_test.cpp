@@ -92,8 +92,7 @@ TEST_F(AddPlaylistScreenTest, EmptyFieldsShowRequiredAndNothingIsAsked) {
     EXPECT_EQ(panel.totalHits(), 0);
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST_F(AddPlaylistScreenTest, DISABLED_AnExpiredLineShowsItsTextAndOffersTheFreeFeatures) {
+TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures) {
     panel.setAccountStatus("Expired");
     QSignalSpy done(ctl, &AddPlaylistController::done);
     typeInto(u"fieldName"_s, u"Home"_s);
@@ -109,6 +108,9 @@ TEST_F(AddPlaylistScreenTest, DISABLED_AnExpiredLineShowsItsTextAndOffersTheFree
     EXPECT_TRUE(h.item(u"addPlaylistError"_s)->isVisible());
     EXPECT_TRUE(h.item(u"freeFeaturesOffer"_s)->isVisible());
     EXPECT_TRUE(focusIn(u"add-playlist-cta"_s)) << "focus returns to the main button";
+    const QRectF cta = QmlHarness::sceneRect(h.item(u"add-playlist-cta"_s));
+    EXPECT_GE(cta.top(), 0);
+    EXPECT_LE(cta.bottom(), 720) << "the main button is scrolled into view below the message";
     h.shot(u"add_playlist_expired"_s);
 
     h.press(Qt::Key_Up);
@@ -119,8 +121,7 @@ TEST_F(AddPlaylistScreenTest, DISABLED_AnExpiredLineShowsItsTextAndOffersTheFree
     EXPECT_EQ(done.size(), 1);
 }
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST_F(AddPlaylistScreenTest, DISABLED_CancelWhileBusyGivesTheFormBack) {
+TEST_F(AddPlaylistScreenTest, CancelWhileBusyGivesTheFormBack) {
     panel.addFault("account", PanelFault::slowFirstByte(1500));
     ctl->name()->setText(u"Home"_s);
     ctl->server()->setText(panel.base());
@@ -130,7 +131,7 @@ TEST_F(AddPlaylistScreenTest, DISABLED_CancelWhileBusyGivesTheFormBack) {
     h.press(Qt::Key_Return);
     h.settle(80);
     ASSERT_TRUE(ctl->busy());
-    EXPECT_TRUE(h.item(u"primaryButtonBusy"_s)->isVisible());
+    EXPECT_TRUE(h.item(u"add-playlist-cta"_s)->findChild<QQuickItem*>(u"primaryButtonBusy"_s)->isVisible());
     EXPECT_FALSE(h.item(u"fieldName"_s)->isEnabled());
     h.shot(u"add_playlist_busy"_s);
     h.press(Qt::Key_Return);
