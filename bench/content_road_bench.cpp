@@ -2,10 +2,13 @@
 // to the first list from a cold cache (nothing stored), a fresh cache (a stored copy within its
 // lifetime) and a stale cache (an expired copy, answered at once and refreshed in the
 // background); the longest main-thread stall a 10 ms timer sees from the read until the road is
-// idle again (the copy written, the refresh stored); the peak resident memory of each read.
+// idle again (the copy written, the refresh stored); the peak resident memory of each read. The
+// panel's streams (channels and films) as one M3U file go through the M3U repository, which makes
+// every entry a channel (always cold: it stores nothing).
 #include "BenchCommon.h"
 
 #include "data/repositories/ContentRepository.h"
+#include "data/repositories/M3uContentRepository.h"
 #include "fakes/FakeXtreamPanel.h"
 
 #include <benchmark/benchmark.h>
@@ -46,10 +49,12 @@ constexpr int kTickMs = 10;
 constexpr qint64 kStallTargetMs = 50;
 const QString kScope = QStringLiteral("bench");
 
-enum class Kind { films, channels };
+// m3u: the panel's streams as one M3U file (get.php), read by the M3U repository, which keeps
+// nothing in the database and so only ever reads cold.
+enum class Kind { films, channels, m3u };
 enum class Cache { cold, fresh, stale };
 
-const char* kindName(Kind k) { return k == Kind::films ? "films" : "channels"; }
+const char* kindName(Kind k) { return k == Kind::films ? "films" : k == Kind::channels ? "channels" : "m3u channels"; }
 const char* cacheName(Cache c) { return c == Cache::cold ? "cold" : c == Cache::fresh ? "fresh" : "stale"; }
 
 QString listKey(Kind k) { return k == Kind::films ? QStringLiteral("vod_streams:all:0") : QStringLiteral("live_streams:all"); }
@@ -265,7 +270,14 @@ Measured readOnce(Kind kind, qint64 listTtlMs, bool waitForWrite, bool waitForRe
     Panel& p = panel();
     ProviderGuard::reset();
     auto api = std::make_unique<XtreamApi>(p.panel.base(), p.panel.username(), p.panel.password());
-    auto repo = std::make_unique<ContentRepository>(api.get(), p.database.get(), kScope, listTtlMs);
+    std::unique_ptr<ContentRepository> repo;
+    if (kind == Kind::m3u) {
+        const QString address = p.panel.base() + QStringLiteral("/get.php?username=") + p.panel.username() +
+                                QStringLiteral("&password=") + p.panel.password() + QStringLiteral("&type=m3u_plus");
+        repo = std::make_unique<M3uContentRepository>(p.database.get(), address, QStringLiteral("m3u:") + kScope);
+    } else {
+        repo = std::make_unique<ContentRepository>(api.get(), p.database.get(), kScope, listTtlMs);
+    }
     const int refreshesBefore = ContentRepository::revalidated().value();
     std::unique_ptr<StoredWatch> watch;
     if (waitForWrite)
@@ -309,6 +321,7 @@ Measured measureOnce(Kind kind, Cache cache) {
         *flag = true;
     }(std::move(wipe), &wiped);
     spinUntil([&] { return wiped; });
+    if (kind == Kind::m3u) return readOnce<T>(kind, ContentRepository::kDefaultListTtlMs, false, false);
     switch (cache) {
     case Cache::cold:
         return readOnce<T>(kind, ContentRepository::kDefaultListTtlMs, true, false);
@@ -351,6 +364,7 @@ void BM_FirstList(benchmark::State& state, Kind kind, Cache cache) {
 
 void BM_Films(benchmark::State& state, Cache cache) { BM_FirstList<Movie>(state, Kind::films, cache); }
 void BM_Channels(benchmark::State& state, Cache cache) { BM_FirstList<LiveChannel>(state, Kind::channels, cache); }
+void BM_M3uChannels(benchmark::State& state, Cache cache) { BM_FirstList<LiveChannel>(state, Kind::m3u, cache); }
 
 #define ROAD(fn, cache)                                                                                             \
     BENCHMARK_CAPTURE(fn, cache, Cache::cache)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond)
@@ -360,6 +374,7 @@ ROAD(BM_Films, stale);
 ROAD(BM_Channels, cold);
 ROAD(BM_Channels, fresh);
 ROAD(BM_Channels, stale);
+ROAD(BM_M3uChannels, cold);
 
 void printSummary() {
     std::printf("\ncontent road, %d films and %d channels on a loopback panel (median of 3; stall: worst of 3):\n",
