@@ -8,21 +8,22 @@ FocusScope {
     id: gate
     objectName: "firstRunDisclaimerGate"
 
-    DisclaimerGateState { id: state }
+    // Not "state": that name is every item's own state property inside the components below.
+    DisclaimerGateState { id: gateState }
 
     Rectangle { anchors.fill: parent; color: TarvoColors.bgPrimary }
 
     Loader {
         anchors.fill: parent
         focus: true
-        sourceComponent: state.seen === DisclaimerGateState.Yes ? rootGate
-                       : state.seen === DisclaimerGateState.No ? notice
+        sourceComponent: gateState.seen === DisclaimerGateState.Yes ? rootGate
+                       : gateState.seen === DisclaimerGateState.No ? notice
                        : null
     }
 
     Component {
         id: notice
-        DisclaimerScreen { acknowledgeable: true; focus: true; onAcknowledged: state.acknowledge() }
+        DisclaimerScreen { acknowledgeable: true; focus: true; onAcknowledged: gateState.acknowledge() }
     }
     // The account service's heartbeat host wraps the root gate once it exists.
     Component { id: rootGate; RootGate { focus: true } }
