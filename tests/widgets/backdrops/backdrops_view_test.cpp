@@ -70,3 +70,30 @@ Rectangle {
 
     TarvoColors::setActive(TarvoColors::byId(before));
 }
+
+TEST(LiveBannerBackdrop, CategoryArtworkCrossFadesAndTheLogoPanelSitsRightOfCentre) {
+    QmlHarness h({1200, 480});
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+LiveBannerBackdrop { category: "general"; channelName: "BBC One" })")) << h.errors().toStdString();
+    h.settle(400);
+    auto* a = h.item(QStringLiteral("artSlotA"));
+    auto* b = h.item(QStringLiteral("artSlotB"));
+    EXPECT_EQ(h.root()->property("artworkKey").toString(), QStringLiteral("assets/live/live_general.webp"));
+    EXPECT_EQ(a->property("key").toString(), QStringLiteral("assets/live/live_general.webp"));
+    EXPECT_DOUBLE_EQ(a->opacity(), 1.0);
+
+    h.root()->setProperty("category", QStringLiteral("sport"));
+    h.settle(100);
+    // Mid-fade: the sport artwork comes in over the general one.
+    EXPECT_EQ(b->property("key").toString(), QStringLiteral("assets/live/live_sport.webp"));
+    EXPECT_GT(a->opacity(), 0.0);
+    EXPECT_LT(b->opacity(), 1.0);
+    h.settle(400);
+    EXPECT_DOUBLE_EQ(a->opacity(), 0.0);
+    EXPECT_DOUBLE_EQ(b->opacity(), 1.0);
+
+    const QRectF logo = QmlHarness::sceneRect(h.item(QStringLiteral("bannerLogo")));
+    EXPECT_EQ(logo, QRectF(1200 - 48 - 196, (480 - 110) * 0.24, 196, 110));
+    EXPECT_FALSE(h.shot(QStringLiteral("live_banner_backdrop")).isEmpty());
+}
