@@ -100,6 +100,9 @@ FocusScope {
                     glow: true
                     autofocus: true
                     enabled: !ctl.saving
+                    // The selector below is narrower than the field and starts at its left edge,
+                    // where a straight-down search would miss it.
+                    KeyNavigation.down: styleSegments.itemAt(ctl.useIcon ? 1 : 0)
                 }
                 Item { width: 1; height: 16 }
                 StyledText { text: Strings.tr("avatar_style"); textStyle: TarvoType.titleMedium }
@@ -107,6 +110,7 @@ FocusScope {
                 Row {
                     spacing: 0
                     Repeater {
+                        id: styleSegments
                         model: [{ label: Strings.tr("avatar_letter"), icon: false },
                                 { label: Strings.tr("avatar_icon"), icon: true }]
                         TarvoFocusable {

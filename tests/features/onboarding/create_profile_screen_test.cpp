@@ -50,8 +50,7 @@ protected:
     CreateProfileController* ctl{nullptr};
 };
 
-// Not passing yet: kept off until the fault it shows is fixed.
-TEST_F(CreateProfileScreenTest, DISABLED_NameFromTheKeyboardIconAndColourAreSaved) {
+TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
     EXPECT_TRUE(focusIn(u"profileName"_s)) << h.focusedName().toStdString();
     EXPECT_EQ(previewLetter(), u"?"_s);
     h.press(Qt::Key_Return);
@@ -72,10 +71,12 @@ TEST_F(CreateProfileScreenTest, DISABLED_NameFromTheKeyboardIconAndColourAreSave
     h.settle(60);
     EXPECT_TRUE(ctl->useIcon());
     EXPECT_TRUE(h.item(u"iconPicker"_s)->isVisible());
-    ASSERT_TRUE(moveTo(u"icon_star"_s));
+    ASSERT_TRUE(moveTo(u"iconPicker"_s));
+    ASSERT_TRUE(moveTo(u"icon_star"_s, Qt::Key_Left)) << "the first icon starts the rows";
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
-    ASSERT_TRUE(moveTo(u"colour_0"_s));
+    ASSERT_TRUE(moveTo(u"colourPicker"_s));
+    ASSERT_TRUE(moveTo(u"colour_0"_s, Qt::Key_Left));
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
