@@ -92,6 +92,7 @@ TEST_F(FirstWindow, ACleanProfileOpensOnTheNoticeInTheAppsTypefaces) {
 
 TEST_F(FirstWindow, APicturePaletteDrawsItsGradientAndRebuildsTheScreens) {
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([] { return item("disclaimerScreen") != nullptr; }, 5000));
     QPointer<QQuickItem> before = item("disclaimerScreen");
     ASSERT_TRUE(before);
     theme::ThemeChoiceNotifier::instance().set(theme::TarvoColors::byId(u"aurora"));
@@ -131,6 +132,7 @@ TEST_F(FirstWindow, TextsFollowALanguageChangeAndRightToLeftMirrorsTheLayout) {
                                     i18n::StringTable{{QStringLiteral("i_understand"), QStringLiteral("Entendido")}});
     i18n::AppStrings::overrideTable(QStringLiteral("he"),
                                     i18n::StringTable{{QStringLiteral("i_understand"), QStringLiteral("הבנתי")}});
+    ASSERT_TRUE(waitUntil([] { return item("disclaimerAcknowledge") != nullptr; }, 5000));
     QQuickItem* screen = item("disclaimerScreen");
     ASSERT_NE(screen, nullptr);
     auto label = [] {
