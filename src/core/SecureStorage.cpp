@@ -143,7 +143,11 @@ QCoro::Task<> MemorySecureBackend::remove(QString key) {
     co_return;
 }
 
-QCoro::Task<QMap<QString, QString>> MemorySecureBackend::readAll() { co_return m_values; }
+QCoro::Task<QMap<QString, QString>> MemorySecureBackend::readAll() {
+    // `co_return m_values;` would move out of the member and empty the store.
+    QMap<QString, QString> copy = m_values;
+    co_return copy;
+}
 
 QCoro::Task<> MemorySecureBackend::deleteAll() {
     m_values.clear();

@@ -117,6 +117,8 @@ TEST(SerialSecureStorage, AllFiveOperationsOnMemory) {
     awaitThrowing(store.write(QStringLiteral("b"), QStringLiteral("2")));
     awaitThrowing(store.remove(QStringLiteral("a")));
     EXPECT_EQ(awaitThrowing(store.readAll()), (QMap<QString, QString>{{QStringLiteral("b"), QStringLiteral("2")}}));
+    // Reading everything leaves everything in place.
+    EXPECT_EQ(awaitThrowing(store.read(QStringLiteral("b"))), std::optional<QString>(QStringLiteral("2")));
     awaitThrowing(store.deleteAll());
     EXPECT_TRUE(awaitThrowing(store.readAll()).isEmpty());
     EXPECT_TRUE(awaitThrowing(store.isAvailable()));
