@@ -128,14 +128,17 @@ TarvoFocusable {
                 }
             }
 
-            PlaylistMark {
-                objectName: "playlistMark"
-                visible: rules.showsPlaylistMark
+            // Made only for cards that show it: grids build thousands of cards.
+            Loader {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 6
-                playlistId: rules.showsPlaylistMark ? card.playlistId.trim() : ""
-                size: 14
+                active: rules.showsPlaylistMark
+                sourceComponent: PlaylistMark {
+                    objectName: "playlistMark"
+                    playlistId: card.playlistId.trim()
+                    size: 14
+                }
             }
 
             Rectangle {
