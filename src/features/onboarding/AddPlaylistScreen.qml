@@ -41,12 +41,72 @@ FocusScope {
     }
     // The message that appeared above may have pushed an already focused button out of view,
     // and focus that does not move reveals nothing by itself.
-    function revealSubmit() {
-        const bottom = form.y + submitButton.mapToItem(form, 0, 0).y + submitButton.height + 24
-        const top = form.y + submitButton.mapToItem(form, 0, 0).y - 24
+    function revealSubmit() { reveal(submitButton) }
+    function reveal(item) {
+        const top = form.y + item.mapToItem(form, 0, 0).y - 24
+        const bottom = top + item.height + 48
         const maxY = Math.max(0, scroller.contentHeight - scroller.height)
         if (bottom > scroller.contentY + scroller.height) scroller.contentY = Math.min(bottom - scroller.height, maxY)
         else if (top < scroller.contentY) scroller.contentY = Math.max(0, top)
+    }
+
+    // The form is one column walked in reading order by Up and Down. On a desktop the fields are
+    // plain text inputs, which neither the tab chain nor the geometric search of the focus kit
+    // sees (and an arrow pressed inside a text input is left alone there), so the screen moves
+    // the focus itself; the same walk serves the TV form, where the fields are buttons.
+    // Each stop lists the controls of one row, the one focus enters first leading.
+    function focusStops() {
+        const xtream = ctl.sourceType !== AddPlaylistController.M3u
+        const stops = []
+        if (screen.showAppBar) stops.push([backButton])
+        stops.push(xtream ? [xtreamChip, m3uChip] : [m3uChip, xtreamChip])
+        stops.push([nameField])
+        if (xtream) stops.push([serverField], [userField], [passwordField])
+        else stops.push([m3uField], [epgField])
+        stops.push([exploreButton], [submitButton], [cancelButton])
+        return stops.filter((row) => row[0].visible && row[0].enabled)
+    }
+    function focusedStop(stops) {
+        return stops.findIndex((row) => row.some((i) => i.activeFocus))
+    }
+    function focusStop(item) {
+        item.forceActiveFocus(Qt.TabFocusReason)
+        // Focusable controls scroll themselves into view; a text field does not.
+        if (item.focused === undefined) reveal(item)
+    }
+    // True when the move was the form's to make (at either end focus stays where it is).
+    function moveAlong(step) {
+        const stops = focusStops()
+        const at = focusedStop(stops)
+        if (at < 0) return false
+        const next = at + step
+        if (next >= 0 && next < stops.length) focusStop(stops[next][0])
+        return true
+    }
+    function moveAcross(step) {
+        if (xtreamChip.activeFocus && step > 0) focusStop(m3uChip)
+        else if (m3uChip.activeFocus && step < 0) focusStop(xtreamChip)
+        // Every other row holds a single control: sideways there is nowhere to go.
+        return focusedStop(focusStops()) >= 0
+    }
+    function insideTextInput() {
+        for (const f of [nameField, serverField, userField, passwordField, m3uField, epgField])
+            if (f.activeFocus && !f.buttonForm) return true
+        return false
+    }
+    function onFormKey(event) {
+        if (event.modifiers & ~Qt.KeypadModifier) return
+        switch (event.key) {
+        case Qt.Key_Up: event.accepted = moveAlong(-1); break
+        case Qt.Key_Down: event.accepted = moveAlong(1); break
+        case Qt.Key_Left: event.accepted = moveAcross(-1); break
+        case Qt.Key_Right: event.accepted = moveAcross(1); break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            // Enter in a typed field is done with it: on to the next control.
+            if (insideTextInput()) event.accepted = moveAlong(1)
+            break
+        }
     }
     function clearFieldErrors() {
         for (const f of [nameField, serverField, userField, passwordField, m3uField]) f.errorText = ""
@@ -79,6 +139,7 @@ FocusScope {
                 x: Math.max(16, (scroller.width - width) / 2)
                 y: 16
                 width: Math.min(scroller.width - 32, 640)
+                Keys.onPressed: (event) => screen.onFormKey(event)
                 // A message that grows above the focused main button keeps the button in view.
                 onImplicitHeightChanged: if (submitButton.activeFocus) Qt.callLater(screen.revealSubmit)
 
@@ -88,6 +149,7 @@ FocusScope {
                     spacing: 12
                     height: visible ? implicitHeight + 16 : 0
                     TarvoFocusable {
+                        id: backButton
                         objectName: "addPlaylistBack"
                         borderRadius: 20
                         onSelect: screen.back()
@@ -143,6 +205,7 @@ FocusScope {
                         onSelect: if (!ctl.busy) ctl.pickType(AddPlaylistController.Xtream)
                     }
                     AddPlaylistSourceChip {
+                        id: m3uChip
                         objectName: "sourceM3u"
                         label: "M3U URL"
                         selected: ctl.sourceType === AddPlaylistController.M3u
@@ -220,6 +283,7 @@ FocusScope {
                     }
                     Item { width: 1; height: 16 }
                     TvTextField {
+                        id: epgField
                         objectName: "fieldEpg"
                         width: parent.width
                         controller: ctl.epgUrl
@@ -288,6 +352,7 @@ FocusScope {
                                 }
                                 Item { width: 1; height: 12 }
                                 AddPlaylistPrimaryButton {
+                                    id: exploreButton
                                     objectName: "exploreFree"
                                     label: Strings.tr("explore_free")
                                     onPressed: ctl.exploreFree()
@@ -312,6 +377,7 @@ FocusScope {
                     width: parent.width
                     Item { width: 1; height: 12 }
                     TarvoDialogButton {
+                        id: cancelButton
                         objectName: "addPlaylistCancel"
                         anchors.horizontalCenter: parent.horizontalCenter
                         label: Strings.tr("cancel")

@@ -1,0 +1,157 @@
+// The whole add-playlist form walked with the arrow keys alone, in both forms a field takes: the
+// plain editable input of a desktop (where the window's own focus search does not see it) and
+// the button that opens the built-in keyboard on a TV.
+#include "features/onboarding/AddPlaylistController.h"
+
+#include "features/onboarding/OnboardingFixture.h"
+#include "support/QmlHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <vector>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using tarvo::ui::AddPlaylistController;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Key presses carrying text, as a keyboard types them (QTest types into windows one key at a time).
+void typeKeys(QWindow* window, const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+struct Step {
+    int key;
+    const char* focused; // objectName the focus is inside after the key
+};
+
+// Parameter: whether fields are buttons opening the built-in keyboard (true) or plain inputs.
+class AddPlaylistKeysTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        fx.prefs->setValue(u"use_own_keyboard"_s, GetParam());
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+                               "AddPlaylistScreen { width: 1280; height: 720; showAppBar: false; focus: true }"))
+            << h.errors().toStdString();
+        h.settle(100);
+        ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
+        ASSERT_NE(ctl, nullptr);
+        ASSERT_TRUE(focusIn("sourceXtream")) << h.focusedName().toStdString();
+        // The field form under test is the one shown.
+        auto* name = h.item(u"fieldName"_s);
+        ASSERT_NE(name, nullptr);
+        ASSERT_EQ(name->property("buttonForm").toBool(), GetParam());
+    }
+    bool focusIn(const char* name) const {
+        QQuickItem* target = h.item(QString::fromLatin1(name));
+        QQuickItem* f = h.focused();
+        return target && f && (f == target || target->isAncestorOf(f));
+    }
+    void walk(const std::vector<Step>& steps) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            h.press(steps[i].key);
+            h.settle(40);
+            ASSERT_TRUE(focusIn(steps[i].focused))
+                << "step " << i << ": expected " << steps[i].focused << ", focus at " << h.focusedName().toStdString();
+            // A field out of view would be focused without the user seeing it.
+            const QRectF r = QmlHarness::sceneRect(h.item(QString::fromLatin1(steps[i].focused)));
+            EXPECT_GE(r.top(), 0) << steps[i].focused;
+            EXPECT_LE(r.bottom(), 720) << steps[i].focused;
+        }
+    }
+
+    OnboardingFixture fx;
+    QmlHarness h;
+    AddPlaylistController* ctl{nullptr};
+};
+
+TEST_P(AddPlaylistKeysTest, TheXtreamFormIsWalkedDownAndUpWithTheArrows) {
+    walk({
+        {Qt::Key_Right, "sourceM3u"},       {Qt::Key_Left, "sourceXtream"},   {Qt::Key_Up, "sourceXtream"},
+        {Qt::Key_Down, "fieldName"},        {Qt::Key_Left, "fieldName"},      {Qt::Key_Right, "fieldName"},
+        {Qt::Key_Down, "fieldServer"},      {Qt::Key_Down, "fieldUsername"},  {Qt::Key_Down, "fieldPassword"},
+        {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Up, "fieldPassword"},
+        {Qt::Key_Up, "fieldUsername"},      {Qt::Key_Up, "fieldServer"},      {Qt::Key_Up, "fieldName"},
+        {Qt::Key_Up, "sourceXtream"},
+    });
+    EXPECT_EQ(ctl->sourceType(), int(AddPlaylistController::Xtream)) << "walking past a chip does not pick it";
+}
+
+TEST_P(AddPlaylistKeysTest, TheM3uFormIsWalkedDownAndUpWithTheArrows) {
+    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Return);
+    h.settle(60);
+    ASSERT_EQ(ctl->sourceType(), int(AddPlaylistController::M3u));
+    walk({
+        {Qt::Key_Down, "fieldName"},        {Qt::Key_Down, "fieldM3u"},   {Qt::Key_Down, "fieldEpg"},
+        {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Up, "fieldEpg"},     {Qt::Key_Up, "fieldM3u"},
+        {Qt::Key_Up, "fieldName"},
+        // Up from the fields enters the chips at the selected one.
+        {Qt::Key_Up, "sourceM3u"},          {Qt::Key_Left, "sourceXtream"}, {Qt::Key_Down, "fieldName"},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(FieldForms, AddPlaylistKeysTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "KeyboardButtons" : "PlainInputs");
+                         });
+
+// On a desktop the focused field takes typed keys as they come, and Enter moves on to the next
+// control, so the whole login goes in without leaving the keys.
+TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
+    OnboardingFixture fx;
+    fx.prefs->setValue(u"use_own_keyboard"_s, false);
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+                           "AddPlaylistScreen { width: 1280; height: 720; showAppBar: true; focus: true }"))
+        << h.errors().toStdString();
+    h.settle(100);
+    auto* ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
+    ASSERT_NE(ctl, nullptr);
+    const auto at = [&](const QString& name) {
+        QQuickItem* target = h.item(name);
+        QQuickItem* f = h.focused();
+        return target && f && (f == target || target->isAncestorOf(f));
+    };
+    ASSERT_TRUE(at(u"sourceXtream"_s)) << h.focusedName().toStdString();
+    h.press(Qt::Key_Up);
+    EXPECT_TRUE(at(u"addPlaylistBack"_s)) << "the title bar's back button is above the chips";
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    ASSERT_TRUE(at(u"fieldName"_s)) << h.focusedName().toStdString();
+
+    const struct {
+        const char* field;
+        QString text;
+    } entries[] = {{"fieldName", u"Home"_s},
+                   {"fieldServer", u"http://127.0.0.1:9"_s},
+                   {"fieldUsername", u"viewer"_s},
+                   {"fieldPassword", u" se cret "_s}};
+    for (const auto& e : entries) {
+        ASSERT_TRUE(at(QString::fromLatin1(e.field))) << e.field << ": focus at " << h.focusedName().toStdString();
+        typeKeys(h.window(), e.text);
+        h.press(Qt::Key_Return);
+        h.settle(40);
+    }
+    EXPECT_TRUE(at(u"add-playlist-cta"_s)) << h.focusedName().toStdString();
+    EXPECT_EQ(ctl->name()->text(), u"Home"_s);
+    EXPECT_EQ(ctl->server()->text(), u"http://127.0.0.1:9"_s);
+    EXPECT_EQ(ctl->username()->text(), u"viewer"_s);
+    EXPECT_EQ(ctl->password()->text(), u" se cret "_s);
+    EXPECT_FALSE(ctl->busy()) << "Enter in the last field moves to the main button without submitting";
+
+    // Inside a field Left and Right move the cursor, not the focus.
+    h.press(Qt::Key_Up);
+    ASSERT_TRUE(at(u"fieldPassword"_s));
+    h.press(Qt::Key_Left);
+    typeKeys(h.window(), u"x"_s);
+    EXPECT_TRUE(at(u"fieldPassword"_s));
+    EXPECT_EQ(ctl->password()->text(), u" se cretx "_s);
+}
+
+} // namespace
