@@ -1,5 +1,6 @@
 #include "app/SignalWatcher.h"
 #include "app/startup/DesktopStartup.h"
+#include "app/startup/KeyringChoice.h"
 #include "app/startup/StartupSequence.h"
 #include "core/BuildConfig.h"
 #include "core/DesktopExit.h"
@@ -33,6 +34,10 @@ int main(int argc, char* argv[]) {
         tarvo::log::line(u"APP", {{u"step", QStringLiteral("signal")}, {u"signal", QString::number(sig)}});
         tarvo::exitApp();
     });
+
+    // Decided before anything touches the secure store: a keyring that cannot be reached must fail
+    // fast rather than hold every secure-store call behind a prompt nobody sees.
+    tarvo::app::chooseSecureBackend();
 
     tarvo::app::DesktopStartup services;
     tarvo::app::StartupSequence sequence(services);

@@ -1,12 +1,14 @@
 #include "DesktopStartup.h"
 
 #include "AppRoot.h"
+#include "DeviceIdentity.h"
 
 #include "core/BuildConfig.h"
 #include "core/CrashLog.h"
 #include "core/DesktopExit.h"
 #include "core/DeviceFacts.h"
 #include "core/Preferences.h"
+#include "core/SecureStorage.h"
 #include "core/WindowBridge.h"
 #include "core/theme/TarvoType.h"
 #include "core/theme/ThemeChoice.h"
@@ -93,9 +95,10 @@ QCoro::Task<PackageInfo> DesktopStartup::packageInfo() {
 }
 
 QCoro::Task<QString> DesktopStartup::rawDeviceId() {
-    // The device identity comes from the account service's device repository.
-    throw std::runtime_error("device identity not available in this build");
-    co_return QString();
+    DeviceIdentity identity(appSecureStorage);
+    QCoro::Task<QString> id = identity.getOrCreateRawId();
+    QString value = co_await std::move(id);
+    co_return value;
 }
 QCoro::Task<> DesktopStartup::flushCrashLog(QString version, QString deviceId) {
     QCoro::Task<> t = CrashLog::flush(version, deviceId);

@@ -107,9 +107,13 @@ QCoro::Task<> StartupSequence::uploadCrashes() {
         const QString deviceId = co_await std::move(id);
         QCoro::Task<> flush = m_services.flushCrashLog(appVersion(), deviceId);
         co_await std::move(flush);
+        log::line(u"APP", {{u"crash_upload", QStringLiteral("done")}});
+    } catch (const std::exception& e) {
+        // The queue stays on disk for the next start; the reason is logged so a missing keyring
+        // or a refused upload can be told apart.
+        log::line(u"APP", {{u"crash_upload", QStringLiteral("skipped")}, {u"reason", QString::fromUtf8(e.what())}});
     } catch (...) {
-        // The queue stays on disk for the next start.
-        log::line(u"APP", {{u"crash_upload", QStringLiteral("skipped")}});
+        log::line(u"APP", {{u"crash_upload", QStringLiteral("skipped")}, {u"reason", typeNameOf(std::current_exception())}});
     }
 }
 

@@ -204,6 +204,8 @@ TEST_F(SequenceTest, FailingDeviceIdAndRecorderDoNotStopStartUp) {
     runToEnd(seq);
     EXPECT_TRUE(services.calls.contains(QStringLiteral("run-app")));
     EXPECT_FALSE(services.calls.filter(QStringLiteral("flush")).size());
+    // The skipped upload says why, so a missing keyring shows in the log.
+    EXPECT_TRUE(lines.contains(QStringLiteral("APP crash_upload=skipped reason=offline"))) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("PcRecorder.init failed: std::logic_error"))) << lines.join('\n').toStdString();
 }
 
