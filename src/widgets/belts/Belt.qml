@@ -114,6 +114,20 @@ BeltFocusReveal {
                 clip: false
                 cacheBuffer: 250
 
+                // The row's offset is kept per page under "belt-" + title ("belt-discover" without one).
+                BeltOffsetStore {
+                    id: offsetStore
+                    item: list
+                    key: belt.hasHeader ? "belt-" + String(belt.title) : "belt-discover"
+                }
+                property bool offsetRestored: false
+                onContentXChanged: if (offsetRestored) offsetStore.save(contentX)
+                Component.onCompleted: Qt.callLater(function() {
+                    const x = offsetStore.restore()
+                    if (!isNaN(x) && list.contentWidth > list.width) list.contentX = x
+                    list.offsetRestored = true
+                })
+
                 delegate: Item {
                     id: slot
                     required property int index

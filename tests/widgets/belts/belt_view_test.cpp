@@ -162,3 +162,38 @@ TEST_F(BeltViewTest, ComingBackFromAPageDoesNotRewindWithin700ms) {
     EXPECT_NEAR(rowOffset(), 0, 0.5);
     EXPECT_EQ(h.focusedName(), QStringLiteral("card0"));
 }
+
+TEST(BeltOffset, ABeltBuiltAgainOnItsPageOpensWhereItWasAndOthersKeepTheirOwn) {
+    QmlHarness h({900, 700});
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+Item {
+    property bool shown: true
+    Loader {
+        objectName: "holder"
+        active: parent.shown
+        width: 800
+        sourceComponent: Column {
+            Belt {
+                objectName: "trending"; width: 800; title: "Trending"; itemCount: 20; itemHeight: 100
+                itemDelegate: Rectangle { property int index: -1; width: 80; height: 100; color: "teal" }
+            }
+            Belt {
+                objectName: "untitled"; width: 800; itemCount: 20; itemHeight: 100
+                itemDelegate: Rectangle { property int index: -1; width: 80; height: 100; color: "navy" }
+            }
+        }
+    }
+})")) << h.errors().toStdString();
+    h.settle(100);
+    auto listOf = [&](const char* belt) { return h.item(QString::fromLatin1(belt))->findChild<QQuickItem*>(QStringLiteral("beltList")); };
+    listOf("trending")->setProperty("contentX", 420.0);
+    h.settle(50);
+    // Built anew on the same page.
+    h.root()->setProperty("shown", false);
+    h.settle(50);
+    h.root()->setProperty("shown", true);
+    h.settle(150);
+    EXPECT_DOUBLE_EQ(listOf("trending")->property("contentX").toDouble(), 420.0);
+    EXPECT_LE(listOf("untitled")->property("contentX").toDouble(), 0.0);
+}
