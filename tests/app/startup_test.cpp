@@ -17,8 +17,13 @@ struct RunningApp {
     QProcess proc;
     QByteArray out;
 
-    RunningApp() {
+    // `noSessionBus`: as on a headless machine, where no keyring can be reached.
+    explicit RunningApp(bool noSessionBus = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (noSessionBus) {
+            env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
@@ -57,3 +62,16 @@ TEST_P(StartupExit, ShowsTheWindowAndExitsCleanlyOnSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StartupExit, ::testing::Values(SIGTERM, SIGINT));
+
+TEST(StartupKeyring, WithoutASessionBusTheCrashUploadIsSkippedWithItsReasonAndTheWindowComesUp) {
+    RunningApp app(true);
+    ASSERT_TRUE(app.proc.waitForStarted(10000));
+    ASSERT_TRUE(app.waitForLine("APP crash_upload=skipped")) << app.out.constData();
+    EXPECT_TRUE(app.out.contains("APP keyring=none"));
+    EXPECT_TRUE(app.out.contains("APP crash_upload=skipped reason=\"no session bus, so no keyring can be reached\""))
+        << app.out.constData();
+    ASSERT_TRUE(app.waitForLine("APP step=window result=shown")) << app.out.constData();
+    ::kill(pid_t(app.proc.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_EQ(app.proc.exitCode(), 0);
+}

@@ -1,6 +1,7 @@
 #include "AppRoot.h"
 
 #include "QtWindowBridge.h"
+#include "TextScale.h"
 
 #include "core/DesktopExit.h"
 #include "core/WindowBridge.h"
@@ -37,6 +38,7 @@ bool AppRoot::start() {
     m_container = std::make_unique<state::Container>();
     state::startVodScope(*m_container, m_savedVodScope);
     ui::setAppContainer(m_container.get());
+    bindTextScale(*m_container, this);
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Qt 6.4 does not search the resource root for QML modules by itself.

@@ -5,12 +5,25 @@
 
 #include <QJSEngine>
 
+#include <QList>
+#include <algorithm>
+#include <QtMath>
+
+#include <cmath>
+
 namespace tarvo::ui {
 
 using theme::TarvoType;
 
 namespace {
-QVariantMap toMap(const theme::TextStyle& s) {
+double g_textScale = 1.0;
+QList<QmlType*> g_instances;
+
+QVariantMap toMap(theme::TextStyle s) {
+    if (g_textScale != 1.0) {
+        s.pixelSize = std::max(1, qRound(s.pixelSize * g_textScale));
+        s.lineHeightPx = std::max(1, qRound(s.lineHeightPx * g_textScale));
+    }
     return {{QStringLiteral("font"), s.font()},
             {QStringLiteral("color"), s.color},
             {QStringLiteral("lineHeight"), s.lineHeightPx},
@@ -23,7 +36,19 @@ QVariantMap toMap(const theme::TextStyle& s) {
 
 QmlType::QmlType(QObject* parent) : QObject(parent) {
     connect(&theme::TarvoColors::changes(), &theme::PaletteSignals::activeChanged, this, &QmlType::stylesChanged);
+    g_instances.append(this);
 }
+
+QmlType::~QmlType() { g_instances.removeAll(this); }
+
+void QmlType::setTextScale(double factor) {
+    const double scale = std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
+    if (scale == g_textScale) return;
+    g_textScale = scale;
+    for (QmlType* type : std::as_const(g_instances)) Q_EMIT type->stylesChanged();
+}
+
+double QmlType::textScale() { return g_textScale; }
 
 QmlType* QmlType::create(QQmlEngine*, QJSEngine*) {
     auto* type = new QmlType;

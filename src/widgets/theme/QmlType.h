@@ -28,7 +28,13 @@ class QmlType : public QObject {
     Q_PROPERTY(QVariantMap mono READ mono NOTIFY stylesChanged)
 public:
     explicit QmlType(QObject* parent = nullptr);
+    ~QmlType() override;
     static QmlType* create(QQmlEngine* qml, QJSEngine* js);
+
+    // The user's text scale, applied to every style's size and line height (1.0: as designed).
+    // The app root sets it; styles are handed out anew when it changes.
+    static void setTextScale(double factor);
+    [[nodiscard]] static double textScale();
 
     [[nodiscard]] QVariantMap displayLarge() const;
     [[nodiscard]] QVariantMap displayMedium() const;
