@@ -25,6 +25,17 @@ FocusScope {
         id: errorView
         StartupErrorScreen { message: model.errorMessage; focus: true; onRetry: model.retry() }
     }
-    Component { id: onboardingView; OnboardingFlow { focus: true } }
+    Component {
+        id: onboardingView
+        FocusScope {
+            OnboardingFlow { id: flow; anchors.fill: parent; focus: true }
+            // Made only while waiting, so its dots do not run under the flow.
+            Loader {
+                anchors.fill: parent
+                active: flow.waitingForProfile
+                sourceComponent: Component { SplashScreen { objectName: "personaliseSplash" } }
+            }
+        }
+    }
     Component { id: scaffoldView; MainScaffold { focus: true } }
 }

@@ -8,7 +8,12 @@ FocusScope {
     id: flow
     objectName: "onboardingFlow"
 
-    OnboardingFlowModel { id: model }
+    // The personalise step with no profile yet: whoever shows the flow puts a plain splash over
+    // it until the seeded profile arrives (the step follows the profile list by itself).
+    readonly property bool waitingForProfile: model.step === OnboardingFlowModel.Personalise
+                                              && model.profileId.length === 0
+
+    OnboardingFlowModel { id: model; objectName: "onboardingFlowModel" }
 
     Rectangle { anchors.fill: parent; color: TarvoColors.bgPrimary }
 
@@ -43,7 +48,7 @@ FocusScope {
         }
     }
 
-    // No profile yet: a blank page until the seeded profile arrives.
+    // No profile yet: nothing of its own (see waitingForProfile).
     Component {
         id: waitingStep
         Item {}

@@ -9,10 +9,14 @@
 #include "state/app/AppCells.h"
 #include "state/prefs/PrefHolders.h"
 #include "support/Async.h"
+#include "support/QmlHarness.h"
+#include "features/common/UiContext.h"
 
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
 #include <QProcess>
+#include <QQuickItem>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -243,4 +247,41 @@ TEST(RootGate, ADatabaseHeldByAnotherProcessShowsTheLockedText) {
     ASSERT_TRUE(holder.waitForFinished(10000));
     g.model.retry();
     EXPECT_TRUE(g.reaches(View::Onboarding, 30000)) << g.model.errorMessage().toStdString();
+}
+
+TEST(RootGate, PersonaliseStepWithoutAProfileShowsAPlainSplashUntilOneExists) {
+    Gate g;
+    // The profile list, held by the test: empty until it pushes the seeded profile.
+    std::optional<state::StreamSink<std::vector<db::Profile>>> profiles;
+    g.container->overrideWith(state::profilesProvider, [&profiles](state::Ref&, state::StreamSink<std::vector<db::Profile>> sink) {
+        sink.push({});
+        profiles = sink;
+    });
+    ui::ScopedAppContainer scope{g.container.get()};
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV.App\nRootGate { width: 1280; height: 720; focus: true }"))
+        << h.errors().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return h.item(QStringLiteral("onboardingAddPlaylist")) != nullptr; }));
+    EXPECT_EQ(h.item(QStringLiteral("personaliseSplash")), nullptr);
+
+    // The add-playlist step finished while the list holds no profile yet.
+    QObject* flowModel = h.root()->findChild<QObject*>(QStringLiteral("onboardingFlowModel"));
+    ASSERT_NE(flowModel, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(flowModel, "playlistAdded"));
+    QQuickItem* splash = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (splash = h.item(QStringLiteral("personaliseSplash"))) != nullptr; }));
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->property("text").toString(), QString());
+    EXPECT_FALSE(splash->property("showProgress").toBool());
+    EXPECT_GE(splash->width(), 1280.0);
+    EXPECT_EQ(h.item(QStringLiteral("onboardingPersonalise")), nullptr);
+    EXPECT_FALSE(h.shot(QStringLiteral("personalise_waiting")).isEmpty());
+
+    db::Profile seeded;
+    seeded.id = QStringLiteral("default");
+    seeded.name = QStringLiteral("Me");
+    ASSERT_TRUE(profiles.has_value());
+    profiles->push({seeded});
+    EXPECT_TRUE(waitUntil([&] { return h.item(QStringLiteral("onboardingPersonalise")) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return h.item(QStringLiteral("personaliseSplash")) == nullptr; }));
 }
