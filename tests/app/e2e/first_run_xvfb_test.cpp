@@ -103,25 +103,19 @@ protected:
             if (!i->objectName().isEmpty()) names << i->objectName();
         return names.join(u" < "_s);
     }
+    // On a desktop the fields are plain inputs: focus one with the arrows and type into it.
     void typeInto(const QString& field, const QString& text) {
         ASSERT_TRUE(moveTo(field)) << field.toStdString() << " never took the focus";
-        press(Qt::Key_Return);
-        settle(80);
-        ASSERT_TRUE(shows(u"tvKeyboardSheet"_s, 3000)) << "no keyboard for " << field.toStdString();
+        QQuickItem* f = window->activeFocusItem();
+        ASSERT_TRUE(f && f->inherits("QQuickTextInput")) << field.toStdString() << " is not an editable input";
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        press(Qt::Key_Return);
-        settle(80);
+        settle(60);
     }
-    // The form's text fields do not take the focus from the arrow keys in the app window yet
-    // (see the disabled test below): their text goes in through the screen's own controller,
-    // everything else is keys.
-    void fill(const char* field, const QString& text) {
+    QString fieldText(const char* field) const {
         auto* ctl = window->findChild<ui::AddPlaylistController*>(u"addPlaylistController"_s);
-        ASSERT_NE(ctl, nullptr);
-        auto* model = ctl->property(field).value<ui::TextController*>();
-        ASSERT_NE(model, nullptr) << field;
-        model->setText(text);
+        auto* model = ctl ? ctl->property(field).value<ui::TextController*>() : nullptr;
+        return model ? model->text() : u"<no field>"_s;
     }
     void shot(const QString& name) {
         settle(250);
@@ -155,10 +149,11 @@ TEST_F(FirstRun, AnXtreamPlaylistFromTheNoticeToTheMainScaffold) {
     FakeXtreamPanel panel;
     panel.setCredentials("viewer", "se cret ");
     passTheNotice();
-    fill("name", u"Home"_s);
-    fill("server", panel.base());
-    fill("username", u"viewer"_s);
-    fill("password", u"se cret "_s);
+    typeInto(u"fieldName"_s, u"Home"_s);
+    typeInto(u"fieldServer"_s, panel.base());
+    typeInto(u"fieldUsername"_s, u"viewer"_s);
+    typeInto(u"fieldPassword"_s, u"se cret "_s);
+    EXPECT_EQ(fieldText("password"), u"se cret "_s);
     shot(u"3_xtream_filled"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
@@ -187,8 +182,8 @@ TEST_F(FirstRun, AnM3uAddressFromTheNoticeToTheMainScaffold) {
     press(Qt::Key_Right);
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"fieldM3u"_s, 3000)) << "the M3U form never showed";
-    fill("name", u"Mine"_s);
-    fill("m3uUrl", QString::fromStdString(server.baseUrl()) + u"/list.m3u"_s);
+    typeInto(u"fieldName"_s, u"Mine"_s);
+    typeInto(u"fieldM3u"_s, QString::fromStdString(server.baseUrl()) + u"/list.m3u"_s);
     shot(u"5_m3u_filled"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
@@ -202,10 +197,10 @@ TEST_F(FirstRun, DemoModeIsReachableFromOnboarding) {
     panel.setCredentials("viewer", "secret");
     panel.setAccountStatus("Expired");
     passTheNotice();
-    fill("name", u"Old"_s);
-    fill("server", panel.base());
-    fill("username", u"viewer"_s);
-    fill("password", u"secret"_s);
+    typeInto(u"fieldName"_s, u"Old"_s);
+    typeInto(u"fieldServer"_s, panel.base());
+    typeInto(u"fieldUsername"_s, u"viewer"_s);
+    typeInto(u"fieldPassword"_s, u"secret"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"freeFeaturesOffer"_s, 30'000)) << "no offer of the free features";
@@ -218,14 +213,39 @@ TEST_F(FirstRun, DemoModeIsReachableFromOnboarding) {
     shot(u"8_demo_scaffold"_s);
 }
 
-// Not passing yet: from the source chips a Down press goes straight to the main button, so the
-// fields cannot be reached (nor their keyboard opened) with the keys in the app window.
-TEST_F(FirstRun, DISABLED_TheFormFieldsTakeTheFocusFromTheKeys) {
+// Every control of the form in turn, down and back up, in the window the program really opens
+// (a desktop, where the fields are plain inputs); typed text lands in the focused field and
+// Escape leaves a field without losing its text.
+TEST_F(FirstRun, TheFormFieldsTakeTheFocusFromTheKeys) {
     passTheNotice();
+    const struct {
+        int key;
+        const char* focused;
+    } walk[] = {
+        {Qt::Key_Right, "sourceM3u"},       {Qt::Key_Left, "sourceXtream"},  {Qt::Key_Down, "fieldName"},
+        {Qt::Key_Down, "fieldServer"},      {Qt::Key_Down, "fieldUsername"}, {Qt::Key_Down, "fieldPassword"},
+        {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Up, "fieldPassword"},   {Qt::Key_Up, "fieldUsername"},
+        {Qt::Key_Up, "fieldServer"},        {Qt::Key_Up, "fieldName"},       {Qt::Key_Up, "sourceXtream"},
+    };
+    for (const auto& step : walk) {
+        press(step.key);
+        ASSERT_TRUE(focusIn(QString::fromLatin1(step.focused)))
+            << "expected " << step.focused << ", focus at " << focusPath().toStdString();
+    }
     typeInto(u"fieldName"_s, u"Home"_s);
-    auto* ctl = window->findChild<ui::AddPlaylistController*>(u"addPlaylistController"_s);
-    ASSERT_NE(ctl, nullptr);
-    EXPECT_EQ(ctl->name()->text(), u"Home"_s);
+    typeInto(u"fieldServer"_s, u"http://127.0.0.1:9"_s);
+    EXPECT_EQ(fieldText("name"), u"Home"_s);
+    EXPECT_EQ(fieldText("server"), u"http://127.0.0.1:9"_s);
+    shot(u"9_field_focused"_s);
+    // Escape lets go of the field (the window's back key would otherwise leave the page).
+    press(Qt::Key_Escape);
+    QQuickItem* f = window->activeFocusItem();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->inherits("QQuickTextInput")) << "still in a field: " << focusPath().toStdString();
+    EXPECT_TRUE(item(u"onboardingAddPlaylist"_s)) << "Escape from a field stays on the form";
+    EXPECT_EQ(fieldText("server"), u"http://127.0.0.1:9"_s);
+    // And the arrows go on from where focus went.
+    ASSERT_TRUE(moveTo(u"fieldUsername"_s));
 }
 
 } // namespace
