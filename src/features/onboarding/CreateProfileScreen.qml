@@ -43,6 +43,7 @@ FocusScope {
                 textStyle: TarvoType.displaySmall
             }
             TarvoFocusable {
+                id: skipButton
                 objectName: "profileSkip"
                 visible: screen.showSkip
                 enabled: !ctl.saving
@@ -51,6 +52,8 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 borderRadius: 8
                 onSelect: if (enabled) screen.skipped()
+                // At the top right the nearest control straight down is the last colour.
+                KeyNavigation.down: nameField
                 Item {
                     implicitWidth: skipText.implicitWidth + 24
                     implicitHeight: skipText.implicitHeight + 12
@@ -103,6 +106,9 @@ FocusScope {
                     // The selector below is narrower than the field and starts at its left edge,
                     // where a straight-down search would miss it.
                     KeyNavigation.down: styleSegments.itemAt(ctl.useIcon ? 1 : 0)
+                    // The focus kit's search does not see a desktop's plain text inputs, so the
+                    // links into and out of the text fields are drawn here.
+                    KeyNavigation.up: screen.showSkip ? skipButton : null
                 }
                 Item { width: 1; height: 16 }
                 StyledText { text: Strings.tr("avatar_style"); textStyle: TarvoType.titleMedium }
@@ -122,6 +128,7 @@ FocusScope {
                             borderRadius: 20
                             enabled: !ctl.saving
                             onSelect: ctl.useIcon = modelData.icon
+                            KeyNavigation.up: nameField
                             Rectangle {
                                 implicitWidth: Math.max(120, segLabel.implicitWidth + 32)
                                 implicitHeight: 40
@@ -210,6 +217,7 @@ FocusScope {
                     onToggled: (on) => ctl.isKid = on
                 }
                 CreateProfileSwitchRow {
+                    id: pinSwitch
                     objectName: "pinSwitch"
                     width: parent.width
                     title: Strings.tr("lock_with_pin")
@@ -217,12 +225,14 @@ FocusScope {
                     checked: ctl.pinLock
                     enabled: !ctl.saving
                     onToggled: (on) => ctl.pinLock = on
+                    KeyNavigation.down: ctl.pinLock ? pinField : null
                 }
                 Column {
                     visible: ctl.pinLock
                     width: parent.width
                     Item { width: 1; height: 8 }
                     TvTextField {
+                        id: pinField
                         objectName: "profilePin"
                         width: parent.width
                         controller: ctl.pin
@@ -232,6 +242,8 @@ FocusScope {
                         maxLength: 4
                         glow: true
                         enabled: !ctl.saving
+                        KeyNavigation.up: pinSwitch
+                        KeyNavigation.down: saveButton
                     }
                 }
                 Column {
@@ -254,6 +266,7 @@ FocusScope {
                     width: parent.width
                     borderRadius: 24
                     onSelect: if (!ctl.saving) ctl.save()
+                    KeyNavigation.up: ctl.pinLock ? pinField : null
                     Rectangle {
                         implicitWidth: 200
                         implicitHeight: 48
