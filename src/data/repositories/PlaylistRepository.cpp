@@ -171,6 +171,31 @@ QCoro::Task<> PlaylistRepository::writeCreds(QString id, XtreamCreds creds) {
     co_await std::move(write);
 }
 
+// A new playlist's secret is written before its row: the row is what makes the playlist exist for
+// everyone watching the list, so it must never appear without its login (a keyring that refuses
+// the write then leaves nothing behind). A row that cannot be written takes its secret with it.
+QCoro::Task<> PlaylistRepository::insertNewRow(PlaylistsCompanion row, bool activate) {
+    const QString id = row.id.value();
+    std::exception_ptr failure;
+    try {
+        auto insert = m_db.upsertPlaylist(std::move(row));
+        co_await std::move(insert);
+        if (activate) {
+            auto makeActive = m_db.setActivePlaylist(id);
+            co_await std::move(makeActive);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    try {
+        auto forget = m_store.remove(secretKey(id));
+        co_await std::move(forget);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+}
+
 QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl) {
     auto clashCheck = lineClash(m3uUrl, std::nullopt);
     if (const auto clash = co_await std::move(clashCheck))
@@ -180,15 +205,12 @@ QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, s
     const bool first = (co_await std::move(existing)).empty();
     const QString host = QUrl(m3uUrl).host();
     const Field<QString> server = host.isEmpty() ? Field<QString>::null() : Field<QString>(host);
-    auto insert = m_db.upsertPlaylist(PlaylistsCompanion::insert(id, name, u"m3u"_s, Clock::instance().nowMs(), server, {},
-                                                            Field<QString>(epgUrl), first));
-    co_await std::move(insert);
-    if (first) {
-        auto activate = m_db.setActivePlaylist(id);
-        co_await std::move(activate);
-    }
     auto storeSecret = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
     co_await std::move(storeSecret);
+    auto insertRow = insertNewRow(PlaylistsCompanion::insert(id, name, u"m3u"_s, Clock::instance().nowMs(), server, {},
+                                                             Field<QString>(epgUrl), first),
+                                  first);
+    co_await std::move(insertRow);
     auto reread = m_db.playlistById(id);
     const auto row = co_await std::move(reread);
     if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not stored"_s);
@@ -223,15 +245,11 @@ QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString server
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto existing = m_db.allPlaylists();
     const bool first = (co_await std::move(existing)).empty();
-    auto insert = m_db.upsertPlaylist(
-        PlaylistsCompanion::insert(id, name, u"xtream"_s, Clock::instance().nowMs(), base, {}, {}, first));
-    co_await std::move(insert);
-    if (first) {
-        auto activate = m_db.setActivePlaylist(id);
-        co_await std::move(activate);
-    }
     auto storeSecret = writeCreds(id, XtreamCreds{username, password, std::nullopt});
     co_await std::move(storeSecret);
+    auto insertRow = insertNewRow(
+        PlaylistsCompanion::insert(id, name, u"xtream"_s, Clock::instance().nowMs(), base, {}, {}, first), first);
+    co_await std::move(insertRow);
     m_verified.insert(id, base);
     auto reread = m_db.playlistById(id);
     const auto row = co_await std::move(reread);

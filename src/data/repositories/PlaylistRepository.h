@@ -131,6 +131,7 @@ private:
     QCoro::Task<std::optional<QString>> lineClash(QString address, std::optional<QString> user);
     QCoro::Task<std::optional<QString>> lineKeyFor(db::Playlist playlist);
     QCoro::Task<> writeCreds(QString id, XtreamCreds creds);
+    QCoro::Task<> insertNewRow(db::PlaylistsCompanion row, bool activate);
     QCoro::Task<bool> runReachCheck(QString serverUrl, QString playlistId);
 
     db::AppDatabase& m_db;

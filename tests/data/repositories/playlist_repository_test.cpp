@@ -447,13 +447,14 @@ TEST_F(PlaylistRepositoryTest, UnreachableProviderLeavesANoteWithoutTheLogin) {
 class FlakyBackend final : public SecureBackend {
 public:
     QStringList calls;
+    bool refuseEveryWrite{false};
     QCoro::Task<std::optional<QString>> read(QString key) override {
         calls << u"read "_s + key;
         co_return m_inner.values().value(key);
     }
     QCoro::Task<> write(QString key, QString value) override {
         calls << u"write "_s + key;
-        if (key.endsWith(u"broken"_s)) throw SecureStoreError("store refused");
+        if (refuseEveryWrite || key.endsWith(u"broken"_s)) throw SecureStoreError("store refused");
         co_await m_inner.write(key, value);
     }
     QCoro::Task<> remove(QString key) override {
@@ -486,6 +487,17 @@ TEST_F(PlaylistRepositoryTest, SecureStoreQueueKeepsItsOrderAfterAnError) {
     EXPECT_EQ(flaky->calls, (QStringList{u"write playlist_secret_a"_s, u"write playlist_secret_broken"_s,
                                          u"read playlist_secret_a"_s, u"remove playlist_secret_a"_s,
                                          u"read playlist_secret_a"_s}));
+}
+
+TEST_F(PlaylistRepositoryTest, AKeyringThatRefusesTheLoginLeavesNoPlaylistBehind) {
+    auto refusing = std::make_shared<FlakyBackend>();
+    refusing->refuseEveryWrite = true;
+    PlaylistRepository repo(*m_db, SerialSecureStorage(refusing));
+    auto p = panel();
+    fails(repo.addM3u(u"List"_s, u"http://lists.test/a.m3u"_s, std::nullopt));
+    fails(repo.addXtream(u"Panel"_s, p->base(), QString::fromStdString(kUser), QString::fromStdString(kPass)));
+    // The list stays empty, so nothing shows a playlist whose login is missing.
+    EXPECT_TRUE(ok(m_db->allPlaylists()).empty());
 }
 
 TEST_F(PlaylistRepositoryTest, M3uChannelCountAndItsErrors) {
