@@ -7,7 +7,7 @@
 
 namespace {
 QString samplePage() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../widgets/focus/qml/SamplePage.qml");
+    return QStringLiteral(TARVO_TESTS_SOURCE_DIR "/widgets/focus/qml/SamplePage.qml");
 }
 
 struct ShotRun {

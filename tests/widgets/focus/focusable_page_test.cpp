@@ -18,7 +18,7 @@ using tarvo::test::QmlHarness;
 
 namespace {
 
-QString samplePage() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/qml/SamplePage.qml"); }
+QString samplePage() { return QStringLiteral(TARVO_TESTS_SOURCE_DIR "/widgets/focus/qml/SamplePage.qml"); }
 
 // Time for a reveal (200 ms) and the ring (130 ms) to finish.
 constexpr int kAnimMs = 260;
