@@ -1,6 +1,9 @@
-// Zap time: open -> first picture on a live HLS master and on an Xtream-style MPEG-TS address,
-// with the loopback server adding 150 ms before every response. Our engine against the mpv
-// command-line player on the same streams (--vo=null --ao=null, otherwise default options).
+// Zap time: open -> first picture, with the loopback server adding 150 ms before every response.
+// Four streams: an HLS master whose playlists never change, an Xtream-style MPEG-TS file (served
+// with byte ranges, so players see a seekable file), a live MPEG-TS (paced at its own bitrate,
+// chunked, no ranges, no length) and a live HLS whose media playlists slide a window of segments
+// forward in real time. Our engine against the mpv command-line player on the same streams
+// (--vo=null --ao=null, otherwise default options).
 #include "player/HlsFastStart.h"
 #include "player/MediaKitEngine.h"
 
@@ -35,11 +38,60 @@ using namespace tarvo::test;
 namespace {
 
 constexpr int kDelayMs = 150;
+// The live streams: long enough that no measured zap reaches their end.
+constexpr int kLiveSeconds = 180;
+constexpr int kLiveSegmentSeconds = 2;
+constexpr int kWindowSegments = 6;
+constexpr int kPaceStepMs = 100;
+
+// A live media playlist: the header of the finished list, then the window of segments that
+// "now" has reached, numbered by its media sequence. The window starts full.
+class SlidingPlaylist {
+public:
+    explicit SlidingPlaylist(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QByteArray pendingInfo;
+        for (const QByteArray& raw : lines) {
+            const QByteArray line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith("#EXT-X-ENDLIST") || line.startsWith("#EXT-X-MEDIA-SEQUENCE") ||
+                line.startsWith("#EXT-X-PLAYLIST-TYPE"))
+                continue;
+            if (line.startsWith("#EXTINF")) {
+                pendingInfo = line;
+            } else if (line.startsWith('#')) {
+                if (m_segments.empty()) m_header += line.toStdString() + "\n";
+            } else if (!pendingInfo.isEmpty()) {
+                m_segments.push_back({pendingInfo.toStdString(), line.toStdString()});
+                pendingInfo.clear();
+            }
+        }
+        m_clock.start();
+    }
+
+    [[nodiscard]] std::string text() const {
+        const size_t span = m_segments.size() > size_t(kWindowSegments) ? m_segments.size() - kWindowSegments : 0;
+        const size_t first = std::min(span, size_t(m_clock.elapsed() / (kLiveSegmentSeconds * 1000)));
+        std::string out = m_header + "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(first) + "\n";
+        for (size_t i = first; i < std::min(first + kWindowSegments, m_segments.size()); ++i)
+            out += m_segments[i].first + "\n" + m_segments[i].second + "\n";
+        return out;
+    }
+
+private:
+    std::string m_header;
+    std::vector<std::pair<std::string, std::string>> m_segments;
+    QElapsedTimer m_clock;
+};
 
 struct Streams {
     FakeHttpServer server;
     QString hls;
     QString ts;
+    QString tsLive;
+    QString hlsLive;
+    std::vector<std::unique_ptr<SlidingPlaylist>> windows;
 
     Streams() {
         const auto set = media::hls({.seconds = 30, .variantHeights = {180, 360}, .vod = false});
@@ -51,6 +103,35 @@ struct Streams {
                                                               .delayBeforeHeadersMs = kDelayMs});
         hls = server.url(QStringLiteral("/hls/master.m3u8")).toString();
         ts = server.url(QStringLiteral("/live/user/pass/1001.ts")).toString();
+
+        // Live MPEG-TS: what a panel's /live/ address sends, at the stream's own pace from the
+        // moment of the request, with neither a length nor byte ranges.
+        QFile live(media::mpegTs({.seconds = kLiveSeconds, .height = 360}));
+        live.open(QIODevice::ReadOnly);
+        const QByteArray liveBytes = live.readAll();
+        const int perStep = int(liveBytes.size() / (kLiveSeconds * 1000 / kPaceStepMs)) + 1;
+        server.route("/live/user/pass/1002.ts", FakeResponse{.body = liveBytes.toStdString(),
+                                                              .contentType = "video/mp2t",
+                                                              .delayBeforeHeadersMs = kDelayMs,
+                                                              .chunkSize = perStep,
+                                                              .chunkDelayMs = kPaceStepMs,
+                                                              .chunked = true});
+        tsLive = server.url(QStringLiteral("/live/user/pass/1002.ts")).toString();
+
+        // Live HLS: segments from the folder, media playlists from their sliding windows.
+        const auto window = media::hls({.seconds = kLiveSeconds, .segmentSeconds = kLiveSegmentSeconds,
+                                        .variantHeights = {180, 360}, .vod = false});
+        server.serveDirectory("/hlslive/", window.dir.toStdString(), FakeResponse{.delayBeforeHeadersMs = kDelayMs});
+        for (int i = 0; i < window.variants.size(); ++i) {
+            windows.push_back(std::make_unique<SlidingPlaylist>(window.variants[i]));
+            const SlidingPlaylist* list = windows.back().get();
+            server.route("/hlslive/v" + std::to_string(i) + "/index.m3u8", [list](const RecordedRequest&) {
+                FakeResponse r{.body = list->text(), .contentType = "application/vnd.apple.mpegurl",
+                               .delayBeforeHeadersMs = kDelayMs};
+                return r;
+            });
+        }
+        hlsLive = server.url(QStringLiteral("/hlslive/master.m3u8")).toString();
     }
 };
 
@@ -81,6 +162,8 @@ MediaKitEngine& engine() {
 double engineZapMs(const QString& url, bool hlsFastStart) {
     MediaKitEngine& e = engine();
     await(e.stop());
+    // Let the stop settle, as the mpv side does, so neither measures the previous stream's close.
+    waitUntil([] { return false; }, 300);
     // Cold start every time: the variant choice is not remembered from the previous run.
     hls_detail::clearMemory();
     QElapsedTimer t;
@@ -181,26 +264,28 @@ void measure(benchmark::State& state, const std::string& key, Zap zap) {
     }
 }
 
-void BM_ZapEngineHls(benchmark::State& state) {
-    measure(state, "engine hls", [] { return engineZapMs(streams().hls, true); });
-}
-void BM_ZapEngineTs(benchmark::State& state) {
-    measure(state, "engine ts", [] { return engineZapMs(streams().ts, true); });
-}
-void BM_ZapMpvCliHls(benchmark::State& state) {
-    if (!mpvCli().ok()) state.SkipWithError("mpv command-line player not reachable");
-    measure(state, "mpv hls", [] { return mpvCli().zapMs(streams().hls); });
-}
-void BM_ZapMpvCliTs(benchmark::State& state) {
-    if (!mpvCli().ok()) state.SkipWithError("mpv command-line player not reachable");
-    measure(state, "mpv ts", [] { return mpvCli().zapMs(streams().ts); });
+// The measured streams, by the name printed in the table.
+const std::vector<std::pair<std::string, QString Streams::*>>& kinds() {
+    static const std::vector<std::pair<std::string, QString Streams::*>> k{
+        {"hls", &Streams::hls}, {"ts file", &Streams::ts}, {"ts live", &Streams::tsLive}, {"hls live", &Streams::hlsLive}};
+    return k;
 }
 
-#define ZAP(fn) BENCHMARK(fn)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true)
-ZAP(BM_ZapEngineHls);
-ZAP(BM_ZapEngineTs);
-ZAP(BM_ZapMpvCliHls);
-ZAP(BM_ZapMpvCliTs);
+void BM_ZapEngine(benchmark::State& state) {
+    const auto& [name, member] = kinds()[size_t(state.range(0))];
+    const QString url = streams().*member;
+    measure(state, "engine " + name, [&] { return engineZapMs(url, true); });
+}
+void BM_ZapMpvCli(benchmark::State& state) {
+    if (!mpvCli().ok()) state.SkipWithError("mpv command-line player not reachable");
+    const auto& [name, member] = kinds()[size_t(state.range(0))];
+    const QString url = streams().*member;
+    measure(state, "mpv " + name, [&] { return mpvCli().zapMs(url); });
+}
+
+#define ZAP(fn) BENCHMARK(fn)->DenseRange(0, 3)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true)
+ZAP(BM_ZapEngine);
+ZAP(BM_ZapMpvCli);
 
 double median(std::vector<double> v) {
     if (v.empty()) return -1;
@@ -221,9 +306,9 @@ int main(int argc, char** argv) {
     std::printf("\nzap time, open -> first picture, %d ms before every response, median of 7 (ms):\n", kDelayMs);
     std::printf("  %-10s %10s %10s %16s %16s\n", "stream", "engine", "mpv cli", "engine requests",
                 "mpv requests");
-    for (const char* kind : {"hls", "ts"}) {
-        const std::string e = std::string("engine ") + kind, m = std::string("mpv ") + kind;
-        std::printf("  %-10s %10.1f %10.1f %16.0f %16.0f\n", kind, median(samples()[e]), median(samples()[m]),
+    for (const auto& [kind, member] : kinds()) {
+        const std::string e = "engine " + kind, m = "mpv " + kind;
+        std::printf("  %-10s %10.1f %10.1f %16.0f %16.0f\n", kind.c_str(), median(samples()[e]), median(samples()[m]),
                     median(requestCounts()[e]), median(requestCounts()[m]));
     }
     await(engine().dispose());
