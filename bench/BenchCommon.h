@@ -9,12 +9,17 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tarvo::bench {
 
@@ -61,16 +66,63 @@ inline long statusKb(const char* field)
     return -1;
 }
 
-// Resets the peak-RSS mark to the current RSS, so a later VmHWM shows one operation's peak.
-inline bool resetPeakRss()
+// The resident memory now, in kB, from /proc/self/statm (cheap enough to poll every millisecond).
+inline long rssKb()
 {
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
     if (!f)
-        return false;
-    const bool ok = std::fputs("5", f) >= 0;
+        return -1;
+    long size = 0;
+    long resident = 0;
+    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
     std::fclose(f);
-    return ok;
+    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
+
+// The highest resident memory of the process between start and stop, sampled every millisecond
+// on its own thread. The kernel's own peak mark (VmHWM) cannot be reset on every kernel, so a
+// second operation in the same process would report the first one's peak; this measures each.
+class PeakRss {
+public:
+    PeakRss() : m_peakKb(rssKb()), m_thread([this] { sample(); }) {}
+    ~PeakRss() { stop(); }
+    PeakRss(const PeakRss&) = delete;
+    PeakRss& operator=(const PeakRss&) = delete;
+
+    // Stops sampling (once) and returns the peak in MB.
+    double stopMb()
+    {
+        stop();
+        return double(m_peakKb.load()) / 1024.0;
+    }
+
+private:
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_done = true;
+        m_thread.join();
+        note(rssKb());
+    }
+    void note(long kb)
+    {
+        long seen = m_peakKb.load();
+        while (kb > seen && !m_peakKb.compare_exchange_weak(seen, kb)) {
+        }
+    }
+    void sample()
+    {
+        while (!m_done.load()) {
+            note(rssKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::atomic<long> m_peakKb;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
 
 inline double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 

@@ -2,11 +2,13 @@
 // to the first list from a cold cache (nothing stored), a fresh cache (a stored copy within its
 // lifetime) and a stale cache (an expired copy, answered at once and refreshed in the
 // background); the longest main-thread stall a 10 ms timer sees from the read until the road is
-// idle again (the copy written, the refresh stored); the peak resident memory of each read. The
+// idle again (the copy written, the refresh stored); the peak resident memory of each of five reads
+// in turn, whose last must stay near its first (memory the reads free goes back). The
 // panel's streams (channels and films) as one M3U file go through the M3U repository, which makes
 // every entry a channel (always cold: it stores nothing).
 #include "BenchCommon.h"
 
+#include "core/utils/MemoryRelease.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/repositories/M3uContentRepository.h"
 #include "fakes/FakeXtreamPanel.h"
@@ -284,7 +286,7 @@ Measured readOnce(Kind kind, qint64 listTtlMs, bool waitForWrite, bool waitForRe
         watch = std::make_unique<StoredWatch>(p.dbPath.toStdString(), repo->scopedKey(listKey(kind)).toStdString(),
                                               Clock::instance().nowMs());
 
-    tarvo::bench::resetPeakRss();
+    tarvo::bench::PeakRss peak;
     StallMeter meter;
     QElapsedTimer clock;
     meter.start();
@@ -302,7 +304,7 @@ Measured readOnce(Kind kind, qint64 listTtlMs, bool waitForWrite, bool waitForRe
     });
     m.idleMs = double(clock.nsecsElapsed()) / 1e6;
     m.stallMs = meter.stopMs();
-    m.peakRssMb = double(tarvo::bench::statusKb("VmHWM")) / 1024.0;
+    m.peakRssMb = peak.stopMb();
     if (out->list) m.items = out->list->size();
     repo.reset();
     api->dispose();
@@ -367,7 +369,7 @@ void BM_Channels(benchmark::State& state, Cache cache) { BM_FirstList<LiveChanne
 void BM_M3uChannels(benchmark::State& state, Cache cache) { BM_FirstList<LiveChannel>(state, Kind::m3u, cache); }
 
 #define ROAD(fn, cache)                                                                                             \
-    BENCHMARK_CAPTURE(fn, cache, Cache::cache)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond)
+    BENCHMARK_CAPTURE(fn, cache, Cache::cache)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond)
 ROAD(BM_Films, cold);
 ROAD(BM_Films, fresh);
 ROAD(BM_Films, stale);
@@ -377,11 +379,12 @@ ROAD(BM_Channels, stale);
 ROAD(BM_M3uChannels, cold);
 
 void printSummary() {
-    std::printf("\ncontent road, %d films and %d channels on a loopback panel (median of 3; stall: worst of 3):\n",
+    std::printf("\ncontent road, %d films and %d channels on a loopback panel (median of 5; stall: worst of 5):\n",
                 kFilms, kChannels);
-    std::printf("  %-16s %8s %14s %12s %14s %13s\n", "read", "items", "first list ms", "idle at ms", "max stall ms",
-                "peak RSS MB");
+    std::printf("  %-16s %8s %14s %12s %14s  %s\n", "read", "items", "first list ms", "idle at ms", "max stall ms",
+                "peak RSS MB of each read, in turn");
     bool within = true;
+    bool handedBack = true;
     for (auto& [name, runs] : samples()) {
         auto at = [&](auto field) {
             std::vector<double> v;
@@ -390,23 +393,31 @@ void printSummary() {
             return v.empty() ? -1.0 : v[v.size() / 2];
         };
         double worstStall = 0;
-        double peak = 0;
+        std::string peaks;
         for (const Measured& m : runs) {
             worstStall = std::max(worstStall, m.stallMs);
-            peak = std::max(peak, m.peakRssMb);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s%.0f", peaks.empty() ? "" : ", ", m.peakRssMb);
+            peaks += buf;
         }
         within = within && worstStall <= double(kStallTargetMs);
-        std::printf("  %-16s %8lld %14.1f %12.1f %14.1f %13.1f\n", name.c_str(),
+        const bool steady = runs.size() < 2 || runs.back().peakRssMb <= runs.front().peakRssMb * 1.10;
+        handedBack = handedBack && steady;
+        std::printf("  %-16s %8lld %14.1f %12.1f %14.1f  %s%s\n", name.c_str(),
                     static_cast<long long>(runs.empty() ? 0 : runs.front().items), at(&Measured::firstListMs),
-                    at(&Measured::idleMs), worstStall, peak);
+                    at(&Measured::idleMs), worstStall, peaks.c_str(), steady ? "" : "  (last > first + 10 %)");
     }
     std::printf("  main-thread stalls %s the %lld ms target\n", within ? "stay within" : "EXCEED",
                 static_cast<long long>(kStallTargetMs));
+    std::printf("  repeated reads %s\n", handedBack ? "hand their memory back (each last peak within 10 % of the first)"
+                                                     : "KEEP GROWING (a last peak more than 10 % above the first)");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program starts.
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -3,6 +3,8 @@
 
 #include "BenchCommon.h"
 
+#include "core/utils/MemoryRelease.h"
+
 #include "data/m3u/M3uParser.h"
 #include "data/models/LiveChannel.h"
 
@@ -108,22 +110,24 @@ void BM_M3uParseOnly(benchmark::State& state)
 }
 BENCHMARK(BM_M3uParseOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// One timed pass with the memory it needs: the peak resident memory of the process while the
-// list (input bytes plus every LiveChannel) is held.
+long g_startKb = 0;
+
+// One timed pass with the memory it needs: the peak resident memory above the process before the
+// input existed, while the list (input bytes plus every LiveChannel) is held.
 void printFigures()
 {
-    const bool reset = bench::resetPeakRss();
+    bench::PeakRss peak;
     QElapsedTimer timer;
     timer.start();
     const QList<LiveChannel> channels = parseToChannels(g_input);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const long peakKb = bench::statusKb("VmHWM");
+    const double peakMb = peak.stopMb() - double(g_startKb) / 1024.0;
     const double fileMb = bench::mb(double(g_input.size()));
     std::printf("m3u %s: %.1f MB, %lld entries, %.1f ms single pass, %.0f entries/s, %.1f MB/s, "
-                "peak RSS %.1f MB = %.2fx the file%s (LiveChannel %zu bytes + its texts)\n",
+                "peak %.1f MB above the process before the file = %.2fx the file (LiveChannel %zu bytes + its texts)\n",
                 g_generated ? "generated" : "input", fileMb, static_cast<long long>(channels.size()), ms,
-                double(channels.size()) / (ms / 1000.0), fileMb / (ms / 1000.0), peakKb / 1024.0,
-                (peakKb / 1024.0) / fileMb, reset ? "" : " (peak since start)", sizeof(LiveChannel));
+                double(channels.size()) / (ms / 1000.0), fileMb / (ms / 1000.0), peakMb, peakMb / fileMb,
+                sizeof(LiveChannel));
     std::fflush(stdout);
 }
 
@@ -131,6 +135,9 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
+    // As the program starts.
+    tuneAllocator();
+    g_startKb = bench::rssKb();
     return bench::runWithInput(
         argc, argv, g_input, g_generated, [] { return generatePlaylist(250'000); }, [] { printFigures(); }, [] { printFigures(); });
 }

@@ -1,8 +1,11 @@
-// Xtream film list: a generated get_vod_streams answer of 150,000 films (about 57 MB), or the
-// file given with --input, decoded into Movie values with simdjson and the tolerant readers;
-// the same bytes through QJsonDocument for comparison.
+// Xtream film list: a generated get_vod_streams answer of 150,000 films (about 62 MB), or the
+// file given with --input, decoded into Movie values the way the program reads a list answer
+// (walked item by item, each item decoded on its own); the same bytes as one whole simdjson tree
+// and through QJsonDocument for comparison.
 
 #include "BenchCommon.h"
+
+#include "core/utils/MemoryRelease.h"
 
 #include "data/models/Movie.h"
 
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <cstdio>
 
 using namespace tarvo;
@@ -30,7 +34,8 @@ QByteArray generateVodStreams(int films)
     static const char* const tags[] = {"EN - ", "FR - ", "NF - ", "4K-NF - ", "", "DE - "};
     static const char* const exts[] = {"mkv", "mp4", "avi", "ts"};
     QByteArray out;
-    out.reserve(qsizetype(films) * 390 + 16);
+    // Read answers keep a little room past their end for the reader (see readReplyBody).
+    out.reserve(qsizetype(films) * 420 + 64);
     out += '[';
     char buf[1024];
     for (int i = 0; i < films; ++i) {
@@ -54,7 +59,12 @@ QByteArray generateVodStreams(int films)
     return out;
 }
 
-QList<Movie> decodeWithSimdjson(const QByteArray& bytes)
+QList<Movie> decodeStreamed(const QByteArray& bytes)
+{
+    return json::parseListStreamed(bytes, [](simdjson::dom::object item) { return Movie::fromStream(item); });
+}
+
+QList<Movie> decodeWholeTree(const QByteArray& bytes)
 {
     // A decoding worker keeps its parser, so its buffers are allocated once, not per answer.
     thread_local simdjson::dom::parser parser;
@@ -138,11 +148,17 @@ QList<Movie> decodeWithQJsonDocument(const QByteArray& bytes)
     return out;
 }
 
-void BM_SimdjsonToMovies(benchmark::State& state)
+void BM_StreamedToMovies(benchmark::State& state)
 {
-    bench::measureList(state, g_input, "films", [](const QByteArray& in) { return decodeWithSimdjson(in); });
+    bench::measureList(state, g_input, "films", [](const QByteArray& in) { return decodeStreamed(in); });
 }
-BENCHMARK(BM_SimdjsonToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StreamedToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WholeTreeToMovies(benchmark::State& state)
+{
+    bench::measureList(state, g_input, "films", [](const QByteArray& in) { return decodeWholeTree(in); });
+}
+BENCHMARK(BM_WholeTreeToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_QJsonDocumentToMovies(benchmark::State& state)
 {
@@ -168,36 +184,51 @@ double bestOfMs(int runs, F&& f)
 }
 
 // The first decode in a fresh process: its time (buffers and list memory touched for the first
-// time) and the peak resident memory while the bytes, the DOM and every Movie are held.
-void printColdFigures()
+// time) and the peak resident memory above the process before the answer existed, while the
+// answer and every Movie are held. The same for the whole-tree decode, for comparison.
+long g_startKb = 0;
+
+template <class Decode>
+void printCold(const char* how, Decode decode)
 {
-    const bool reset = bench::resetPeakRss();
+    const long heldKb = bench::rssKb();
+    bench::PeakRss peak;
     QElapsedTimer t;
     t.start();
-    const QList<Movie> movies = decodeWithSimdjson(g_input);
+    QList<Movie> movies = decode(g_input);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    const long peakKb = bench::statusKb("VmHWM");
+    const double peakMb = peak.stopMb() - double(g_startKb) / 1024.0;
+    const double listMb = double(bench::rssKb() - heldKb) / 1024.0;
     const double fileMb = bench::mb(double(g_input.size()));
-    std::printf("xtream %s: %.1f MB, %lld films; first decode %.1f ms; peak RSS %.1f MB = %.2fx the answer%s "
-                "(Movie %zu bytes + its texts)\n",
-                g_generated ? "generated" : "input", fileMb, static_cast<long long>(movies.size()), ms,
-                peakKb / 1024.0, (peakKb / 1024.0) / fileMb, reset ? "" : " (peak since start)", sizeof(Movie));
+    std::printf("xtream %s, %s: %.1f MB, %lld films; first decode %.1f ms; peak %.1f MB above the process before "
+                "the answer = %.2fx the answer (held after it %.1f MB; Movie %zu bytes + its texts)\n",
+                g_generated ? "generated" : "input", how, fileMb, static_cast<long long>(movies.size()), ms, peakMb,
+                peakMb / fileMb, listMb, sizeof(Movie));
     std::fflush(stdout);
+    movies = {};
+    malloc_trim(0);
+}
+
+void printColdFigures()
+{
+    printCold("item by item", decodeStreamed);
+    printCold("whole tree", decodeWholeTree);
 }
 
 void printWarmFigures()
 {
     qsizetype films = 0;
     const double simd = bestOfMs(5, [&] {
-        const auto movies = decodeWithSimdjson(g_input);
+        const auto movies = decodeStreamed(g_input);
         films = movies.size();
         return movies.size();
     });
+    const double tree = bestOfMs(5, [&] { return decodeWholeTree(g_input).size(); });
     const double qjson = bestOfMs(3, [&] { return decodeWithQJsonDocument(g_input).size(); });
     const double fileMb = bench::mb(double(g_input.size()));
-    std::printf("xtream warm, best of runs: simdjson %.1f ms (%.0f films/s, %.1f MB/s); QJsonDocument %.1f ms; "
-                "QJsonDocument/simdjson = %.1fx\n",
-                simd, double(films) / (simd / 1000.0), fileMb / (simd / 1000.0), qjson, qjson / simd);
+    std::printf("xtream warm, best of runs: item by item %.1f ms (%.0f films/s, %.1f MB/s); whole tree %.1f ms; "
+                "QJsonDocument %.1f ms; QJsonDocument/item by item = %.1fx\n",
+                simd, double(films) / (simd / 1000.0), fileMb / (simd / 1000.0), tree, qjson, qjson / simd);
     std::fflush(stdout);
 }
 
@@ -205,6 +236,9 @@ void printWarmFigures()
 
 int main(int argc, char** argv)
 {
+    // As the program starts.
+    tuneAllocator();
+    g_startKb = bench::rssKb();
     return bench::runWithInput(
         argc, argv, g_input, g_generated, [] { return generateVodStreams(150'000); }, [] { printColdFigures(); }, [] { printWarmFigures(); });
 }

@@ -6,6 +6,7 @@
 #include "core/DesktopExit.h"
 #include "core/Scrub.h"
 #include "core/utils/Log.h"
+#include "core/utils/MemoryRelease.h"
 
 #include <QGuiApplication>
 
@@ -13,6 +14,9 @@
 
 int main(int argc, char* argv[]) {
     using tarvo::log::line;
+
+    // Before any thread exists: memory freed by big catalogue reads must go back to the system.
+    tarvo::tuneAllocator();
 
     // Provider logins travel in stream addresses: nothing reaches standard output unscrubbed.
     tarvo::log::setFilter([](const QString& text) { return tarvo::scrubSecrets(text); });

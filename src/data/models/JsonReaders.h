@@ -11,6 +11,7 @@
 // lookup result such as `object["key"]`. A missing key, a lookup on a non-object and JSON null
 // all read as absent.
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -116,6 +117,107 @@ template <class Reader>
         if (item.type() == simdjson::dom::element_type::OBJECT)
             out.append(reader(simdjson::dom::object(item.get_object().value_unsafe())));
     }
+    return out;
+}
+
+// Reads a list answer of any size the way parseList does, one item at a time: the list is walked
+// without building a tree of the whole answer, and each map is decoded on its own into a small,
+// reused tree before `reader` sees it, so memory holds the answer, one item and the results.
+// `utf8` is taken by value and padded in place (no copy when the caller hands it over).
+// Throws simdjson::simdjson_error when the text is not JSON.
+template <class Reader>
+[[nodiscard]] auto parseListStreamed(QByteArray utf8, Reader&& reader)
+    -> QList<std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>>
+{
+    using Item = std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>;
+    QList<Item> out;
+    const auto size = std::size_t(utf8.size());
+    // The walker reads up to a padding's width past the end of the text (what lies there does not
+    // matter); an answer read with room to spare is used as it is, even when shared.
+    if (std::size_t(utf8.capacity()) < size + simdjson::SIMDJSON_PADDING)
+        utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    simdjson::ondemand::parser walker;
+    simdjson::ondemand::document doc;
+    simdjson::padded_string_view view(utf8.constData(), size, std::size_t(utf8.capacity()));
+    if (auto error = walker.iterate(view).get(doc))
+        throw simdjson::simdjson_error(error);
+    simdjson::ondemand::json_type type{};
+    if (auto error = doc.type().get(type))
+        throw simdjson::simdjson_error(error);
+    simdjson::dom::parser itemParser;
+    // Every item's text lies inside the padded answer, so the item parser reads it in place.
+    auto decodeItem = [&](std::string_view text) {
+        simdjson::dom::element element;
+        if (auto error = itemParser.parse(text.data(), text.size(), false).get(element))
+            throw simdjson::simdjson_error(error);
+        out.append(reader(simdjson::dom::object(element.get_object().value_unsafe())));
+    };
+    auto fail = [](simdjson::error_code error) { throw simdjson::simdjson_error(error); };
+    std::string_view text;
+    if (type == simdjson::ondemand::json_type::object) {
+        simdjson::ondemand::object object;
+        if (auto error = doc.get_object().get(object))
+            fail(error);
+        if (auto error = object.raw_json().get(text))
+            fail(error);
+        decodeItem(text);
+        return out;
+    }
+    if (type != simdjson::ondemand::json_type::array) {
+        // A lone text, number, flag or null: valid JSON, and no list.
+        if (auto error = doc.raw_json_token().get(text))
+            fail(error);
+        if (auto error = itemParser.parse(text.data(), text.size(), false).error())
+            fail(error);
+        return out;
+    }
+    simdjson::ondemand::array list;
+    if (auto error = doc.get_array().get(list))
+        fail(error);
+    // Where the last item ended: only the list's closing bracket and blanks may follow it.
+    const char* const begin = utf8.constData();
+    const char* tail = begin + std::string_view(begin, size).find('[') + 1;
+    for (auto entry : list) {
+        simdjson::ondemand::value value;
+        if (auto error = entry.get(value))
+            fail(error);
+        simdjson::ondemand::json_type itemType{};
+        if (auto error = value.type().get(itemType))
+            fail(error);
+        if (itemType == simdjson::ondemand::json_type::object) {
+            simdjson::ondemand::object object;
+            if (auto error = value.get_object().get(object))
+                fail(error);
+            if (auto error = object.raw_json().get(text))
+                fail(error);
+            decodeItem(text);
+        } else {
+            // Items that are not maps are skipped, but they must still be JSON.
+            simdjson::error_code error = simdjson::SUCCESS;
+            if (itemType == simdjson::ondemand::json_type::array) {
+                simdjson::ondemand::array inner;
+                error = value.get_array().get(inner);
+                if (!error)
+                    error = inner.raw_json().get(text);
+            } else {
+                text = value.raw_json_token();
+            }
+            if (error)
+                fail(error);
+            if (auto invalid = itemParser.parse(text.data(), text.size(), false).error())
+                fail(invalid);
+        }
+        tail = text.data() + text.size();
+    }
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const char* const end = begin + size;
+    while (tail < end && (blank(*tail) || *tail == ',')) ++tail;
+    if (tail == end || *tail != ']')
+        fail(simdjson::TAPE_ERROR);
+    ++tail;
+    while (tail < end && blank(*tail)) ++tail;
+    if (tail != end)
+        fail(simdjson::TRAILING_CONTENT);
     return out;
 }
 

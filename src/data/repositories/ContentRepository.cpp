@@ -1,5 +1,9 @@
 #include "data/repositories/ContentRepository.h"
 
+#include "core/utils/MemoryRelease.h"
+
+#include <QThreadPool>
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -82,6 +86,11 @@ QCoro::Task<std::optional<JsonDocument>> ContentRepository::decodeList(QString t
 
 QFuture<QString> ContentRepository::toTextOnWorker(QByteArray utf8) {
     return QtConcurrent::run([utf8 = std::move(utf8)]() { return QString::fromUtf8(utf8); });
+}
+
+void ContentRepository::releaseFreedMemorySoon(qint64 bytes) {
+    if (bytes < kReleaseAfterBytes) return;
+    QThreadPool::globalInstance()->start([bytes] { releaseFreedMemoryAfter(bytes); });
 }
 
 bool ContentRepository::mayRevalidate() const {

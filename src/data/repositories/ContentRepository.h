@@ -176,6 +176,8 @@ protected:
     [[nodiscard]] static QCoro::Task<QList<T>> mapInSlices(JsonDocument doc, std::function<T(json::JsonValue)> fromJson);
     // Static: it may outlive the repository, so it touches nothing of it.
     [[nodiscard]] static QFuture<QString> toTextOnWorker(QByteArray utf8);
+    // Hands the memory a big list store freed back to the system, on a worker.
+    static void releaseFreedMemorySoon(qint64 bytes);
     template <typename T>
     [[nodiscard]] static QCoro::Task<> persistList(db::AppDatabase* database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson);
 
@@ -269,6 +271,7 @@ QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString 
             }
         }
         text.append(']');
+        const qint64 size = text.size();
         // Turning tens of megabytes into text takes longer than a frame: done on a worker.
         QString payload;
         if (text.size() > kWorkerDecodeChars) {
@@ -279,6 +282,7 @@ QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString 
         }
         auto write = database->putCache(scopedKey, std::move(payload));
         co_await std::move(write);
+        releaseFreedMemorySoon(size);
     } catch (...) {
         // A failed cache write only costs a later refetch.
     }

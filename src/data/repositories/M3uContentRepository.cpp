@@ -1,6 +1,7 @@
 #include "data/repositories/M3uContentRepository.h"
 
 #include "data/sources/ReplyBody.h"
+#include "core/utils/MemoryRelease.h"
 
 #include <QNetworkReply>
 #include <QPointer>
@@ -126,13 +127,22 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::download() 
                               QStringLiteral("playlist download answered HTTP ") + QString::number(status));
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     auto read = readReplyBody(reply);
-    const QByteArray body = co_await std::move(read);
+    QByteArray body = co_await std::move(read);
     if (!release.reply)
         throw XtreamException(XtreamErrorKind::network, QStringLiteral("playlist download was closed"));
     // Charset conversion, parsing and the per-category lists all happen on the worker: a big
-    // list is hundreds of thousands of entries, far too much for the event loop.
-    QFuture<std::optional<Index>> indexing =
-        QtConcurrent::run([body, contentType]() { return indexBody(body, contentType); });
+    // list is hundreds of thousands of entries, far too much for the event loop. The worker owns
+    // the body, so the memory it frees can go back to the system when it is done.
+    QFuture<std::optional<Index>> indexing = QtConcurrent::run([body = std::move(body), contentType]() mutable {
+        const qint64 size = body.size();
+        // Memory that earlier big reads freed (on other threads too) goes back before this one
+        // builds its lists, so repeated reads do not stack up.
+        releaseFreedMemoryAfter(size);
+        std::optional<Index> index = indexBody(body, contentType);
+        body = QByteArray();
+        releaseFreedMemoryAfter(size);
+        return index;
+    });
     std::optional<Index> index = co_await indexing;
     if (!index)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("the address did not answer an M3U playlist"));

@@ -12,6 +12,8 @@ namespace tarvo {
 
 namespace {
 
+constexpr qint64 kReadAheadRoom = 64;
+
 // One turn of the event loop, independent of any clock: nothing here waits for time.
 struct EventLoopTurn {
     bool await_ready() const noexcept { return false; }
@@ -25,7 +27,11 @@ QCoro::Task<QByteArray> readReplyBody(QNetworkReply* reply, qint64 slice) {
     const qint64 total = reply->bytesAvailable();
     if (total <= slice) co_return reply->readAll();
     QPointer<QNetworkReply> watched(reply);
-    QByteArray body(total, Qt::Uninitialized);
+    // Room past the end for the JSON reader, which reads ahead of the text, so the answer is
+    // never copied to make it.
+    QByteArray body;
+    body.reserve(total + kReadAheadRoom);
+    body.resize(total);
     qint64 got = 0;
     while (got < total) {
         const qint64 n = watched->read(body.data() + got, std::min(slice, total - got));

@@ -5,7 +5,9 @@
 #include "core/Scrub.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "core/utils/MemoryRelease.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,7 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 
+#include <algorithm>
 #include <deque>
 
 namespace tarvo {
@@ -105,17 +108,39 @@ struct ParsedList {
 
 QString decodeBody(const QByteArray& bytes, const QByteArray& contentType);
 
+// True when the answer's own text is UTF-8 already: it says so, or names no charset for JSON,
+// and its bytes are valid UTF-8.
+bool answerIsUtf8(const QByteArray& bytes, const QByteArray& contentType) {
+    const QByteArray lower = contentType.toLower();
+    const qsizetype at = lower.indexOf("charset=");
+    if (at >= 0) {
+        QByteArray charset = lower.mid(at + 8);
+        const qsizetype end = charset.indexOf(';');
+        if (end >= 0) charset = charset.left(end);
+        charset = charset.trimmed();
+        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+            charset = charset.mid(1, charset.size() - 2);
+        if (charset != "utf-8" && charset != "utf8") return false;
+    } else if (!lower.trimmed().startsWith("application/json")) {
+        return false;
+    }
+    return simdjson::validate_utf8(bytes.constData(), std::size_t(bytes.size()));
+}
+
 // Big lists arrive as tens of megabytes: even turning them into text would hold up the screen,
 // so the worker gets the bytes as they came.
 template <typename T, typename Reader>
-ParsedList<T> parseListOffThread(const QByteArray& bytes, const QByteArray& contentType, Reader reader) {
+ParsedList<T> parseListOffThread(QByteArray bytes, const QByteArray& contentType, Reader reader) {
     ParsedList<T> out;
     try {
-        const QString body = decodeBody(bytes, contentType).trimmed();
+        // An answer that already is UTF-8 is read as it came: turning tens of megabytes into text
+        // and back would hold three copies of it at once.
+        QByteArray utf8 = answerIsUtf8(bytes, contentType) ? std::move(bytes) : decodeBody(bytes, contentType).toUtf8();
+        bytes = QByteArray();
         // An empty answer means an empty list.
-        if (body.isEmpty()) return out;
-        const JsonDocument doc = JsonDocument::parse(body.toUtf8());
-        out.items = json::parseList(json::JsonValue(doc.root()), reader);
+        const bool blank = std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return QChar::isSpace(uchar(c)); });
+        if (blank) return out;
+        out.items = json::parseListStreamed(std::move(utf8), reader);
     } catch (const std::exception& e) {
         out.failure = QString::fromUtf8(e.what());
     }
@@ -126,8 +151,15 @@ ParsedList<T> parseListOffThread(const QByteArray& bytes, const QByteArray& cont
 // a co_await expression twice.
 template <typename T, typename Reader>
 QFuture<ParsedList<T>> listOnWorker(XtreamApi::RawBody body, Reader reader) {
-    return QtConcurrent::run([body = std::move(body), reader]() {
-        return parseListOffThread<T>(body.bytes, body.contentType, reader);
+    return QtConcurrent::run([body = std::move(body), reader]() mutable {
+        const qint64 size = body.bytes.size();
+        // Memory that earlier big reads freed (on other threads too) goes back before this one
+        // builds its list, so repeated reads do not stack up.
+        releaseFreedMemoryAfter(size);
+        ParsedList<T> parsed = parseListOffThread<T>(std::move(body.bytes), body.contentType, reader);
+        // The answer and the reader's work space are gone by now.
+        releaseFreedMemoryAfter(size);
+        return parsed;
     });
 }
 

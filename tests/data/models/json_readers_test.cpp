@@ -140,6 +140,42 @@ TEST(JsonReaders, ParseListReadsMapsOnly)
     EXPECT_TRUE(parseList(doc.root()["missing"], idOf).isEmpty());
 }
 
+// A big list answer read item by item gives what the whole-tree reader gives, and refuses
+// what is not JSON, wherever in the list the fault is.
+TEST(JsonReaders, StreamedListReadsLikeTheWholeTreeAndRefusesBrokenAnswers)
+{
+    const auto idOf = [](simdjson::dom::object o) { return parseString(JsonValue(o)["id"]).value_or(QString()); };
+    const struct {
+        const char* json;
+        QList<QString> ids;
+    } good[] = {
+        {R"([{"id": "x"}, "text", 3, null, [1, {"id": "no"}], {"id": "y", "n": {"id": "deep"}}])", {"x", "y"}},
+        {" \n[ ]\r\n", {}},
+        {R"({"id": "one"})", {"one"}},
+        {R"("just text")", {}},
+        {"7", {}},
+        {R"([{"id": "a,]}"}, {"id": "b\"]"}])", {"a,]}", "b\"]"}},
+        {R"([{"id": "\u00e9t\u00e9"}])", {QString::fromUtf8("\xc3\xa9t\xc3\xa9")}},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(parseListStreamed(QByteArray(c.json), idOf), c.ids);
+    }
+    const char* const broken[] = {
+        R"([{"id": "x"}, {"id": )",       // cut off inside an item
+        R"([{"id": "x"}, {"id": "y"})",  // no closing bracket
+        R"([{"id": "x"}] [1])",           // more after the list
+        R"([{"id": "x"} {"id": "y"}])",   // no comma between items
+        R"([{"id": "x"}, nul])",          // a broken scalar item
+        "[{\"id\": \"\xff\"}]",           // not UTF-8
+        "",
+    };
+    for (const char* json : broken) {
+        SCOPED_TRACE(json);
+        EXPECT_THROW(static_cast<void>(parseListStreamed(QByteArray(json), idOf)), simdjson::simdjson_error);
+    }
+}
+
 TEST(JsonReaders, HmsDurationsStayWithinTwelveHours)
 {
     const struct {
