@@ -69,7 +69,8 @@ QCoro::Task<> setBusy(bool on) {
     const auto busy = state().busy;
     if (!busy) co_return;
     try {
-        co_await busy(on);
+        QCoro::Task<> marking = busy(on);
+        co_await std::move(marking);
     } catch (...) {
         say(QStringLiteral("setBusy(%1) failed (%2)").arg(on ? u"true" : u"false", typeName(std::current_exception())));
     }
@@ -78,7 +79,8 @@ QCoro::Task<> setBusy(bool on) {
 // A confirm hook that fails counts as yes.
 QCoro::Task<bool> ask(DesktopExit::Confirm confirm) {
     try {
-        co_return co_await confirm();
+        QCoro::Task<bool> asking = confirm();
+        co_return co_await std::move(asking);
     } catch (...) {
         say(QStringLiteral("confirm failed (%1); closing").arg(typeName(std::current_exception())));
         co_return true;
@@ -97,7 +99,8 @@ QCoro::Task<> runLimited(QString name, DesktopExit::Action action, qint64 limitM
 
 QCoro::Task<> runClose(std::shared_ptr<Close> close) {
     State& s = state();
-    co_await setBusy(true);
+    QCoro::Task<> busy = setBusy(true);
+    co_await std::move(busy);
 
     bool go = true;
     if (!s.confirmedAhead && s.confirm) {
@@ -107,7 +110,8 @@ QCoro::Task<> runClose(std::shared_ptr<Close> close) {
     s.confirmedAhead = false;
     if (!go) {
         if (s.inFlight == close) s.inFlight.reset();
-        co_await setBusy(false);
+        QCoro::Task<> idle = setBusy(false);
+        co_await std::move(idle);
         close->answer = ExitAnswer::Cancel;
         close->done.set();
         co_return;
@@ -128,12 +132,14 @@ QCoro::Task<> runClose(std::shared_ptr<Close> close) {
 
     if (const auto hardExit = s.hardExit) {
         try {
-            co_await hardExit();
+            QCoro::Task<> exiting = hardExit();
+            co_await std::move(exiting);
         } catch (...) {
             say(QStringLiteral("hard exit failed (%1); leaving it to the engine").arg(typeName(std::current_exception())));
         }
     }
-    co_await setBusy(false);
+    QCoro::Task<> idle = setBusy(false);
+    co_await std::move(idle);
     close->answer = ExitAnswer::Exit;
     close->done.set();
 }
@@ -217,7 +223,8 @@ QCoro::Task<ExitAnswer> DesktopExit::handleExitRequest() {
 
 namespace {
 QCoro::Task<> requestExit() {
-    if (co_await DesktopExit::handleExitRequest() == ExitAnswer::Exit) QCoreApplication::quit();
+    QCoro::Task<ExitAnswer> handling = DesktopExit::handleExitRequest();
+    if (co_await std::move(handling) == ExitAnswer::Exit) QCoreApplication::quit();
 }
 } // namespace
 

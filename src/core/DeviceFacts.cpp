@@ -193,7 +193,8 @@ std::optional<QString> readMachineIdFile(const QString& path) {
 QCoro::Task<std::optional<QString>> readMachineIdentity() {
 #ifdef Q_OS_WIN
     ProcessCommandRunner runner;
-    co_return co_await WindowsRegistry::readString(runner);
+    QCoro::Task<std::optional<QString>> reading = WindowsRegistry::readString(runner);
+    co_return co_await std::move(reading);
 #else
     co_return readMachineIdFile();
 #endif

@@ -20,7 +20,10 @@ qint64 decoderReleaseWaitMs() {
 }
 
 QCoro::Task<> awaitDecoderRelease() {
-    if (const qint64 wait = decoderReleaseWaitMs(); wait > 0) co_await sleepFor(wait);
+    if (const qint64 wait = decoderReleaseWaitMs(); wait > 0) {
+        auto pause = sleepFor(wait);
+        co_await pause;
+    }
 }
 
 void markDecoderDisposed() { g_lastReleaseMs = Clock::instance().nowMs(); }

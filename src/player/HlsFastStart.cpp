@@ -280,7 +280,10 @@ QCoro::Task<std::optional<FetchAnswer>> fetchAndPick(QNetworkAccessManager* clie
         timedOut = true;
         if (reply) reply->abort();
     });
-    if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+    if (!reply->isFinished()) {
+        auto finished = qCoro(reply.data(), &QNetworkReply::finished);
+        co_await std::move(finished);
+    }
     Clock::instance().cancel(budget);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -311,7 +314,8 @@ QCoro::Task<QString> resolveHlsFastStart(QString address, QString userAgent, QMa
     if (auto hit = hls_detail::remembered(address)) co_return *hit;
 
     auto client = std::make_unique<QNetworkAccessManager>();
-    const auto answer = co_await fetchAndPick(client.get(), address, headers, userAgent);
+    QCoro::Task<std::optional<FetchAnswer>> fetching = fetchAndPick(client.get(), address, headers, userAgent);
+    const auto answer = co_await std::move(fetching);
     client.reset();
     if (!answer) co_return address;
     if (answer->cacheable) hls_detail::remember(address, answer->address);

@@ -94,7 +94,8 @@ QCoro::Task<> PacedRequestQueues::pumpUrgent(FetchPriority priority) {
     QPointer<PacedRequestQueues> self(this);
     auto& queue = queueOf(priority);
     while (!queue.empty()) {
-        co_await sleepFor(kSpacingMs, this);
+        auto spacing = sleepFor(kSpacingMs, this);
+        co_await spacing;
         std::optional<Job> next;
         while (!queue.empty()) {
             Job job = std::move(queue.front());
@@ -107,7 +108,8 @@ QCoro::Task<> PacedRequestQueues::pumpUrgent(FetchPriority priority) {
             break;
         }
         if (!next) break;
-        co_await next->start();
+        QCoro::Task<> running = next->start();
+        co_await std::move(running);
         if (!self) co_return;
     }
     runs = false;
@@ -118,11 +120,14 @@ QCoro::Task<> PacedRequestQueues::pumpBackground() {
     m_backgroundPumpRuns = true;
     QPointer<PacedRequestQueues> self(this);
     while (!m_background.empty()) {
-        co_await sleepFor(kSpacingMs, this);
+        auto spacing = sleepFor(kSpacingMs, this);
+        co_await spacing;
         const qint64 since = ProviderGuard::now();
         while ((!m_detail.empty() || !m_user.empty() || m_detailPumpRuns || m_userPumpRuns) &&
-               ProviderGuard::now() - since < kMaxYieldMs)
-            co_await sleepFor(kYieldPollMs, this);
+               ProviderGuard::now() - since < kMaxYieldMs) {
+            auto poll = sleepFor(kYieldPollMs, this);
+            co_await poll;
+        }
         if (m_background.empty()) break;
         if (!m_api || m_api->isDisposed()) {
             failQueuedBackground(XtreamException(XtreamErrorKind::network,
@@ -149,7 +154,8 @@ QCoro::Task<> PacedRequestQueues::pumpBackground() {
             if (!wait) {
                 block = walker ? GuardBlock::walkBudgetSpent : GuardBlock::backgroundBudgetSpent;
             } else if (*wait > 0) {
-                co_await m_guard->sleep(*wait);
+                QCoro::Task<> pause = m_guard->sleep(*wait);
+                co_await std::move(pause);
                 if (!self) co_return;
                 block = m_guard->backgroundBlock(m_username, false, false);
             }
@@ -159,7 +165,8 @@ QCoro::Task<> PacedRequestQueues::pumpBackground() {
                 Job job = std::move(m_background.front());
                 m_background.pop_front();
                 release(job);
-                co_await job.start();
+                QCoro::Task<> running = job.start();
+                co_await std::move(running);
                 if (!self) co_return;
             }
         } else {

@@ -58,7 +58,8 @@ public:
         job.cancelled = options.cancelled;
         job.walker = options.walker;
         enqueue(std::move(job), priority);
-        co_return co_await done.wait();
+        auto result = done.wait();
+        co_return co_await result;
     }
 
     // The guard's current block for walker requests, or none.
@@ -87,7 +88,8 @@ private:
     template <typename T>
     static QCoro::Task<> runFetch(Fetch<T> fetch, RequestContext ctx, Completion<T> done) {
         try {
-            done.resolve(co_await fetch(std::move(ctx)));
+            QCoro::Task<T> fetching = fetch(std::move(ctx));
+            done.resolve(co_await std::move(fetching));
         } catch (...) {
             done.reject(std::current_exception());
         }

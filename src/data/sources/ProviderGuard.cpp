@@ -165,7 +165,8 @@ GuardTicket::GuardTicket(std::shared_ptr<HostGuard> guard, QString user, GuardLa
 QCoro::Task<std::optional<GuardBlock>> GuardTicket::confirm() {
     auto guard = m_guard;
     if (m_finished) co_return GuardBlock::breakerOpen;
-    co_await guard->bookStart(ProviderGuard::now());
+    QCoro::Task<> booking = guard->bookStart(ProviderGuard::now());
+    co_await std::move(booking);
     if (m_finished) co_return GuardBlock::breakerOpen;
     if (m_cancelled && m_cancelled()) {
         finish(GuardOutcome::neutral);
@@ -267,7 +268,8 @@ QCoro::Task<TicketPtr> HostGuard::admit(QString user, CancelCheck cancelled, Gua
         queue.push_back(waiter);
     auto done = waiter->done;
     serve();
-    co_return co_await done.wait();
+    auto admitted = done.wait();
+    co_return co_await admitted;
 }
 
 QCoro::Task<TicketPtr> HostGuard::admitUnguarded() {
@@ -278,7 +280,8 @@ QCoro::Task<TicketPtr> HostGuard::admitUnguarded() {
     m_detail.push_back(waiter);
     auto done = waiter->done;
     serve();
-    co_return co_await done.wait();
+    auto admitted = done.wait();
+    co_return co_await admitted;
 }
 
 void HostGuard::serve() {
@@ -369,7 +372,10 @@ void HostGuard::wakeAtOrBefore(qint64 at) {
 QCoro::Task<> HostGuard::bookStart(qint64 now) {
     const qint64 slot = m_nextStartAt ? std::max(now, *m_nextStartAt) : now;
     m_nextStartAt = slot + kStartSpacingMs;
-    if (slot > now) co_await sleepFor(slot - now, m_context.get());
+    if (slot > now) {
+        auto spacing = sleepFor(slot - now, m_context.get());
+        co_await spacing;
+    }
 }
 
 void HostGuard::start(GuardTicket& ticket, qint64 now) {
@@ -471,7 +477,10 @@ void HostGuard::slowDown(std::optional<qint64> retryAfterMs) {
     serveBlocked();
 }
 
-QCoro::Task<> HostGuard::sleep(qint64 ms) { co_await sleepFor(ms, m_context.get()); }
+QCoro::Task<> HostGuard::sleep(qint64 ms) {
+    auto pause = sleepFor(ms, m_context.get());
+    co_await pause;
+}
 
 // ---------------------------------------------------------------------------------------------
 // ProviderGuard

@@ -300,7 +300,8 @@ QCoro::Task<XmltvFetchMessage> XmltvFetchJob::next() {
         void await_suspend(std::coroutine_handle<> h) noexcept { job->m_waiter = h; }
         void await_resume() const noexcept {}
     };
-    co_await Awaiter{this};
+    Awaiter next{this};
+    co_await next;
     XmltvFetchMessage m = std::move(m_queue.front());
     m_queue.pop_front();
     co_return m;

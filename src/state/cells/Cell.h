@@ -280,7 +280,8 @@ private:
         QPointer<CellBase> self(this);
         AsyncValue<T> result;
         try {
-            result = AsyncValue<T>::ofData(co_await m_builder(handle));
+            QCoro::Task<T> building = m_builder(handle);
+            result = AsyncValue<T>::ofData(co_await std::move(building));
         } catch (const std::exception& e) {
             result = AsyncValue<T>::ofError(QString::fromUtf8(e.what()), std::current_exception());
         } catch (...) {

@@ -12,12 +12,14 @@ void DesktopWindowHost::toggleFullscreen(const QString& reason) {
 }
 
 QCoro::Task<bool> DesktopWindowHost::isFullscreen() {
-    const bool on = co_await DesktopWindow::isFullscreen();
+    QCoro::Task<bool> asking = DesktopWindow::isFullscreen();
+    const bool on = co_await std::move(asking);
     co_return on;
 }
 
 QCoro::Task<> DesktopWindowHost::setFullscreen(bool on, const QString& reason) {
-    co_await DesktopWindow::setFullscreen(on, reason);
+    QCoro::Task<> setting = DesktopWindow::setFullscreen(on, reason);
+    co_await std::move(setting);
 }
 
 DesktopWindowHost& DesktopWindowHost::shared() {

@@ -170,10 +170,12 @@ QCoro::Task<> PcShellInput::back(QString source) {
     if (!nav || !nav->canPop()) {
         Q_EMIT releaseStaleFullscreenHolds(QStringLiteral("back (") + source + QStringLiteral(") on the shell"));
         FullscreenHost& h = host();
-        const bool full = co_await h.isFullscreen();
+        QCoro::Task<bool> asking = h.isFullscreen();
+        const bool full = co_await std::move(asking);
         if (!self) co_return;
         if (full) {
-            co_await h.setFullscreen(false, QStringLiteral("back on the shell"));
+            QCoro::Task<> leaving = h.setFullscreen(false, QStringLiteral("back on the shell"));
+            co_await std::move(leaving);
             co_return;
         }
     }
