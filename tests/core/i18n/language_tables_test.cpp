@@ -21,8 +21,10 @@ namespace {
 QString resourcePath(const QString& code) { return QStringLiteral(":/tarvo/i18n/lang/") + code + QStringLiteral(".json"); }
 
 // How many of the English keys each language translates. A translated table is the first that
-// many keys of the English table, in its order.
-int expectedCount(const QString& code) {
+// many keys of the English table, in its order; a complete one holds them all.
+int expectedCount(const QString& code, int englishCount) {
+    static const QStringList complete = {QStringLiteral("de")};
+    if (complete.contains(code)) return englishCount;
     if (code == u"es") return 909;
     if (code == u"fr" || code == u"ro" || code == u"ru" || code == u"el") return 897;
     return 898;
@@ -134,7 +136,7 @@ TEST_P(LanguageTable, CoversItsShareOfTheEnglishKeysWithEveryPlaceholder) {
     ASSERT_GT(englishTable().entries.size(), 1000u);
 
     const OrderedTable table = readResource(code);
-    const auto found = problems(table, englishTable(), expectedCount(code));
+    const auto found = problems(table, englishTable(), expectedCount(code, int(englishTable().entries.size())));
     for (const auto& p : found) ADD_FAILURE() << code.toStdString() << ": " << p;
 
     // The lookup reads the same file: every text comes back for this language.
