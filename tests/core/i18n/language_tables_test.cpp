@@ -24,7 +24,8 @@ QString resourcePath(const QString& code) { return QStringLiteral(":/tarvo/i18n/
 // many keys of the English table, in its order; a complete one holds them all.
 int expectedCount(const QString& code, int englishCount) {
     static const QStringList complete = {
-        QStringLiteral("de"), QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("it")};
+        QStringLiteral("de"), QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("it"),
+        QStringLiteral("id")};
     if (complete.contains(code)) return englishCount;
     if (code == u"es") return 909;
     if (code == u"fr" || code == u"ro" || code == u"ru" || code == u"el") return 897;
