@@ -26,7 +26,7 @@ int expectedCount(const QString& code, int englishCount) {
     static const QStringList complete = {
         QStringLiteral("de"), QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("it"),
         QStringLiteral("id"), QStringLiteral("el"), QStringLiteral("ja"), QStringLiteral("ar"),
-        QStringLiteral("he"), QStringLiteral("fa"), QStringLiteral("hi")};
+        QStringLiteral("he"), QStringLiteral("fa"), QStringLiteral("hi"), QStringLiteral("bn")};
     if (complete.contains(code)) return englishCount;
     if (code == u"es") return 909;
     if (code == u"fr" || code == u"ro" || code == u"ru" || code == u"el") return 897;
