@@ -3,6 +3,8 @@
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "core/DesktopExit.h"
 #include "core/DeviceFacts.h"
+#include "core/i18n/AppStrings.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "features/common/UiContext.h"
 #include "state/app/AppCells.h"
@@ -518,9 +520,11 @@ QCoro::Task<> MainScaffoldState::askExit() {
 QCoro::Task<bool> MainScaffoldState::confirmPcExit() {
     const int n = seams().runningRecordings();
     if (n <= 0 || !m_mounted) co_return true;
-    const QString message = n == 1 ? QStringLiteral("Closing TarvoTV stops the recording. Close anyway?")
-                                   : QStringLiteral("Closing TarvoTV stops %1 recordings. Close anyway?").arg(n);
-    auto asking = askDialog(QStringLiteral("Recording in progress"), message);
+    const auto& strings = i18n::LocaleController::instance();
+    const QString message = n == 1 ? strings.tr(QStringLiteral("close_stops_recording_one"))
+                                   : i18n::fillPlaceholder(strings.tr(QStringLiteral("close_stops_recordings")),
+                                                           u"{n}", QString::number(n));
+    auto asking = askDialog(strings.tr(QStringLiteral("recording_in_progress_title")), message);
     co_return co_await asking;
 }
 

@@ -207,7 +207,7 @@ FocusScope {
                     AddPlaylistSourceChip {
                         id: m3uChip
                         objectName: "sourceM3u"
-                        label: "M3U URL"
+                        label: Strings.tr("m3u_url")
                         selected: ctl.sourceType === AddPlaylistController.M3u
                         onSelect: if (!ctl.busy) ctl.pickType(AddPlaylistController.M3u)
                     }
@@ -275,7 +275,7 @@ FocusScope {
                         objectName: "fieldM3u"
                         width: parent.width
                         controller: ctl.m3uUrl
-                        label: "M3U URL"
+                        label: Strings.tr("m3u_url")
                         hint: "http://provider.example/playlist.m3u"
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy

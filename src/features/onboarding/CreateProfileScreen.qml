@@ -12,7 +12,7 @@ FocusScope {
     id: screen
 
     property alias profileId: ctl.profileId
-    property string title: "Personalise your profile"
+    property string title: Strings.tr("personalise_profile_title")
     property bool showSkip: true
     readonly property bool saving: ctl.saving
     readonly property alias controller: ctl

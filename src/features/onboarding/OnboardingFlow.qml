@@ -40,7 +40,7 @@ FocusScope {
         CreateProfileScreen {
             objectName: "onboardingPersonalise"
             profileId: model.profileId
-            title: "Personalise your profile"
+            title: Strings.tr("personalise_profile_title")
             focus: true
             // Done rebuilds the step; the gate moves on once the playlist list has it.
             onSaved: rebuild()

@@ -1,9 +1,9 @@
 import QtQuick
 import TarvoTV
 
-// The red tag beside live programmes and channels; the label is not translated.
+// The red tag beside live programmes and channels.
 Rectangle {
-    property string label: "LIVE"
+    property string label: Strings.tr("live_badge")
     color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.18)
     radius: 4
     implicitWidth: row.implicitWidth + 12

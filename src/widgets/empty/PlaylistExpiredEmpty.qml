@@ -44,8 +44,7 @@ Item {
             objectName: "switchPlaylistButton"
             visible: line.canSwitch
             iconName: "swap_horiz"
-            // The same words in every language.
-            label: "Switch playlist"
+            label: Strings.tr("switch_playlist")
             onSelect: if (line.playlists.length > 1) picker.open()
         }
     }

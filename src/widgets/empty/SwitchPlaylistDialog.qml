@@ -28,7 +28,7 @@ Popup {
             textStyle: TarvoType.titleMedium
             font.weight: Font.Bold
             color: "white"
-            text: "Switch playlist"
+            text: Strings.tr("switch_playlist")
         }
         Item { width: 1; height: 8 }
         Repeater {

@@ -92,7 +92,7 @@ FocusScope {
             TarvoDialogButton {
                 objectName: "deviceKeyboardDone"
                 anchors.right: parent.right
-                label: "Done"
+                label: Strings.tr("done")
                 onPressed: dlg.closeRequested()
             }
         }

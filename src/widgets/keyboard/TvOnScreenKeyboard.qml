@@ -154,7 +154,7 @@ FocusScope {
             Item { width: 1; height: kb.numeric ? 0 : 8 }
             StyledText {
                 visible: !kb.numeric
-                text: "Use your remote or device keyboard to type"
+                text: Strings.tr("keyboard_type_hint")
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textTertiary
             }

@@ -1,6 +1,7 @@
 #include "app/scaffold/MainScaffoldState.h"
 #include "app/scaffold/NavClockModel.h"
 #include "app/scaffold/ScaffoldTestKit.h"
+#include "core/i18n/AppStrings.h"
 #include "state/app/SignalCells.h"
 #include "state/prefs/CatalogRefresh.h"
 
@@ -192,6 +193,26 @@ TEST(ScaffoldExit, CloseConfirmationWarnsOnlyWhileRecordingsRun) {
             EXPECT_EQ(pending.answer(), std::optional<bool>(close));
         }
     }
+}
+
+// The close question reads the interface language's table, with the count filled in.
+TEST(ScaffoldExit, CloseConfirmationTextsComeFromTheTranslationTable) {
+    i18n::StringTable table = *i18n::AppStrings::english();
+    table.insert(QStringLiteral("recording_in_progress_title"), QStringLiteral("Aufnahme läuft"));
+    table.insert(QStringLiteral("close_stops_recording_one"), QStringLiteral("Eine Aufnahme endet."));
+    table.insert(QStringLiteral("close_stops_recordings"), QStringLiteral("{n} Aufnahmen enden."));
+    i18n::AppStrings::overrideTable(QStringLiteral("en"), table);
+    for (const auto& [running, message] : {std::pair{1, "Eine Aufnahme endet."}, std::pair{3, "3 Aufnahmen enden."}}) {
+        ScaffoldFixture f;
+        f.seams.recordings = running;
+        Pending pending(f.shell->confirmPcExit());
+        ASSERT_EQ(f.dialogs.size(), 1u);
+        EXPECT_EQ(f.dialogs[0].title, QStringLiteral("Aufnahme läuft"));
+        EXPECT_EQ(f.dialogs[0].message, QString::fromUtf8(message));
+        f.shell->answerDialog(f.dialogs[0].id, false);
+        QCoreApplication::processEvents();
+    }
+    i18n::AppStrings::overrideTable(QStringLiteral("en"), std::nullopt);
 }
 
 // ---- polls and lifecycle ------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,14 +21,6 @@ namespace {
 
 // The same resource folder AppStrings reads its tables from.
 QString resourcePath(const QString& code) { return QStringLiteral(":/tarvo/i18n/lang/") + code + QStringLiteral(".json"); }
-
-// How many of the English keys each language translates. A translated table is the first that
-// many keys of the English table, in its order.
-int expectedCount(const QString& code) {
-    if (code == u"es") return 909;
-    if (code == u"fr" || code == u"ro" || code == u"ru" || code == u"el") return 897;
-    return 898;
-}
 
 // A flat JSON object read in document order (QJsonObject sorts its keys and folds duplicates).
 struct OrderedTable {
@@ -76,31 +70,43 @@ constexpr const char16_t* kMarkers[] = {u"%s", u"%d", u"%t", u"%a", u"%n", u"%g"
                                         u"{name}", u"{title}", u"{playlist}", u"{names}", u"{a}", u"{b}"};
 
 // Everything wrong with one translated table against the English one, one line per fault.
-std::vector<std::string> problems(const OrderedTable& table, const OrderedTable& english, int count) {
+std::vector<std::string> problems(const OrderedTable& table, const OrderedTable& english) {
     std::vector<std::string> out;
     auto add = [&](const QString& line) { out.push_back(line.toStdString()); };
     if (!table.error.isEmpty()) {
         add(table.error);
         return out;
     }
-    std::map<QString, QString> en;
-    for (const auto& [k, v] : english.entries) en.emplace(k, v);
-
-    if (int(table.entries.size()) != count) {
-        add(QStringLiteral("holds %1 keys, expected %2").arg(table.entries.size()).arg(count));
+    // English key -> (position, text)
+    std::map<QString, std::pair<size_t, QString>> en;
+    for (size_t i = 0; i < english.entries.size(); ++i) {
+        en.emplace(english.entries[i].first, std::pair{i, english.entries[i].second});
     }
-    for (size_t i = 0; i < table.entries.size(); ++i) {
-        const auto& [key, text] = table.entries[i];
+
+    // Every English key, named when missing so the fix is plain from the output.
+    std::set<QString> held;
+    for (const auto& entry : table.entries) held.insert(entry.first);
+    QStringList missing;
+    for (const auto& [key, text] : english.entries) {
+        if (!held.contains(key)) missing << key;
+    }
+    if (!missing.isEmpty()) {
+        add(QStringLiteral("missing %1 of %2 English keys: ").arg(missing.size()).arg(english.entries.size()) +
+            missing.join(QStringLiteral(", ")));
+    }
+    // Keys in the English table's order, each once.
+    std::optional<size_t> previous;
+    for (const auto& [key, text] : table.entries) {
         const auto it = en.find(key);
         if (it == en.end()) {
             add(key + QStringLiteral(": not an English key"));
             continue;
         }
-        if (i < english.entries.size() && english.entries[i].first != key) {
-            add(key + QStringLiteral(": at position %1, where the English table has ").arg(i) + english.entries[i].first);
-        }
+        const size_t at = it->second.first;
+        if (previous && at <= *previous) add(key + QStringLiteral(": out of the English table's order or repeated"));
+        previous = at;
         if (text.trimmed().isEmpty()) add(key + QStringLiteral(": empty text"));
-        const QString& source = it->second;
+        const QString& source = it->second.second;
         for (const char16_t* m : kMarkers) {
             const QString marker = QString::fromUtf16(m);
             const auto want = source.count(marker);
@@ -111,6 +117,9 @@ std::vector<std::string> problems(const OrderedTable& table, const OrderedTable&
             if (!ok) add(key + QStringLiteral(": has %1× %2, English has %3×").arg(have).arg(marker).arg(want));
         }
         if (source.count(u'\n') != text.count(u'\n')) add(key + QStringLiteral(": line breaks differ from English"));
+        // The product name stays as it is in every language.
+        const QString brand = QStringLiteral("TarvoTV");
+        if (source.contains(brand) && !text.contains(brand)) add(key + QStringLiteral(": lost the product name"));
     }
     return out;
 }
@@ -128,13 +137,13 @@ const OrderedTable& englishTable() {
 
 class LanguageTable : public ::testing::TestWithParam<QString> {};
 
-TEST_P(LanguageTable, CoversItsShareOfTheEnglishKeysWithEveryPlaceholder) {
+TEST_P(LanguageTable, HoldsEveryEnglishKeyWithTheSamePlaceholders) {
     const QString code = GetParam();
-    if (!QFile::exists(resourcePath(code))) GTEST_SKIP() << "no table for " << code.toStdString() << " yet";
+    ASSERT_TRUE(QFile::exists(resourcePath(code))) << "no table for " << code.toStdString();
     ASSERT_GT(englishTable().entries.size(), 1000u);
 
     const OrderedTable table = readResource(code);
-    const auto found = problems(table, englishTable(), expectedCount(code));
+    const auto found = problems(table, englishTable());
     for (const auto& p : found) ADD_FAILURE() << code.toStdString() << ": " << p;
 
     // The lookup reads the same file: every text comes back for this language.
@@ -160,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(All, LanguageTable, ::testing::ValuesIn(translatedLangu
 
 TEST(LanguageTables, TwentyFiveLanguagesBesideEnglish) {
     EXPECT_EQ(translatedLanguages().size(), 25);
-    EXPECT_EQ(englishTable().entries.size(), 1269u);
+    EXPECT_EQ(englishTable().entries.size(), 1274u);
     EXPECT_TRUE(englishTable().error.isEmpty()) << englishTable().error.toStdString();
 }
 
@@ -179,7 +188,7 @@ TEST_P(Checker, ReportsTheFault) {
         R"({"a":"Hello %s","b":"{n} items","c":"Line one\nLine two","d":"Plain","e":"%s on %s"})");
     ASSERT_TRUE(english.error.isEmpty());
     const FaultCase& c = GetParam();
-    const auto found = problems(readOrdered(QByteArray(c.json)), english, 5);
+    const auto found = problems(readOrdered(QByteArray(c.json)), english);
     if (*c.expectedProblem == '\0') {
         EXPECT_TRUE(found.empty()) << found.front();
         return;
@@ -188,6 +197,14 @@ TEST_P(Checker, ReportsTheFault) {
     bool named = false;
     for (const auto& p : found) named = named || p.find(c.expectedProblem) != std::string::npos;
     EXPECT_TRUE(named) << found.front();
+}
+
+TEST(ProductNameCheck, ReportsALostProductName) {
+    const OrderedTable english = readOrdered(R"({"a":"Close TarvoTV?","b":"Close"})");
+    EXPECT_TRUE(problems(readOrdered(R"({"a":"TarvoTV schließen?","b":"Schließen"})"), english).empty());
+    const auto found = problems(readOrdered(R"({"a":"Tarvo TV schließen?","b":"Schließen"})"), english);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front(), "a: lost the product name");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,8 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"empty_text", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"  ","e":"%s en %s"})", "empty"},
         FaultCase{"lost_line_break", R"({"a":"Hola %s","b":"{n} cosas","c":"Una Dos","d":"Sencillo","e":"%s en %s"})", "line breaks"},
         FaultCase{"foreign_key", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","zz":"x"})", "not an English key"},
-        FaultCase{"out_of_order", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","e":"%s en %s","d":"Sencillo"})", "position 3"},
-        FaultCase{"too_few", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo"})", "holds 4 keys"},
+        FaultCase{"out_of_order", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","e":"%s en %s","d":"Sencillo"})", "d: out of"},
+        FaultCase{"missing_last", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo"})", "missing 1 of 5 English keys: e"},
+        FaultCase{"missing_two", R"({"a":"Hola %s","c":"Una\nDos","e":"%s en %s"})", "missing 2 of 5 English keys: b, d"},
+        FaultCase{"repeated", R"({"a":"Hola %s","b":"{n} cosas","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","e":"%s en %s"})", "b: out of"},
         FaultCase{"non_string", R"({"a":"Hola %s","b":2})", "not a string"},
         FaultCase{"broken_json", R"({"a":"Hola %s",)", "not JSON"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,3 +1,4 @@
+#include "core/i18n/AppStrings.h"
 #include "support/QmlHarness.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +45,18 @@ Rectangle {
     EXPECT_EQ(h.item(QStringLiteral("live"))->findChild<QQuickItem*>(QStringLiteral("liveBadgeText"))->property("text").toString(),
               QStringLiteral("LIVE"));
     h.shot(QStringLiteral("badges"));
+}
+
+// The tag reads the interface language's table like every other text.
+TEST(Badges, LiveTagTextComesFromTheTranslationTable) {
+    tarvo::i18n::StringTable table = *tarvo::i18n::AppStrings::english();
+    table.insert(QStringLiteral("live_badge"), QStringLiteral("EN DIRECTO"));
+    tarvo::i18n::AppStrings::overrideTable(QStringLiteral("en"), table);
+    QmlHarness h({200, 60});
+    const bool loaded = h.loadData("import QtQuick\nimport TarvoTV\nItem { LiveBadge { objectName: \"live\" } }\n");
+    tarvo::i18n::AppStrings::overrideTable(QStringLiteral("en"), std::nullopt);
+    ASSERT_TRUE(loaded) << h.errors().toStdString();
+    auto* text = h.item(QStringLiteral("live"))->findChild<QQuickItem*>(QStringLiteral("liveBadgeText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("EN DIRECTO"));
 }

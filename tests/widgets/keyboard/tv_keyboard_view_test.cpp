@@ -2,12 +2,14 @@
 #include "support/QtPrinters.h"
 
 #include "core/Preferences.h"
+#include "core/i18n/AppStrings.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 using tarvo::Preferences;
+namespace i18n = tarvo::i18n;
 using tarvo::test::QmlHarness;
 
 namespace {
@@ -66,6 +68,19 @@ protected:
 };
 
 } // namespace
+
+// The hint under the keys reads the interface language's table.
+TEST_F(KeyboardViewTest, HintUnderTheKeysComesFromTheTranslationTable) {
+    i18n::StringTable table = *i18n::AppStrings::english();
+    table.insert(QStringLiteral("keyboard_type_hint"), QStringLiteral("Tippe mit der Fernbedienung"));
+    i18n::AppStrings::overrideTable(QStringLiteral("en"), table);
+    const bool opened = open();
+    i18n::AppStrings::overrideTable(QStringLiteral("en"), std::nullopt);
+    ASSERT_TRUE(opened);
+    QStringList texts;
+    for (auto* item : sheet()->findChildren<QQuickItem*>()) texts << item->property("text").toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tippe mit der Fernbedienung")));
+}
 
 TEST_F(KeyboardViewTest, OpensAsASheetWithFocusOnQAndArrowsWrapByKey) {
     ASSERT_TRUE(open());
