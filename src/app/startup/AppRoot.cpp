@@ -1,5 +1,6 @@
 #include "AppRoot.h"
 
+#include "AppWiring.h"
 #include "QtWindowBridge.h"
 #include "TextScale.h"
 
@@ -36,7 +37,9 @@ AppRoot* AppRoot::current() { return g_current; }
 
 bool AppRoot::start() {
     m_container = std::make_unique<state::Container>();
+    m_wiring = std::make_unique<AppWiring>(*m_container);
     state::startVodScope(*m_container, m_savedVodScope);
+    m_wiring->start();
     ui::setAppContainer(m_container.get());
     bindTextScale(*m_container, this);
 
@@ -66,6 +69,7 @@ void AppRoot::tearDown() {
     if (m_bridge) DesktopWindow::setBridge(nullptr);
     m_bridge.reset();
     m_engine.reset();
+    m_wiring.reset();
     if (ui::appContainer() == m_container.get()) ui::setAppContainer(nullptr);
     m_container.reset();
 }
