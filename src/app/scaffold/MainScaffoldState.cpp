@@ -6,7 +6,9 @@
 #include "core/utils/Log.h"
 #include "features/common/UiContext.h"
 #include "state/app/AppCells.h"
+#include "state/app/ContentCells.h"
 #include "state/app/SignalCells.h"
+#include "state/cells/KeepAlive.h"
 #include "state/notifications/NotificationBadge.h"
 #include "widgets/focus/FocusTree.h"
 #include "widgets/navigation/RootNavigator.h"
@@ -166,6 +168,8 @@ void MainScaffoldState::watchCells() {
     auto on = [this](state::CellBase& cell, auto slot) {
         m_cellConnections.push_back(connect(&cell, &state::CellBase::changed, this, slot));
     };
+    // The catalogue warm-up runs once for each catalogue source shown under the scaffold.
+    m_cellConnections.push_back(state::keepBuilt(c.cell(state::contentPrefetchProvider), this));
     on(c.cell(state::playlistsProvider), [this] { refreshShown(); });
     on(c.cell(state::demoModeProvider), [this] { refreshShown(); });
     on(c.cell(state::homeReadyProvider), [this] { onHomeReady(); });

@@ -1,6 +1,8 @@
 #include "app/startup/AppWiring.h"
 
+#include "state/cells/KeepAlive.h"
 #include "state/health/PlaylistHealth.h"
+#include "state/prefs/CatalogRefresh.h"
 
 namespace tarvo::app {
 
@@ -27,6 +29,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
 
 void AppWiring::start()
 {
+    // Stale catalogue lists refreshed in the background become refresh ticks for the whole run.
+    state::keepBuilt(m_container.cell(state::catalogueRevalidationBridgeProvider), this);
 }
 
 AppWiring::~AppWiring() = default;

@@ -100,4 +100,21 @@ TEST_F(AppWiringTest, AnExpiredLineCoversTheTabsWithTheExpiryNotice) {
     EXPECT_TRUE(waitUntil([&] { return shown(u"expiryOverlay"_s); }, 20'000)) << "no notice for the expired line";
 }
 
+// The scaffold warms the three category lists of the catalogue source up once, and a list that
+// was refreshed in the background becomes a refresh tick while the program runs.
+TEST_F(AppWiringTest, TheCatalogueIsWarmedUpAndBackgroundRefreshesBecomeTicks) {
+    start();
+    addPanelPlaylist();
+    for (const char* action : {"get_live_categories", "get_vod_categories", "get_series_categories"})
+        EXPECT_TRUE(waitUntil([&] { return panel.hits(action) == 1; }, 10'000)) << action;
+
+    const int ticks = cells().read(state::catalogueRefreshTickProvider);
+    ContentRepository::revalidated().bump();
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::catalogueRefreshTickProvider) != ticks; }, 6'000))
+        << "the revalidation never reached the refresh tick";
+    waitUntil([] { return false; }, 200);
+    for (const char* action : {"get_live_categories", "get_vod_categories", "get_series_categories"})
+        EXPECT_EQ(panel.hits(action), 1) << action << " warmed up more than once for one source";
+}
+
 } // namespace
