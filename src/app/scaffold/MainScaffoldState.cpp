@@ -182,6 +182,10 @@ void MainScaffoldState::watchCells() {
         if (m_mounted && m_currentTab == int(state::ShellTab::Live)) selectTab(int(state::ShellTab::Home));
     });
     on(c.cell(state::friendsListProvider), [this] { refreshFriendRequests(); });
+    on(c.cell(state::notificationBadgeCountProvider), [this] {
+        // Read after the change has settled: the count is rebuilt from its inputs on that read.
+        QMetaObject::invokeMethod(this, [this] { if (m_mounted) refreshNotificationCount(); }, Qt::QueuedConnection);
+    });
     // Read once so each cell is built and tells us about its next change.
     c.read(state::requestNavFocusProvider);
     c.read(state::homeExitTopPulseProvider);
@@ -190,6 +194,7 @@ void MainScaffoldState::watchCells() {
     if (c.read(state::homeReadyProvider).hasData()) m_homeReadySeen = true;
     refreshShown();
     refreshFriendRequests();
+    refreshNotificationCount();
     onRequestTab();
 }
 
@@ -250,6 +255,18 @@ void MainScaffoldState::refreshFriendRequests() {
     Q_EMIT friendRequestCountChanged();
 }
 
+void MainScaffoldState::refreshNotificationCount() {
+    if (!m_container) return;
+    const int n = m_container->read(state::notificationBadgeCountProvider);
+    if (n == m_notificationCount) return;
+    m_notificationCount = n;
+    Q_EMIT notificationCountChanged();
+}
+
+QString MainScaffoldState::notificationBadge() const {
+    return m_notificationCount > 0 ? QString::number(m_notificationCount) : QString();
+}
+
 // ---- tabs ---------------------------------------------------------------------------------------
 
 void MainScaffoldState::selectTab(int index) {
@@ -285,6 +302,8 @@ void MainScaffoldState::onRequestTab() {
 }
 
 void MainScaffoldState::openFavourites() { Q_EMIT pageRequested(QStringLiteral("favourites")); }
+
+void MainScaffoldState::openNotifications() { Q_EMIT pageRequested(QStringLiteral("notifications")); }
 
 void MainScaffoldState::openWatchlist() { Q_EMIT pageRequested(QStringLiteral("watchlist")); }
 

@@ -3,7 +3,9 @@
 // built services do once they are plugged into the running program.
 #include "AppRoot.h"
 
+#include "app/scaffold/overlays/OverlayFakes.h"
 #include "app/startup/StartupFakes.h"
+#include "core/ServiceAddress.h"
 #include "core/DesktopExit.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
@@ -12,6 +14,7 @@
 #include "data/repositories/PlaylistRepository.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "state/app/RepositoryCells.h"
+#include "state/notifications/NotificationBadge.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "support/Async.h"
 
@@ -43,12 +46,15 @@ protected:
         prefs->setValue(u"seen_disclaimer_v1"_s, true);
         SerialSecureStorage::setDefaultBackend(keyring);
         panel.setCredentials("viewer", "secret");
+        // The maker's service is a local fake too (it answers nothing useful).
+        setServiceBaseUrlOverride(QString::fromStdString(service.baseUrl()));
     }
     void TearDown() override {
         root.reset();
         SerialSecureStorage::setDefaultBackend(nullptr);
         Preferences::setInstance(nullptr);
         DesktopExit::reset();
+        setServiceBaseUrlOverride(QString());
     }
 
     void start() {
@@ -70,6 +76,13 @@ protected:
         return nullptr;
     }
     [[nodiscard]] bool shown(const QString& name) const { return item(name) != nullptr; }
+    // The badge text of a bar button ("" without a badge).
+    [[nodiscard]] QString badgeOf(const QString& button) const {
+        QQuickItem* b = item(button);
+        auto* badge = b ? b->findChild<QQuickItem*>(u"navBadge"_s) : nullptr;
+        auto* text = b ? b->findChild<QQuickItem*>(u"navBadgeText"_s) : nullptr;
+        return badge && text && badge->isVisible() ? text->property("text").toString() : QString();
+    }
     static std::string epochSecondsFromNow(qint64 seconds) {
         return '"' + std::to_string(Clock::instance().nowSeconds() + seconds) + '"';
     }
@@ -78,6 +91,7 @@ protected:
     std::unique_ptr<Preferences> prefs = Preferences::inMemory();
     std::shared_ptr<FakeSecureBackend> keyring = std::make_shared<FakeSecureBackend>();
     FakeXtreamPanel panel;
+    FakeHttpServer service;
     std::unique_ptr<app::AppRoot> root;
     QQuickWindow* window{nullptr};
 };
@@ -115,6 +129,19 @@ TEST_F(AppWiringTest, TheCatalogueIsWarmedUpAndBackgroundRefreshesBecomeTicks) {
     waitUntil([] { return false; }, 200);
     for (const char* action : {"get_live_categories", "get_vod_categories", "get_series_categories"})
         EXPECT_EQ(panel.hits(action), 1) << action << " warmed up more than once for one source";
+}
+
+// The bell sits in the top bar with the number of notifications not yet acknowledged: here the
+// update that the service offers.
+TEST_F(AppWiringTest, TheTopBarsBellCountsWhatWantsAttention) {
+    LocalUpdateManifest update(u"99.0.0"_s);
+    start();
+    addPanelPlaylist();
+    ASSERT_TRUE(shown(u"navNotifications"_s)) << "no bell in the top bar";
+    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"1"_s; }, 10'000))
+        << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
+    cells().read(state::ackedNotificationKeysProvider).markSeen({u"update:99.0.0"_s});
+    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s).isEmpty(); }, 5'000)) << "acknowledged, still counted";
 }
 
 } // namespace
