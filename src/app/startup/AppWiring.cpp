@@ -22,9 +22,11 @@ void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> on
 }
 
 AppWiring::AppWiring(state::Container& container, QObject* parent)
-    : QObject(parent), m_container(container), m_account(std::make_unique<ActivePlaylistAccount>(container))
+    : QObject(parent), m_container(container), m_account(std::make_unique<ActivePlaylistAccount>(container)),
+      m_reminderChannels(std::make_unique<ReminderChannels>(container))
 {
     m_container.overrideValue(accountSeamProvider, static_cast<AccountSeam*>(m_account.get()));
+    m_container.overrideValue(guideRemindersSeamProvider, static_cast<GuideRemindersSeam*>(m_reminderChannels.get()));
 }
 
 void AppWiring::start()

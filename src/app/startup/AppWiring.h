@@ -4,6 +4,7 @@
 // services of this program behind the scaffold's seams, and the background cells that must run
 // for the whole life of the container.
 
+#include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 
 #include <QObject>
@@ -39,6 +40,7 @@ public:
 private:
     state::Container& m_container;
     std::unique_ptr<ActivePlaylistAccount> m_account;
+    std::unique_ptr<ReminderChannels> m_reminderChannels;
 };
 
 } // namespace tarvo::app

@@ -4,6 +4,8 @@
 #include "AppRoot.h"
 
 #include "app/scaffold/overlays/OverlayFakes.h"
+#include "app/scaffold/overlays/ReminderFlow.h"
+#include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "app/startup/StartupFakes.h"
 #include "core/ServiceAddress.h"
 #include "core/DesktopExit.h"
@@ -14,12 +16,14 @@
 #include "data/repositories/PlaylistRepository.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "state/app/RepositoryCells.h"
+#include "state/hidden/HiddenKeys.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "support/Async.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -142,6 +146,68 @@ TEST_F(AppWiringTest, TheTopBarsBellCountsWhatWantsAttention) {
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
     cells().read(state::ackedNotificationKeysProvider).markSeen({u"update:99.0.0"_s});
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s).isEmpty(); }, 5'000)) << "acknowledged, still counted";
+}
+
+// A due reminder finds its channel in the search index, or else in the playlist's own channel
+// list, and offers Watch, Record and Dismiss; a reminder of a hidden category waits, one of an
+// adult channel goes without a popup, one of another playlist stays untouched.
+TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules) {
+    start();
+    addPanelPlaylist();
+    auto database = cells().read(state::appDatabaseProvider);
+    const QString pid = state::activePlaylistId(cells().read(state::activePlaylistProvider)).value_or(QString());
+    ASSERT_FALSE(pid.isEmpty());
+    const auto indexed = [&](const QString& id, const QString& json) {
+        return db::SearchIndexRow{pid, 0, id, id, json};
+    };
+    await(database->searchIndexInsert({
+        indexed(u"7"_s, uR"({"stream_id":"7","name":"News 24","category_id":"1"})"_s),
+        indexed(u"8"_s, uR"({"stream_id":"8","name":"Quiet","category_id":"2"})"_s),
+        indexed(u"9"_s, uR"({"stream_id":"9","name":"Late","is_adult":"1","category_id":"1"})"_s),
+    }));
+    prefs->setValue(state::hiddenSetKey(state::kHiddenLiveCategories, pid), QJsonArray{u"2"_s});
+    const db::AppSetting settings = await(database->getSettings());
+    const QString profile = settings.currentProfileId.value_or(u"default"_s);
+    const qint64 now = Clock::instance().nowSeconds();
+    const struct {
+        QString id;
+        QString channel;
+        qint64 ago;
+        QString title;
+    } reminders[] = {
+        {u"remp:"_s + pid + u":7:1"_s, u"7"_s, 120, u"Evening news"_s},
+        {u"rem:5:2"_s, u"5"_s, 60, u"Film club"_s},              // not indexed: the panel's Channel 5
+        {u"remp:"_s + pid + u":8:3"_s, u"8"_s, 30, u"Quiet hour"_s},  // its category is hidden
+        {u"remp:"_s + pid + u":9:4"_s, u"9"_s, 10, u"Late show"_s},   // adult
+        {u"remp:other:7:5"_s, u"7"_s, 10, u"Elsewhere"_s},          // another playlist
+    };
+    for (const auto& r : reminders)
+        await(database->addReminder(db::RemindersCompanion::insert(r.id, profile, r.channel, now - r.ago, r.title)));
+
+    auto* overlays = window->findChild<app::ScaffoldOverlaysState*>();
+    ASSERT_NE(overlays, nullptr);
+    app::ReminderFlow* flow = overlays->reminders();
+    app::scaffoldHooks().checkDueReminders();
+    const struct {
+        QString title;
+        QString starting;
+    } popups[] = {{u"Evening news"_s, u"Starting now · News 24"_s}, {u"Film club"_s, u"Starting now · Channel 5"_s}};
+    for (const auto& popup : popups) {
+        ASSERT_TRUE(waitUntil([&] { return flow->popupVisible() && flow->title() == popup.title; }, 15'000))
+            << "no popup for " << popup.title.toStdString() << " (showing " << flow->title().toStdString() << ")";
+        EXPECT_EQ(flow->startingLine(), popup.starting);
+        for (const char* button : {"reminderWatch", "reminderRecord", "reminderDismiss"})
+            EXPECT_TRUE(shown(QString::fromLatin1(button))) << button << " for " << popup.title.toStdString();
+        flow->dismiss();
+    }
+    EXPECT_TRUE(waitUntil([&] { return !flow->popupShowing(); }, 5'000));
+    waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(flow->popupVisible()) << "popped up: " << flow->title().toStdString();
+
+    QStringList left;
+    for (const auto& r : await(database->dueReminders(profile, Clock::instance().nowSeconds()))) left << r.id;
+    left.sort();
+    EXPECT_EQ(left, (QStringList{u"remp:"_s + pid + u":8:3"_s, u"remp:other:7:5"_s}));
 }
 
 } // namespace
