@@ -210,4 +210,28 @@ TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules)
     EXPECT_EQ(left, (QStringList{u"remp:"_s + pid + u":8:3"_s, u"remp:other:7:5"_s}));
 }
 
+// Reminders that came due count on the bell: twelve of this playlist (or of none) show "12"; one
+// of a hidden channel and one of another playlist do not count.
+TEST_F(AppWiringTest, DueRemindersCountOnTheBell) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return shown(u"onboardingAddPlaylist"_s); }, 20'000));
+    auto database = cells().read(state::appDatabaseProvider);
+    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
+    const qint64 now = Clock::instance().nowSeconds();
+    for (int i = 0; i < 12; ++i) {
+        const QString channel = QString::number(i + 1);
+        await(database->addReminder(
+            db::RemindersCompanion::insert(u"rem:"_s + channel + u":1"_s, profile, channel, now - 60 - i, u"Show"_s)));
+    }
+    await(database->addReminder(db::RemindersCompanion::insert(u"rem:40:1"_s, profile, u"40"_s, now - 5, u"Hidden"_s)));
+    await(database->addReminder(db::RemindersCompanion::insert(u"remp:other:3:1"_s, profile, u"3"_s, now - 5, u"Other"_s)));
+    await(database->addReminder(db::RemindersCompanion::insert(u"rem:41:1"_s, profile, u"41"_s, now + 600, u"Later"_s)));
+    addPanelPlaylist();
+    const QString pid = state::activePlaylistId(cells().read(state::activePlaylistProvider)).value_or(QString());
+    prefs->setValue(state::hiddenSetKey(state::kHiddenChannels, pid), QJsonArray{u"40"_s});
+    cells().invalidate(state::dueReminderIdsProvider);
+    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"12"_s; }, 10'000))
+        << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
+}
+
 } // namespace
