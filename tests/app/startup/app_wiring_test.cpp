@@ -16,6 +16,7 @@
 #include "data/repositories/PlaylistRepository.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "state/app/RepositoryCells.h"
+#include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/prefs/CatalogRefresh.h"
@@ -166,6 +167,7 @@ TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules)
         indexed(u"9"_s, uR"({"stream_id":"9","name":"Late","is_adult":"1","category_id":"1"})"_s),
     }));
     prefs->setValue(state::hiddenSetKey(state::kHiddenLiveCategories, pid), QJsonArray{u"2"_s});
+    state::bumpHiddenRevision();
     const db::AppSetting settings = await(database->getSettings());
     const QString profile = settings.currentProfileId.value_or(u"default"_s);
     const qint64 now = Clock::instance().nowSeconds();
@@ -229,6 +231,7 @@ TEST_F(AppWiringTest, DueRemindersCountOnTheBell) {
     addPanelPlaylist();
     const QString pid = state::activePlaylistId(cells().read(state::activePlaylistProvider)).value_or(QString());
     prefs->setValue(state::hiddenSetKey(state::kHiddenChannels, pid), QJsonArray{u"40"_s});
+    state::bumpHiddenRevision();
     cells().invalidate(state::dueReminderIdsProvider);
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"12"_s; }, 10'000))
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
