@@ -36,6 +36,8 @@ QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRe
     auto database = ref->watch(state::appDatabaseProvider);
     const auto playlistId = ref->select(state::activePlaylistProvider, state::activePlaylistId);
     (void)ref->select(state::currentProfileProvider, state::currentProfileIdOf);
+    // Hiding or showing a channel changes which reminders count.
+    (void)ref->watch(state::hiddenRevisionProvider);
     if (!playlistId)
         co_return QStringList{};
     auto settingsTask = database->getSettings();

@@ -133,8 +133,8 @@ TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules)
     EXPECT_EQ(left, (QStringList{u"remp:"_s + pid + u":8:3"_s, u"remp:other:7:5"_s}));
 }
 
-// Reminders that came due count on the bell: twelve of this playlist (or of none) show "12"; one
-// of a hidden channel and one of another playlist do not count.
+// Reminders that came due count on the bell, those of this playlist and those of none: one of
+// another playlist never counts, one of a channel that gets hidden stops counting.
 TEST_F(AppWiringTest, DueRemindersCountOnTheBell) {
     start();
     ASSERT_TRUE(waitUntil([&] { return shown(u"onboardingAddPlaylist"_s); }, 20'000));
@@ -150,10 +150,11 @@ TEST_F(AppWiringTest, DueRemindersCountOnTheBell) {
     await(database->addReminder(db::RemindersCompanion::insert(u"remp:other:3:1"_s, profile, u"3"_s, now - 5, u"Other"_s)));
     await(database->addReminder(db::RemindersCompanion::insert(u"rem:41:1"_s, profile, u"41"_s, now + 600, u"Later"_s)));
     addPanelPlaylist();
+    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"13"_s; }, 10'000))
+        << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
     const QString pid = state::activePlaylistId(cells().read(state::activePlaylistProvider)).value_or(QString());
     prefs->setValue(state::hiddenSetKey(state::kHiddenChannels, pid), QJsonArray{u"40"_s});
     state::bumpHiddenRevision();
-    cells().invalidate(state::dueReminderIdsProvider);
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"12"_s; }, 10'000))
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
 }
