@@ -1,6 +1,7 @@
 // What the built services do once the app root has plugged them into the running program.
 #include "app/AppRootFixture.h"
 #include "app/scaffold/overlays/OverlayFakes.h"
+#include "core/AwaitThrowing.h"
 #include "app/scaffold/overlays/ReminderFlow.h"
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "data/repositories/ContentRepository.h"
@@ -157,6 +158,29 @@ TEST_F(AppWiringTest, DueRemindersCountOnTheBell) {
     state::bumpHiddenRevision();
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"12"_s; }, 10'000))
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
+}
+
+// Deleting the playlist through the running program's repository leaves none of its hidden sets,
+// colour or icon behind, even when the keyring refuses to forget its login.
+TEST_F(AppWiringTest, DeletingAPlaylistLeavesNoneOfItsPreferences) {
+    start();
+    addPanelPlaylist();
+    const QString pid = state::activePlaylistId(cells().read(state::activePlaylistProvider)).value_or(QString());
+    ASSERT_FALSE(pid.isEmpty());
+    const QStringList keys{state::hiddenSetKey(state::kHiddenChannels, pid),
+                           state::hiddenSetKey(state::kHiddenVodCategories, pid), u"playlist_colour_"_s + pid,
+                           u"playlist_icon_"_s + pid};
+    for (const QString& key : keys) prefs->setValue(key, 3);
+    keyring->mode = FakeSecureBackend::Mode::NotAnswering;
+    bool refused = false;
+    try {
+        awaitThrowing(cells().read(state::playlistRepositoryProvider)->remove(pid));
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    keyring->mode = FakeSecureBackend::Mode::Working;
+    EXPECT_TRUE(refused) << "the login left in the keyring is reported";
+    for (const QString& key : keys) EXPECT_FALSE(prefs->value(key)) << key.toStdString();
 }
 
 } // namespace
