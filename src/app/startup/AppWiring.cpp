@@ -24,7 +24,8 @@ std::optional<ActiveAccount> ActivePlaylistAccount::activeAccount() const
 void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> onChange)
 {
     auto& cell = m_container.cell(state::activePlaylistAccountProvider);
-    QObject::connect(&cell, &state::CellBase::changed, context, std::move(onChange));
+    // After the change has settled: a read in the middle of it could start a second probe.
+    QObject::connect(&cell, &state::CellBase::changed, context, std::move(onChange), Qt::QueuedConnection);
 }
 
 namespace {
