@@ -69,9 +69,10 @@ void AppRoot::tearDown() {
     if (m_bridge) DesktopWindow::setBridge(nullptr);
     m_bridge.reset();
     m_engine.reset();
-    m_wiring.reset();
     if (ui::appContainer() == m_container.get()) ui::setAppContainer(nullptr);
     m_container.reset();
+    // After the container: its cells hold the wiring's services until they are disposed.
+    m_wiring.reset();
 }
 
 void AppRoot::restart() {

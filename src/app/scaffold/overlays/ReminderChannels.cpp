@@ -64,9 +64,16 @@ bool adultChannel(const LiveChannel& channel, const QSet<QString>& adultCategory
     return category && adultCategoryIds.contains(*category);
 }
 
-QCoro::Task<std::optional<LiveChannel>> ReminderChannels::indexedChannel(QString playlistId, QString channelId)
+namespace {
+
+using ContainerGuard = QPointer<state::Container>;
+
+// The channel as the search index of the playlist keeps it; none when it is not indexed.
+QCoro::Task<std::optional<LiveChannel>> indexedChannel(ContainerGuard container, QString playlistId, QString channelId)
 {
-    auto database = m_container.read(state::appDatabaseProvider);
+    if (!container)
+        co_return std::nullopt;
+    auto database = container->read(state::appDatabaseProvider);
     if (!database)
         co_return std::nullopt;
     try {
@@ -86,19 +93,35 @@ QCoro::Task<std::optional<LiveChannel>> ReminderChannels::indexedChannel(QString
     }
 }
 
-QCoro::Task<std::shared_ptr<ContentRepository>> ReminderChannels::contentSource()
+// The active playlist's catalogue source once built; null without one, after the wait, or once
+// the container is gone.
+QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard container)
 {
-    QPointer<state::Container> container(&m_container);
     for (qint64 waited = 0; container; waited += kWaitStepMs) {
         const auto& source = container->read(state::contentRepoForActivePlaylistProvider);
         if (const auto* repository = source.value())
             co_return *repository;
-        if (source.hasError() || waited >= kSourceWaitMs)
+        if (source.hasError() || waited >= ReminderChannels::kSourceWaitMs)
             break;
         co_await sleepFor(kWaitStepMs, container.data());
     }
     co_return std::shared_ptr<ContentRepository>{};
 }
+
+QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, const QString& playlistId)
+{
+    if (!container)
+        return {};
+    try {
+        return container->read(state::hiddenByPlaylistProvider, kind).forPlaylist(playlistId);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+// Past their first wait these run on locals only: the container may be torn down meanwhile.
 
 QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString channelId, QSet<QString> hiddenChannels,
                                                   QSet<QString> hiddenCategories)
@@ -107,7 +130,7 @@ QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString ch
         co_return true;
     if (hiddenCategories.isEmpty())
         co_return false;
-    auto lookup = indexedChannel(playlistId, channelId);
+    auto lookup = indexedChannel(ContainerGuard(&m_container), playlistId, channelId);
     const std::optional<LiveChannel> channel = co_await lookup;
     const auto category = channel ? channel->categoryId() : std::nullopt;
     co_return category && hiddenCategories.contains(*category);
@@ -115,22 +138,20 @@ QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString ch
 
 QCoro::Task<std::optional<LiveChannel>> ReminderChannels::findChannel(QString playlistId, QString channelId)
 {
-    auto lookup = indexedChannel(playlistId, channelId);
+    const ContainerGuard container(&m_container);
+    auto lookup = indexedChannel(container, playlistId, channelId);
     if (auto channel = co_await lookup)
         co_return channel;
     // Not indexed: the playlist's own channel list, without the hidden ones.
     try {
-        auto sourcing = contentSource();
+        auto sourcing = contentSource(container);
         const std::shared_ptr<ContentRepository> source = co_await sourcing;
         if (!source)
             co_return std::nullopt;
         auto listing = source->liveStreams();
         const QList<LiveChannel> channels = co_await listing;
-        const auto hidden = [this, &playlistId](const QString& kind) {
-            return m_container.read(state::hiddenByPlaylistProvider, kind).forPlaylist(playlistId);
-        };
-        const QSet<QString> hiddenChannels = hidden(state::kHiddenChannels);
-        const QSet<QString> hiddenCategories = hidden(state::kHiddenLiveCategories);
+        const QSet<QString> hiddenChannels = hiddenIn(container, state::kHiddenChannels, playlistId);
+        const QSet<QString> hiddenCategories = hiddenIn(container, state::kHiddenLiveCategories, playlistId);
         for (const LiveChannel& channel : channels) {
             if (channel.streamId() != channelId)
                 continue;
@@ -151,7 +172,7 @@ QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel)
     const bool strict = profile && *profile && (*profile)->isKid;
     QSet<QString> adultCategories;
     try {
-        auto sourcing = contentSource();
+        auto sourcing = contentSource(ContainerGuard(&m_container));
         if (const std::shared_ptr<ContentRepository> source = co_await sourcing) {
             auto listing = source->liveCategories();
             const QList<Category> categories = co_await listing;

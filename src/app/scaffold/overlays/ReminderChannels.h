@@ -9,12 +9,6 @@
 
 #include <QString>
 
-#include <memory>
-
-namespace tarvo {
-class ContentRepository;
-}
-
 namespace tarvo::state {
 class Container;
 }
@@ -43,11 +37,6 @@ public:
     void remindersChanged() override;
 
 private:
-    // The channel as the search index of the playlist keeps it; none when it is not indexed.
-    QCoro::Task<std::optional<LiveChannel>> indexedChannel(QString playlistId, QString channelId);
-    // The active playlist's catalogue source once built; null without one (or after the wait).
-    QCoro::Task<std::shared_ptr<ContentRepository>> contentSource();
-
     state::Container& m_container;
 };
 
