@@ -116,6 +116,8 @@ Item {
                         width: parent.width
                         currentIndex: shell.currentTab
                         settingsBadge: shell.settingsBadge
+                        notificationsBadge: shell.notificationBadge
+                        onNotifications: shell.openNotifications()
                         screenWidth: scaffold.width
                         onTab: (index) => shell.selectTab(index)
                         onSearch: shell.selectTab(6)
@@ -159,6 +161,8 @@ Item {
                 id: appBar
                 width: parent.width
                 screenWidth: scaffold.width
+                notificationsBadge: shell.notificationBadge
+                onNotifications: shell.openNotifications()
                 onMyList: shell.openWatchlist()
                 onFavourites: shell.openFavourites()
                 onSettings: shell.openSettings()
@@ -206,7 +210,7 @@ Item {
         target: shell
         function onPageRequested(page) {
             const titles = { favourites: ["favourites", "favorite"], settings: ["settings", "settings"],
-                             watchlist: ["my_list", "bookmark"] }
+                             watchlist: ["my_list", "bookmark"], notifications: ["notifications", "notifications"] }
             const t = titles[page]
             if (shell.navigator && t)
                 shell.navigator.push(sectionPage, { objectName: page + "Page", title: Strings.tr(t[0]), icon: t[1] })

@@ -8,7 +8,9 @@
 #include "core/utils/Log.h"
 #include "features/common/UiContext.h"
 #include "state/app/AppCells.h"
+#include "state/app/ContentCells.h"
 #include "state/app/SignalCells.h"
+#include "state/cells/KeepAlive.h"
 #include "state/notifications/NotificationBadge.h"
 #include "widgets/focus/FocusTree.h"
 #include "widgets/navigation/RootNavigator.h"
@@ -168,6 +170,8 @@ void MainScaffoldState::watchCells() {
     auto on = [this](state::CellBase& cell, auto slot) {
         m_cellConnections.push_back(connect(&cell, &state::CellBase::changed, this, slot));
     };
+    // The catalogue warm-up runs once for each catalogue source shown under the scaffold.
+    m_cellConnections.push_back(state::keepBuilt(c.cell(state::contentPrefetchProvider), this));
     on(c.cell(state::playlistsProvider), [this] { refreshShown(); });
     on(c.cell(state::demoModeProvider), [this] { refreshShown(); });
     on(c.cell(state::homeReadyProvider), [this] { onHomeReady(); });
@@ -180,6 +184,10 @@ void MainScaffoldState::watchCells() {
         if (m_mounted && m_currentTab == int(state::ShellTab::Live)) selectTab(int(state::ShellTab::Home));
     });
     on(c.cell(state::friendsListProvider), [this] { refreshFriendRequests(); });
+    on(c.cell(state::notificationBadgeCountProvider), [this] {
+        // Read after the change has settled: the count is rebuilt from its inputs on that read.
+        QMetaObject::invokeMethod(this, [this] { if (m_mounted) refreshNotificationCount(); }, Qt::QueuedConnection);
+    });
     // Read once so each cell is built and tells us about its next change.
     c.read(state::requestNavFocusProvider);
     c.read(state::homeExitTopPulseProvider);
@@ -188,6 +196,7 @@ void MainScaffoldState::watchCells() {
     if (c.read(state::homeReadyProvider).hasData()) m_homeReadySeen = true;
     refreshShown();
     refreshFriendRequests();
+    refreshNotificationCount();
     onRequestTab();
 }
 
@@ -248,6 +257,18 @@ void MainScaffoldState::refreshFriendRequests() {
     Q_EMIT friendRequestCountChanged();
 }
 
+void MainScaffoldState::refreshNotificationCount() {
+    if (!m_container) return;
+    const int n = m_container->read(state::notificationBadgeCountProvider);
+    if (n == m_notificationCount) return;
+    m_notificationCount = n;
+    Q_EMIT notificationCountChanged();
+}
+
+QString MainScaffoldState::notificationBadge() const {
+    return m_notificationCount > 0 ? QString::number(m_notificationCount) : QString();
+}
+
 // ---- tabs ---------------------------------------------------------------------------------------
 
 void MainScaffoldState::selectTab(int index) {
@@ -283,6 +304,8 @@ void MainScaffoldState::onRequestTab() {
 }
 
 void MainScaffoldState::openFavourites() { Q_EMIT pageRequested(QStringLiteral("favourites")); }
+
+void MainScaffoldState::openNotifications() { Q_EMIT pageRequested(QStringLiteral("notifications")); }
 
 void MainScaffoldState::openWatchlist() { Q_EMIT pageRequested(QStringLiteral("watchlist")); }
 

@@ -40,6 +40,9 @@ class MainScaffoldState : public QQuickItem {
     Q_PROPERTY(bool covered READ covered NOTIFY coveredChanged)
     Q_PROPERTY(int friendRequestCount READ friendRequestCount NOTIFY friendRequestCountChanged)
     Q_PROPERTY(QString settingsBadge READ settingsBadge NOTIFY friendRequestCountChanged)
+    // The bell's count of unacknowledged notifications, and its badge text ("" for none).
+    Q_PROPERTY(int notificationCount READ notificationCount NOTIFY notificationCountChanged)
+    Q_PROPERTY(QString notificationBadge READ notificationBadge NOTIFY notificationCountChanged)
     // The navigation bar's items of tabs 0 to 5 (Search has none) and the bar itself.
     Q_PROPERTY(QVariantList navItems READ navItemList WRITE setNavItemList NOTIFY navItemsChanged)
     Q_PROPERTY(QQuickItem* navBar READ navBar WRITE setNavBar NOTIFY navItemsChanged)
@@ -67,6 +70,9 @@ public:
     [[nodiscard]] bool covered() const { return m_covered; }
     [[nodiscard]] int friendRequestCount() const { return m_friendRequestCount; }
     [[nodiscard]] QString settingsBadge() const { return badgeText(m_friendRequestCount); }
+    [[nodiscard]] int notificationCount() const { return m_notificationCount; }
+    // The whole count, however large.
+    [[nodiscard]] QString notificationBadge() const;
     [[nodiscard]] QList<QQuickItem*> navItems() const;
     void setNavItems(const QList<QQuickItem*>& items);
     [[nodiscard]] QVariantList navItemList() const;
@@ -92,6 +98,8 @@ public:
     Q_INVOKABLE void enterDemoMode();
     Q_INVOKABLE void openFavourites();
     Q_INVOKABLE void openSettings();
+    // The bell: the notifications inbox.
+    Q_INVOKABLE void openNotifications();
     // The narrow layout's my-list button.
     Q_INVOKABLE void openWatchlist();
     // The answer of a dialog raised by dialogRequested; `result` true only from "Close".
@@ -117,12 +125,13 @@ Q_SIGNALS:
     void wideLayoutChanged();
     void coveredChanged();
     void friendRequestCountChanged();
+    void notificationCountChanged();
     void navItemsChanged();
     void navigatorChanged();
     // QML shows the exit dialog (empty texts: the general ones) and answers through answerDialog.
     void dialogRequested(int id, const QString& title, const QString& message);
     void dialogAnswered(int id, bool result);
-    // QML pushes the page ("favourites", "settings", "watchlist") on the navigator.
+    // QML pushes the page ("favourites", "settings", "watchlist", "notifications") on the navigator.
     void pageRequested(const QString& page);
 
 protected:
@@ -140,6 +149,7 @@ private:
     void publishLiveActive();
     void onRequestTab();
     void refreshFriendRequests();
+    void refreshNotificationCount();
     void attachToWindow(QQuickWindow* window);
     void findRoute();
     void onNavigatorDepth();
@@ -166,6 +176,7 @@ private:
     bool m_covered{false};
     bool m_appActive{true};
     int m_friendRequestCount{0};
+    int m_notificationCount{0};
 
     // Splash gate.
     bool m_splashTimedOut{false};

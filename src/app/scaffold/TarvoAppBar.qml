@@ -2,12 +2,16 @@ import QtQuick
 import TarvoTV
 import TarvoTV.App
 
-// The narrow layout's top bar: logo, clock, and the my-list, favourites and settings buttons.
+// The narrow layout's top bar: logo, clock, and the notifications, my-list, favourites and
+// settings buttons.
 Rectangle {
     id: bar
     objectName: "appBar"
     property real screenWidth: width
+    // The bell's count of unacknowledged notifications ("" for none).
+    property string notificationsBadge: ""
 
+    signal notifications()
     signal myList()
     signal favourites()
     signal settings()
@@ -37,6 +41,13 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
+        NavIconButton {
+            objectName: "appBarNotifications"
+            icon: "notifications_none"
+            tooltip: Strings.tr("notifications")
+            badge: bar.notificationsBadge
+            onSelect: bar.notifications()
+        }
         NavIconButton { objectName: "appBarMyList"; icon: "bookmark_border"; tooltip: Strings.tr("my_list"); onSelect: bar.myList() }
         NavIconButton { objectName: "appBarFavourites"; icon: "favorite_border"; tooltip: Strings.tr("favourites"); onSelect: bar.favourites() }
         NavIconButton { objectName: "appBarSettings"; icon: "settings"; tooltip: Strings.tr("settings"); onSelect: bar.settings() }

@@ -2,14 +2,16 @@ import QtQuick
 import TarvoTV
 import TarvoTV.App
 
-// The wide layout's bar: logo, the six sections, the clock, and the search, favourites and
-// settings buttons. Left on the first control and Right on the last go nowhere.
+// The wide layout's bar: logo, the six sections, the clock, and the search, notifications,
+// favourites and settings buttons. Left on the first control and Right on the last go nowhere.
 Rectangle {
     id: nav
     objectName: "topNav"
     property int currentIndex: 0
     // The settings button's badge ("" for none).
     property string settingsBadge: ""
+    // The bell's count of unacknowledged notifications ("" for none).
+    property string notificationsBadge: ""
     property real screenWidth: width
     // The section items by index, for the scaffold's navigation focus.
     readonly property var tabItems: {
@@ -20,6 +22,7 @@ Rectangle {
 
     signal tab(int index)
     signal search()
+    signal notifications()
     signal favourites()
     signal settings()
 
@@ -39,7 +42,7 @@ Rectangle {
         id: keys
         anchors.fill: parent
         Keys.onPressed: (event) => {
-            const order = nav.tabItems.concat([searchButton, favouritesButton, settingsButton]);
+            const order = nav.tabItems.concat([searchButton, notificationsButton, favouritesButton, settingsButton]);
             const focusable = order.filter(item => item && item.visible && item.enabled);
             const at = focusable.findIndex(item => item.activeFocus);
             event.accepted = at >= 0 && ((event.key === Qt.Key_Left && at === 0)
@@ -104,6 +107,14 @@ Rectangle {
                     icon: "search"
                     tooltip: Strings.tr("search")
                     onSelect: nav.search()
+                }
+                NavIconButton {
+                    id: notificationsButton
+                    objectName: "navNotifications"
+                    icon: "notifications_none"
+                    tooltip: Strings.tr("notifications")
+                    badge: nav.notificationsBadge
+                    onSelect: nav.notifications()
                 }
                 NavIconButton {
                     id: favouritesButton

@@ -1,5 +1,6 @@
 #include "AppRoot.h"
 
+#include "AppWiring.h"
 #include "QtWindowBridge.h"
 #include "TextScale.h"
 
@@ -36,7 +37,9 @@ AppRoot* AppRoot::current() { return g_current; }
 
 bool AppRoot::start() {
     m_container = std::make_unique<state::Container>();
+    m_wiring = std::make_unique<AppWiring>(*m_container);
     state::startVodScope(*m_container, m_savedVodScope);
+    m_wiring->start();
     ui::setAppContainer(m_container.get());
     bindTextScale(*m_container, this);
 
@@ -68,6 +71,8 @@ void AppRoot::tearDown() {
     m_engine.reset();
     if (ui::appContainer() == m_container.get()) ui::setAppContainer(nullptr);
     m_container.reset();
+    // After the container: its cells hold the wiring's services until they are disposed.
+    m_wiring.reset();
 }
 
 void AppRoot::restart() {

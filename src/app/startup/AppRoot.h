@@ -14,6 +14,7 @@ class Container;
 
 namespace tarvo::app {
 
+class AppWiring;
 class QtWindowBridge;
 
 // The restart element with what it holds: the state container (with the saved VOD scope) and
@@ -41,6 +42,7 @@ private:
 
     std::optional<QString> m_savedVodScope;
     std::unique_ptr<state::Container> m_container;
+    std::unique_ptr<AppWiring> m_wiring;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtWindowBridge> m_bridge;
 };

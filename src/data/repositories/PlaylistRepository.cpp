@@ -158,12 +158,20 @@ QCoro::Task<> PlaylistRepository::rename(QString id, QString name) {
 QCoro::Task<> PlaylistRepository::remove(QString id) {
     auto deleteRow = m_db.deletePlaylist(id);
     co_await std::move(deleteRow);
-    auto forgetSecret = m_store.remove(secretKey(id));
-    co_await std::move(forgetSecret);
+    // The row is gone: a keyring that refuses to forget the login must not leave the playlist's
+    // hidden sets and looks behind. The refusal still reaches the caller afterwards.
+    std::exception_ptr storeFailure;
+    try {
+        auto forgetSecret = m_store.remove(secretKey(id));
+        co_await std::move(forgetSecret);
+    } catch (...) {
+        storeFailure = std::current_exception();
+    }
     if (m_cleanup.clearHiddenSets) m_cleanup.clearHiddenSets(id);
     if (m_cleanup.forgetColour) m_cleanup.forgetColour(id);
     m_verified.remove(id);
     m_holds.remove(id);
+    if (storeFailure) std::rethrow_exception(storeFailure);
 }
 
 QCoro::Task<> PlaylistRepository::writeCreds(QString id, XtreamCreds creds) {

@@ -15,17 +15,26 @@
 #include "data/sources/EpgIngest.h"
 #include "data/sources/XmltvDatabaseStore.h"
 #include "state/app/AppCells.h"
+#include "state/app/PlaylistStyleKeys.h"
+#include "state/prefs/PrefHolders.h"
 
 #include <memory>
 
 namespace tarvo::state {
 
+// The process's secure store (one serial queue shared by every instance).
+inline const Provider<SerialSecureStorage> secureStorageProvider{"secureStorageProvider",
+                                                                 [](Ref&) { return appSecureStorage; }};
+
+// Deleting a playlist through it also clears the playlist's hidden sets, colour and icon.
 inline const Provider<std::shared_ptr<PlaylistRepository>> playlistRepositoryProvider{
     "playlistRepositoryProvider", [](Ref& ref) {
         auto database = ref.watch(appDatabaseProvider);
+        const SerialSecureStorage store = ref.watch(secureStorageProvider);
         // The repository borrows the database; holding the pointer keeps it open for as long.
-        return std::shared_ptr<PlaylistRepository>(new PlaylistRepository(*database),
-                                                   [database](PlaylistRepository* p) { delete p; });
+        return std::shared_ptr<PlaylistRepository>(
+            new PlaylistRepository(*database, store, playlistCleanupOver(ref.read(preferencesProvider))),
+            [database](PlaylistRepository* p) { delete p; });
     }};
 
 inline const Provider<std::shared_ptr<ProfileRepository>> profileRepositoryProvider{
@@ -41,10 +50,6 @@ inline const Provider<std::shared_ptr<SettingsRepository>> settingsRepositoryPro
         return std::shared_ptr<SettingsRepository>(new SettingsRepository(*database),
                                                    [database](SettingsRepository* p) { delete p; });
     }};
-
-// The process's secure store (one serial queue shared by every instance).
-inline const Provider<SerialSecureStorage> secureStorageProvider{"secureStorageProvider",
-                                                                 [](Ref&) { return appSecureStorage; }};
 
 // Where user removals of favourites and group members are queued for the next sync pass; null
 // until the account service is wired in (nothing is queued then).

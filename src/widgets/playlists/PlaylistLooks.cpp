@@ -1,6 +1,7 @@
 #include "PlaylistLooks.h"
 
 #include "core/Preferences.h"
+#include "state/app/PlaylistStyleKeys.h"
 
 #include <QUrl>
 
@@ -61,8 +62,8 @@ QString playlistProviderHost(const db::Playlist& playlist) {
     return host.isEmpty() ? address.toLower() : host;
 }
 
-QString playlistColourKey(const QString& playlistId) { return QStringLiteral("playlist_colour_") + playlistId; }
-QString playlistIconKey(const QString& playlistId) { return QStringLiteral("playlist_icon_") + playlistId; }
+QString playlistColourKey(const QString& playlistId) { return state::playlistColourPrefKey(playlistId); }
+QString playlistIconKey(const QString& playlistId) { return state::playlistIconPrefKey(playlistId); }
 
 namespace {
 // A whole number of 0 or more stored under the key, else none (any other type counts as none).

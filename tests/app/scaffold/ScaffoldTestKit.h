@@ -7,6 +7,8 @@
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "core/DesktopExit.h"
 #include "state/StateTestUtil.h"
+#include "state/app/ContentCells.h"
+#include "state/notifications/NotificationBadge.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,12 @@ struct ScaffoldFixture {
         DesktopExit::reset();
         app::ScaffoldPolls::resetProcessState();
         state.container.overrideValue(state::shellSeamsProvider, static_cast<state::ShellSeams*>(&seams));
+        // The scaffold also starts the catalogue warm-up and the bell's update check: neither
+        // reaches out of a scaffold test.
+        state.container.overrideWith(state::contentPrefetchProvider,
+                                     [](std::shared_ptr<state::Ref>) -> QCoro::Task<bool> { co_return true; });
+        state.container.overrideWith(state::updateCheckProvider,
+                                     [](std::shared_ptr<state::Ref>) -> QCoro::Task<UpdateInfo> { co_return UpdateInfo::none(); });
         if (homeLoading)
             state.container.overrideValue(state::homeReadyProvider, state::AsyncValue<bool>::loading());
         if (withPlaylist) state.setPlaylists({playlistRow(QStringLiteral("p1"), true)});

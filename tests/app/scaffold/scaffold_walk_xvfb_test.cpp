@@ -173,6 +173,8 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
     EXPECT_EQ(f.cells().read(state::currentActivityProvider), std::optional<QString>(QStringLiteral("Search")));
 
     // Settings opens as a page over the scaffold; back closes it and the tab is published again.
+    press(QStringLiteral("Right"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("navNotifications")) << "the bell comes after search";
     press(QStringLiteral("Right,Right"));
     ASSERT_EQ(h.focusedName(), QStringLiteral("navSettings"));
     press(QStringLiteral("Right"));

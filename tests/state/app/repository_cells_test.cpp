@@ -1,9 +1,14 @@
 #include "state/app/RepositoryCells.h"
 
+#include "app/startup/StartupFakes.h"
+#include "core/AwaitThrowing.h"
 #include "core/DesktopExit.h"
+#include "core/Preferences.h"
+#include "state/hidden/HiddenKeys.h"
 #include "state/resume/ResumeCells.h"
 #include "support/Async.h"
 
+#include <QJsonArray>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -104,4 +109,44 @@ TEST(RepositoryCells, ResumeProgressReadsTheFilmRowOfTheCurrentProfile) {
     auto& other = fx.c.cell(resumeProgressProvider, ResumeKey{"film2", "p1"});
     ASSERT_TRUE(waitUntil([&] { return other.get().hasData(); }));
     EXPECT_FALSE(*other.get().value());
+}
+
+// Deleting through the app's own repository cell leaves nothing of the playlist in the
+// preferences, also when the keyring will not forget its login; other playlists keep theirs.
+TEST(RepositoryCells, DeletingAPlaylistClearsItsHiddenSetsColourAndIcon) {
+    for (const bool keyringRefuses : {false, true}) {
+        SCOPED_TRACE(keyringRefuses ? "keyring refuses" : "keyring works");
+        DesktopExit::reset();
+        auto prefs = Preferences::inMemory();
+        auto keyring = std::make_shared<test::FakeSecureBackend>();
+        Container c;
+        c.overrideWith(appDatabaseProvider, [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
+        c.overrideValue(preferencesProvider, prefs.get());
+        c.overrideValue(secureStorageProvider, SerialSecureStorage(keyring));
+        auto repo = c.read(playlistRepositoryProvider);
+        const auto gone = test::await(repo->addM3u(QStringLiteral("Gone"), QStringLiteral("http://lists.test/a.m3u"), {}));
+        const auto kept = test::await(repo->addM3u(QStringLiteral("Kept"), QStringLiteral("http://other.test/b.m3u"), {}));
+        const QStringList perPlaylist{hiddenSetKey(kHiddenChannels, gone.id),
+                                      hiddenSetKey(kHiddenLiveCategories, gone.id),
+                                      hiddenSetKey(kHiddenSeriesCategories, gone.id),
+                                      QStringLiteral("playlist_colour_") + gone.id,
+                                      QStringLiteral("playlist_icon_") + gone.id};
+        const QStringList others{hiddenSetKey(kHiddenChannels, kept.id), QStringLiteral("playlist_colour_") + kept.id,
+                                 kHiddenChannels};
+        for (const QString& key : perPlaylist + others) prefs->setValue(key, QJsonArray{QStringLiteral("x")});
+
+        if (keyringRefuses) keyring->mode = test::FakeSecureBackend::Mode::NotAnswering;
+        bool threw = false;
+        try {
+            test::awaitThrowing(repo->remove(gone.id));
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, keyringRefuses) << "a login left in the keyring is not reported as forgotten";
+        keyring->mode = test::FakeSecureBackend::Mode::Working;
+        EXPECT_FALSE(test::await(repo->byId(gone.id)));
+        for (const QString& key : perPlaylist) EXPECT_FALSE(prefs->value(key)) << key.toStdString();
+        for (const QString& key : others) EXPECT_TRUE(prefs->value(key)) << key.toStdString();
+    }
+    DesktopExit::reset();
 }

@@ -30,6 +30,8 @@ ExpiryNotice::ExpiryNotice(state::Container* container, QObject* parent) : QObje
         connect(&demo, &state::CellBase::changed, this, &ExpiryNotice::changed);
         auto& playlists = m_container->cell(state::playlistsProvider);
         connect(&playlists, &state::CellBase::changed, this, &ExpiryNotice::changed);
+        if (AccountSeam* seam = m_container->read(accountSeamProvider))
+            seam->subscribe(this, [this] { Q_EMIT changed(); });
     }
 }
 

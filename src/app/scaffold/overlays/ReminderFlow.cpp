@@ -5,6 +5,7 @@
 #include "core/utils/Log.h"
 #include "state/app/AppCells.h"
 #include "state/hidden/HiddenContent.h"
+#include "state/notifications/NotificationBadge.h"
 
 #include <QCoroSignal>
 
@@ -71,6 +72,8 @@ QCoro::Task<void> ReminderFlow::checkDueReminders()
 {
     if (m_popupShowing || !m_container)
         co_return;
+    // The bell counts due reminders: what came due since the last pass counts from now on.
+    m_container->invalidate(state::dueReminderIdsProvider);
     try {
         auto pass = runPass();
         co_await pass;

@@ -221,6 +221,12 @@ class AccountSeam {
 public:
     virtual ~AccountSeam() = default;
     [[nodiscard]] virtual std::optional<ActiveAccount> activeAccount() const { return std::nullopt; }
+    // Calls `onChange` (while `context` lives) whenever the account may have changed.
+    virtual void subscribe(QObject* context, std::function<void()> onChange)
+    {
+        (void)context;
+        (void)onChange;
+    }
     // Opens the playlists section (add or switch a playlist).
     virtual void openPlaylists() {}
 };

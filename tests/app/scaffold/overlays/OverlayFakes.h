@@ -10,6 +10,8 @@
 #include "core/ServiceAddress.h"
 #include "core/i18n/LocaleController.h"
 #include "state/app/AppCells.h"
+#include "state/app/ContentCells.h"
+#include "state/notifications/NotificationBadge.h"
 #include "state/prefs/PrefHolders.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
@@ -111,6 +113,12 @@ protected:
         container->overrideValue(sharesSeamProvider, static_cast<SharesSeam*>(&shares));
         container->overrideValue(accountSeamProvider, static_cast<AccountSeam*>(&account));
         container->overrideValue(updateSeamProvider, static_cast<UpdateSeam*>(&update));
+        // The scaffold over these overlays starts the catalogue warm-up and the bell's update
+        // check: neither reaches out of the test.
+        container->overrideWith(state::contentPrefetchProvider,
+                                [](std::shared_ptr<state::Ref>) -> QCoro::Task<bool> { co_return true; });
+        container->overrideWith(state::updateCheckProvider,
+                                [](std::shared_ptr<state::Ref>) -> QCoro::Task<UpdateInfo> { co_return UpdateInfo::none(); });
     }
     ~OverlayFixture() override {
         container.reset();

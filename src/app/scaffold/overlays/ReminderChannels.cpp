@@ -1,0 +1,195 @@
+#include "app/scaffold/overlays/ReminderChannels.h"
+
+#include "core/utils/Clock.h"
+#include "data/repositories/ContentRepository.h"
+#include "data/sources/XtreamTypes.h"
+#include "state/app/AppCells.h"
+#include "state/app/ContentCells.h"
+#include "state/hidden/HiddenContent.h"
+#include "state/notifications/NotificationBadge.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <array>
+
+namespace tarvo::app {
+
+namespace {
+// The search index's kind of live channels.
+constexpr qint64 kLiveKind = 0;
+constexpr qint64 kWaitStepMs = 100;
+} // namespace
+
+bool isAdultCategoryName(const QString& name)
+{
+    static const std::array<QString, 20> markers{
+        QStringLiteral("xxx"),         QStringLiteral("xxxx"),           QStringLiteral("adult"),
+        QStringLiteral("18+"),         QStringLiteral("+18"),            QStringLiteral("21+"),
+        QStringLiteral("porn"),        QStringLiteral("erotic"),         QStringLiteral("hardcore"),
+        QStringLiteral("nsfw"),        QStringLiteral("sex"),            QStringLiteral("fsk18"),
+        QStringLiteral("para adultos"), QStringLiteral("pour adultes"),  QString::fromUtf8("für erwachsene"),
+        QStringLiteral("fur erwachsene"), QStringLiteral("solo adulti"), QStringLiteral("apenas adultos"),
+        QStringLiteral("[x]"),         QStringLiteral("(x)")};
+    if (name.isEmpty())
+        return false;
+    const QString lower = name.toLower();
+    for (const QString& marker : markers) {
+        if (lower.contains(marker))
+            return true;
+    }
+    return false;
+}
+
+bool isAdultItemTitle(const QString& title)
+{
+    static const QRegularExpression filingTag(
+        QStringLiteral(R"(^\s*(?:\|\s*XXX\s*\||(?:[A-Z0-9]{1,4}-)?XXX(?:-[A-Z0-9]{1,4})?\s*[-|]\s))"));
+    QString start = title;
+    while (!start.isEmpty() && start.front().isSpace())
+        start.remove(0, 1);
+    start = start.toLower();
+    if (start.startsWith(QStringLiteral("[x]")) || start.startsWith(QStringLiteral("(x)")))
+        return true;
+    return filingTag.match(title).hasMatch();
+}
+
+bool adultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict)
+{
+    if (channel.isAdult() || isAdultItemTitle(channel.name()))
+        return true;
+    if (strict && isAdultCategoryName(channel.name()))
+        return true;
+    const auto category = channel.categoryId();
+    return category && adultCategoryIds.contains(*category);
+}
+
+namespace {
+
+using ContainerGuard = QPointer<state::Container>;
+
+// The channel as the search index of the playlist keeps it; none when it is not indexed.
+QCoro::Task<std::optional<LiveChannel>> indexedChannel(ContainerGuard container, QString playlistId, QString channelId)
+{
+    if (!container)
+        co_return std::nullopt;
+    auto database = container->read(state::appDatabaseProvider);
+    if (!database)
+        co_return std::nullopt;
+    try {
+        auto reading = database->searchIndexSummary(playlistId, kLiveKind, channelId);
+        const std::optional<QString> summary = co_await reading;
+        if (!summary)
+            co_return std::nullopt;
+        const JsonDocument doc = JsonDocument::parse(summary->toUtf8());
+        if (!doc.isObject())
+            co_return std::nullopt;
+        LiveChannel channel = LiveChannel::fromJson(json::JsonValue(doc.root()));
+        if (channel.streamId().isEmpty())
+            co_return std::nullopt;
+        co_return channel;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+// The active playlist's catalogue source once built; null without one, after the wait, or once
+// the container is gone.
+QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard container)
+{
+    for (qint64 waited = 0; container; waited += kWaitStepMs) {
+        const auto& source = container->read(state::contentRepoForActivePlaylistProvider);
+        if (const auto* repository = source.value())
+            co_return *repository;
+        if (source.hasError() || waited >= ReminderChannels::kSourceWaitMs)
+            break;
+        co_await sleepFor(kWaitStepMs, container.data());
+    }
+    co_return std::shared_ptr<ContentRepository>{};
+}
+
+QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, const QString& playlistId)
+{
+    if (!container)
+        return {};
+    try {
+        return container->read(state::hiddenByPlaylistProvider, kind).forPlaylist(playlistId);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+// Past their first wait these run on locals only: the container may be torn down meanwhile.
+
+QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString channelId, QSet<QString> hiddenChannels,
+                                                  QSet<QString> hiddenCategories)
+{
+    if (hiddenChannels.contains(channelId))
+        co_return true;
+    if (hiddenCategories.isEmpty())
+        co_return false;
+    auto lookup = indexedChannel(ContainerGuard(&m_container), playlistId, channelId);
+    const std::optional<LiveChannel> channel = co_await lookup;
+    const auto category = channel ? channel->categoryId() : std::nullopt;
+    co_return category && hiddenCategories.contains(*category);
+}
+
+QCoro::Task<std::optional<LiveChannel>> ReminderChannels::findChannel(QString playlistId, QString channelId)
+{
+    const ContainerGuard container(&m_container);
+    auto lookup = indexedChannel(container, playlistId, channelId);
+    if (auto channel = co_await lookup)
+        co_return channel;
+    // Not indexed: the playlist's own channel list, without the hidden ones.
+    try {
+        auto sourcing = contentSource(container);
+        const std::shared_ptr<ContentRepository> source = co_await sourcing;
+        if (!source)
+            co_return std::nullopt;
+        auto listing = source->liveStreams();
+        const QList<LiveChannel> channels = co_await listing;
+        const QSet<QString> hiddenChannels = hiddenIn(container, state::kHiddenChannels, playlistId);
+        const QSet<QString> hiddenCategories = hiddenIn(container, state::kHiddenLiveCategories, playlistId);
+        for (const LiveChannel& channel : channels) {
+            if (channel.streamId() != channelId)
+                continue;
+            const auto category = channel.categoryId();
+            if (hiddenChannels.contains(channelId) || (category && hiddenCategories.contains(*category)))
+                co_return std::nullopt;
+            co_return channel;
+        }
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel)
+{
+    // Adult content is hidden for every profile: nothing in this build unlocks it.
+    const auto* profile = m_container.read(state::currentProfileProvider).value();
+    const bool strict = profile && *profile && (*profile)->isKid;
+    QSet<QString> adultCategories;
+    try {
+        auto sourcing = contentSource(ContainerGuard(&m_container));
+        if (const std::shared_ptr<ContentRepository> source = co_await sourcing) {
+            auto listing = source->liveCategories();
+            const QList<Category> categories = co_await listing;
+            for (const Category& category : categories) {
+                if (isAdultCategoryName(category.categoryName()))
+                    adultCategories.insert(category.categoryId());
+            }
+        }
+    } catch (...) {
+        adultCategories.clear();
+    }
+    co_return adultChannel(channel, adultCategories, strict);
+}
+
+void ReminderChannels::remindersChanged()
+{
+    m_container.invalidate(state::dueReminderIdsProvider);
+}
+
+} // namespace tarvo::app

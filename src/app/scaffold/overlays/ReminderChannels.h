@@ -1,0 +1,43 @@
+#pragma once
+
+// The guide's side of a due reminder, over what this program has: the channel comes from the
+// search index of the active playlist, else from the playlist's catalogue; a channel is hidden
+// with its own id or its live category; adult channels stay hidden (no profile unlocks adult
+// content in this build, so it is never visible).
+
+#include "app/scaffold/overlays/ScaffoldHooks.h"
+
+#include <QString>
+
+namespace tarvo::state {
+class Container;
+}
+
+namespace tarvo::app {
+
+// The lower-case name contains one of the twenty adult markers.
+[[nodiscard]] bool isAdultCategoryName(const QString& name);
+// "[x]" or "(x)" at the start (after blanks, any case), or an XXX filing tag.
+[[nodiscard]] bool isAdultItemTitle(const QString& title);
+// One channel through the adult filter while adult content is hidden: flagged, titled or filed
+// as adult, in an adult category, or (strict, a kid profile) with any adult marker in its name.
+[[nodiscard]] bool adultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict);
+
+class ReminderChannels final : public GuideRemindersSeam {
+public:
+    // How long a reminder waits for the catalogue source to be built before giving up on it.
+    static constexpr qint64 kSourceWaitMs = 10'000;
+
+    explicit ReminderChannels(state::Container& container) : m_container(container) {}
+
+    QCoro::Task<bool> channelHidden(QString playlistId, QString channelId, QSet<QString> hiddenChannels,
+                                    QSet<QString> hiddenCategories) override;
+    QCoro::Task<std::optional<LiveChannel>> findChannel(QString playlistId, QString channelId) override;
+    QCoro::Task<bool> adultFilteredOut(LiveChannel channel) override;
+    void remindersChanged() override;
+
+private:
+    state::Container& m_container;
+};
+
+} // namespace tarvo::app

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the app root plugs into a fresh state container before its first screen reads it: the
+// services of this program behind the scaffold's seams, and the background cells that must run
+// for the whole life of the container.
+
+#include "app/scaffold/overlays/ReminderChannels.h"
+#include "app/scaffold/overlays/ScaffoldHooks.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tarvo::state {
+class Container;
+}
+
+namespace tarvo::app {
+
+// The active playlist's provider account as the line health cells probe it.
+class ActivePlaylistAccount final : public AccountSeam {
+public:
+    explicit ActivePlaylistAccount(state::Container& container) : m_container(container) {}
+    [[nodiscard]] std::optional<ActiveAccount> activeAccount() const override;
+    void subscribe(QObject* context, std::function<void()> onChange) override;
+
+private:
+    state::Container& m_container;
+};
+
+class AppWiring : public QObject {
+    Q_OBJECT
+public:
+    // Overrides the seam cells of `container`; call before anything reads them.
+    explicit AppWiring(state::Container& container, QObject* parent = nullptr);
+    ~AppWiring() override;
+    // Starts the cells that run for the container's whole life (after the overrides of the root).
+    void start();
+
+private:
+    state::Container& m_container;
+    std::unique_ptr<ActivePlaylistAccount> m_account;
+    std::unique_ptr<ReminderChannels> m_reminderChannels;
+};
+
+} // namespace tarvo::app

@@ -1,0 +1,95 @@
+#pragma once
+
+// The program as its app root builds it (container, window, real cells and services) on a
+// profile folder of its own, a keyring of the test's, an Xtream panel on loopback and a local
+// stand-in for the maker's service.
+
+#include "app/startup/AppRoot.h"
+#include "app/startup/StartupFakes.h"
+#include "core/DesktopExit.h"
+#include "core/Preferences.h"
+#include "core/SecureStorage.h"
+#include "core/ServiceAddress.h"
+#include "core/utils/Clock.h"
+#include "fakes/FakeXtreamPanel.h"
+#include "state/app/RepositoryCells.h"
+#include "support/Async.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+namespace tarvo::test {
+
+using namespace Qt::StringLiterals;
+
+class AppRootFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
+        qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
+        DesktopExit::reset();
+        Preferences::setInstance(prefs.get());
+        prefs->setValue(u"seen_disclaimer_v1"_s, true);
+        SerialSecureStorage::setDefaultBackend(keyring);
+        panel.setCredentials("viewer", "secret");
+        // The maker's service is a local fake too (it answers nothing useful).
+        setServiceBaseUrlOverride(QString::fromStdString(service.baseUrl()));
+    }
+    void TearDown() override {
+        root.reset();
+        SerialSecureStorage::setDefaultBackend(nullptr);
+        Preferences::setInstance(nullptr);
+        DesktopExit::reset();
+        setServiceBaseUrlOverride(QString());
+    }
+
+    void start() {
+        root = std::make_unique<app::AppRoot>(std::nullopt);
+        ASSERT_TRUE(root->start());
+        window = qobject_cast<QQuickWindow*>(root->engine()->rootObjects().value(0));
+        ASSERT_NE(window, nullptr);
+    }
+    state::Container& cells() { return *root->container(); }
+    // Adds the panel's line the way the add-playlist screen does and waits for the scaffold.
+    void addPanelPlaylist() {
+        auto repo = cells().read(state::playlistRepositoryProvider);
+        (void)await(repo->addXtream(u"Home"_s, panel.base(), u"viewer"_s, u"secret"_s));
+        ASSERT_TRUE(waitUntil([&] { return shown(u"mainScaffold"_s); }, 20'000)) << "the gate never moved on";
+    }
+    [[nodiscard]] QQuickItem* item(const QString& name) const {
+        for (QQuickItem* i : window->findChildren<QQuickItem*>(name))
+            if (i->isVisible()) return i;
+        return nullptr;
+    }
+    [[nodiscard]] bool shown(const QString& name) const { return item(name) != nullptr; }
+    // The badge text of a bar button ("" without a badge).
+    [[nodiscard]] QString badgeOf(const QString& button) const {
+        QQuickItem* b = item(button);
+        auto* badge = b ? b->findChild<QQuickItem*>(u"navBadge"_s) : nullptr;
+        auto* text = b ? b->findChild<QQuickItem*>(u"navBadgeText"_s) : nullptr;
+        return badge && text && badge->isVisible() ? text->property("text").toString() : QString();
+    }
+    static std::string epochSecondsFromNow(qint64 seconds) {
+        return '"' + std::to_string(Clock::instance().nowSeconds() + seconds) + '"';
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<Preferences> prefs = Preferences::inMemory();
+    std::shared_ptr<FakeSecureBackend> keyring = std::make_shared<FakeSecureBackend>();
+    FakeXtreamPanel panel;
+    FakeHttpServer service;
+    std::unique_ptr<app::AppRoot> root;
+    QQuickWindow* window{nullptr};
+};
+
+} // namespace tarvo::test

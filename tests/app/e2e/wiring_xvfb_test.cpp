@@ -1,0 +1,155 @@
+// The notices and the bell that the app root's wiring brings to the screen, in the window the
+// program opens, driven by keys and by the mouse, with pictures at 1920x1080 and 1280x720.
+#include "app/AppRootFixture.h"
+#include "app/MainWindowSuite.h"
+#include "app/scaffold/overlays/ExpiryNotice.h"
+#include "app/scaffold/overlays/ReminderFlow.h"
+#include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "app/scaffold/overlays/ScaffoldOverlaysState.h"
+#include "state/app/AppCells.h"
+#include "state/notifications/NotificationBadge.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class WiringOnScreen : public AppRootFixture {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
+        AppRootFixture::SetUp();
+    }
+    void show() {
+        start();
+        window->requestActivate();
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed() && window->isActive(); }, 10'000));
+    }
+    [[nodiscard]] QQuickItem* inside(const QString& parent, const QString& name) const {
+        QQuickItem* p = item(parent);
+        if (!p) return nullptr;
+        for (QQuickItem* i : p->findChildren<QQuickItem*>(name))
+            if (i->isVisible()) return i;
+        return nullptr;
+    }
+    [[nodiscard]] bool focused(QQuickItem* target) const {
+        QQuickItem* f = window->activeFocusItem();
+        return target && f && (f == target || target->isAncestorOf(f));
+    }
+    void press(int key) {
+        QTest::keyClick(window, Qt::Key(key));
+        QTest::qWait(80);
+    }
+    void click(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::qWait(120);
+    }
+    // The window at both sizes (it returns to 1280x720).
+    void shots(const QString& name) {
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+            window->resize(size);
+            QTest::qWait(400);
+            const QImage image = window->grabWindow();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(image.save(screenshotDir() + u"/wiring_"_s + name + u"_"_s + QString::number(size.width()) +
+                                   u".png"_s));
+        }
+    }
+    // Moves the focus with one key until `target` holds it.
+    bool walkTo(QQuickItem* target, int key, int limit = 14) {
+        for (int i = 0; i < limit && !focused(target); ++i) press(key);
+        return focused(target);
+    }
+};
+
+// The expired line's notice: Later by keys removes it; at the next start "Free Content" by the
+// mouse turns demo mode on.
+TEST_F(WiringOnScreen, TheExpiryNoticeByKeysAndByMouse) {
+    show();
+    addPanelPlaylist();
+    root.reset();
+    panel.setAccountStatus("Expired");
+    panel.setExpiryJson(epochSecondsFromNow(-86'400));
+
+    show();
+    ASSERT_TRUE(waitUntil([&] { return shown(u"expiryOverlay"_s); }, 20'000));
+    QQuickItem* confirm = inside(u"expiryOverlay"_s, u"updateConfirmBtn"_s);
+    ASSERT_TRUE(waitUntil([&] { return focused(confirm); }, 3'000)) << "the notice's main button takes the focus";
+    shots(u"expiry_notice"_s);
+    QQuickItem* later = inside(u"expiryOverlay"_s, u"overlayLater"_s);
+    ASSERT_TRUE(walkTo(later, Qt::Key_Left, 3));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"expiryOverlay"_s); }, 3'000)) << "Later left the notice up";
+
+    root.reset();
+    app::ExpiryNotice::resetDismissed();
+    show();
+    ASSERT_TRUE(waitUntil([&] { return shown(u"expiryOverlay"_s); }, 20'000));
+    click(inside(u"expiryOverlay"_s, u"overlayExtra"_s));
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::demoModeProvider); }, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"expiryOverlay"_s); }, 3'000));
+    shots(u"expiry_free_content"_s);
+}
+
+// The bell in the top bar: reached along the bar by keys and opened, and clicked with the mouse.
+TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
+    show();
+    addPanelPlaylist();
+    auto database = cells().read(state::appDatabaseProvider);
+    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
+    const qint64 now = Clock::instance().nowSeconds();
+    for (int i = 0; i < 3; ++i)
+        await(database->addReminder(db::RemindersCompanion::insert(u"rem:"_s + QString::number(i) + u":1"_s, profile,
+                                                                   QString::number(i), now - 60, u"Show"_s)));
+    cells().invalidate(state::dueReminderIdsProvider);
+    ASSERT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"3"_s; }, 10'000))
+        << badgeOf(u"navNotifications"_s).toStdString();
+    QQuickItem* bell = item(u"navNotifications"_s);
+    ASSERT_TRUE(walkTo(bell, Qt::Key_Right)) << "the bell is not on the bar's key path";
+    shots(u"bell_focused"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 3'000));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"notificationsPage"_s); }, 3'000));
+    click(item(u"navNotifications"_s));
+    EXPECT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 3'000)) << "a click on the bell opens nothing";
+}
+
+// A due reminder's popup names its channel and offers Watch, Record and Dismiss: Dismiss by keys
+// on the first, by the mouse on the second.
+TEST_F(WiringOnScreen, TheReminderPopupByKeysAndByMouse) {
+    show();
+    addPanelPlaylist();
+    auto database = cells().read(state::appDatabaseProvider);
+    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
+    const qint64 now = Clock::instance().nowSeconds();
+    await(database->addReminder(db::RemindersCompanion::insert(u"rem:5:1"_s, profile, u"5"_s, now - 90, u"Evening news"_s)));
+    await(database->addReminder(db::RemindersCompanion::insert(u"rem:6:1"_s, profile, u"6"_s, now - 30, u"Film club"_s)));
+    auto* overlays = window->findChild<app::ScaffoldOverlaysState*>();
+    ASSERT_NE(overlays, nullptr);
+    app::ReminderFlow* flow = overlays->reminders();
+    app::scaffoldHooks().checkDueReminders();
+
+    ASSERT_TRUE(waitUntil([&] { return flow->popupVisible() && flow->title() == u"Evening news"_s; }, 15'000));
+    EXPECT_EQ(flow->startingLine(), u"Starting now · Channel 5"_s);
+    ASSERT_TRUE(waitUntil([&] { return focused(item(u"reminderWatch"_s)); }, 3'000)) << "Watch is focused first";
+    shots(u"reminder_popup"_s);
+    press(Qt::Key_Right);
+    EXPECT_TRUE(focused(item(u"reminderRecord"_s)));
+    press(Qt::Key_Right);
+    ASSERT_TRUE(focused(item(u"reminderDismiss"_s)));
+    press(Qt::Key_Return);
+
+    ASSERT_TRUE(waitUntil([&] { return flow->popupVisible() && flow->title() == u"Film club"_s; }, 15'000));
+    EXPECT_EQ(flow->startingLine(), u"Starting now · Channel 6"_s);
+    click(item(u"reminderDismiss"_s));
+    EXPECT_TRUE(waitUntil([&] { return !flow->popupShowing(); }, 3'000));
+}
+
+} // namespace
