@@ -41,22 +41,17 @@ protected:
         h.settle(100);
         ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
         ASSERT_NE(ctl, nullptr);
-        ASSERT_TRUE(focusIn("sourceXtream")) << h.focusedName().toStdString();
+        ASSERT_TRUE(h.focusIsIn("sourceXtream")) << h.focusedName().toStdString();
         // The field form under test is the one shown.
         auto* name = h.item(u"fieldName"_s);
         ASSERT_NE(name, nullptr);
         ASSERT_EQ(name->property("buttonForm").toBool(), GetParam());
     }
-    bool focusIn(const char* name) const {
-        QQuickItem* target = h.item(QString::fromLatin1(name));
-        QQuickItem* f = h.focused();
-        return target && f && (f == target || target->isAncestorOf(f));
-    }
     void walk(const std::vector<Step>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             h.press(steps[i].key);
             h.settle(40);
-            ASSERT_TRUE(focusIn(steps[i].focused))
+            ASSERT_TRUE(h.focusIsIn(steps[i].focused))
                 << "step " << i << ": expected " << steps[i].focused << ", focus at " << h.focusedName().toStdString();
             // A field out of view would be focused without the user seeing it.
             const QRectF r = QmlHarness::sceneRect(h.item(QString::fromLatin1(steps[i].focused)));
@@ -113,17 +108,12 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
     h.settle(100);
     auto* ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
     ASSERT_NE(ctl, nullptr);
-    const auto at = [&](const QString& name) {
-        QQuickItem* target = h.item(name);
-        QQuickItem* f = h.focused();
-        return target && f && (f == target || target->isAncestorOf(f));
-    };
-    ASSERT_TRUE(at(u"sourceXtream"_s)) << h.focusedName().toStdString();
+    ASSERT_TRUE(h.focusIsIn(u"sourceXtream"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Up);
-    EXPECT_TRUE(at(u"addPlaylistBack"_s)) << "the title bar's back button is above the chips";
+    EXPECT_TRUE(h.focusIsIn(u"addPlaylistBack"_s)) << "the title bar's back button is above the chips";
     h.press(Qt::Key_Down);
     h.press(Qt::Key_Down);
-    ASSERT_TRUE(at(u"fieldName"_s)) << h.focusedName().toStdString();
+    ASSERT_TRUE(h.focusIsIn(u"fieldName"_s)) << h.focusedName().toStdString();
 
     const struct {
         const char* field;
@@ -133,12 +123,12 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
                    {"fieldUsername", u"viewer"_s},
                    {"fieldPassword", u" se cret "_s}};
     for (const auto& e : entries) {
-        ASSERT_TRUE(at(QString::fromLatin1(e.field))) << e.field << ": focus at " << h.focusedName().toStdString();
+        ASSERT_TRUE(h.focusIsIn(QString::fromLatin1(e.field))) << e.field << ": focus at " << h.focusedName().toStdString();
         typeKeys(h.window(), e.text);
         h.press(Qt::Key_Return);
         h.settle(40);
     }
-    EXPECT_TRUE(at(u"add-playlist-cta"_s)) << h.focusedName().toStdString();
+    EXPECT_TRUE(h.focusIsIn(u"add-playlist-cta"_s)) << h.focusedName().toStdString();
     EXPECT_EQ(ctl->name()->text(), u"Home"_s);
     EXPECT_EQ(ctl->server()->text(), u"http://127.0.0.1:9"_s);
     EXPECT_EQ(ctl->username()->text(), u"viewer"_s);
@@ -147,10 +137,10 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
 
     // Inside a field Left and Right move the cursor, not the focus.
     h.press(Qt::Key_Up);
-    ASSERT_TRUE(at(u"fieldPassword"_s));
+    ASSERT_TRUE(h.focusIsIn(u"fieldPassword"_s));
     h.press(Qt::Key_Left);
     typeKeys(h.window(), u"x"_s);
-    EXPECT_TRUE(at(u"fieldPassword"_s));
+    EXPECT_TRUE(h.focusIsIn(u"fieldPassword"_s));
     EXPECT_EQ(ctl->password()->text(), u" se cretx "_s);
 }
 
