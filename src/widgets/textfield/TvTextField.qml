@@ -115,6 +115,8 @@ FocusScope {
                         anchors.rightMargin: 12
                         verticalAlignment: TextInput.AlignVCenter
                         focus: true
+                        // In the Tab chain like every other control of a form.
+                        activeFocusOnTab: true
                         enabled: field.enabled
                         font: TarvoType.bodyLarge.font
                         color: "white"
@@ -129,6 +131,8 @@ FocusScope {
                             if (field.controller) field.controller.text = text
                             field.notifyChange(text)
                         }
+                        // However focus arrives (arrows, Tab, a click), the whole field shows.
+                        onActiveFocusChanged: if (activeFocus) FocusKit.reveal(field)
                         Component.onCompleted: if (field.autofocus) forceActiveFocus()
                         StyledText {
                             anchors.verticalCenter: parent.verticalCenter

@@ -91,6 +91,22 @@ TEST_P(AddPlaylistKeysTest, TheM3uFormIsWalkedDownAndUpWithTheArrows) {
     });
 }
 
+TEST_P(AddPlaylistKeysTest, TabAndShiftTabWalkEveryControlInReadingOrder) {
+    const char* order[] = {"sourceXtream", "sourceM3u", "fieldName", "fieldServer",
+                           "fieldUsername", "fieldPassword", "add-playlist-cta"};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        h.press(Qt::Key_Tab);
+        h.settle(40);
+        ASSERT_TRUE(h.focusIsIn(order[i])) << "Tab to " << order[i] << ", focus at " << h.focusedName().toStdString();
+    }
+    for (std::size_t i = std::size(order) - 1; i-- > 0;) {
+        h.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        h.settle(40);
+        ASSERT_TRUE(h.focusIsIn(order[i])) << "Shift+Tab to " << order[i] << ", focus at "
+                                           << h.focusedName().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FieldForms, AddPlaylistKeysTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "KeyboardButtons" : "PlainInputs");
