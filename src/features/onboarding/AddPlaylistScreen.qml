@@ -63,6 +63,16 @@ FocusScope {
             event.accepted = true
         }
     }
+    // After a source is chosen the keys go on in the form, never in a field it has just hidden:
+    // the first empty field of the chosen form, or the name when all are filled.
+    function pickType(type) {
+        if (ctl.busy) return
+        ctl.pickType(type)
+        const fields = type === AddPlaylistController.M3u ? [nameField, m3uField, epgField]
+                                                          : [nameField, serverField, userField, passwordField]
+        const open = fields.find((f) => f.controller && f.controller.text.trim() === "")
+        FocusKit.moveFocus(open || nameField)
+    }
     function clearFieldErrors() {
         for (const f of [nameField, serverField, userField, passwordField, m3uField]) f.errorText = ""
     }
@@ -157,14 +167,14 @@ FocusScope {
                         label: "Xtream Codes"
                         selected: ctl.sourceType === AddPlaylistController.Xtream
                         autofocus: true
-                        onSelect: if (!ctl.busy) ctl.pickType(AddPlaylistController.Xtream)
+                        onSelect: screen.pickType(AddPlaylistController.Xtream)
                     }
                     AddPlaylistSourceChip {
                         id: m3uChip
                         objectName: "sourceM3u"
                         label: "M3U URL"
                         selected: ctl.sourceType === AddPlaylistController.M3u
-                        onSelect: if (!ctl.busy) ctl.pickType(AddPlaylistController.M3u)
+                        onSelect: screen.pickType(AddPlaylistController.M3u)
                     }
                 }
                 Item { width: 1; height: 24 }

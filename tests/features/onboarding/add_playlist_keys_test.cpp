@@ -5,6 +5,7 @@
 
 #include "features/onboarding/OnboardingFixture.h"
 #include "support/QmlHarness.h"
+#include "widgets/focus/FocusTree.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,9 @@ TEST_P(AddPlaylistKeysTest, TheM3uFormIsWalkedDownAndUpWithTheArrows) {
     h.press(Qt::Key_Return);
     h.settle(60);
     ASSERT_EQ(ctl->sourceType(), int(AddPlaylistController::M3u));
+    ASSERT_TRUE(h.focusIsIn("fieldName")) << "choosing the source goes on to the form";
     walk({
-        {Qt::Key_Down, "fieldName"},        {Qt::Key_Down, "fieldM3u"},   {Qt::Key_Down, "fieldEpg"},
+        {Qt::Key_Down, "fieldM3u"},   {Qt::Key_Down, "fieldEpg"},
         {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Up, "fieldEpg"},     {Qt::Key_Up, "fieldM3u"},
         {Qt::Key_Up, "fieldName"},
         // Up from the fields enters the chips at the selected one.
@@ -104,6 +106,42 @@ TEST_P(AddPlaylistKeysTest, TabAndShiftTabWalkEveryControlInReadingOrder) {
         h.settle(40);
         ASSERT_TRUE(h.focusIsIn(order[i])) << "Shift+Tab to " << order[i] << ", focus at "
                                            << h.focusedName().toStdString();
+    }
+}
+
+// By keys or by the mouse, and from wherever focus was (a mouse click leaves it in the form),
+// focus lands in the first empty field of the chosen form, which is shown.
+TEST_P(AddPlaylistKeysTest, ChoosingASourceMovesFocusToTheFirstOpenFieldOfItsForm) {
+    const struct {
+        const char* startIn; // focus before the choice
+        const char* chip;
+        bool byMouse;
+        QString name;        // typed before the choice
+        const char* focused; // after it
+    } cases[] = {
+        // In this order: each starts on the form the one before chose.
+        {"fieldServer", "sourceM3u", true, QString(), "fieldName"},
+        {"fieldEpg", "sourceXtream", true, u"Home"_s, "fieldServer"},
+        {"fieldPassword", "sourceM3u", true, u"Home"_s, "fieldM3u"},
+        {"sourceXtream", "sourceXtream", false, QString(), "fieldName"},
+        {"sourceM3u", "sourceM3u", false, QString(), "fieldName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focused);
+        ctl->name()->setText(c.name);
+        ASSERT_TRUE(tarvo::ui::focus::moveFocus(h.item(QString::fromLatin1(c.startIn))));
+        h.settle(40);
+        ASSERT_TRUE(h.focusIsIn(c.startIn));
+        if (c.byMouse) {
+            h.click(h.item(QString::fromLatin1(c.chip)));
+        } else {
+            ASSERT_TRUE(h.focusIsIn(c.chip));
+            h.press(Qt::Key_Return);
+        }
+        h.settle(60);
+        EXPECT_TRUE(h.focusIsIn(c.focused)) << "focus at " << h.focusedName().toStdString();
+        ASSERT_TRUE(h.focused());
+        EXPECT_TRUE(h.focused()->isVisible());
     }
 }
 
