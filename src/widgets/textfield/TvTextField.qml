@@ -3,7 +3,8 @@ import TarvoTV
 
 // A labelled form input. On a TV, or while the built-in keyboard is on, it is a read-only
 // button that opens an editor; otherwise an ordinary editable field. validate() runs the
-// validator on demand (never while typing); the error stays until the next validate().
+// validator on demand (never while typing); the error stays until the next validate(), or until
+// the user changes the text to one that passes.
 FocusScope {
     id: field
 
@@ -39,6 +40,9 @@ FocusScope {
     }
 
     function notifyChange(t) {
+        // A shown message goes as soon as the typed text passes the check; a text that still
+        // fails keeps the message of the last validation.
+        if (errorText !== "" && !(typeof validator === "function" && validator(t))) errorText = ""
         fieldChanged()
         changed(t)
     }

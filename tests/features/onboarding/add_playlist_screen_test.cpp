@@ -77,6 +77,14 @@ TEST_F(AddPlaylistScreenTest, EmptyFieldsShowRequiredAndNothingIsAsked) {
         EXPECT_EQ(fieldError(f), u"Required"_s) << f.toStdString();
     EXPECT_FALSE(ctl->busy());
     EXPECT_EQ(panel.totalHits(), 0);
+
+    // Filling a field takes its message away; the others keep theirs until they are filled.
+    ASSERT_TRUE(h.moveFocusTo(u"fieldServer"_s, Qt::Key_Up));
+    typeInto(u"fieldServer"_s, u"http://127.0.0.1:9"_s);
+    EXPECT_EQ(fieldError(u"fieldServer"_s), QString());
+    for (const QString& f : {u"fieldName"_s, u"fieldUsername"_s, u"fieldPassword"_s})
+        EXPECT_EQ(fieldError(f), u"Required"_s) << f.toStdString();
+    h.shot(u"add_playlist_required_cleared"_s);
 }
 
 TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures) {
