@@ -100,8 +100,14 @@ FocusableBase {
         acceptedButtons: root.hasMoreOptions ? (Qt.LeftButton | Qt.RightButton) : Qt.LeftButton
         onContainsMouseChanged: root.hovered = containsMouse
         onClicked: (mouse) => {
-            if (mouse.button === Qt.RightButton) root.openMoreOptions()
-            else root.activate()
+            if (mouse.button === Qt.RightButton) {
+                root.openMoreOptions()
+                return
+            }
+            // A clicked control takes the keys too, so the arrows go on from where the user
+            // clicked; first, so that a select action that moves focus itself has the last word.
+            root.forceActiveFocus(Qt.MouseFocusReason)
+            root.activate()
         }
         onPressAndHold: (mouse) => {
             if (!root.openMoreOptions()) mouse.accepted = false

@@ -115,6 +115,10 @@ TEST_P(TopNav, TheSectionTabsAreDrawnInReadingOrderAndReachedByKeysAndMouse) {
         h.settle(100);
         EXPECT_EQ(shell->currentTab(), 3);
         EXPECT_TRUE(h.item(u"tabPage3"_s));
+        EXPECT_EQ(h.focusedName(), u"navTab3"_s) << "the clicked tab takes the keys";
+        h.press(forward);
+        h.settle(40);
+        EXPECT_EQ(h.focusedName(), u"navTab4"_s);
     }
 }
 

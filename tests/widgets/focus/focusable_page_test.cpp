@@ -141,11 +141,14 @@ TEST_F(SamplePageTest, MoreOptionsKeysNeedShiftAndAnAction) {
     EXPECT_EQ(pageInt("moreOptions"), options);
 }
 
-TEST_F(SamplePageTest, PointerTapSelectsWithoutFocusAndRightClickOpensMoreOptions) {
+TEST_F(SamplePageTest, PointerTapSelectsAndTakesTheFocusAndRightClickOpensMoreOptions) {
     focusOn(QStringLiteral("btn_play"));
     h.click(control(QStringLiteral("poster_5")));
     EXPECT_EQ(h.root()->property("lastSelected").toString(), QStringLiteral("poster_5"));
-    EXPECT_EQ(h.focusedName(), QStringLiteral("btn_play"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster_5"));
+    h.press(Qt::Key_Right);
+    h.settle(kAnimMs);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster_6")) << "the arrows go on from the clicked control";
     const int before = pageInt("moreOptions");
     h.click(control(QStringLiteral("poster_5")), Qt::RightButton);
     EXPECT_EQ(pageInt("moreOptions") - before, 1);
