@@ -6,6 +6,7 @@
 #include "core/i18n/LocaleController.h"
 #include "features/common/UiContext.h"
 #include "support/QmlHarness.h"
+#include "widgets/navigation/RootNavigator.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,60 @@ TEST_P(TopNav, TheSectionTabsAreDrawnInReadingOrderAndReachedByKeysAndMouse) {
         h.press(forward);
         h.settle(40);
         EXPECT_EQ(h.focusedName(), u"navTab4"_s);
+    }
+}
+
+// The pages the bars open sit on the navigator: each has a back arrow at the reading side's top
+// corner that the mouse and the keys both use.
+TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
+    const QSize size = GetParam();
+    for (const Language& language : {kLanguages[0], kLanguages[1]}) {
+        SCOPED_TRACE(language.code);
+        i18n::LocaleController::instance().setLanguage(QString::fromLatin1(language.code));
+        ScaffoldFixture f{true, false};
+        ui::ScopedAppContainer scope{&f.cells()};
+        QmlHarness h(size);
+        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        h.settle(200);
+        auto* shell = h.object<app::MainScaffoldState>(u"scaffoldState"_s);
+        ASSERT_TRUE(shell);
+        auto* nav = shell->navigator();
+        ASSERT_TRUE(nav);
+        const struct {
+            const char* page;
+            void (app::MainScaffoldState::*open)();
+        } pages[] = {{"favouritesPage", &app::MainScaffoldState::openFavourites},
+                     {"settingsPage", &app::MainScaffoldState::openSettings},
+                     {"watchlistPage", &app::MainScaffoldState::openWatchlist}};
+        for (const auto& p : pages) {
+            SCOPED_TRACE(p.page);
+            for (const bool byMouse : {true, false}) {
+                (shell->*p.open)();
+                h.settle(150);
+                QQuickItem* page = h.item(QString::fromLatin1(p.page));
+                ASSERT_TRUE(page);
+                ASSERT_EQ(nav->depth(), 2);
+                QQuickItem* back = page->findChild<QQuickItem*>(u"pageBack"_s);
+                ASSERT_TRUE(back && back->isVisible());
+                const QRectF r = QmlHarness::sceneRect(back);
+                if (language.rightToLeft) EXPECT_GT(r.left(), size.width() - 100.0);
+                else EXPECT_LT(r.right(), 100.0);
+                EXPECT_LT(r.bottom(), 100.0);
+                if (byMouse) {
+                    if (p.page == std::string("settingsPage"))
+                        h.shot(u"pushed_page_back_%1_%2x%3"_s.arg(QString::fromLatin1(language.code))
+                                   .arg(size.width())
+                                   .arg(size.height()));
+                    h.click(back);
+                } else {
+                    EXPECT_TRUE(h.focusIsIn(u"pageBack"_s)) << "the keys start on it: " << h.focusedName().toStdString();
+                    h.press(Qt::Key_Return);
+                }
+                h.settle(150);
+                EXPECT_EQ(nav->depth(), 1) << (byMouse ? "mouse" : "keys");
+                EXPECT_FALSE(h.item(QString::fromLatin1(p.page)));
+            }
+        }
     }
 }
 
