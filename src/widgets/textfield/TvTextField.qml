@@ -148,6 +148,7 @@ FocusScope {
                     }
                 }
                 StyledText {
+                    objectName: "fieldError"
                     visible: field.errorText !== ""
                     x: 4
                     text: field.errorText
