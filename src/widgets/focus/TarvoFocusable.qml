@@ -19,6 +19,9 @@ FocusableBase {
     property real bottomInset: insets
     // The active palette's accent; the glow uses it at alpha 0.55.
     property color accentColor: TarvoColors.accent
+    // A click also moves the keyboard focus here; off where the keys keep their own place
+    // (the on-screen keyboard, whose clicked keys type without moving the remote's cursor).
+    property bool focusOnClick: true
 
     default property alias content: body.data
 
@@ -106,7 +109,7 @@ FocusableBase {
             }
             // A clicked control takes the keys too, so the arrows go on from where the user
             // clicked; first, so that a select action that moves focus itself has the last word.
-            root.forceActiveFocus(Qt.MouseFocusReason)
+            if (root.focusOnClick) root.forceActiveFocus(Qt.MouseFocusReason)
             root.activate()
         }
         onPressAndHold: (mouse) => {
