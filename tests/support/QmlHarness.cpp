@@ -115,6 +115,20 @@ QString QmlHarness::focusedName() const {
     return {};
 }
 
+bool QmlHarness::focusIsIn(const QString& objectName) const {
+    QQuickItem* target = item(objectName);
+    QQuickItem* f = focused();
+    return target && f && (f == target || target->isAncestorOf(f));
+}
+
+bool QmlHarness::moveFocusTo(const QString& objectName, int key, int limit, int settleMs) {
+    for (int i = 0; i < limit && !focusIsIn(objectName); ++i) {
+        press(key);
+        settle(settleMs);
+    }
+    return focusIsIn(objectName);
+}
+
 QRectF QmlHarness::sceneRect(const QQuickItem* item) {
     if (!item) return {};
     return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));

@@ -47,6 +47,10 @@ public:
     [[nodiscard]] QQuickItem* focused() const;
     // objectName of the focused item, or of its nearest named ancestor ("" when none).
     [[nodiscard]] QString focusedName() const;
+    // Whether the focused item is the named item or lies inside it (a field's inner input counts).
+    [[nodiscard]] bool focusIsIn(const QString& objectName) const;
+    // Presses `key` until focus is inside the named item, at most `limit` times; true when it got there.
+    bool moveFocusTo(const QString& objectName, int key = Qt::Key_Down, int limit = 12, int settleMs = 40);
     // The rectangle of an item in window coordinates.
     [[nodiscard]] static QRectF sceneRect(const QQuickItem* item);
 

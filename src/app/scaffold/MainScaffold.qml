@@ -203,6 +203,12 @@ Item {
                 title: parent.title
                 icon: parent.icon
             }
+            PageBackButton {
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.margins: 16
+                autofocus: true
+            }
         }
     }
 

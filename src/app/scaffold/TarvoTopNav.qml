@@ -45,8 +45,11 @@ Rectangle {
             const order = nav.tabItems.concat([searchButton, notificationsButton, favouritesButton, settingsButton]);
             const focusable = order.filter(item => item && item.visible && item.enabled);
             const at = focusable.findIndex(item => item.activeFocus);
-            event.accepted = at >= 0 && ((event.key === Qt.Key_Left && at === 0)
-                                         || (event.key === Qt.Key_Right && at === focusable.length - 1));
+            // Right to left the first control is at the right end and the last at the left.
+            const towardsStart = keys.LayoutMirroring.enabled ? Qt.Key_Right : Qt.Key_Left;
+            const towardsEnd = keys.LayoutMirroring.enabled ? Qt.Key_Left : Qt.Key_Right;
+            event.accepted = at >= 0 && ((event.key === towardsStart && at === 0)
+                                         || (event.key === towardsEnd && at === focusable.length - 1));
         }
 
         Row {
@@ -56,18 +59,23 @@ Rectangle {
             width: parent.width - 24
 
             TarvoLogo {
+                id: logo
                 anchors.verticalCenter: parent.verticalCenter
                 height: 46
                 label: "TarvoTV"
             }
-            Item { width: 16; height: 1 }
+            Item { id: logoGap; width: 16; height: 1 }
             Item {
                 id: tabArea
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, row.width - x - trailing.implicitWidth)
+                // From the neighbours' widths, not from x: a mirrored row places this item by its
+                // width, so a width taken from x would come out as nothing.
+                width: Math.max(0, row.width - logo.width - logoGap.width - trailing.implicitWidth)
                 height: tabRow.implicitHeight * tabRow.scale
                 Row {
                     id: tabRow
+                    // At the start of the area: its left edge, or its right edge right to left.
+                    x: tabArea.LayoutMirroring.enabled ? tabArea.width - implicitWidth * scale : 0
                     transformOrigin: Item.TopLeft
                     scale: implicitWidth > 0 ? Math.min(1, tabArea.width / implicitWidth) : 1
                     Repeater {

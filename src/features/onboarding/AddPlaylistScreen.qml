@@ -50,45 +50,6 @@ FocusScope {
         else if (top < scroller.contentY) scroller.contentY = Math.max(0, top)
     }
 
-    // The form is one column walked in reading order by Up and Down. On a desktop the fields are
-    // plain text inputs, which neither the tab chain nor the geometric search of the focus kit
-    // sees (and an arrow pressed inside a text input is left alone there), so the screen moves
-    // the focus itself; the same walk serves the TV form, where the fields are buttons.
-    // Each stop lists the controls of one row, the one focus enters first leading.
-    function focusStops() {
-        const xtream = ctl.sourceType !== AddPlaylistController.M3u
-        const stops = []
-        if (screen.showAppBar) stops.push([backButton])
-        stops.push(xtream ? [xtreamChip, m3uChip] : [m3uChip, xtreamChip])
-        stops.push([nameField])
-        if (xtream) stops.push([serverField], [userField], [passwordField])
-        else stops.push([m3uField], [epgField])
-        stops.push([exploreButton], [submitButton], [cancelButton])
-        return stops.filter((row) => row[0].visible && row[0].enabled)
-    }
-    function focusedStop(stops) {
-        return stops.findIndex((row) => row.some((i) => i.activeFocus))
-    }
-    function focusStop(item) {
-        item.forceActiveFocus(Qt.TabFocusReason)
-        // Focusable controls scroll themselves into view; a text field does not.
-        if (item.focused === undefined) reveal(item)
-    }
-    // True when the move was the form's to make (at either end focus stays where it is).
-    function moveAlong(step) {
-        const stops = focusStops()
-        const at = focusedStop(stops)
-        if (at < 0) return false
-        const next = at + step
-        if (next >= 0 && next < stops.length) focusStop(stops[next][0])
-        return true
-    }
-    function moveAcross(step) {
-        if (xtreamChip.activeFocus && step > 0) focusStop(m3uChip)
-        else if (m3uChip.activeFocus && step < 0) focusStop(xtreamChip)
-        // Every other row holds a single control: sideways there is nowhere to go.
-        return focusedStop(focusStops()) >= 0
-    }
     function insideTextInput() {
         for (const f of [nameField, serverField, userField, passwordField, m3uField, epgField])
             if (f.activeFocus && !f.buttonForm) return true
@@ -96,17 +57,21 @@ FocusScope {
     }
     function onFormKey(event) {
         if (event.modifiers & ~Qt.KeypadModifier) return
-        switch (event.key) {
-        case Qt.Key_Up: event.accepted = moveAlong(-1); break
-        case Qt.Key_Down: event.accepted = moveAlong(1); break
-        case Qt.Key_Left: event.accepted = moveAcross(-1); break
-        case Qt.Key_Right: event.accepted = moveAcross(1); break
-        case Qt.Key_Return:
-        case Qt.Key_Enter:
-            // Enter in a typed field is done with it: on to the next control.
-            if (insideTextInput()) event.accepted = moveAlong(1)
-            break
+        // Enter in a typed field is done with it: on to the control below.
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && insideTextInput()) {
+            FocusKit.moveFocusDirectionally(FocusKit.Down)
+            event.accepted = true
         }
+    }
+    // After a source is chosen the keys go on in the form, never in a field it has just hidden:
+    // the first empty field of the chosen form, or the name when all are filled.
+    function pickType(type) {
+        if (ctl.busy) return
+        ctl.pickType(type)
+        const fields = type === AddPlaylistController.M3u ? [nameField, m3uField, epgField]
+                                                          : [nameField, serverField, userField, passwordField]
+        const open = fields.find((f) => f.controller && f.controller.text.trim() === "")
+        FocusKit.moveFocus(open || nameField)
     }
     function clearFieldErrors() {
         for (const f of [nameField, serverField, userField, passwordField, m3uField]) f.errorText = ""
@@ -202,14 +167,14 @@ FocusScope {
                         label: "Xtream Codes"
                         selected: ctl.sourceType === AddPlaylistController.Xtream
                         autofocus: true
-                        onSelect: if (!ctl.busy) ctl.pickType(AddPlaylistController.Xtream)
+                        onSelect: screen.pickType(AddPlaylistController.Xtream)
                     }
                     AddPlaylistSourceChip {
                         id: m3uChip
                         objectName: "sourceM3u"
                         label: Strings.tr("m3u_url")
                         selected: ctl.sourceType === AddPlaylistController.M3u
-                        onSelect: if (!ctl.busy) ctl.pickType(AddPlaylistController.M3u)
+                        onSelect: screen.pickType(AddPlaylistController.M3u)
                     }
                 }
                 Item { width: 1; height: 24 }
@@ -224,6 +189,8 @@ FocusScope {
                     validator: (t) => ctl.requiredError(t)
                     enabled: !ctl.busy
                     glow: true
+                    // Up from the fields enters the chips at the selected one.
+                    KeyNavigation.up: ctl.sourceType === AddPlaylistController.M3u ? m3uChip : xtreamChip
                 }
                 Item { width: 1; height: 16 }
 

@@ -106,9 +106,6 @@ FocusScope {
                     // The selector below is narrower than the field and starts at its left edge,
                     // where a straight-down search would miss it.
                     KeyNavigation.down: styleSegments.itemAt(ctl.useIcon ? 1 : 0)
-                    // The focus kit's search does not see a desktop's plain text inputs, so the
-                    // links into and out of the text fields are drawn here.
-                    KeyNavigation.up: screen.showSkip ? skipButton : null
                 }
                 Item { width: 1; height: 16 }
                 StyledText { text: Strings.tr("avatar_style"); textStyle: TarvoType.titleMedium }
@@ -128,7 +125,6 @@ FocusScope {
                             borderRadius: 20
                             enabled: !ctl.saving
                             onSelect: ctl.useIcon = modelData.icon
-                            KeyNavigation.up: nameField
                             Rectangle {
                                 implicitWidth: Math.max(120, segLabel.implicitWidth + 32)
                                 implicitHeight: 40
@@ -225,7 +221,6 @@ FocusScope {
                     checked: ctl.pinLock
                     enabled: !ctl.saving
                     onToggled: (on) => ctl.pinLock = on
-                    KeyNavigation.down: ctl.pinLock ? pinField : null
                 }
                 Column {
                     visible: ctl.pinLock
@@ -242,8 +237,6 @@ FocusScope {
                         maxLength: 4
                         glow: true
                         enabled: !ctl.saving
-                        KeyNavigation.up: pinSwitch
-                        KeyNavigation.down: saveButton
                     }
                 }
                 Column {
@@ -266,7 +259,6 @@ FocusScope {
                     width: parent.width
                     borderRadius: 24
                     onSelect: if (!ctl.saving) ctl.save()
-                    KeyNavigation.up: ctl.pinLock ? pinField : null
                     Rectangle {
                         implicitWidth: 200
                         implicitHeight: 48

@@ -72,7 +72,10 @@ void DpadRescue::invokeChain(FocusDirection dir) {
         Q_EMIT lost();
         return;
     }
-    if (focus::isInsideTextField(f)) return;
+    // A single-line input keeps Left and Right for its cursor; Up and Down reach here only
+    // because it has no lines to move between, so they go on to the next control.
+    const bool vertical = dir == FocusDirection::Up || dir == FocusDirection::Down;
+    if (focus::isInsideTextField(f) && !(vertical && f->inherits("QQuickTextInput"))) return;
     if (runHandler(dir)) return;
     if (focus::moveFocusDirectionally(w, dir)) return;
     const bool canStillHold = f->isVisible() && f->isEnabled() && f->hasActiveFocus() && f->window() == w;

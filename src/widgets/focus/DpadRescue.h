@@ -15,8 +15,9 @@ namespace tarvo::ui {
 // KeyNavigation links and any nearer key handler go first (Qt delivers to them before the key
 // bubbles up here), then the screen's handler for that direction, then the geometric search,
 // then focus stays put; `lost` is raised when no control holds focus or the focused one can no
-// longer take it. It is a focus scope, so when a focused control disappears focus falls back
-// onto this item and the next arrow reaches `lost`.
+// longer take it. Inside a text field the arrows stay with the field, except Up and Down that a
+// single-line input passes on (it has no lines to move between). It is a focus scope, so when a
+// focused control disappears focus falls back onto this item and the next arrow reaches `lost`.
 class DpadRescue : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT

@@ -1,6 +1,8 @@
 #include "FocusKit.h"
 
 #include "FocusTree.h"
+#include "FocusableBase.h"
+#include "ScrollReveal.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,6 +30,13 @@ QVariant FocusKit::focusRect(QQuickItem* item) const {
 bool FocusKit::moveFocusDirectionally(int direction) const {
     if (direction < 0 || direction > 3) return false;
     return focus::moveFocusDirectionally(focus::inputWindow(), FocusDirection(direction));
+}
+
+void FocusKit::reveal(QQuickItem* item) const {
+    if (!item || !(item->width() > 0) || !(item->height() > 0)) return;
+    const double m = FocusableBase::kRevealMarginPx;
+    reveal::ensureVisible(item, QRectF(0, 0, item->width(), item->height()).adjusted(-m, -m, m, m),
+                          reveal::Policy::Minimal, FocusableBase::kRevealMs);
 }
 
 bool FocusKit::atChipContentTopOf(QQuickItem* content) {

@@ -28,6 +28,9 @@ public:
     // A rect in window coordinates, or undefined before the item is laid out.
     Q_INVOKABLE QVariant focusRect(QQuickItem* item) const;
     Q_INVOKABLE bool moveFocusDirectionally(int direction) const;
+    // Scrolls the enclosing scroll views until the item shows with the margin a focused control
+    // keeps, as a focusable control does for itself (text inputs do not).
+    Q_INVOKABLE void reveal(QQuickItem* item) const;
 
     // Up under a chip bar: inside the content first, at its top to the selected chip.
     // `event` is the key event handed to Keys.onPressed. True when handled.

@@ -18,6 +18,14 @@ bool isTextEditor(const QQuickItem* item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
+bool isEditableText(const QQuickItem* item) {
+    return isTextEditor(item) && !item->property("readOnly").toBool();
+}
+
+bool takesKeyboardFocus(const QQuickItem* item) {
+    return item && (item->activeFocusOnTab() || isEditableText(item));
+}
+
 bool isInsideTextField(const QQuickItem* item) {
     for (const QQuickItem* it = item; it; it = it->parentItem())
         if (isTextEditor(it)) return true;
@@ -33,7 +41,7 @@ bool ancestorsAllowFocus(const QQuickItem* item) {
 }
 
 bool isCandidate(const QQuickItem* item) {
-    return item && item->window() && !isFocusScope(item) && item->activeFocusOnTab() && item->isEnabled() &&
+    return item && item->window() && !isFocusScope(item) && takesKeyboardFocus(item) && item->isEnabled() &&
            item->isVisible() && ancestorsAllowFocus(item);
 }
 
@@ -44,7 +52,7 @@ void walk(QQuickItem* node, std::vector<QQuickItem*>& out) {
         if (!child->isVisible() || !child->isEnabled()) continue;
         if (const auto* route = qobject_cast<const NavRoute*>(child); route && !route->descendantsFocusable())
             continue;
-        if (!isFocusScope(child) && child->activeFocusOnTab()) out.push_back(child);
+        if (!isFocusScope(child) && takesKeyboardFocus(child)) out.push_back(child);
         walk(child, out);
     }
 }

@@ -16,12 +16,17 @@ namespace tarvo::ui {
 // Questions about the live Qt Quick item tree that the focus helpers share.
 //
 // An item is focusable for our purposes when it opts into keyboard traversal
-// (activeFocusOnTab), is effectively enabled and visible, is not itself a focus scope, and no
-// enclosing route has switched its descendants off (pages under a dialog, see NavRoute).
+// (activeFocusOnTab) or is an editable text input, is effectively enabled and visible, is not
+// itself a focus scope, and no enclosing route has switched its descendants off (pages under a
+// dialog, see NavRoute).
 namespace focus {
 
 [[nodiscard]] bool isFocusScope(const QQuickItem* item);
 [[nodiscard]] bool isTextEditor(const QQuickItem* item);
+// A text input or editor that the user can type into (not read-only).
+[[nodiscard]] bool isEditableText(const QQuickItem* item);
+// Opts into keyboard traversal, or takes typed text (inputs leave activeFocusOnTab off by default).
+[[nodiscard]] bool takesKeyboardFocus(const QQuickItem* item);
 // The item itself or one of its ancestors edits text.
 [[nodiscard]] bool isInsideTextField(const QQuickItem* item);
 [[nodiscard]] bool ancestorsAllowFocus(const QQuickItem* item);

@@ -19,6 +19,9 @@ FocusableBase {
     property real bottomInset: insets
     // The active palette's accent; the glow uses it at alpha 0.55.
     property color accentColor: TarvoColors.accent
+    // A click also moves the keyboard focus here; off where the keys keep their own place
+    // (the on-screen keyboard, whose clicked keys type without moving the remote's cursor).
+    property bool focusOnClick: true
 
     default property alias content: body.data
 
@@ -100,8 +103,14 @@ FocusableBase {
         acceptedButtons: root.hasMoreOptions ? (Qt.LeftButton | Qt.RightButton) : Qt.LeftButton
         onContainsMouseChanged: root.hovered = containsMouse
         onClicked: (mouse) => {
-            if (mouse.button === Qt.RightButton) root.openMoreOptions()
-            else root.activate()
+            if (mouse.button === Qt.RightButton) {
+                root.openMoreOptions()
+                return
+            }
+            // A clicked control takes the keys too, so the arrows go on from where the user
+            // clicked; first, so that a select action that moves focus itself has the last word.
+            if (root.focusOnClick) root.forceActiveFocus(Qt.MouseFocusReason)
+            root.activate()
         }
         onPressAndHold: (mouse) => {
             if (!root.openMoreOptions()) mouse.accepted = false

@@ -23,6 +23,8 @@ TarvoFocusable {
     height: unit
     borderRadius: 4
     glow: false
+    // Typing with the mouse leaves the key focus where the arrows put it.
+    focusOnClick: false
 
     // A click does not move focus, so the model is told whether the press came by focus.
     onSelect: model.press(rowId, keyData.column, key.activeFocus)

@@ -119,6 +119,8 @@ Item {
             const page = nav.push(Qt.resolvedUrl("AddPlaylistScreen.qml"), { showAppBar: true })
             if (!page) return
             page.done.connect(function() { nav.pop() })
+            // The title bar's back arrow leaves the page the way the back keys do.
+            page.back.connect(function() { nav.maybePop() })
             // The choice counts once the page has gone (and only while the chip is still here).
             const pushedDepth = nav.depth
             const watcher = function() {

@@ -3,7 +3,8 @@ import TarvoTV
 
 // A labelled form input. On a TV, or while the built-in keyboard is on, it is a read-only
 // button that opens an editor; otherwise an ordinary editable field. validate() runs the
-// validator on demand (never while typing); the error stays until the next validate().
+// validator on demand (never while typing); the error stays until the next validate(), or until
+// the user changes the text to one that passes.
 FocusScope {
     id: field
 
@@ -39,6 +40,9 @@ FocusScope {
     }
 
     function notifyChange(t) {
+        // A shown message goes as soon as the typed text passes the check; a text that still
+        // fails keeps the message of the last validation.
+        if (errorText !== "" && !(typeof validator === "function" && validator(t))) errorText = ""
         fieldChanged()
         changed(t)
     }
@@ -115,6 +119,8 @@ FocusScope {
                         anchors.rightMargin: 12
                         verticalAlignment: TextInput.AlignVCenter
                         focus: true
+                        // In the Tab chain like every other control of a form.
+                        activeFocusOnTab: true
                         enabled: field.enabled
                         font: TarvoType.bodyLarge.font
                         color: "white"
@@ -129,6 +135,8 @@ FocusScope {
                             if (field.controller) field.controller.text = text
                             field.notifyChange(text)
                         }
+                        // However focus arrives (arrows, Tab, a click), the whole field shows.
+                        onActiveFocusChanged: if (activeFocus) FocusKit.reveal(field)
                         Component.onCompleted: if (field.autofocus) forceActiveFocus()
                         StyledText {
                             anchors.verticalCenter: parent.verticalCenter
@@ -140,6 +148,7 @@ FocusScope {
                     }
                 }
                 StyledText {
+                    objectName: "fieldError"
                     visible: field.errorText !== ""
                     x: 4
                     text: field.errorText

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <iostream>
 
 using namespace tarvo;
@@ -71,7 +72,15 @@ protected:
         const auto all = window->findChildren<QQuickItem*>(name);
         for (QQuickItem* i : all)
             if (i->window() == window && i->isVisible()) return i;
-        return nullptr;
+        // Delegates (the bar's tabs) hang in the item tree only.
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* node) -> QQuickItem* {
+            for (QQuickItem* child : node->childItems()) {
+                if (child->objectName() == name && child->isVisible()) return child;
+                if (QQuickItem* hit = walk(child)) return hit;
+            }
+            return nullptr;
+        };
+        return walk(window->contentItem());
     }
     bool shows(const QString& name, int ms = 20'000) const {
         return waitUntil([&] { return item(name) != nullptr; }, ms);
@@ -246,6 +255,61 @@ TEST_F(FirstRun, TheFormFieldsTakeTheFocusFromTheKeys) {
     EXPECT_EQ(fieldText("server"), u"http://127.0.0.1:9"_s);
     // And the arrows go on from where focus went.
     ASSERT_TRUE(moveTo(u"fieldUsername"_s));
+}
+
+} // namespace
+
+namespace {
+
+// The main scaffold of the program as it starts, turned right to left the way a right-to-left
+// language turns it (the application's direction): the top bar's section tabs are drawn in
+// mirrored order, the arrows walk them from the right and a click chooses one, at both sizes.
+TEST_F(FirstRun, RightToLeftTheTopBarsTabsAreDrawnMirroredAndReachable) {
+    FakeXtreamPanel panel;
+    panel.setCredentials("viewer", "secret");
+    passTheNotice();
+    typeInto(u"fieldName"_s, u"Home"_s);
+    typeInto(u"fieldServer"_s, panel.base());
+    typeInto(u"fieldUsername"_s, u"viewer"_s);
+    typeInto(u"fieldPassword"_s, u"secret"_s);
+    ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"navTab0"_s, 30'000)) << "the main scaffold's bar never showed";
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    struct RestoreDirection {
+        ~RestoreDirection() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle(300);
+        double previousLeft = size.width() + 1.0;
+        for (int i = 0; i < 6; ++i) {
+            QQuickItem* tab = item(u"navTab%1"_s.arg(i));
+            ASSERT_TRUE(tab) << "tab " << i;
+            const QRectF r = tab->mapRectToScene(QRectF(0, 0, tab->width(), tab->height()));
+            EXPECT_GT(r.width(), 40) << "tab " << i;
+            EXPECT_GE(r.left(), 0) << "tab " << i;
+            EXPECT_LE(r.right(), previousLeft + 1) << "tab " << i << " lies left of the one before";
+            previousLeft = r.left();
+        }
+        ASSERT_TRUE(moveTo(u"navTab0"_s, Qt::Key_Right, 6));
+        press(Qt::Key_Right);
+        EXPECT_TRUE(focusIn(u"navTab0"_s)) << "nothing right of Home: " << focusPath().toStdString();
+        press(Qt::Key_Left);
+        EXPECT_TRUE(focusIn(u"navTab1"_s)) << focusPath().toStdString();
+        QQuickItem* movies = item(u"navTab2"_s);
+        ASSERT_TRUE(movies);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          movies->mapToScene(QPointF(movies->width() / 2, movies->height() / 2)).toPoint());
+        settle(150);
+        EXPECT_TRUE(focusIn(u"navTab2"_s)) << "the clicked tab takes the keys: " << focusPath().toStdString();
+        EXPECT_TRUE(item(u"tabPage2"_s)) << "Movies is shown";
+        shot(u"10_rtl_scaffold_%1x%2"_s.arg(size.width()).arg(size.height()));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          item(u"navTab0"_s)->mapToScene(QPointF(10, 10)).toPoint());
+        settle(150);
+    }
 }
 
 } // namespace

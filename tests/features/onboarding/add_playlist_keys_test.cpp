@@ -5,6 +5,7 @@
 
 #include "features/onboarding/OnboardingFixture.h"
 #include "support/QmlHarness.h"
+#include "widgets/focus/FocusTree.h"
 
 #include <gtest/gtest.h>
 
@@ -41,22 +42,17 @@ protected:
         h.settle(100);
         ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
         ASSERT_NE(ctl, nullptr);
-        ASSERT_TRUE(focusIn("sourceXtream")) << h.focusedName().toStdString();
+        ASSERT_TRUE(h.focusIsIn("sourceXtream")) << h.focusedName().toStdString();
         // The field form under test is the one shown.
         auto* name = h.item(u"fieldName"_s);
         ASSERT_NE(name, nullptr);
         ASSERT_EQ(name->property("buttonForm").toBool(), GetParam());
     }
-    bool focusIn(const char* name) const {
-        QQuickItem* target = h.item(QString::fromLatin1(name));
-        QQuickItem* f = h.focused();
-        return target && f && (f == target || target->isAncestorOf(f));
-    }
     void walk(const std::vector<Step>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             h.press(steps[i].key);
             h.settle(40);
-            ASSERT_TRUE(focusIn(steps[i].focused))
+            ASSERT_TRUE(h.focusIsIn(steps[i].focused))
                 << "step " << i << ": expected " << steps[i].focused << ", focus at " << h.focusedName().toStdString();
             // A field out of view would be focused without the user seeing it.
             const QRectF r = QmlHarness::sceneRect(h.item(QString::fromLatin1(steps[i].focused)));
@@ -87,13 +83,66 @@ TEST_P(AddPlaylistKeysTest, TheM3uFormIsWalkedDownAndUpWithTheArrows) {
     h.press(Qt::Key_Return);
     h.settle(60);
     ASSERT_EQ(ctl->sourceType(), int(AddPlaylistController::M3u));
+    ASSERT_TRUE(h.focusIsIn("fieldName")) << "choosing the source goes on to the form";
     walk({
-        {Qt::Key_Down, "fieldName"},        {Qt::Key_Down, "fieldM3u"},   {Qt::Key_Down, "fieldEpg"},
+        {Qt::Key_Down, "fieldM3u"},   {Qt::Key_Down, "fieldEpg"},
         {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Up, "fieldEpg"},     {Qt::Key_Up, "fieldM3u"},
         {Qt::Key_Up, "fieldName"},
         // Up from the fields enters the chips at the selected one.
         {Qt::Key_Up, "sourceM3u"},          {Qt::Key_Left, "sourceXtream"}, {Qt::Key_Down, "fieldName"},
     });
+}
+
+TEST_P(AddPlaylistKeysTest, TabAndShiftTabWalkEveryControlInReadingOrder) {
+    const char* order[] = {"sourceXtream", "sourceM3u", "fieldName", "fieldServer",
+                           "fieldUsername", "fieldPassword", "add-playlist-cta"};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        h.press(Qt::Key_Tab);
+        h.settle(40);
+        ASSERT_TRUE(h.focusIsIn(order[i])) << "Tab to " << order[i] << ", focus at " << h.focusedName().toStdString();
+    }
+    for (std::size_t i = std::size(order) - 1; i-- > 0;) {
+        h.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        h.settle(40);
+        ASSERT_TRUE(h.focusIsIn(order[i])) << "Shift+Tab to " << order[i] << ", focus at "
+                                           << h.focusedName().toStdString();
+    }
+}
+
+// By keys or by the mouse, and from wherever focus was (a mouse click leaves it in the form),
+// focus lands in the first empty field of the chosen form, which is shown.
+TEST_P(AddPlaylistKeysTest, ChoosingASourceMovesFocusToTheFirstOpenFieldOfItsForm) {
+    const struct {
+        const char* startIn; // focus before the choice
+        const char* chip;
+        bool byMouse;
+        QString name;        // typed before the choice
+        const char* focused; // after it
+    } cases[] = {
+        // In this order: each starts on the form the one before chose.
+        {"fieldServer", "sourceM3u", true, QString(), "fieldName"},
+        {"fieldEpg", "sourceXtream", true, u"Home"_s, "fieldServer"},
+        {"fieldPassword", "sourceM3u", true, u"Home"_s, "fieldM3u"},
+        {"sourceXtream", "sourceXtream", false, QString(), "fieldName"},
+        {"sourceM3u", "sourceM3u", false, QString(), "fieldName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focused);
+        ctl->name()->setText(c.name);
+        ASSERT_TRUE(tarvo::ui::focus::moveFocus(h.item(QString::fromLatin1(c.startIn))));
+        h.settle(40);
+        ASSERT_TRUE(h.focusIsIn(c.startIn));
+        if (c.byMouse) {
+            h.click(h.item(QString::fromLatin1(c.chip)));
+        } else {
+            ASSERT_TRUE(h.focusIsIn(c.chip));
+            h.press(Qt::Key_Return);
+        }
+        h.settle(60);
+        EXPECT_TRUE(h.focusIsIn(c.focused)) << "focus at " << h.focusedName().toStdString();
+        ASSERT_TRUE(h.focused());
+        EXPECT_TRUE(h.focused()->isVisible());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FieldForms, AddPlaylistKeysTest, ::testing::Values(false, true),
@@ -113,17 +162,12 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
     h.settle(100);
     auto* ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
     ASSERT_NE(ctl, nullptr);
-    const auto at = [&](const QString& name) {
-        QQuickItem* target = h.item(name);
-        QQuickItem* f = h.focused();
-        return target && f && (f == target || target->isAncestorOf(f));
-    };
-    ASSERT_TRUE(at(u"sourceXtream"_s)) << h.focusedName().toStdString();
+    ASSERT_TRUE(h.focusIsIn(u"sourceXtream"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Up);
-    EXPECT_TRUE(at(u"addPlaylistBack"_s)) << "the title bar's back button is above the chips";
+    EXPECT_TRUE(h.focusIsIn(u"addPlaylistBack"_s)) << "the title bar's back button is above the chips";
     h.press(Qt::Key_Down);
     h.press(Qt::Key_Down);
-    ASSERT_TRUE(at(u"fieldName"_s)) << h.focusedName().toStdString();
+    ASSERT_TRUE(h.focusIsIn(u"fieldName"_s)) << h.focusedName().toStdString();
 
     const struct {
         const char* field;
@@ -133,12 +177,12 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
                    {"fieldUsername", u"viewer"_s},
                    {"fieldPassword", u" se cret "_s}};
     for (const auto& e : entries) {
-        ASSERT_TRUE(at(QString::fromLatin1(e.field))) << e.field << ": focus at " << h.focusedName().toStdString();
+        ASSERT_TRUE(h.focusIsIn(QString::fromLatin1(e.field))) << e.field << ": focus at " << h.focusedName().toStdString();
         typeKeys(h.window(), e.text);
         h.press(Qt::Key_Return);
         h.settle(40);
     }
-    EXPECT_TRUE(at(u"add-playlist-cta"_s)) << h.focusedName().toStdString();
+    EXPECT_TRUE(h.focusIsIn(u"add-playlist-cta"_s)) << h.focusedName().toStdString();
     EXPECT_EQ(ctl->name()->text(), u"Home"_s);
     EXPECT_EQ(ctl->server()->text(), u"http://127.0.0.1:9"_s);
     EXPECT_EQ(ctl->username()->text(), u"viewer"_s);
@@ -147,10 +191,10 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
 
     // Inside a field Left and Right move the cursor, not the focus.
     h.press(Qt::Key_Up);
-    ASSERT_TRUE(at(u"fieldPassword"_s));
+    ASSERT_TRUE(h.focusIsIn(u"fieldPassword"_s));
     h.press(Qt::Key_Left);
     typeKeys(h.window(), u"x"_s);
-    EXPECT_TRUE(at(u"fieldPassword"_s));
+    EXPECT_TRUE(h.focusIsIn(u"fieldPassword"_s));
     EXPECT_EQ(ctl->password()->text(), u" se cretx "_s);
 }
 

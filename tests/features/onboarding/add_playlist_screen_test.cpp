@@ -31,22 +31,9 @@ protected:
         ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
         ASSERT_NE(ctl, nullptr);
     }
-    bool focusIn(const QString& name) const {
-        QQuickItem* target = h.item(name);
-        QQuickItem* f = h.focused();
-        return target && f && (f == target || target->isAncestorOf(f));
-    }
-    // Presses `key` until focus is inside `name` (at most `limit` times).
-    bool moveTo(const QString& name, int key = Qt::Key_Down, int limit = 12) {
-        for (int i = 0; i < limit && !focusIn(name); ++i) {
-            h.press(key);
-            h.settle(40);
-        }
-        return focusIn(name);
-    }
     // Opens the field's keyboard, types and closes it.
     void typeInto(const QString& field, const QString& text) {
-        ASSERT_TRUE(moveTo(field)) << field.toStdString() << " never focused; at " << h.focusedName().toStdString();
+        ASSERT_TRUE(h.moveFocusTo(field)) << field.toStdString() << " never focused; at " << h.focusedName().toStdString();
         h.press(Qt::Key_Return);
         h.settle(80);
         ASSERT_NE(h.item(u"tvKeyboardSheet"_s), nullptr);
@@ -67,7 +54,7 @@ protected:
 };
 
 TEST_F(AddPlaylistScreenTest, FocusStartsOnXtreamAndTheChipsSwitchTheForm) {
-    EXPECT_TRUE(focusIn(u"sourceXtream"_s)) << h.focusedName().toStdString();
+    EXPECT_TRUE(h.focusIsIn(u"sourceXtream"_s)) << h.focusedName().toStdString();
     EXPECT_TRUE(h.item(u"fieldServer"_s)->isVisible());
     EXPECT_EQ(h.item(u"add-playlist-cta"_s)->findChild<QQuickItem*>(u"primaryButtonLabel"_s)->property("text"),
               u"Connect"_s);
@@ -83,13 +70,21 @@ TEST_F(AddPlaylistScreenTest, FocusStartsOnXtreamAndTheChipsSwitchTheForm) {
 }
 
 TEST_F(AddPlaylistScreenTest, EmptyFieldsShowRequiredAndNothingIsAsked) {
-    ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"add-playlist-cta"_s));
     h.press(Qt::Key_Return);
     h.settle(60);
     for (const QString& f : {u"fieldName"_s, u"fieldServer"_s, u"fieldUsername"_s, u"fieldPassword"_s})
         EXPECT_EQ(fieldError(f), u"Required"_s) << f.toStdString();
     EXPECT_FALSE(ctl->busy());
     EXPECT_EQ(panel.totalHits(), 0);
+
+    // Filling a field takes its message away; the others keep theirs until they are filled.
+    ASSERT_TRUE(h.moveFocusTo(u"fieldServer"_s, Qt::Key_Up));
+    typeInto(u"fieldServer"_s, u"http://127.0.0.1:9"_s);
+    EXPECT_EQ(fieldError(u"fieldServer"_s), QString());
+    for (const QString& f : {u"fieldName"_s, u"fieldUsername"_s, u"fieldPassword"_s})
+        EXPECT_EQ(fieldError(f), u"Required"_s) << f.toStdString();
+    h.shot(u"add_playlist_required_cleared"_s);
 }
 
 TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures) {
@@ -101,13 +96,13 @@ TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures)
     typeInto(u"fieldPassword"_s, u"secret"_s);
     EXPECT_EQ(ctl->name()->text(), u"Home"_s);
     EXPECT_EQ(ctl->password()->text(), u"secret"_s);
-    ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"add-playlist-cta"_s));
     h.press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !ctl->errorText().isEmpty(); }, 20'000));
     h.settle(150);
     EXPECT_TRUE(h.item(u"addPlaylistError"_s)->isVisible());
     EXPECT_TRUE(h.item(u"freeFeaturesOffer"_s)->isVisible());
-    EXPECT_TRUE(focusIn(u"add-playlist-cta"_s)) << "focus returns to the main button";
+    EXPECT_TRUE(h.focusIsIn(u"add-playlist-cta"_s)) << "focus returns to the main button";
     const QRectF cta = QmlHarness::sceneRect(h.item(u"add-playlist-cta"_s));
     EXPECT_GE(cta.top(), 0);
     EXPECT_LE(cta.bottom(), 720) << "the main button is scrolled into view below the message";
@@ -115,7 +110,7 @@ TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures)
 
     h.press(Qt::Key_Up);
     h.settle(40);
-    ASSERT_TRUE(focusIn(u"exploreFree"_s)) << h.focusedName().toStdString();
+    ASSERT_TRUE(h.focusIsIn(u"exploreFree"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     EXPECT_TRUE(fx.container->read(state::demoModeProvider));
     EXPECT_EQ(done.size(), 1);
@@ -127,7 +122,7 @@ TEST_F(AddPlaylistScreenTest, CancelWhileBusyGivesTheFormBack) {
     ctl->server()->setText(panel.base());
     ctl->username()->setText(u"viewer"_s);
     ctl->password()->setText(u"secret"_s);
-    ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"add-playlist-cta"_s));
     h.press(Qt::Key_Return);
     h.settle(80);
     ASSERT_TRUE(ctl->busy());
@@ -136,12 +131,12 @@ TEST_F(AddPlaylistScreenTest, CancelWhileBusyGivesTheFormBack) {
     h.shot(u"add_playlist_busy"_s);
     h.press(Qt::Key_Return);
     EXPECT_TRUE(ctl->busy()) << "the busy main button does nothing";
-    ASSERT_TRUE(moveTo(u"addPlaylistCancel"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"addPlaylistCancel"_s));
     h.press(Qt::Key_Return);
     h.settle(80);
     EXPECT_FALSE(ctl->busy());
     EXPECT_TRUE(h.item(u"fieldName"_s)->isEnabled());
-    EXPECT_TRUE(focusIn(u"add-playlist-cta"_s));
+    EXPECT_TRUE(h.focusIsIn(u"add-playlist-cta"_s));
 }
 
 } // namespace

@@ -36,18 +36,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return ctl->ready(); }));
         h.settle(100);
         ASSERT_EQ(h.item(u"profileName"_s)->property("buttonForm").toBool(), GetParam());
-        ASSERT_TRUE(focusIn("profileName")) << h.focusedName().toStdString();
-    }
-    bool focusIn(const char* name) const {
-        QQuickItem* target = h.item(QString::fromLatin1(name));
-        QQuickItem* f = h.focused();
-        return target && f && (f == target || target->isAncestorOf(f));
+        ASSERT_TRUE(h.focusIsIn("profileName")) << h.focusedName().toStdString();
     }
     void walk(const std::vector<Step>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             h.press(steps[i].key);
             h.settle(40);
-            ASSERT_TRUE(focusIn(steps[i].focused))
+            ASSERT_TRUE(h.focusIsIn(steps[i].focused))
                 << "step " << i << ": expected " << steps[i].focused << ", focus at " << h.focusedName().toStdString();
         }
     }
@@ -61,11 +56,7 @@ TEST_P(CreateProfileKeysTest, TheNameAndPinFieldsAreReachedAndLeftWithTheArrows)
     walk({{Qt::Key_Up, "profileSkip"}, {Qt::Key_Down, "profileName"}, {Qt::Key_Down, "styleLetter"},
           {Qt::Key_Up, "profileName"}});
     // Down to the lock switch, turn it on, then through the PIN field to the save button and back.
-    for (int i = 0; i < 12 && !focusIn("pinSwitch"); ++i) {
-        h.press(Qt::Key_Down);
-        h.settle(40);
-    }
-    ASSERT_TRUE(focusIn("pinSwitch")) << h.focusedName().toStdString();
+    ASSERT_TRUE(h.moveFocusTo("pinSwitch")) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     h.settle(60);
     ASSERT_TRUE(ctl->pinLock());

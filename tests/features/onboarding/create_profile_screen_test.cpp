@@ -29,18 +29,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return ctl->ready(); }));
         h.settle(100);
     }
-    bool focusIn(const QString& name) const {
-        QQuickItem* target = h.item(name);
-        QQuickItem* f = h.focused();
-        return target && f && (f == target || target->isAncestorOf(f));
-    }
-    bool moveTo(const QString& name, int key = Qt::Key_Down, int limit = 12) {
-        for (int i = 0; i < limit && !focusIn(name); ++i) {
-            h.press(key);
-            h.settle(40);
-        }
-        return focusIn(name);
-    }
     QString previewLetter() const {
         return h.item(u"avatarPreview"_s)->findChild<QQuickItem*>(u"avatarLetter"_s)->property("text").toString();
     }
@@ -51,7 +39,7 @@ protected:
 };
 
 TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
-    EXPECT_TRUE(focusIn(u"profileName"_s)) << h.focusedName().toStdString();
+    EXPECT_TRUE(h.focusIsIn(u"profileName"_s)) << h.focusedName().toStdString();
     EXPECT_EQ(previewLetter(), u"?"_s);
     h.press(Qt::Key_Return);
     h.settle(80);
@@ -65,18 +53,18 @@ TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
     h.shot(u"create_profile_letter"_s);
 
     EXPECT_FALSE(h.item(u"iconPicker"_s)->isVisible());
-    ASSERT_TRUE(moveTo(u"styleLetter"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"styleLetter"_s));
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
     h.settle(60);
     EXPECT_TRUE(ctl->useIcon());
     EXPECT_TRUE(h.item(u"iconPicker"_s)->isVisible());
-    ASSERT_TRUE(moveTo(u"iconPicker"_s));
-    ASSERT_TRUE(moveTo(u"icon_star"_s, Qt::Key_Left)) << "the first icon starts the rows";
+    ASSERT_TRUE(h.moveFocusTo(u"iconPicker"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"icon_star"_s, Qt::Key_Left)) << "the first icon starts the rows";
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
-    ASSERT_TRUE(moveTo(u"colourPicker"_s));
-    ASSERT_TRUE(moveTo(u"colour_0"_s, Qt::Key_Left));
+    ASSERT_TRUE(h.moveFocusTo(u"colourPicker"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"colour_0"_s, Qt::Key_Left));
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
@@ -85,7 +73,7 @@ TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
     h.shot(u"create_profile_icon"_s);
 
     QSignalSpy saved(ctl, &CreateProfileController::saved);
-    ASSERT_TRUE(moveTo(u"profileSave"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"profileSave"_s));
     h.press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return saved.size() == 1; }));
     EXPECT_EQ(saved.at(0).at(0).toString(), u"default"_s);
@@ -98,13 +86,13 @@ TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
 TEST_F(CreateProfileScreenTest, PinFieldShowsWithTheLockAndAShortPinIsRefused) {
     EXPECT_FALSE(h.item(u"profilePin"_s)->isVisible());
     ctl->name()->setText(u"Jo"_s);
-    ASSERT_TRUE(moveTo(u"pinSwitch"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"pinSwitch"_s));
     h.press(Qt::Key_Return);
     h.settle(60);
     EXPECT_TRUE(ctl->pinLock());
     EXPECT_TRUE(h.item(u"profilePin"_s)->isVisible());
     ctl->pin()->setText(u"123"_s);
-    ASSERT_TRUE(moveTo(u"profileSave"_s));
+    ASSERT_TRUE(h.moveFocusTo(u"profileSave"_s));
     h.press(Qt::Key_Return);
     h.settle(60);
     EXPECT_TRUE(h.item(u"profileError"_s)->isVisible());
@@ -114,7 +102,7 @@ TEST_F(CreateProfileScreenTest, PinFieldShowsWithTheLockAndAShortPinIsRefused) {
 
 TEST_F(CreateProfileScreenTest, SkipIsOfferedAndReported) {
     QSignalSpy skipped(h.root(), SIGNAL(skipped()));
-    ASSERT_TRUE(moveTo(u"profileSkip"_s, Qt::Key_Up));
+    ASSERT_TRUE(h.moveFocusTo(u"profileSkip"_s, Qt::Key_Up));
     h.press(Qt::Key_Return);
     EXPECT_EQ(skipped.size(), 1);
 }

@@ -141,11 +141,14 @@ TEST_F(SamplePageTest, MoreOptionsKeysNeedShiftAndAnAction) {
     EXPECT_EQ(pageInt("moreOptions"), options);
 }
 
-TEST_F(SamplePageTest, PointerTapSelectsWithoutFocusAndRightClickOpensMoreOptions) {
+TEST_F(SamplePageTest, PointerTapSelectsAndTakesTheFocusAndRightClickOpensMoreOptions) {
     focusOn(QStringLiteral("btn_play"));
     h.click(control(QStringLiteral("poster_5")));
     EXPECT_EQ(h.root()->property("lastSelected").toString(), QStringLiteral("poster_5"));
-    EXPECT_EQ(h.focusedName(), QStringLiteral("btn_play"));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster_5"));
+    h.press(Qt::Key_Right);
+    h.settle(kAnimMs);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster_6")) << "the arrows go on from the clicked control";
     const int before = pageInt("moreOptions");
     h.click(control(QStringLiteral("poster_5")), Qt::RightButton);
     EXPECT_EQ(pageInt("moreOptions") - before, 1);
@@ -214,11 +217,19 @@ TEST_F(SamplePageTest, FastPressesReplaceARunningReveal) {
     EXPECT_NEAR(QmlHarness::sceneRect(control(QStringLiteral("row_6"))).bottom() + 18, listRect.bottom(), 1.0);
 }
 
-TEST_F(SamplePageTest, ArrowsStayInsideATextField) {
-    focusOn(QStringLiteral("search"));
-    for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
-        h.press(key);
-        EXPECT_EQ(h.focusedName(), QStringLiteral("search"));
+TEST_F(SamplePageTest, InsideATextFieldLeftAndRightStayAndUpAndDownMoveOn) {
+    const struct {
+        int key;
+        const char* focused;
+    } cases[] = {{Qt::Key_Left, "search"},
+                 {Qt::Key_Right, "search"},
+                 {Qt::Key_Up, "search"}, // nothing above the top row
+                 {Qt::Key_Down, "poster_3"}};
+    for (const auto& c : cases) {
+        focusOn(QStringLiteral("search"));
+        h.press(c.key);
+        h.settle(kAnimMs);
+        EXPECT_EQ(h.focusedName(), QString::fromLatin1(c.focused)) << "key " << c.key;
     }
     EXPECT_EQ(pageInt("lostCount"), 0);
 }
@@ -290,6 +301,57 @@ Item {
     EXPECT_FALSE(tarvo::ui::focus::moveFocusFirst({}));
     EXPECT_FALSE(tarvo::ui::focus::moveFocus(&detached));
     EXPECT_FALSE(tarvo::ui::focus::focusRect(&detached).has_value());
+}
+
+// A plain text input (out of the Tab chain, as TextInput is by default) between two controls.
+TEST(FocusChain, TheArrowsReachAndLeaveAnEditableTextInput) {
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(R"(
+import QtQuick
+import TarvoTV
+Item {
+    DpadRescue {
+        anchors.fill: parent
+        focus: true
+        Column {
+            x: 40; y: 40
+            spacing: 16
+            TarvoFocusable {
+                objectName: "above"
+                autofocus: true
+                onSelect: {}
+                Rectangle { width: 300; height: 48; color: "#234" }
+            }
+            Rectangle {
+                width: 300; height: 48; color: "#333"
+                TextInput { objectName: "input"; anchors.fill: parent; color: "white"; text: "abc" }
+            }
+            TextInput { objectName: "readOnly"; width: 300; height: 30; readOnly: true; text: "a label" }
+            TarvoFocusable {
+                objectName: "below"
+                onSelect: {}
+                Rectangle { width: 300; height: 48; color: "#234" }
+            }
+        }
+    }
+})")) << h.errors().toStdString();
+    h.settle(100);
+    const struct {
+        const char* from;
+        int key;
+        const char* to;
+    } cases[] = {
+        {"above", Qt::Key_Down, "input"},  {"input", Qt::Key_Down, "below"}, // the read-only text is passed by
+        {"below", Qt::Key_Up, "input"},    {"input", Qt::Key_Up, "above"},
+        {"input", Qt::Key_Left, "input"},  {"input", Qt::Key_Right, "input"}, // the cursor's keys
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tarvo::ui::focus::moveFocus(h.item(QString::fromLatin1(c.from))));
+        h.settle(20);
+        h.press(c.key);
+        h.settle(20);
+        EXPECT_EQ(h.focusedName(), QString::fromLatin1(c.to)) << c.from << " key " << c.key;
+    }
 }
 
 TEST(FocusChain, TheControlsOwnLinksGoFirst) {

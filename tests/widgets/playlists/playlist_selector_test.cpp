@@ -6,6 +6,7 @@
 
 #include "state/StateTestUtil.h"
 #include "support/QmlHarness.h"
+#include "widgets/navigation/RootNavigator.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -172,4 +173,34 @@ Rectangle {
     h.settle(200);
     EXPECT_FALSE(popup->property("opened").toBool());
     EXPECT_FALSE(f.container.read(tarvo::state::searchScopeProvider).has_value());
+}
+
+// "Add playlist" from the pop-up pushes the form with a title bar; its back arrow leaves it.
+TEST(PlaylistSelector, TheAddPlaylistPageItOpensIsLeftWithItsBackArrow) {
+    StateFixture f;
+    f.setPlaylists({playlistRow(QStringLiteral("a"), true)});
+    ScopedAppContainer scope(&f.container);
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+Item {
+    RootNavigator {
+        objectName: "nav"
+        anchors.fill: parent
+        focus: true
+        initialPage: Component { Item { PlaylistSelector { objectName: "selector"; x: 20; y: 20 } } }
+    }
+})")) << h.errors().toStdString();
+    h.settle(100);
+    auto* nav = h.object<tarvo::ui::RootNavigator>(QStringLiteral("nav"));
+    QQuickItem* selector = h.item(QStringLiteral("selector"));
+    ASSERT_TRUE(nav && selector);
+    QMetaObject::invokeMethod(selector, "finish", Q_ARG(QVariant, QStringLiteral("__add_playlist__")));
+    h.settle(200);
+    ASSERT_EQ(nav->depth(), 2);
+    QQuickItem* back = h.item(QStringLiteral("addPlaylistBack"));
+    ASSERT_TRUE(back && back->isVisible());
+    h.click(back);
+    h.settle(200);
+    EXPECT_EQ(nav->depth(), 1);
 }

@@ -159,6 +159,26 @@ TEST_F(TextFieldTest, ValidationShowsOnlyWhenAskedAndKeepsUntilNextValidation) {
     EXPECT_FALSE(in("nameField", "fieldError")->isVisible());
 }
 
+// Typing into a field that shows a message: a text that passes takes it away, one that still
+// fails keeps the message of the last validation.
+TEST_F(TextFieldTest, ATypedTextThatPassesTakesTheMessageAway) {
+    auto* field = h.item(QStringLiteral("nameField"));
+    h.root()->findChild<QObject*>(QStringLiteral("nameCtl"))->setProperty("text", "");
+    QVariant ok;
+    QMetaObject::invokeMethod(field, "validate", Q_RETURN_ARG(QVariant, ok));
+    ASSERT_EQ(field->property("errorText").toString(), "Too short");
+    in("nameField", "tvTextFieldInput")->forceActiveFocus();
+    const struct {
+        char key;
+        const char* error;
+    } steps[] = {{'a', "Too short"}, {'b', "Too short"}, {'c', ""}, {'d', ""}};
+    for (const auto& s : steps) {
+        QTest::keyClick(h.window(), s.key);
+        EXPECT_EQ(field->property("errorText").toString(), QString::fromLatin1(s.error)) << s.key;
+    }
+    EXPECT_EQ(ctl("nameCtl"), "abcd");
+}
+
 TEST_F(TextFieldTest, DisabledFieldIgnoresSelectAndIsHalfTransparent) {
     prefs->setValue(QStringLiteral("use_own_keyboard"), true);
     h.settle(30);
