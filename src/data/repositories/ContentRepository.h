@@ -177,7 +177,9 @@ protected:
     // Static: it may outlive the repository, so it touches nothing of it.
     [[nodiscard]] static QFuture<QString> toTextOnWorker(QByteArray utf8);
     template <typename T>
-    [[nodiscard]] static QCoro::Task<> persistList(db::AppDatabase* database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson);
+    // Writes the list in the background. The database is held by a guarded pointer, checked after
+    // every wait: a container torn down mid-write ends the write instead of using a dead database.
+    [[nodiscard]] static QCoro::Task<> persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson);
 
     template <typename T>
     [[nodiscard]] QCoro::Task<QList<T>> cachedListRead(ListRead<T> read, QString scopedKey);
@@ -251,8 +253,9 @@ QCoro::Task<QList<T>> ContentRepository::mapInSlices(JsonDocument doc, std::func
 }
 
 template <typename T>
-QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson) {
+QCoro::Task<> ContentRepository::persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson) {
     try {
+        if (!database) co_return;
         // The list is our own copy, so it cannot change length while this yields.
         QByteArray text("[");
         int sinceYield = 0;
@@ -266,6 +269,7 @@ QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString 
                 sinceYield = 0;
                 auto pause = sleepFor(0);
                 co_await pause;
+                if (!database) co_return;
             }
         }
         text.append(']');
@@ -277,6 +281,7 @@ QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString 
         } else {
             payload = QString::fromUtf8(text);
         }
+        if (!database) co_return;
         auto write = database->putCache(scopedKey, std::move(payload));
         co_await std::move(write);
     } catch (...) {
