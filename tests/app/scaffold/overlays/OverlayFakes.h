@@ -169,8 +169,11 @@ public:
                                    {"notes", notes},     {"size", 4096},          {"sha256", QString(64, u'a')}};
         server.route("/apks/windows/version.json", FakeResponse::json(QJsonDocument(manifest).toJson().toStdString()));
         server.route("/files/TarvoTV-Setup.exe", FakeResponse::text("gone", 404));
+        // Plays a machine the installer runs on; elsewhere no update would be offered at all.
+        WindowsInstaller::setLauncher(&m_launcher);
     }
     ~LocalUpdateManifest() {
+        WindowsInstaller::setLauncher(nullptr);
         setServiceBaseUrlOverride(QString());
         QSslConfiguration::setDefaultConfiguration(m_original);
         WindowsInstaller::forgetPromises();
@@ -182,7 +185,11 @@ public:
     QString installerUrl;
 
 private:
+    struct RunnableLauncher final : InstallerLauncher {
+        void startDetached(const QString&, const QStringList&) override { throw UpdateError("not started in tests"); }
+    };
     QSslConfiguration m_original;
+    RunnableLauncher m_launcher;
 };
 
 } // namespace tarvo::test
