@@ -285,6 +285,7 @@ QCoro::Task<> ContentRepository::persistList(QPointer<db::AppDatabase> database,
         auto write = database->putCache(scopedKey, std::move(payload));
         co_await std::move(write);
     } catch (...) {
+        log::caught(u"ContentRepository.persistList");
         // A failed cache write only costs a later refetch.
     }
 }
@@ -306,6 +307,7 @@ QCoro::Task<QList<T>> ContentRepository::savedCopy(ListRead<T> read, QString sco
         remember(scopedKey, list, stored->ageMs);
         co_return list;
     } catch (...) {
+        log::caught(u"ContentRepository.savedCopy");
         co_return QList<T>{};
     }
 }
@@ -468,6 +470,7 @@ QCoro::Task<> ContentRepository::revalidateInBackground(ListRead<T> read, QStrin
     } catch (const XtreamException& e) {
         if (e.kind() == XtreamErrorKind::providerDown) ProviderHealth::markDown(scope);
     } catch (...) {
+        log::caught(u"ContentRepository.revalidateInBackground");
         // Nobody waits for a background refresh; the stale copy already answered.
     }
     if (guard) guard->revalidating().remove(scopedKey);

@@ -1,5 +1,6 @@
 #include "data/repositories/M3uContentRepository.h"
 
+#include "core/utils/Log.h"
 #include "data/sources/ReplyBody.h"
 
 #include <QNetworkReply>
@@ -206,6 +207,7 @@ QCoro::Task<std::optional<QString>> M3uContentRepository::epgKey(QString streamI
         auto task = load();
         index = co_await std::move(task);
     } catch (...) {
+        log::caught(u"M3uContentRepository.epgKey");
         // Guides never fail; the channel list reports the download failure.
         co_return std::nullopt;
     }

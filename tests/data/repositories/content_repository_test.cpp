@@ -469,8 +469,13 @@ TEST_F(ContentRoadTest, SavedOnlyNeverAsksTheProvider) {
 
 TEST_F(ContentRoadTest, CorruptStoredListCountsAsAbsent) {
     store(u"live_categories"_s, u"[{\"category_id\":"_s);
+    QStringList lines;
+    log::setSink([&](const QString& l) { lines << l; });
     EXPECT_EQ(names(get(read())), QStringList{u"News"_s});
+    log::setSink(nullptr);
     EXPECT_EQ(m_source->calls, 1);
+    // Not silently: the failed read says where it failed.
+    EXPECT_FALSE(lines.filter(u"CAUGHT where=decodeJsonList"_s).isEmpty()) << lines.join(u'\n').toStdString();
 }
 
 TEST_F(ContentRoadTest, ListOperationsReadTheirOwnKeys) {
