@@ -1,3 +1,4 @@
+#include "ArtworkCacheDir.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
@@ -86,7 +87,7 @@ class ArtworkLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ArtworkLoader::instance(QDir::tempPath() + QStringLiteral("/tarvo-artwork-test-%1").arg(QCoreApplication::applicationPid()));
+        ArtworkLoader::instance(tarvo::test::artworkCacheDir());
         ArtworkState::setDeviceFacts(8000, false, 3);
         clearDeadArtworkCache();
         SoftwareImageCache::instance().clear();

@@ -1,6 +1,7 @@
 #include "widgets/tiles/ChannelLogoTileState.h"
 #include "widgets/artwork/ArtworkLoader.h"
 
+#include "../artwork/ArtworkCacheDir.h"
 #include "support/Async.h"
 #include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
@@ -46,7 +47,7 @@ QImage logo(QSize canvas, QRect mark) {
 class LogoTileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ArtworkLoader::instance(QDir::tempPath() + QStringLiteral("/tarvo-logo-tile-test-%1").arg(QCoreApplication::applicationPid()));
+        ArtworkLoader::instance(tarvo::test::artworkCacheDir());
         ChannelLogoTileState::clearMemory();
         server.route("/small.png", png(logo({48, 48}, {4, 4, 40, 40})));
         server.route("/thin.png", png(logo({300, 31}, {10, 2, 280, 27})));

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -171,8 +172,12 @@ public:
         server.route("/files/TarvoTV-Setup.exe", FakeResponse::text("gone", 404));
         // Plays a machine the installer runs on; elsewhere no update would be offered at all.
         WindowsInstaller::setLauncher(&m_launcher);
+        // The installer is staged below the temporary folder: a private one, removed afterwards.
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_tmp.path().toUtf8());
     }
     ~LocalUpdateManifest() {
+        qputenv("TMPDIR", m_oldTmp);
         WindowsInstaller::setLauncher(nullptr);
         setServiceBaseUrlOverride(QString());
         QSslConfiguration::setDefaultConfiguration(m_original);
@@ -190,6 +195,8 @@ private:
     };
     QSslConfiguration m_original;
     RunnableLauncher m_launcher;
+    QTemporaryDir m_tmp;
+    QByteArray m_oldTmp;
 };
 
 } // namespace tarvo::test
