@@ -177,6 +177,7 @@ void CrashLog::record(const QString& kind, const QString& error, const std::opti
         file.write(line);
         file.flush();
     } catch (...) {
+        log::caught(u"CrashLog.record");
         // A line that cannot be written is lost; recording never fails its caller.
     }
 }

@@ -11,7 +11,8 @@ namespace {
 
 const QRegularExpression& addressPattern() {
     // scheme, host (anything up to "/" or white space, so it may hold "user:pass@"), path
-    static const QRegularExpression re(QStringLiteral(R"((https?://)([^/\s]+)(/[^\s)\]",]*)?)"));
+    static const QRegularExpression re(QStringLiteral(R"((https?://)([^/\s]+)(/[^\s)\]",]*)?)"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -26,6 +27,18 @@ const QRegularExpression& secretValuePattern() {
 }
 
 const QString kRedacted = QStringLiteral("[redacted]");
+
+// True when `host` (which may end in ":port") is the service domain itself or one of its
+// subdomains. A plain substring test would let "tarvotv.example.evil.tv" pass as ours.
+bool isOwnHost(QStringView host, const QString& ownDomain) {
+    if (ownDomain.isEmpty()) return false;
+    if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0 && !host.endsWith(QLatin1Char(']')))
+        host = host.left(colon);
+    if (host.endsWith(QLatin1Char('.'))) host.chop(1); // a fully qualified "example.com."
+    if (host.compare(ownDomain, Qt::CaseInsensitive) == 0) return true;
+    return host.size() > ownDomain.size() && host.endsWith(ownDomain, Qt::CaseInsensitive) &&
+           host.at(host.size() - ownDomain.size() - 1) == QLatin1Char('.');
+}
 
 } // namespace
 
@@ -60,7 +73,7 @@ QString scrubSecrets(const QString& text, const QString& ownDomain) {
         }
         out += m.captured(1) + shownHost;
         if (!m.hasCaptured(3)) continue;
-        const bool own = !ownDomain.isEmpty() && host.contains(ownDomain, Qt::CaseInsensitive);
+        const bool own = isOwnHost(host, ownDomain);
         out += own ? m.captured(3) : QStringLiteral("/[redacted-path]");
     }
     out += QStringView(text).mid(last);

@@ -97,6 +97,8 @@ QCoro::Task<UpdateInfo> checkForUpdate(QString buildNumber) {
     bool ok = false;
     const qint64 build = buildNumber.trimmed().toLongLong(&ok);
     if (!ok || build == 0) co_return UpdateInfo::none();
+    // The manifest names a Windows installer: elsewhere there is nothing it could install.
+    if (!launcher().runsHere()) co_return UpdateInfo::none();
     QNetworkReply* reply = network().get(QNetworkRequest(QUrl(serviceBaseUrl() + QStringLiteral("/apks/windows/version.json"))));
     const bool inTime = co_await waitForReply(reply, kCheckLimitMs);
     reply->deleteLater();
@@ -106,6 +108,14 @@ QCoro::Task<UpdateInfo> checkForUpdate(QString buildNumber) {
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &err);
     if (err.error != QJsonParseError::NoError) co_return UpdateInfo::none();
     co_return windowsUpdateInfo(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), build);
+}
+
+bool SystemInstallerLauncher::runsHere() const {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
 }
 
 void SystemInstallerLauncher::startDetached(const QString& program, const QStringList& arguments) {
@@ -161,6 +171,10 @@ QCoro::Task<bool> WindowsInstaller::downloadAndRun(QString url, Progress onProgr
     if (!manifest) {
         say(QStringLiteral("installer rejected: no valid manifest"));
         throw UpdateError("Update download rejected: no valid manifest");
+    }
+    if (!launcher().runsHere()) {
+        say(QStringLiteral("installer rejected: it cannot run on this platform"));
+        throw UpdateError("Update download rejected: the installer cannot run on this platform");
     }
     const QString staging = stagingPath();
     QFile::remove(staging);

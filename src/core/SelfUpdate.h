@@ -43,7 +43,7 @@ struct UpdateInfo {
 [[nodiscard]] UpdateInfo windowsUpdateInfo(const QJsonValue& json, qint64 buildNumber);
 
 // One update check: no update on any failure. `buildNumber` is the package's text; without a
-// usable number nothing is asked.
+// usable number, or where the installer cannot run, nothing is asked.
 QCoro::Task<UpdateInfo> checkForUpdate(QString buildNumber);
 
 class UpdateError : public std::runtime_error {
@@ -55,6 +55,9 @@ public:
 class InstallerLauncher {
 public:
     virtual ~InstallerLauncher() = default;
+    // Whether the installer can run on this platform at all. When it cannot, no update is
+    // offered and nothing is downloaded for one.
+    [[nodiscard]] virtual bool runsHere() const { return true; }
     // Throws when the process could not be started.
     virtual void startDetached(const QString& program, const QStringList& arguments) = 0;
 };
@@ -63,6 +66,7 @@ public:
 // installer to run and starting fails.
 class SystemInstallerLauncher final : public InstallerLauncher {
 public:
+    [[nodiscard]] bool runsHere() const override;
     void startDetached(const QString& program, const QStringList& arguments) override;
 };
 
@@ -81,8 +85,9 @@ public:
 
     // Downloads, verifies and starts the installer, then closes the app. True when the file
     // was verified (started, or held because the user keeps a recording going). Throws
-    // UpdateError("Update download rejected: " + reason) when verification fails and the
-    // download's own error when the download fails.
+    // UpdateError("Update download rejected: " + reason) when verification fails or the
+    // installer cannot run here (then before anything is downloaded), and the download's own
+    // error when the download fails.
     static QCoro::Task<bool> downloadAndRun(QString url, Progress onProgress = {});
 
     // nullopt when the file passes, else the reason.

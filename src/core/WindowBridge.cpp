@@ -82,6 +82,7 @@ QCoro::Task<> runRequest(std::function<QCoro::Task<>()> request, std::function<v
     } catch (const std::exception& e) {
         log::line(u"WINDOW", {{u"request", QStringLiteral("failed")}, {u"error", QString::fromUtf8(e.what())}});
     } catch (...) {
+        log::caught(u"runRequest");
     }
     ended();
 }
@@ -92,6 +93,7 @@ QCoro::Task<> toggleRequest(QString why) {
         try {
             if (const auto answer = stateOf(co_await bridge->isFullscreen())) current = *answer;
         } catch (...) {
+            log::caught(u"toggleRequest state");
             current = DesktopWindow::fullscreen();
         }
     }
@@ -133,6 +135,7 @@ QCoro::Task<> DesktopWindow::apply(bool on) {
     try {
         reply = co_await bridge->setFullscreen(on);
     } catch (...) {
+        log::caught(u"DesktopWindow.apply");
         co_return;
     }
     instance()->setState(stateOf(reply).value_or(on));
@@ -162,6 +165,7 @@ QCoro::Task<> DesktopWindow::setKeepSystemAwake(bool on) {
     try {
         co_await bridge->setKeepSystemAwake(on);
     } catch (...) {
+        log::caught(u"DesktopWindow.setKeepSystemAwake");
         // Staying awake is a courtesy; the app works without it.
     }
 }

@@ -126,9 +126,13 @@ QList<std::pair<QByteArray, QByteArray>> mkTuningOptions(const MediaKitFlags& f,
     // libavformat's HLS reader opens the next segment on a second connection as soon as the first
     // one answers, and waits for that answer too before it hands out a packet: a whole round trip
     // added to every live start.
-    if (f.isLive && !seekable)
-        o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-o",
-                                                   "skip_estimate_duration_from_pts=1,http_multiple=0"));
+    QByteArray lavf;
+    if (f.isLive && !seekable) lavf = "skip_estimate_duration_from_pts=1,http_multiple=0,";
+    // What libavformat opens by itself (segments, keys and playlists named inside a stream) is
+    // held to the network protocols of the stream schemes we accept and the layers they stand
+    // on, so a playlist cannot make it read local files or devices. The brackets quote the list.
+    lavf += QByteArrayLiteral("protocol_whitelist=[") + kLavfProtocols + ']';
+    o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-o", lavf));
     if (seekable) {
         o.append(std::pair<QByteArray, QByteArray>("force-seekable", "yes"));
         o.append(std::pair<QByteArray, QByteArray>("stream-lavf-o", "seekable=1"));

@@ -37,6 +37,11 @@ splitStreamAgent(const PlayerEngine::Headers& headers);
 // Headers whose name or value holds CR or LF would let outside input add request lines.
 [[nodiscard]] PlayerEngine::Headers refuseUnsafeHeaders(const PlayerEngine::Headers& headers,
                                                         QStringList* refused = nullptr);
+// The protocols libavformat may open on its own: those of the stream schemes below (http,
+// https, rtmp, rtsp, udp, rtp) and the layers they are built on (tcp, tls, crypto for
+// encrypted HLS, the proxy and the rtmp helpers). No file, pipe, device or data protocol.
+inline constexpr const char* kLavfProtocols = "http,https,tcp,tls,crypto,httpproxy,rtmp,rtmps,rtmpt,rtmpts,"
+                                              "rtmpe,rtmpte,ffrtmpcrypt,ffrtmphttp,rtsp,rtsps,rtp,srtp,udp";
 // Only these schemes reach libmpv from outside input.
 [[nodiscard]] bool isAllowedStreamAddress(const QString& address);
 [[nodiscard]] bool isAllowedSubtitleAddress(const QString& address);

@@ -172,13 +172,17 @@ TEST(WindowsRegistry, RunsRegQueryAndFailsSoftly) {
 
 TEST(WindowsRegistry, ProgramComesFromSystemRootWhenItExists) {
     QTemporaryDir root;
+    // On this file system the backslashes are part of a file name: the system root is a name
+    // inside the temporary folder, so the "System32\\reg.exe" beside it lands there too.
+    const QString systemRoot = root.filePath(QStringLiteral("Windows"));
     EXPECT_EQ(WindowsRegistry::program(QString()), QStringLiteral("reg"));
-    EXPECT_EQ(WindowsRegistry::program(root.path()), QStringLiteral("reg"));
-    const QString exe = root.path() + QStringLiteral("\\System32\\reg.exe");
-    QFile f(exe);  // on this file system the backslashes are part of the name
+    EXPECT_EQ(WindowsRegistry::program(systemRoot), QStringLiteral("reg"));
+    const QString exe = systemRoot + QStringLiteral("\\System32\\reg.exe");
+    ASSERT_TRUE(exe.startsWith(root.path() + QLatin1Char('/')));
+    QFile f(exe);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_EQ(WindowsRegistry::program(root.path()), exe);
+    EXPECT_EQ(WindowsRegistry::program(systemRoot), exe);
 }
 
 TEST(ProcessCommandRunner, CollectsOutputAndStopsAtTheLimit) {

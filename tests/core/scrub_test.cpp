@@ -43,6 +43,17 @@ const ScrubCase kCases[] = {
     // The login part must not make a foreign host look like ours.
     {"OwnDomainOnlyInLogin", "http://api.tarvotv.example@evil.tv/live/a/b/1.ts",
      "http://[redacted]@evil.tv/[redacted-path]"},
+    // Our domain counts only as the whole host or a dot-separated suffix of it.
+    {"OwnDomainAsPrefixOfForeignHost", "http://api.tarvotv.example.evil.tv/user/pass/1.ts",
+     "http://api.tarvotv.example.evil.tv/[redacted-path]"},
+    {"OwnDomainGluedToForeignLabel", "http://eviltarvotv.example/live/a/b/1.ts", "http://eviltarvotv.example/[redacted-path]"},
+    {"OwnDomainInForeignPath", "http://evil.tv/tarvotv.example/a/b", "http://evil.tv/[redacted-path]"},
+    {"OwnBareDomainWithPort", "https://tarvotv.example:8443/api/x.php?token=t",
+     "https://tarvotv.example:8443/api/x.php?token=[redacted]"},
+    {"OwnHostUpperCase", "HTTPS://API.TarvoTV.Example/api/sync.php?username=bob",
+     "HTTPS://API.TarvoTV.Example/api/sync.php?username=[redacted]"},
+    {"UpperCaseSchemeForeign", "HTTP://provider.tv/get.php?x=1", "HTTP://provider.tv/[redacted-path]"},
+    {"UpperCaseLoginBeforeHost", "Http://bob:s3cr3t@Provider.TV/x", "Http://[redacted]@Provider.TV/[redacted-path]"},
     {"PathStopsAtQuoteBracketComma", "(\"http://p.tv/a/b\", [http://q.tv/c], http://r.tv/d)",
      "(\"http://p.tv/[redacted-path]\", [http://q.tv/[redacted-path]], http://r.tv/[redacted-path])"},
     {"LooseQueryValues", "username=bob password=pa&ss token=t", "username=[redacted] password=[redacted]&ss token=[redacted]"},

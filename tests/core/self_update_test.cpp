@@ -103,6 +103,8 @@ public:
     QStringList arguments;
     int starts{0};
     bool fail{false};
+    bool runs{true};
+    [[nodiscard]] bool runsHere() const override { return runs; }
     void startDetached(const QString& p, const QStringList& a) override {
         if (fail) throw UpdateError("CreateProcess failed");
         ++starts;
@@ -314,6 +316,30 @@ TEST_F(SelfUpdateFlow, OneUpdateAtATime) {
     EXPECT_THROW(awaitThrowing(ApkInstaller::downloadAndInstall(QStringLiteral("https://unknown.example/x.exe"))), UpdateError);
     EXPECT_TRUE(awaitThrowing(ApkInstaller::downloadAndInstall(info.url)));
     EXPECT_EQ(m_launcher.starts, 2);
+}
+
+TEST_F(SelfUpdateFlow, InstallerThatCannotRunHereIsNeitherOfferedNorDownloaded) {
+    const QByteArray file = installerBytes(4096);
+    const QString url = publish(file);
+    m_launcher.runs = false;
+    SystemInstallerLauncher system;
+    std::vector<std::pair<const char*, InstallerLauncher*>> launchers{{"cannot run", &m_launcher}};
+    if (!system.runsHere()) launchers.emplace_back("this platform's own", nullptr);
+    for (const auto& [name, launcher] : launchers) {
+        SCOPED_TRACE(name);
+        WindowsInstaller::setLauncher(launcher);
+        m_server.resetCounts();
+        EXPECT_EQ(awaitThrowing(checkForUpdate(QStringLiteral("19"))), UpdateInfo::none());
+        EXPECT_EQ(m_server.hits("/apks/windows/version.json"), 0);
+
+        // Even an address a check once vouched for is not fetched.
+        WindowsInstaller::remember(*WindowsUpdateManifest::parse(manifestJson(url, sha256Of(file), file.size())));
+        EXPECT_THROW(awaitThrowing(ApkInstaller::downloadAndInstall(url)), UpdateError);
+        EXPECT_EQ(m_server.hits("/files/TarvoTV-Setup.exe"), 0);
+        EXPECT_FALSE(QFile::exists(WindowsInstaller::stagingPath()));
+    }
+    EXPECT_EQ(m_launcher.starts, 0);
+    EXPECT_EQ(m_exits, 0);
 }
 
 struct CheckCase {

@@ -410,6 +410,48 @@ TEST_F(EngineTest, AddressesOutsideTheStreamSchemesNeverReachLibmpv) {
     }
 }
 
+struct NestedCase {
+    const char* name;
+    bool live;
+    bool localSegment; // the playlist names a file:// segment instead of one on the server
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+class NestedOpens : public EngineTest, public ::testing::WithParamInterface<NestedCase> {};
+
+TEST_P(NestedOpens, PlaylistCannotMakeThePlayerReadALocalFile) {
+    const NestedCase c = GetParam();
+    const QString segment = media::mpegTs({.seconds = 3});
+    server.route("/seg/0.ts", FakeResponse{.body = fileBody(segment), .contentType = "video/mp2t"});
+    const QString segmentUrl = c.localSegment ? QUrl::fromLocalFile(segment).toString()
+                                              : server.url(QStringLiteral("/seg/0.ts")).toString();
+    const std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                 "#EXTINF:3.0,\n" + segmentUrl.toStdString() + "\n" + (c.live ? "" : "#EXT-X-ENDLIST\n");
+    server.route("/list/index.m3u8", FakeResponse{.body = playlist, .contentType = "application/vnd.apple.mpegurl"});
+    make({.isLive = c.live, .networkVod = !c.live});
+    // libmpv's own defaults differ between versions: the engine names what libavformat may open.
+    const QString lavf = engine->diagRead(QStringLiteral("demuxer-lavf-o")).value_or(QString());
+    EXPECT_TRUE(lavf.contains(QLatin1String("protocol_whitelist"))) << lavf.toStdString();
+    EXPECT_FALSE(lavf.contains(QLatin1String("file"))) << lavf.toStdString();
+    openOk(server.url(QStringLiteral("/list/index.m3u8")).toString());
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/list/index.m3u8") > 0; }));
+    if (c.localSegment) {
+        // Given every chance to play: the local segment never becomes a picture.
+        EXPECT_FALSE(waitFirstFrame(4'000));
+        EXPECT_EQ(engine->renderedFrames(), 0);
+    } else {
+        ASSERT_TRUE(waitFirstFrame());
+        EXPECT_GE(server.hits("/seg/0.ts"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Playlists, NestedOpens,
+                         ::testing::Values(NestedCase{"VodNetworkSegment", false, false},
+                                           NestedCase{"VodLocalSegment", false, true},
+                                           NestedCase{"LiveLocalSegment", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EngineTest, HeadersWithLineBreaksAreRefusedTheOthersSent) {
     server.route("/live/u/p/11.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
                                                  .contentType = "video/mp2t"});

@@ -99,8 +99,10 @@ TEST(Tuning, DeepBufferForNetworkFilmsShallowForLive) {
     EXPECT_FALSE(live.contains("force-seekable"));
     // Live streams skip the length estimate (two range requests on MPEG-TS) and the HLS reader's
     // second connection at start (one more round trip); films keep both.
-    EXPECT_EQ(live.value("demuxer-lavf-o"), "skip_estimate_duration_from_pts=1,http_multiple=0");
-    EXPECT_FALSE(film.contains("demuxer-lavf-o"));
+    // Both hold what libavformat may open by itself to the network protocols.
+    const QByteArray whitelist = QByteArrayLiteral("protocol_whitelist=[") + kLavfProtocols + ']';
+    EXPECT_EQ(live.value("demuxer-lavf-o"), "skip_estimate_duration_from_pts=1,http_multiple=0," + whitelist);
+    EXPECT_EQ(film.value("demuxer-lavf-o"), whitelist);
 
     // A small device gets no deep buffer even when asked, but stays seekable for films.
     const auto small = asMap(mkTuningOptions({.deepBuffer = true, .desktop = true, .networkVod = true}, true));

@@ -1,8 +1,11 @@
 #include "core/utils/Log.h"
 
+#include "core/Scrub.h"
+
 #include <QMutex>
 
 #include <cstdio>
+#include <exception>
 
 namespace tarvo::log {
 
@@ -48,6 +51,20 @@ void line(QStringView tag, std::initializer_list<Field> fields) { write(format(t
 
 void line(QStringView tag, const QString& text) {
     write(text.isEmpty() ? tag.toString() : tag.toString() + QLatin1Char(' ') + text);
+}
+
+void caught(QStringView where) {
+    QString what = QStringLiteral("unknown");
+    if (const std::exception_ptr error = std::current_exception()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            what = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+    }
+    // Scrubbed here as well: the installed filter may not be the scrubber yet (early start-up).
+    line(u"CAUGHT", {{u"where", where.toString()}, {u"error", scrubSecrets(what)}});
 }
 
 void setFilter(std::function<QString(const QString&)> filter) {

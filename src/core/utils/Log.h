@@ -24,4 +24,9 @@ void setSink(std::function<void(const QString&)> sink);
 
 QString format(QStringView tag, std::initializer_list<Field> fields);
 
+// For a handler that swallows a failure and carries on with a neutral value: call it first
+// thing inside `catch (...)`. Writes one line "CAUGHT where=… error=…" with the exception's
+// text (scrubbed of logins and secrets; "unknown" for an exception that is no std::exception).
+void caught(QStringView where);
+
 } // namespace tarvo::log

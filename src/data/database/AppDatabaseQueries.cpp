@@ -3,6 +3,7 @@
 #include "data/database/AppDatabase.h"
 
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 #include "data/database/ListOrder.h"
 #include "data/database/SyncSignal.h"
 
@@ -294,12 +295,14 @@ QCoro::Task<qint64> AppDatabase::compactIfBloated() {
     try {
         if (m_freeBytes) free = m_freeBytes();
     } catch (...) {
+        log::caught(u"AppDatabase.compactIfBloated free");
         free = -1;
     }
     try {
         auto compact = run([free](Connection& c) { return q::compactIfBloated(c, free); });
         co_return co_await std::move(compact);
     } catch (...) {
+        log::caught(u"AppDatabase.compactIfBloated");
         // A closed database or a failed opening: nothing was compacted.
         co_return 0;
     }

@@ -1,5 +1,6 @@
 #include "data/database/Connection.h"
 
+#include "core/utils/Log.h"
 #include "data/database/Tables.h"
 
 #include <sqlite3.h>
@@ -283,6 +284,7 @@ Connection::Savepoint::~Savepoint() {
         if (m_conn.m_savepointDepth == 0) m_conn.m_pending.clear();
         m_conn.exec(QStringLiteral("RELEASE ") + m_name);
     } catch (...) {
+        log::caught(u"Savepoint.rollback");
         // The engine already rolled the whole transaction back (e.g. after SQLITE_FULL).
     }
     if (m_conn.m_savepointDepth == 0) m_conn.m_pending.clear();

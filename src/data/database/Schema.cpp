@@ -18,6 +18,23 @@ struct OldPlaylist { // a playlist of the first schema, carried over by the rebu
     QString url;
 };
 
+// The tables the upgrade steps create, frozen as each step wrote them. The live table
+// descriptions are the current schema; an old step must keep doing exactly what it did, and
+// the later steps change these tables themselves (v9 adds the members' position).
+const QString kV7MediaGroupsSql = QStringLiteral(
+    R"(CREATE TABLE IF NOT EXISTS "media_groups" ("id" TEXT NOT NULL, "profile_id" TEXT NOT NULL, )"
+    R"("content_type" TEXT NOT NULL, "name" TEXT NOT NULL, "position" INTEGER NOT NULL DEFAULT 0, )"
+    R"("created_at" INTEGER NOT NULL, PRIMARY KEY ("id")))");
+const QString kV7MediaGroupMembersSql = QStringLiteral(
+    R"(CREATE TABLE IF NOT EXISTS "media_group_members" ("group_id" TEXT NOT NULL, "content_id" TEXT NOT NULL, )"
+    R"("playlist_id" TEXT NOT NULL, "added_at" INTEGER NOT NULL, )"
+    R"("is_adult" INTEGER NOT NULL DEFAULT 0 CHECK ("is_adult" IN (0, 1)), "title" TEXT, "image_url" TEXT, )"
+    R"("year" TEXT, "container_ext" TEXT, "category_id" TEXT, PRIMARY KEY ("group_id", "content_id", "playlist_id")))");
+const QString kV10EpgSourcesSql = QStringLiteral(
+    R"(CREATE TABLE IF NOT EXISTS "epg_sources" ("id" TEXT NOT NULL, "playlist_id" TEXT NOT NULL, )"
+    R"("url" TEXT NOT NULL, "label" TEXT NOT NULL, "enabled" INTEGER NOT NULL DEFAULT 1 CHECK ("enabled" IN (0, 1)), )"
+    R"("last_fetched_at" INTEGER, "last_count" INTEGER, "last_error" TEXT, PRIMARY KEY ("id")))");
+
 void step(const StepHook& hook, const QString& name) {
     if (hook) hook(name);
 }
@@ -80,8 +97,8 @@ void upgrade(Connection& c, int from, const StepHook& hook) {
         step(hook, QStringLiteral("v7"));
         c.exec(QStringLiteral("DROP TABLE IF EXISTS channel_group_members"));
         c.exec(QStringLiteral("DROP TABLE IF EXISTS channel_groups"));
-        c.exec(MediaGroupsTable::info().createSql());
-        c.exec(MediaGroupMembersTable::info().createSql());
+        c.exec(kV7MediaGroupsSql);
+        c.exec(kV7MediaGroupMembersSql);
     }
     if (from < 8) {
         step(hook, QStringLiteral("v8"));
@@ -93,7 +110,7 @@ void upgrade(Connection& c, int from, const StepHook& hook) {
     }
     if (from < 10) {
         step(hook, QStringLiteral("v10"));
-        c.exec(EpgSourcesTable::info().createSql());
+        c.exec(kV10EpgSourcesSql);
     }
     if (from < 11) {
         step(hook, QStringLiteral("v11"));

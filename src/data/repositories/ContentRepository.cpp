@@ -1,5 +1,6 @@
 #include "data/repositories/ContentRepository.h"
 
+#include "core/utils/Log.h"
 #include "core/utils/MemoryRelease.h"
 
 #include <QThreadPool>
@@ -23,6 +24,7 @@ std::optional<JsonDocument> decodeJsonList(const QString& text) {
         if (doc.root().type() != simdjson::dom::element_type::ARRAY) return std::nullopt;
         return doc;
     } catch (...) {
+        log::caught(u"decodeJsonList");
         return std::nullopt;
     }
 }
@@ -226,6 +228,7 @@ std::optional<JsonDocument> decodeObject(const QString& text) {
         if (!doc.isObject()) return std::nullopt;
         return doc;
     } catch (...) {
+        log::caught(u"decodeObject");
         return std::nullopt;
     }
 }
@@ -306,6 +309,7 @@ QCoro::Task<QList<EpgProgramme>> ContentRepository::ingestedEpgFor(QString guide
                                     row.channelId, false));
         }
     } catch (...) {
+        log::caught(u"ContentRepository.ingestedEpgFor");
         out.clear();
     }
     co_return out;
@@ -390,6 +394,7 @@ QCoro::Task<QList<EpgProgramme>> ContentRepository::pooledEpgFor(QString streamI
         auto map = mapInSlices<EpgProgramme>(std::move(*doc), [](json::JsonValue v) { return forms::programmeFromJson(v); });
         co_return co_await std::move(map);
     } catch (...) {
+        log::caught(u"ContentRepository.pooledEpgFor");
         co_return QList<EpgProgramme>{};
     }
 }
@@ -426,6 +431,7 @@ QCoro::Task<int> ContentRepository::primePooledEpg(PooledGuideService* api, QStr
         reportFailure(QStringLiteral("primePooledEpg"), e);
         co_return 0;
     } catch (...) {
+        log::caught(u"ContentRepository.primePooledEpg");
         co_return 0;
     }
     int count = 0;

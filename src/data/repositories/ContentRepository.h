@@ -179,7 +179,9 @@ protected:
     // Hands the memory a big list store freed back to the system, on a worker.
     static void releaseFreedMemorySoon(qint64 bytes);
     template <typename T>
-    [[nodiscard]] static QCoro::Task<> persistList(db::AppDatabase* database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson);
+    // Writes the list in the background. The database is held by a guarded pointer, checked after
+    // every wait: a container torn down mid-write ends the write instead of using a dead database.
+    [[nodiscard]] static QCoro::Task<> persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson);
 
     template <typename T>
     [[nodiscard]] QCoro::Task<QList<T>> cachedListRead(ListRead<T> read, QString scopedKey);
@@ -253,8 +255,9 @@ QCoro::Task<QList<T>> ContentRepository::mapInSlices(JsonDocument doc, std::func
 }
 
 template <typename T>
-QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson) {
+QCoro::Task<> ContentRepository::persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson) {
     try {
+        if (!database) co_return;
         // The list is our own copy, so it cannot change length while this yields.
         QByteArray text("[");
         int sinceYield = 0;
@@ -268,6 +271,7 @@ QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString 
                 sinceYield = 0;
                 auto pause = sleepFor(0);
                 co_await pause;
+                if (!database) co_return;
             }
         }
         text.append(']');
@@ -280,10 +284,12 @@ QCoro::Task<> ContentRepository::persistList(db::AppDatabase* database, QString 
         } else {
             payload = QString::fromUtf8(text);
         }
+        if (!database) co_return;
         auto write = database->putCache(scopedKey, std::move(payload));
         co_await std::move(write);
         releaseFreedMemorySoon(size);
     } catch (...) {
+        log::caught(u"ContentRepository.persistList");
         // A failed cache write only costs a later refetch.
     }
 }
@@ -305,6 +311,7 @@ QCoro::Task<QList<T>> ContentRepository::savedCopy(ListRead<T> read, QString sco
         remember(scopedKey, list, stored->ageMs);
         co_return list;
     } catch (...) {
+        log::caught(u"ContentRepository.savedCopy");
         co_return QList<T>{};
     }
 }
@@ -467,6 +474,7 @@ QCoro::Task<> ContentRepository::revalidateInBackground(ListRead<T> read, QStrin
     } catch (const XtreamException& e) {
         if (e.kind() == XtreamErrorKind::providerDown) ProviderHealth::markDown(scope);
     } catch (...) {
+        log::caught(u"ContentRepository.revalidateInBackground");
         // Nobody waits for a background refresh; the stale copy already answered.
     }
     if (guard) guard->revalidating().remove(scopedKey);

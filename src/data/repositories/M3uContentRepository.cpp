@@ -1,5 +1,6 @@
 #include "data/repositories/M3uContentRepository.h"
 
+#include "core/utils/Log.h"
 #include "data/sources/ReplyBody.h"
 #include "core/utils/MemoryRelease.h"
 
@@ -216,6 +217,7 @@ QCoro::Task<std::optional<QString>> M3uContentRepository::epgKey(QString streamI
         auto task = load();
         index = co_await std::move(task);
     } catch (...) {
+        log::caught(u"M3uContentRepository.epgKey");
         // Guides never fail; the channel list reports the download failure.
         co_return std::nullopt;
     }

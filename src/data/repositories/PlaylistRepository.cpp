@@ -200,6 +200,7 @@ QCoro::Task<> PlaylistRepository::insertNewRow(PlaylistsCompanion row, bool acti
         auto forget = m_store.remove(secretKey(id));
         co_await std::move(forget);
     } catch (...) {
+        log::caught(u"PlaylistRepository.insertNewRow cleanup");
     }
     std::rethrow_exception(failure);
 }
@@ -471,6 +472,7 @@ QCoro::Task<AccountProbe> PlaylistRepository::fetchAccountProbe(Playlist playlis
         auto build = buildXtreamApi(playlist);
         client = co_await std::move(build);
     } catch (...) {
+        log::caught(u"PlaylistRepository.fetchAccountProbe client");
         co_return AccountProbe{};
     }
     if (!client) co_return AccountProbe{};
@@ -487,6 +489,7 @@ QCoro::Task<AccountProbe> PlaylistRepository::fetchAccountProbe(Playlist playlis
         if (probe.refused) accountProbeNote() = scrubReason(host + u": "_s + kindName(k) + u": "_s + e.message());
         else accountProbeNote().reset();
     } catch (...) {
+        log::caught(u"PlaylistRepository.fetchAccountProbe probe");
     }
     client->dispose();
     co_return probe;
@@ -507,6 +510,7 @@ QCoro::Task<bool> PlaylistRepository::providerReachable(Playlist playlist) {
         auto check = runReachCheck(server, playlist.id);
         result = co_await std::move(check);
     } catch (...) {
+        log::caught(u"PlaylistRepository.providerReachable");
         result = true;
     }
     m_reachInFlight.remove(key);
@@ -651,6 +655,7 @@ QCoro::Task<std::optional<QString>> PlaylistRepository::lineKeyOf(QString id) {
         auto keyOf = lineKeyFor(*row);
         co_return co_await std::move(keyOf);
     } catch (...) {
+        log::caught(u"PlaylistRepository.lineKeyOf");
         co_return std::nullopt;
     }
 }

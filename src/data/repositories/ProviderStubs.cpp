@@ -1,5 +1,7 @@
 #include "data/repositories/ProviderStubs.h"
 
+#include "core/utils/Log.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -24,6 +26,7 @@ QCoro::Task<QStringList> storedList(db::AppDatabase* database, QString key) {
             else out << QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
         }
     } catch (...) {
+        log::caught(u"storedList");
         out.clear();
     }
     co_return out;
@@ -55,6 +58,7 @@ QCoro::Task<> ProviderStubs::record(db::AppDatabase* database, QString contentId
                                                                                .toJson(QJsonDocument::Compact)));
         co_await std::move(write);
     } catch (...) {
+        log::caught(u"ProviderStubs.record");
         // Only a belt filter is lost.
     }
 }

@@ -1,6 +1,7 @@
 #include "data/repositories/RelinkerStreams.h"
 
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -47,6 +48,7 @@ QCoro::Task<std::optional<QString>> RelinkerStreams::resolveRelinker(QString url
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) co_return std::nullopt;
         co_return addressIn(QString::fromUtf8(reply->readAll()));
     } catch (...) {
+        log::caught(u"RelinkerStreams.resolveRelinker");
         co_return std::nullopt;
     }
 }

@@ -39,6 +39,7 @@ QCoro::Task<> refreshDetached(EpgIngest* ingest, QString playlistId) {
         auto run = ingest->refresh(std::move(playlistId));
         co_await std::move(run);
     } catch (...) {
+        log::caught(u"refreshDetached");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "data/sources/SpeedTest.h"
 
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 #include "data/sources/Completion.h"
 
 #include <QNetworkAccessManager>
@@ -125,6 +126,7 @@ QCoro::Task<std::optional<SpeedResult>> SpeedTestService::measure() {
         auto measured = latency();
         latencyMs = co_await std::move(measured);
     } catch (...) {
+        log::caught(u"SpeedTestService.measure latency");
         latencyMs.reset();
     }
     std::optional<double> speed;
@@ -132,6 +134,7 @@ QCoro::Task<std::optional<SpeedResult>> SpeedTestService::measure() {
         auto measured = download();
         speed = co_await std::move(measured);
     } catch (...) {
+        log::caught(u"SpeedTestService.measure speed");
         speed.reset();
     }
     if (!speed) co_return std::nullopt;

@@ -1,6 +1,7 @@
 #include "data/sources/StreamProbe.h"
 
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 #include "data/sources/Completion.h"
 
 #include <QHash>
@@ -137,6 +138,7 @@ QCoro::Task<ProbeVerdict> probeStream(QString address) {
         auto probe = probeOnce(address);
         verdict = co_await std::move(probe);
     } catch (...) {
+        log::caught(u"probeStream");
         verdict = ProbeVerdict::unknown;
     }
     remember(address, CachedVerdict{verdict, now});
@@ -159,6 +161,7 @@ QCoro::Task<DeliveryVerdict> probeDelivery(QString address, DeliveryOptions opti
         auto looked = lookup(host, kDeliveryLookupMs);
         resolved = co_await std::move(looked);
     } catch (...) {
+        log::caught(u"probeDelivery");
         resolved = false;
     }
     if (!resolved) {

@@ -27,6 +27,9 @@ QString xmltvTooManyProgrammesText(qint64 limit) {
 struct XmltvIngestStream::Inflater {
     z_stream z{};
     bool memberEnded{false};
+    // After a member came something that is no member: the rest of the body is ignored, as
+    // gzip ignores trailing garbage, however it arrives.
+    bool trailing{false};
     std::vector<char> out = std::vector<char>(kInflateOut);
 
     Inflater() { inflateInit2(&z, 16 + MAX_WBITS); }
@@ -124,6 +127,10 @@ void XmltvIngestStream::pump(const std::function<bool()>& pause) {
             if (!feedXml(in, std::size_t(n))) return;
         } else {
             Inflater& inf = *m_inflater;
+            if (inf.trailing) {
+                m_pendingOffset = m_pending.size();
+                continue;
+            }
             if (inf.memberEnded) {
                 // After a gzip member: either another member follows or trailing junk, which
                 // gzip itself ignores too.
@@ -134,6 +141,7 @@ void XmltvIngestStream::pump(const std::function<bool()>& pause) {
                 } else if (avail == 1 && p[0] == 0x1F) {
                     return;  // maybe the start of a member: wait for the next byte
                 } else {
+                    inf.trailing = true;
                     m_pendingOffset = m_pending.size();
                     continue;
                 }

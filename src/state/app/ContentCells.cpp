@@ -1,5 +1,4 @@
 #include "state/app/ContentCells.h"
-
 #include "core/utils/Log.h"
 #include "data/repositories/DemoContentRepository.h"
 #include "data/repositories/M3uContentRepository.h"
@@ -60,6 +59,7 @@ QCoro::Task<> quietly(std::shared_ptr<ContentRepository> repository, int which) 
     } catch (const std::exception& e) {
         log::line(u"PREFETCH", {{u"failed", QString::number(which)}, {u"error", QString::fromUtf8(e.what())}});
     } catch (...) {
+        log::caught(u"quietly");
     }
 }
 
@@ -129,6 +129,7 @@ QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref) {
         auto waiting = awaitData(ref, contentRepoForActivePlaylistProvider);
         repository = co_await waiting;
     } catch (...) {
+        log::caught(u"prefetchContent");
         co_return true;
     }
     if (!repository || ref->cancelled()) co_return true;

@@ -2,6 +2,7 @@
 
 #include "core/StreamUrl.h"
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 
 #include <QPointer>
 
@@ -75,6 +76,7 @@ QCoro::Task<ServicePlaylistStatus> servicePlaylistStatus(std::shared_ptr<Ref> re
         auto asking = service->playlistStatus(false);
         co_return co_await asking;
     } catch (...) {
+        log::caught(u"servicePlaylistStatus");
         co_return ServicePlaylistStatus{};
     }
 }
@@ -107,6 +109,7 @@ QCoro::Task<bool> playlistIsPublic(std::shared_ptr<Ref> ref, QString playlistId)
         const auto line = lineIdFor(address, login ? std::optional<QString>(login->username) : std::nullopt);
         co_return line && line->scope == QLatin1String("url");
     } catch (...) {
+        log::caught(u"playlistIsPublic");
         co_return false;
     }
 }

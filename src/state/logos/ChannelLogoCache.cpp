@@ -112,6 +112,7 @@ QCoro::Task<> ChannelLogoCache::askBatch(QList<ChannelLogoQuery> batch) {
         } catch (const std::exception& e) {
             log::line(u"LOGOS", {{u"batch_failed", QString::fromUtf8(e.what())}});
         } catch (...) {
+            log::caught(u"ChannelLogoCache.askBatch");
         }
     }
     if (!self) co_return;
@@ -214,6 +215,7 @@ QCoro::Task<> primeChannelLogos(Container& container, QObject* element, QList<Lo
         auto priming = ChannelLogoCache::instance().prime(std::move(channels));
         changed = co_await priming;
     } catch (...) {
+        log::caught(u"primeChannelLogos");
         co_return;
     }
     if (!changed || !target) co_return;

@@ -3,8 +3,11 @@
 #include "core/DeviceFacts.h"
 #include "core/utils/Clock.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+
+#include <simdjson.h>
 
 #include <algorithm>
 #include <cmath>
@@ -131,18 +134,28 @@ QString missText(CastMiss m) { return m == CastMiss::Video ? QStringLiteral("vid
 } // namespace
 
 CastCompatNotifier::CastCompatNotifier(Preferences& prefs) : m_prefs(prefs) {
-    const QString text = m_prefs.stringValue(kCastKey);
+    const QByteArray text = m_prefs.stringValue(kCastKey).toUtf8();
     if (text.isEmpty()) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isObject()) return;
-    // QJsonObject keeps its keys sorted rather than in the order written, so after a restart the
-    // entry dropped first at the limit is the first id in that order, not the oldest mark.
-    const QJsonObject obj = doc.object();
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        const QString v = it.value().toString();
-        if (v == QLatin1String("video")) m_state.emplace_back(it.key(), CastMiss::Video);
-        else if (v == QLatin1String("audio")) m_state.emplace_back(it.key(), CastMiss::Audio);
+    // The entry dropped first at the limit is the oldest mark, so the marks are read in the
+    // order they are written in the text (QJsonObject would hand them back sorted by id).
+    simdjson::dom::parser parser;
+    simdjson::dom::object obj;
+    if (parser.parse(text.constData(), static_cast<size_t>(text.size())).get_object().get(obj) != simdjson::SUCCESS)
+        return;
+    Entries loaded;
+    for (const auto field : obj) {
+        std::string_view value;
+        if (field.value.get_string().get(value) != simdjson::SUCCESS) continue;
+        CastMiss miss;
+        if (value == "video") miss = CastMiss::Video;
+        else if (value == "audio") miss = CastMiss::Audio;
+        else continue;
+        const QString id = QString::fromUtf8(field.key.data(), static_cast<qsizetype>(field.key.size()));
+        auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto& e) { return e.first == id; });
+        if (it != loaded.end()) it->second = miss;
+        else loaded.emplace_back(id, miss);
     }
+    m_state = std::move(loaded);
 }
 
 std::optional<CastMiss> CastCompatNotifier::missFor(const QString& contentId) const {
@@ -160,9 +173,16 @@ void CastCompatNotifier::mark(const QString& contentId, CastMiss miss) {
     if (static_cast<int>(next.size()) > kMaxEntries) next.erase(next.begin());
     m_state = std::move(next);
     Q_EMIT stateChanged();
-    QJsonObject obj;
-    for (const auto& [id, m] : m_state) obj.insert(id, missText(m));
-    m_prefs.setValue(kCastKey, QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
+    // Written by hand, oldest first: QJsonObject would sort the ids and lose the order.
+    QString text = QStringLiteral("{");
+    for (const auto& [id, m] : m_state) {
+        if (text.size() > 1) text += QLatin1Char(',');
+        const QByteArray quoted = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact); // ["id"]
+        text += QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + QStringLiteral(":\"") + missText(m) +
+                QLatin1Char('"');
+    }
+    text += QLatin1Char('}');
+    m_prefs.setValue(kCastKey, text);
 }
 
 // ---- PIN lockout ----

@@ -20,6 +20,7 @@ namespace {
 
 constexpr qint64 kCachedTimeoutMs = 20000;
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+constexpr const char* kSourceSizeKey = "tarvo-source-size";
 
 } // namespace
 
@@ -60,6 +61,7 @@ QImage ArtworkLoader::decodeScaled(const QByteArray& bytes, int width)
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    reader.setAllocationLimit(kMaxDecodeMiB);
     const QSize full = reader.size();
     if (width > 0 && full.isValid() && full.width() > width) {
         const int h = std::max(1, static_cast<int>(static_cast<qint64>(full.height()) * width / full.width()));
@@ -70,7 +72,17 @@ QImage ArtworkLoader::decodeScaled(const QByteArray& bytes, int width)
         return {};
     if (width > 0 && img.width() > width)
         img = img.scaledToWidth(width, Qt::SmoothTransformation);
+    if (full.isValid() && full != img.size())
+        img.setText(QString::fromLatin1(kSourceSizeKey), QStringLiteral("%1x%2").arg(full.width()).arg(full.height()));
     return img;
+}
+
+QSize ArtworkLoader::sourceSize(const QImage& decoded)
+{
+    const QStringList parts = decoded.text(QString::fromLatin1(kSourceSizeKey)).split(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    const QSize s = parts.size() == 2 ? QSize(parts[0].toInt(&okW), parts[1].toInt(&okH)) : QSize();
+    return okW && okH && s.isValid() ? s : decoded.size();
 }
 
 void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs, QObject* context,
@@ -86,12 +98,25 @@ void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs
         if (guard)
             guard->abort();
     });
+    auto tooBig = std::make_shared<bool>(false);
+    const auto cutOff = [guard, tooBig] {
+        if (*tooBig || !guard) return;
+        *tooBig = true;
+        log::line(u"ARTWORK", {{u"too_big", guard->url().host()}});
+        guard->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [guard, cutOff] {
+        if (guard && guard->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxDownloadBytes) cutOff();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [cutOff](qint64 received, qint64 total) {
+        if (received > kMaxDownloadBytes || total > kMaxDownloadBytes) cutOff();
+    });
     QPointer<QObject> ctx(context);
-    connect(reply, &QNetworkReply::finished, this, [reply, timer, ctx, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [reply, timer, ctx, tooBig, done = std::move(done)] {
         Clock::instance().cancel(timer);
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status == 200;
+        const bool ok = !*tooBig && reply->error() == QNetworkReply::NoError && status == 200;
         QByteArray body = ok ? reply->readAll() : QByteArray();
         if (!ctx)
             return;

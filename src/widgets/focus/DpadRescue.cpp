@@ -59,6 +59,7 @@ void DpadRescue::invoke(FocusDirection dir) {
         try {
             focus::moveFocusDirectionally(window(), dir);
         } catch (...) {
+            log::caught(u"DpadRescue.invoke");
         }
     }
 }

@@ -12,6 +12,8 @@
 namespace tarvo::ui {
 
 namespace {
+constexpr int kOwnLogoWidth = 420;
+
 // One entry per distinct logo address, kept for the life of the process.
 QHash<QString, bool>& blankVerdicts() {
     static QHash<QString, bool> v;
@@ -77,7 +79,7 @@ QString ChannelLogoTileState::canonicalSource() const {
 }
 
 QString ChannelLogoTileState::ownSource() const {
-    return mode() == u"network" ? imageSource(m_logoUrl.trimmed(), 420) : QString();
+    return mode() == u"network" ? imageSource(m_logoUrl.trimmed(), kOwnLogoWidth) : QString();
 }
 
 void ChannelLogoTileState::canonicalFailed() {
@@ -112,8 +114,10 @@ void ChannelLogoTileState::probe() {
     }
     m_probing = true;
     const int generation = m_probeGeneration;
-    // Full size (no decode width) through the same loader and disk cache as the display.
-    ArtworkLoader::instance().loadCached(key, 0, this, [this, key, generation](QImage picture) {
+    // At the width the logo is drawn, through the same loader and disk cache as the display: the
+    // verdict and the crop are taken from (and the crop drawn from) that same picture, and a
+    // huge logo costs no more than a drawn one.
+    ArtworkLoader::instance().loadCached(key, kOwnLogoWidth, this, [this, key, generation](QImage picture) {
         if (generation != m_probeGeneration) return;
         m_probing = false;
         // A picture that cannot be had ends the probe silently: the view's own error shows
@@ -122,7 +126,7 @@ void ChannelLogoTileState::probe() {
             Q_EMIT changed();
             return;
         }
-        const LogoJudgement judgement = judgeLogo(picture);
+        const LogoJudgement judgement = judgeLogo(picture, ArtworkLoader::sourceSize(picture));
         blankVerdicts().insert(key, judgement.rejected);
         if (judgement.rejected) {
             m_rejected = true;

@@ -53,10 +53,10 @@ std::optional<QRectF> croppedLogoTarget(QSizeF box, const QRectF& source)
     return QRectF((box.width() - dest.width()) / 2, (box.height() - dest.height()) / 2, dest.width(), dest.height());
 }
 
-LogoJudgement judgeLogo(const QImage& picture)
+LogoJudgement judgeLogo(const QImage& picture, QSize sourceSize)
 {
     LogoJudgement out;
-    const bool tooSmall = logoTooSmall(picture.size());
+    const bool tooSmall = logoTooSmall(sourceSize.isValid() ? sourceSize : picture.size());
     QImage scan;
     if (!picture.isNull()) {
         const QSize s = logoScanSize(picture.size());

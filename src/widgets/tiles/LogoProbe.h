@@ -32,7 +32,9 @@ struct LogoJudgement {
     bool rejected{false};
     std::optional<QRectF> crop; // only when not rejected
 };
-// Runs the size, blank and shattered tests and finds the content rectangle.
-[[nodiscard]] LogoJudgement judgeLogo(const QImage& picture);
+// Runs the size, blank and shattered tests and finds the content rectangle (in the picture's
+// pixels). `sourceSize` is the size the logo was published at when `picture` was decoded smaller;
+// the size test is about the published logo.
+[[nodiscard]] LogoJudgement judgeLogo(const QImage& picture, QSize sourceSize = {});
 
 } // namespace tarvo::ui

@@ -268,6 +268,52 @@ INSTANTIATE_TEST_SUITE_P(
         UpgradeCase{15, {u"before-open"_s}}),
     [](const auto& info) { return "from" + std::to_string(info.param.from); });
 
+// What the old steps made, as an upgraded file holds it: written out here so that a change to
+// a live table description (which a new file follows) cannot slip into an old step.
+struct FrozenCase {
+    int from;
+    const char* table;
+    const char* sql;
+};
+
+void PrintTo(const FrozenCase& c, std::ostream* os) { *os << "from" << c.from << "_" << c.table; }
+
+const char* const kMembersFromV7AndV9 =
+    R"(CREATE TABLE "media_group_members" ("group_id" TEXT NOT NULL, "content_id" TEXT NOT NULL, )"
+    R"("playlist_id" TEXT NOT NULL, "added_at" INTEGER NOT NULL, )"
+    R"("is_adult" INTEGER NOT NULL DEFAULT 0 CHECK ("is_adult" IN (0, 1)), "title" TEXT, "image_url" TEXT, )"
+    R"("year" TEXT, "container_ext" TEXT, "category_id" TEXT, "position" INTEGER NOT NULL DEFAULT 0, )"
+    R"(PRIMARY KEY ("group_id", "content_id", "playlist_id")))";
+const char* const kGroupsFromV7 =
+    R"(CREATE TABLE "media_groups" ("id" TEXT NOT NULL, "profile_id" TEXT NOT NULL, )"
+    R"("content_type" TEXT NOT NULL, "name" TEXT NOT NULL, "position" INTEGER NOT NULL DEFAULT 0, )"
+    R"("created_at" INTEGER NOT NULL, PRIMARY KEY ("id")))";
+const char* const kEpgSourcesFromV10 =
+    R"(CREATE TABLE "epg_sources" ("id" TEXT NOT NULL, "playlist_id" TEXT NOT NULL, )"
+    R"("url" TEXT NOT NULL, "label" TEXT NOT NULL, "enabled" INTEGER NOT NULL DEFAULT 1 CHECK ("enabled" IN (0, 1)), )"
+    R"("last_fetched_at" INTEGER, "last_count" INTEGER, "last_error" TEXT, PRIMARY KEY ("id")))";
+
+class FrozenSteps : public SchemaTest, public ::testing::WithParamInterface<FrozenCase> {};
+
+TEST_P(FrozenSteps, OldStepsMakeTheirTablesAsTheyWereWritten) {
+    const FrozenCase& c = GetParam();
+    makeFixture(file.path(), c.from);
+    auto o = openRecording(file.path());
+    tarvo::test::await(o->db->run([](Connection&) {}));
+    o->db.reset();
+    Connection opened(file.path());
+    EXPECT_EQ(schemaObjects(opened)[QString::fromLatin1(c.table)], QString::fromLatin1(c.sql));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FrozenSteps,
+                         ::testing::Values(FrozenCase{3, "media_group_members", kMembersFromV7AndV9},
+                                           FrozenCase{3, "media_groups", kGroupsFromV7},
+                                           FrozenCase{3, "epg_sources", kEpgSourcesFromV10},
+                                           FrozenCase{7, "epg_sources", kEpgSourcesFromV10}),
+                         [](const auto& info) {
+                             return "from" + std::to_string(info.param.from) + "_" + info.param.table;
+                         });
+
 TEST_F(SchemaTest, Version10TouchesOnlyWhatItsStepsName) {
     makeFixture(file.path(), 10);
     std::map<QString, QString> before;

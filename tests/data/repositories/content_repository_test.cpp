@@ -469,8 +469,13 @@ TEST_F(ContentRoadTest, SavedOnlyNeverAsksTheProvider) {
 
 TEST_F(ContentRoadTest, CorruptStoredListCountsAsAbsent) {
     store(u"live_categories"_s, u"[{\"category_id\":"_s);
+    QStringList lines;
+    log::setSink([&](const QString& l) { lines << l; });
     EXPECT_EQ(names(get(read())), QStringList{u"News"_s});
+    log::setSink(nullptr);
     EXPECT_EQ(m_source->calls, 1);
+    // Not silently: the failed read says where it failed.
+    EXPECT_FALSE(lines.filter(u"CAUGHT where=decodeJsonList"_s).isEmpty()) << lines.join(u'\n').toStdString();
 }
 
 TEST_F(ContentRoadTest, ListOperationsReadTheirOwnKeys) {
@@ -501,5 +506,41 @@ TEST_F(ContentRoadTest, FreshListFromThePanelIsStoredUnderItsScopedKey) {
     ASSERT_TRUE(text.has_value());
     EXPECT_TRUE(text->contains(films.first().name()));
 }
+
+// Reaches the background cache writer, which readers start without waiting for it.
+struct CacheWriter : ContentRepository {
+    using ContentRepository::persistList;
+};
+
+struct TeardownCase {
+    const char* name;
+    int items;
+    int nameLength;
+};
+
+void PrintTo(const TeardownCase& c, std::ostream* os) { *os << c.name; }
+
+class CacheWriterTeardown : public ContentRoadTest, public ::testing::WithParamInterface<TeardownCase> {};
+
+TEST_P(CacheWriterTeardown, DatabaseDestroyedMidWriteEndsTheWrite) {
+    const auto& c = GetParam();
+    QList<Category> list;
+    for (int i = 0; i < c.items; ++i) list.append(Category(QString::number(i), QString(c.nameLength, u'n')));
+    auto out = start(CacheWriter::persistList<Category>(m_db.get(), m_repo->scopedKey(u"live_categories"_s), list,
+                                                        [](const Category& cat) { return cat.toJson(); }));
+    ASSERT_FALSE(out->done) << "the write should be waiting when the database goes";
+    m_repo.reset();
+    m_db.reset();
+    driveTo(*m_clock, out);
+    EXPECT_FALSE(out->error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, CacheWriterTeardown,
+                         ::testing::Values(
+                             // torn down while the writer yields to the event loop between items
+                             TeardownCase{"BetweenItems", ContentRepository::kPersistYieldEvery + 10, 8},
+                             // torn down while the text is turned on a worker
+                             TeardownCase{"WhileTextIsTurned", 100, 2'000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

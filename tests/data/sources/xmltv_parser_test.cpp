@@ -199,6 +199,11 @@ TEST(XmltvStream, BatchesAndChunkingAndGzip) {
         {"gzip whole", gzip(plain), 0},
         {"gzip, 1-byte pieces", gzip(plain), 1},
         {"gzip, two members", gzip(plain.substr(0, 1000)) + gzip(plain.substr(1000)), 777},
+        // Whatever follows a member without a member's magic is ignored to the end, as gzip
+        // does, even where a magic turns up later on in it.
+        {"gzip, trailing junk holding a magic", gzip(plain) + std::string("\x1f\x00junk\x1f\x8bjunk", 12), 0},
+        {"gzip, trailing junk holding a magic, 1-byte pieces",
+         gzip(plain) + std::string("\x1f\x00junk\x1f\x8bjunk", 12), 1},
     };
     for (const auto& v : variants) {
         const Collected c = ingestBytes(v.bytes, v.piece);

@@ -136,6 +136,31 @@ TEST_F(PrefHolders, CastMemoryKeepsAtMost500AndDropsTheOldest) {
     EXPECT_EQ(stored.object().value(QStringLiteral("b")).toString(), "audio");
 }
 
+TEST_F(PrefHolders, CastMemoryDropsTheOldestMarkAfterARestartToo) {
+    {
+        CastCompatNotifier cast(*prefs);
+        // Ids marked against their sort order, with one that needs escaping.
+        cast.mark(QStringLiteral("zz-oldest"), CastMiss::Video);
+        cast.mark(QStringLiteral("q\"uote"), CastMiss::Audio);
+        for (int i = 0; i < 497; ++i) cast.mark(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')), CastMiss::Video);
+        cast.mark(QStringLiteral("aa-newest"), CastMiss::Audio);
+        ASSERT_EQ(cast.state().size(), 500u);
+    }
+    CastCompatNotifier cast(*prefs);  // a restart: the marks come back from the stored text
+    ASSERT_EQ(cast.state().size(), 500u);
+    EXPECT_EQ(cast.state().front().first, "zz-oldest");
+    EXPECT_EQ(cast.missFor(QStringLiteral("q\"uote")), CastMiss::Audio);
+    EXPECT_EQ(cast.state().back().first, "aa-newest");
+
+    cast.mark(QStringLiteral("after-restart"), CastMiss::Video);
+    EXPECT_FALSE(cast.missFor(QStringLiteral("zz-oldest")));
+    EXPECT_EQ(cast.missFor(QStringLiteral("aa-newest")), CastMiss::Audio);
+    EXPECT_EQ(cast.state().front().first, "q\"uote");
+    const auto stored = QJsonDocument::fromJson(prefs->stringValue(QStringLiteral("cast_compat_v1")).toUtf8());
+    ASSERT_TRUE(stored.isObject());
+    EXPECT_EQ(stored.object().size(), 500);
+}
+
 TEST(PinLockout, ThirdWrongPinLocksFor30SecondsAndCountingRestartsAfterIt) {
     test::ScopedFakeClock clock;
     PinLockoutNotifier pins;

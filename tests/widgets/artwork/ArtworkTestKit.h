@@ -3,6 +3,7 @@
 // Shared by the artwork, card, belt and hero view tests and the grid benchmark: pictures to serve
 // from the loopback fake, and the artwork loader pointed at a private disk cache.
 
+#include "ArtworkCacheDir.h"
 #include "support/FakeHttpServer.h"
 #include "widgets/artwork/ArtworkCache.h"
 #include "widgets/artwork/ArtworkImageProvider.h"
@@ -60,7 +61,7 @@ class Env {
 public:
     Env()
     {
-        ui::ArtworkLoader::instance(QDir::tempPath() + QStringLiteral("/tarvo-artwork-views-%1").arg(QCoreApplication::applicationPid()));
+        ui::ArtworkLoader::instance(test::artworkCacheDir());
         ui::ArtworkState::setDeviceFacts(8000, false, 3);
         ui::clearDeadArtworkCache();
         ui::SoftwareImageCache::instance().clear();

@@ -1,3 +1,4 @@
+#include "ArtworkCacheDir.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
@@ -86,7 +87,7 @@ class ArtworkLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ArtworkLoader::instance(QDir::tempPath() + QStringLiteral("/tarvo-artwork-test-%1").arg(QCoreApplication::applicationPid()));
+        ArtworkLoader::instance(tarvo::test::artworkCacheDir());
         ArtworkState::setDeviceFacts(8000, false, 3);
         clearDeadArtworkCache();
         SoftwareImageCache::instance().clear();
@@ -237,4 +238,63 @@ TEST_F(ArtworkLoaderTest, SlowAddressTimesOutAfter8sAndIsDead) {
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_TRUE(isArtworkDead(url));
     server.stop();
+}
+
+namespace {
+
+struct SizeCapCase {
+    const char* name;
+    qint64 totalBytes;
+    bool chunked; // no Content-Length: only the bytes read can tell
+    bool shown;
+};
+
+void PrintTo(const SizeCapCase& c, std::ostream* os) { *os << c.name; }
+
+class ArtworkSizeCap : public ArtworkLoaderTest, public ::testing::WithParamInterface<SizeCapCase> {};
+
+} // namespace
+
+TEST_P(ArtworkSizeCap, AnswersBeyondTheCapAreCutOffAndDrawNothing) {
+    const auto& c = GetParam();
+    // A small picture padded with bytes a decoder skips: it decodes fine whatever its length.
+    FakeResponse r = png(40, 40);
+    r.body.resize(static_cast<size_t>(c.totalBytes), '\0');
+    r.chunked = c.chunked;
+    r.chunkSize = 256 * 1024;
+    server.route("/padded.png", r);
+    const QString url = server.url(QStringLiteral("/padded.png")).toString();
+    QObject ctx;
+    bool finished = false;
+    QImage got;
+    ArtworkLoader::instance().loadSoftware(url, 360, &ctx, [&](QImage i) { got = i; finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }, 15000));
+    EXPECT_EQ(!got.isNull(), c.shown);
+    EXPECT_EQ(isArtworkDead(url), !c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, ArtworkSizeCap,
+    ::testing::Values(SizeCapCase{"AtTheCap", ArtworkLoader::kMaxDownloadBytes, false, true},
+                      SizeCapCase{"AtTheCapChunked", ArtworkLoader::kMaxDownloadBytes, true, true},
+                      SizeCapCase{"AnnouncedLengthOverTheCap", ArtworkLoader::kMaxDownloadBytes + 1, false, false},
+                      SizeCapCase{"ChunkedOverTheCap", ArtworkLoader::kMaxDownloadBytes + 1, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArtworkDecode, FullSizeDecodeOverTheBudgetIsRefusedAndAScaledOneIsNot) {
+    struct Case {
+        int side;
+        int width; // 0: full size
+        bool decoded;
+    };
+    // 4000² and 4200² as RGB32 are 61 and 67.3 MiB; decoding scaled builds only the scaled picture.
+    for (const Case c : {Case{4000, 0, true}, Case{4200, 0, false}, Case{4200, 360, true}}) {
+        SCOPED_TRACE(testing::Message() << c.side << " at " << c.width);
+        const QImage img = ArtworkLoader::decodeScaled(QByteArray::fromStdString(pngOfWidth(c.side, c.side)), c.width);
+        EXPECT_EQ(!img.isNull(), c.decoded);
+        if (c.decoded) {
+            EXPECT_EQ(img.width(), c.width > 0 ? c.width : c.side);
+            EXPECT_EQ(ArtworkLoader::sourceSize(img), QSize(c.side, c.side));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "widgets/tiles/ChannelLogoTileState.h"
 #include "widgets/artwork/ArtworkLoader.h"
 
+#include "../artwork/ArtworkCacheDir.h"
 #include "support/Async.h"
 #include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
@@ -46,7 +47,7 @@ QImage logo(QSize canvas, QRect mark) {
 class LogoTileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ArtworkLoader::instance(QDir::tempPath() + QStringLiteral("/tarvo-logo-tile-test-%1").arg(QCoreApplication::applicationPid()));
+        ArtworkLoader::instance(tarvo::test::artworkCacheDir());
         ChannelLogoTileState::clearMemory();
         server.route("/small.png", png(logo({48, 48}, {4, 4, 40, 40})));
         server.route("/thin.png", png(logo({300, 31}, {10, 2, 280, 27})));
@@ -94,9 +95,25 @@ TEST_F(LogoTileTest, GoodLogoShowsAndALogoOnAWideCanvasIsCroppedToItsDrawing) {
 
     auto wide = probed(at("/wide.png"));
     ASSERT_EQ(wide->mode(), QStringLiteral("cropped"));
+    // The probe decodes at the drawn width (420 of the 800 published): the crop is in its pixels.
+    ASSERT_EQ(wide->cropImage().width(), 420);
     const QRectF crop = wide->cropRect();
-    EXPECT_NEAR(crop.left(), 350, 8);
-    EXPECT_NEAR(crop.width(), 100, 16);
+    const double toPublished = 800.0 / 420.0;
+    EXPECT_NEAR(crop.left() * toPublished, 350, 8);
+    EXPECT_NEAR(crop.width() * toPublished, 100, 16);
+}
+
+TEST_F(LogoTileTest, HugeLogoIsProbedAtTheDrawnWidthAndJudgedByItsPublishedSize) {
+    // 4000×1000 decodes to 420×105; a 2000×100 banner to 420×21, still no "too small" logo.
+    server.route("/huge.png", png(logo({4000, 1000}, {1500, 300, 1000, 400})));
+    server.route("/banner.png", png(logo({2000, 100}, {0, 0, 2000, 100})));
+    auto huge = probed(at("/huge.png"));
+    ASSERT_EQ(huge->mode(), QStringLiteral("cropped"));
+    EXPECT_EQ(huge->cropImage().size(), QSize(420, 105));
+    EXPECT_NEAR(huge->cropRect().left(), 1500 * 420.0 / 4000, 4);
+
+    auto banner = probed(at("/banner.png"));
+    EXPECT_FALSE(banner->rejected());
 }
 
 TEST_F(LogoTileTest, PlaceholderAddressesAreNeverFetched) {

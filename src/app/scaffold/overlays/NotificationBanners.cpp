@@ -3,6 +3,7 @@
 #include "app/scaffold/overlays/OverlayText.h"
 #include "core/TitleMatch.h"
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 #include "state/cells/Cell.h"
 
 #include <QPointer>
@@ -60,6 +61,7 @@ QCoro::Task<void> NotificationBanners::poll()
         auto fetch = seam->fetchFriends();
         friends = co_await fetch;
     } catch (...) {
+        log::caught(u"NotificationBanners.poll friends");
         friends.reset();
     }
     if (!self)
@@ -70,6 +72,7 @@ QCoro::Task<void> NotificationBanners::poll()
         auto fetch = seam->fetchInbox();
         inbox = co_await fetch;
     } catch (...) {
+        log::caught(u"NotificationBanners.poll inbox");
         inbox.reset();
     }
     if (!self)

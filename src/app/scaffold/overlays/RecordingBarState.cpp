@@ -2,6 +2,7 @@
 
 #include "app/scaffold/overlays/OverlayText.h"
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 #include "features/common/UiContext.h"
 #include "state/cells/Cell.h"
 
@@ -75,6 +76,7 @@ QCoro::Task<void> RecordingBarState::adopt()
         auto task = recordings().adoptRunning();
         co_await task;
     } catch (...) {
+        log::caught(u"RecordingBarState.adopt list");
         // A later rebuild tries again.
     }
     if (!self)
@@ -87,6 +89,7 @@ QCoro::Task<void> RecordingBarState::adopt()
         auto check = recordings().closePlayerIfLineFull();
         closed = co_await check;
     } catch (...) {
+        log::caught(u"RecordingBarState.adopt close");
         closed = false;
     }
     if (!self || !closed)
@@ -194,6 +197,7 @@ QCoro::Task<void> RecordingBarState::stop(RecordingChip chip)
             co_await task;
         }
     } catch (...) {
+        log::caught(u"RecordingBarState.stop");
         // Shown as stopped only when it stopped.
         co_return;
     }

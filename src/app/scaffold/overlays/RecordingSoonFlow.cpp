@@ -2,6 +2,7 @@
 
 #include "app/scaffold/overlays/ReminderFlow.h"
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 #include "state/cells/Cell.h"
 
 namespace tarvo::app {
@@ -47,6 +48,7 @@ QCoro::Task<void> RecordingSoonFlow::arm()
         auto read = recordings().schedule();
         rows = co_await read;
     } catch (...) {
+        log::caught(u"RecordingSoonFlow.arm");
         // The next poll tick tries again.
         co_return;
     }
@@ -86,6 +88,7 @@ QCoro::Task<void> RecordingSoonFlow::showPopup(ScheduledRecordingRow row)
         auto find = recordings().channelForStream(row.streamUrl);
         channel = co_await find;
     } catch (...) {
+        log::caught(u"RecordingSoonFlow.showPopup");
         channel.reset();
     }
     if (!self)

@@ -120,6 +120,7 @@ QCoro::Task<void> ReminderFlow::runPass()
         try {
             return m_container->read(state::hiddenByPlaylistProvider, kind).forPlaylist(*playlistId);
         } catch (...) {
+            log::caught(u"ReminderFlow.runPass hidden");
             return QSet<QString>();
         }
     };
@@ -168,6 +169,7 @@ QCoro::Task<std::optional<LiveChannel>> ReminderFlow::findChannel(GuideReminders
         auto task = guide.findChannel(playlistId, channelId);
         co_return co_await task;
     } catch (...) {
+        log::caught(u"ReminderFlow.findChannel");
         co_return std::nullopt;
     }
 }
@@ -267,6 +269,7 @@ QCoro::Task<void> ReminderFlow::recordFlow(LiveChannel channel)
         auto start = recorder.startRecordNow(channel);
         started = co_await start;
     } catch (...) {
+        log::caught(u"ReminderFlow.recordFlow");
         started = false;
     }
     if (!self)

@@ -174,6 +174,7 @@ QCoro::Task<void> UpdateFlow::runUpdate(UpdateInfo update)
         log::line(u"UPDATE", {{u"download", QStringLiteral("failed")}, {u"reason", QString::fromUtf8(e.what())}});
         started = false;
     } catch (...) {
+        log::caught(u"UpdateFlow.runUpdate");
         started = false;
     }
     // A scaffold removed during the download: no dialog to close, no screen, no browser.

@@ -25,6 +25,7 @@
 #include <QMap>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -177,8 +178,15 @@ public:
                                    {"notes", notes},     {"size", 4096},          {"sha256", QString(64, u'a')}};
         server.route("/apks/windows/version.json", FakeResponse::json(QJsonDocument(manifest).toJson().toStdString()));
         server.route("/files/TarvoTV-Setup.exe", FakeResponse::text("gone", 404));
+        // Plays a machine the installer runs on; elsewhere no update would be offered at all.
+        WindowsInstaller::setLauncher(&m_launcher);
+        // The installer is staged below the temporary folder: a private one, removed afterwards.
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_tmp.path().toUtf8());
     }
     ~LocalUpdateManifest() {
+        qputenv("TMPDIR", m_oldTmp);
+        WindowsInstaller::setLauncher(nullptr);
         setServiceBaseUrlOverride(QString());
         QSslConfiguration::setDefaultConfiguration(m_original);
         WindowsInstaller::forgetPromises();
@@ -190,7 +198,13 @@ public:
     QString installerUrl;
 
 private:
+    struct RunnableLauncher final : InstallerLauncher {
+        void startDetached(const QString&, const QStringList&) override { throw UpdateError("not started in tests"); }
+    };
     QSslConfiguration m_original;
+    RunnableLauncher m_launcher;
+    QTemporaryDir m_tmp;
+    QByteArray m_oldTmp;
 };
 
 } // namespace tarvo::test
