@@ -361,6 +361,8 @@ std::unique_ptr<XtreamApi> PlaylistRepository::trialClient(const QString& base, 
     // With an explicit port both schemes share the host's guard: plain-http tries that a TLS
     // port leaves unanswered must not pause the https try that follows.
     client->setSilenceCounts(false);
+    // The other scheme, not the same door again, is what a trial that cannot connect tries next.
+    client->setFailFastOnConnect(true);
     if (m_nameLookup) client->setNameLookup(m_nameLookup);
     return client;
 }

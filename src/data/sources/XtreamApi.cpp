@@ -303,6 +303,24 @@ bool XtreamApi::isNoAnswer(const HttpFailure& failure) {
     return false;
 }
 
+bool XtreamApi::isConnectFailure(const HttpFailure& failure) {
+    using E = QNetworkReply::NetworkError;
+    if (failure.origin() == HttpFailure::Origin::tls) return true;
+    if (failure.origin() != HttpFailure::Origin::socket) return false;
+    switch (failure.code()) {
+    case E::ConnectionRefusedError:
+    case E::RemoteHostClosedError:
+    case E::HostNotFoundError:
+    case E::TimeoutError:
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool XtreamApi::isNoAnswer(const std::exception_ptr& error) {
     if (!error) return false;
     try {
@@ -578,6 +596,15 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
                         XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure));
                 else
                     kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure);
+            }
+        }
+
+        if (kept && failure && m_failFastOnConnect && !answered && !m_disposed) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const HttpFailure& f) {
+                if (isConnectFailure(f)) raiseNow = std::make_exception_ptr(*kept);
+            } catch (...) {
             }
         }
 

@@ -55,6 +55,15 @@ protected:
         ASSERT_TRUE(ctl->submit());
         ASSERT_TRUE(waitUntil([&] { return !ctl->busy(); }, 20'000)) << "still busy";
     }
+    // Submits and drives the fake clock until the form is usable again.
+    Took submitAndDrive(FakeClock& clock) {
+        const qint64 fakeStart = clock.monotonicMs();
+        QElapsedTimer real;
+        real.start();
+        EXPECT_TRUE(ctl->submit());
+        EXPECT_TRUE(driveUntil(clock, [&] { return !ctl->busy(); })) << "still busy";
+        return Took{clock.monotonicMs() - fakeStart, real.elapsed()};
+    }
     QString served(const std::string& path, FakeResponse response) {
         panel->server().route(path, std::move(response));
         return panel->base() + QString::fromStdString(path);
@@ -250,6 +259,23 @@ TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsReportedAsUnreachab
         }
         EXPECT_EQ(done.size(), 0);
     }
+}
+
+// Nothing listens on the port: each scheme's first refused connection is the answer, so the
+// message comes at once rather than after every retry wait of both schemes.
+TEST_F(AddPlaylistControllerTest, AClosedPortIsReportedWithinSeconds) {
+    ScopedFakeClock clock;
+    const QString closed = [] {
+        FakeXtreamPanel gone;
+        return gone.base();
+    }();
+    fillXtream();
+    ctl->server()->setText(closed);
+    const Took took = submitAndDrive(*clock);
+    EXPECT_EQ(ctl->errorText(), kCannotReach);
+    EXPECT_LT(took.fakeMs, 3'000) << "time the spinner showed, retry waits included";
+    EXPECT_LT(took.realMs, 3'000);
+    EXPECT_TRUE(fx.playlists().empty());
 }
 
 TEST_F(AddPlaylistControllerTest, MissingFieldsStartNothing) {
