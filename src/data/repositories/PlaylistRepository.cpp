@@ -376,6 +376,7 @@ QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QSt
     if (first.startsWith(u"http://"_s)) candidates << u"https://"_s + first.mid(7);
 
     qint64 hold = kSilenceHoldMs;
+    std::exception_ptr firstFailure;
     for (const QString& candidate : candidates) {
         auto client = trialClient(candidate, user, password);
         std::exception_ptr failure;
@@ -389,26 +390,18 @@ QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QSt
         }
         client->dispose();
         hold = holdAfterFailure(failure, hold);
+        if (!firstFailure) firstFailure = failure;
     }
-    co_return Reachable{first, hold, false};
+    co_return Reachable{first, hold, false, firstFailure};
 }
 
 QCoro::Task<QString> PlaylistRepository::authenticatedReachableBase(QString base, QString user, QString password) {
     auto probe = reachableBase(base, user, password);
     const Reachable found = co_await std::move(probe);
-    if (!found.verified) {
-        // Ask once more so the provider's own reason (wrong login, expired line) reaches the user.
-        auto client = trialClient(found.base, user, password);
-        std::exception_ptr failure;
-        try {
-            auto auth = client->authenticate(true);
-            co_await auth;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        client->dispose();
-        if (failure) std::rethrow_exception(failure);
-    }
+    // The provider's own reason (wrong login, expired line) or why nobody answered on the base as
+    // typed reaches the user as it came: asking that base once more would only make a slow panel
+    // keep the user waiting twice for the same answer.
+    if (!found.verified && found.firstFailure) std::rethrow_exception(found.firstFailure);
     co_return found.base;
 }
 

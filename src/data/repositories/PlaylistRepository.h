@@ -122,6 +122,8 @@ private:
         QString base;
         qint64 holdMs{0};
         bool verified{false};
+        // Why the first candidate failed, when none authenticated.
+        std::exception_ptr firstFailure;
     };
 
     [[nodiscard]] std::unique_ptr<XtreamApi> trialClient(const QString& base, const QString& user,

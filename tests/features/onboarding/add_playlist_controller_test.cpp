@@ -173,7 +173,7 @@ TEST_F(AddPlaylistControllerTest, ALateFailureAfterCancelShowsNothing) {
     fillXtream();
     ASSERT_TRUE(ctl->submit());
     ctl->cancel();
-    ASSERT_TRUE(waitUntil([&] { return panel->hits("account") >= 2; }, 20'000));
+    ASSERT_TRUE(waitUntil([&] { return panel->hits("account") == 1; }, 20'000));
     settle(1200);
     EXPECT_EQ(ctl->errorText(), QString());
     EXPECT_FALSE(ctl->busy());
@@ -276,6 +276,37 @@ TEST_F(AddPlaylistControllerTest, AClosedPortIsReportedWithinSeconds) {
     EXPECT_LT(took.fakeMs, 3'000) << "time the spinner showed, retry waits included";
     EXPECT_LT(took.realMs, 3'000);
     EXPECT_TRUE(fx.playlists().empty());
+}
+
+// A panel that takes its time to refuse: the https trial of the plain-http address fails its TLS
+// handshake and gives up at once (no retry waits on the clock), and the refusal shows as soon as
+// the panel gives it, not after a second slow ask.
+TEST_F(AddPlaylistControllerTest, ASlowRefusalIsShownAsSoonAsThePanelGivesIt) {
+    constexpr int kAnswerDelayMs = 1'500;
+    struct Case {
+        const char* what;
+        QString password;
+        const char* status;
+        QString message;
+    };
+    const Case cases[] = {
+        {"wrong password", u"wrong"_s, "Active", kLoginFailed},
+        {"expired line", u" pass word "_s, "Expired", kExpired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ProviderGuard::reset();
+        ScopedFakeClock clock;
+        panel->setAccountStatus(c.status);
+        panel->addFault("account", PanelFault::slowFirstByte(kAnswerDelayMs));
+        fillXtream(c.password);
+        const Took took = submitAndDrive(*clock);
+        EXPECT_EQ(ctl->errorText(), c.message);
+        EXPECT_EQ(panel->hits("account"), 1) << "the panel is asked once";
+        EXPECT_LT(took.fakeMs, 500) << "no retry waits before the message";
+        EXPECT_LT(took.realMs - kAnswerDelayMs, 1'000) << "time from the panel's answer to the message";
+    }
 }
 
 TEST_F(AddPlaylistControllerTest, MissingFieldsStartNothing) {
