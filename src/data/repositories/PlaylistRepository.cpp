@@ -92,6 +92,9 @@ QCoro::Task<QNetworkReply*> timedGet(QNetworkAccessManager& http, QNetworkReques
 
 } // namespace
 
+M3uNotFoundException::M3uNotFoundException(int status)
+    : XtreamException(XtreamErrorKind::network, u"Playlist file was not found (HTTP "_s + QString::number(status) + u")"_s) {}
+
 QString XtreamCreds::toJson() const {
     QJsonObject o;
     o.insert(u"username"_s, username);
@@ -657,6 +660,7 @@ QCoro::Task<int> PlaylistRepository::probeM3uChannelCount(QString address) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->property("tarvoTimedOut").toBool() || !status.isValid())
         throw XtreamException(XtreamErrorKind::network, u"Could not fetch the playlist file"_s);
+    if (status.toInt() == 404 || status.toInt() == 410) throw M3uNotFoundException(status.toInt());
     if (status.toInt() != 200) throw XtreamException(XtreamErrorKind::network, u"Playlist file did not download"_s);
     auto read = readReplyBody(reply.get());
     const QByteArray body = co_await std::move(read);

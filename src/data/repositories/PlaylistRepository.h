@@ -5,6 +5,7 @@
 #include "data/sources/Completion.h"
 #include "data/sources/StreamProbe.h"
 #include "data/sources/XtreamAccount.h"
+#include "data/sources/XtreamTypes.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -52,6 +53,13 @@ struct AccountProbe {
 struct PlaylistCleanup {
     std::function<void(const QString& playlistId)> clearHiddenSets;
     std::function<void(const QString& playlistId)> forgetColour;
+};
+
+// An M3U address whose server answered that there is nothing there (404, 410): the server was
+// reached, the address is wrong.
+class M3uNotFoundException : public XtreamException {
+public:
+    explicit M3uNotFoundException(int status);
 };
 
 // Adds, edits, activates and deletes playlists; keeps their credentials in the secure store

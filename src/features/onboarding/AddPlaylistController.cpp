@@ -226,6 +226,8 @@ void AddPlaylistController::setError(const QString& text, std::optional<XtreamEr
 void AddPlaylistController::showFailure(const std::exception_ptr& failure, const QString& tag) {
     try {
         std::rethrow_exception(failure);
+    } catch (const M3uNotFoundException& e) {
+        setError(trKey(u"err_m3u_not_found"_s), e.kind());
     } catch (const XtreamException& e) {
         setError(friendlyMessage(e), e.kind());
     } catch (...) {

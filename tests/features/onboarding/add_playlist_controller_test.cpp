@@ -27,6 +27,7 @@ const QString kExpired =
     u"Your details are correct \u2014 your provider says this playlist has expired. Contact them to renew it, then try again."_s;
 const QString kOnHold =
     u"Your details are correct \u2014 your provider has put this playlist on hold. Contact them to sort it out, then try again."_s;
+const QString kNotFound = u"The server has nothing at that address. Check the M3U URL your provider gave you."_s;
 const QString kEmptyList =
     u"That link downloaded, but there are no channels in it. Check it is the playlist URL your provider gave you."_s;
 
@@ -332,7 +333,9 @@ TEST_F(AddPlaylistControllerTest, M3uAddressIsCheckedBeforeSaving) {
         {"holds channels", "/lists/ok.m3u", FakeResponse::text(panel->m3u()), QString()},
         {"no channels", "/lists/empty.m3u", FakeResponse::text("#EXTM3U\n"), kEmptyList},
         {"a web page", "/lists/page.m3u", FakeResponse::text("<html><body>Welcome</body></html>"), kEmptyList},
-        {"missing", "/lists/gone.m3u", FakeResponse::text("not here", 404), kCannotReach},
+        {"missing", "/lists/missing.m3u", FakeResponse::text("not here", 404), kNotFound},
+        {"gone", "/lists/gone.m3u", FakeResponse::text("gone", 410), kNotFound},
+        {"server error", "/lists/broken.m3u", FakeResponse::text("oops", 500), kCannotReach},
     };
     int stored = 0;
     for (const Case& c : cases) {
