@@ -128,7 +128,7 @@ TEST(Languages, ResolvesAliasesAndDirection) {
 TEST(EnglishTable, HoldsEveryKeyWithWellFormedPlaceholders) {
     const auto en = AppStrings::english();
     // The provider-facing table plus the scaffold's "not available yet" text and the add-playlist screen's own messages.
-    ASSERT_EQ(en->size(), 1270);
+    ASSERT_EQ(en->size(), 1271);
     const QRegularExpression keyForm(QStringLiteral("^[a-z0-9]+(_[a-z0-9]+)*$"));
     // A "%" followed by a letter must be one of the fillable markers; any other "%" is literal.
     const QRegularExpression percentMarker(QStringLiteral("%([A-Za-z])"));

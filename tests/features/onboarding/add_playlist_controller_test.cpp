@@ -28,6 +28,8 @@ const QString kExpired =
 const QString kOnHold =
     u"Your details are correct \u2014 your provider has put this playlist on hold. Contact them to sort it out, then try again."_s;
 const QString kNotFound = u"The server has nothing at that address. Check the M3U URL your provider gave you."_s;
+const QString kSaveTimedOut =
+    u"Saving the playlist took too long, so it was stopped and nothing was saved. Please try again."_s;
 const QString kEmptyList =
     u"That link downloaded, but there are no channels in it. Check it is the playlist URL your provider gave you."_s;
 
@@ -151,21 +153,30 @@ TEST_F(AddPlaylistControllerTest, ExploringTheFreeFeaturesTurnsDemoModeOn) {
     EXPECT_EQ(done.size(), 1);
 }
 
-TEST_F(AddPlaylistControllerTest, CancelFreesTheFormAndALateSaveShowsNothing) {
+// Cancel stops the save: the login request in flight is aborted, nothing is stored, and the same
+// details go through when tried again.
+TEST_F(AddPlaylistControllerTest, CancelStopsTheSaveAndTheSameLoginWorksAfterwards) {
     panel->addFault("account", PanelFault::slowFirstByte(1500, 1));
     QSignalSpy done(ctl.get(), &AddPlaylistController::done);
     fillXtream();
     ASSERT_TRUE(ctl->submit());
     EXPECT_TRUE(ctl->busy());
     EXPECT_FALSE(ctl->submit()) << "nothing new starts while busy";
+    ASSERT_TRUE(waitUntil([&] { return panel->hits("account") == 1 && XtreamApi::requestsOnWire() == 1; }));
     ctl->cancel();
     EXPECT_FALSE(ctl->busy());
-    // The save goes on in the background: the playlist is stored, the screen stays as it is.
-    ASSERT_TRUE(waitUntil([&] { return fx.playlists().size() == 1; }, 20'000));
+    EXPECT_EQ(XtreamApi::requestsOnWire(), 0) << "the login request was aborted";
     settle(100);
+    EXPECT_EQ(panel->hits("account"), 1) << "and no other scheme was tried";
+    EXPECT_TRUE(fx.playlists().empty());
+    EXPECT_TRUE(fx.secrets->values().isEmpty());
     EXPECT_EQ(done.size(), 0);
     EXPECT_EQ(ctl->errorText(), QString());
-    EXPECT_FALSE(ctl->busy());
+
+    submitAndWait();
+    EXPECT_EQ(ctl->errorText(), QString());
+    EXPECT_EQ(fx.playlists().size(), 1u);
+    EXPECT_EQ(done.size(), 1);
 }
 
 TEST_F(AddPlaylistControllerTest, ALateFailureAfterCancelShowsNothing) {
@@ -173,8 +184,8 @@ TEST_F(AddPlaylistControllerTest, ALateFailureAfterCancelShowsNothing) {
     panel->setAccountStatus("Expired");
     fillXtream();
     ASSERT_TRUE(ctl->submit());
+    ASSERT_TRUE(waitUntil([&] { return panel->hits("account") == 1; }));
     ctl->cancel();
-    ASSERT_TRUE(waitUntil([&] { return panel->hits("account") == 1; }, 20'000));
     settle(1200);
     EXPECT_EQ(ctl->errorText(), QString());
     EXPECT_FALSE(ctl->busy());
@@ -202,9 +213,9 @@ TEST_F(AddPlaylistControllerTest, CancelDuringASlowM3uDownloadDropsItsResult) {
         fillM3u(address);
         ASSERT_TRUE(ctl->submit());
         EXPECT_TRUE(ctl->busy());
+        ASSERT_TRUE(waitUntil([&] { return panel->server().hits(c.path) == 1; }, 10'000));
         ctl->cancel();
         EXPECT_FALSE(ctl->busy());
-        ASSERT_TRUE(waitUntil([&] { return panel->server().hits(c.path) == 1; }, 10'000));
         settle(1200);
         EXPECT_EQ(ctl->errorText(), QString());
         EXPECT_EQ(done.size(), 0);
@@ -212,19 +223,21 @@ TEST_F(AddPlaylistControllerTest, CancelDuringASlowM3uDownloadDropsItsResult) {
     }
 }
 
-// A provider that never answers makes the client give up on its own clock; a keyring that
-// hangs after a good login is caught by the screen's own limit. Either way the user reads
-// "cannot reach", and a save that completes afterwards is stored without showing anything.
-TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsReportedAsUnreachable) {
+// A provider that never answers makes the client give up on its own clock, a keyring that hangs
+// after a good login is caught by the screen's limit, which stops the save. Either way nothing is
+// left in flight or stored, the message says where it got stuck, and the same details go through
+// when tried again.
+TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsStoppedAndCanBeTriedAgain) {
     struct Case {
         const char* what;
         bool slowPanel;
         bool m3u;
+        QString message;
     };
     const Case cases[] = {
-        {"xtream, provider silent", true, false},
-        {"xtream, keyring hangs", false, false},
-        {"m3u, keyring hangs", false, true},
+        {"xtream, provider silent", true, false, kCannotReach},
+        {"xtream, keyring hangs", false, false, kSaveTimedOut},
+        {"m3u, keyring hangs", false, true, kSaveTimedOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,25 +253,34 @@ TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsReportedAsUnreachab
         if (c.m3u) fillM3u(panel->base() + u"/get.php?username=viewer&password=pw&type=m3u_plus"_s);
         else fillXtream();
         ASSERT_TRUE(ctl->submit());
-        if (!c.slowPanel) {
-            ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 1; }, 10'000));
+        if (c.slowPanel) {
+            ASSERT_TRUE(driveUntil(*clock, [&] { return panel->hits("account") == 1 && XtreamApi::requestsOnWire() == 1; }));
+        } else {
+            ASSERT_TRUE(driveUntil(*clock, [&] { return fx.store->heldWrites() == 1; }));
         }
-        settle(50);
         clock->advance(AddPlaylistController::kSaveLimitMs);
+        EXPECT_EQ(XtreamApi::requestsOnWire(), 0) << "the request in flight was aborted";
         ASSERT_TRUE(waitUntil([&] { return !ctl->busy(); }, 5000));
-        EXPECT_EQ(ctl->errorText(), kCannotReach);
-        EXPECT_EQ(ctl->errorKindName(), u"network"_s);
+        EXPECT_EQ(ctl->errorText(), c.message);
         if (!c.slowPanel) {
-            EXPECT_TRUE(fx.secrets->values().isEmpty());
+            // The keyring answers at last: the stopped save takes the login back.
             fx.store->releaseWrites();
-            ASSERT_TRUE(waitUntil([&] { return fx.secrets->values().size() == 1; }, 5000)) << "the save itself went on";
-            ASSERT_EQ(fx.playlists().size(), 1u);
-            settle(50);
-            EXPECT_EQ(ctl->errorText(), kCannotReach) << "the late save changes nothing on screen";
-            await(fx.database().deletePlaylist(fx.playlists()[0].id));
-            await(SerialSecureStorage(fx.store).deleteAll());
+            ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 0; }, 5000));
         }
+        settle(100);
+        EXPECT_TRUE(fx.secrets->values().isEmpty()) << "no login is left behind";
+        EXPECT_TRUE(fx.playlists().empty());
+        EXPECT_EQ(ctl->errorText(), c.message);
         EXPECT_EQ(done.size(), 0);
+
+        panel->clearFaults();
+        submitAndDrive(*clock);
+        EXPECT_EQ(ctl->errorText(), QString());
+        EXPECT_EQ(fx.playlists().size(), 1u);
+        EXPECT_EQ(fx.secrets->values().size(), 1);
+        EXPECT_EQ(done.size(), 1);
+        for (const auto& row : fx.playlists()) await(fx.database().deletePlaylist(row.id));
+        await(SerialSecureStorage(fx.store).deleteAll());
     }
 }
 
