@@ -450,6 +450,33 @@ TEST_F(AddPlaylistControllerTest, EditingAnXtreamPlaylistPrefillsTheStoredLogin)
     EXPECT_EQ(fx.playlists()[0].name, u"Lounge"_s);
 }
 
+// An edit stopped while its new login is being stored puts the old one back and leaves the row.
+TEST_F(AddPlaylistControllerTest, ACancelledEditLeavesThePlaylistAsItWas) {
+    const QString before = panel->base() + u"/get.php?username=viewer&password=old&type=m3u"_s;
+    fillM3u(before);
+    submitAndWait();
+    ASSERT_EQ(fx.playlists().size(), 1u);
+    const QString id = fx.playlists()[0].id;
+    const QString storedBefore = fx.secrets->values().value(PlaylistRepository::secretKey(id));
+
+    ctl = std::make_unique<AddPlaylistController>();
+    QSignalSpy prefilled(ctl.get(), &AddPlaylistController::prefilled);
+    ctl->setPlaylistId(id);
+    ctl->componentComplete();
+    ASSERT_TRUE(waitUntil([&] { return prefilled.size() == 1; }));
+    ctl->name()->setText(u"Renamed"_s);
+    ctl->m3uUrl()->setText(panel->base() + u"/get.php?username=viewer&password=new&type=m3u"_s);
+    fx.store->holdWrites();
+    ASSERT_TRUE(ctl->submit());
+    ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 1; }));
+    ctl->cancel();
+    fx.store->releaseWrites();
+    ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 0; }));
+    settle(100);
+    EXPECT_EQ(fx.secrets->values().value(PlaylistRepository::secretKey(id)), storedBefore);
+    EXPECT_EQ(fx.playlists()[0].name, u"List"_s);
+}
+
 TEST_F(AddPlaylistControllerTest, ChangingTheSourceClearsTheErrorAndKeepsTheTexts) {
     fillXtream(u"wrong"_s);
     submitAndWait();
