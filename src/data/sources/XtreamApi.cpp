@@ -1,5 +1,6 @@
 #include "data/sources/XtreamApi.h"
 
+#include "data/sources/BodyText.h"
 #include "data/sources/ReplyBody.h"
 
 #include "core/Scrub.h"
@@ -167,26 +168,7 @@ QCoro::Task<JsonDocument> decodeJson(QString body) {
 }
 
 QString decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
-    const QByteArray lower = contentType.toLower();
-    QByteArray charset;
-    const qsizetype at = lower.indexOf("charset=");
-    if (at >= 0) {
-        charset = lower.mid(at + 8);
-        const qsizetype end = charset.indexOf(';');
-        if (end >= 0) charset = charset.left(end);
-        charset = charset.trimmed();
-        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
-            charset = charset.mid(1, charset.size() - 2);
-    }
-    if (!charset.isEmpty()) {
-        if (auto encoding = QStringConverter::encodingForName(charset.constData())) {
-            QStringDecoder decoder(*encoding);
-            return decoder(bytes);
-        }
-    } else if (lower.trimmed().startsWith("application/json")) {
-        return QString::fromUtf8(bytes);
-    }
-    return QString::fromLatin1(bytes);
+    return QString::fromUtf8(bodyAsUtf8(bytes, contentType));
 }
 
 HttpFailure failureOf(QNetworkReply* reply) {
