@@ -4,6 +4,7 @@
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "data/m3u/M3uParser.h"
+#include "data/sources/BodyText.h"
 #include "data/sources/ProviderGuard.h"
 #include "data/sources/ReplyBody.h"
 #include "data/sources/XtreamApi.h"
@@ -757,11 +758,13 @@ QCoro::Task<int> PlaylistRepository::probeM3uChannelCount(QString address, SaveS
         throw XtreamException(XtreamErrorKind::network, u"Could not fetch the playlist file"_s);
     if (status.toInt() == 404 || status.toInt() == 410) throw M3uNotFoundException(status.toInt());
     if (status.toInt() != 200) throw XtreamException(XtreamErrorKind::network, u"Playlist file did not download"_s);
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     auto read = readReplyBody(reply.get());
     const QByteArray body = co_await std::move(read);
     // Every address line is one entry: counting them needs no entries built (a big list has
-    // hundreds of thousands), so the screen asking stays responsive.
-    co_return int(M3uParser::countEntriesUtf8(body));
+    // hundreds of thousands), so the screen asking stays responsive. The list is read as the
+    // playlist itself will be (a UTF-16 list counts its entries too).
+    co_return int(M3uParser::countEntriesUtf8(bodyAsUtf8(body, contentType)));
 }
 
 } // namespace tarvo

@@ -47,8 +47,21 @@ QByteArray bodyAsUtf8(const QByteArray& body, QByteArrayView contentType)
             return text.toUtf8();
         }
     }
+    // Without a charset, a byte-order mark says what the text is (lists saved by Windows tools
+    // often carry one). A UTF-8 mark on valid UTF-8 stays in place: the readers skip it.
+    const auto byMark = [&body](QStringConverter::Encoding encoding, qsizetype markSize) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(QByteArrayView(body).sliced(markSize));
+        return text.toUtf8();
+    };
+    if (body.startsWith("\xFF\xFE"))
+        return byMark(QStringConverter::Utf16LE, 2);
+    if (body.startsWith("\xFE\xFF"))
+        return byMark(QStringConverter::Utf16BE, 2);
     if (body.isValidUtf8())
         return body;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return byMark(QStringConverter::Utf8, 3);
     return latin1ToUtf8(body);
 }
 

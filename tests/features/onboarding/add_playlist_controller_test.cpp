@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -32,6 +33,13 @@ const QString kSaveTimedOut =
     u"Saving the playlist took too long, so it was stopped and nothing was saved. Please try again."_s;
 const QString kEmptyList =
     u"That link downloaded, but there are no channels in it. Check it is the playlist URL your provider gave you."_s;
+
+// A text saved as UTF-16 LE with its byte-order mark.
+std::string utf16(const std::string& utf8) {
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = encoder.encode(QString::fromStdString(utf8));
+    return bytes.toStdString();
+}
 
 class AddPlaylistControllerTest : public ::testing::Test {
 protected:
@@ -358,6 +366,7 @@ TEST_F(AddPlaylistControllerTest, M3uAddressIsCheckedBeforeSaving) {
         {"missing", "/lists/missing.m3u", FakeResponse::text("not here", 404), kNotFound},
         {"gone", "/lists/gone.m3u", FakeResponse::text("gone", 410), kNotFound},
         {"server error", "/lists/broken.m3u", FakeResponse::text("oops", 500), kCannotReach},
+        {"UTF-16 with its mark", "/lists/wide.m3u", FakeResponse::text(utf16(panel->m3u())), QString()},
     };
     int stored = 0;
     for (const Case& c : cases) {
@@ -373,7 +382,7 @@ TEST_F(AddPlaylistControllerTest, M3uAddressIsCheckedBeforeSaving) {
         EXPECT_EQ(int(fx.playlists().size()), stored);
     }
     const auto rows = fx.playlists();
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].type, u"m3u"_s);
     EXPECT_FALSE(rows[0].epgUrl) << "a blank guide address is stored as none";
 }
