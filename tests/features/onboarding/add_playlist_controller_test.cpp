@@ -44,6 +44,11 @@ std::string utf16(const std::string& utf8) {
 class AddPlaylistControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each case gets a clock of its own; retry waits and start spacing pass on it at once.
+        ctl.reset();
+        panel.reset();
+        m_fake.reset();
+        m_fake = std::make_unique<ScopedFakeClock>();
         panel = std::make_unique<FakeXtreamPanel>();
         panel->setCredentials("viewer", " pass word ");
         ctl = std::make_unique<AddPlaylistController>();
@@ -61,19 +66,16 @@ protected:
         ctl->name()->setText(u"List"_s);
         ctl->m3uUrl()->setText(address);
     }
-    // Submits and waits until the form is usable again.
-    void submitAndWait() {
-        ASSERT_TRUE(ctl->submit());
-        ASSERT_TRUE(waitUntil([&] { return !ctl->busy(); }, 20'000)) << "still busy";
-    }
+    FakeClock& clock() { return **m_fake; }
+    bool driven(const std::function<bool()>& done) { return driveUntil(clock(), done); }
     // Submits and drives the fake clock until the form is usable again.
-    Took submitAndDrive(FakeClock& clock) {
-        const qint64 fakeStart = clock.monotonicMs();
+    Took submitAndWait() {
+        const qint64 fakeStart = clock().monotonicMs();
         QElapsedTimer real;
         real.start();
         EXPECT_TRUE(ctl->submit());
-        EXPECT_TRUE(driveUntil(clock, [&] { return !ctl->busy(); })) << "still busy";
-        return Took{clock.monotonicMs() - fakeStart, real.elapsed()};
+        EXPECT_TRUE(driven([&] { return !ctl->busy(); })) << "still busy";
+        return Took{clock().monotonicMs() - fakeStart, real.elapsed()};
     }
     QString served(const std::string& path, FakeResponse response) {
         panel->server().route(path, std::move(response));
@@ -81,6 +83,7 @@ protected:
     }
 
     OnboardingFixture fx;
+    std::unique_ptr<ScopedFakeClock> m_fake;
     std::unique_ptr<FakeXtreamPanel> panel;
     std::unique_ptr<AddPlaylistController> ctl;
 };
@@ -164,17 +167,17 @@ TEST_F(AddPlaylistControllerTest, ExploringTheFreeFeaturesTurnsDemoModeOn) {
 // Cancel stops the save: the login request in flight is aborted, nothing is stored, and the same
 // details go through when tried again.
 TEST_F(AddPlaylistControllerTest, CancelStopsTheSaveAndTheSameLoginWorksAfterwards) {
-    panel->addFault("account", PanelFault::slowFirstByte(1500, 1));
+    panel->addFault("account", PanelFault::slowFirstByte(400, 1));
     QSignalSpy done(ctl.get(), &AddPlaylistController::done);
     fillXtream();
     ASSERT_TRUE(ctl->submit());
     EXPECT_TRUE(ctl->busy());
     EXPECT_FALSE(ctl->submit()) << "nothing new starts while busy";
-    ASSERT_TRUE(waitUntil([&] { return panel->hits("account") == 1 && XtreamApi::requestsOnWire() == 1; }));
+    ASSERT_TRUE(driven([&] { return panel->hits("account") == 1 && XtreamApi::requestsOnWire() == 1; }));
     ctl->cancel();
     EXPECT_FALSE(ctl->busy());
     EXPECT_EQ(XtreamApi::requestsOnWire(), 0) << "the login request was aborted";
-    settle(100);
+    EXPECT_EQ(XtreamApi::gateInUse(), 0);
     EXPECT_EQ(panel->hits("account"), 1) << "and no other scheme was tried";
     EXPECT_TRUE(fx.playlists().empty());
     EXPECT_TRUE(fx.secrets->values().isEmpty());
@@ -188,13 +191,13 @@ TEST_F(AddPlaylistControllerTest, CancelStopsTheSaveAndTheSameLoginWorksAfterwar
 }
 
 TEST_F(AddPlaylistControllerTest, ALateFailureAfterCancelShowsNothing) {
-    panel->addFault("account", PanelFault::slowFirstByte(800));
+    panel->addFault("account", PanelFault::slowFirstByte(400));
     panel->setAccountStatus("Expired");
     fillXtream();
     ASSERT_TRUE(ctl->submit());
-    ASSERT_TRUE(waitUntil([&] { return panel->hits("account") == 1; }));
+    ASSERT_TRUE(driven([&] { return panel->hits("account") == 1; }));
     ctl->cancel();
-    settle(1200);
+    ASSERT_TRUE(driven([&] { return XtreamApi::requestsOnWire() == 0 && XtreamApi::gateInUse() == 0; }));
     EXPECT_EQ(ctl->errorText(), QString());
     EXPECT_FALSE(ctl->busy());
 }
@@ -221,10 +224,10 @@ TEST_F(AddPlaylistControllerTest, CancelDuringASlowM3uDownloadDropsItsResult) {
         fillM3u(address);
         ASSERT_TRUE(ctl->submit());
         EXPECT_TRUE(ctl->busy());
-        ASSERT_TRUE(waitUntil([&] { return panel->server().hits(c.path) == 1; }, 10'000));
+        ASSERT_TRUE(driven([&] { return panel->server().hits(c.path) == 1; }));
         ctl->cancel();
         EXPECT_FALSE(ctl->busy());
-        settle(1200);
+        ASSERT_TRUE(driven([&] { return clock().pendingTimers() == 0; })) << "the download ended";
         EXPECT_EQ(ctl->errorText(), QString());
         EXPECT_EQ(done.size(), 0);
         EXPECT_TRUE(fx.playlists().empty());
@@ -251,10 +254,9 @@ TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsStoppedAndCanBeTrie
         SCOPED_TRACE(c.what);
         SetUp();
         ProviderGuard::reset();
-        ScopedFakeClock clock;
         QSignalSpy done(ctl.get(), &AddPlaylistController::done);
         if (c.slowPanel) {
-            panel->addFault("account", PanelFault::slowFirstByte(3000));
+            panel->addFault("account", PanelFault::slowFirstByte(1000));
         } else {
             fx.store->holdWrites();
         }
@@ -262,11 +264,11 @@ TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsStoppedAndCanBeTrie
         else fillXtream();
         ASSERT_TRUE(ctl->submit());
         if (c.slowPanel) {
-            ASSERT_TRUE(driveUntil(*clock, [&] { return panel->hits("account") == 1 && XtreamApi::requestsOnWire() == 1; }));
+            ASSERT_TRUE(driven([&] { return panel->hits("account") == 1 && XtreamApi::requestsOnWire() == 1; }));
         } else {
-            ASSERT_TRUE(driveUntil(*clock, [&] { return fx.store->heldWrites() == 1; }));
+            ASSERT_TRUE(driven([&] { return fx.store->heldWrites() == 1; }));
         }
-        clock->advance(AddPlaylistController::kSaveLimitMs);
+        clock().advance(AddPlaylistController::kSaveLimitMs);
         EXPECT_EQ(XtreamApi::requestsOnWire(), 0) << "the request in flight was aborted";
         ASSERT_TRUE(waitUntil([&] { return !ctl->busy(); }, 5000));
         EXPECT_EQ(ctl->errorText(), c.message);
@@ -275,14 +277,13 @@ TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsStoppedAndCanBeTrie
             fx.store->releaseWrites();
             ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 0; }, 5000));
         }
-        settle(100);
-        EXPECT_TRUE(fx.secrets->values().isEmpty()) << "no login is left behind";
+        ASSERT_TRUE(waitUntil([&] { return fx.secrets->values().isEmpty(); })) << "no login is left behind";
         EXPECT_TRUE(fx.playlists().empty());
         EXPECT_EQ(ctl->errorText(), c.message);
         EXPECT_EQ(done.size(), 0);
 
         panel->clearFaults();
-        submitAndDrive(*clock);
+        submitAndWait();
         EXPECT_EQ(ctl->errorText(), QString());
         EXPECT_EQ(fx.playlists().size(), 1u);
         EXPECT_EQ(fx.secrets->values().size(), 1);
@@ -295,14 +296,13 @@ TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsStoppedAndCanBeTrie
 // Nothing listens on the port: each scheme's first refused connection is the answer, so the
 // message comes at once rather than after every retry wait of both schemes.
 TEST_F(AddPlaylistControllerTest, AClosedPortIsReportedWithinSeconds) {
-    ScopedFakeClock clock;
     const QString closed = [] {
         FakeXtreamPanel gone;
         return gone.base();
     }();
     fillXtream();
     ctl->server()->setText(closed);
-    const Took took = submitAndDrive(*clock);
+    const Took took = submitAndWait();
     EXPECT_EQ(ctl->errorText(), kCannotReach);
     EXPECT_LT(took.fakeMs, 3'000) << "time the spinner showed, retry waits included";
     EXPECT_LT(took.realMs, 3'000);
@@ -313,7 +313,7 @@ TEST_F(AddPlaylistControllerTest, AClosedPortIsReportedWithinSeconds) {
 // handshake and gives up at once (no retry waits on the clock), and the refusal shows as soon as
 // the panel gives it, not after a second slow ask.
 TEST_F(AddPlaylistControllerTest, ASlowRefusalIsShownAsSoonAsThePanelGivesIt) {
-    constexpr int kAnswerDelayMs = 1'500;
+    constexpr int kAnswerDelayMs = 800;
     struct Case {
         const char* what;
         QString password;
@@ -328,15 +328,14 @@ TEST_F(AddPlaylistControllerTest, ASlowRefusalIsShownAsSoonAsThePanelGivesIt) {
         SCOPED_TRACE(c.what);
         SetUp();
         ProviderGuard::reset();
-        ScopedFakeClock clock;
         panel->setAccountStatus(c.status);
         panel->addFault("account", PanelFault::slowFirstByte(kAnswerDelayMs));
         fillXtream(c.password);
-        const Took took = submitAndDrive(*clock);
+        const Took took = submitAndWait();
         EXPECT_EQ(ctl->errorText(), c.message);
         EXPECT_EQ(panel->hits("account"), 1) << "the panel is asked once";
         EXPECT_LT(took.fakeMs, 500) << "no retry waits before the message";
-        EXPECT_LT(took.realMs - kAnswerDelayMs, 1'000) << "time from the panel's answer to the message";
+        EXPECT_LT(took.realMs - kAnswerDelayMs, 500) << "time from the panel's answer to the message";
     }
 }
 
@@ -480,9 +479,8 @@ TEST_F(AddPlaylistControllerTest, ACancelledEditLeavesThePlaylistAsItWas) {
     ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 1; }));
     ctl->cancel();
     fx.store->releaseWrites();
-    ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 0; }));
-    settle(100);
-    EXPECT_EQ(fx.secrets->values().value(PlaylistRepository::secretKey(id)), storedBefore);
+    ASSERT_TRUE(waitUntil([&] { return fx.secrets->values().value(PlaylistRepository::secretKey(id)) == storedBefore; }))
+        << "the old login is back";
     EXPECT_EQ(fx.playlists()[0].name, u"List"_s);
 }
 
