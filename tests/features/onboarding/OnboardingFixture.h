@@ -15,6 +15,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
+#include "support/QmlHarness.h"
 
 #include <QElapsedTimer>
 
@@ -95,6 +96,25 @@ inline bool driveUntil(FakeClock& clock, const std::function<bool()>& done, int 
         }
     }
     return true;
+}
+
+// Waits until `item`'s place in the window has stopped changing for `stableMs` (its layout and any
+// scroll or size animation have finished), so the next key is judged against where things are.
+inline bool placeSettles(const QQuickItem* item, int stableMs = 60, int timeoutMs = 3000) {
+    if (!item) return false;
+    QRectF last = QmlHarness::sceneRect(item);
+    QElapsedTimer still;
+    still.start();
+    return waitUntil(
+        [&] {
+            const QRectF now = QmlHarness::sceneRect(item);
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= stableMs;
+        },
+        timeoutMs);
 }
 
 // How long something took on the fake clock and in real time.

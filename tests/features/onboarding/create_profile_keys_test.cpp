@@ -33,10 +33,8 @@ protected:
             << h.errors().toStdString();
         ctl = h.object<CreateProfileController>(u"createProfileController"_s);
         ASSERT_NE(ctl, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return ctl->ready(); }));
-        h.settle(100);
+        ASSERT_TRUE(waitUntil([&] { return ctl->ready() && focusIn("profileName"); })) << h.focusedName().toStdString();
         ASSERT_EQ(h.item(u"profileName"_s)->property("buttonForm").toBool(), GetParam());
-        ASSERT_TRUE(focusIn("profileName")) << h.focusedName().toStdString();
     }
     bool focusIn(const char* name) const {
         QQuickItem* target = h.item(QString::fromLatin1(name));
@@ -46,8 +44,7 @@ protected:
     void walk(const std::vector<Step>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             h.press(steps[i].key);
-            h.settle(40);
-            ASSERT_TRUE(focusIn(steps[i].focused))
+            ASSERT_TRUE(waitUntil([&] { return focusIn(steps[i].focused); }, 1000))
                 << "step " << i << ": expected " << steps[i].focused << ", focus at " << h.focusedName().toStdString();
         }
     }
@@ -62,13 +59,14 @@ TEST_P(CreateProfileKeysTest, TheNameAndPinFieldsAreReachedAndLeftWithTheArrows)
           {Qt::Key_Up, "profileName"}});
     // Down to the lock switch, turn it on, then through the PIN field to the save button and back.
     for (int i = 0; i < 12 && !focusIn("pinSwitch"); ++i) {
+        QQuickItem* before = h.focused();
         h.press(Qt::Key_Down);
-        h.settle(40);
+        waitUntil([&] { return h.focused() != before; }, 500);
     }
     ASSERT_TRUE(focusIn("pinSwitch")) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
-    h.settle(60);
     ASSERT_TRUE(ctl->pinLock());
+    ASSERT_TRUE(waitUntil([&] { return h.item(u"profilePin"_s)->isVisible(); }));
     walk({{Qt::Key_Down, "profilePin"}, {Qt::Key_Down, "profileSave"}, {Qt::Key_Up, "profilePin"},
           {Qt::Key_Up, "pinSwitch"}});
 }
