@@ -1,5 +1,7 @@
 #include "data/m3u/M3uParser.h"
 
+#include "data/sources/BodyText.h"
+
 #include <QChar>
 #include <QCryptographicHash>
 #include <QHash>
@@ -545,50 +547,9 @@ M3uParser::Catalogue M3uParser::parseCatalogueUtf8(QByteArrayView utf8)
     return out;
 }
 
-namespace {
-
-QByteArray latin1ToUtf8(const QByteArray& latin1)
-{
-    qsizetype high = 0;
-    for (const char c : latin1)
-        high += uchar(c) >= 0x80 ? 1 : 0;
-    if (high == 0)
-        return latin1;
-    QByteArray out(latin1.size() + high, Qt::Uninitialized);
-    char* o = out.data();
-    for (const char c : latin1) {
-        const uchar u = uchar(c);
-        if (u < 0x80) {
-            *o++ = c;
-        } else {
-            *o++ = char(0xC0 | (u >> 6));
-            *o++ = char(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 QByteArray m3uBodyAsUtf8(const QByteArray& body, QByteArrayView contentType)
 {
-    static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const auto match = charsetRe.match(QString::fromLatin1(contentType));
-    if (match.hasMatch()) {
-        const QByteArray name = match.captured(1).toLatin1();
-        QStringDecoder named(name.constData());
-        if (named.isValid()) {
-            const QByteArray folded = name.toLower();
-            if ((folded == "utf-8" || folded == "utf8") && body.isValidUtf8())
-                return body;
-            const QString text = named.decode(body);
-            return text.toUtf8();
-        }
-    }
-    if (body.isValidUtf8())
-        return body;
-    return latin1ToUtf8(body);
+    return bodyAsUtf8(body, contentType);
 }
 
 QString m3uStreamId(QByteArrayView urlUtf8)

@@ -4,6 +4,7 @@
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "data/m3u/M3uParser.h"
+#include "data/sources/BodyText.h"
 #include "data/sources/ProviderGuard.h"
 #include "data/sources/ReplyBody.h"
 #include "data/sources/XtreamApi.h"
@@ -21,6 +22,8 @@
 #include <QUuid>
 
 #include <QCoroNetworkReply>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -65,10 +68,23 @@ QString clashMessage(const QString& name) {
     return u"That provider is already added as \""_s + name + u"\"."_s;
 }
 
-// A GET that ends with its reply or after `timeoutMs` on the app clock (then aborted).
-QCoro::Task<QNetworkReply*> timedGet(QNetworkAccessManager& http, QNetworkRequest request, qint64 timeoutMs) {
+void throwIfStopped(const SaveStop& stop) {
+    if (stop.stopped()) throw RequestCancelledException();
+}
+
+// A GET that ends with its reply, after `timeoutMs` on the app clock or when `stop` is stopped
+// (then aborted).
+QCoro::Task<QNetworkReply*> timedGet(QNetworkAccessManager& http, QNetworkRequest request, qint64 timeoutMs,
+                                     SaveStop stop = {}) {
     QNetworkReply* reply = http.get(request);
     QPointer<QNetworkReply> guarded(reply);
+    bool stopped = false;
+    const int hook = stop.onStop([guarded, &stopped]() {
+        if (guarded && guarded->isRunning()) {
+            stopped = true;
+            guarded->abort();
+        }
+    });
     bool timedOut = false;
     const auto timer = Clock::instance().callLater(timeoutMs, reply, [guarded, &timedOut]() {
         if (guarded && guarded->isRunning()) {
@@ -80,17 +96,58 @@ QCoro::Task<QNetworkReply*> timedGet(QNetworkAccessManager& http, QNetworkReques
         auto finished = qCoro(reply).waitForFinished();
         co_await finished;
     }
-    // The time-out's abort resumed us inside abort(); the caller frees the reply and its manager.
-    if (timedOut) {
+    // The time-out's (or the stop's) abort resumed us inside abort(); the caller frees the reply
+    // and its manager.
+    if (timedOut || stopped) {
         auto leaveAbort = sleepFor(0, reply);
         co_await leaveAbort;
     }
     Clock::instance().cancel(timer);
+    stop.forget(hook);
     if (timedOut) reply->setProperty("tarvoTimedOut", true);
     co_return reply;
 }
 
 } // namespace
+
+SaveStop::SaveStop() : m_state(std::make_shared<State>()) {}
+
+bool SaveStop::stop() {
+    if (m_state->committed) return false;
+    if (m_state->stopped) return true;
+    m_state->stopped = true;
+    // A hook may forget itself or others while it runs.
+    const auto hooks = std::move(m_state->hooks);
+    m_state->hooks.clear();
+    for (const auto& [id, fn] : hooks) fn();
+    return true;
+}
+
+bool SaveStop::commit() {
+    if (m_state->stopped) return false;
+    m_state->committed = true;
+    m_state->hooks.clear();
+    return true;
+}
+
+int SaveStop::onStop(std::function<void()> fn) {
+    const int id = m_state->next++;
+    if (m_state->stopped) fn();
+    else m_state->hooks.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void SaveStop::forget(int id) {
+    auto& hooks = m_state->hooks;
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const auto& h) { return h.first == id; }), hooks.end());
+}
+
+CancelCheck SaveStop::check() const {
+    return [state = m_state]() { return state->stopped; };
+}
+
+M3uNotFoundException::M3uNotFoundException(int status)
+    : XtreamException(XtreamErrorKind::network, u"Playlist file was not found (HTTP "_s + QString::number(status) + u")"_s) {}
 
 QString XtreamCreds::toJson() const {
     QJsonObject o;
@@ -179,6 +236,36 @@ QCoro::Task<> PlaylistRepository::writeCreds(QString id, XtreamCreds creds) {
     co_await std::move(write);
 }
 
+// The login of an add or an edit is written before its row. A save stopped while the store was
+// busy takes it back (the previous login of an edit, nothing for a new playlist), so that what
+// was stopped leaves nothing behind; otherwise the save commits and its row follows.
+QCoro::Task<> PlaylistRepository::storeCredsUnlessStopped(QString id, XtreamCreds creds, bool keepsPrevious,
+                                                         SaveStop stop) {
+    throwIfStopped(stop);
+    stop.enter(SaveStop::Stage::storing);
+    std::optional<QString> previous;
+    if (keepsPrevious) {
+        auto readOld = m_store.read(secretKey(id));
+        previous = co_await std::move(readOld);
+        throwIfStopped(stop);
+    }
+    auto storeSecret = writeCreds(id, creds);
+    co_await std::move(storeSecret);
+    if (stop.commit()) co_return;
+    try {
+        if (previous) {
+            auto putBack = m_store.write(secretKey(id), *previous);
+            co_await std::move(putBack);
+        } else {
+            auto forget = m_store.remove(secretKey(id));
+            co_await std::move(forget);
+        }
+    } catch (...) {
+        log::line(u"PLAYLIST", u"a stopped save could not take its login back"_s);
+    }
+    throw RequestCancelledException();
+}
+
 // A new playlist's secret is written before its row: the row is what makes the playlist exist for
 // everyone watching the list, so it must never appear without its login (a keyring that refuses
 // the write then leaves nothing behind). A row that cannot be written takes its secret with it.
@@ -205,7 +292,8 @@ QCoro::Task<> PlaylistRepository::insertNewRow(PlaylistsCompanion row, bool acti
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl) {
+QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl,
+                                                SaveStop stop) {
     auto clashCheck = lineClash(m3uUrl, std::nullopt);
     if (const auto clash = co_await std::move(clashCheck))
         throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
@@ -214,7 +302,7 @@ QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, s
     const bool first = (co_await std::move(existing)).empty();
     const QString host = QUrl(m3uUrl).host();
     const Field<QString> server = host.isEmpty() ? Field<QString>::null() : Field<QString>(host);
-    auto storeSecret = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
+    auto storeSecret = storeCredsUnlessStopped(id, XtreamCreds{QString(), QString(), m3uUrl}, false, stop);
     co_await std::move(storeSecret);
     auto insertRow = insertNewRow(PlaylistsCompanion::insert(id, name, u"m3u"_s, Clock::instance().nowMs(), server, {},
                                                              Field<QString>(epgUrl), first),
@@ -227,17 +315,17 @@ QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, s
 }
 
 QCoro::Task<Playlist> PlaylistRepository::updateM3u(QString id, QString name, QString m3uUrl,
-                                                   std::optional<QString> epgUrl) {
+                                                   std::optional<QString> epgUrl, SaveStop stop) {
     const QString host = QUrl(m3uUrl).host();
     PlaylistsCompanion patch;
     patch.name = name;
     patch.type = u"m3u"_s;
     patch.serverUrl = host.isEmpty() ? Field<QString>::null() : Field<QString>(host);
     patch.epgUrl = Field<QString>(epgUrl);
+    auto storeSecret = storeCredsUnlessStopped(id, XtreamCreds{QString(), QString(), m3uUrl}, true, stop);
+    co_await std::move(storeSecret);
     auto writeRow = m_db.patchPlaylist(id, patch);
     co_await std::move(writeRow);
-    auto storeSecret = writeCreds(id, XtreamCreds{QString(), QString(), m3uUrl});
-    co_await std::move(storeSecret);
     auto reread = m_db.playlistById(id);
     const auto row = co_await std::move(reread);
     if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not found"_s);
@@ -245,16 +333,17 @@ QCoro::Task<Playlist> PlaylistRepository::updateM3u(QString id, QString name, QS
 }
 
 QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString serverUrl, QString username,
-                                                    QString password) {
-    auto findBase = authenticatedReachableBase(serverUrl, username, password);
+                                                    QString password, SaveStop stop) {
+    auto findBase = authenticatedReachableBase(serverUrl, username, password, stop);
     const QString base = co_await std::move(findBase);
+    throwIfStopped(stop);
     auto clashCheck = lineClash(base, username);
     if (const auto clash = co_await std::move(clashCheck))
         throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto existing = m_db.allPlaylists();
     const bool first = (co_await std::move(existing)).empty();
-    auto storeSecret = writeCreds(id, XtreamCreds{username, password, std::nullopt});
+    auto storeSecret = storeCredsUnlessStopped(id, XtreamCreds{username, password, std::nullopt}, false, stop);
     co_await std::move(storeSecret);
     auto insertRow = insertNewRow(
         PlaylistsCompanion::insert(id, name, u"xtream"_s, Clock::instance().nowMs(), base, {}, {}, first), first);
@@ -267,8 +356,8 @@ QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString server
 }
 
 QCoro::Task<Playlist> PlaylistRepository::updateXtream(QString id, QString name, QString serverUrl, QString username,
-                                                       QString password) {
-    auto findBase = authenticatedReachableBase(serverUrl, username, password);
+                                                       QString password, SaveStop stop) {
+    auto findBase = authenticatedReachableBase(serverUrl, username, password, stop);
     const QString base = co_await std::move(findBase);
     PlaylistsCompanion patch;
     patch.name = name;
@@ -276,10 +365,10 @@ QCoro::Task<Playlist> PlaylistRepository::updateXtream(QString id, QString name,
     patch.serverUrl = base;
     patch.m3uUrl = Field<QString>::null();
     patch.epgUrl = Field<QString>::null();
+    auto storeSecret = storeCredsUnlessStopped(id, XtreamCreds{username, password, std::nullopt}, true, stop);
+    co_await std::move(storeSecret);
     auto writeRow = m_db.patchPlaylist(id, patch);
     co_await std::move(writeRow);
-    auto storeSecret = writeCreds(id, XtreamCreds{username, password, std::nullopt});
-    co_await std::move(storeSecret);
     m_verified.insert(id, base);
     auto reread = m_db.playlistById(id);
     const auto row = co_await std::move(reread);
@@ -370,12 +459,14 @@ std::unique_ptr<XtreamApi> PlaylistRepository::trialClient(const QString& base, 
     // With an explicit port both schemes share the host's guard: plain-http tries that a TLS
     // port leaves unanswered must not pause the https try that follows.
     client->setSilenceCounts(false);
+    // The other scheme, not the same door again, is what a trial that cannot connect tries next.
+    client->setFailFastOnConnect(true);
     if (m_nameLookup) client->setNameLookup(m_nameLookup);
     return client;
 }
 
 QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QString base, QString user,
-                                                                            QString password) {
+                                                                            QString password, SaveStop stop) {
     const QString first = XtreamApi::normaliseBase(base);
     QStringList candidates{first};
     // A login the user sent over https never goes out over plain http; an http address may
@@ -383,39 +474,42 @@ QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QSt
     if (first.startsWith(u"http://"_s)) candidates << u"https://"_s + first.mid(7);
 
     qint64 hold = kSilenceHoldMs;
+    std::exception_ptr firstFailure;
     for (const QString& candidate : candidates) {
+        throwIfStopped(stop);
         auto client = trialClient(candidate, user, password);
+        XtreamApi* asking = client.get();
+        const int hook = stop.onStop([asking]() { asking->dispose(); });
+        RequestContext ctx;
+        ctx.cancelled = stop.check();
         std::exception_ptr failure;
         try {
-            auto auth = client->authenticate(true);
+            auto auth = client->authenticate(true, ctx);
             co_await auth;
-            client->dispose();
-            co_return Reachable{candidate, 0, true};
         } catch (...) {
             failure = std::current_exception();
         }
+        stop.forget(hook);
         client->dispose();
+        // A stop aborts the request from inside its own abort(): the client (and its network
+        // manager) must outlive that call.
+        client.release()->deleteLater();
+        throwIfStopped(stop);
+        if (!failure) co_return Reachable{candidate, 0, true};
         hold = holdAfterFailure(failure, hold);
+        if (!firstFailure) firstFailure = failure;
     }
-    co_return Reachable{first, hold, false};
+    co_return Reachable{first, hold, false, firstFailure};
 }
 
-QCoro::Task<QString> PlaylistRepository::authenticatedReachableBase(QString base, QString user, QString password) {
-    auto probe = reachableBase(base, user, password);
+QCoro::Task<QString> PlaylistRepository::authenticatedReachableBase(QString base, QString user, QString password,
+                                                                   SaveStop stop) {
+    auto probe = reachableBase(base, user, password, stop);
     const Reachable found = co_await std::move(probe);
-    if (!found.verified) {
-        // Ask once more so the provider's own reason (wrong login, expired line) reaches the user.
-        auto client = trialClient(found.base, user, password);
-        std::exception_ptr failure;
-        try {
-            auto auth = client->authenticate(true);
-            co_await auth;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        client->dispose();
-        if (failure) std::rethrow_exception(failure);
-    }
+    // The provider's own reason (wrong login, expired line) or why nobody answered on the base as
+    // typed reaches the user as it came: asking that base once more would only make a slow panel
+    // keep the user waiting twice for the same answer.
+    if (!found.verified && found.firstFailure) std::rethrow_exception(found.firstFailure);
     co_return found.base;
 }
 
@@ -666,21 +760,24 @@ std::optional<QString> PlaylistRepository::verifiedBase(const QString& id) const
     return *it;
 }
 
-QCoro::Task<int> PlaylistRepository::probeM3uChannelCount(QString address) {
+QCoro::Task<int> PlaylistRepository::probeM3uChannelCount(QString address, SaveStop stop) {
     QNetworkAccessManager http;
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    auto get = timedGet(http, request, kM3uTimeoutMs);
+    auto get = timedGet(http, request, kM3uTimeoutMs, stop);
     std::unique_ptr<QNetworkReply> reply(co_await get);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->property("tarvoTimedOut").toBool() || !status.isValid())
         throw XtreamException(XtreamErrorKind::network, u"Could not fetch the playlist file"_s);
+    if (status.toInt() == 404 || status.toInt() == 410) throw M3uNotFoundException(status.toInt());
     if (status.toInt() != 200) throw XtreamException(XtreamErrorKind::network, u"Playlist file did not download"_s);
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     auto read = readReplyBody(reply.get());
     const QByteArray body = co_await std::move(read);
     // Every address line is one entry: counting them needs no entries built (a big list has
-    // hundreds of thousands), so the screen asking stays responsive.
-    co_return int(M3uParser::countEntriesUtf8(body));
+    // hundreds of thousands), so the screen asking stays responsive. The list is read as the
+    // playlist itself will be (a UTF-16 list counts its entries too).
+    co_return int(M3uParser::countEntriesUtf8(bodyAsUtf8(body, contentType)));
 }
 
 } // namespace tarvo

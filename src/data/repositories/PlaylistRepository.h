@@ -5,6 +5,7 @@
 #include "data/sources/Completion.h"
 #include "data/sources/StreamProbe.h"
 #include "data/sources/XtreamAccount.h"
+#include "data/sources/XtreamTypes.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -54,6 +55,46 @@ struct PlaylistCleanup {
     std::function<void(const QString& playlistId)> forgetColour;
 };
 
+// An M3U address whose server answered that there is nothing there (404, 410): the server was
+// reached, the address is wrong.
+class M3uNotFoundException : public XtreamException {
+public:
+    explicit M3uNotFoundException(int status);
+};
+
+// Lets whoever started an add or an edit stop it, and tells them how far it got. Stopping aborts
+// the provider request in flight and writes nothing more (a login already written is taken back);
+// once the save has begun its final writes it can no longer be stopped and runs to its end.
+// Copies share one state; a default one is simply never stopped.
+class SaveStop {
+public:
+    enum class Stage { checking, storing };
+
+    SaveStop();
+
+    // True when the save stops; false when it had already begun its final writes.
+    bool stop();
+    [[nodiscard]] bool stopped() const { return m_state->stopped; }
+    [[nodiscard]] Stage stage() const { return m_state->stage; }
+    void enter(Stage stage) { m_state->stage = stage; }
+    // From here on the save runs to its end; false (and nothing changes) when it was stopped.
+    bool commit();
+    // Runs `fn` when the save is stopped, at once when it already is, until `forget(id)`.
+    int onStop(std::function<void()> fn);
+    void forget(int id);
+    [[nodiscard]] CancelCheck check() const;
+
+private:
+    struct State {
+        bool stopped{false};
+        bool committed{false};
+        Stage stage{Stage::checking};
+        int next{1};
+        std::vector<std::pair<int, std::function<void()>>> hooks;
+    };
+    std::shared_ptr<State> m_state;
+};
+
 // Adds, edits, activates and deletes playlists; keeps their credentials in the secure store
 // and learns which scheme each provider answers on.
 class PlaylistRepository {
@@ -79,11 +120,15 @@ public:
     QCoro::Task<> rename(QString id, QString name);
     QCoro::Task<> remove(QString id);
 
-    QCoro::Task<db::Playlist> addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl);
-    QCoro::Task<db::Playlist> updateM3u(QString id, QString name, QString m3uUrl, std::optional<QString> epgUrl);
-    QCoro::Task<db::Playlist> addXtream(QString name, QString serverUrl, QString username, QString password);
+    // A stopped add or edit fails with RequestCancelledException and leaves everything as it was
+    // (unless it had already begun its final writes, see SaveStop).
+    QCoro::Task<db::Playlist> addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl, SaveStop stop = {});
+    QCoro::Task<db::Playlist> updateM3u(QString id, QString name, QString m3uUrl, std::optional<QString> epgUrl,
+                                        SaveStop stop = {});
+    QCoro::Task<db::Playlist> addXtream(QString name, QString serverUrl, QString username, QString password,
+                                        SaveStop stop = {});
     QCoro::Task<db::Playlist> updateXtream(QString id, QString name, QString serverUrl, QString username,
-                                       QString password);
+                                           QString password, SaveStop stop = {});
 
     QCoro::Task<std::optional<XtreamCreds>> getCreds(QString id);
     QCoro::Task<std::optional<XtreamConfig>> resolveXtreamConfig(db::Playlist playlist);
@@ -94,7 +139,8 @@ public:
     QCoro::Task<std::optional<QString>> lineKeyOf(QString id);
 
     [[nodiscard]] static std::optional<XtreamConfig> tryXtreamFromUrl(const QString& address);
-    static QCoro::Task<int> probeM3uChannelCount(QString address);
+    // Stopping `stop` aborts the download.
+    static QCoro::Task<int> probeM3uChannelCount(QString address, SaveStop stop = {});
 
     // Reasons of the last refused account probe and the last unanswered reachability check,
     // free of addresses and logins.
@@ -122,12 +168,15 @@ private:
         QString base;
         qint64 holdMs{0};
         bool verified{false};
+        // Why the first candidate failed, when none authenticated.
+        std::exception_ptr firstFailure;
     };
 
     [[nodiscard]] std::unique_ptr<XtreamApi> trialClient(const QString& base, const QString& user,
                                                          const QString& password) const;
-    QCoro::Task<Reachable> reachableBase(QString base, QString user, QString password);
-    QCoro::Task<QString> authenticatedReachableBase(QString base, QString user, QString password);
+    QCoro::Task<Reachable> reachableBase(QString base, QString user, QString password, SaveStop stop = {});
+    QCoro::Task<QString> authenticatedReachableBase(QString base, QString user, QString password, SaveStop stop);
+    QCoro::Task<> storeCredsUnlessStopped(QString id, XtreamCreds creds, bool keepsPrevious, SaveStop stop);
     QCoro::Task<std::optional<QString>> lineClash(QString address, std::optional<QString> user);
     QCoro::Task<std::optional<QString>> lineKeyFor(db::Playlist playlist);
     QCoro::Task<> writeCreds(QString id, XtreamCreds creds);

@@ -1,5 +1,6 @@
 #include "data/sources/XtreamApi.h"
 
+#include "data/sources/BodyText.h"
 #include "data/sources/ReplyBody.h"
 
 #include "core/Scrub.h"
@@ -199,26 +200,7 @@ QCoro::Task<JsonDocument> decodeJson(QString body) {
 }
 
 QString decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
-    const QByteArray lower = contentType.toLower();
-    QByteArray charset;
-    const qsizetype at = lower.indexOf("charset=");
-    if (at >= 0) {
-        charset = lower.mid(at + 8);
-        const qsizetype end = charset.indexOf(';');
-        if (end >= 0) charset = charset.left(end);
-        charset = charset.trimmed();
-        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
-            charset = charset.mid(1, charset.size() - 2);
-    }
-    if (!charset.isEmpty()) {
-        if (auto encoding = QStringConverter::encodingForName(charset.constData())) {
-            QStringDecoder decoder(*encoding);
-            return decoder(bytes);
-        }
-    } else if (lower.trimmed().startsWith("application/json")) {
-        return QString::fromUtf8(bytes);
-    }
-    return QString::fromLatin1(bytes);
+    return QString::fromUtf8(bodyAsUtf8(bytes, contentType));
 }
 
 HttpFailure failureOf(QNetworkReply* reply) {
@@ -333,6 +315,24 @@ bool XtreamApi::isNoAnswer(const HttpFailure& failure) {
     }
     }
     return false;
+}
+
+bool XtreamApi::isConnectFailure(const HttpFailure& failure) {
+    using E = QNetworkReply::NetworkError;
+    if (failure.origin() == HttpFailure::Origin::tls) return true;
+    if (failure.origin() != HttpFailure::Origin::socket) return false;
+    switch (failure.code()) {
+    case E::ConnectionRefusedError:
+    case E::RemoteHostClosedError:
+    case E::HostNotFoundError:
+    case E::TimeoutError:
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool XtreamApi::isNoAnswer(const std::exception_ptr& error) {
@@ -610,6 +610,15 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
                         XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure));
                 else
                     kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure);
+            }
+        }
+
+        if (kept && failure && m_failFastOnConnect && !answered && !m_disposed) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const HttpFailure& f) {
+                if (isConnectFailure(f)) raiseNow = std::make_exception_ptr(*kept);
+            } catch (...) {
             }
         }
 

@@ -76,6 +76,11 @@ public:
     // When false, tries that nobody answers do not count toward the host's breaker (clients
     // that only find out which scheme a provider answers on). Answers and pauses still apply.
     void setSilenceCounts(bool counts) { m_silenceCounts = counts; }
+    // When true, a try that cannot connect at all (refused, no such host, no route, no connection
+    // within the connect limit, closed before any answer, a failed TLS handshake) ends the request
+    // at once instead of climbing the retry ladder: for clients that only find out which scheme a
+    // provider answers on, the other scheme is the better next try.
+    void setFailFastOnConnect(bool on) { m_failFastOnConnect = on; }
     // Resolves each request's host first and fails like a failed lookup when it does not
     // resolve; without it the network stack resolves names itself (tests install their own).
     void setNameLookup(HostLookup lookup) { m_nameLookup = std::move(lookup); }
@@ -86,6 +91,9 @@ public:
     [[nodiscard]] qint64 backgroundResumeIn() const;
     [[nodiscard]] HostGuardPtr hostGuard() const;
 
+    // Whether a failure of the HTTP layer means that no connection to the provider came about
+    // (including a failed TLS handshake).
+    [[nodiscard]] static bool isConnectFailure(const HttpFailure& failure);
     // Whether a failure means that nobody answered (not: we gave up, or the device is offline).
     [[nodiscard]] static bool isNoAnswer(const std::exception_ptr& error);
     [[nodiscard]] static bool isNoAnswer(const HttpFailure& failure);
@@ -131,6 +139,7 @@ private:
     QSet<QNetworkReply*> m_inFlight;
     bool m_disposed{false};
     bool m_silenceCounts{true};
+    bool m_failFastOnConnect{false};
     HostLookup m_nameLookup;
 };
 

@@ -26,22 +26,29 @@ struct SaveInput {
     QString password;
     QString m3uUrl;
     std::optional<QString> epgUrl;
+    SaveStop stop;
+};
+
+// The time limit passed after the provider had accepted the login, while it was being stored.
+class StoringTimedOut : public std::exception {
+public:
+    const char* what() const noexcept override { return "storing the playlist timed out"; }
 };
 
 QCoro::Task<db::Playlist> save(std::shared_ptr<PlaylistRepository> repo, SaveInput in) {
     if (in.m3u) {
         if (!in.id) {
-            auto add = repo->addM3u(in.name, in.m3uUrl, in.epgUrl);
+            auto add = repo->addM3u(in.name, in.m3uUrl, in.epgUrl, in.stop);
             co_return co_await add;
         }
-        auto update = repo->updateM3u(*in.id, in.name, in.m3uUrl, in.epgUrl);
+        auto update = repo->updateM3u(*in.id, in.name, in.m3uUrl, in.epgUrl, in.stop);
         co_return co_await update;
     }
     if (!in.id) {
-        auto add = repo->addXtream(in.name, in.serverUrl, in.username, in.password);
+        auto add = repo->addXtream(in.name, in.serverUrl, in.username, in.password, in.stop);
         co_return co_await add;
     }
-    auto update = repo->updateXtream(*in.id, in.name, in.serverUrl, in.username, in.password);
+    auto update = repo->updateXtream(*in.id, in.name, in.serverUrl, in.username, in.password, in.stop);
     co_return co_await update;
 }
 
@@ -196,6 +203,9 @@ bool AddPlaylistController::submit() {
 
 void AddPlaylistController::cancel() {
     ++m_requestSeq;
+    // The check or save in flight is stopped too, so nothing is stored behind the user's back.
+    if (m_stop) m_stop->stop();
+    m_stop.reset();
     endBusy();
 }
 
@@ -226,6 +236,10 @@ void AddPlaylistController::setError(const QString& text, std::optional<XtreamEr
 void AddPlaylistController::showFailure(const std::exception_ptr& failure, const QString& tag) {
     try {
         std::rethrow_exception(failure);
+    } catch (const M3uNotFoundException& e) {
+        setError(trKey(u"err_m3u_not_found"_s), e.kind());
+    } catch (const StoringTimedOut&) {
+        setError(trKey(u"err_save_timed_out"_s), std::nullopt);
     } catch (const XtreamException& e) {
         setError(friendlyMessage(e), e.kind());
     } catch (...) {
@@ -262,10 +276,12 @@ QCoro::Task<> AddPlaylistController::runSubmit() {
         if (!unchanged && !xtreamShaped) {
             setBusy(true);
             const int seq = ++m_requestSeq;
+            const SaveStop checkStop;
+            m_stop = checkStop;
             std::optional<int> count;
             std::exception_ptr failure;
             try {
-                auto probe = PlaylistRepository::probeM3uChannelCount(in.m3uUrl);
+                auto probe = PlaylistRepository::probeM3uChannelCount(in.m3uUrl, checkStop);
                 count = co_await probe;
             } catch (...) {
                 failure = std::current_exception();
@@ -286,10 +302,17 @@ QCoro::Task<> AddPlaylistController::runSubmit() {
 
     const int seq = ++m_requestSeq;
     setBusy(true);
+    m_stop = in.stop;
     Completion<db::Playlist> result;
     saveInto(repo, in, result);
-    const auto limit = Clock::instance().callLater(kSaveLimitMs, this, [result]() mutable {
-        result.reject(std::make_exception_ptr(XtreamException(XtreamErrorKind::network, u"Timed out"_s)));
+    // At the limit the save is stopped, so nothing is stored after the user was told it failed;
+    // one that has begun its final writes is about to end and is waited for.
+    const auto limit = Clock::instance().callLater(kSaveLimitMs, this, [result, stop = in.stop]() mutable {
+        if (!stop.stop()) return;
+        if (stop.stage() == SaveStop::Stage::storing)
+            result.reject(std::make_exception_ptr(StoringTimedOut()));
+        else
+            result.reject(std::make_exception_ptr(XtreamException(XtreamErrorKind::network, u"Timed out"_s)));
     });
     std::optional<db::Playlist> row;
     std::exception_ptr failure;

@@ -5,6 +5,7 @@
 // edited. Every provider failure ends as a plain-language message on an enabled form; a result
 // that arrives after Cancel, after a newer request or after the screen went away changes nothing.
 
+#include "data/repositories/PlaylistRepository.h"
 #include "data/sources/XtreamTypes.h"
 #include "widgets/textfield/TextController.h"
 
@@ -20,9 +21,6 @@
 #include <memory>
 #include <optional>
 
-namespace tarvo {
-class PlaylistRepository;
-}
 namespace tarvo::state {
 class Container;
 }
@@ -58,7 +56,7 @@ public:
     enum SourceType { Xtream = 0, M3u = 1 };
     Q_ENUM(SourceType)
 
-    // How long a save may take before the screen gives up waiting (the save itself goes on).
+    // How long a save may take before the screen stops it.
     static constexpr qint64 kSaveLimitMs = 120'000;
 
     explicit AddPlaylistController(QObject* parent = nullptr);
@@ -145,6 +143,8 @@ private:
     std::optional<XtreamErrorKind> m_errorKind;
     int m_requestSeq{0};
     std::optional<QString> m_storedM3u;
+    // Stops the check or save in flight.
+    std::optional<SaveStop> m_stop;
     bool m_completed{false};
 };
 

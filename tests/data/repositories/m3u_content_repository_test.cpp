@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringEncoder>
 #include <QTimeZone>
 
 #include <memory>
@@ -253,6 +254,43 @@ TEST(M3uDecodeTest, BodyBecomesUtf8BytesAndValidUtf8IsNotCopied) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(M3uContentRepository::utf8Body(c.body, c.contentType), c.expected) << c.contentType.toStdString();
+}
+
+// Lists saved with a byte-order mark and served without a charset are read by the mark.
+TEST(M3uDecodeTest, ListsWithAByteOrderMarkAreReadByIt) {
+    const QString text = u"#EXTM3U\n#EXTINF:-1 group-title=\"Caf\u00e9\",Caf\u00e9 \u041f\u044f\u0442\u044b\u0439\nhttp://h/1.ts\n"
+                         u"#EXTINF:-1,Two\nhttp://h/2.ts\n"_s;
+    auto encoded = [&text](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    };
+    QByteArray utf8WithStrayByte = encoded(QStringConverter::Utf8);
+    utf8WithStrayByte.replace("Two", "Tw\xf6");
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QString second;
+    };
+    const Case cases[] = {
+        {"UTF-16 LE", encoded(QStringConverter::Utf16LE), u"Two"_s},
+        {"UTF-16 BE", encoded(QStringConverter::Utf16BE), u"Two"_s},
+        {"UTF-8", encoded(QStringConverter::Utf8), u"Two"_s},
+        {"UTF-8 with a stray byte", utf8WithStrayByte, u"Tw\ufffd"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto index = M3uContentRepository::indexBody(c.body, "audio/x-mpegurl");
+        ASSERT_TRUE(index);
+        const QList<LiveChannel> all = index->byCategory.value(QString());
+        ASSERT_EQ(all.size(), 2);
+        EXPECT_EQ(all[0].name(), u"Caf\u00e9 \u041f\u044f\u0442\u044b\u0439"_s);
+        ASSERT_FALSE(index->categories.isEmpty());
+        EXPECT_EQ(index->categories.front().categoryName(), u"Caf\u00e9"_s);
+        EXPECT_EQ(all[1].name(), c.second);
+    }
+    // A charset the answer names still wins over the mark.
+    const QByteArray latin1 = "\xFF\xFE#EXTM3U\n#EXTINF:-1,A\nhttp://h/a\n";
+    EXPECT_EQ(M3uContentRepository::decodeBody(latin1, "text/plain; charset=ISO-8859-1").left(3), u"\u00ff\u00fe#"_s);
 }
 
 TEST(M3uDecodeTest, TextIsReadByItsDeclaredCharsetElseUtf8WhenValidElseLatin1) {

@@ -504,8 +504,12 @@ TEST_F(PlaylistRepositoryTest, M3uChannelCountAndItsErrors) {
     FakeHttpServer server;
     server.route("/list.m3u", FakeResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://h/1.ts\n#EXTINF:-1,Two\nhttp://h/2.ts\n"));
     server.route("/gone.m3u", FakeResponse::text("", 404));
+    server.route("/broken.m3u", FakeResponse::text("", 503));
     EXPECT_EQ(onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(u"/list.m3u"_s).toString()))->value, 2);
-    EXPECT_EQ(thrown(onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(u"/gone.m3u"_s).toString()))->error).message,
+    const Thrown missing = thrown(onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(u"/gone.m3u"_s).toString()))->error);
+    EXPECT_EQ(missing.kind, XtreamErrorKind::network);
+    EXPECT_EQ(missing.message, u"Playlist file was not found (HTTP 404)"_s);
+    EXPECT_EQ(thrown(onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(u"/broken.m3u"_s).toString()))->error).message,
               u"Playlist file did not download"_s);
     EXPECT_EQ(thrown(onRealTime(PlaylistRepository::probeM3uChannelCount(deadBase() + u"/x.m3u"_s))->error).message,
               u"Could not fetch the playlist file"_s);

@@ -522,6 +522,10 @@ TEST_F(XtreamApiTest, AnswersAreDecodedByTheirCharset) {
         {"application/json; charset=utf-8", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xc3\xa9\"}]", "Café"},
         {"text/html", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xe9\"}]", "Café"},
         {"text/plain; charset=ISO-8859-1", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xe9\"}]", "Café"},
+        // Without a charset: UTF-8 when the bytes are valid UTF-8, else Latin-1.
+        {"text/html", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xc3\xa9 \xd0\x9f\"}]", "Café П"},
+        {"application/octet-stream", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xc3\xa9\"}]", "Café"},
+        {"application/json", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xe9\"}]", "Café"},
     };
     for (const auto& c : cases) {
         panel.clearFaults();

@@ -9,11 +9,18 @@
 #include "core/i18n/LocaleController.h"
 #include "data/sources/Completion.h"
 #include "data/sources/ProviderGuard.h"
+#include "data/sources/XtreamApi.h"
 #include "features/common/UiContext.h"
 #include "state/app/RepositoryCells.h"
 #include "state/prefs/PrefHolders.h"
 #include "support/Async.h"
+#include "support/FakeClock.h"
+#include "support/QmlHarness.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +74,53 @@ private:
     Signal m_gate;
     bool m_held{false};
     int m_waiting{0};
+};
+
+// Runs the event loop until `done()`. Whenever no provider request is on the wire, the fake
+// clock moves on to its next timer when that falls due within `maxStepMs`: retry waits and
+// start spacing pass at once, while the screen's own long limits pass only when a test moves
+// the clock itself. False when `realTimeoutMs` of real time passed first.
+inline bool driveUntil(FakeClock& clock, const std::function<bool()>& done, int realTimeoutMs = 20'000,
+                       qint64 maxStepMs = 10'000) {
+    QDeadlineTimer deadline(realTimeoutMs);
+    while (!done()) {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (done()) break;
+        if (deadline.hasExpired()) return false;
+        const qint64 next = clock.nextDueInMs();
+        if (XtreamApi::requestsOnWire() == 0 && next >= 0 && next <= maxStepMs) {
+            clock.advance(std::max<qint64>(0, next));
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            QThread::usleep(200);
+        }
+    }
+    return true;
+}
+
+// Waits until `item`'s place in the window has stopped changing for `stableMs` (its layout and any
+// scroll or size animation have finished), so the next key is judged against where things are.
+inline bool placeSettles(const QQuickItem* item, int stableMs = 60, int timeoutMs = 3000) {
+    if (!item) return false;
+    QRectF last = QmlHarness::sceneRect(item);
+    QElapsedTimer still;
+    still.start();
+    return waitUntil(
+        [&] {
+            const QRectF now = QmlHarness::sceneRect(item);
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= stableMs;
+        },
+        timeoutMs);
+}
+
+// How long something took on the fake clock and in real time.
+struct Took {
+    qint64 fakeMs{0};
+    qint64 realMs{0};
 };
 
 class OnboardingFixture {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -27,12 +28,27 @@ const QString kExpired =
     u"Your details are correct \u2014 your provider says this playlist has expired. Contact them to renew it, then try again."_s;
 const QString kOnHold =
     u"Your details are correct \u2014 your provider has put this playlist on hold. Contact them to sort it out, then try again."_s;
+const QString kNotFound = u"The server has nothing at that address. Check the M3U URL your provider gave you."_s;
+const QString kSaveTimedOut =
+    u"Saving the playlist took too long, so it was stopped and nothing was saved. Please try again."_s;
 const QString kEmptyList =
     u"That link downloaded, but there are no channels in it. Check it is the playlist URL your provider gave you."_s;
+
+// A text saved as UTF-16 LE with its byte-order mark.
+std::string utf16(const std::string& utf8) {
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = encoder.encode(QString::fromStdString(utf8));
+    return bytes.toStdString();
+}
 
 class AddPlaylistControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each case gets a clock of its own; retry waits and start spacing pass on it at once.
+        ctl.reset();
+        panel.reset();
+        m_fake.reset();
+        m_fake = std::make_unique<ScopedFakeClock>();
         panel = std::make_unique<FakeXtreamPanel>();
         panel->setCredentials("viewer", " pass word ");
         ctl = std::make_unique<AddPlaylistController>();
@@ -50,10 +66,16 @@ protected:
         ctl->name()->setText(u"List"_s);
         ctl->m3uUrl()->setText(address);
     }
-    // Submits and waits until the form is usable again.
-    void submitAndWait() {
-        ASSERT_TRUE(ctl->submit());
-        ASSERT_TRUE(waitUntil([&] { return !ctl->busy(); }, 20'000)) << "still busy";
+    FakeClock& clock() { return **m_fake; }
+    bool driven(const std::function<bool()>& done) { return driveUntil(clock(), done); }
+    // Submits and drives the fake clock until the form is usable again.
+    Took submitAndWait() {
+        const qint64 fakeStart = clock().monotonicMs();
+        QElapsedTimer real;
+        real.start();
+        EXPECT_TRUE(ctl->submit());
+        EXPECT_TRUE(driven([&] { return !ctl->busy(); })) << "still busy";
+        return Took{clock().monotonicMs() - fakeStart, real.elapsed()};
     }
     QString served(const std::string& path, FakeResponse response) {
         panel->server().route(path, std::move(response));
@@ -61,6 +83,7 @@ protected:
     }
 
     OnboardingFixture fx;
+    std::unique_ptr<ScopedFakeClock> m_fake;
     std::unique_ptr<FakeXtreamPanel> panel;
     std::unique_ptr<AddPlaylistController> ctl;
 };
@@ -141,31 +164,40 @@ TEST_F(AddPlaylistControllerTest, ExploringTheFreeFeaturesTurnsDemoModeOn) {
     EXPECT_EQ(done.size(), 1);
 }
 
-TEST_F(AddPlaylistControllerTest, CancelFreesTheFormAndALateSaveShowsNothing) {
-    panel->addFault("account", PanelFault::slowFirstByte(1500, 1));
+// Cancel stops the save: the login request in flight is aborted, nothing is stored, and the same
+// details go through when tried again.
+TEST_F(AddPlaylistControllerTest, CancelStopsTheSaveAndTheSameLoginWorksAfterwards) {
+    panel->addFault("account", PanelFault::slowFirstByte(400, 1));
     QSignalSpy done(ctl.get(), &AddPlaylistController::done);
     fillXtream();
     ASSERT_TRUE(ctl->submit());
     EXPECT_TRUE(ctl->busy());
     EXPECT_FALSE(ctl->submit()) << "nothing new starts while busy";
+    ASSERT_TRUE(driven([&] { return panel->hits("account") == 1 && XtreamApi::requestsOnWire() == 1; }));
     ctl->cancel();
     EXPECT_FALSE(ctl->busy());
-    // The save goes on in the background: the playlist is stored, the screen stays as it is.
-    ASSERT_TRUE(waitUntil([&] { return fx.playlists().size() == 1; }, 20'000));
-    settle(100);
+    EXPECT_EQ(XtreamApi::requestsOnWire(), 0) << "the login request was aborted";
+    EXPECT_EQ(XtreamApi::gateInUse(), 0);
+    EXPECT_EQ(panel->hits("account"), 1) << "and no other scheme was tried";
+    EXPECT_TRUE(fx.playlists().empty());
+    EXPECT_TRUE(fx.secrets->values().isEmpty());
     EXPECT_EQ(done.size(), 0);
     EXPECT_EQ(ctl->errorText(), QString());
-    EXPECT_FALSE(ctl->busy());
+
+    submitAndWait();
+    EXPECT_EQ(ctl->errorText(), QString());
+    EXPECT_EQ(fx.playlists().size(), 1u);
+    EXPECT_EQ(done.size(), 1);
 }
 
 TEST_F(AddPlaylistControllerTest, ALateFailureAfterCancelShowsNothing) {
-    panel->addFault("account", PanelFault::slowFirstByte(800));
+    panel->addFault("account", PanelFault::slowFirstByte(400));
     panel->setAccountStatus("Expired");
     fillXtream();
     ASSERT_TRUE(ctl->submit());
+    ASSERT_TRUE(driven([&] { return panel->hits("account") == 1; }));
     ctl->cancel();
-    ASSERT_TRUE(waitUntil([&] { return panel->hits("account") >= 2; }, 20'000));
-    settle(1200);
+    ASSERT_TRUE(driven([&] { return XtreamApi::requestsOnWire() == 0 && XtreamApi::gateInUse() == 0; }));
     EXPECT_EQ(ctl->errorText(), QString());
     EXPECT_FALSE(ctl->busy());
 }
@@ -192,63 +224,118 @@ TEST_F(AddPlaylistControllerTest, CancelDuringASlowM3uDownloadDropsItsResult) {
         fillM3u(address);
         ASSERT_TRUE(ctl->submit());
         EXPECT_TRUE(ctl->busy());
+        ASSERT_TRUE(driven([&] { return panel->server().hits(c.path) == 1; }));
         ctl->cancel();
         EXPECT_FALSE(ctl->busy());
-        ASSERT_TRUE(waitUntil([&] { return panel->server().hits(c.path) == 1; }, 10'000));
-        settle(1200);
+        ASSERT_TRUE(driven([&] { return clock().pendingTimers() == 0; })) << "the download ended";
         EXPECT_EQ(ctl->errorText(), QString());
         EXPECT_EQ(done.size(), 0);
         EXPECT_TRUE(fx.playlists().empty());
     }
 }
 
-// A provider that never answers makes the client give up on its own clock; a keyring that
-// hangs after a good login is caught by the screen's own limit. Either way the user reads
-// "cannot reach", and a save that completes afterwards is stored without showing anything.
-TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsReportedAsUnreachable) {
+// A provider that never answers makes the client give up on its own clock, a keyring that hangs
+// after a good login is caught by the screen's limit, which stops the save. Either way nothing is
+// left in flight or stored, the message says where it got stuck, and the same details go through
+// when tried again.
+TEST_F(AddPlaylistControllerTest, ASaveThatOutlastsTheLimitIsStoppedAndCanBeTriedAgain) {
     struct Case {
         const char* what;
         bool slowPanel;
         bool m3u;
+        QString message;
     };
     const Case cases[] = {
-        {"xtream, provider silent", true, false},
-        {"xtream, keyring hangs", false, false},
-        {"m3u, keyring hangs", false, true},
+        {"xtream, provider silent", true, false, kCannotReach},
+        {"xtream, keyring hangs", false, false, kSaveTimedOut},
+        {"m3u, keyring hangs", false, true, kSaveTimedOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         ProviderGuard::reset();
-        ScopedFakeClock clock;
         QSignalSpy done(ctl.get(), &AddPlaylistController::done);
         if (c.slowPanel) {
-            panel->addFault("account", PanelFault::slowFirstByte(3000));
+            panel->addFault("account", PanelFault::slowFirstByte(1000));
         } else {
             fx.store->holdWrites();
         }
         if (c.m3u) fillM3u(panel->base() + u"/get.php?username=viewer&password=pw&type=m3u_plus"_s);
         else fillXtream();
         ASSERT_TRUE(ctl->submit());
-        if (!c.slowPanel) {
-            ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 1; }, 10'000));
+        if (c.slowPanel) {
+            ASSERT_TRUE(driven([&] { return panel->hits("account") == 1 && XtreamApi::requestsOnWire() == 1; }));
+        } else {
+            ASSERT_TRUE(driven([&] { return fx.store->heldWrites() == 1; }));
         }
-        settle(50);
-        clock->advance(AddPlaylistController::kSaveLimitMs);
+        clock().advance(AddPlaylistController::kSaveLimitMs);
+        EXPECT_EQ(XtreamApi::requestsOnWire(), 0) << "the request in flight was aborted";
         ASSERT_TRUE(waitUntil([&] { return !ctl->busy(); }, 5000));
-        EXPECT_EQ(ctl->errorText(), kCannotReach);
-        EXPECT_EQ(ctl->errorKindName(), u"network"_s);
+        EXPECT_EQ(ctl->errorText(), c.message);
         if (!c.slowPanel) {
-            EXPECT_TRUE(fx.secrets->values().isEmpty());
+            // The keyring answers at last: the stopped save takes the login back.
             fx.store->releaseWrites();
-            ASSERT_TRUE(waitUntil([&] { return fx.secrets->values().size() == 1; }, 5000)) << "the save itself went on";
-            ASSERT_EQ(fx.playlists().size(), 1u);
-            settle(50);
-            EXPECT_EQ(ctl->errorText(), kCannotReach) << "the late save changes nothing on screen";
-            await(fx.database().deletePlaylist(fx.playlists()[0].id));
-            await(SerialSecureStorage(fx.store).deleteAll());
+            ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 0; }, 5000));
         }
+        ASSERT_TRUE(waitUntil([&] { return fx.secrets->values().isEmpty(); })) << "no login is left behind";
+        EXPECT_TRUE(fx.playlists().empty());
+        EXPECT_EQ(ctl->errorText(), c.message);
         EXPECT_EQ(done.size(), 0);
+
+        panel->clearFaults();
+        submitAndWait();
+        EXPECT_EQ(ctl->errorText(), QString());
+        EXPECT_EQ(fx.playlists().size(), 1u);
+        EXPECT_EQ(fx.secrets->values().size(), 1);
+        EXPECT_EQ(done.size(), 1);
+        for (const auto& row : fx.playlists()) await(fx.database().deletePlaylist(row.id));
+        await(SerialSecureStorage(fx.store).deleteAll());
+    }
+}
+
+// Nothing listens on the port: each scheme's first refused connection is the answer, so the
+// message comes at once rather than after every retry wait of both schemes.
+TEST_F(AddPlaylistControllerTest, AClosedPortIsReportedWithinSeconds) {
+    const QString closed = [] {
+        FakeXtreamPanel gone;
+        return gone.base();
+    }();
+    fillXtream();
+    ctl->server()->setText(closed);
+    const Took took = submitAndWait();
+    EXPECT_EQ(ctl->errorText(), kCannotReach);
+    EXPECT_LT(took.fakeMs, 3'000) << "time the spinner showed, retry waits included";
+    EXPECT_LT(took.realMs, 3'000);
+    EXPECT_TRUE(fx.playlists().empty());
+}
+
+// A panel that takes its time to refuse: the https trial of the plain-http address fails its TLS
+// handshake and gives up at once (no retry waits on the clock), and the refusal shows as soon as
+// the panel gives it, not after a second slow ask.
+TEST_F(AddPlaylistControllerTest, ASlowRefusalIsShownAsSoonAsThePanelGivesIt) {
+    constexpr int kAnswerDelayMs = 800;
+    struct Case {
+        const char* what;
+        QString password;
+        const char* status;
+        QString message;
+    };
+    const Case cases[] = {
+        {"wrong password", u"wrong"_s, "Active", kLoginFailed},
+        {"expired line", u" pass word "_s, "Expired", kExpired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ProviderGuard::reset();
+        panel->setAccountStatus(c.status);
+        panel->addFault("account", PanelFault::slowFirstByte(kAnswerDelayMs));
+        fillXtream(c.password);
+        const Took took = submitAndWait();
+        EXPECT_EQ(ctl->errorText(), c.message);
+        EXPECT_EQ(panel->hits("account"), 1) << "the panel is asked once";
+        EXPECT_LT(took.fakeMs, 500) << "no retry waits before the message";
+        EXPECT_LT(took.realMs - kAnswerDelayMs, 500) << "time from the panel's answer to the message";
     }
 }
 
@@ -275,7 +362,10 @@ TEST_F(AddPlaylistControllerTest, M3uAddressIsCheckedBeforeSaving) {
         {"holds channels", "/lists/ok.m3u", FakeResponse::text(panel->m3u()), QString()},
         {"no channels", "/lists/empty.m3u", FakeResponse::text("#EXTM3U\n"), kEmptyList},
         {"a web page", "/lists/page.m3u", FakeResponse::text("<html><body>Welcome</body></html>"), kEmptyList},
-        {"missing", "/lists/gone.m3u", FakeResponse::text("not here", 404), kCannotReach},
+        {"missing", "/lists/missing.m3u", FakeResponse::text("not here", 404), kNotFound},
+        {"gone", "/lists/gone.m3u", FakeResponse::text("gone", 410), kNotFound},
+        {"server error", "/lists/broken.m3u", FakeResponse::text("oops", 500), kCannotReach},
+        {"UTF-16 with its mark", "/lists/wide.m3u", FakeResponse::text(utf16(panel->m3u())), QString()},
     };
     int stored = 0;
     for (const Case& c : cases) {
@@ -291,7 +381,7 @@ TEST_F(AddPlaylistControllerTest, M3uAddressIsCheckedBeforeSaving) {
         EXPECT_EQ(int(fx.playlists().size()), stored);
     }
     const auto rows = fx.playlists();
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].type, u"m3u"_s);
     EXPECT_FALSE(rows[0].epgUrl) << "a blank guide address is stored as none";
 }
@@ -366,6 +456,32 @@ TEST_F(AddPlaylistControllerTest, EditingAnXtreamPlaylistPrefillsTheStoredLogin)
     EXPECT_EQ(ctl->errorText(), QString());
     ASSERT_EQ(fx.playlists().size(), 1u);
     EXPECT_EQ(fx.playlists()[0].name, u"Lounge"_s);
+}
+
+// An edit stopped while its new login is being stored puts the old one back and leaves the row.
+TEST_F(AddPlaylistControllerTest, ACancelledEditLeavesThePlaylistAsItWas) {
+    const QString before = panel->base() + u"/get.php?username=viewer&password=old&type=m3u"_s;
+    fillM3u(before);
+    submitAndWait();
+    ASSERT_EQ(fx.playlists().size(), 1u);
+    const QString id = fx.playlists()[0].id;
+    const QString storedBefore = fx.secrets->values().value(PlaylistRepository::secretKey(id));
+
+    ctl = std::make_unique<AddPlaylistController>();
+    QSignalSpy prefilled(ctl.get(), &AddPlaylistController::prefilled);
+    ctl->setPlaylistId(id);
+    ctl->componentComplete();
+    ASSERT_TRUE(waitUntil([&] { return prefilled.size() == 1; }));
+    ctl->name()->setText(u"Renamed"_s);
+    ctl->m3uUrl()->setText(panel->base() + u"/get.php?username=viewer&password=new&type=m3u"_s);
+    fx.store->holdWrites();
+    ASSERT_TRUE(ctl->submit());
+    ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 1; }));
+    ctl->cancel();
+    fx.store->releaseWrites();
+    ASSERT_TRUE(waitUntil([&] { return fx.secrets->values().value(PlaylistRepository::secretKey(id)) == storedBefore; }))
+        << "the old login is back";
+    EXPECT_EQ(fx.playlists()[0].name, u"List"_s);
 }
 
 TEST_F(AddPlaylistControllerTest, ChangingTheSourceClearsTheErrorAndKeepsTheTexts) {

@@ -39,10 +39,9 @@ protected:
         ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
                                "AddPlaylistScreen { width: 1280; height: 720; showAppBar: false; focus: true }"))
             << h.errors().toStdString();
-        h.settle(100);
         ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
         ASSERT_NE(ctl, nullptr);
-        ASSERT_TRUE(h.focusIsIn("sourceXtream")) << h.focusedName().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return h.focusIsIn("sourceXtream"); })) << h.focusedName().toStdString();
         // The field form under test is the one shown.
         auto* name = h.item(u"fieldName"_s);
         ASSERT_NE(name, nullptr);
@@ -51,8 +50,7 @@ protected:
     void walk(const std::vector<Step>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             h.press(steps[i].key);
-            h.settle(40);
-            ASSERT_TRUE(h.focusIsIn(steps[i].focused))
+            ASSERT_TRUE(waitUntil([&] { return h.focusIsIn(steps[i].focused); }, 1000))
                 << "step " << i << ": expected " << steps[i].focused << ", focus at " << h.focusedName().toStdString();
             // A field out of view would be focused without the user seeing it.
             const QRectF r = QmlHarness::sceneRect(h.item(QString::fromLatin1(steps[i].focused)));
@@ -81,7 +79,7 @@ TEST_P(AddPlaylistKeysTest, TheXtreamFormIsWalkedDownAndUpWithTheArrows) {
 TEST_P(AddPlaylistKeysTest, TheM3uFormIsWalkedDownAndUpWithTheArrows) {
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
-    h.settle(60);
+    ASSERT_TRUE(waitUntil([&] { return h.item(u"fieldM3u"_s)->isVisible(); }));
     ASSERT_EQ(ctl->sourceType(), int(AddPlaylistController::M3u));
     ASSERT_TRUE(h.focusIsIn("fieldName")) << "choosing the source goes on to the form";
     walk({
@@ -159,10 +157,9 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
     ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
                            "AddPlaylistScreen { width: 1280; height: 720; showAppBar: true; focus: true }"))
         << h.errors().toStdString();
-    h.settle(100);
     auto* ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
     ASSERT_NE(ctl, nullptr);
-    ASSERT_TRUE(h.focusIsIn(u"sourceXtream"_s)) << h.focusedName().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return h.focusIsIn(u"sourceXtream"_s); })) << h.focusedName().toStdString();
     h.press(Qt::Key_Up);
     EXPECT_TRUE(h.focusIsIn(u"addPlaylistBack"_s)) << "the title bar's back button is above the chips";
     h.press(Qt::Key_Down);
@@ -180,7 +177,7 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
         ASSERT_TRUE(h.focusIsIn(QString::fromLatin1(e.field))) << e.field << ": focus at " << h.focusedName().toStdString();
         typeKeys(h.window(), e.text);
         h.press(Qt::Key_Return);
-        h.settle(40);
+        ASSERT_TRUE(waitUntil([&] { return !h.focusIsIn(QString::fromLatin1(e.field)); })) << e.field << " kept the focus";
     }
     EXPECT_TRUE(h.focusIsIn(u"add-playlist-cta"_s)) << h.focusedName().toStdString();
     EXPECT_EQ(ctl->name()->text(), u"Home"_s);

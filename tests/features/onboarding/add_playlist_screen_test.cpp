@@ -27,20 +27,23 @@ protected:
         ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
                                "AddPlaylistScreen { width: 1280; height: 720; showAppBar: false; focus: true }"))
             << h.errors().toStdString();
-        h.settle(100);
         ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
         ASSERT_NE(ctl, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return h.focused() != nullptr; })) << "nothing took the focus";
+    }
+    [[nodiscard]] bool sheetOpen() const {
+        QQuickItem* sheet = h.item(u"tvKeyboardSheet"_s);
+        return sheet && sheet->isVisible();
     }
     // Opens the field's keyboard, types and closes it.
     void typeInto(const QString& field, const QString& text) {
         ASSERT_TRUE(h.moveFocusTo(field)) << field.toStdString() << " never focused; at " << h.focusedName().toStdString();
         h.press(Qt::Key_Return);
-        h.settle(80);
-        ASSERT_NE(h.item(u"tvKeyboardSheet"_s), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheetOpen(); })) << "the keyboard did not open";
         for (const QChar ch : QString(text))
             QTest::sendKeyEvent(QTest::Click, h.window(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
         h.press(Qt::Key_Return);
-        h.settle(80);
+        ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); })) << "the keyboard did not close";
     }
     QString fieldError(const QString& field) const {
         auto* e = h.item(field)->findChild<QQuickItem*>(u"fieldError"_s);
@@ -60,7 +63,7 @@ TEST_F(AddPlaylistScreenTest, FocusStartsOnXtreamAndTheChipsSwitchTheForm) {
               u"Connect"_s);
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
-    h.settle(60);
+    ASSERT_TRUE(waitUntil([&] { return h.item(u"fieldM3u"_s)->isVisible(); }));
     EXPECT_EQ(ctl->sourceType(), int(AddPlaylistController::M3u));
     EXPECT_FALSE(h.item(u"fieldServer"_s)->isVisible());
     EXPECT_TRUE(h.item(u"fieldM3u"_s)->isVisible());
@@ -72,7 +75,7 @@ TEST_F(AddPlaylistScreenTest, FocusStartsOnXtreamAndTheChipsSwitchTheForm) {
 TEST_F(AddPlaylistScreenTest, EmptyFieldsShowRequiredAndNothingIsAsked) {
     ASSERT_TRUE(h.moveFocusTo(u"add-playlist-cta"_s));
     h.press(Qt::Key_Return);
-    h.settle(60);
+    ASSERT_TRUE(waitUntil([&] { return !fieldError(u"fieldName"_s).isEmpty(); }));
     for (const QString& f : {u"fieldName"_s, u"fieldServer"_s, u"fieldUsername"_s, u"fieldPassword"_s})
         EXPECT_EQ(fieldError(f), u"Required"_s) << f.toStdString();
     EXPECT_FALSE(ctl->busy());
@@ -88,6 +91,7 @@ TEST_F(AddPlaylistScreenTest, EmptyFieldsShowRequiredAndNothingIsAsked) {
 }
 
 TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures) {
+    ScopedFakeClock clock;
     panel.setAccountStatus("Expired");
     QSignalSpy done(ctl, &AddPlaylistController::done);
     typeInto(u"fieldName"_s, u"Home"_s);
@@ -98,8 +102,12 @@ TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures)
     EXPECT_EQ(ctl->password()->text(), u"secret"_s);
     ASSERT_TRUE(h.moveFocusTo(u"add-playlist-cta"_s));
     h.press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !ctl->errorText().isEmpty(); }, 20'000));
-    h.settle(150);
+    ASSERT_TRUE(driveUntil(*clock, [&] { return !ctl->errorText().isEmpty(); }));
+    // The form scrolls the main button back into view and gives it the focus after the next frame.
+    ASSERT_TRUE(waitUntil([&] {
+        const QRectF cta = QmlHarness::sceneRect(h.item(u"add-playlist-cta"_s));
+        return h.focusIsIn(u"add-playlist-cta"_s) && cta.top() >= 0 && cta.bottom() <= 720;
+    }));
     EXPECT_TRUE(h.item(u"addPlaylistError"_s)->isVisible());
     EXPECT_TRUE(h.item(u"freeFeaturesOffer"_s)->isVisible());
     EXPECT_TRUE(h.focusIsIn(u"add-playlist-cta"_s)) << "focus returns to the main button";
@@ -108,24 +116,24 @@ TEST_F(AddPlaylistScreenTest, AnExpiredLineShowsItsTextAndOffersTheFreeFeatures)
     EXPECT_LE(cta.bottom(), 720) << "the main button is scrolled into view below the message";
     h.shot(u"add_playlist_expired"_s);
 
+    ASSERT_TRUE(placeSettles(h.item(u"exploreFree"_s)));
     h.press(Qt::Key_Up);
-    h.settle(40);
-    ASSERT_TRUE(h.focusIsIn(u"exploreFree"_s)) << h.focusedName().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return h.focusIsIn(u"exploreFree"_s); })) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     EXPECT_TRUE(fx.container->read(state::demoModeProvider));
     EXPECT_EQ(done.size(), 1);
 }
 
 TEST_F(AddPlaylistScreenTest, CancelWhileBusyGivesTheFormBack) {
-    panel.addFault("account", PanelFault::slowFirstByte(1500));
+    panel.addFault("account", PanelFault::slowFirstByte(600));
     ctl->name()->setText(u"Home"_s);
     ctl->server()->setText(panel.base());
     ctl->username()->setText(u"viewer"_s);
     ctl->password()->setText(u"secret"_s);
     ASSERT_TRUE(h.moveFocusTo(u"add-playlist-cta"_s));
     h.press(Qt::Key_Return);
-    h.settle(80);
     ASSERT_TRUE(ctl->busy());
+    ASSERT_TRUE(waitUntil([&] { return !h.item(u"fieldName"_s)->isEnabled(); }));
     EXPECT_TRUE(h.item(u"add-playlist-cta"_s)->findChild<QQuickItem*>(u"primaryButtonBusy"_s)->isVisible());
     EXPECT_FALSE(h.item(u"fieldName"_s)->isEnabled());
     h.shot(u"add_playlist_busy"_s);
@@ -133,10 +141,9 @@ TEST_F(AddPlaylistScreenTest, CancelWhileBusyGivesTheFormBack) {
     EXPECT_TRUE(ctl->busy()) << "the busy main button does nothing";
     ASSERT_TRUE(h.moveFocusTo(u"addPlaylistCancel"_s));
     h.press(Qt::Key_Return);
-    h.settle(80);
     EXPECT_FALSE(ctl->busy());
-    EXPECT_TRUE(h.item(u"fieldName"_s)->isEnabled());
-    EXPECT_TRUE(h.focusIsIn(u"add-playlist-cta"_s));
+    ASSERT_TRUE(waitUntil([&] { return h.item(u"fieldName"_s)->isEnabled() && h.focusIsIn(u"add-playlist-cta"_s); }))
+        << "focus at " << h.focusedName().toStdString();
 }
 
 } // namespace

@@ -33,16 +33,13 @@ protected:
             << h.errors().toStdString();
         ctl = h.object<CreateProfileController>(u"createProfileController"_s);
         ASSERT_NE(ctl, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return ctl->ready(); }));
-        h.settle(100);
+        ASSERT_TRUE(waitUntil([&] { return ctl->ready() && h.focusIsIn("profileName"); })) << h.focusedName().toStdString();
         ASSERT_EQ(h.item(u"profileName"_s)->property("buttonForm").toBool(), GetParam());
-        ASSERT_TRUE(h.focusIsIn("profileName")) << h.focusedName().toStdString();
     }
     void walk(const std::vector<Step>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             h.press(steps[i].key);
-            h.settle(40);
-            ASSERT_TRUE(h.focusIsIn(steps[i].focused))
+            ASSERT_TRUE(waitUntil([&] { return h.focusIsIn(steps[i].focused); }, 1000))
                 << "step " << i << ": expected " << steps[i].focused << ", focus at " << h.focusedName().toStdString();
         }
     }
@@ -58,8 +55,8 @@ TEST_P(CreateProfileKeysTest, TheNameAndPinFieldsAreReachedAndLeftWithTheArrows)
     // Down to the lock switch, turn it on, then through the PIN field to the save button and back.
     ASSERT_TRUE(h.moveFocusTo("pinSwitch")) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
-    h.settle(60);
     ASSERT_TRUE(ctl->pinLock());
+    ASSERT_TRUE(waitUntil([&] { return h.item(u"profilePin"_s)->isVisible(); }));
     walk({{Qt::Key_Down, "profilePin"}, {Qt::Key_Down, "profileSave"}, {Qt::Key_Up, "profilePin"},
           {Qt::Key_Up, "pinSwitch"}});
 }

@@ -26,8 +26,7 @@ protected:
             << h.errors().toStdString();
         ctl = h.object<CreateProfileController>(u"createProfileController"_s);
         ASSERT_NE(ctl, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return ctl->ready(); }));
-        h.settle(100);
+        ASSERT_TRUE(waitUntil([&] { return ctl->ready() && h.focused() != nullptr; }));
     }
     QString previewLetter() const {
         return h.item(u"avatarPreview"_s)->findChild<QQuickItem*>(u"avatarLetter"_s)->property("text").toString();
@@ -41,13 +40,16 @@ protected:
 TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
     EXPECT_TRUE(h.focusIsIn(u"profileName"_s)) << h.focusedName().toStdString();
     EXPECT_EQ(previewLetter(), u"?"_s);
+    const auto sheetOpen = [&] {
+        QQuickItem* sheet = h.item(u"tvKeyboardSheet"_s);
+        return sheet && sheet->isVisible();
+    };
     h.press(Qt::Key_Return);
-    h.settle(80);
-    ASSERT_NE(h.item(u"tvKeyboardSheet"_s), nullptr);
+    ASSERT_TRUE(waitUntil(sheetOpen)) << "the keyboard did not open";
     for (const QChar ch : QString(u"\u00e9va"_s))
         QTest::sendKeyEvent(QTest::Click, h.window(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
     h.press(Qt::Key_Return);
-    h.settle(80);
+    ASSERT_TRUE(waitUntil([&] { return !sheetOpen(); })) << "the keyboard did not close";
     EXPECT_EQ(ctl->name()->text(), u"\u00e9va"_s);
     EXPECT_EQ(previewLetter(), u"\u00c9"_s);
     h.shot(u"create_profile_letter"_s);
@@ -56,9 +58,9 @@ TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
     ASSERT_TRUE(h.moveFocusTo(u"styleLetter"_s));
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
-    h.settle(60);
     EXPECT_TRUE(ctl->useIcon());
-    EXPECT_TRUE(h.item(u"iconPicker"_s)->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return h.item(u"iconPicker"_s)->isVisible(); }));
+    ASSERT_TRUE(placeSettles(h.item(u"iconPicker"_s)));
     ASSERT_TRUE(h.moveFocusTo(u"iconPicker"_s));
     ASSERT_TRUE(h.moveFocusTo(u"icon_star"_s, Qt::Key_Left)) << "the first icon starts the rows";
     h.press(Qt::Key_Right);
@@ -68,8 +70,7 @@ TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
-    h.settle(60);
-    EXPECT_EQ(ctl->avatarToken(), u"icon:fox:2"_s);
+    ASSERT_TRUE(waitUntil([&] { return ctl->avatarToken() == u"icon:fox:2"_s; })) << ctl->avatarToken().toStdString();
     h.shot(u"create_profile_icon"_s);
 
     QSignalSpy saved(ctl, &CreateProfileController::saved);
@@ -88,14 +89,12 @@ TEST_F(CreateProfileScreenTest, PinFieldShowsWithTheLockAndAShortPinIsRefused) {
     ctl->name()->setText(u"Jo"_s);
     ASSERT_TRUE(h.moveFocusTo(u"pinSwitch"_s));
     h.press(Qt::Key_Return);
-    h.settle(60);
     EXPECT_TRUE(ctl->pinLock());
-    EXPECT_TRUE(h.item(u"profilePin"_s)->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return h.item(u"profilePin"_s)->isVisible(); }));
     ctl->pin()->setText(u"123"_s);
     ASSERT_TRUE(h.moveFocusTo(u"profileSave"_s));
     h.press(Qt::Key_Return);
-    h.settle(60);
-    EXPECT_TRUE(h.item(u"profileError"_s)->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return h.item(u"profileError"_s)->isVisible(); }));
     EXPECT_EQ(h.item(u"profileError"_s)->property("text").toString(), u"PIN must be exactly 4 digits."_s);
     h.shot(u"create_profile_pin_error"_s);
 }
