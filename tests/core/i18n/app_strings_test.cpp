@@ -127,7 +127,8 @@ TEST(Languages, ResolvesAliasesAndDirection) {
 // The English table is the one that holds every key.
 TEST(EnglishTable, HoldsEveryKeyWithWellFormedPlaceholders) {
     const auto en = AppStrings::english();
-    // The provider-facing table plus the scaffold's "not available yet" text and the add-playlist screen's own messages.
+    // The provider-facing table plus the scaffold's "not available yet" text and the add-playlist
+    // screen's own messages.
     ASSERT_EQ(en->size(), 1271);
     const QRegularExpression keyForm(QStringLiteral("^[a-z0-9]+(_[a-z0-9]+)*$"));
     // A "%" followed by a letter must be one of the fillable markers; any other "%" is literal.

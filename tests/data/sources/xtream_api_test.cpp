@@ -431,7 +431,7 @@ TEST_F(XtreamApiTest, FailFastOnConnectEndsAtTheFirstTryThatCannotConnect) {
     struct Case {
         const char* what;
         QString base;
-        int tries;  // as the fake clock shows them: the ladder's waits add up to 10.5 s
+        int tries; // as the fake clock shows them: the ladder's waits add up to 10.5 s
     };
     const Case cases[] = {
         {"nothing listening", closed, 1},
