@@ -286,6 +286,8 @@ QCoro::Task<> PlaylistRepository::insertNewRow(PlaylistsCompanion row, bool acti
 
 QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl,
                                                  SaveStop stop) {
+    // Nothing is asked of a provider: all that can take long is the local store.
+    stop.enter(SaveStop::Stage::storing);
     auto clashCheck = lineClash(m3uUrl, std::nullopt);
     if (const auto clash = co_await std::move(clashCheck))
         throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
@@ -329,6 +331,7 @@ QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString server
     auto findBase = authenticatedReachableBase(serverUrl, username, password, stop);
     const QString base = co_await std::move(findBase);
     throwIfStopped(stop);
+    stop.enter(SaveStop::Stage::storing);
     auto clashCheck = lineClash(base, username);
     if (const auto clash = co_await std::move(clashCheck))
         throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
