@@ -147,7 +147,8 @@ CancelCheck SaveStop::check() const {
 }
 
 M3uNotFoundException::M3uNotFoundException(int status)
-    : XtreamException(XtreamErrorKind::network, u"Playlist file was not found (HTTP "_s + QString::number(status) + u")"_s) {}
+    : XtreamException(XtreamErrorKind::network,
+                      u"Playlist file was not found (HTTP "_s + QString::number(status) + u")"_s) {}
 
 QString XtreamCreds::toJson() const {
     QJsonObject o;
@@ -240,7 +241,7 @@ QCoro::Task<> PlaylistRepository::writeCreds(QString id, XtreamCreds creds) {
 // busy takes it back (the previous login of an edit, nothing for a new playlist), so that what
 // was stopped leaves nothing behind; otherwise the save commits and its row follows.
 QCoro::Task<> PlaylistRepository::storeCredsUnlessStopped(QString id, XtreamCreds creds, bool keepsPrevious,
-                                                         SaveStop stop) {
+                                                          SaveStop stop) {
     throwIfStopped(stop);
     stop.enter(SaveStop::Stage::storing);
     std::optional<QString> previous;
@@ -293,7 +294,9 @@ QCoro::Task<> PlaylistRepository::insertNewRow(PlaylistsCompanion row, bool acti
 }
 
 QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, std::optional<QString> epgUrl,
-                                                SaveStop stop) {
+                                                 SaveStop stop) {
+    // Nothing is asked of a provider: all that can take long is the local store.
+    stop.enter(SaveStop::Stage::storing);
     auto clashCheck = lineClash(m3uUrl, std::nullopt);
     if (const auto clash = co_await std::move(clashCheck))
         throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
@@ -315,7 +318,7 @@ QCoro::Task<Playlist> PlaylistRepository::addM3u(QString name, QString m3uUrl, s
 }
 
 QCoro::Task<Playlist> PlaylistRepository::updateM3u(QString id, QString name, QString m3uUrl,
-                                                   std::optional<QString> epgUrl, SaveStop stop) {
+                                                    std::optional<QString> epgUrl, SaveStop stop) {
     const QString host = QUrl(m3uUrl).host();
     PlaylistsCompanion patch;
     patch.name = name;
@@ -332,11 +335,12 @@ QCoro::Task<Playlist> PlaylistRepository::updateM3u(QString id, QString name, QS
     co_return *row;
 }
 
-QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString serverUrl, QString username,
-                                                    QString password, SaveStop stop) {
+QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString serverUrl, QString username, QString password,
+                                                    SaveStop stop) {
     auto findBase = authenticatedReachableBase(serverUrl, username, password, stop);
     const QString base = co_await std::move(findBase);
     throwIfStopped(stop);
+    stop.enter(SaveStop::Stage::storing);
     auto clashCheck = lineClash(base, username);
     if (const auto clash = co_await std::move(clashCheck))
         throw XtreamException(XtreamErrorKind::auth, clashMessage(*clash));
@@ -466,7 +470,7 @@ std::unique_ptr<XtreamApi> PlaylistRepository::trialClient(const QString& base, 
 }
 
 QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QString base, QString user,
-                                                                            QString password, SaveStop stop) {
+                                                                             QString password, SaveStop stop) {
     const QString first = XtreamApi::normaliseBase(base);
     QStringList candidates{first};
     // A login the user sent over https never goes out over plain http; an http address may
@@ -503,7 +507,7 @@ QCoro::Task<PlaylistRepository::Reachable> PlaylistRepository::reachableBase(QSt
 }
 
 QCoro::Task<QString> PlaylistRepository::authenticatedReachableBase(QString base, QString user, QString password,
-                                                                   SaveStop stop) {
+                                                                    SaveStop stop) {
     auto probe = reachableBase(base, user, password, stop);
     const Reachable found = co_await std::move(probe);
     // The provider's own reason (wrong login, expired line) or why nobody answered on the base as

@@ -8,8 +8,7 @@ namespace tarvo {
 
 namespace {
 
-QByteArray latin1ToUtf8(const QByteArray& latin1)
-{
+QByteArray latin1ToUtf8(const QByteArray& latin1) {
     qsizetype high = 0;
     for (const char c : latin1)
         high += uchar(c) >= 0x80 ? 1 : 0;
@@ -31,8 +30,7 @@ QByteArray latin1ToUtf8(const QByteArray& latin1)
 
 } // namespace
 
-QByteArray bodyAsUtf8(const QByteArray& body, QByteArrayView contentType)
-{
+QByteArray bodyAsUtf8(const QByteArray& body, QByteArrayView contentType) {
     static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
                                               QRegularExpression::CaseInsensitiveOption);
     const auto match = charsetRe.match(QString::fromLatin1(contentType));

@@ -506,11 +506,13 @@ TEST_F(PlaylistRepositoryTest, M3uChannelCountAndItsErrors) {
     server.route("/gone.m3u", FakeResponse::text("", 404));
     server.route("/broken.m3u", FakeResponse::text("", 503));
     EXPECT_EQ(onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(u"/list.m3u"_s).toString()))->value, 2);
-    const Thrown missing = thrown(onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(u"/gone.m3u"_s).toString()))->error);
+    auto count = [&](const QString& path) {
+        return onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(path).toString()));
+    };
+    const Thrown missing = thrown(count(u"/gone.m3u"_s)->error);
     EXPECT_EQ(missing.kind, XtreamErrorKind::network);
     EXPECT_EQ(missing.message, u"Playlist file was not found (HTTP 404)"_s);
-    EXPECT_EQ(thrown(onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(u"/broken.m3u"_s).toString()))->error).message,
-              u"Playlist file did not download"_s);
+    EXPECT_EQ(thrown(count(u"/broken.m3u"_s)->error).message, u"Playlist file did not download"_s);
     EXPECT_EQ(thrown(onRealTime(PlaylistRepository::probeM3uChannelCount(deadBase() + u"/x.m3u"_s))->error).message,
               u"Could not fetch the playlist file"_s);
     // A server that never answers is given up on after 30 s of the app clock.

@@ -20,6 +20,7 @@
 
 using namespace tarvo;
 using namespace tarvo::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -413,6 +414,50 @@ TEST_F(XtreamApiTest, RefusedConnectionsOpenTheBreakerAndTheLastTryIsNotSent) {
         std::rethrow_exception(out->error);
     } catch (const XtreamException& e) {
         EXPECT_TRUE(XtreamApi::isNoAnswer(e.cause()));
+    }
+}
+
+// A client that only finds out which scheme answers gives up at the first try that cannot connect
+// (nothing listening, a TLS handshake with a plain-http panel); what a panel answers, even a
+// server error, still climbs the ladder.
+TEST_F(XtreamApiTest, FailFastOnConnectEndsAtTheFirstTryThatCannotConnect) {
+    QString closed;
+    {
+        FakeXtreamPanel gone;
+        closed = gone.base();
+    }
+    FakeXtreamPanel plain;
+    plain.addFault("get_vod_categories", PanelFault::httpStatus(503));
+    struct Case {
+        const char* what;
+        QString base;
+        int tries; // as the fake clock shows them: the ladder's waits add up to 10.5 s
+    };
+    const Case cases[] = {
+        {"nothing listening", closed, 1},
+        {"TLS handshake with a plain panel", u"https://"_s + plain.base().mid(7), 1},
+        {"server error", plain.base(), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProviderGuard::reset();
+        plain.resetCounts();
+        XtreamApi client(c.base, plain.username(), plain.password());
+        client.setSilenceCounts(false);
+        client.setFailFastOnConnect(true);
+        const qint64 before = m_clock->monotonicMs();
+        auto out = run(client.getVodCategories());
+        const Thrown t = thrown(out->error);
+        EXPECT_TRUE(t.kind == XtreamErrorKind::network || t.kind == XtreamErrorKind::providerDown);
+        const qint64 waited = m_clock->monotonicMs() - before;
+        if (c.tries == 1) {
+            EXPECT_LT(waited, 500) << "no retry waits";
+            EXPECT_EQ(m_log.filter(u"XTREAM retry"_s).size(), 0);
+        } else {
+            EXPECT_GE(waited, 10'500);
+            EXPECT_EQ(plain.hits("get_vod_categories"), c.tries);
+        }
+        m_log.clear();
     }
 }
 
