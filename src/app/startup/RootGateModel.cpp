@@ -66,7 +66,7 @@ void RootGateModel::decide() {
             next = View::Splash;
         } else if (task.hasError()) {
             next = View::Error;
-            message = startupErrorMessage(task.error);
+            message = startupErrorMessage(task.exception, task.error);
         } else {
             // A failed playlist list counts as no playlist.
             const auto* list = playlists.value();

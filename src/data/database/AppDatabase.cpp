@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
 #include <condition_variable>
@@ -28,6 +29,20 @@ void setTempFolderOnce() {
 }
 
 } // namespace
+
+bool heldByAnotherProcess(const std::exception_ptr& failure) {
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseInUseError&) {
+        return true;
+    } catch (const SQLite::Exception& e) {
+        const int primary = e.getErrorCode() & 0xff;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    } catch (...) {
+        return false;
+    }
+}
 
 struct AppDatabase::Worker {
     QString path;
