@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <SQLiteCpp/Exception.h>
@@ -11,7 +12,9 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace tarvo::db {
@@ -26,6 +29,34 @@ void setTempFolderOnce() {
         const QByteArray dir = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
         sqlite3_temp_directory = sqlite3_mprintf("%s", dir.constData());
     });
+}
+
+// One lock per database file and process, taken at the first opening and kept until the process
+// ends: a second copy of the program on the same profile is refused, while any number of
+// AppDatabase objects of this process (a restarted root, tests) share the file. The lock dies with
+// its process, so a copy that crashed or was killed never blocks the next start.
+void holdFileLock(const QString& path) {
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    std::lock_guard lock(mutex);
+    if (held.count(path)) return;
+    auto file = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    // A copy that runs for hours still holds the file: only a dead holder makes the lock stale.
+    file->setStaleLockTime(0);
+    if (!file->tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        if (file->error() == QLockFile::LockFailedError && file->getLockInfo(&pid, &host, &app)) {
+            log::line(u"DB", {{u"in_use_by", QString::number(pid)}, {u"app", app}, {u"path", path}});
+            throw DatabaseInUseError("the database is in use by another running copy of TarvoTV (process " +
+                                     std::to_string(pid) + ")");
+        }
+        if (file->error() == QLockFile::LockFailedError)
+            throw DatabaseInUseError("the database is in use by another running copy of TarvoTV");
+        throw std::runtime_error("could not create the lock file " + (path + QStringLiteral(".lock")).toStdString());
+    }
+    held.emplace(path, std::move(file));
 }
 
 } // namespace
@@ -63,10 +94,13 @@ struct AppDatabase::Worker {
         if (closed) throw DatabaseClosedError();
         if (connection) return *connection;
         setTempFolderOnce();
-        if (path != QStringLiteral(":memory:")) QDir().mkpath(QFileInfo(path).absolutePath());
         // A failed opening leaves the handle closed (the upgrade rolled back); the next query
         // tries again.
         try {
+            if (path != QStringLiteral(":memory:")) {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                holdFileLock(QFileInfo(path).absoluteFilePath());
+            }
             auto c = std::make_unique<Connection>(path);
             schema::open(*c, stepHook);
             connection = std::move(c);

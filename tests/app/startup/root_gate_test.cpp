@@ -304,6 +304,44 @@ TEST(RootGate, ADatabaseHeldByAnotherProcessShowsTheLockedText) {
     EXPECT_TRUE(g.reaches(View::Onboarding, 30000)) << g.model.errorMessage().toStdString();
 }
 
+// Another copy of the program, on the profile folder named by the variable, until its input closes.
+TEST(RootGate, RunningCopy) {
+    const QByteArray path = qgetenv("TARVO_RUNNING_COPY_DB");
+    if (path.isEmpty()) GTEST_SKIP() << "only run as the helper copy";
+    db::AppDatabase::Options options;
+    options.path = QString::fromLocal8Bit(path);
+    db::AppDatabase database(options);
+    await(database.getSettings());
+    std::cout << "OPEN" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+TEST(RootGate, ASecondCopyOnTheSameProfileSaysAlreadyOpen) {
+    Gate g(true);
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVO_RUNNING_COPY_DB"), g.dbPath);
+    first.setProcessEnvironment(env);
+    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RootGate.RunningCopy")});
+    ASSERT_TRUE(first.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(waitUntil([&] { out += first.readAllStandardOutput(); return out.contains("OPEN"); }, 10000)) << out.data();
+
+    // Told at once, not after the database's lock wait.
+    g.model.attach(g.container.get());
+    ASSERT_TRUE(g.reaches(View::Error, 4000)) << int(g.model.view());
+    EXPECT_EQ(g.model.errorMessage(), app::kDatabaseLockedMessage);
+    g.model.retry();
+    ASSERT_TRUE(g.reaches(View::Error, 4000));
+
+    // Once the first copy has ended, Retry starts normally.
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    g.model.retry();
+    EXPECT_TRUE(g.reaches(View::Onboarding, 10000)) << g.model.errorMessage().toStdString();
+}
+
 TEST(RootGate, PersonaliseStepWithoutAProfileShowsAPlainSplashUntilOneExists) {
     Gate g;
     // The profile list, held by the test: empty until it pushes the seeded profile.
