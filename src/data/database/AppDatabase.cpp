@@ -31,32 +31,56 @@ void setTempFolderOnce() {
     });
 }
 
-// One lock per database file and process, taken at the first opening and kept until the process
-// ends: a second copy of the program on the same profile is refused, while any number of
-// AppDatabase objects of this process (a restarted root, tests) share the file. The lock dies with
-// its process, so a copy that crashed or was killed never blocks the next start.
-void holdFileLock(const QString& path) {
+// One lock per database file and process, taken at the first opening and given back when the
+// last connection of this process to the file has closed: a second copy of the program on the same
+// profile is refused, while any number of AppDatabase objects of this process (a restarted root,
+// tests) share the file. The lock dies with its process, so a copy that crashed or was killed never
+// blocks the next start.
+struct HeldLock {
+    std::unique_ptr<QLockFile> file;
+    int users{0};
+};
+
+std::mutex& lockMutex() {
     static std::mutex mutex;
-    static std::map<QString, std::unique_ptr<QLockFile>> held;
-    std::lock_guard lock(mutex);
-    if (held.count(path)) return;
-    auto file = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    // A copy that runs for hours still holds the file: only a dead holder makes the lock stale.
-    file->setStaleLockTime(0);
-    if (!file->tryLock(0)) {
-        qint64 pid = 0;
-        QString host;
-        QString app;
-        if (file->error() == QLockFile::LockFailedError && file->getLockInfo(&pid, &host, &app)) {
-            log::line(u"DB", {{u"in_use_by", QString::number(pid)}, {u"app", app}, {u"path", path}});
-            throw DatabaseInUseError("the database is in use by another running copy of TarvoTV (process " +
-                                     std::to_string(pid) + ")");
+    return mutex;
+}
+
+std::map<QString, HeldLock>& heldLocks() {
+    static std::map<QString, HeldLock> held;
+    return held;
+}
+
+void holdFileLock(const QString& path) {
+    std::lock_guard guard(lockMutex());
+    HeldLock& held = heldLocks()[path];
+    if (!held.file) {
+        auto file = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        // A copy that runs for hours still holds the file: only a dead holder makes the lock stale.
+        file->setStaleLockTime(0);
+        if (!file->tryLock(0)) {
+            const QLockFile::LockError error = file->error();
+            qint64 pid = 0;
+            QString host;
+            QString app;
+            const bool known = file->getLockInfo(&pid, &host, &app);
+            heldLocks().erase(path);
+            if (error != QLockFile::LockFailedError)
+                throw std::runtime_error("could not create the lock file " + (path + QStringLiteral(".lock")).toStdString());
+            log::line(u"DB", {{u"in_use_by", known ? QString::number(pid) : QStringLiteral("?")}, {u"app", app}, {u"path", path}});
+            throw DatabaseInUseError("the database is in use by another running copy of TarvoTV" +
+                                     (known ? " (process " + std::to_string(pid) + ")" : std::string()));
         }
-        if (file->error() == QLockFile::LockFailedError)
-            throw DatabaseInUseError("the database is in use by another running copy of TarvoTV");
-        throw std::runtime_error("could not create the lock file " + (path + QStringLiteral(".lock")).toStdString());
+        held.file = std::move(file);
     }
-    held.emplace(path, std::move(file));
+    ++held.users;
+}
+
+void releaseFileLock(const QString& path) {
+    std::lock_guard guard(lockMutex());
+    const auto it = heldLocks().find(path);
+    if (it == heldLocks().end()) return;
+    if (--it->second.users <= 0) heldLocks().erase(it);
 }
 
 } // namespace
@@ -89,6 +113,14 @@ struct AppDatabase::Worker {
     // Worker-thread state.
     std::unique_ptr<Connection> connection;
     bool closed{false};
+    QString lockedPath; // the file whose lock this worker counts in, once it has opened
+
+    void closeConnection() {
+        connection.reset();
+        if (lockedPath.isEmpty()) return;
+        releaseFileLock(lockedPath);
+        lockedPath.clear();
+    }
 
     Connection& open() {
         if (closed) throw DatabaseClosedError();
@@ -97,9 +129,11 @@ struct AppDatabase::Worker {
         // A failed opening leaves the handle closed (the upgrade rolled back); the next query
         // tries again.
         try {
-            if (path != QStringLiteral(":memory:")) {
+            if (path != QStringLiteral(":memory:") && lockedPath.isEmpty()) {
                 QDir().mkpath(QFileInfo(path).absolutePath());
-                holdFileLock(QFileInfo(path).absoluteFilePath());
+                const QString file = QFileInfo(path).absoluteFilePath();
+                holdFileLock(file);
+                lockedPath = file;
             }
             auto c = std::make_unique<Connection>(path);
             schema::open(*c, stepHook);
@@ -123,7 +157,7 @@ struct AppDatabase::Worker {
             }
             job();
         }
-        connection.reset();
+        closeConnection();
     }
 
     void enqueue(std::function<void()> job) {
@@ -192,7 +226,7 @@ struct AppDatabase::CloseAwaiter {
         QPointer<AppDatabase> self = owner;
         w->enqueue([w, self, h] {
             const bool wasOpen = w->connection != nullptr;
-            w->connection.reset();
+            w->closeConnection();
             w->closed = true;
             if (wasOpen) log::line(u"DB", {{u"closed", w->path}});
             QMetaObject::invokeMethod(

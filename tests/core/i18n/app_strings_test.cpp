@@ -127,8 +127,9 @@ TEST(Languages, ResolvesAliasesAndDirection) {
 // The English table is the one that holds every key.
 TEST(EnglishTable, HoldsEveryKeyWithWellFormedPlaceholders) {
     const auto en = AppStrings::english();
-    // The provider-facing table plus the scaffold's "not available yet" text.
-    ASSERT_EQ(en->size(), 1269);
+    // The provider-facing table plus the scaffold's "not available yet" text and the notes of a
+    // login kept for one run only.
+    ASSERT_EQ(en->size(), 1272);
     const QRegularExpression keyForm(QStringLiteral("^[a-z0-9]+(_[a-z0-9]+)*$"));
     // A "%" followed by a letter must be one of the fillable markers; any other "%" is literal.
     const QRegularExpression percentMarker(QStringLiteral("%([A-Za-z])"));
