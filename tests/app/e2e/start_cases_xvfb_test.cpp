@@ -43,6 +43,10 @@ protected:
         qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
         qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
         qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
+        // The program's own names, so this start and a copy of the program share one profile.
+        savedNames = {QCoreApplication::applicationName(), QCoreApplication::organizationName()};
+        QCoreApplication::setApplicationName(u"TarvoTV"_s);
+        QCoreApplication::setOrganizationName(u"TarvoTV"_s);
         prefs = std::make_unique<Preferences>(Preferences::defaultFilePath());
         Preferences::setInstance(prefs.get());
         SerialSecureStorage::setDefaultBackend(keyring);
@@ -55,6 +59,10 @@ protected:
         PlaylistRepository::forgetLoginsOfThisRun();
         SerialSecureStorage::setDefaultBackend(nullptr);
         Preferences::setInstance(nullptr);
+        if (!savedNames.isEmpty()) {
+            QCoreApplication::setApplicationName(savedNames[0]);
+            QCoreApplication::setOrganizationName(savedNames[1]);
+        }
     }
 
     void start(app::LaunchOptions options = {}) {
@@ -128,6 +136,7 @@ protected:
     state::Container* cells() const { return services && services->root() ? services->root()->container() : nullptr; }
 
     QTemporaryDir home;
+    QStringList savedNames;
     std::unique_ptr<Preferences> prefs;
     std::shared_ptr<FakeSecureBackend> keyring = std::make_shared<FakeSecureBackend>();
     std::unique_ptr<app::DesktopStartup> services;
