@@ -41,14 +41,16 @@ struct HeldLock {
     int users{0};
 };
 
+// Never destroyed: a worker may give its lock back while the process is already tearing its
+// statics down, and a lock still held at exit dies with the process anyway.
 std::mutex& lockMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::map<QString, HeldLock>& heldLocks() {
-    static std::map<QString, HeldLock> held;
-    return held;
+    static auto* held = new std::map<QString, HeldLock>;
+    return *held;
 }
 
 void holdFileLock(const QString& path) {
