@@ -64,6 +64,11 @@ void RootGateModel::watch(state::CellBase& cell) {
 void RootGateModel::retry() {
     if (!m_container) return;
     log::line(u"STARTUP", {{u"retry", QStringLiteral("1")}});
+    // The lists that failed with the start (a database another copy held) are read again too:
+    // a failed list would otherwise count as empty and send a user with playlists to onboarding.
+    if (m_container->read(state::playlistsProvider).hasError()) m_container->invalidate(state::playlistsProvider);
+    if (m_container->read(state::profilesProvider).hasError()) m_container->invalidate(state::profilesProvider);
+    if (m_container->read(state::settingsProvider).hasError()) m_container->invalidate(state::settingsProvider);
     m_container->invalidate(startupProvider);
     decide();
 }

@@ -312,6 +312,8 @@ TEST(RootGate, RunningCopy) {
     options.path = QString::fromLocal8Bit(path);
     db::AppDatabase database(options);
     await(database.getSettings());
+    await(database.upsertPlaylist(db::PlaylistsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Mine"),
+                                                                 QStringLiteral("m3u"), 1)));
     std::cout << "OPEN" << std::endl;
     std::string line;
     std::getline(std::cin, line);
@@ -335,11 +337,11 @@ TEST(RootGate, ASecondCopyOnTheSameProfileSaysAlreadyOpen) {
     g.model.retry();
     ASSERT_TRUE(g.reaches(View::Error, 4000));
 
-    // Once the first copy has ended, Retry starts normally.
+    // Once the first copy has ended, Retry starts normally: with the playlist that copy added.
     first.closeWriteChannel();
     ASSERT_TRUE(first.waitForFinished(10000));
     g.model.retry();
-    EXPECT_TRUE(g.reaches(View::Onboarding, 10000)) << g.model.errorMessage().toStdString();
+    EXPECT_TRUE(g.reaches(View::Scaffold, 10000)) << int(g.model.view()) << g.model.errorMessage().toStdString();
 }
 
 TEST(RootGate, PersonaliseStepWithoutAProfileShowsAPlainSplashUntilOneExists) {
