@@ -9,6 +9,8 @@
 #include "app/startup/StartupSequence.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
+#include "core/i18n/LocaleController.h"
+#include "data/database/AppDatabase.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "features/onboarding/AddPlaylistController.h"
@@ -47,6 +49,10 @@ protected:
         savedNames = {QCoreApplication::applicationName(), QCoreApplication::organizationName()};
         QCoreApplication::setApplicationName(u"TarvoTV"_s);
         QCoreApplication::setOrganizationName(u"TarvoTV"_s);
+        // The language lookup lives for the whole process: give it a store that does too.
+        static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
+        Preferences::setInstance(localePrefs.get());
+        (void)i18n::LocaleController::instance();
         prefs = std::make_unique<Preferences>(Preferences::defaultFilePath());
         Preferences::setInstance(prefs.get());
         SerialSecureStorage::setDefaultBackend(keyring);
@@ -222,6 +228,39 @@ TEST_F(StartCase, ASecondCopyOnTheSameProfileSaysItIsAlreadyOpen) {
     ASSERT_TRUE(first.waitForFinished(10'000));
     click(u"startupRetry"_s);
     EXPECT_TRUE(shows(u"onboardingAddPlaylist"_s));
+}
+
+// Right to left, the note of the asked-again login mirrors with the page: its key mark sits at
+// the right of the text.
+TEST_F(StartCase, TheLoginAskedForAgainMirrorsRightToLeft) {
+    keyring->mode = FakeSecureBackend::Mode::Missing;
+    prefs->setValue(u"seen_disclaimer_v1"_s, true);
+    {
+        db::AppDatabase::Options options;
+        options.path = db::AppDatabase::defaultPath();
+        db::AppDatabase database(options);
+        await(database.upsertPlaylist(
+            db::PlaylistsCompanion::insert(u"p1"_s, u"Home"_s, u"xtream"_s, 1, u"http://127.0.0.1:9"_s)));
+        await(database.close());
+    }
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    start();
+    ASSERT_TRUE(shows(u"loginAgain"_s));
+    shots(u"no_keyring_asked_again_rtl"_s);
+    QQuickItem* prompt = item(u"loginPrompt"_s);
+    ASSERT_NE(prompt, nullptr);
+    QQuickItem* mark = nullptr;
+    QQuickItem* words = nullptr;
+    for (QQuickItem* i : prompt->findChildren<QQuickItem*>()) {
+        if (i->property("name").toString() == u"vpn_key"_s) mark = i;
+        if (i->property("text").toString().contains(u"“Home”"_s)) words = i;
+    }
+    ASSERT_TRUE(mark && words);
+    EXPECT_GT(mark->mapToScene(QPointF(0, 0)).x(), words->mapToScene(QPointF(0, 0)).x());
+    // Back by mouse: the login waits, the main scaffold shows.
+    click(u"addPlaylistBack"_s);
+    EXPECT_TRUE(shows(u"mainScaffold"_s));
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
 }
 
 } // namespace
