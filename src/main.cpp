@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     // fast rather than hold every secure-store call behind a prompt nobody sees.
     tarvo::app::chooseSecureBackend();
 
-    tarvo::app::DesktopStartup services;
+    tarvo::app::DesktopStartup services(tarvo::app::parseLaunchOptions(QCoreApplication::arguments()));
     tarvo::app::StartupSequence sequence(services);
     QObject::connect(&sequence, &tarvo::app::StartupSequence::appStarted, &app, [](bool ok) {
         if (!ok) QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -11,26 +13,45 @@ using namespace tarvo::test;
 
 namespace {
 
-// Starts the built program headless with its own empty home folder.
+// Starts the built program headless with its own empty home folder (or the one given, shared
+// with another run).
 struct RunningApp {
-    QTemporaryDir home;
+    QTemporaryDir ownHome;
+    QString home;
     QProcess proc;
     QByteArray out;
 
     // `noSessionBus`: as on a headless machine, where no keyring can be reached.
-    explicit RunningApp(bool noSessionBus = false) {
+    explicit RunningApp(bool noSessionBus = false, const QStringList& args = {}, const QString& homePath = {})
+        : home(homePath.isEmpty() ? ownHome.path() : homePath) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (noSessionBus) {
             env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
         }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         proc.setProcessEnvironment(env);
         QObject::connect(&proc, &QProcess::readyReadStandardOutput, [this] { out += proc.readAllStandardOutput(); });
-        proc.start(QStringLiteral(TARVO_BIN_DIR "/tarvotv"), {});
+        proc.start(QStringLiteral(TARVO_BIN_DIR "/tarvotv"), args);
+    }
+    ~RunningApp() {
+        if (proc.state() == QProcess::NotRunning) return;
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+    // The first-run notice as already acknowledged, so the start goes straight to the gate.
+    static void noticeSeen(const QString& home) {
+        const QString folder = home + QStringLiteral("/data/TarvoTV/TarvoTV");
+        QDir().mkpath(folder);
+        QFile f(folder + QStringLiteral("/preferences.json"));
+        if (f.open(QIODevice::WriteOnly)) f.write(R"({"seen_disclaimer_v1":true})");
+    }
+    void stop() {
+        ::kill(pid_t(proc.processId()), SIGTERM);
+        waitForExit();
     }
 
     bool waitForLine(const QByteArray& text, int ms = 20000) {
@@ -74,4 +95,37 @@ TEST(StartupKeyring, WithoutASessionBusTheCrashUploadIsSkippedWithItsReasonAndTh
     ::kill(pid_t(app.proc.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForExit());
     EXPECT_EQ(app.proc.exitCode(), 0);
+}
+
+// The --demo option starts on the main scaffold with no playlist: the built-in demo catalogue.
+TEST(StartupOptions, DemoStartsInDemoModeAndWithoutItOnboardingShows) {
+    const struct {
+        QStringList args;
+        const char* gate;
+    } cases[] = {{{QStringLiteral("--demo")}, "STARTUP gate=Scaffold"}, {{}, "STARTUP gate=Onboarding"}};
+    for (const auto& c : cases) {
+        QTemporaryDir home;
+        RunningApp::noticeSeen(home.path());
+        RunningApp app(true, c.args, home.path());
+        ASSERT_TRUE(app.proc.waitForStarted(10000));
+        ASSERT_TRUE(app.waitForLine(c.gate)) << app.out.constData();
+        EXPECT_EQ(app.out.contains("APP demo=on"), !c.args.isEmpty()) << app.out.constData();
+        app.stop();
+    }
+}
+
+// Two copies on one profile: the second is told the first has it, at once; the first goes on.
+TEST(StartupOptions, ASecondCopyOnTheSameProfileSaysItIsAlreadyOpen) {
+    QTemporaryDir home;
+    RunningApp::noticeSeen(home.path());
+    RunningApp first(true, {}, home.path());
+    ASSERT_TRUE(first.waitForLine("STARTUP gate=Onboarding")) << first.out.constData();
+    RunningApp second(true, {}, home.path());
+    ASSERT_TRUE(second.waitForLine("STARTUP gate=Error", 8000)) << second.out.constData();
+    EXPECT_TRUE(second.out.contains("DB in_use_by=" + QByteArray::number(first.proc.processId())))
+        << second.out.constData();
+    EXPECT_FALSE(first.out.contains("gate=Error")) << first.out.constData();
+    second.stop();
+    first.stop();
+    EXPECT_EQ(first.proc.exitCode(), 0);
 }

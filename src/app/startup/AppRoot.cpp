@@ -8,6 +8,7 @@
 #include "core/WindowBridge.h"
 #include "core/utils/Log.h"
 #include "features/common/UiContext.h"
+#include "state/app/AppCells.h"
 #include "state/cells/Cell.h"
 #include "state/scope/Scopes.h"
 #include "widgets/artwork/ArtworkImageProvider.h"
@@ -23,8 +24,8 @@ namespace {
 AppRoot* g_current = nullptr;
 }
 
-AppRoot::AppRoot(std::optional<QString> savedVodScope, QObject* parent)
-    : QObject(parent), m_savedVodScope(std::move(savedVodScope)) {
+AppRoot::AppRoot(std::optional<QString> savedVodScope, bool demoAtStart, QObject* parent)
+    : QObject(parent), m_savedVodScope(std::move(savedVodScope)), m_demoAtStart(demoAtStart) {
     g_current = this;
 }
 
@@ -39,6 +40,10 @@ bool AppRoot::start() {
     m_container = std::make_unique<state::Container>();
     m_wiring = std::make_unique<AppWiring>(*m_container);
     state::startVodScope(*m_container, m_savedVodScope);
+    if (m_demoAtStart) {
+        m_container->set(state::demoModeProvider, true);
+        log::line(u"APP", {{u"demo", QStringLiteral("on")}});
+    }
     m_wiring->start();
     ui::setAppContainer(m_container.get());
     bindTextScale(*m_container, this);

@@ -22,7 +22,8 @@ class QtWindowBridge;
 class AppRoot : public QObject {
     Q_OBJECT
 public:
-    explicit AppRoot(std::optional<QString> savedVodScope, QObject* parent = nullptr);
+    // `demoAtStart`: every container it builds starts with demo mode on (the --demo option).
+    explicit AppRoot(std::optional<QString> savedVodScope, bool demoAtStart = false, QObject* parent = nullptr);
     ~AppRoot() override;
 
     // Builds the container and the window; false when the window could not be made.
@@ -41,6 +42,7 @@ private:
     void tearDown();
 
     std::optional<QString> m_savedVodScope;
+    bool m_demoAtStart{false};
     std::unique_ptr<state::Container> m_container;
     std::unique_ptr<AppWiring> m_wiring;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

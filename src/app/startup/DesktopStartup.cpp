@@ -31,7 +31,16 @@ void clearImageCaches() {
     ui::SoftwareImageCache::instance().clear();
 }
 
-DesktopStartup::DesktopStartup() = default;
+LaunchOptions parseLaunchOptions(const QStringList& arguments) {
+    LaunchOptions options;
+    // The first entry is the program itself.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--demo")) options.demo = true;
+    }
+    return options;
+}
+
+DesktopStartup::DesktopStartup(LaunchOptions options) : m_options(options) {}
 DesktopStartup::~DesktopStartup() = default;
 
 QCoro::Task<> DesktopStartup::initCrashLog() {
@@ -123,7 +132,7 @@ QCoro::Task<> DesktopStartup::exitNow() {
 }
 
 void DesktopStartup::runApp(std::optional<QString> savedVodScope) {
-    m_root = std::make_unique<AppRoot>(savedVodScope);
+    m_root = std::make_unique<AppRoot>(savedVodScope, m_options.demo);
     if (!m_root->start()) throw std::runtime_error("the window could not be created");
 }
 

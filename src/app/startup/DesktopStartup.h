@@ -2,6 +2,8 @@
 
 #include "StartupSequence.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace tarvo::app {
@@ -9,9 +11,17 @@ namespace tarvo::app {
 class AppRoot;
 
 // The entry point's steps on the desktop, over the real services.
+// What the command line asks of this run.
+struct LaunchOptions {
+    bool demo{false}; // --demo: start with demo mode on (the built-in demo catalogue)
+};
+// Reads the options this program knows; others are left alone (Qt's own are taken by the
+// application object first).
+[[nodiscard]] LaunchOptions parseLaunchOptions(const QStringList& arguments);
+
 class DesktopStartup final : public StartupServices {
 public:
-    DesktopStartup();
+    explicit DesktopStartup(LaunchOptions options = {});
     ~DesktopStartup() override;
 
     QCoro::Task<> initCrashLog() override;
@@ -41,6 +51,7 @@ public:
     [[nodiscard]] AppRoot* root() const { return m_root.get(); }
 
 private:
+    LaunchOptions m_options;
     std::unique_ptr<AppRoot> m_root;
 };
 

@@ -3,7 +3,9 @@ import TarvoTV
 import TarvoTV.App
 
 // The base of the app: splash while starting, the start-up error with Retry, onboarding when
-// there is no playlist (and demo mode is off), else the main scaffold.
+// there is no playlist (and demo mode is off), the edit screen when the active playlist's login
+// has to be entered again, else the main scaffold. Over it, the note that a login was kept for
+// this run only.
 FocusScope {
     id: gate
     objectName: "rootGate"
@@ -17,6 +19,7 @@ FocusScope {
         sourceComponent: model.view === RootGateModel.Error ? errorView
                        : model.view === RootGateModel.Onboarding ? onboardingView
                        : model.view === RootGateModel.Scaffold ? scaffoldView
+                       : model.view === RootGateModel.LoginNeeded ? loginView
                        : splashView
     }
 
@@ -38,4 +41,79 @@ FocusScope {
         }
     }
     Component { id: scaffoldView; MainScaffold { focus: true } }
+    Component {
+        id: loginView
+        FocusScope {
+            Rectangle { anchors.fill: parent; color: TarvoColors.bgPrimary }
+            Rectangle {
+                id: why
+                objectName: "loginPrompt"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: whyRow.implicitHeight + 32
+                color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.12)
+                Row {
+                    id: whyRow
+                    x: Math.max(16, (parent.width - width) / 2)
+                    y: 16
+                    width: Math.min(parent.width - 32, 640)
+                    spacing: 10
+                    TarvoIcon { name: "vpn_key"; size: 20; color: TarvoColors.accent }
+                    StyledText {
+                        width: parent.width - 30
+                        wrapMode: Text.WordWrap
+                        textStyle: TarvoType.bodyMedium
+                        color: "white"
+                        text: model.loginPrompt
+                    }
+                }
+            }
+            AddPlaylistScreen {
+                objectName: "loginAgain"
+                anchors.top: why.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                showAppBar: true
+                playlistId: model.loginPlaylistId
+                focus: true
+                onDone: model.loginEntered()
+                onBack: model.skipLogin()
+            }
+        }
+    }
+
+    // Does not take the focus: it tells, and goes by itself (or at a click).
+    Rectangle {
+        objectName: "loginKeptNotice"
+        visible: model.loginNotice !== ""
+        z: 10
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 48, 720)
+        height: noticeRow.implicitHeight + 28
+        radius: 8
+        color: TarvoColors.bgTertiary
+        border.width: 1
+        border.color: TarvoColors.accent
+        Row {
+            id: noticeRow
+            x: 14
+            y: 14
+            width: parent.width - 28
+            spacing: 10
+            TarvoIcon { name: "vpn_key"; size: 20; color: TarvoColors.accent }
+            StyledText {
+                objectName: "loginKeptNoticeText"
+                width: parent.width - 30
+                wrapMode: Text.WordWrap
+                color: "white"
+                font.weight: 600
+                text: model.loginNotice
+            }
+        }
+        TapHandler { onTapped: model.dismissLoginNotice() }
+    }
 }

@@ -100,17 +100,10 @@ const state::FutureProvider<bool> startupProvider{
         co_return true;
     }};
 
-bool pcDatabaseLockedError(const QString& errorText) {
-    const QString text = errorText.toLower();
-    static const char* const kSigns[] = {"disk i/o error", "database is locked", "sqliteexception(5)",
-                                         "sqliteexception(6)", "sqliteexception(1546)"};
-    for (const char* sign : kSigns)
-        if (text.contains(QLatin1String(sign))) return true;
-    return false;
-}
+bool pcDatabaseLockedError(const std::exception_ptr& failure) { return db::heldByAnotherProcess(failure); }
 
-QString startupErrorMessage(const QString& errorText) {
-    if (pcDatabaseLockedError(errorText)) return kDatabaseLockedMessage;
+QString startupErrorMessage(const std::exception_ptr& failure, const QString& errorText) {
+    if (pcDatabaseLockedError(failure)) return kDatabaseLockedMessage;
     return QStringLiteral("Could not start TarvoTV.\n") + errorText;
 }
 

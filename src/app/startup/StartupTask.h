@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 namespace tarvo {
@@ -52,10 +53,11 @@ QCoro::Task<> runStartupTask(StartupDeps deps);
 // secure store cell changes.
 extern const state::FutureProvider<bool> startupProvider;
 
-// The error text comes from a database that another copy of the app holds.
-[[nodiscard]] bool pcDatabaseLockedError(const QString& errorText);
-// The start-up error screen's message for a failure text.
-[[nodiscard]] QString startupErrorMessage(const QString& errorText);
+// The failure comes from a database that another running copy of the app holds. Any other
+// failure of the opening (a disk I/O error, an unreadable file) is shown with its own reason.
+[[nodiscard]] bool pcDatabaseLockedError(const std::exception_ptr& failure);
+// The start-up error screen's message for a failure and its text.
+[[nodiscard]] QString startupErrorMessage(const std::exception_ptr& failure, const QString& errorText);
 
 inline const QString kSplashSettingUp = QStringLiteral("Setting things up…");
 inline const QString kDatabaseLockedMessage = QStringLiteral(

@@ -4,13 +4,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
+#include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace tarvo::db {
@@ -27,7 +31,75 @@ void setTempFolderOnce() {
     });
 }
 
+// One lock per database file and process, taken at the first opening and given back when the
+// last connection of this process to the file has closed: a second copy of the program on the same
+// profile is refused, while any number of AppDatabase objects of this process (a restarted root,
+// tests) share the file. The lock dies with its process, so a copy that crashed or was killed never
+// blocks the next start.
+struct HeldLock {
+    std::unique_ptr<QLockFile> file;
+    int users{0};
+};
+
+// Never destroyed: a worker may give its lock back while the process is already tearing its
+// statics down, and a lock still held at exit dies with the process anyway.
+std::mutex& lockMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::map<QString, HeldLock>& heldLocks() {
+    static auto* held = new std::map<QString, HeldLock>;
+    return *held;
+}
+
+void holdFileLock(const QString& path) {
+    std::lock_guard guard(lockMutex());
+    HeldLock& held = heldLocks()[path];
+    if (!held.file) {
+        auto file = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        // A copy that runs for hours still holds the file: only a dead holder makes the lock stale.
+        file->setStaleLockTime(0);
+        if (!file->tryLock(0)) {
+            const QLockFile::LockError error = file->error();
+            qint64 pid = 0;
+            QString host;
+            QString app;
+            const bool known = file->getLockInfo(&pid, &host, &app);
+            heldLocks().erase(path);
+            if (error != QLockFile::LockFailedError)
+                throw std::runtime_error("could not create the lock file " + (path + QStringLiteral(".lock")).toStdString());
+            log::line(u"DB", {{u"in_use_by", known ? QString::number(pid) : QStringLiteral("?")}, {u"app", app}, {u"path", path}});
+            throw DatabaseInUseError("the database is in use by another running copy of TarvoTV" +
+                                     (known ? " (process " + std::to_string(pid) + ")" : std::string()));
+        }
+        held.file = std::move(file);
+    }
+    ++held.users;
+}
+
+void releaseFileLock(const QString& path) {
+    std::lock_guard guard(lockMutex());
+    const auto it = heldLocks().find(path);
+    if (it == heldLocks().end()) return;
+    if (--it->second.users <= 0) heldLocks().erase(it);
+}
+
 } // namespace
+
+bool heldByAnotherProcess(const std::exception_ptr& failure) {
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseInUseError&) {
+        return true;
+    } catch (const SQLite::Exception& e) {
+        const int primary = e.getErrorCode() & 0xff;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    } catch (...) {
+        return false;
+    }
+}
 
 struct AppDatabase::Worker {
     QString path;
@@ -43,15 +115,28 @@ struct AppDatabase::Worker {
     // Worker-thread state.
     std::unique_ptr<Connection> connection;
     bool closed{false};
+    QString lockedPath; // the file whose lock this worker counts in, once it has opened
+
+    void closeConnection() {
+        connection.reset();
+        if (lockedPath.isEmpty()) return;
+        releaseFileLock(lockedPath);
+        lockedPath.clear();
+    }
 
     Connection& open() {
         if (closed) throw DatabaseClosedError();
         if (connection) return *connection;
         setTempFolderOnce();
-        if (path != QStringLiteral(":memory:")) QDir().mkpath(QFileInfo(path).absolutePath());
         // A failed opening leaves the handle closed (the upgrade rolled back); the next query
         // tries again.
         try {
+            if (path != QStringLiteral(":memory:") && lockedPath.isEmpty()) {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                const QString file = QFileInfo(path).absoluteFilePath();
+                holdFileLock(file);
+                lockedPath = file;
+            }
             auto c = std::make_unique<Connection>(path);
             schema::open(*c, stepHook);
             connection = std::move(c);
@@ -74,7 +159,7 @@ struct AppDatabase::Worker {
             }
             job();
         }
-        connection.reset();
+        closeConnection();
     }
 
     void enqueue(std::function<void()> job) {
@@ -143,7 +228,7 @@ struct AppDatabase::CloseAwaiter {
         QPointer<AppDatabase> self = owner;
         w->enqueue([w, self, h] {
             const bool wasOpen = w->connection != nullptr;
-            w->connection.reset();
+            w->closeConnection();
             w->closed = true;
             if (wasOpen) log::line(u"DB", {{u"closed", w->path}});
             QMetaObject::invokeMethod(

@@ -68,6 +68,18 @@ public:
     DatabaseClosedError() : std::runtime_error("database is closed") {}
 };
 
+// Another running copy of the program has the file (it holds the file's lock); nothing was
+// opened. Copies never share the file: each keeps state in memory that the other would not see.
+class DatabaseInUseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The failure means another program holds the database: our own lock (DatabaseInUseError) or
+// SQLite's busy / locked answers. Other failures (disk I/O errors, an unreadable or foreign file,
+// a file of a newer version) are not.
+[[nodiscard]] bool heldByAnotherProcess(const std::exception_ptr& failure);
+
 class WatchQueryBase;
 template <typename T>
 class WatchQuery;

@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Exception.h>
 
 #include <algorithm>
+#include <string>
 
 namespace tarvo::db::schema {
 
@@ -234,10 +235,18 @@ int adoptLegacyOrder(Connection& c) {
     return count;
 }
 
+NewerSchemaError::NewerSchemaError(int storedVersion)
+    : std::runtime_error("This data was made by a newer version of TarvoTV (data version " +
+                         std::to_string(storedVersion) + "; this version reads up to " +
+                         std::to_string(kSchemaVersion) + "). It was left untouched: update TarvoTV to open it."),
+      m_stored(storedVersion) {}
+
 void open(Connection& c, const StepHook& hook) {
+    // Read before the set-up: switching the journal mode alone would already rewrite the file.
+    const int stored = c.userVersion();
+    if (stored > kSchemaVersion) throw NewerSchemaError(stored);
     setup(c);
     c.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    const int stored = c.userVersion();
     c.transaction([&] {
         if (stored == 0) {
             step(hook, QStringLiteral("create"));

@@ -10,10 +10,23 @@
 #include "data/database/Connection.h"
 
 #include <functional>
+#include <stdexcept>
 
 namespace tarvo::db::schema {
 
 inline constexpr int kSchemaVersion = 14;
+
+// The file was written by a newer version of the program. It is left exactly as it is: this
+// version cannot know what the newer one keeps there, and marking it as ours would make the newer
+// version skip its own upgrades.
+class NewerSchemaError : public std::runtime_error {
+public:
+    explicit NewerSchemaError(int storedVersion);
+    [[nodiscard]] int storedVersion() const { return m_stored; }
+
+private:
+    int m_stored;
+};
 
 // Called with the name of each step just before it runs ("create", "rebuild-v1", "v3" … "v14",
 // "adopt-order", "before-open"). Throwing from it fails the opening at that point; tests use it to
@@ -23,7 +36,8 @@ using StepHook = std::function<void(const QString& step)>;
 // The connection settings applied to every raw opening of the file.
 void setup(Connection& c);
 
-// Brings the file to the current schema (see the file comment). Throws on failure.
+// Brings the file to the current schema (see the file comment). Throws on failure, and
+// NewerSchemaError, before anything is written, for a file of a later schema.
 void open(Connection& c, const StepHook& hook = {});
 
 // Pieces of the opening, exposed for tests and for the settings read that reseeds.

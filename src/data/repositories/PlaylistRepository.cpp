@@ -42,6 +42,18 @@ std::optional<QString>& reachNote() {
     return note;
 }
 
+// Logins saved while no keyring answered, by playlist id: this process's memory only, so they
+// end with the run (the main thread is their only user).
+QHash<QString, XtreamCreds>& loginsForThisRun() {
+    static QHash<QString, XtreamCreds> logins;
+    return logins;
+}
+
+bool holdsLogin(const QString& type, const XtreamCreds& creds) {
+    if (type == u"m3u") return creds.m3uUrl && !creds.m3uUrl->trimmed().isEmpty();
+    return !creds.username.isEmpty();
+}
+
 // Only has to change when one of the three changes; it never leaves memory.
 QByteArray signatureOf(const QString& base, const QString& user, const QString& password) {
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -216,12 +228,15 @@ QCoro::Task<> PlaylistRepository::rename(QString id, QString name) {
 QCoro::Task<> PlaylistRepository::remove(QString id) {
     auto deleteRow = m_db.deletePlaylist(id);
     co_await std::move(deleteRow);
+    loginsForThisRun().remove(id);
     // The row is gone: a keyring that refuses to forget the login must not leave the playlist's
     // hidden sets and looks behind. The refusal still reaches the caller afterwards.
     std::exception_ptr storeFailure;
     try {
         auto forgetSecret = m_store.remove(secretKey(id));
         co_await std::move(forgetSecret);
+    } catch (const SecureStoreUnavailable&) {
+        // No keyring: it holds nothing of ours to forget.
     } catch (...) {
         storeFailure = std::current_exception();
     }
@@ -233,8 +248,18 @@ QCoro::Task<> PlaylistRepository::remove(QString id) {
 }
 
 QCoro::Task<> PlaylistRepository::writeCreds(QString id, XtreamCreds creds) {
-    auto write = m_store.write(secretKey(id), creds.toJson());
-    co_await std::move(write);
+    try {
+        auto write = m_store.write(secretKey(id), creds.toJson());
+        co_await std::move(write);
+    } catch (const SecureStoreUnavailable& e) {
+        // Never a file instead: the login stays in memory and is asked for again next time.
+        loginsForThisRun().insert(id, creds);
+        log::line(u"PLAYLIST", {{u"login_store", u"memory, this run only"_s},
+                                {u"missing", u"system keyring"_s},
+                                {u"reason", QString::fromUtf8(e.what())}});
+        co_return;
+    }
+    loginsForThisRun().remove(id);
 }
 
 // The login of an add or an edit is written before its row. A save stopped while the store was
@@ -244,9 +269,10 @@ QCoro::Task<> PlaylistRepository::storeCredsUnlessStopped(QString id, XtreamCred
                                                           SaveStop stop) {
     throwIfStopped(stop);
     stop.enter(SaveStop::Stage::storing);
-    std::optional<QString> previous;
+    // Read as any login is read: from the keyring, or from this run's memory when there is none.
+    std::optional<XtreamCreds> previous;
     if (keepsPrevious) {
-        auto readOld = m_store.read(secretKey(id));
+        auto readOld = getCreds(id);
         previous = co_await std::move(readOld);
         throwIfStopped(stop);
     }
@@ -255,17 +281,23 @@ QCoro::Task<> PlaylistRepository::storeCredsUnlessStopped(QString id, XtreamCred
     if (stop.commit()) co_return;
     try {
         if (previous) {
-            auto putBack = m_store.write(secretKey(id), *previous);
+            auto putBack = writeCreds(id, *previous);
             co_await std::move(putBack);
         } else {
+            loginsForThisRun().remove(id);
             auto forget = m_store.remove(secretKey(id));
             co_await std::move(forget);
         }
+    } catch (const SecureStoreUnavailable&) {
+        // No keyring: the login was only ever in this run's memory, already taken back.
     } catch (...) {
         log::line(u"PLAYLIST", u"a stopped save could not take its login back"_s);
     }
     throw RequestCancelledException();
 }
+
+bool PlaylistRepository::loginKeptForThisRunOnly(const QString& id) { return loginsForThisRun().contains(id); }
+void PlaylistRepository::forgetLoginsOfThisRun() { loginsForThisRun().clear(); }
 
 // A new playlist's secret is written before its row: the row is what makes the playlist exist for
 // everyone watching the list, so it must never appear without its login (a keyring that refuses
@@ -284,6 +316,7 @@ QCoro::Task<> PlaylistRepository::insertNewRow(PlaylistsCompanion row, bool acti
         failure = std::current_exception();
     }
     if (!failure) co_return;
+    loginsForThisRun().remove(id);
     try {
         auto forget = m_store.remove(secretKey(id));
         co_await std::move(forget);
@@ -381,10 +414,31 @@ QCoro::Task<Playlist> PlaylistRepository::updateXtream(QString id, QString name,
 }
 
 QCoro::Task<std::optional<XtreamCreds>> PlaylistRepository::getCreds(QString id) {
-    auto readSecret = m_store.read(secretKey(id));
-    const std::optional<QString> raw = co_await std::move(readSecret);
+    if (const auto it = loginsForThisRun().constFind(id); it != loginsForThisRun().constEnd()) co_return *it;
+    std::optional<QString> raw;
+    try {
+        auto readSecret = m_store.read(secretKey(id));
+        raw = co_await std::move(readSecret);
+    } catch (const SecureStoreUnavailable&) {
+        co_return std::nullopt;
+    }
     if (!raw || raw->isEmpty()) co_return std::nullopt;
     co_return XtreamCreds::fromJson(*raw);
+}
+
+QCoro::Task<LoginLookup> PlaylistRepository::findLogin(Playlist playlist) {
+    if (playlist.type != u"xtream" && playlist.type != u"m3u") co_return LoginLookup{};
+    if (const auto it = loginsForThisRun().constFind(playlist.id); it != loginsForThisRun().constEnd())
+        co_return LoginLookup{holdsLogin(playlist.type, *it), true};
+    std::optional<QString> raw;
+    try {
+        auto readSecret = m_store.read(secretKey(playlist.id));
+        raw = co_await std::move(readSecret);
+    } catch (const SecureStoreUnavailable&) {
+        co_return LoginLookup{false, true};
+    }
+    const auto creds = raw ? XtreamCreds::fromJson(*raw) : std::nullopt;
+    co_return LoginLookup{creds && holdsLogin(playlist.type, *creds), false};
 }
 
 QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveXtreamConfig(Playlist playlist) {

@@ -49,6 +49,13 @@ struct AccountProbe {
     bool refused{false};
 };
 
+// Where a playlist's login is, as far as this run can tell.
+struct LoginLookup {
+    bool found{true};
+    // No keyring answers on this desktop, so a login lives only as long as the run that took it.
+    bool noKeyring{false};
+};
+
 // Steps of deleting a playlist that live in higher layers (hidden sets, colour and icon).
 struct PlaylistCleanup {
     std::function<void(const QString& playlistId)> clearHiddenSets;
@@ -130,7 +137,16 @@ public:
     QCoro::Task<db::Playlist> updateXtream(QString id, QString name, QString serverUrl, QString username,
                                            QString password, SaveStop stop = {});
 
+    // The stored login; without a keyring, the one kept for this run (none when there is none).
     QCoro::Task<std::optional<XtreamCreds>> getCreds(QString id);
+    // Whether the playlist has the login its type needs (Xtream: a user name; M3U: the address).
+    // A keyring that fails otherwise than by being absent reaches the caller.
+    QCoro::Task<LoginLookup> findLogin(db::Playlist playlist);
+    // The playlist's login was saved while no keyring answered: it is held in this process's memory
+    // only (never on disk) and is asked for again at the next start.
+    [[nodiscard]] static bool loginKeptForThisRunOnly(const QString& id);
+    // Drops every login held for this run, as the end of the process does (tests of a next start).
+    static void forgetLoginsOfThisRun();
     QCoro::Task<std::optional<XtreamConfig>> resolveXtreamConfig(db::Playlist playlist);
     QCoro::Task<std::optional<XtreamConfig>> resolveReachableXtreamConfig(db::Playlist playlist);
     QCoro::Task<std::unique_ptr<XtreamApi>> buildXtreamApi(db::Playlist playlist);
@@ -179,6 +195,7 @@ private:
     QCoro::Task<> storeCredsUnlessStopped(QString id, XtreamCreds creds, bool keepsPrevious, SaveStop stop);
     QCoro::Task<std::optional<QString>> lineClash(QString address, std::optional<QString> user);
     QCoro::Task<std::optional<QString>> lineKeyFor(db::Playlist playlist);
+    // Keeps the login in the keyring or, when no keyring answers, in memory for this run.
     QCoro::Task<> writeCreds(QString id, XtreamCreds creds);
     QCoro::Task<> insertNewRow(db::PlaylistsCompanion row, bool activate);
     QCoro::Task<bool> runReachCheck(QString serverUrl, QString playlistId);

@@ -6,6 +6,7 @@
 #include "data/repositories/PlaylistRepository.h"
 #include "data/sources/Completion.h"
 #include "features/common/UiContext.h"
+#include "features/onboarding/LoginKeptNotice.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
 
@@ -53,10 +54,18 @@ QCoro::Task<db::Playlist> save(std::shared_ptr<PlaylistRepository> repo, SaveInp
 }
 
 // Runs the save to its end whatever happens to the waiting screen, and hands the result over.
-QCoro::Task<> saveInto(std::shared_ptr<PlaylistRepository> repo, SaveInput in, Completion<db::Playlist> result) {
+// A login that only this run holds (no keyring) is announced from here: the screen is often gone
+// by then, replaced as soon as the new playlist is listed.
+QCoro::Task<> saveInto(std::shared_ptr<PlaylistRepository> repo, SaveInput in, Completion<db::Playlist> result,
+                       QPointer<state::Container> container) {
     try {
         auto task = save(std::move(repo), std::move(in));
-        result.resolve(co_await task);
+        db::Playlist row = co_await task;
+        if (container && PlaylistRepository::loginKeptForThisRunOnly(row.id)) {
+            const LoginKeptNotice last = container->read(loginKeptNoticeProvider);
+            container->set(loginKeptNoticeProvider, LoginKeptNotice{row.name, last.serial + 1});
+        }
+        result.resolve(std::move(row));
     } catch (...) {
         result.reject(std::current_exception());
     }
@@ -304,7 +313,7 @@ QCoro::Task<> AddPlaylistController::runSubmit() {
     setBusy(true);
     m_stop = in.stop;
     Completion<db::Playlist> result;
-    saveInto(repo, in, result);
+    saveInto(repo, in, result, QPointer<state::Container>(m_container));
     // At the limit the save is stopped, so nothing is stored after the user was told it failed;
     // one that has begun its final writes is about to end and is waited for.
     const auto limit = Clock::instance().callLater(kSaveLimitMs, this, [result, stop = in.stop]() mutable {

@@ -17,9 +17,11 @@
 #include <QMetaObject>
 #include <QProcess>
 #include <QQuickItem>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <iostream>
 
@@ -39,13 +41,14 @@ struct Gate {
     std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
     app::RootGateModel model;
 
-    explicit Gate(bool onDisk = false) {
+    explicit Gate(bool onDisk = false, db::schema::StepHook hook = {}) {
         dbPath = onDisk ? dir.filePath(QStringLiteral("tarvotv.sqlite")) : QStringLiteral(":memory:");
         Preferences::setInstance(prefs.get());
         container->overrideValue(state::preferencesProvider, prefs.get());
         const QString path = dbPath;
-        container->overrideWith(state::appDatabaseProvider,
-                                [path](state::Ref& ref) { return state::openAppDatabase(ref, {path}); });
+        container->overrideWith(state::appDatabaseProvider, [path, hook](state::Ref& ref) {
+            return state::openAppDatabase(ref, {path, hook});
+        });
         container->overrideValue(app::secureStorageProvider, SerialSecureStorage(secrets));
     }
     ~Gate() {
@@ -176,19 +179,71 @@ TEST(RootGate, DefaultPinsAreClearedOnlyOnce) {
     }
 }
 
-TEST(RootGate, LockedDatabaseTextsAreRecognised) {
+// Only a database that another program holds says "already open"; every other failure of the
+// opening is shown with its own reason, and Retry tries again.
+TEST(RootGate, OnlyAHeldDatabaseSaysAlreadyOpen) {
+    using Fail = std::function<void()>;
     const struct {
-        const char* text;
+        const char* name;
+        Fail fail;             // thrown by the opening while it fails
+        QByteArray fileBytes;  // written as the database file first, when not empty
+        const char* expected;  // the message, or a part of it after "Could not start TarvoTV.\n"
         bool locked;
-    } cases[] = {{"database is locked", true},          {"Disk I/O error", true},
-                 {"SqliteException(5): busy", true},    {"SQLiteException(1546)", true},
-                 {"SqliteException(6)", true},          {"no such table: playlists", false},
-                 {"the keyring is locked", false}};
+    } cases[] = {
+        {"disk i/o", [] { throw SQLite::Exception("disk I/O error", SQLITE_IOERR); }, {}, "disk I/O error", false},
+        {"truncate", [] { throw SQLite::Exception("disk I/O error", SQLITE_IOERR_TRUNCATE); }, {}, "disk I/O error",
+         false},
+        {"not a database", {}, QByteArray(4096, 'x'), "file is not a database", false},
+        {"busy", [] { throw SQLite::Exception("database is locked", SQLITE_BUSY); }, {}, "", true},
+        {"table locked", [] { throw SQLite::Exception("database table is locked", SQLITE_LOCKED); }, {}, "", true},
+        {"held by a copy", [] { throw db::DatabaseInUseError("held by process 7"); }, {}, "", true},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(app::pcDatabaseLockedError(QString::fromLatin1(c.text)), c.locked) << c.text;
-        EXPECT_EQ(app::startupErrorMessage(QString::fromLatin1(c.text)) == app::kDatabaseLockedMessage, c.locked);
+        SCOPED_TRACE(c.name);
+        auto failing = std::make_shared<bool>(true);
+        Gate g(true, [failing, fail = c.fail](const QString& step) {
+            if (*failing && fail && step == QStringLiteral("before-open")) fail();
+        });
+        if (!c.fileBytes.isEmpty()) {
+            QFile f(g.dbPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.fileBytes);
+        }
+        g.model.attach(g.container.get());
+        ASSERT_TRUE(g.reaches(View::Error));
+        const QString message = g.model.errorMessage();
+        if (c.locked) {
+            EXPECT_EQ(message, app::kDatabaseLockedMessage);
+        } else {
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Could not start TarvoTV.\n"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromLatin1(c.expected))) << message.toStdString();
+        }
+        if (!c.fileBytes.isEmpty()) continue;
+        *failing = false;
+        g.model.retry();
+        EXPECT_TRUE(g.reaches(View::Onboarding)) << g.model.errorMessage().toStdString();
     }
-    EXPECT_EQ(app::startupErrorMessage(QStringLiteral("boom")), QStringLiteral("Could not start TarvoTV.\nboom"));
+}
+
+TEST(RootGate, ADatabaseOfANewerVersionSaysSoAndIsLeftAlone) {
+    Gate g(true);
+    {
+        SQLite::Database raw(g.dbPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE future (x); PRAGMA user_version = 20;");
+    }
+    QFile f(g.dbPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    g.model.attach(g.container.get());
+    ASSERT_TRUE(g.reaches(View::Error));
+    EXPECT_TRUE(g.model.errorMessage().startsWith(QStringLiteral("Could not start TarvoTV.\n")));
+    EXPECT_TRUE(g.model.errorMessage().contains(QStringLiteral("made by a newer version of TarvoTV")))
+        << g.model.errorMessage().toStdString();
+    g.model.retry();
+    ASSERT_TRUE(waitUntil([&] { return g.model.view() == View::Error; }));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST(RootGate, MainProfileIsTheDefaultUnlessItIsAKidProfile) {
@@ -247,6 +302,46 @@ TEST(RootGate, ADatabaseHeldByAnotherProcessShowsTheLockedText) {
     ASSERT_TRUE(holder.waitForFinished(10000));
     g.model.retry();
     EXPECT_TRUE(g.reaches(View::Onboarding, 30000)) << g.model.errorMessage().toStdString();
+}
+
+// Another copy of the program, on the profile folder named by the variable, until its input closes.
+TEST(RootGate, RunningCopy) {
+    const QByteArray path = qgetenv("TARVO_RUNNING_COPY_DB");
+    if (path.isEmpty()) GTEST_SKIP() << "only run as the helper copy";
+    db::AppDatabase::Options options;
+    options.path = QString::fromLocal8Bit(path);
+    db::AppDatabase database(options);
+    await(database.getSettings());
+    await(database.upsertPlaylist(db::PlaylistsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Mine"),
+                                                                 QStringLiteral("m3u"), 1)));
+    std::cout << "OPEN" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+TEST(RootGate, ASecondCopyOnTheSameProfileSaysAlreadyOpen) {
+    Gate g(true);
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVO_RUNNING_COPY_DB"), g.dbPath);
+    first.setProcessEnvironment(env);
+    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RootGate.RunningCopy")});
+    ASSERT_TRUE(first.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(waitUntil([&] { out += first.readAllStandardOutput(); return out.contains("OPEN"); }, 10000)) << out.data();
+
+    // Told at once, not after the database's lock wait.
+    g.model.attach(g.container.get());
+    ASSERT_TRUE(g.reaches(View::Error, 4000)) << int(g.model.view());
+    EXPECT_EQ(g.model.errorMessage(), app::kDatabaseLockedMessage);
+    g.model.retry();
+    ASSERT_TRUE(g.reaches(View::Error, 4000));
+
+    // Once the first copy has ended, Retry starts normally: with the playlist that copy added.
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    g.model.retry();
+    EXPECT_TRUE(g.reaches(View::Scaffold, 10000)) << int(g.model.view()) << g.model.errorMessage().toStdString();
 }
 
 TEST(RootGate, PersonaliseStepWithoutAProfileShowsAPlainSplashUntilOneExists) {

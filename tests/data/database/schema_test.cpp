@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <map>
@@ -264,8 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         UpgradeCase{7, {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"adopt-order"_s,
                         u"before-open"_s}},
         UpgradeCase{10, {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"adopt-order"_s, u"before-open"_s}},
-        UpgradeCase{13, {u"v14"_s, u"before-open"_s}},
-        UpgradeCase{15, {u"before-open"_s}}),
+        UpgradeCase{13, {u"v14"_s, u"before-open"_s}}),
     [](const auto& info) { return "from" + std::to_string(info.param.from); });
 
 // What the old steps made, as an upgraded file holds it: written out here so that a change to
@@ -450,6 +450,32 @@ TEST_F(SchemaTest, LegacyOrderIsAdoptedSoAddedTimesAgreeWithPositions) {
     }
     EXPECT_TRUE(logged.filter(u"order adopted"_s).join(u"\n"_s).contains(u"2 list(s)"_s)) << logged.join(u"\n"_s).toStdString();
     for (const auto& line : logged) EXPECT_TRUE(line.startsWith(u"DB"_s)) << line.toStdString();
+}
+
+// A file of a later schema, in either journal mode, is refused before anything is written: the
+// file stays byte for byte what the newer version left, however often it is asked.
+TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
+    for (const bool wal : {false, true}) {
+        TempFile newer;
+        makeFixture(newer.path(), 15, wal ? u"PRAGMA journal_mode = WAL;"_s : QString());
+        QFile f(newer.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        {
+            auto o = openRecording(newer.path());
+            for (int i = 0; i < 2; ++i) {
+                const std::string error = tarvo::test::failureOf(o->db->run([](Connection&) {}));
+                EXPECT_NE(error.find("newer version of TarvoTV (data version 15"), std::string::npos) << error;
+            }
+            EXPECT_TRUE(o->steps.isEmpty()) << o->steps.join(u","_s).toStdString();
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << "wal " << wal;
+        f.close();
+        Connection c(newer.path());
+        EXPECT_EQ(c.userVersion(), 15);
+    }
 }
 
 TEST_F(SchemaTest, FailedUpgradeLeavesTheOldFileAndTheNextOpeningUpgrades) {

@@ -500,6 +500,71 @@ TEST_F(PlaylistRepositoryTest, AKeyringThatRefusesTheLoginLeavesNoPlaylistBehind
     EXPECT_TRUE(ok(m_db->allPlaylists()).empty());
 }
 
+// A store that is not there at all (no keyring on this desktop).
+class AbsentBackend final : public SecureBackend {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        absent();
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString, QString) override {
+        absent();
+        co_return;
+    }
+    QCoro::Task<> remove(QString) override {
+        absent();
+        co_return;
+    }
+    QCoro::Task<QMap<QString, QString>> readAll() override {
+        absent();
+        co_return QMap<QString, QString>{};
+    }
+    QCoro::Task<> deleteAll() override {
+        absent();
+        co_return;
+    }
+
+private:
+    static void absent() { throw SecureStoreUnavailable("no keyring"); }
+};
+
+// Without a keyring, logins live in this run's memory: a second playlist can be added beside the
+// first (the clash check reads the first one's login), each is found, edits stay in memory, a
+// deletion forgets it, and a later run (the memory gone) finds the login missing.
+TEST_F(PlaylistRepositoryTest, WithoutAKeyringLoginsLiveForThisRunOnly) {
+    PlaylistRepository::forgetLoginsOfThisRun();
+    PlaylistRepository repo(*m_db, SerialSecureStorage(std::make_shared<AbsentBackend>()));
+    auto p = panel();
+    const Playlist list = ok(repo.addM3u(u"List"_s, u"http://lists.test/a.m3u"_s, std::nullopt));
+    const Playlist xtream =
+        ok(repo.addXtream(u"Panel"_s, p->base(), QString::fromStdString(kUser), QString::fromStdString(kPass)));
+    for (const Playlist& row : {list, xtream}) {
+        EXPECT_TRUE(PlaylistRepository::loginKeptForThisRunOnly(row.id));
+        const LoginLookup found = ok(repo.findLogin(row));
+        EXPECT_TRUE(found.found && found.noKeyring) << row.name.toStdString();
+    }
+    EXPECT_EQ(ok(repo.getCreds(xtream.id))->password, QString::fromStdString(kPass));
+    EXPECT_EQ(ok(repo.resolveXtreamConfig(xtream))->username, QString::fromStdString(kUser));
+    ok(repo.updateM3u(list.id, u"List"_s, u"http://lists.test/b.m3u"_s, std::nullopt));
+    EXPECT_EQ(ok(repo.getCreds(list.id))->m3uUrl, u"http://lists.test/b.m3u"_s);
+    EXPECT_EQ(logged(u"login_store="_s), 3) << m_log.join(u"\n"_s).toStdString();
+    EXPECT_EQ(logged(u"missing=\"system keyring\""_s), 3);
+
+    ok(repo.remove(list.id));
+    EXPECT_FALSE(ok(repo.byId(list.id)));
+    EXPECT_FALSE(PlaylistRepository::loginKeptForThisRunOnly(list.id));
+
+    PlaylistRepository::forgetLoginsOfThisRun();
+    const LoginLookup later = ok(repo.findLogin(xtream));
+    EXPECT_FALSE(later.found);
+    EXPECT_TRUE(later.noKeyring);
+    EXPECT_FALSE(ok(repo.getCreds(xtream.id)));
+    // With a keyring, only an entry that holds the login counts.
+    ok(m_backend->write(PlaylistRepository::secretKey(u"x"_s), XtreamCreds{u""_s, u"p"_s, std::nullopt}.toJson()));
+    EXPECT_FALSE(ok(m_repo->findLogin(Playlist{u"x"_s, u"X"_s, u"xtream"_s})).found);
+    EXPECT_TRUE(ok(m_repo->findLogin(storedXtream(u"y"_s, p->base()))).found);
+}
+
 TEST_F(PlaylistRepositoryTest, M3uChannelCountAndItsErrors) {
     FakeHttpServer server;
     server.route("/list.m3u", FakeResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://h/1.ts\n#EXTINF:-1,Two\nhttp://h/2.ts\n"));
