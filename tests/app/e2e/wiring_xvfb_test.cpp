@@ -6,6 +6,7 @@
 #include "app/scaffold/overlays/ReminderFlow.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
+#include "core/i18n/LocaleController.h"
 #include "state/app/AppCells.h"
 #include "state/notifications/NotificationBadge.h"
 
@@ -119,6 +120,19 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     ASSERT_TRUE(waitUntil([&] { return !shown(u"notificationsPage"_s); }, 3'000));
     click(item(u"navNotifications"_s));
     EXPECT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 3'000)) << "a click on the bell opens nothing";
+    press(Qt::Key_Escape);
+
+    // Right to left the bar is mirrored: the bell keeps its place between search and favourites.
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"navNotifications"_s) && badgeOf(u"navNotifications"_s) == u"3"_s; }, 5'000));
+    shots(u"bell_rtl"_s);
+    const auto xOf = [&](const QString& name) {
+        QQuickItem* i = item(name);
+        return i ? i->mapToScene(QPointF(0, 0)).x() : -1.0;
+    };
+    EXPECT_LT(xOf(u"navNotifications"_s), xOf(u"navSearch"_s));
+    EXPECT_GT(xOf(u"navNotifications"_s), xOf(u"navFavourites"_s));
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
 }
 
 // A due reminder's popup names its channel and offers Watch, Record and Dismiss: Dismiss by keys
