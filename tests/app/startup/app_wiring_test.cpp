@@ -67,6 +67,14 @@ TEST_F(AppWiringTest, TheTopBarsBellCountsWhatWantsAttention) {
     ASSERT_TRUE(shown(u"navNotifications"_s)) << "no bell in the top bar";
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"1"_s; }, 10'000))
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
+    // The narrow layout's app bar carries the same bell.
+    QObject* shell = window->findChild<QObject*>(u"scaffoldState"_s);
+    ASSERT_NE(shell, nullptr);
+    shell->setProperty("wideLayout", false);
+    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"appBarNotifications"_s) == u"1"_s; }, 5'000))
+        << "app bar badge: " << badgeOf(u"appBarNotifications"_s).toStdString();
+    shell->setProperty("wideLayout", true);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"navNotifications"_s); }, 5'000));
     cells().read(state::ackedNotificationKeysProvider).markSeen({u"update:99.0.0"_s});
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s).isEmpty(); }, 5'000)) << "acknowledged, still counted";
 }
