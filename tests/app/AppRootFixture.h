@@ -8,9 +8,9 @@
 #include "app/startup/StartupFakes.h"
 #include "core/DesktopExit.h"
 #include "core/Preferences.h"
-#include "core/i18n/LocaleController.h"
 #include "core/SecureStorage.h"
 #include "core/ServiceAddress.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "state/app/RepositoryCells.h"
@@ -73,7 +73,8 @@ protected:
     }
     [[nodiscard]] QQuickItem* item(const QString& name) const {
         for (QQuickItem* i : window->findChildren<QQuickItem*>(name))
-            if (i->isVisible()) return i;
+            if (i->isVisible())
+                return i;
         return nullptr;
     }
     [[nodiscard]] bool shown(const QString& name) const { return item(name) != nullptr; }

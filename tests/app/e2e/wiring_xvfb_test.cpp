@@ -32,9 +32,11 @@ protected:
     }
     [[nodiscard]] QQuickItem* inside(const QString& parent, const QString& name) const {
         QQuickItem* p = item(parent);
-        if (!p) return nullptr;
+        if (!p)
+            return nullptr;
         for (QQuickItem* i : p->findChildren<QQuickItem*>(name))
-            if (i->isVisible()) return i;
+            if (i->isVisible())
+                return i;
         return nullptr;
     }
     [[nodiscard]] bool focused(QQuickItem* target) const {
@@ -64,7 +66,8 @@ protected:
     }
     // Moves the focus with one key until `target` holds it.
     bool walkTo(QQuickItem* target, int key, int limit = 14) {
-        for (int i = 0; i < limit && !focused(target); ++i) press(key);
+        for (int i = 0; i < limit && !focused(target); ++i)
+            press(key);
         return focused(target);
     }
 };
@@ -124,7 +127,8 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
 
     // Right to left the bar is mirrored: the bell keeps its place between search and favourites.
     i18n::LocaleController::instance().setLanguage(u"ar"_s);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"navNotifications"_s) && badgeOf(u"navNotifications"_s) == u"3"_s; }, 5'000));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown(u"navNotifications"_s) && badgeOf(u"navNotifications"_s) == u"3"_s; }, 5'000));
     shots(u"bell_rtl"_s);
     const auto xOf = [&](const QString& name) {
         QQuickItem* i = item(name);
@@ -143,8 +147,10 @@ TEST_F(WiringOnScreen, TheReminderPopupByKeysAndByMouse) {
     auto database = cells().read(state::appDatabaseProvider);
     const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
     const qint64 now = Clock::instance().nowSeconds();
-    await(database->addReminder(db::RemindersCompanion::insert(u"rem:5:1"_s, profile, u"5"_s, now - 90, u"Evening news"_s)));
-    await(database->addReminder(db::RemindersCompanion::insert(u"rem:6:1"_s, profile, u"6"_s, now - 30, u"Film club"_s)));
+    await(database->addReminder(
+        db::RemindersCompanion::insert(u"rem:5:1"_s, profile, u"5"_s, now - 90, u"Evening news"_s)));
+    await(
+        database->addReminder(db::RemindersCompanion::insert(u"rem:6:1"_s, profile, u"6"_s, now - 30, u"Film club"_s)));
     auto* overlays = window->findChild<app::ScaffoldOverlaysState*>();
     ASSERT_NE(overlays, nullptr);
     app::ReminderFlow* flow = overlays->reminders();
