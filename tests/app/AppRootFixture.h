@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "core/ServiceAddress.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "state/app/RepositoryCells.h"
@@ -38,6 +39,10 @@ protected:
         qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
         qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
         DesktopExit::reset();
+        // The language holder lives for the process and keeps the store it first saw.
+        static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
+        Preferences::setInstance(localePrefs.get());
+        (void)i18n::LocaleController::instance();
         Preferences::setInstance(prefs.get());
         prefs->setValue(u"seen_disclaimer_v1"_s, true);
         SerialSecureStorage::setDefaultBackend(keyring);
@@ -68,7 +73,8 @@ protected:
     }
     [[nodiscard]] QQuickItem* item(const QString& name) const {
         for (QQuickItem* i : window->findChildren<QQuickItem*>(name))
-            if (i->isVisible()) return i;
+            if (i->isVisible())
+                return i;
         return nullptr;
     }
     [[nodiscard]] bool shown(const QString& name) const { return item(name) != nullptr; }

@@ -1,4 +1,5 @@
 #include "state/cells/Cell.h"
+#include "state/cells/KeepAlive.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
 
@@ -261,4 +262,26 @@ TEST(StateCells, AStreamThatAnswersDuringItsBuildFeedsSelectWatchersOnce) {
     push(-1);
     EXPECT_FALSE(c.read(positive));
     EXPECT_EQ(c.cell(positive).buildCount(), 2);
+}
+
+// A side-effect cell kept built runs again for each change of what it watches, once the change
+// has settled, and stops following when its keeper goes.
+TEST(StateCells, KeptCellsRebuildAfterEachChangeUntilTheKeeperGoes) {
+    Container c;
+    int runs = 0;
+    c.overrideWith(doubledProvider, [&runs](Ref& ref) {
+        ++runs;
+        return ref.watch(baseProvider) * 2;
+    });
+    auto keeper = std::make_unique<QObject>();
+    (void)keepBuilt(c.cell(doubledProvider), keeper.get());
+    EXPECT_EQ(runs, 1);
+    c.set(baseProvider, 2);
+    EXPECT_EQ(runs, 1) << "not inside the change";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
+    c.set(baseProvider, 3);
+    keeper.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
 }

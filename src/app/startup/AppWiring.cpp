@@ -5,15 +5,14 @@
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/KeepAlive.h"
+#include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/notifications/NotificationBadge.h"
-#include "state/health/PlaylistHealth.h"
 #include "state/prefs/CatalogRefresh.h"
 
 namespace tarvo::app {
 
-std::optional<ActiveAccount> ActivePlaylistAccount::activeAccount() const
-{
+std::optional<ActiveAccount> ActivePlaylistAccount::activeAccount() const {
     // None while the probe runs or failed, and for playlists the provider gave no account for.
     const auto* account = m_container.read(state::activePlaylistAccountProvider).value();
     if (!account || !*account)
@@ -21,8 +20,7 @@ std::optional<ActiveAccount> ActivePlaylistAccount::activeAccount() const
     return ActiveAccount{(*account)->expiryEpoch()};
 }
 
-void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> onChange)
-{
+void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> onChange) {
     auto& cell = m_container.cell(state::activePlaylistAccountProvider);
     // After the change has settled: a read in the middle of it could start a second probe.
     QObject::connect(&cell, &state::CellBase::changed, context, std::move(onChange), Qt::QueuedConnection);
@@ -32,8 +30,7 @@ namespace {
 
 // The ids of the current profile's reminders that are due for the active playlist (its own and
 // the legacy ones without a playlist), oldest first, without those of hidden channels.
-QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRemindersSeam* guide)
-{
+QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRemindersSeam* guide) {
     auto database = ref->watch(state::appDatabaseProvider);
     const auto playlistId = ref->select(state::activePlaylistProvider, state::activePlaylistId);
     (void)ref->select(state::currentProfileProvider, state::currentProfileIdOf);
@@ -77,17 +74,16 @@ QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRe
 
 AppWiring::AppWiring(state::Container& container, QObject* parent)
     : QObject(parent), m_container(container), m_account(std::make_unique<ActivePlaylistAccount>(container)),
-      m_reminderChannels(std::make_unique<ReminderChannels>(container))
-{
+      m_reminderChannels(std::make_unique<ReminderChannels>(container)) {
     m_container.overrideValue(accountSeamProvider, static_cast<AccountSeam*>(m_account.get()));
     m_container.overrideValue(guideRemindersSeamProvider, static_cast<GuideRemindersSeam*>(m_reminderChannels.get()));
-    m_container.overrideWith(state::dueReminderIdsProvider, [guide = m_reminderChannels.get()](std::shared_ptr<state::Ref> ref) {
-        return dueReminderIds(std::move(ref), guide);
-    });
+    m_container.overrideWith(state::dueReminderIdsProvider,
+                             [guide = m_reminderChannels.get()](std::shared_ptr<state::Ref> ref) {
+                                 return dueReminderIds(std::move(ref), guide);
+                             });
 }
 
-void AppWiring::start()
-{
+void AppWiring::start() {
     // Stale catalogue lists refreshed in the background become refresh ticks for the whole run.
     state::keepBuilt(m_container.cell(state::catalogueRevalidationBridgeProvider), this);
 }

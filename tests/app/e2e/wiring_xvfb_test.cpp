@@ -6,6 +6,7 @@
 #include "app/scaffold/overlays/ReminderFlow.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
+#include "core/i18n/LocaleController.h"
 #include "state/app/AppCells.h"
 #include "state/notifications/NotificationBadge.h"
 
@@ -31,9 +32,11 @@ protected:
     }
     [[nodiscard]] QQuickItem* inside(const QString& parent, const QString& name) const {
         QQuickItem* p = item(parent);
-        if (!p) return nullptr;
+        if (!p)
+            return nullptr;
         for (QQuickItem* i : p->findChildren<QQuickItem*>(name))
-            if (i->isVisible()) return i;
+            if (i->isVisible())
+                return i;
         return nullptr;
     }
     [[nodiscard]] bool focused(QQuickItem* target) const {
@@ -63,7 +66,8 @@ protected:
     }
     // Moves the focus with one key until `target` holds it.
     bool walkTo(QQuickItem* target, int key, int limit = 14) {
-        for (int i = 0; i < limit && !focused(target); ++i) press(key);
+        for (int i = 0; i < limit && !focused(target); ++i)
+            press(key);
         return focused(target);
     }
 };
@@ -119,6 +123,20 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     ASSERT_TRUE(waitUntil([&] { return !shown(u"notificationsPage"_s); }, 3'000));
     click(item(u"navNotifications"_s));
     EXPECT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 3'000)) << "a click on the bell opens nothing";
+    press(Qt::Key_Escape);
+
+    // Right to left the bar is mirrored: the bell keeps its place between search and favourites.
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    ASSERT_TRUE(
+        waitUntil([&] { return shown(u"navNotifications"_s) && badgeOf(u"navNotifications"_s) == u"3"_s; }, 5'000));
+    shots(u"bell_rtl"_s);
+    const auto xOf = [&](const QString& name) {
+        QQuickItem* i = item(name);
+        return i ? i->mapToScene(QPointF(0, 0)).x() : -1.0;
+    };
+    EXPECT_LT(xOf(u"navNotifications"_s), xOf(u"navSearch"_s));
+    EXPECT_GT(xOf(u"navNotifications"_s), xOf(u"navFavourites"_s));
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
 }
 
 // A due reminder's popup names its channel and offers Watch, Record and Dismiss: Dismiss by keys
@@ -129,8 +147,10 @@ TEST_F(WiringOnScreen, TheReminderPopupByKeysAndByMouse) {
     auto database = cells().read(state::appDatabaseProvider);
     const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
     const qint64 now = Clock::instance().nowSeconds();
-    await(database->addReminder(db::RemindersCompanion::insert(u"rem:5:1"_s, profile, u"5"_s, now - 90, u"Evening news"_s)));
-    await(database->addReminder(db::RemindersCompanion::insert(u"rem:6:1"_s, profile, u"6"_s, now - 30, u"Film club"_s)));
+    await(database->addReminder(
+        db::RemindersCompanion::insert(u"rem:5:1"_s, profile, u"5"_s, now - 90, u"Evening news"_s)));
+    await(
+        database->addReminder(db::RemindersCompanion::insert(u"rem:6:1"_s, profile, u"6"_s, now - 30, u"Film club"_s)));
     auto* overlays = window->findChild<app::ScaffoldOverlaysState*>();
     ASSERT_NE(overlays, nullptr);
     app::ReminderFlow* flow = overlays->reminders();

@@ -1,9 +1,9 @@
 // What the built services do once the app root has plugged them into the running program.
 #include "app/AppRootFixture.h"
 #include "app/scaffold/overlays/OverlayFakes.h"
-#include "core/AwaitThrowing.h"
 #include "app/scaffold/overlays/ReminderFlow.h"
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
+#include "core/AwaitThrowing.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "state/hidden/HiddenContent.h"
@@ -67,8 +67,17 @@ TEST_F(AppWiringTest, TheTopBarsBellCountsWhatWantsAttention) {
     ASSERT_TRUE(shown(u"navNotifications"_s)) << "no bell in the top bar";
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"1"_s; }, 10'000))
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
+    // The narrow layout's app bar carries the same bell.
+    QObject* shell = window->findChild<QObject*>(u"scaffoldState"_s);
+    ASSERT_NE(shell, nullptr);
+    shell->setProperty("wideLayout", false);
+    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"appBarNotifications"_s) == u"1"_s; }, 5'000))
+        << "app bar badge: " << badgeOf(u"appBarNotifications"_s).toStdString();
+    shell->setProperty("wideLayout", true);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"navNotifications"_s); }, 5'000));
     cells().read(state::ackedNotificationKeysProvider).markSeen({u"update:99.0.0"_s});
-    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s).isEmpty(); }, 5'000)) << "acknowledged, still counted";
+    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s).isEmpty(); }, 5'000))
+        << "acknowledged, still counted";
 }
 
 // A due reminder finds its channel in the search index, or else in the playlist's own channel
@@ -100,10 +109,10 @@ TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules)
         QString title;
     } reminders[] = {
         {u"remp:"_s + pid + u":7:1"_s, u"7"_s, 120, u"Evening news"_s},
-        {u"rem:5:2"_s, u"5"_s, 60, u"Film club"_s},              // not indexed: the panel's Channel 5
-        {u"remp:"_s + pid + u":8:3"_s, u"8"_s, 30, u"Quiet hour"_s},  // its category is hidden
-        {u"remp:"_s + pid + u":9:4"_s, u"9"_s, 10, u"Late show"_s},   // adult
-        {u"remp:other:7:5"_s, u"7"_s, 10, u"Elsewhere"_s},          // another playlist
+        {u"rem:5:2"_s, u"5"_s, 60, u"Film club"_s},                  // not indexed: the panel's Channel 5
+        {u"remp:"_s + pid + u":8:3"_s, u"8"_s, 30, u"Quiet hour"_s}, // its category is hidden
+        {u"remp:"_s + pid + u":9:4"_s, u"9"_s, 10, u"Late show"_s},  // adult
+        {u"remp:other:7:5"_s, u"7"_s, 10, u"Elsewhere"_s},           // another playlist
     };
     for (const auto& r : reminders)
         await(database->addReminder(db::RemindersCompanion::insert(r.id, profile, r.channel, now - r.ago, r.title)));
@@ -129,7 +138,8 @@ TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules)
     EXPECT_FALSE(flow->popupVisible()) << "popped up: " << flow->title().toStdString();
 
     QStringList left;
-    for (const auto& r : await(database->dueReminders(profile, Clock::instance().nowSeconds()))) left << r.id;
+    for (const auto& r : await(database->dueReminders(profile, Clock::instance().nowSeconds())))
+        left << r.id;
     left.sort();
     EXPECT_EQ(left, (QStringList{u"remp:"_s + pid + u":8:3"_s, u"remp:other:7:5"_s}));
 }
@@ -148,8 +158,10 @@ TEST_F(AppWiringTest, DueRemindersCountOnTheBell) {
             db::RemindersCompanion::insert(u"rem:"_s + channel + u":1"_s, profile, channel, now - 60 - i, u"Show"_s)));
     }
     await(database->addReminder(db::RemindersCompanion::insert(u"rem:40:1"_s, profile, u"40"_s, now - 5, u"Hidden"_s)));
-    await(database->addReminder(db::RemindersCompanion::insert(u"remp:other:3:1"_s, profile, u"3"_s, now - 5, u"Other"_s)));
-    await(database->addReminder(db::RemindersCompanion::insert(u"rem:41:1"_s, profile, u"41"_s, now + 600, u"Later"_s)));
+    await(database->addReminder(
+        db::RemindersCompanion::insert(u"remp:other:3:1"_s, profile, u"3"_s, now - 5, u"Other"_s)));
+    await(
+        database->addReminder(db::RemindersCompanion::insert(u"rem:41:1"_s, profile, u"41"_s, now + 600, u"Later"_s)));
     addPanelPlaylist();
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"13"_s; }, 10'000))
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
@@ -170,7 +182,8 @@ TEST_F(AppWiringTest, DeletingAPlaylistLeavesNoneOfItsPreferences) {
     const QStringList keys{state::hiddenSetKey(state::kHiddenChannels, pid),
                            state::hiddenSetKey(state::kHiddenVodCategories, pid), u"playlist_colour_"_s + pid,
                            u"playlist_icon_"_s + pid};
-    for (const QString& key : keys) prefs->setValue(key, 3);
+    for (const QString& key : keys)
+        prefs->setValue(key, 3);
     keyring->mode = FakeSecureBackend::Mode::NotAnswering;
     bool refused = false;
     try {
@@ -180,7 +193,8 @@ TEST_F(AppWiringTest, DeletingAPlaylistLeavesNoneOfItsPreferences) {
     }
     keyring->mode = FakeSecureBackend::Mode::Working;
     EXPECT_TRUE(refused) << "the login left in the keyring is reported";
-    for (const QString& key : keys) EXPECT_FALSE(prefs->value(key)) << key.toStdString();
+    for (const QString& key : keys)
+        EXPECT_FALSE(prefs->value(key)) << key.toStdString();
 }
 
 } // namespace

@@ -21,16 +21,27 @@ constexpr qint64 kLiveKind = 0;
 constexpr qint64 kWaitStepMs = 100;
 } // namespace
 
-bool isAdultCategoryName(const QString& name)
-{
-    static const std::array<QString, 20> markers{
-        QStringLiteral("xxx"),         QStringLiteral("xxxx"),           QStringLiteral("adult"),
-        QStringLiteral("18+"),         QStringLiteral("+18"),            QStringLiteral("21+"),
-        QStringLiteral("porn"),        QStringLiteral("erotic"),         QStringLiteral("hardcore"),
-        QStringLiteral("nsfw"),        QStringLiteral("sex"),            QStringLiteral("fsk18"),
-        QStringLiteral("para adultos"), QStringLiteral("pour adultes"),  QString::fromUtf8("für erwachsene"),
-        QStringLiteral("fur erwachsene"), QStringLiteral("solo adulti"), QStringLiteral("apenas adultos"),
-        QStringLiteral("[x]"),         QStringLiteral("(x)")};
+bool isAdultCategoryName(const QString& name) {
+    static const std::array<QString, 20> markers{QStringLiteral("xxx"),
+                                                 QStringLiteral("xxxx"),
+                                                 QStringLiteral("adult"),
+                                                 QStringLiteral("18+"),
+                                                 QStringLiteral("+18"),
+                                                 QStringLiteral("21+"),
+                                                 QStringLiteral("porn"),
+                                                 QStringLiteral("erotic"),
+                                                 QStringLiteral("hardcore"),
+                                                 QStringLiteral("nsfw"),
+                                                 QStringLiteral("sex"),
+                                                 QStringLiteral("fsk18"),
+                                                 QStringLiteral("para adultos"),
+                                                 QStringLiteral("pour adultes"),
+                                                 QString::fromUtf8("für erwachsene"),
+                                                 QStringLiteral("fur erwachsene"),
+                                                 QStringLiteral("solo adulti"),
+                                                 QStringLiteral("apenas adultos"),
+                                                 QStringLiteral("[x]"),
+                                                 QStringLiteral("(x)")};
     if (name.isEmpty())
         return false;
     const QString lower = name.toLower();
@@ -41,8 +52,7 @@ bool isAdultCategoryName(const QString& name)
     return false;
 }
 
-bool isAdultItemTitle(const QString& title)
-{
+bool isAdultItemTitle(const QString& title) {
     static const QRegularExpression filingTag(
         QStringLiteral(R"(^\s*(?:\|\s*XXX\s*\||(?:[A-Z0-9]{1,4}-)?XXX(?:-[A-Z0-9]{1,4})?\s*[-|]\s))"));
     QString start = title;
@@ -54,8 +64,7 @@ bool isAdultItemTitle(const QString& title)
     return filingTag.match(title).hasMatch();
 }
 
-bool adultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict)
-{
+bool adultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict) {
     if (channel.isAdult() || isAdultItemTitle(channel.name()))
         return true;
     if (strict && isAdultCategoryName(channel.name()))
@@ -69,8 +78,8 @@ namespace {
 using ContainerGuard = QPointer<state::Container>;
 
 // The channel as the search index of the playlist keeps it; none when it is not indexed.
-QCoro::Task<std::optional<LiveChannel>> indexedChannel(ContainerGuard container, QString playlistId, QString channelId)
-{
+QCoro::Task<std::optional<LiveChannel>> indexedChannel(ContainerGuard container, QString playlistId,
+                                                       QString channelId) {
     if (!container)
         co_return std::nullopt;
     auto database = container->read(state::appDatabaseProvider);
@@ -95,8 +104,7 @@ QCoro::Task<std::optional<LiveChannel>> indexedChannel(ContainerGuard container,
 
 // The active playlist's catalogue source once built; null without one, after the wait, or once
 // the container is gone.
-QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard container)
-{
+QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard container) {
     for (qint64 waited = 0; container; waited += kWaitStepMs) {
         const auto& source = container->read(state::contentRepoForActivePlaylistProvider);
         if (const auto* repository = source.value())
@@ -108,8 +116,7 @@ QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard con
     co_return std::shared_ptr<ContentRepository>{};
 }
 
-QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, const QString& playlistId)
-{
+QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, const QString& playlistId) {
     if (!container)
         return {};
     try {
@@ -124,8 +131,7 @@ QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, con
 // Past their first wait these run on locals only: the container may be torn down meanwhile.
 
 QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString channelId, QSet<QString> hiddenChannels,
-                                                  QSet<QString> hiddenCategories)
-{
+                                                  QSet<QString> hiddenCategories) {
     if (hiddenChannels.contains(channelId))
         co_return true;
     if (hiddenCategories.isEmpty())
@@ -133,11 +139,10 @@ QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString ch
     auto lookup = indexedChannel(ContainerGuard(&m_container), playlistId, channelId);
     const std::optional<LiveChannel> channel = co_await lookup;
     const auto category = channel ? channel->categoryId() : std::nullopt;
-    co_return category && hiddenCategories.contains(*category);
+    co_return category&& hiddenCategories.contains(*category);
 }
 
-QCoro::Task<std::optional<LiveChannel>> ReminderChannels::findChannel(QString playlistId, QString channelId)
-{
+QCoro::Task<std::optional<LiveChannel>> ReminderChannels::findChannel(QString playlistId, QString channelId) {
     const ContainerGuard container(&m_container);
     auto lookup = indexedChannel(container, playlistId, channelId);
     if (auto channel = co_await lookup)
@@ -165,8 +170,7 @@ QCoro::Task<std::optional<LiveChannel>> ReminderChannels::findChannel(QString pl
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel)
-{
+QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel) {
     // Adult content is hidden for every profile: nothing in this build unlocks it.
     const auto* profile = m_container.read(state::currentProfileProvider).value();
     const bool strict = profile && *profile && (*profile)->isKid;
@@ -187,8 +191,7 @@ QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel)
     co_return adultChannel(channel, adultCategories, strict);
 }
 
-void ReminderChannels::remindersChanged()
-{
+void ReminderChannels::remindersChanged() {
     m_container.invalidate(state::dueReminderIdsProvider);
 }
 

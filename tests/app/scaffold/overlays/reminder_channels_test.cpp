@@ -9,22 +9,16 @@ using namespace Qt::StringLiterals;
 TEST(ReminderAdultRules, TitlesAndCategoryNames) {
     const struct {
         QString text;
-        bool title;     // isAdultItemTitle
-        bool category;  // isAdultCategoryName
+        bool title;    // isAdultItemTitle
+        bool category; // isAdultCategoryName
     } cases[] = {
-        {u"[X] Night"_s, true, true},
-        {u"   (x) late"_s, true, true},
-        {u"XXX - Movie"_s, true, true},
-        {u"| XXX | Film"_s, true, true},
-        {u"AB-XXX | Film"_s, true, true},
-        {u"XXX-12 - Film"_s, true, true},
-        {u"xxx - film"_s, false, true},       // the filing tag is upper case
-        {u"XXXL Sports"_s, false, true},
-        {u"Adults Only"_s, false, true},
-        {u"FÜR ERWACHSENE"_s, false, true},
-        {u"Sussex News"_s, false, true},      // the markers are plain substrings
-        {u"News 24"_s, false, false},
-        {u""_s, false, false},
+        {u"[X] Night"_s, true, true},       {u"   (x) late"_s, true, true},
+        {u"XXX - Movie"_s, true, true},     {u"| XXX | Film"_s, true, true},
+        {u"AB-XXX | Film"_s, true, true},   {u"XXX-12 - Film"_s, true, true},
+        {u"xxx - film"_s, false, true}, // the filing tag is upper case
+        {u"XXXL Sports"_s, false, true},    {u"Adults Only"_s, false, true},
+        {u"FÜR ERWACHSENE"_s, false, true}, {u"Sussex News"_s, false, true}, // the markers are plain substrings
+        {u"News 24"_s, false, false},       {u""_s, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isAdultItemTitle(c.text), c.title) << c.text.toStdString();
@@ -52,7 +46,7 @@ TEST(ReminderAdultRules, OneChannelThroughTheFilter) {
         {channel(u"News"_s, false, u"66"_s), false, true},
         {channel(u"[x] News"_s, false, u"1"_s), false, true},
         {channel(u"Adult Swim"_s, false, u"1"_s), false, false},
-        {channel(u"Adult Swim"_s, false, u"1"_s), true, true},  // a kid profile filters every marker
+        {channel(u"Adult Swim"_s, false, u"1"_s), true, true}, // a kid profile filters every marker
     };
     for (const auto& c : cases)
         EXPECT_EQ(adultChannel(c.channel, adultCategories, c.strict), c.out)
