@@ -80,6 +80,7 @@ TEST_P(AddPlaylistKeysTest, TheM3uFormIsWalkedDownAndUpWithTheArrows) {
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return h.item(u"fieldM3u"_s)->isVisible(); }));
+    ASSERT_TRUE(placeSettles(h.item(u"fieldM3u"_s)));
     ASSERT_EQ(ctl->sourceType(), int(AddPlaylistController::M3u));
     ASSERT_TRUE(h.focusIsIn("fieldName")) << "choosing the source goes on to the form";
     walk({

@@ -57,6 +57,7 @@ TEST_P(CreateProfileKeysTest, TheNameAndPinFieldsAreReachedAndLeftWithTheArrows)
     h.press(Qt::Key_Return);
     ASSERT_TRUE(ctl->pinLock());
     ASSERT_TRUE(waitUntil([&] { return h.item(u"profilePin"_s)->isVisible(); }));
+    ASSERT_TRUE(placeSettles(h.item(u"profilePin"_s)));
     walk({{Qt::Key_Down, "profilePin"}, {Qt::Key_Down, "profileSave"}, {Qt::Key_Up, "profilePin"},
           {Qt::Key_Up, "pinSwitch"}});
 }
