@@ -118,7 +118,8 @@ QCoro::Task<> queueFlush(QString appVersion, QString deviceId) {
             // Without a type Qt guesses a form encoding and warns on every post.
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=utf-8"));
             QNetworkReply* reply = network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-            const bool inTime = co_await waitForReply(reply, CrashLog::kPostLimitMs);
+            QCoro::Task<bool> posting = waitForReply(reply, CrashLog::kPostLimitMs);
+            const bool inTime = co_await std::move(posting);
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             reply->deleteLater();
             // A 404 means the service has no use for the reports: they count as delivered.

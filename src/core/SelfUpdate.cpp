@@ -100,7 +100,8 @@ QCoro::Task<UpdateInfo> checkForUpdate(QString buildNumber) {
     // The manifest names a Windows installer: elsewhere there is nothing it could install.
     if (!launcher().runsHere()) co_return UpdateInfo::none();
     QNetworkReply* reply = network().get(QNetworkRequest(QUrl(serviceBaseUrl() + QStringLiteral("/apks/windows/version.json"))));
-    const bool inTime = co_await waitForReply(reply, kCheckLimitMs);
+    QCoro::Task<bool> checking = waitForReply(reply, kCheckLimitMs);
+    const bool inTime = co_await std::move(checking);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!inTime || reply->error() != QNetworkReply::NoError || status != 200) co_return UpdateInfo::none();
@@ -192,7 +193,8 @@ QCoro::Task<bool> WindowsInstaller::downloadAndRun(QString url, Progress onProgr
                              if (total > 0) onProgress(double(received) / double(total));
                              else onProgress(std::nullopt);
                          });
-        const bool inTime = co_await waitForReply(reply, kConnectLimitMs, kReceiveLimitMs);
+        QCoro::Task<bool> downloading = waitForReply(reply, kConnectLimitMs, kReceiveLimitMs);
+        const bool inTime = co_await std::move(downloading);
         out.write(reply->readAll());
         out.close();
         reply->deleteLater();

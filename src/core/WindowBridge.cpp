@@ -91,7 +91,8 @@ QCoro::Task<> toggleRequest(QString why) {
     bool current = DesktopWindow::fullscreen();
     if (QPointer<WindowBridge> bridge = g_bridge) {
         try {
-            if (const auto answer = stateOf(co_await bridge->isFullscreen())) current = *answer;
+            QCoro::Task<QVariant> asking = bridge->isFullscreen();
+            if (const auto answer = stateOf(co_await std::move(asking))) current = *answer;
         } catch (...) {
             log::caught(u"toggleRequest state");
             current = DesktopWindow::fullscreen();
@@ -111,7 +112,8 @@ QCoro::Task<> setRequest(bool on, QString why) {
 QCoro::Task<> askRequest() {
     QPointer<WindowBridge> bridge = g_bridge;
     if (!bridge) co_return;
-    if (const auto answer = stateOf(co_await bridge->isFullscreen())) DesktopWindow::instance()->setState(*answer);
+    QCoro::Task<QVariant> asking = bridge->isFullscreen();
+    if (const auto answer = stateOf(co_await std::move(asking))) DesktopWindow::instance()->setState(*answer);
 }
 
 } // namespace
@@ -133,7 +135,8 @@ QCoro::Task<> DesktopWindow::apply(bool on) {
     if (!bridge) co_return;
     QVariant reply;
     try {
-        reply = co_await bridge->setFullscreen(on);
+        QCoro::Task<QVariant> setting = bridge->setFullscreen(on);
+        reply = co_await std::move(setting);
     } catch (...) {
         log::caught(u"DesktopWindow.apply");
         co_return;
@@ -163,7 +166,8 @@ QCoro::Task<> DesktopWindow::setKeepSystemAwake(bool on) {
     QPointer<WindowBridge> bridge = g_bridge;
     if (!bridge) co_return;
     try {
-        co_await bridge->setKeepSystemAwake(on);
+        QCoro::Task<> keeping = bridge->setKeepSystemAwake(on);
+        co_await std::move(keeping);
     } catch (...) {
         log::caught(u"DesktopWindow.setKeepSystemAwake");
         // Staying awake is a courtesy; the app works without it.
@@ -173,13 +177,15 @@ QCoro::Task<> DesktopWindow::setKeepSystemAwake(bool on) {
 QCoro::Task<> DesktopWindow::setQuitInProgress(bool on) {
     QPointer<WindowBridge> bridge = g_bridge;
     if (!bridge) throw std::runtime_error("no window bridge");
-    co_await bridge->setQuitInProgress(on);
+    QCoro::Task<> marking = bridge->setQuitInProgress(on);
+    co_await std::move(marking);
 }
 
 QCoro::Task<> DesktopWindow::exitNow() {
     QPointer<WindowBridge> bridge = g_bridge;
     if (!bridge) throw std::runtime_error("no window bridge");
-    co_await bridge->exitNow();
+    QCoro::Task<> exiting = bridge->exitNow();
+    co_await std::move(exiting);
 }
 
 } // namespace tarvo

@@ -296,8 +296,10 @@ void MediaKitEngine::onRenderReady() { Q_EMIT renderReadyChanged(); }
 QCoro::Task<bool> MediaKitEngine::waitForRenderer() {
     // libmpv refuses to load a file with the render-API output before the render context exists.
     QPointer<MediaKitEngine> self(this);
-    while (self && !m_disposed && m_videoAttached && m_core && !m_core->renderReady())
-        co_await qCoro(this, &MediaKitEngine::renderReadyChanged);
+    while (self && !m_disposed && m_videoAttached && m_core && !m_core->renderReady()) {
+        auto ready = qCoro(this, &MediaKitEngine::renderReadyChanged);
+        co_await std::move(ready);
+    }
     co_return self && !m_disposed;
 }
 
@@ -317,8 +319,9 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     if (m_flags.desktop) {
         const int token = ++m_fastStartGen;
         auto [agent, rest] = splitStreamAgent(headers);
-        toOpen = co_await resolveHlsFastStart(url, agent.value_or(QString::fromLatin1(kDefaultStreamAgent)), rest,
-                                              uaFallback);
+        QCoro::Task<QString> resolving =
+            resolveHlsFastStart(url, agent.value_or(QString::fromLatin1(kDefaultStreamAgent)), rest, uaFallback);
+        toOpen = co_await std::move(resolving);
         if (!self || m_disposed || token != m_fastStartGen) co_return;
     }
 
@@ -367,7 +370,8 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     } else if (!isAllowedStreamAddress(url) || !isAllowedStreamAddress(toOpen)) {
         failure = QStringLiteral("address scheme not allowed: ") + schemeOf(url);
     } else {
-        if (!co_await waitForRenderer()) co_return;
+        QCoro::Task<bool> rendererReady = waitForRenderer();
+        if (!co_await std::move(rendererReady)) co_return;
         if (!self || gen != m_openGen) co_return;
         if (!loadFile(toOpen)) failure = QStringLiteral("libmpv refused to load the address");
     }
@@ -393,7 +397,8 @@ QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
     int corrections = 0;
     for (int pass = 0; pass < 75; ++pass) {
         if (!self || m_disposed || seekGen != m_seekGen) co_return;
-        co_await sleepFor(400, this);
+        auto pause = sleepFor(400, this);
+        co_await pause;
         if (!self || m_disposed || seekGen != m_seekGen) co_return;
         if (m_positionMs == baseline) continue;
         if (m_positionMs >= targetMs - 10'000) {
@@ -409,7 +414,8 @@ QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
         log::line(u"SEEKROLL", QStringLiteral("at %1s, behind %2s — correction %3")
                                    .arg(wholeSeconds(m_positionMs), target).arg(corrections));
         mpvCommand({"seek", QByteArray::number(double(targetMs) / 1000.0, 'f', 3), "absolute"});
-        co_await sleepFor(900, this);
+        auto settle = sleepFor(900, this);
+        co_await settle;
         if (!self) co_return;
         baseline = m_positionMs;
     }

@@ -6,9 +6,10 @@
 // file is opened (and upgraded, Schema.h) lazily by the first job. Callers live on the thread that
 // owns the AppDatabase (the main thread) and `co_await` results:
 //
-//     const auto profiles = co_await db.run([](db::Connection& c) {
+//     auto listing = db.run([](db::Connection& c) {
 //         return c.select<db::ProfilesTable>(u"SELECT * FROM profiles ORDER BY created_at"_s);
 //     });
+//     const auto profiles = co_await std::move(listing);
 //
 // An exception thrown on the worker (an SQLite error, InvalidDataError from the write checks,
 // RowReadError from a row mapping) is rethrown at the co_await.
@@ -23,9 +24,10 @@
 // outside input into SQL text) and expose it as a coroutine that hands it to run(), e.g.
 //
 //     QCoro::Task<std::optional<Playlist>> playlistById(AppDatabase& db, QString id) {
-//         co_return co_await db.run([id](Connection& c) {
+//         auto reading = db.run([id](Connection& c) {
 //             return c.selectOne<PlaylistsTable>(u"SELECT * FROM playlists WHERE id = ?"_s, {id});
 //         });
+//         co_return co_await std::move(reading);
 //     }
 //
 // Writes go through `c.insert<T>(companion)`, `c.upsert<T>(...)`, `c.update<T>(companion, where)`
@@ -35,8 +37,9 @@
 // a table-layer table, plain SQL included, wakes the watch queries that read it (watch()); the
 // raw `search_index` never does. Capture arguments by value: the lambda runs later, on the worker.
 //
-// g++ 12: keep awaiters and futures in named locals rather than temporaries inside a co_await
-// expression (a temporary living across the suspension is destroyed wrongly).
+// g++ 12: keep tasks, awaiters and futures in named locals rather than temporaries inside a
+// co_await expression (a temporary living across the suspension is destroyed wrongly);
+// scripts/check-coawait finds any that slip in.
 
 #include "data/database/Connection.h"
 #include "data/database/Queries.h"

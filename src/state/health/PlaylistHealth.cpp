@@ -125,7 +125,8 @@ QCoro::Task<> recheckPlaylistHealth(Container& container) {
     constexpr qint64 kStepMs = 100;
     for (qint64 waited = 0; waited < kWaitMs; waited += kStepMs) {
         if (!guard || !guard->read(activePlaylistAccountProvider).isLoading()) co_return;
-        co_await sleepFor(kStepMs, guard.data());
+        auto step = sleepFor(kStepMs, guard.data());
+        co_await step;
     }
 }
 

@@ -111,7 +111,8 @@ QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard con
             co_return *repository;
         if (source.hasError() || waited >= ReminderChannels::kSourceWaitMs)
             break;
-        co_await sleepFor(kWaitStepMs, container.data());
+        auto step = sleepFor(kWaitStepMs, container.data());
+        co_await step;
     }
     co_return std::shared_ptr<ContentRepository>{};
 }

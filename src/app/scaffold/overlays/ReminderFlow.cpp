@@ -261,7 +261,8 @@ QCoro::Task<void> ReminderFlow::recordFlow(LiveChannel channel)
     auto& recorder = recordings();
     // The live preview must give the provider line up before the recording takes it.
     recorder.releaseLivePreview();
-    co_await sleepFor(600, this);
+    auto handOver = sleepFor(600, this);
+    co_await handOver;
     if (!self)
         co_return;
     bool started = false;
