@@ -1,6 +1,7 @@
 #include "support/ImageChecks.h"
 
 #include <QQuickItem>
+#include <QtMath>
 
 #include <climits>
 #include <sstream>
@@ -31,7 +32,9 @@ std::string describe(const QRectF& r) {
 }
 
 QColor pixelAt(const QImage& image, QPointF windowPos) {
-    const QPoint p = (windowPos * image.devicePixelRatio()).toPoint();
+    // The pixel the point lies in, not the nearest pixel corner.
+    const QPointF scaled = windowPos * image.devicePixelRatio();
+    const QPoint p(qFloor(scaled.x()), qFloor(scaled.y()));
     return image.rect().contains(p) ? image.pixelColor(p) : QColor();
 }
 
