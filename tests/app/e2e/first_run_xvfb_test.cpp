@@ -14,6 +14,7 @@
 #include "features/onboarding/AddPlaylistController.h"
 #include "state/app/AppCells.h"
 #include "support/Async.h"
+#include "support/ImageChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,12 @@ protected:
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(screenshotDir() + u"/first_run_"_s + name + u".png"_s)) << name.toStdString();
+        // The screen is drawn, and the control that holds the keys is drawn whole inside the window.
+        EXPECT_TRUE(notUniform(image)) << name.toStdString();
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr) << name.toStdString();
+        EXPECT_TRUE(drawnInside(image, focused, window->color()))
+            << name.toStdString() << ", focus at " << focusPath().toStdString();
     }
     // Disclaimer → the gate's splash → onboarding, with the focus on the first source chip.
     void passTheNotice() {
