@@ -244,11 +244,24 @@ TEST_F(FirstRun, TheFormFieldsTakeTheFocusFromTheKeys) {
     EXPECT_EQ(fieldText("name"), u"Home"_s);
     EXPECT_EQ(fieldText("server"), u"http://127.0.0.1:9"_s);
     shot(u"9_field_focused"_s);
+    // The field being typed into is ringed in white: the ring runs past both ends of its input
+    // and over its full height, which its text alone cannot. Leaving the field drops the ring.
+    QQuickItem* input = window->activeFocusItem();
+    ASSERT_NE(input, nullptr);
+    const QRect inputRect = input->mapRectToScene(QRectF(0, 0, input->width(), input->height())).toRect();
+    auto ringed = [&] {
+        const QRect white = colourBounds(window->grabWindow(), inputRect.adjusted(-24, -24, 24, 24), Qt::white);
+        return white.left() < inputRect.left() && white.right() > inputRect.right() &&
+               white.top() <= inputRect.top() + 1 && white.bottom() >= inputRect.bottom() - 1;
+    };
+    EXPECT_TRUE(ringed());
     // Escape lets go of the field (the window's back key would otherwise leave the page).
     press(Qt::Key_Escape);
     QQuickItem* f = window->activeFocusItem();
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->inherits("QQuickTextInput")) << "still in a field: " << focusPath().toStdString();
+    settle(250);
+    EXPECT_FALSE(ringed());
     EXPECT_TRUE(item(u"onboardingAddPlaylist"_s)) << "Escape from a field stays on the form";
     EXPECT_EQ(fieldText("server"), u"http://127.0.0.1:9"_s);
     // And the arrows go on from where focus went.
