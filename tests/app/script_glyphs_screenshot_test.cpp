@@ -5,6 +5,7 @@
 #include "MainWindowSuite.h"
 #include "core/theme/TarvoPalette.h"
 #include "support/Async.h"
+#include "support/ImageChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +249,18 @@ TEST_F(ScriptGlyphs, ARightToLeftLanguageTurnsTheApplicationAndTheLayout) {
     }
     locale.setLanguage(QStringLiteral("ar"));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->grabWindow().save(screenshotDir() + QStringLiteral("/window_arabic.png")));
+    const QImage shot = window->grabWindow();
+    EXPECT_TRUE(shot.save(screenshotDir() + QStringLiteral("/window_arabic.png")));
+    // Each line is drawn against its right end, the Latin ones too.
+    for (const char* name : {"displayLine", "bodyLine", "monoLine"}) {
+        QQuickItem* line = window->findChild<QQuickItem*>(QString::fromLatin1(name));
+        ASSERT_NE(line, nullptr) << name;
+        const QRectF rect = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+        const QRect ink = inkBounds(shot, rect, window->color());
+        ASSERT_FALSE(ink.isEmpty()) << name << " drew nothing";
+        EXPECT_GE(ink.right(), rect.right() - 6) << name;
+        EXPECT_GT(ink.left(), rect.center().x()) << name;
+    }
     locale.setLanguage(QString());
 }
 

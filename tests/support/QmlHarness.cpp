@@ -210,4 +210,11 @@ QString QmlHarness::shot(const QString& name) {
     return image.save(path, "PNG") ? path : QString();
 }
 
+QImage QmlHarness::snap(const QString& name) {
+    const QImage image = grab();
+    if (image.isNull()) return {};
+    QDir().mkpath(shotDir());
+    return image.save(shotDir() + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG") ? image : QImage();
+}
+
 } // namespace tarvo::test

@@ -73,6 +73,9 @@ public:
     [[nodiscard]] QImage grab();
     // Saves a PNG under shotDir() and returns its path (empty on failure).
     QString shot(const QString& name);
+    // Grabs the window, saves it as shot `name` and returns the picture that was saved, so a test
+    // checks what it keeps for review (null when nothing could be grabbed or saved).
+    QImage snap(const QString& name);
     [[nodiscard]] static QString shotDir();
 
 private:

@@ -1,3 +1,5 @@
+#include "support/ImageChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -36,6 +38,13 @@ TEST(QmlShot, RendersAPageAfterKeysAndReportsTheFocus) {
     EXPECT_TRUE(run.out.contains("focus=poster_1")) << run.out.constData();
     const QImage image(png);
     EXPECT_EQ(image.size(), QSize(1024, 600));
+    // The picture is the page after the keys: the white ring on the second poster, drawn zoomed
+    // by 1.08 about its centre (the sample page's grid puts it at 210,140, 150x200), and none on
+    // the first.
+    const QRectF poster0(40, 140, 150, 200), poster1(210, 140, 150, 200);
+    const QRectF zoomed(poster1.center() - QPointF(81, 108), QSizeF(162, 216));
+    EXPECT_TRUE(tarvo::test::edgesShow(image, zoomed, Qt::white, 1.6));
+    EXPECT_FALSE(tarvo::test::edgesShow(image, poster0, Qt::white));
 }
 
 TEST(QmlShot, FailsWithTheQmlErrorForABrokenPage) {

@@ -14,6 +14,7 @@
 #include "features/onboarding/AddPlaylistController.h"
 #include "state/app/AppCells.h"
 #include "support/Async.h"
+#include "support/ImageChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,12 @@ protected:
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(screenshotDir() + u"/first_run_"_s + name + u".png"_s)) << name.toStdString();
+        // The screen is drawn, and the control that holds the keys is drawn whole inside the window.
+        EXPECT_TRUE(notUniform(image)) << name.toStdString();
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr) << name.toStdString();
+        EXPECT_TRUE(drawnInside(image, focused, window->color()))
+            << name.toStdString() << ", focus at " << focusPath().toStdString();
     }
     // Disclaimer → the gate's splash → onboarding, with the focus on the first source chip.
     void passTheNotice() {
@@ -246,11 +253,24 @@ TEST_F(FirstRun, TheFormFieldsTakeTheFocusFromTheKeys) {
     EXPECT_EQ(fieldText("name"), u"Home"_s);
     EXPECT_EQ(fieldText("server"), u"http://127.0.0.1:9"_s);
     shot(u"9_field_focused"_s);
+    // The field being typed into is ringed in white: the ring runs past both ends of its input
+    // and over its full height, which its text alone cannot. Leaving the field drops the ring.
+    QQuickItem* input = window->activeFocusItem();
+    ASSERT_NE(input, nullptr);
+    const QRect inputRect = input->mapRectToScene(QRectF(0, 0, input->width(), input->height())).toRect();
+    auto ringed = [&] {
+        const QRect white = colourBounds(window->grabWindow(), inputRect.adjusted(-24, -24, 24, 24), Qt::white);
+        return white.left() < inputRect.left() && white.right() > inputRect.right() &&
+               white.top() <= inputRect.top() + 1 && white.bottom() >= inputRect.bottom() - 1;
+    };
+    EXPECT_TRUE(ringed());
     // Escape lets go of the field (the window's back key would otherwise leave the page).
     press(Qt::Key_Escape);
     QQuickItem* f = window->activeFocusItem();
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->inherits("QQuickTextInput")) << "still in a field: " << focusPath().toStdString();
+    settle(250);
+    EXPECT_FALSE(ringed());
     EXPECT_TRUE(item(u"onboardingAddPlaylist"_s)) << "Escape from a field stays on the form";
     EXPECT_EQ(fieldText("server"), u"http://127.0.0.1:9"_s);
     // And the arrows go on from where focus went.

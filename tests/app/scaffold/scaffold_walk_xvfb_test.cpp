@@ -1,7 +1,9 @@
 // The main scaffold in a real window, driven only by keys: every tab from the navigation bar,
 // the pages the bar opens, and back from a tab to Home and on to the exit dialog.
 #include "app/scaffold/ScaffoldTestKit.h"
+#include "core/theme/TarvoPalette.h"
 #include "features/common/UiContext.h"
+#include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
 #include "support/QtPrinters.h"
 #include "widgets/shell/FullscreenHost.h"
@@ -122,6 +124,24 @@ protected:
     }
     void press(const QString& keys) { h.pressKeys(keys, 60); h.settle(120); }
 
+    // The shot of the bar with `focusedTab`'s pill filled with the accent inside its white edge,
+    // the pill of `otherTab` without either, and the tab's page drawn under the bar.
+    void expectTabShown(const QString& shotName, int focusedTab, int otherTab) {
+        SCOPED_TRACE(shotName.toStdString());
+        h.settle(200); // the pills' colour animations
+        const QImage shot = h.snap(shotName);
+        auto pill = [&](int tab) {
+            QQuickItem* item = h.item(QStringLiteral("navTab%1").arg(tab));
+            return QmlHarness::sceneRect(item ? item->findChild<QQuickItem*>(QStringLiteral("navTabPill")) : nullptr);
+        };
+        EXPECT_TRUE(rectWithin(pill(focusedTab), QRectF(0, 0, 1280, 720)));
+        EXPECT_TRUE(areaShows(shot, pill(focusedTab), theme::TarvoColors::accent(), 0.4));
+        EXPECT_TRUE(edgesShow(shot, pill(focusedTab), Qt::white, 1.0));
+        EXPECT_LT(shareNear(shot, pill(otherTab), theme::TarvoColors::accent()), 0.05);
+        EXPECT_FALSE(edgesShow(shot, pill(otherTab), Qt::white, 1.0));
+        EXPECT_TRUE(notUniform(shot, QmlHarness::sceneRect(h.item(QStringLiteral("tabPage%1").arg(focusedTab)))));
+    }
+
     ScaffoldFixture f{true, false};
     ui::ScopedAppContainer scope{&f.cells()};
     StillWindow still;
@@ -155,7 +175,7 @@ protected:
 TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
     ASSERT_EQ(h.focusedName(), QStringLiteral("navTab0")) << "the Home item starts with focus";
     EXPECT_EQ(builtTabs(), std::vector<int>{0});
-    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_home")).isEmpty());
+    expectTabShown(QStringLiteral("scaffold_home"), 0, 1);
 
     press(QStringLiteral("Left"));
     EXPECT_EQ(h.focusedName(), QStringLiteral("navTab0")) << "Left on the first item stays";
@@ -166,7 +186,7 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
         EXPECT_EQ(shell->currentTab(), tab);
         EXPECT_EQ(builtTabs(), std::vector<int>{tab}) << "only the shown tab is built";
     }
-    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_hub")).isEmpty());
+    expectTabShown(QStringLiteral("scaffold_hub"), 5, 0);
     press(QStringLiteral("Right,Return"));
     EXPECT_EQ(h.focusedName(), QStringLiteral("navSearch"));
     EXPECT_EQ(shell->currentTab(), 6);
@@ -206,7 +226,18 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
     press(QStringLiteral("Escape"));
     ASSERT_TRUE(h.item(QStringLiteral("exitDialog")));
     EXPECT_EQ(h.focusedName(), QStringLiteral("exitStay"));
-    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_exit_dialog")).isEmpty());
+    {
+        h.settle(200);
+        const QImage shot = h.snap(QStringLiteral("scaffold_exit_dialog"));
+        const QRectF stay = QmlHarness::sceneRect(h.item(QStringLiteral("exitStay")));
+        const QRectF close = QmlHarness::sceneRect(h.item(QStringLiteral("exitClose")));
+        EXPECT_TRUE(drawnInside(shot, h.item(QStringLiteral("exitDialogTitle")), theme::TarvoColors::bgSecondary()));
+        EXPECT_TRUE(drawnInside(shot, h.item(QStringLiteral("exitDialogMessage")), theme::TarvoColors::bgSecondary()));
+        EXPECT_TRUE(areaShows(shot, stay, theme::TarvoColors::accent(), 0.6));
+        EXPECT_TRUE(edgesShow(shot, stay, Qt::white)) << "Stay holds the focus ring";
+        EXPECT_TRUE(areaShows(shot, close, QColor(0xE5, 0x39, 0x35), 0.6));
+        EXPECT_FALSE(edgesShow(shot, close, Qt::white));
+    }
     press(QStringLiteral("Return"));
     EXPECT_FALSE(h.item(QStringLiteral("exitDialog")));
     EXPECT_EQ(f.seams.exits, 0) << "Stay keeps the app open";
@@ -305,7 +336,14 @@ TEST(ScaffoldEmpty, WithNoPlaylistTheAddPlaylistScreenShowsAndItsBackShowsTheTab
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->property("item").value<QObject*>()) << "the add-playlist screen is built";
     EXPECT_FALSE(h.item(QStringLiteral("tabPage0"))) << "no tab while there is no playlist";
-    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_empty_state")).isEmpty());
+    // The add-playlist form fills the window, its first source chip ringed and Connect filled.
+    EXPECT_EQ(h.focusedName(), QStringLiteral("sourceXtream"));
+    const QImage shot = h.snap(QStringLiteral("scaffold_empty_state"));
+    EXPECT_TRUE(rectWithin(QmlHarness::sceneRect(h.item(QStringLiteral("add-playlist-cta"))), QRectF(0, 0, 1280, 720)));
+    EXPECT_TRUE(areaShows(shot, QmlHarness::sceneRect(h.item(QStringLiteral("add-playlist-cta"))),
+                          theme::TarvoColors::accent(), 0.6));
+    EXPECT_TRUE(edgesShow(shot, QmlHarness::sceneRect(h.item(QStringLiteral("sourceXtream"))), Qt::white));
+    EXPECT_FALSE(edgesShow(shot, QmlHarness::sceneRect(h.item(QStringLiteral("sourceM3u"))), Qt::white));
     auto* shell = h.object<app::MainScaffoldState>(QStringLiteral("scaffoldState"));
     ASSERT_TRUE(shell);
     shell->enterDemoMode();

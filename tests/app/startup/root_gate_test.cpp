@@ -4,11 +4,13 @@
 #include "StartupFakes.h"
 
 #include "core/Preferences.h"
+#include "core/theme/TarvoPalette.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "data/repositories/ProfileRepository.h"
 #include "state/app/AppCells.h"
 #include "state/prefs/PrefHolders.h"
 #include "support/Async.h"
+#include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
 #include "features/common/UiContext.h"
 
@@ -370,7 +372,25 @@ TEST(RootGate, PersonaliseStepWithoutAProfileShowsAPlainSplashUntilOneExists) {
     EXPECT_FALSE(splash->property("showProgress").toBool());
     EXPECT_GE(splash->width(), 1280.0);
     EXPECT_EQ(h.item(QStringLiteral("onboardingPersonalise")), nullptr);
-    EXPECT_FALSE(h.shot(QStringLiteral("personalise_waiting")).isEmpty());
+    // On the picture: the page colour over the whole window but for the logo (its "TV" in the
+    // accent) and the dots, and nothing below the dots (no line of text, no bar).
+    const QImage shot = h.snap(QStringLiteral("personalise_waiting"));
+    auto part = [&](const char* type) -> QQuickItem* {
+        for (QQuickItem* i : splash->findChildren<QQuickItem*>())
+            if (QLatin1String(i->metaObject()->className()).startsWith(QLatin1String(type))) return i;
+        return nullptr;
+    };
+    QQuickItem* logo = part("TarvoLogo");
+    QQuickItem* dots = part("SplashDots");
+    ASSERT_TRUE(logo && dots);
+    const QColor page = theme::TarvoColors::bgPrimary();
+    EXPECT_TRUE(drawnInside(shot, logo, page, 500));
+    EXPECT_GT(shareNear(shot, QmlHarness::sceneRect(logo), theme::TarvoColors::accent()), 0.02);
+    EXPECT_TRUE(drawnInside(shot, dots, page));
+    const QRectF dotsRect = QmlHarness::sceneRect(dots);
+    const QRectF outside[] = {{0, 0, 1280, QmlHarness::sceneRect(logo).top()},
+                              {0, dotsRect.bottom() + 4, 1280, 720 - dotsRect.bottom() - 4}};
+    for (const QRectF& area : outside) EXPECT_TRUE(areaShows(shot, area, page, 1.0, 12));
 
     db::Profile seeded;
     seeded.id = QStringLiteral("default");

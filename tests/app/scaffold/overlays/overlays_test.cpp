@@ -12,12 +12,14 @@
 #include "core/Preferences.h"
 #include "core/ServiceAddress.h"
 #include "core/i18n/LocaleController.h"
+#include "core/theme/TarvoPalette.h"
 #include "features/common/UiContext.h"
 #include "state/app/AppCells.h"
 #include "state/prefs/PrefHolders.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
+#include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
 
 #include <QJsonDocument>
@@ -364,22 +366,65 @@ Rectangle {
     auto* state = qvariant_cast<ScaffoldOverlaysState*>(overlays->property("overlays"));
     ASSERT_NE(state, nullptr);
 
+    using theme::TarvoColors;
+    const QRectF window(0, 0, 1280, 720);
+    auto rectOf = [&](const char* name) { return QmlHarness::sceneRect(harness.item(QString::fromLatin1(name))); };
+    // A part of one of the full notices (each has the same parts).
+    auto partOf = [&](const char* notice, const char* part) {
+        QQuickItem* item = harness.item(QString::fromLatin1(notice));
+        return item ? item->findChild<QQuickItem*>(QString::fromLatin1(part)) : nullptr;
+    };
+    // The notice's title is drawn, and its focused confirm button is filled with the accent
+    // inside the white ring.
+    auto expectNoticeShown = [&](const QImage& shot, const char* notice) {
+        SCOPED_TRACE(notice);
+        EXPECT_TRUE(drawnInside(shot, partOf(notice, "overlayTitle"), TarvoColors::bgPrimary()));
+        const QRectF confirm = QmlHarness::sceneRect(partOf(notice, "updateConfirmBtn"));
+        EXPECT_TRUE(areaShows(shot, confirm, TarvoColors::accent(), 0.6));
+        EXPECT_TRUE(edgesShow(shot, confirm, Qt::white));
+        EXPECT_FALSE(edgesShow(shot, QmlHarness::sceneRect(partOf(notice, "overlayLater")), Qt::white));
+    };
+
     harness.settle();
-    EXPECT_FALSE(harness.shot("overlays_recording_bar").isEmpty());
+    // One chip a recording, left to right along the bottom, each with its red dot and time.
+    const QImage bar = harness.snap("overlays_recording_bar");
+    const QColor chipFill(0x3A, 0x17, 0x1B), recordRed(0xE5, 0x39, 0x35);
+    QRect red[2];
+    for (int i = 0; i < 2; ++i) {
+        const QRectF chip = rectOf(i == 0 ? "recordingChip0" : "recordingChip1");
+        EXPECT_TRUE(rectWithin(chip, window)) << i;
+        EXPECT_TRUE(areaShows(bar, chip, chipFill, 0.4)) << i;
+        red[i] = colourBounds(bar, chip, recordRed);
+        EXPECT_GT(red[i].width(), 40) << i << ": the dot and the time";
+    }
+    EXPECT_LT(red[0].right(), red[1].left());
+    EXPECT_GT(red[1].width(), red[0].width()) << "1:02:09 is drawn longer than 07:05";
 
     addReminder("remp:p1:10:a", "10", 10, "Champions League: the final");
     state->checkDueReminders();
     ASSERT_TRUE(waitUntil([&] { return state->reminders()->popupVisible(); }));
     harness.settle();
     EXPECT_EQ(harness.focusedName(), "reminderWatch");
-    EXPECT_FALSE(harness.shot("overlays_reminder_popup").isEmpty());
+    const QImage reminder = harness.snap("overlays_reminder_popup");
+    EXPECT_TRUE(rectWithin(rectOf("reminderPopup"), window));
+    EXPECT_TRUE(areaShows(reminder, rectOf("reminderPopup"), TarvoColors::bgSecondary(), 0.6));
+    EXPECT_TRUE(drawnInside(reminder, harness.item("reminderTitle"), TarvoColors::bgSecondary()));
+    EXPECT_TRUE(drawnInside(reminder, harness.item("reminderStarting"), TarvoColors::bgSecondary()));
+    EXPECT_TRUE(areaShows(reminder, rectOf("reminderWatch"), TarvoColors::accent(), 0.5));
+    EXPECT_LT(shareNear(reminder, rectOf("reminderDismiss"), TarvoColors::accent()), 0.3);
     state->reminders()->dismiss();
 
     account.account = ActiveAccount{clock->nowSeconds() - 86400};
     state->expiry()->refresh();
     harness.settle();
     EXPECT_TRUE(harness.item("expiryOverlay")->isVisible());
-    EXPECT_FALSE(harness.shot("overlays_expiry").isEmpty());
+    const QImage expiry = harness.snap("overlays_expiry");
+    // Opaque: the page's line at the top is gone under the page colour.
+    EXPECT_TRUE(areaShows(expiry, QRectF(0, 0, 1280, 100), TarvoColors::bgPrimary(), 1.0, 12));
+    expectNoticeShown(expiry, "expiryOverlay");
+    EXPECT_TRUE(areaShows(expiry, QmlHarness::sceneRect(partOf("expiryOverlay", "overlayExtra")),
+                          TarvoColors::bgSecondary(), 0.6))
+        << "the demo's button";
 
     UpdateInfo info;
     info.available = true;
@@ -389,7 +434,9 @@ Rectangle {
     harness.settle(400);
     EXPECT_FALSE(harness.item("expiryOverlay")->isVisible()) << "the update overlay comes first";
     EXPECT_EQ(harness.focusedName(), "updateConfirmBtn");
-    EXPECT_FALSE(harness.shot("overlays_update").isEmpty());
+    const QImage offer = harness.snap("overlays_update");
+    expectNoticeShown(offer, "updateOverlay");
+    EXPECT_TRUE(drawnInside(offer, partOf("updateOverlay", "overlayMessage"), TarvoColors::bgPrimary()));
     harness.press(Qt::Key_Escape);
     EXPECT_FALSE(state->update()->offered()) << "Back acts as Later";
 }

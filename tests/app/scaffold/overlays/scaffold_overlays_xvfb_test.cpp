@@ -7,7 +7,9 @@
 #include "app/scaffold/overlays/RecordingBarState.h"
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "core/DesktopExit.h"
+#include "core/theme/TarvoPalette.h"
 #include "features/common/UiContext.h"
+#include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
 #include "support/QtPrinters.h"
 
@@ -90,11 +92,28 @@ TEST_F(ScaffoldOverlaysShown, RecordingBarReminderPopupAndUpdateOverlayOverTheTa
     ASSERT_TRUE(barState);
     ASSERT_EQ(barState->chipRows().size(), 1u);
     EXPECT_EQ(barState->chipRows()[0].elapsed, QStringLiteral("59:59"));
-    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_recording_bar_5959")).isEmpty());
+    // The chip is drawn in its dark red with the red dot and the red elapsed time on it.
+    const QColor chipFill(0x3A, 0x17, 0x1B), recordRed(0xE5, 0x39, 0x35);
+    QQuickItem* chip = h.item(QStringLiteral("recordingChip0"));
+    ASSERT_TRUE(chip);
+    const QImage before = h.snap(QStringLiteral("scaffold_recording_bar_5959"));
+    const QRectF chipBefore = QmlHarness::sceneRect(chip);
+    EXPECT_TRUE(areaShows(before, chipBefore, chipFill, 0.4));
+    const QRect redBefore = colourBounds(before, chipBefore, recordRed);
+    EXPECT_TRUE(rectWithin(redBefore, chipBefore.adjusted(0, 0, 1, 1)));
+    EXPECT_GT(redBefore.width(), 40) << "the dot and the time";
     clock->advance(1000);
     h.settle(100);
     EXPECT_EQ(barState->chipRows()[0].elapsed, QStringLiteral("1:00:00"));
-    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_recording_bar")).isEmpty());
+    // The longer time is drawn: the red reaches further right, still inside the grown chip.
+    const QImage after = h.snap(QStringLiteral("scaffold_recording_bar"));
+    chip = h.item(QStringLiteral("recordingChip0")); // the chips are rebuilt on each tick
+    ASSERT_TRUE(chip);
+    const QRectF chipAfter = QmlHarness::sceneRect(chip);
+    const QRect redAfter = colourBounds(after, chipAfter, recordRed);
+    EXPECT_GT(redAfter.right(), redBefore.right() + 8);
+    EXPECT_TRUE(rectWithin(redAfter, chipAfter.adjusted(0, 0, 1, 1)));
+    EXPECT_TRUE(rectWithin(chipAfter, QRectF(0, 0, 1280, 720)));
 
     // The first update check went out at insertion; its version waits 3 s before the overlay.
     ASSERT_TRUE(waitUntil([] { return ScaffoldPolls::lastOfferedVersion().has_value(); }, 10000));
@@ -109,9 +128,27 @@ TEST_F(ScaffoldOverlaysShown, RecordingBarReminderPopupAndUpdateOverlayOverTheTa
     // The overlay covers the tabs and holds the keys.
     EXPECT_EQ(h.focusedName(), QStringLiteral("updateConfirmBtn"));
     EXPECT_FALSE(h.item(QStringLiteral("scaffoldShell"))->isEnabled());
-    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_update_overlay")).isEmpty());
+    using theme::TarvoColors;
+    // The expiry notice has the same parts: look in the update's own.
+    QQuickItem* notice = h.item(QStringLiteral("updateOverlay"));
+    ASSERT_TRUE(notice);
+    auto* confirm = notice->findChild<QQuickItem*>(QStringLiteral("updateConfirmBtn"));
+    auto* later = notice->findChild<QQuickItem*>(QStringLiteral("overlayLater"));
+    ASSERT_TRUE(confirm && later);
+    const QImage offer = h.snap(QStringLiteral("scaffold_update_overlay"));
+    // Opaque over the tabs: the navigation bar's strip is the page colour alone.
+    EXPECT_TRUE(areaShows(offer, QRectF(0, 0, 1280, 64), TarvoColors::bgPrimary(), 1.0, 12));
+    auto* title = notice->findChild<QQuickItem*>(QStringLiteral("overlayTitle"));
+    EXPECT_TRUE(drawnInside(offer, title, TarvoColors::bgPrimary()));
+    EXPECT_TRUE(areaShows(offer, QmlHarness::sceneRect(confirm), TarvoColors::accent(), 0.6));
+    EXPECT_TRUE(edgesShow(offer, QmlHarness::sceneRect(confirm), Qt::white)) << "the focus ring";
+    EXPECT_FALSE(edgesShow(offer, QmlHarness::sceneRect(later), Qt::white));
     h.pressKeys(QStringLiteral("Left"), 60);
     EXPECT_EQ(h.focusedName(), QStringLiteral("overlayLater"));
+    h.settle(200);
+    const QImage moved = h.grab();
+    EXPECT_TRUE(edgesShow(moved, QmlHarness::sceneRect(later), Qt::white)) << "the ring followed the focus";
+    EXPECT_FALSE(edgesShow(moved, QmlHarness::sceneRect(confirm), Qt::white));
     h.pressKeys(QStringLiteral("Escape"), 60);
     h.settle(200);
     EXPECT_FALSE(overlays->update()->offered()) << "Back on the overlay acts as Later";
@@ -125,7 +162,17 @@ TEST_F(ScaffoldOverlaysShown, RecordingBarReminderPopupAndUpdateOverlayOverTheTa
     ASSERT_TRUE(waitUntil([&] { return overlays->reminders()->popupVisible(); }, 5000));
     h.settle(300);
     EXPECT_EQ(h.focusedName(), QStringLiteral("reminderWatch"));
-    EXPECT_FALSE(h.shot(QStringLiteral("scaffold_reminder_popup")).isEmpty());
+    const QImage reminder = h.snap(QStringLiteral("scaffold_reminder_popup"));
+    QQuickItem* card = h.item(QStringLiteral("reminderPopup"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(rectWithin(QmlHarness::sceneRect(card), QRectF(0, 0, 1280, 720)));
+    EXPECT_TRUE(areaShows(reminder, QmlHarness::sceneRect(card), TarvoColors::bgSecondary(), 0.6));
+    EXPECT_TRUE(drawnInside(reminder, h.item(QStringLiteral("reminderTitle")), TarvoColors::bgSecondary()));
+    // The focused Watch is the filled pill; Record beside it is not.
+    EXPECT_TRUE(areaShows(reminder, QmlHarness::sceneRect(h.item(QStringLiteral("reminderWatch"))),
+                          TarvoColors::accent(), 0.5));
+    EXPECT_LT(shareNear(reminder, QmlHarness::sceneRect(h.item(QStringLiteral("reminderRecord"))),
+                        TarvoColors::accent()), 0.3);
     clock->advance(45'000);
     h.settle(100);
     EXPECT_FALSE(overlays->reminders()->popupVisible()) << "the popup closes by itself after 45 s";
