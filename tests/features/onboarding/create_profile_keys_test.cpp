@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Step {
+struct ProfileStep {
     int key;
     const char* focused; // objectName the focus is inside after the key
 };
@@ -43,7 +43,7 @@ protected:
         QQuickItem* f = h.focused();
         return target && f && (f == target || target->isAncestorOf(f));
     }
-    void walk(const std::vector<Step>& steps) {
+    void walk(const std::vector<ProfileStep>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             h.press(steps[i].key);
             h.settle(40);
