@@ -221,7 +221,7 @@ namespace {
 
 QtMessageHandler g_kept = nullptr;
 bool g_keptIsQtDefault = true;
-bool g_installed = false;
+bool g_captureInstalled = false;
 std::terminate_handler g_keptTerminate = nullptr;
 thread_local bool g_inHandler = false;
 
@@ -297,22 +297,22 @@ void onTerminate() {
 } // namespace
 
 void installErrorCapture() {
-    if (g_installed) return;
+    if (g_captureInstalled) return;
     // Resetting first makes the next install hand back Qt's own printer, so it can be told apart.
     QtMessageHandler previous = qInstallMessageHandler(nullptr);
     QtMessageHandler qtDefault = qInstallMessageHandler(messageHandler);
     g_kept = previous;
     g_keptIsQtDefault = previous == qtDefault;
     g_keptTerminate = std::set_terminate(onTerminate);
-    g_installed = true;
+    g_captureInstalled = true;
 }
 
 void removeErrorCapture() {
-    if (!g_installed) return;
+    if (!g_captureInstalled) return;
     qInstallMessageHandler(g_keptIsQtDefault ? nullptr : g_kept);
     std::set_terminate(g_keptTerminate);
     g_kept = nullptr;
-    g_installed = false;
+    g_captureInstalled = false;
 }
 
 int initObservability(const std::function<int()>& startApp) {

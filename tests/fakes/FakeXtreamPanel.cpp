@@ -37,7 +37,7 @@ std::string readFile(const QString& path) {
     return f.readAll().toStdString();
 }
 
-std::string contentTypeFor(const std::string& path) {
+std::string panelContentType(const std::string& path) {
     auto ends = [&](const char* ext) {
         const std::string e(ext);
         return path.size() >= e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
@@ -329,19 +329,19 @@ FakeResponse FakeXtreamPanel::stream(const std::string& kind, const RecordedRequ
     FakeResponse r;
     if (kind == "live" && last.size() > 5 && last.ends_with(".m3u8") && parts.size() == 4) {
         r.body = readFile(QString::fromStdString(m_hlsDir + "/master.m3u8"));
-        r.contentType = contentTypeFor(last);
+        r.contentType = panelContentType(last);
     } else if (kind == "live" && parts.size() > 4) {
         // Variant playlists and segments named relative to the master.
         std::string rest;
         for (size_t i = 3; i < parts.size(); ++i) rest += (rest.empty() ? "" : "/") + parts[i];
         if (rest.find("..") != std::string::npos) return FakeResponse::text("", 404);
         r.body = readFile(QString::fromStdString(m_hlsDir + "/" + rest));
-        r.contentType = contentTypeFor(rest);
+        r.contentType = panelContentType(rest);
         if (r.body.empty()) return FakeResponse::text("", 404);
     } else {
         r.body = readFile(QString::fromStdString(m_tsPath));
-        r.contentType = contentTypeFor(last.ends_with(".ts") ? last : std::string(".ts"));
-        if (kind != "live") r.contentType = contentTypeFor(last);
+        r.contentType = panelContentType(last.ends_with(".ts") ? last : std::string(".ts"));
+        if (kind != "live") r.contentType = panelContentType(last);
     }
     return r;
 }

@@ -32,4 +32,11 @@ namespace tarvo::model {
 // A map value, or an absent value standing for the empty map when it is not a map.
 [[nodiscard]] json::JsonValue mapOrEmpty(json::JsonValue value);
 
+// The first value when present, else the second (a field that providers send under two keys).
+template <class T>
+[[nodiscard]] std::optional<T> orElse(std::optional<T> first, std::optional<T> second)
+{
+    return first ? std::move(first) : std::move(second);
+}
+
 } // namespace tarvo::model

@@ -5,16 +5,7 @@
 namespace tarvo {
 
 using namespace tarvo::json;
-
-namespace {
-
-template <class T>
-std::optional<T> orElse(std::optional<T> first, std::optional<T> second)
-{
-    return first ? std::move(first) : std::move(second);
-}
-
-} // namespace
+using model::orElse;
 
 Movie::Movie(QString streamId, QString name) : m_streamId(std::move(streamId)), m_name(std::move(name)) {}
 

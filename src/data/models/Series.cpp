@@ -7,14 +7,9 @@
 namespace tarvo {
 
 using namespace tarvo::json;
+using model::orElse;
 
 namespace {
-
-template <class T>
-std::optional<T> orElse(std::optional<T> first, std::optional<T> second)
-{
-    return first ? std::move(first) : std::move(second);
-}
 
 // Season keys are text ("1", "01"); they follow the tolerant integer rules, and an unreadable
 // key files its episodes under season 0.

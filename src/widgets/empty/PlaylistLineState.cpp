@@ -1,6 +1,6 @@
 #include "PlaylistLineState.h"
 
-#include "features/common/UiContext.h"
+#include "widgets/common/UiContext.h"
 #include "state/app/RepositoryCells.h"
 #include "state/health/PlaylistHealth.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/DeviceFacts.h"
 #include "core/Preferences.h"
-#include "features/common/UiContext.h"
+#include "widgets/common/UiContext.h"
 #include "state/prefs/PrefHolders.h"
 
 namespace tarvo::ui {

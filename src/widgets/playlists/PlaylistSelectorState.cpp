@@ -4,7 +4,7 @@
 
 #include "core/Preferences.h"
 #include "core/utils/Log.h"
-#include "features/common/UiContext.h"
+#include "widgets/common/UiContext.h"
 #include "state/app/RepositoryCells.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/scope/Scopes.h"

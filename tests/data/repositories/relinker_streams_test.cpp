@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 template <typename T>
-T value(QCoro::Task<T>&& task) {
+T streamValue(QCoro::Task<T>&& task) {
     auto out = start(std::move(task));
     EXPECT_TRUE(waitUntil([&] { return out->done; }, 10'000));
     return *out->value;
@@ -46,7 +46,7 @@ TEST(RelinkerStreamsTest, ResolvedStreamPlaysWithTheBrowserIdentityAndTheCallers
         return FakeResponse::text("<url type=\"content\"><![CDATA[http://127.0.0.1/real.m3u8]]></url>");
     });
     const QString url = server.url(u"/relinkerservlet.htm?cont=7"_s).toString();
-    const auto [address, headers] = value(RelinkerStreams::resolveStream(url, {{u"referer"_s, u"r"_s}}));
+    const auto [address, headers] = streamValue(RelinkerStreams::resolveStream(url, {{u"referer"_s, u"r"_s}}));
     EXPECT_EQ(address, u"http://127.0.0.1/real.m3u8"_s);
     EXPECT_EQ(headers.value(u"user-agent"_s), RelinkerStreams::kBrowserAgent);
     EXPECT_EQ(headers.value(u"referer"_s), u"r"_s);
@@ -54,7 +54,7 @@ TEST(RelinkerStreamsTest, ResolvedStreamPlaysWithTheBrowserIdentityAndTheCallers
     EXPECT_EQ(output, "45");
 
     server.route("/relinkerservlet.htm", FakeResponse::text("<url type=\"content\">ftp://nope</url>"));
-    const auto [same, only] = value(RelinkerStreams::resolveStream(url, {{u"referer"_s, u"r"_s}}));
+    const auto [same, only] = streamValue(RelinkerStreams::resolveStream(url, {{u"referer"_s, u"r"_s}}));
     EXPECT_EQ(same, url);
     EXPECT_EQ(only, (QMap<QString, QString>{{u"referer"_s, u"r"_s}}));
 }

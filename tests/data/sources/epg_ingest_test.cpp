@@ -24,7 +24,7 @@ using tarvo::test::FakeResponse;
 namespace {
 
 // The fake clock's default start: 2025-10-09T08:53:20Z.
-constexpr qint64 kNow = 1'760'000'000;
+constexpr qint64 kIngestNow = 1'760'000'000;
 
 std::string gzip(const std::string& plain) {
     z_stream z{};
@@ -51,7 +51,7 @@ std::string xmltvTime(qint64 secs) {
 std::string guideOf(int count, const std::string& extra = {}) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n";
     for (int i = 0; i < count; ++i) {
-        const qint64 start = kNow + qint64(i / 100) * 3600;
+        const qint64 start = kIngestNow + qint64(i / 100) * 3600;
         s += "<programme start=\"" + xmltvTime(start) + "\" stop=\"" + xmltvTime(start + 3600) + "\" channel=\"Ch" +
              std::to_string(i % 100) + "\"><title>Show " + std::to_string(i) + "</title></programme>\n";
     }
@@ -150,7 +150,7 @@ protected:
         return tarvo::test::await(ingest.refresh(playlist, force));
     }
 
-    tarvo::test::ScopedFakeClock clock{kNow * 1000};
+    tarvo::test::ScopedFakeClock clock{kIngestNow * 1000};
     FakeHttpServer server;
     std::shared_ptr<MemoryEpgStore> store = std::make_shared<MemoryEpgStore>();
     EpgIngest ingest{store};
@@ -206,12 +206,12 @@ TEST_F(EpgIngestTest, StoresInBatchesRecordsStatusAndPrunes) {
     EXPECT_EQ(store->batchSizes, (std::vector<std::size_t>{2000, 2000, 500}));
     ASSERT_EQ(store->statuses.size(), 1u);
     const EpgSourceStatus& st = store->statuses[0];
-    EXPECT_EQ(st.lastFetchedAt, kNow);
+    EXPECT_EQ(st.lastFetchedAt, kIngestNow);
     EXPECT_EQ(st.lastCount, std::optional<qint64>(4500));
     EXPECT_EQ(st.lastError, std::nullopt);
     EXPECT_EQ(st.label, QStringLiteral("s1 guide"));
     EXPECT_TRUE(st.enabled);
-    EXPECT_EQ(store->prunes, (std::vector<qint64>{kNow - 86400}));
+    EXPECT_EQ(store->prunes, (std::vector<qint64>{kIngestNow - 86400}));
     EXPECT_TRUE(lines.contains(QStringLiteral("EPG SOURCE \"s1 guide\": 4500 programmes"))) << lines.join('\n').toStdString();
 
     const qint64 t1830 = QDateTime(QDate(2025, 10, 9), QTime(18, 30), QTimeZone::utc()).toSecsSinceEpoch();
@@ -233,7 +233,7 @@ TEST_F(EpgIngestTest, DeclaredLengthOverTheLimitFailsBeforeTheBody) {
     EXPECT_EQ(s.lastError, std::optional<QString>(QStringLiteral(
                                "Too big for a TV (200MB). Use a single-country guide, not an all-countries one.")));
     EXPECT_EQ(s.lastCount, std::optional<qint64>(77));
-    EXPECT_EQ(s.lastFetchedAt, std::optional<qint64>(kNow));
+    EXPECT_EQ(s.lastFetchedAt, std::optional<qint64>(kIngestNow));
     EXPECT_TRUE(store->batchSizes.empty());
     EXPECT_TRUE(store->prunes.empty());
 }
@@ -255,7 +255,7 @@ TEST_F(EpgIngestTest, BodyOverTheLimitWithoutLengthFailsWhileStreaming) {
 TEST_F(EpgIngestTest, ProgrammeOverTheLimitStopsTheSource) {
     store->keepRows = false;
     std::string doc = "<tv>\n";
-    const std::string one = "<programme start=\"" + xmltvTime(kNow) + "\" channel=\"c\"/>\n";
+    const std::string one = "<programme start=\"" + xmltvTime(kIngestNow) + "\" channel=\"c\"/>\n";
     doc.reserve(one.size() * 400'001 + 16);
     for (int i = 0; i < 400'001; ++i) doc += one;
     doc += "</tv>\n";
@@ -284,7 +284,7 @@ TEST_F(EpgIngestTest, RefreshDuringARunIsRememberedAndRunsUnforcedAfterwards) {
     addSource(QStringLiteral("b"), "/b", QStringLiteral("pb"));
     addSource(QStringLiteral("c"), "/c", QStringLiteral("pc"));
     addSource(QStringLiteral("c2"), "/c-recent", QStringLiteral("pc"));
-    store->sources.back().lastFetchedAt = kNow - 3600;
+    store->sources.back().lastFetchedAt = kIngestNow - 3600;
 
     QSignalSpy runningChanges(&ingest, &EpgIngest::runningChanged);
     auto first = ingest.refresh(QStringLiteral("pa"));
@@ -340,7 +340,7 @@ TEST_F(EpgIngestTest, RecentFetchesAreSkippedUnlessForcedAndDisabledNever) {
         server.resetCounts();
         addSource(QStringLiteral("s"), "/g");
         store->sources[0].enabled = c.enabled;
-        if (c.fetchedAgo) store->sources[0].lastFetchedAt = kNow - *c.fetchedAgo;
+        if (c.fetchedAgo) store->sources[0].lastFetchedAt = kIngestNow - *c.fetchedAgo;
         EXPECT_EQ(refresh(QStringLiteral("p1"), c.force), c.fetched ? 3 : 0) << c.name;
         EXPECT_EQ(server.hits("/g"), c.fetched ? 1 : 0) << c.name;
     }
@@ -352,7 +352,7 @@ TEST_F(EpgIngestTest, EmptyGuidesAreRecordedAndNothingIsPruned) {
     addSource(QStringLiteral("e1"), "/empty");
     addSource(QStringLiteral("e2"), "/nobody");
     addSource(QStringLiteral("skipped"), "/empty");
-    store->sources.back().lastFetchedAt = kNow - 60;
+    store->sources.back().lastFetchedAt = kIngestNow - 60;
 
     EXPECT_EQ(refresh(), 0);
     for (const char* id : {"e1", "e2"}) {
@@ -433,7 +433,7 @@ TEST_F(EpgIngestTest, SourceFailuresAreRecordedAndTheRunGoesOn) {
         const auto& s = store->source(QString::fromLatin1(e.id));
         EXPECT_TRUE(s.lastError.value_or(QString()).startsWith(QString::fromLatin1(e.errorStart)))
             << e.id << ": " << s.lastError.value_or(QString()).toStdString();
-        EXPECT_EQ(s.lastFetchedAt, std::optional<qint64>(kNow)) << e.id;
+        EXPECT_EQ(s.lastFetchedAt, std::optional<qint64>(kIngestNow)) << e.id;
     }
     EXPECT_EQ(store->source(QStringLiteral("cfile")).lastCount, std::optional<qint64>(9));
     EXPECT_EQ(store->source(QStringLiteral("dok")).lastCount, std::optional<qint64>(7));
@@ -441,14 +441,14 @@ TEST_F(EpgIngestTest, SourceFailuresAreRecordedAndTheRunGoesOn) {
 
 // A hostile or broken guide fails that source only; what was stored before stays.
 TEST_F(EpgIngestTest, HostileOrMalformedGuidesKeepWhatWasStored) {
-    const std::string inner = "<programme start=\"" + xmltvTime(kNow) + "\" channel=\"x\"><title>&x;</title></programme>";
+    const std::string inner = "<programme start=\"" + xmltvTime(kIngestNow) + "\" channel=\"x\"><title>&x;</title></programme>";
     std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE tv [\n<!ENTITY l0 \"lol\">\n";
     for (int i = 1; i <= 9; ++i) {
         laughs += "<!ENTITY l" + std::to_string(i) + " \"";
         for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
         laughs += "\">\n";
     }
-    laughs += "]>\n<tv><programme start=\"" + xmltvTime(kNow) + "\" channel=\"x\"><title>&l9;</title></programme></tv>";
+    laughs += "]>\n<tv><programme start=\"" + xmltvTime(kIngestNow) + "\" channel=\"x\"><title>&l9;</title></programme></tv>";
     const std::string dtdUrl = server.baseUrl() + "/evil.dtd";
     server.route("/evil.dtd", FakeResponse::text("<!ENTITY x \"pwned\">"));
     server.route("/external", FakeResponse::text("<?xml version=\"1.0\"?>\n<!DOCTYPE tv [<!ENTITY x SYSTEM \"" + dtdUrl +
@@ -456,14 +456,14 @@ TEST_F(EpgIngestTest, HostileOrMalformedGuidesKeepWhatWasStored) {
     server.route("/laughs", FakeResponse::text(laughs));
     server.route("/broken", FakeResponse::text(guideOf(3) + "<programme></tv>"));
     server.route("/plain-doctype", FakeResponse::text("<?xml version=\"1.0\"?>\n<!DOCTYPE tv SYSTEM \"" + dtdUrl +
-                                                      "\">\n<tv><programme start=\"" + xmltvTime(kNow) +
+                                                      "\">\n<tv><programme start=\"" + xmltvTime(kIngestNow) +
                                                       "\" channel=\"y\"><title>fine</title></programme></tv>"));
     addSource(QStringLiteral("a"), "/external");
     addSource(QStringLiteral("b"), "/laughs");
     addSource(QStringLiteral("c"), "/broken");
     addSource(QStringLiteral("d"), "/plain-doctype");
     for (auto& s : store->sources) s.lastCount = 11;
-    const EpgRow kept{QStringLiteral("x"), kNow, kNow + 60, QStringLiteral("kept"), std::nullopt};
+    const EpgRow kept{QStringLiteral("x"), kIngestNow, kIngestNow + 60, QStringLiteral("kept"), std::nullopt};
     store->entries[{kept.channelId, kept.start}] = kept;
 
     EXPECT_EQ(refresh(), 1);
@@ -476,9 +476,9 @@ TEST_F(EpgIngestTest, HostileOrMalformedGuidesKeepWhatWasStored) {
         QStringLiteral("Guide is not valid XML")));
     EXPECT_EQ(store->source(QStringLiteral("d")).lastCount, std::optional<qint64>(1));
     EXPECT_EQ(server.hits("/evil.dtd"), 0);  // nothing the document names is ever fetched
-    ASSERT_EQ(store->entries.count({QStringLiteral("x"), kNow}), 1u);
-    EXPECT_EQ(store->entries.at({QStringLiteral("x"), kNow}).title, QStringLiteral("kept"));
-    EXPECT_EQ(store->entries.at({QStringLiteral("y"), kNow}).title, QStringLiteral("fine"));
+    ASSERT_EQ(store->entries.count({QStringLiteral("x"), kIngestNow}), 1u);
+    EXPECT_EQ(store->entries.at({QStringLiteral("x"), kIngestNow}).title, QStringLiteral("kept"));
+    EXPECT_EQ(store->entries.at({QStringLiteral("y"), kIngestNow}).title, QStringLiteral("fine"));
 }
 
 TEST(EpgIngestText, LongErrorsAreShortened) {

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Step {
+struct ProfileStep {
     int key;
     const char* focused; // objectName the focus is inside after the key
 };
@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return ctl->ready() && h.focusIsIn("profileName"); })) << h.focusedName().toStdString();
         ASSERT_EQ(h.item(u"profileName"_s)->property("buttonForm").toBool(), GetParam());
     }
-    void walk(const std::vector<Step>& steps) {
+    void walk(const std::vector<ProfileStep>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             h.press(steps[i].key);
             ASSERT_TRUE(waitUntil([&] { return h.focusIsIn(steps[i].focused); }, 1000))

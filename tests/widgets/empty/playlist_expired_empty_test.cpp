@@ -1,5 +1,5 @@
 #include "widgets/empty/PlaylistLineState.h"
-#include "features/common/UiContext.h"
+#include "widgets/common/UiContext.h"
 #include "state/health/PlaylistHealth.h"
 
 #include "state/StateTestUtil.h"

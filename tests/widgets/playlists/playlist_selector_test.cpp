@@ -1,7 +1,7 @@
 #include "widgets/icons/IconFont.h"
 #include "widgets/playlists/PlaylistLooks.h"
 #include "widgets/playlists/PlaylistSelectorState.h"
-#include "features/common/UiContext.h"
+#include "widgets/common/UiContext.h"
 #include "state/scope/Scopes.h"
 
 #include "state/StateTestUtil.h"

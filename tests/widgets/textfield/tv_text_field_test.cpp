@@ -12,7 +12,7 @@ using tarvo::test::QmlHarness;
 
 namespace {
 
-constexpr auto kPage = R"(import QtQuick
+constexpr auto kTextFieldPage = R"(import QtQuick
 import TarvoTV
 Item {
     id: page
@@ -50,7 +50,7 @@ protected:
         prefs = Preferences::inMemory();
         Preferences::setInstance(prefs.get());
         prefs->setValue(QStringLiteral("use_own_keyboard"), false);
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(kTextFieldPage)) << h.errors().toStdString();
     }
     void TearDown() override { Preferences::setInstance(nullptr); }
     QQuickItem* in(const char* field, const char* child) const {

@@ -35,7 +35,7 @@ FakeResponse png(const QImage& img) {
 }
 
 // A logo drawing: a coloured mark with detail, at `mark` inside a canvas of `canvas`.
-QImage logo(QSize canvas, QRect mark) {
+QImage tileLogo(QSize canvas, QRect mark) {
     QImage img(canvas, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -49,10 +49,10 @@ protected:
     void SetUp() override {
         ArtworkLoader::instance(tarvo::test::artworkCacheDir());
         ChannelLogoTileState::clearMemory();
-        server.route("/small.png", png(logo({48, 48}, {4, 4, 40, 40})));
-        server.route("/thin.png", png(logo({300, 31}, {10, 2, 280, 27})));
-        server.route("/good.png", png(logo({200, 100}, {0, 0, 200, 100})));
-        server.route("/wide.png", png(logo({800, 200}, {350, 60, 100, 80})));
+        server.route("/small.png", png(tileLogo({48, 48}, {4, 4, 40, 40})));
+        server.route("/thin.png", png(tileLogo({300, 31}, {10, 2, 280, 27})));
+        server.route("/good.png", png(tileLogo({200, 100}, {0, 0, 200, 100})));
+        server.route("/wide.png", png(tileLogo({800, 200}, {350, 60, 100, 80})));
     }
     void TearDown() override {
         ArtworkLoader::instance().network()->clearConnectionCache();
@@ -117,7 +117,7 @@ TEST_F(LogoTileTest, HugeLogoIsProbedAtTheDrawnWidthAndJudgedByItsPublishedSize)
 }
 
 TEST_F(LogoTileTest, PlaceholderAddressesAreNeverFetched) {
-    server.route("/img/noimage.png", png(logo({200, 100}, {0, 0, 200, 100})));
+    server.route("/img/noimage.png", png(tileLogo({200, 100}, {0, 0, 200, 100})));
     auto tile = probed(at("/img/noimage.png"));
     EXPECT_EQ(tile->mode(), QStringLiteral("fallback"));
     EXPECT_EQ(server.hits("/img/noimage.png"), 0);

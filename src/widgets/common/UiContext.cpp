@@ -1,4 +1,4 @@
-#include "features/common/UiContext.h"
+#include "widgets/common/UiContext.h"
 
 namespace tarvo::ui {
 
