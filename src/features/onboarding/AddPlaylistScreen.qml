@@ -40,15 +40,9 @@ FocusScope {
         revealSubmit()
     }
     // The message that appeared above may have pushed an already focused button out of view,
-    // and focus that does not move reveals nothing by itself.
-    function revealSubmit() { reveal(submitButton) }
-    function reveal(item) {
-        const top = form.y + item.mapToItem(form, 0, 0).y - 24
-        const bottom = top + item.height + 48
-        const maxY = Math.max(0, scroller.contentHeight - scroller.height)
-        if (bottom > scroller.contentY + scroller.height) scroller.contentY = Math.min(bottom - scroller.height, maxY)
-        else if (top < scroller.contentY) scroller.contentY = Math.max(0, top)
-    }
+    // and focus that does not move reveals nothing by itself. The focus kit's reveal measures the
+    // layout as it is now and takes over from a reveal still running toward an older layout.
+    function revealSubmit() { FocusKit.reveal(submitButton) }
 
     function insideTextInput() {
         for (const f of [nameField, serverField, userField, passwordField, m3uField, epgField])

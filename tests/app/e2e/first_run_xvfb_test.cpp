@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -208,7 +209,38 @@ TEST_F(FirstRun, AnM3uAddressFromTheNoticeToTheMainScaffold) {
     EXPECT_GT(server.hits("/list.m3u"), 0);
 }
 
-TEST_F(FirstRun, DemoModeIsReachableFromOnboarding) {
+// The same start in a window of the given size.
+class FirstRunSized : public FirstRun, public ::testing::WithParamInterface<QSize> {
+protected:
+    bool inWindow(const QString& name) const {
+        QQuickItem* i = item(name);
+        if (!i) return false;
+        const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        return r.top() >= 0 && r.bottom() <= window->height();
+    }
+    // Until `name` has stayed in one place for 150 ms (its scroll has finished).
+    bool placeSettles(const QString& name) const {
+        QRectF last;
+        QElapsedTimer still;
+        still.start();
+        return waitUntil(
+            [&] {
+                QQuickItem* i = item(name);
+                const QRectF now = i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF();
+                if (now != last) {
+                    last = now;
+                    still.restart();
+                }
+                return i && still.elapsed() >= 150;
+            },
+            5000);
+    }
+};
+
+// A refused save shows its message, the offer of the free features and the main button at once,
+// the focus on the button; one Up reaches the offer's button, which starts demo mode.
+TEST_P(FirstRunSized, DemoModeIsReachableFromOnboarding) {
+    window->resize(GetParam());
     FakeXtreamPanel panel;
     panel.setCredentials("viewer", "secret");
     panel.setAccountStatus("Expired");
@@ -220,14 +252,22 @@ TEST_F(FirstRun, DemoModeIsReachableFromOnboarding) {
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"freeFeaturesOffer"_s, 30'000)) << "no offer of the free features";
-    shot(u"7_expired_offer"_s);
-    ASSERT_TRUE(moveTo(u"exploreFree"_s, Qt::Key_Up, 1) || moveTo(u"exploreFree"_s, Qt::Key_Down, 4));
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"add-playlist-cta"_s); }, 5000)) << focusPath().toStdString();
+    ASSERT_TRUE(placeSettles(u"add-playlist-cta"_s));
+    for (const QString& name : {u"addPlaylistError"_s, u"freeFeaturesOffer"_s, u"add-playlist-cta"_s})
+        EXPECT_TRUE(inWindow(name)) << name.toStdString() << " is out of view";
+    shot(u"7_expired_offer_%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
+    press(Qt::Key_Up);
+    ASSERT_TRUE(focusIn(u"exploreFree"_s)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"mainScaffold"_s, 30'000));
     ASSERT_NE(cells(), nullptr);
     EXPECT_TRUE(cells()->read(state::demoModeProvider));
-    shot(u"8_demo_scaffold"_s);
+    shot(u"8_demo_scaffold_%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, FirstRunSized, ::testing::Values(QSize(1280, 720), QSize(1920, 1080)),
+                         [](const auto& info) { return std::to_string(info.param.width()); });
 
 // Every control of the form in turn, down and back up, in the window the program really opens
 // (a desktop, where the fields are plain inputs); typed text lands in the focused field and
