@@ -253,7 +253,7 @@ TEST_F(StartCase, TheLoginAskedForAgainMirrorsRightToLeft) {
     QQuickItem* words = nullptr;
     for (QQuickItem* i : prompt->findChildren<QQuickItem*>()) {
         if (i->property("name").toString() == u"vpn_key"_s) mark = i;
-        if (i->property("text").toString().contains(u"“Home”"_s)) words = i;
+        if (i->property("text").toString().contains(u"Home"_s)) words = i;
     }
     ASSERT_TRUE(mark && words);
     EXPECT_GT(mark->mapToScene(QPointF(0, 0)).x(), words->mapToScene(QPointF(0, 0)).x());
