@@ -20,9 +20,13 @@ namespace {
 // The same resource folder AppStrings reads its tables from.
 QString resourcePath(const QString& code) { return QStringLiteral(":/tarvo/i18n/lang/") + code + QStringLiteral(".json"); }
 
+// The languages whose tables translate every English key.
+const QStringList kCompleteLanguages = {QStringLiteral("ko")};
+
 // How many of the English keys each language translates. A translated table is the first that
 // many keys of the English table, in its order.
-int expectedCount(const QString& code) {
+int expectedCount(const QString& code, int englishCount) {
+    if (kCompleteLanguages.contains(code)) return englishCount;
     if (code == u"es") return 909;
     if (code == u"fr" || code == u"ro" || code == u"ru" || code == u"el") return 897;
     return 898;
@@ -134,7 +138,7 @@ TEST_P(LanguageTable, CoversItsShareOfTheEnglishKeysWithEveryPlaceholder) {
     ASSERT_GT(englishTable().entries.size(), 1000u);
 
     const OrderedTable table = readResource(code);
-    const auto found = problems(table, englishTable(), expectedCount(code));
+    const auto found = problems(table, englishTable(), expectedCount(code, int(englishTable().entries.size())));
     for (const auto& p : found) ADD_FAILURE() << code.toStdString() << ": " << p;
 
     // The lookup reads the same file: every text comes back for this language.
