@@ -21,7 +21,8 @@ namespace {
 QString resourcePath(const QString& code) { return QStringLiteral(":/tarvo/i18n/lang/") + code + QStringLiteral(".json"); }
 
 // The languages whose tables translate every English key.
-const QStringList kCompleteLanguages = {QStringLiteral("ko"), QStringLiteral("nl"), QStringLiteral("pl")};
+const QStringList kCompleteLanguages = {QStringLiteral("ko"), QStringLiteral("nl"), QStringLiteral("pl"),
+                                        QStringLiteral("pt")};
 
 // How many of the English keys each language translates. A translated table is the first that
 // many keys of the English table, in its order.
