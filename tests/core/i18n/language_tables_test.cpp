@@ -23,7 +23,8 @@ QString resourcePath(const QString& code) { return QStringLiteral(":/tarvo/i18n/
 // The languages whose tables translate every English key.
 const QStringList kCompleteLanguages = {QStringLiteral("ko"), QStringLiteral("nl"), QStringLiteral("pl"),
                                         QStringLiteral("pt"), QStringLiteral("ro"), QStringLiteral("ru"),
-                                        QStringLiteral("sv"), QStringLiteral("th"), QStringLiteral("tr")};
+                                        QStringLiteral("sv"), QStringLiteral("th"), QStringLiteral("tr"),
+                                        QStringLiteral("uk")};
 
 // How many of the English keys each language translates. A translated table is the first that
 // many keys of the English table, in its order.
