@@ -24,7 +24,8 @@ QString resourcePath(const QString& code) { return QStringLiteral(":/tarvo/i18n/
 const QStringList kCompleteLanguages = {QStringLiteral("ko"), QStringLiteral("nl"), QStringLiteral("pl"),
                                         QStringLiteral("pt"), QStringLiteral("ro"), QStringLiteral("ru"),
                                         QStringLiteral("sv"), QStringLiteral("th"), QStringLiteral("tr"),
-                                        QStringLiteral("uk"), QStringLiteral("ur"), QStringLiteral("vi")};
+                                        QStringLiteral("uk"), QStringLiteral("ur"), QStringLiteral("vi"),
+                                        QStringLiteral("zh")};
 
 // How many of the English keys each language translates. A translated table is the first that
 // many keys of the English table, in its order.
