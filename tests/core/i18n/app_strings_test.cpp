@@ -55,9 +55,9 @@ const LookupCase kLookups[] = {
     {"ObsoleteHebrewCode", "iw", "home", "בית"},
     {"ObsoleteIndonesianCode", "in", "home", "Beranda"},
     {"RegionalLocaleName", "es_MX", "home", "Inicio"},
-    // Korean covers the first 898 English keys; a later key falls back to English.
-    {"KeyOutsideTheLanguageShareReadsEnglish", "ko", "bulk_hide_body_pc",
-     "They will be hidden on this device and on every TV linked to it. You can bring them back from this same screen."},
+    // Korean translates every English key, the late PC wording included.
+    {"LateKeyReadsFromTheLanguageFile", "ko", "bulk_hide_body_pc",
+     "이 기기와 연결된 모든 TV에서 숨겨집니다. 이 화면에서 다시 표시할 수 있습니다."},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Lookup, ::testing::ValuesIn(kLookups),
                          [](const auto& info) { return std::string(info.param.name); });
