@@ -44,6 +44,13 @@ protected:
         starting.reset();
         services.reset();
     }
+    // Types a line's name, server address and login into the add-playlist form's Xtream fields.
+    void fillXtreamForm(const QString& name, const QString& server, const QString& user, const QString& password) {
+        typeInto(QStringLiteral("fieldName"), name);
+        typeInto(QStringLiteral("fieldServer"), server);
+        typeInto(QStringLiteral("fieldUsername"), user);
+        typeInto(QStringLiteral("fieldPassword"), password);
+    }
     [[nodiscard]] state::Container* cells() const {
         return services && services->root() ? services->root()->container() : nullptr;
     }

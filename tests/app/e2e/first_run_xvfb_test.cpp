@@ -90,10 +90,7 @@ TEST_F(FirstRun, AnXtreamPlaylistFromTheNoticeToTheMainScaffold) {
     FakeXtreamPanel panel;
     panel.setCredentials("viewer", "se cret ");
     passTheNotice();
-    typeInto(u"fieldName"_s, u"Home"_s);
-    typeInto(u"fieldServer"_s, panel.base());
-    typeInto(u"fieldUsername"_s, u"viewer"_s);
-    typeInto(u"fieldPassword"_s, u"se cret "_s);
+    fillXtreamForm(u"Home"_s, panel.base(), u"viewer"_s, u"se cret "_s);
     EXPECT_EQ(fieldText("password"), u"se cret "_s);
     shot(u"3_xtream_filled"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
@@ -169,10 +166,7 @@ TEST_P(FirstRunSized, DemoModeIsReachableFromOnboarding) {
     panel.setCredentials("viewer", "secret");
     panel.setAccountStatus("Expired");
     passTheNotice();
-    typeInto(u"fieldName"_s, u"Old"_s);
-    typeInto(u"fieldServer"_s, panel.base());
-    typeInto(u"fieldUsername"_s, u"viewer"_s);
-    typeInto(u"fieldPassword"_s, u"secret"_s);
+    fillXtreamForm(u"Old"_s, panel.base(), u"viewer"_s, u"secret"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"freeFeaturesOffer"_s, 30'000)) << "no offer of the free features";
@@ -252,10 +246,7 @@ TEST_F(FirstRun, RightToLeftTheTopBarsTabsAreDrawnMirroredAndReachable) {
     FakeXtreamPanel panel;
     panel.setCredentials("viewer", "secret");
     passTheNotice();
-    typeInto(u"fieldName"_s, u"Home"_s);
-    typeInto(u"fieldServer"_s, panel.base());
-    typeInto(u"fieldUsername"_s, u"viewer"_s);
-    typeInto(u"fieldPassword"_s, u"secret"_s);
+    fillXtreamForm(u"Home"_s, panel.base(), u"viewer"_s, u"secret"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"navTab0"_s, 30'000)) << "the main scaffold's bar never showed";

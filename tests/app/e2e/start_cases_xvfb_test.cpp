@@ -75,10 +75,7 @@ TEST_F(StartCase, WithoutAKeyringAPlaylistIsAddedAndItsLoginAskedForAgainAtTheNe
     start();
     passTheNotice();
     ASSERT_TRUE(shows(u"onboardingAddPlaylist"_s));
-    typeInto(u"fieldName"_s, u"Home"_s);
-    typeInto(u"fieldServer"_s, panel.base());
-    typeInto(u"fieldUsername"_s, u"viewer"_s);
-    typeInto(u"fieldPassword"_s, u"secret"_s);
+    fillXtreamForm(u"Home"_s, panel.base(), u"viewer"_s, u"secret"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"mainScaffold"_s, 30'000));
