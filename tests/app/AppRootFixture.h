@@ -4,13 +4,14 @@
 // profile folder of its own, a keyring of the test's, an Xtream panel on loopback and a local
 // stand-in for the maker's service.
 
+#include "app/TestProfile.h"
+#include "app/WindowDriver.h"
 #include "app/startup/AppRoot.h"
 #include "app/startup/StartupFakes.h"
 #include "core/DesktopExit.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "core/ServiceAddress.h"
-#include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "state/app/RepositoryCells.h"
@@ -30,19 +31,13 @@ namespace tarvo::test {
 
 using namespace Qt::StringLiterals;
 
-class AppRootFixture : public ::testing::Test {
+class AppRootFixture : public ::testing::Test, protected WindowDriver {
 protected:
+    AppRootFixture() { drive.sameWindowOnly = false; }
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
-        qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
+        ASSERT_TRUE(pointHomeInto(home));
         DesktopExit::reset();
-        // The language holder lives for the process and keeps the store it first saw.
-        static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
-        Preferences::setInstance(localePrefs.get());
-        (void)i18n::LocaleController::instance();
+        pinLanguageStore();
         Preferences::setInstance(prefs.get());
         prefs->setValue(u"seen_disclaimer_v1"_s, true);
         SerialSecureStorage::setDefaultBackend(keyring);
@@ -71,13 +66,6 @@ protected:
         (void)await(repo->addXtream(u"Home"_s, panel.base(), u"viewer"_s, u"secret"_s));
         ASSERT_TRUE(waitUntil([&] { return shown(u"mainScaffold"_s); }, 20'000)) << "the gate never moved on";
     }
-    [[nodiscard]] QQuickItem* item(const QString& name) const {
-        for (QQuickItem* i : window->findChildren<QQuickItem*>(name))
-            if (i->isVisible())
-                return i;
-        return nullptr;
-    }
-    [[nodiscard]] bool shown(const QString& name) const { return item(name) != nullptr; }
     // The badge text of a bar button ("" without a badge).
     [[nodiscard]] QString badgeOf(const QString& button) const {
         QQuickItem* b = item(button);
@@ -95,7 +83,6 @@ protected:
     FakeXtreamPanel panel;
     FakeHttpServer service;
     std::unique_ptr<app::AppRoot> root;
-    QQuickWindow* window{nullptr};
 };
 
 } // namespace tarvo::test

@@ -1,11 +1,9 @@
 // A first start in a real window, from an empty profile folder, driven only by key presses:
 // the first-run notice, onboarding with a playlist added against a loopback provider, and the
 // page that follows the gate. Each screen on the way is saved as a picture.
-#include "app/MainWindowSuite.h"
-#include "app/startup/AppRoot.h"
-#include "app/startup/DesktopStartup.h"
+#include "app/ProgramWindow.h"
+#include "app/TestProfile.h"
 #include "app/startup/StartupFakes.h"
-#include "app/startup/StartupSequence.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "data/repositories/PlaylistRepository.h"
@@ -20,14 +18,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <functional>
-#include <iostream>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -37,103 +30,39 @@ namespace {
 
 // One start of the program as its entry point makes it, on a profile folder of its own and a
 // keyring of the test's (the desktop's own is not there headless).
-class FirstRun : public ::testing::Test {
+class FirstRun : public ::testing::Test, protected ProgramWindow {
 protected:
+    FirstRun() {
+        drive.shotPrefix = u"first_run_"_s;
+        drive.clickWait = 150;
+        drive.shotWait = 250;
+        drive.walkItemTree = true;
+        drive.typeIntoInputsOnly = true; // on a desktop the fields are plain inputs
+    }
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
-        ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
-        qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
+        ASSERT_TRUE(pointHomeInto(home));
+        pinLanguageStore();
         prefs = std::make_unique<Preferences>(Preferences::defaultFilePath());
         ASSERT_TRUE(prefs->stringValue(u"tarvo_theme_id"_s).isEmpty());
         Preferences::setInstance(prefs.get());
         SerialSecureStorage::setDefaultBackend(keyring);
-
-        sequence = std::make_unique<app::StartupSequence>(*services);
-        starting = std::make_unique<QCoro::Task<>>(sequence->run());
-        ASSERT_TRUE(waitUntil([&] { return services->root() && services->root()->engine(); }, 20'000));
-        const auto roots = services->root()->engine()->rootObjects();
-        ASSERT_FALSE(roots.isEmpty());
-        window = qobject_cast<QQuickWindow*>(roots.constFirst());
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(waitUntil([&] { return window->isExposed() && window->isActive(); }, 10'000));
+        start();
     }
     void TearDown() override {
-        sequence.reset();
-        starting.reset();
-        services.reset();
+        stop();
         SerialSecureStorage::setDefaultBackend(nullptr);
         Preferences::setInstance(nullptr);
     }
 
-    QQuickItem* item(const QString& name) const {
-        const auto all = window->findChildren<QQuickItem*>(name);
-        for (QQuickItem* i : all)
-            if (i->window() == window && i->isVisible()) return i;
-        // Delegates (the bar's tabs) hang in the item tree only.
-        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* node) -> QQuickItem* {
-            for (QQuickItem* child : node->childItems()) {
-                if (child->objectName() == name && child->isVisible()) return child;
-                if (QQuickItem* hit = walk(child)) return hit;
-            }
-            return nullptr;
-        };
-        return walk(window->contentItem());
-    }
-    bool shows(const QString& name, int ms = 20'000) const {
-        return waitUntil([&] { return item(name) != nullptr; }, ms);
-    }
-    bool focusIn(const QString& name) const {
-        QQuickItem* target = item(name);
-        QQuickItem* f = window->activeFocusItem();
-        return target && f && (f == target || target->isAncestorOf(f));
-    }
-    static void settle(int ms) {
-        QTest::qWait(ms);
-    }
-    void press(int key) {
-        QTest::keyClick(window, Qt::Key(key));
-        settle(60);
-    }
-    bool moveTo(const QString& name, int key = Qt::Key_Down, int limit = 14) {
-        for (int i = 0; i < limit && !focusIn(name); ++i) {
-            press(key);
-            if (qEnvironmentVariableIsSet("E2E_TRACE")) qInfo() << "at" << focusPath();
-        }
-        if (!focusIn(name)) std::cerr << "focus is at " << focusPath().toStdString() << std::endl;
-        return focusIn(name);
-    }
-    // The object names from the focused item up to the window, for a failure message.
-    QString focusPath() const {
-        QStringList names;
-        for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
-            if (!i->objectName().isEmpty()) names << i->objectName();
-        return names.join(u" < "_s);
-    }
-    // On a desktop the fields are plain inputs: focus one with the arrows and type into it.
-    void typeInto(const QString& field, const QString& text) {
-        ASSERT_TRUE(moveTo(field)) << field.toStdString() << " never took the focus";
-        QQuickItem* f = window->activeFocusItem();
-        ASSERT_TRUE(f && f->inherits("QQuickTextInput")) << field.toStdString() << " is not an editable input";
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        settle(60);
-    }
     QString fieldText(const char* field) const {
         auto* ctl = window->findChild<ui::AddPlaylistController*>(u"addPlaylistController"_s);
         auto* model = ctl ? ctl->property(field).value<ui::TextController*>() : nullptr;
         return model ? model->text() : u"<no field>"_s;
     }
-    void shot(const QString& name) {
-        settle(250);
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(screenshotDir() + u"/first_run_"_s + name + u".png"_s)) << name.toStdString();
-        // The screen is drawn, and the control that holds the keys is drawn whole inside the window.
+    // The screen is drawn, and the control that holds the keys is drawn whole inside the window.
+    void checkShot(const QImage& image, const QString& name) override {
         EXPECT_TRUE(notUniform(image)) << name.toStdString();
         QQuickItem* focused = window->activeFocusItem();
         ASSERT_NE(focused, nullptr) << name.toStdString();
@@ -151,25 +80,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return focusIn(u"sourceXtream"_s); }, 5000));
         shot(u"2_onboarding"_s);
     }
-    state::Container* cells() const { return services && services->root() ? services->root()->container() : nullptr; }
 
     QTemporaryDir home;
     std::unique_ptr<Preferences> prefs;
     std::shared_ptr<FakeSecureBackend> keyring = std::make_shared<FakeSecureBackend>();
-    std::unique_ptr<app::DesktopStartup> services = std::make_unique<app::DesktopStartup>();
-    std::unique_ptr<app::StartupSequence> sequence;
-    std::unique_ptr<QCoro::Task<>> starting;
-    QQuickWindow* window{nullptr};
 };
 
 TEST_F(FirstRun, AnXtreamPlaylistFromTheNoticeToTheMainScaffold) {
     FakeXtreamPanel panel;
     panel.setCredentials("viewer", "se cret ");
     passTheNotice();
-    typeInto(u"fieldName"_s, u"Home"_s);
-    typeInto(u"fieldServer"_s, panel.base());
-    typeInto(u"fieldUsername"_s, u"viewer"_s);
-    typeInto(u"fieldPassword"_s, u"se cret "_s);
+    fillXtreamForm(u"Home"_s, panel.base(), u"viewer"_s, u"se cret "_s);
     EXPECT_EQ(fieldText("password"), u"se cret "_s);
     shot(u"3_xtream_filled"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
@@ -245,10 +166,7 @@ TEST_P(FirstRunSized, DemoModeIsReachableFromOnboarding) {
     panel.setCredentials("viewer", "secret");
     panel.setAccountStatus("Expired");
     passTheNotice();
-    typeInto(u"fieldName"_s, u"Old"_s);
-    typeInto(u"fieldServer"_s, panel.base());
-    typeInto(u"fieldUsername"_s, u"viewer"_s);
-    typeInto(u"fieldPassword"_s, u"secret"_s);
+    fillXtreamForm(u"Old"_s, panel.base(), u"viewer"_s, u"secret"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"freeFeaturesOffer"_s, 30'000)) << "no offer of the free features";
@@ -328,10 +246,7 @@ TEST_F(FirstRun, RightToLeftTheTopBarsTabsAreDrawnMirroredAndReachable) {
     FakeXtreamPanel panel;
     panel.setCredentials("viewer", "secret");
     passTheNotice();
-    typeInto(u"fieldName"_s, u"Home"_s);
-    typeInto(u"fieldServer"_s, panel.base());
-    typeInto(u"fieldUsername"_s, u"viewer"_s);
-    typeInto(u"fieldPassword"_s, u"secret"_s);
+    fillXtreamForm(u"Home"_s, panel.base(), u"viewer"_s, u"secret"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"navTab0"_s, 30'000)) << "the main scaffold's bar never showed";
@@ -360,9 +275,7 @@ TEST_F(FirstRun, RightToLeftTheTopBarsTabsAreDrawnMirroredAndReachable) {
         EXPECT_TRUE(focusIn(u"navTab1"_s)) << focusPath().toStdString();
         QQuickItem* movies = item(u"navTab2"_s);
         ASSERT_TRUE(movies);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          movies->mapToScene(QPointF(movies->width() / 2, movies->height() / 2)).toPoint());
-        settle(150);
+        click(movies);
         EXPECT_TRUE(focusIn(u"navTab2"_s)) << "the clicked tab takes the keys: " << focusPath().toStdString();
         EXPECT_TRUE(item(u"tabPage2"_s)) << "Movies is shown";
         shot(u"10_rtl_scaffold_%1x%2"_s.arg(size.width()).arg(size.height()));

@@ -2,11 +2,9 @@
 // the test's own: with no keyring (a playlist added, then asked for again at the next start), with
 // the demo option, and as a second copy beside a running one. Driven by keys and by the mouse;
 // each screen is saved as a picture at 1920×1080 and 1280×720.
-#include "app/MainWindowSuite.h"
-#include "app/startup/AppRoot.h"
-#include "app/startup/DesktopStartup.h"
+#include "app/ProgramWindow.h"
+#include "app/TestProfile.h"
 #include "app/startup/StartupFakes.h"
-#include "app/startup/StartupSequence.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "core/i18n/LocaleController.h"
@@ -21,13 +19,11 @@
 
 #include <QGuiApplication>
 #include <QProcess>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <iostream>
+#include <optional>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -35,120 +31,41 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class StartCase : public ::testing::Test {
+class StartCase : public ::testing::Test, protected ProgramWindow {
 protected:
+    StartCase() { drive.shotPrefix = u"start_"_s; }
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
-        ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
-        qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
-        // The program's own names, so this start and a copy of the program share one profile.
-        savedNames = {QCoreApplication::applicationName(), QCoreApplication::organizationName()};
-        QCoreApplication::setApplicationName(u"TarvoTV"_s);
-        QCoreApplication::setOrganizationName(u"TarvoTV"_s);
-        // The language lookup lives for the whole process: give it a store that does too.
-        static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
-        Preferences::setInstance(localePrefs.get());
-        (void)i18n::LocaleController::instance();
+        ASSERT_TRUE(pointHomeInto(home));
+        names.emplace();
+        pinLanguageStore();
         prefs = std::make_unique<Preferences>(Preferences::defaultFilePath());
         Preferences::setInstance(prefs.get());
         SerialSecureStorage::setDefaultBackend(keyring);
         PlaylistRepository::forgetLoginsOfThisRun();
     }
     void TearDown() override {
-        sequence.reset();
-        starting.reset();
-        services.reset();
+        stop();
         PlaylistRepository::forgetLoginsOfThisRun();
         SerialSecureStorage::setDefaultBackend(nullptr);
         Preferences::setInstance(nullptr);
-        if (!savedNames.isEmpty()) {
-            QCoreApplication::setApplicationName(savedNames[0]);
-            QCoreApplication::setOrganizationName(savedNames[1]);
-        }
+        names.reset();
     }
-
-    void start(app::LaunchOptions options = {}) {
-        services = std::make_unique<app::DesktopStartup>(options);
-        sequence = std::make_unique<app::StartupSequence>(*services);
-        starting = std::make_unique<QCoro::Task<>>(sequence->run());
-        ASSERT_TRUE(waitUntil([&] { return services->root() && services->root()->engine(); }, 20'000));
-        findWindow();
-    }
-    void findWindow() {
-        window = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            const auto roots = services->root()->engine() ? services->root()->engine()->rootObjects() : QList<QObject*>();
-            window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.constFirst());
-            return window != nullptr;
-        }, 20'000));
-        window->requestActivate();
-        ASSERT_TRUE(waitUntil([&] { return window->isExposed() && window->isActive(); }, 10'000));
-    }
-    QQuickItem* item(const QString& name) const {
-        const auto all = window->findChildren<QQuickItem*>(name);
-        for (QQuickItem* i : all)
-            if (i->window() == window && i->isVisible()) return i;
-        return nullptr;
-    }
-    bool shows(const QString& name, int ms = 20'000) const {
-        return waitUntil([&] { return item(name) != nullptr; }, ms);
-    }
-    bool focusIn(const QString& name) const {
-        QQuickItem* target = item(name);
-        QQuickItem* f = window->activeFocusItem();
-        return target && f && (f == target || target->isAncestorOf(f));
-    }
-    void press(int key) {
-        QTest::keyClick(window, Qt::Key(key));
-        QTest::qWait(60);
-    }
-    void click(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        QTest::qWait(100);
-    }
-    bool moveTo(const QString& name, int key = Qt::Key_Down, int limit = 14) {
-        for (int i = 0; i < limit && !focusIn(name); ++i) press(key);
-        return focusIn(name);
-    }
-    void typeInto(const QString& field, const QString& text) {
-        ASSERT_TRUE(moveTo(field)) << field.toStdString() << " never took the focus";
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::qWait(60);
-    }
-    // The window at both sizes; the picture must show more than the background.
-    void shots(const QString& name) {
-        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
-            window->resize(size);
-            QTest::qWait(300);
-            const QImage image = window->grabWindow();
-            ASSERT_FALSE(image.isNull());
-            EXPECT_GT(inkPixels(image, window->contentItem(), window->color()), 500) << name.toStdString();
-            EXPECT_TRUE(image.save(screenshotDir() + u"/start_"_s + name + u"_"_s + QString::number(size.width()) +
-                                   u".png"_s));
-        }
+    // Every picture shows more than the background.
+    void checkShot(const QImage& image, const QString& name) override {
+        EXPECT_GT(inkPixels(image, window->contentItem(), window->color()), 500) << name.toStdString();
     }
     void passTheNotice() {
         ASSERT_TRUE(shows(u"disclaimerAcknowledge"_s));
         press(Qt::Key_Return);
     }
-    state::Container* cells() const { return services && services->root() ? services->root()->container() : nullptr; }
 
     QTemporaryDir home;
-    QStringList savedNames;
+    // The program's own names, so this start and a copy of the program share one profile.
+    std::optional<ProgramNames> names;
     std::unique_ptr<Preferences> prefs;
     std::shared_ptr<FakeSecureBackend> keyring = std::make_shared<FakeSecureBackend>();
-    std::unique_ptr<app::DesktopStartup> services;
-    std::unique_ptr<app::StartupSequence> sequence;
-    std::unique_ptr<QCoro::Task<>> starting;
-    QQuickWindow* window{nullptr};
 };
 
 TEST_F(StartCase, WithoutAKeyringAPlaylistIsAddedAndItsLoginAskedForAgainAtTheNextStart) {
@@ -158,10 +75,7 @@ TEST_F(StartCase, WithoutAKeyringAPlaylistIsAddedAndItsLoginAskedForAgainAtTheNe
     start();
     passTheNotice();
     ASSERT_TRUE(shows(u"onboardingAddPlaylist"_s));
-    typeInto(u"fieldName"_s, u"Home"_s);
-    typeInto(u"fieldServer"_s, panel.base());
-    typeInto(u"fieldUsername"_s, u"viewer"_s);
-    typeInto(u"fieldPassword"_s, u"secret"_s);
+    fillXtreamForm(u"Home"_s, panel.base(), u"viewer"_s, u"secret"_s);
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"mainScaffold"_s, 30'000));

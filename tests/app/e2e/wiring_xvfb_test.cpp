@@ -20,6 +20,12 @@ namespace {
 
 class WiringOnScreen : public AppRootFixture {
 protected:
+    WiringOnScreen() {
+        drive.shotPrefix = u"wiring_"_s;
+        drive.keyWait = 80;
+        drive.clickWait = 120;
+        drive.shotWait = 400;
+    }
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
@@ -27,8 +33,7 @@ protected:
     }
     void show() {
         start();
-        window->requestActivate();
-        ASSERT_TRUE(waitUntil([&] { return window->isExposed() && window->isActive(); }, 10'000));
+        activate();
     }
     [[nodiscard]] QQuickItem* inside(const QString& parent, const QString& name) const {
         QQuickItem* p = item(parent);
@@ -38,37 +43,6 @@ protected:
             if (i->isVisible())
                 return i;
         return nullptr;
-    }
-    [[nodiscard]] bool focused(QQuickItem* target) const {
-        QQuickItem* f = window->activeFocusItem();
-        return target && f && (f == target || target->isAncestorOf(f));
-    }
-    void press(int key) {
-        QTest::keyClick(window, Qt::Key(key));
-        QTest::qWait(80);
-    }
-    void click(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        QTest::qWait(120);
-    }
-    // The window at both sizes (it returns to 1280x720).
-    void shots(const QString& name) {
-        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
-            window->resize(size);
-            QTest::qWait(400);
-            const QImage image = window->grabWindow();
-            ASSERT_FALSE(image.isNull());
-            EXPECT_TRUE(image.save(screenshotDir() + u"/wiring_"_s + name + u"_"_s + QString::number(size.width()) +
-                                   u".png"_s));
-        }
-    }
-    // Moves the focus with one key until `target` holds it.
-    bool walkTo(QQuickItem* target, int key, int limit = 14) {
-        for (int i = 0; i < limit && !focused(target); ++i)
-            press(key);
-        return focused(target);
     }
 };
 
@@ -87,7 +61,7 @@ TEST_F(WiringOnScreen, TheExpiryNoticeByKeysAndByMouse) {
     ASSERT_TRUE(waitUntil([&] { return focused(confirm); }, 3'000)) << "the notice's main button takes the focus";
     shots(u"expiry_notice"_s);
     QQuickItem* later = inside(u"expiryOverlay"_s, u"overlayLater"_s);
-    ASSERT_TRUE(walkTo(later, Qt::Key_Left, 3));
+    ASSERT_TRUE(moveTo(later, Qt::Key_Left, 3));
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"expiryOverlay"_s); }, 3'000)) << "Later left the notice up";
 
@@ -115,7 +89,7 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     ASSERT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"3"_s; }, 10'000))
         << badgeOf(u"navNotifications"_s).toStdString();
     QQuickItem* bell = item(u"navNotifications"_s);
-    ASSERT_TRUE(walkTo(bell, Qt::Key_Right)) << "the bell is not on the bar's key path";
+    ASSERT_TRUE(moveTo(bell, Qt::Key_Right)) << "the bell is not on the bar's key path";
     shots(u"bell_focused"_s);
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 3'000));

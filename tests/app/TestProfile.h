@@ -1,0 +1,57 @@
+#pragma once
+
+// The process-wide state a test of the whole program sets up before it starts one: a profile
+// folder of its own, the store the language holder keeps, and (for a test that starts a second
+// copy of the program) the program's own names.
+
+#include "core/Preferences.h"
+#include "core/i18n/LocaleController.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tarvo::test {
+
+// HOME and the XDG data, config and cache folders point into `dir`; false if `dir` is not there.
+[[nodiscard]] inline bool pointHomeInto(const QTemporaryDir& dir) {
+    if (!dir.isValid()) return false;
+    qputenv("HOME", dir.path().toUtf8());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
+    return true;
+}
+
+// The language holder lives for the process and keeps the store it first saw: it is made here on
+// a store that lives as long. Call before setting the test's own store.
+inline void pinLanguageStore() {
+    static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
+    Preferences::setInstance(localePrefs.get());
+    (void)i18n::LocaleController::instance();
+}
+
+// While it lives, the application and organisation names are the program's own, so a start in
+// the test and a copy of the program share one profile; the names before come back after.
+class ProgramNames {
+public:
+    ProgramNames()
+        : m_application(QCoreApplication::applicationName()), m_organisation(QCoreApplication::organizationName()) {
+        QCoreApplication::setApplicationName(QStringLiteral("TarvoTV"));
+        QCoreApplication::setOrganizationName(QStringLiteral("TarvoTV"));
+    }
+    ~ProgramNames() {
+        QCoreApplication::setApplicationName(m_application);
+        QCoreApplication::setOrganizationName(m_organisation);
+    }
+    ProgramNames(const ProgramNames&) = delete;
+    ProgramNames& operator=(const ProgramNames&) = delete;
+
+private:
+    QString m_application;
+    QString m_organisation;
+};
+
+} // namespace tarvo::test
