@@ -7,7 +7,7 @@
 #include "app/TestProfile.h"
 #include "app/WindowDriver.h"
 #include "app/startup/AppRoot.h"
-#include "app/startup/StartupFakes.h"
+#include "fakes/FakeSecureBackend.h"
 #include "core/DesktopExit.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"

@@ -3,7 +3,7 @@
 // page that follows the gate. Each screen on the way is saved as a picture.
 #include "app/ProgramWindow.h"
 #include "app/TestProfile.h"
-#include "app/startup/StartupFakes.h"
+#include "fakes/FakeSecureBackend.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "data/repositories/PlaylistRepository.h"

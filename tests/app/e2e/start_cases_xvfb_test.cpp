@@ -4,7 +4,7 @@
 // each screen is saved as a picture at 1920×1080 and 1280×720.
 #include "app/ProgramWindow.h"
 #include "app/TestProfile.h"
-#include "app/startup/StartupFakes.h"
+#include "fakes/FakeSecureBackend.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "core/i18n/LocaleController.h"

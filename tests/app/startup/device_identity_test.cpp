@@ -1,6 +1,6 @@
 #include "DeviceIdentity.h"
 #include "KeyringChoice.h"
-#include "StartupFakes.h"
+#include "fakes/FakeSecureBackend.h"
 
 #include "core/AsyncWait.h"
 #include "support/Async.h"

@@ -3,7 +3,7 @@
 // playlist asks for its login again through the edit screen before it loads. Driven through the
 // root gate's real screens over the real repositories, against a loopback panel.
 #include "RootGateModel.h"
-#include "StartupFakes.h"
+#include "fakes/FakeSecureBackend.h"
 #include "StartupTask.h"
 
 #include "core/Preferences.h"

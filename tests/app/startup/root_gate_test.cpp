@@ -1,7 +1,7 @@
 #include "RootGateModel.h"
 #include "StartupTask.h"
 #include "MainProfile.h"
-#include "StartupFakes.h"
+#include "fakes/FakeSecureBackend.h"
 
 #include "core/Preferences.h"
 #include "core/theme/TarvoPalette.h"

@@ -1,6 +1,6 @@
 #include "state/app/RepositoryCells.h"
 
-#include "app/startup/StartupFakes.h"
+#include "fakes/FakeSecureBackend.h"
 #include "core/AwaitThrowing.h"
 #include "core/DesktopExit.h"
 #include "core/Preferences.h"
