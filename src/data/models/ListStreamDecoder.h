@@ -43,6 +43,8 @@ public:
     void finish();
     // Back to an answer not yet begun (a retried request); results are the front's to clear.
     void restart();
+    // How bytes that are not UTF-8 are read; set before the first byte is fed.
+    void setInvalidUtf8(InvalidUtf8 invalid) { m_invalid = invalid; }
 
     // Bytes fed since the start.
     [[nodiscard]] qint64 fedBytes() const { return m_fed; }
