@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace tarvo::json {
 
 namespace {
@@ -15,6 +19,29 @@ constexpr bool isBlank(char c)
 constexpr bool endsScalar(char c)
 {
     return isBlank(c) || c == ',' || c == ']' || c == '}' || c == '[' || c == '{' || c == '"';
+}
+
+// The first '"' or '\\' in [p, end), or end; eight bytes at a time, since items are mostly text.
+const char* findQuoteOrEscape(const char* p, const char* const end)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    // The lowest flagged byte of a word is always one that is zero.
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    while (end - p >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t hits = zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
+        if (hits != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + (std::countr_zero(hits) >> 3);
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && *p != '"' && *p != '\\')
+        ++p;
+    return p;
 }
 
 void latin1ToUtf8(const std::string& in, std::string& out)
@@ -188,8 +215,7 @@ void ListStreamCore::feed(QByteArrayView chunk)
                             ++p;
                             continue;
                         }
-                        while (p < end && *p != '"' && *p != '\\')
-                            ++p;
+                        p = findQuoteOrEscape(p, end);
                         if (p == end)
                             break;
                         if (*p == '\\') {

@@ -183,7 +183,7 @@ std::vector<std::pair<std::string, std::function<QList<QString>(const QByteArray
             std::mt19937 random(seed);
             std::vector<qsizetype> cuts;
             for (qsizetype at = 0; json.size() > 1;) {
-                at += 1 + qsizetype(random() % 5);
+                at += 1 + qsizetype(random() % (seed % 2 ? 5 : 40));
                 if (at >= json.size()) break;
                 cuts.push_back(at);
             }
@@ -208,6 +208,8 @@ TEST(JsonReaders, StreamedListReadsLikeTheWholeTreeAndRefusesBrokenAnswers)
         {R"([{"id": "a,]}"}, {"id": "b\"]"}])", {"a,]}", "b\"]"}},
         {R"([{"id": "\u00e9t\u00e9"}])", {QString::fromUtf8("\xc3\xa9t\xc3\xa9")}},
         {R"(["a\\", -1.5e3,true,false,{"id":"z\\"}])", {"z\\"}},
+        {R"([{"id": "0123456789 \"quoted]}\" and a long tail \\", "more": "{[{[ 0123456789abcdef"}, {"id": "b"}])",
+         {R"(0123456789 "quoted]}" and a long tail \)", "b"}},
         {"[{\"id\": \"\xc3\xa9\"}]", {QString::fromUtf8("\xc3\xa9")}},
     };
     const char* const broken[] = {
