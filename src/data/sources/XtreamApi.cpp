@@ -289,6 +289,12 @@ struct BodyPump {
     bool active{false};
     bool queued{false};
     bool stopped{false};
+    qint64 taken{0};
+
+    void take(const QByteArray& piece) {
+        taken += piece.size();
+        if (!piece.isEmpty()) sink->take(piece);
+    }
 
     void start() {
         if (started || stopped || !reply) return;
@@ -304,8 +310,7 @@ struct BodyPump {
 
 void pumpSlice(const std::shared_ptr<BodyPump>& pump) {
     if (pump->stopped || !pump->active || !pump->reply) return;
-    const QByteArray piece = pump->reply->read(kSinkSlice);
-    if (!piece.isEmpty()) pump->sink->take(piece);
+    pump->take(pump->reply->read(kSinkSlice));
     if (pump->reply->bytesAvailable() > 0 && !pump->queued) {
         pump->queued = true;
         QMetaObject::invokeMethod(
@@ -621,7 +626,7 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
     if (pump->active) {
         // What still waits goes to the sink a slice at a time, with a turn of the event loop between.
         while (watched && watched->bytesAvailable() > 0) {
-            pump->sink->take(watched->read(kSinkSlice));
+            pump->take(watched->read(kSinkSlice));
             if (watched && watched->bytesAvailable() > 0) {
                 auto turn = sleepFor(0, reply);
                 co_await turn;
@@ -633,6 +638,15 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
     }
     // The client was closed while the body was read (its network manager took the reply along).
     if (!watched) throw HttpFailure(HttpFailure::Origin::client, QNetworkReply::OperationCanceledError, kClosedMessage);
+    // A peer that closes early can end the reply without an error: a plain body shorter than the
+    // length it announced was cut off, and is retried like any connection cut.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const qint64 received = pump->active ? pump->taken : answer.body.size();
+    if (answer.status == 200 && announced.isValid() && (coding.isEmpty() || coding == "identity") &&
+        received < announced.toLongLong())
+        throw HttpFailure(HttpFailure::Origin::socket, QNetworkReply::RemoteHostClosedError,
+                          QStringLiteral("Connection reset by peer"));
     co_return answer;
 }
 
