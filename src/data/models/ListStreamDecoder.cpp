@@ -10,20 +10,17 @@ namespace tarvo::json {
 
 namespace {
 
-constexpr bool isBlank(char c)
-{
+constexpr bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 // Where a bare number, flag or null ends: at a blank or at any structural character.
-constexpr bool endsScalar(char c)
-{
+constexpr bool endsScalar(char c) {
     return isBlank(c) || c == ',' || c == ']' || c == '}' || c == '[' || c == '{' || c == '"';
 }
 
 // The first '"' or '\\' in [p, end), or end; eight bytes at a time, since items are mostly text.
-const char* findQuoteOrEscape(const char* p, const char* const end)
-{
+const char* findQuoteOrEscape(const char* p, const char* const end) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     // The lowest flagged byte of a word is always one that is zero.
@@ -44,8 +41,7 @@ const char* findQuoteOrEscape(const char* p, const char* const end)
     return p;
 }
 
-void latin1ToUtf8(const std::string& in, std::string& out)
-{
+void latin1ToUtf8(const std::string& in, std::string& out) {
     out.clear();
     out.reserve(in.size() * 2 + simdjson::SIMDJSON_PADDING);
     for (const char c : in) {
@@ -61,8 +57,7 @@ void latin1ToUtf8(const std::string& in, std::string& out)
 
 } // namespace
 
-void ListStreamCore::fail(simdjson::error_code error)
-{
+void ListStreamCore::fail(simdjson::error_code error) {
     m_state = State::failed;
     m_error = error;
     m_text = {};
@@ -70,8 +65,7 @@ void ListStreamCore::fail(simdjson::error_code error)
     throw simdjson::simdjson_error(error);
 }
 
-void ListStreamCore::restart()
-{
+void ListStreamCore::restart() {
     m_state = State::start;
     m_item = Item::nested;
     m_inText = m_escape = false;
@@ -85,8 +79,7 @@ void ListStreamCore::restart()
     m_mended.clear();
 }
 
-void ListStreamCore::beginItem(char first)
-{
+void ListStreamCore::beginItem(char first) {
     m_state = State::inItem;
     m_inText = m_escape = false;
     m_depth = 0;
@@ -94,8 +87,7 @@ void ListStreamCore::beginItem(char first)
 }
 
 // Decodes the item (or lone value) in m_text; a map goes to onMap.
-void ListStreamCore::decodeItem()
-{
+void ListStreamCore::decodeItem() {
     std::string* text = &m_text;
     if (m_asLatin1) {
         latin1ToUtf8(m_text, m_mended);
@@ -123,8 +115,7 @@ void ListStreamCore::decodeItem()
     m_text.clear();
 }
 
-void ListStreamCore::feed(QByteArrayView chunk)
-{
+void ListStreamCore::feed(QByteArrayView chunk) {
     if (m_state == State::failed)
         throw simdjson::simdjson_error(m_error);
     const char* p = chunk.data();
@@ -257,8 +248,7 @@ void ListStreamCore::feed(QByteArrayView chunk)
     }
 }
 
-void ListStreamCore::finish()
-{
+void ListStreamCore::finish() {
     switch (m_state) {
     case State::failed:
         throw simdjson::simdjson_error(m_error);

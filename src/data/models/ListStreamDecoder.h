@@ -82,18 +82,14 @@ private:
 };
 
 // The core with a reader: `reader(simdjson::dom::object)` makes each result.
-template <class Reader>
-class ListStreamDecoder final : public ListStreamCore {
+template <class Reader> class ListStreamDecoder final : public ListStreamCore {
 public:
     using Value = std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>;
 
     explicit ListStreamDecoder(Reader reader, InvalidUtf8 invalid = InvalidUtf8::fail)
-        : ListStreamCore(invalid), m_reader(std::move(reader))
-    {
-    }
+        : ListStreamCore(invalid), m_reader(std::move(reader)) {}
 
-    void restart()
-    {
+    void restart() {
         ListStreamCore::restart();
         m_items = {};
     }
