@@ -2,6 +2,7 @@
 
 #include "data/models/ListStreamDecoder.h"
 #include "data/sources/BodyText.h"
+#include "data/sources/Completion.h"
 #include "data/sources/ReplyBody.h"
 
 #include "core/Scrub.h"
@@ -27,6 +28,7 @@
 #include <QCoroNetworkReply>
 
 #include <algorithm>
+#include <coroutine>
 #include <deque>
 
 namespace tarvo {
@@ -276,6 +278,13 @@ void releaseOnWorker(qint64 bytes) {
 LiveChannel readLive(simdjson::dom::object o) { return LiveChannel::fromJson(o); }
 Movie readMovie(simdjson::dom::object o) { return Movie::fromStream(o); }
 Series readSeries(simdjson::dom::object o) { return Series::fromJson(o); }
+
+// One turn of the event loop, on no clock: draining a body waits for nothing but the loop.
+struct EventLoopTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const { detail::resumeLater(h); }
+    void await_resume() const noexcept {}
+};
 
 // Feeds a 200 answer's body to its sink while it arrives: one slice per turn of the event loop,
 // with the reply's buffer bounded so a fast peer waits instead of piling the answer up.
@@ -628,7 +637,7 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         while (watched && watched->bytesAvailable() > 0) {
             pump->take(watched->read(kSinkSlice));
             if (watched && watched->bytesAvailable() > 0) {
-                auto turn = sleepFor(0, reply);
+                EventLoopTurn turn;
                 co_await turn;
             }
         }
