@@ -7,9 +7,11 @@
 
 #include "core/utils/MemoryRelease.h"
 
+#include "data/models/ListStreamDecoder.h"
 #include "data/models/Movie.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +64,29 @@ QByteArray generateVodStreams(int films)
 QList<Movie> decodeStreamed(const QByteArray& bytes)
 {
     return json::parseListStreamed(bytes, [](simdjson::dom::object item) { return Movie::fromStream(item); });
+}
+
+// The answer as a reply hands it over: in 64 KiB pieces, each decoded and dropped as it comes.
+constexpr qsizetype kPiece = 64 * 1024;
+
+template <class NextPiece>
+QList<Movie> decodeInPieces(NextPiece next)
+{
+    json::ListStreamDecoder decoder([](simdjson::dom::object item) { return Movie::fromStream(item); });
+    for (QByteArray piece = next(); !piece.isEmpty(); piece = next())
+        decoder.feed(piece);
+    decoder.finish();
+    return decoder.takeItems();
+}
+
+QList<Movie> decodeInPieces(const QByteArray& bytes)
+{
+    qsizetype at = 0;
+    return decodeInPieces([&] {
+        const QByteArray piece = bytes.mid(at, kPiece);
+        at += piece.size();
+        return piece;
+    });
 }
 
 QList<Movie> decodeWholeTree(const QByteArray& bytes)
@@ -209,8 +234,42 @@ void printCold(const char* how, Decode decode)
     malloc_trim(0);
 }
 
+// The same first decode with the answer never whole in memory: it is put in a file and dropped,
+// and the decoder gets it in 64 KiB pieces read from there, each freed once fed.
+void printColdInPieces()
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(g_input) != g_input.size() || !file.seek(0)) {
+        std::printf("xtream in pieces: no temporary file\n");
+        return;
+    }
+    const double fileMb = bench::mb(double(g_input.size()));
+    g_input = QByteArray();
+    malloc_trim(0);
+    const long heldKb = bench::rssKb();
+    bench::PeakRss peak;
+    QElapsedTimer t;
+    t.start();
+    QList<Movie> movies = decodeInPieces([&file] { return file.read(kPiece); });
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double peakMb = peak.stopMb() - double(g_startKb) / 1024.0;
+    const double listMb = double(bench::rssKb() - heldKb) / 1024.0;
+    std::printf("xtream %s, in 64 KiB pieces as it arrives: %.1f MB, %lld films; first decode %.1f ms; peak %.1f MB "
+                "above the process before the answer = %.2fx the answer (held after it %.1f MB)\n",
+                g_generated ? "generated" : "input", fileMb, static_cast<long long>(movies.size()), ms, peakMb,
+                peakMb / fileMb, listMb);
+    std::fflush(stdout);
+    movies = {};
+    malloc_trim(0);
+    file.seek(0);
+    g_input = file.readAll();
+}
+
 void printColdFigures()
 {
+    // First, in the fresh process as the program meets it: each later line also carries what the
+    // one before left scattered in the allocator (about 10 MB).
+    printColdInPieces();
     printCold("item by item", decodeStreamed);
     printCold("whole tree", decodeWholeTree);
 }
@@ -224,11 +283,12 @@ void printWarmFigures()
         return movies.size();
     });
     const double tree = bestOfMs(5, [&] { return decodeWholeTree(g_input).size(); });
+    const double pieces = bestOfMs(5, [&] { return decodeInPieces(g_input).size(); });
     const double qjson = bestOfMs(3, [&] { return decodeWithQJsonDocument(g_input).size(); });
     const double fileMb = bench::mb(double(g_input.size()));
     std::printf("xtream warm, best of runs: item by item %.1f ms (%.0f films/s, %.1f MB/s); whole tree %.1f ms; "
-                "QJsonDocument %.1f ms; QJsonDocument/item by item = %.1fx\n",
-                simd, double(films) / (simd / 1000.0), fileMb / (simd / 1000.0), tree, qjson, qjson / simd);
+                "in 64 KiB pieces %.1f ms; QJsonDocument %.1f ms; QJsonDocument/item by item = %.1fx\n",
+                simd, double(films) / (simd / 1000.0), fileMb / (simd / 1000.0), tree, pieces, qjson, qjson / simd);
     std::fflush(stdout);
 }
 

@@ -154,21 +154,14 @@ template <class Reader>
     };
     auto fail = [](simdjson::error_code error) { throw simdjson::simdjson_error(error); };
     std::string_view text;
-    if (type == simdjson::ondemand::json_type::object) {
-        simdjson::ondemand::object object;
-        if (auto error = doc.get_object().get(object))
-            fail(error);
-        if (auto error = object.raw_json().get(text))
-            fail(error);
-        decodeItem(text);
-        return out;
-    }
+    simdjson::dom::element element;
     if (type != simdjson::ondemand::json_type::array) {
-        // A lone text, number, flag or null: valid JSON, and no list.
-        if (auto error = doc.raw_json_token().get(text))
+        // A lone map, text, number, flag or null: small, so the whole answer is decoded as one
+        // item, which also refuses anything after the value.
+        if (auto error = itemParser.parse(utf8.constData(), size, false).get(element))
             fail(error);
-        if (auto error = itemParser.parse(text.data(), text.size(), false).error())
-            fail(error);
+        if (element.type() == simdjson::dom::element_type::OBJECT)
+            out.append(reader(simdjson::dom::object(element.get_object().value_unsafe())));
         return out;
     }
     simdjson::ondemand::array list;

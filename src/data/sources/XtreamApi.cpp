@@ -1,6 +1,8 @@
 #include "data/sources/XtreamApi.h"
 
+#include "data/models/ListStreamDecoder.h"
 #include "data/sources/BodyText.h"
+#include "data/sources/Completion.h"
 #include "data/sources/ReplyBody.h"
 
 #include "core/Scrub.h"
@@ -16,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimeZone>
@@ -25,6 +28,7 @@
 #include <QCoroNetworkReply>
 
 #include <algorithm>
+#include <coroutine>
 #include <deque>
 
 namespace tarvo {
@@ -162,6 +166,170 @@ QFuture<ParsedList<T>> listOnWorker(XtreamApi::RawBody body, Reader reader) {
         releaseFreedMemoryAfter(size);
         return parsed;
     });
+}
+
+// A list answer decoded while it arrives, on the thread that receives it, so that neither the
+// whole answer nor a tree of it is ever held. The charset rules of the whole-answer road hold:
+// a named UTF-8 (bad bytes read as U+FFFD); no charset: a UTF-8 mark as UTF-8, else UTF-8 until
+// a byte says Latin-1. Another named charset or a UTF-16 mark keeps the answer whole for that road.
+template <typename T>
+class ListSink final : public XtreamApi::BodySink {
+public:
+    using Reader = T (*)(simdjson::dom::object);
+    explicit ListSink(Reader reader) : m_decoder(reader) {}
+
+    void begin(const QByteArray& contentType) override {
+        m_decoder.restart();
+        m_head.clear();
+        m_whole.clear();
+        m_failure.reset();
+        m_mode = Mode::undecided;
+        static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        const auto match = charsetRe.match(QString::fromLatin1(contentType));
+        if (!match.hasMatch()) return;
+        const QByteArray name = match.captured(1).toLatin1();
+        const QByteArray folded = name.toLower();
+        if (folded == "utf-8" || folded == "utf8")
+            decodeAs(json::InvalidUtf8::replace);
+        else if (QStringDecoder(name.constData()).isValid())
+            m_mode = Mode::whole;
+        // An unknown charset counts as none.
+    }
+
+    void take(QByteArrayView bytes) override {
+        if (m_mode == Mode::whole) {
+            m_whole.append(bytes);
+            return;
+        }
+        if (m_mode == Mode::undecided) {
+            m_head.append(bytes);
+            if (m_head.size() >= 3) decideByMark();
+            return;
+        }
+        feed(bytes);
+    }
+
+    // Whether the answer is kept whole for the whole-answer road (then takeWhole() has it).
+    [[nodiscard]] bool keptWhole() {
+        if (m_mode == Mode::undecided) decideByMark();
+        return m_mode == Mode::whole;
+    }
+    [[nodiscard]] QByteArray takeWhole() { return std::exchange(m_whole, {}); }
+    [[nodiscard]] qint64 fedBytes() const { return m_decoder.fedBytes(); }
+
+    // The answer is complete: its list, or what was wrong with it.
+    [[nodiscard]] ParsedList<T> finish() {
+        ParsedList<T> out;
+        if (!m_failure && !m_decoder.onlyBlanks()) {
+            try {
+                m_decoder.finish();
+                out.items = m_decoder.takeItems();
+            } catch (const std::exception& e) {
+                m_failure = QString::fromUtf8(e.what());
+            }
+        }
+        // An empty answer means an empty list.
+        out.failure = m_failure;
+        return out;
+    }
+
+private:
+    enum class Mode : unsigned char { undecided, decoding, whole };
+
+    void decodeAs(json::InvalidUtf8 invalid) {
+        m_decoder.setInvalidUtf8(invalid);
+        m_mode = Mode::decoding;
+    }
+
+    void decideByMark() {
+        if (m_head.startsWith("\xFF\xFE") || m_head.startsWith("\xFE\xFF")) {
+            m_mode = Mode::whole;
+            m_whole = std::exchange(m_head, {});
+            return;
+        }
+        decodeAs(m_head.startsWith("\xEF\xBB\xBF") ? json::InvalidUtf8::replace : json::InvalidUtf8::latin1);
+        feed(std::exchange(m_head, {}));
+    }
+
+    void feed(QByteArrayView bytes) {
+        if (m_failure) return;
+        try {
+            m_decoder.feed(bytes);
+        } catch (const std::exception& e) {
+            m_failure = QString::fromUtf8(e.what());
+            static_cast<void>(m_decoder.takeItems());
+        }
+    }
+
+    json::ListStreamDecoder<Reader> m_decoder;
+    Mode m_mode{Mode::undecided};
+    QByteArray m_head;
+    QByteArray m_whole;
+    std::optional<QString> m_failure;
+};
+
+// Started outside the coroutines, like the other worker jobs; nobody waits for it.
+void releaseOnWorker(qint64 bytes) {
+    const QFuture<void> job = QtConcurrent::run([bytes]() { releaseFreedMemoryAfter(bytes); });
+    Q_UNUSED(job);
+}
+
+LiveChannel readLive(simdjson::dom::object o) { return LiveChannel::fromJson(o); }
+Movie readMovie(simdjson::dom::object o) { return Movie::fromStream(o); }
+Series readSeries(simdjson::dom::object o) { return Series::fromJson(o); }
+
+// One turn of the event loop, on no clock: draining a body waits for nothing but the loop.
+struct EventLoopTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const { detail::resumeLater(h); }
+    void await_resume() const noexcept {}
+};
+
+// Feeds a 200 answer's body to its sink while it arrives: one slice per turn of the event loop,
+// with the reply's buffer bounded so a fast peer waits instead of piling the answer up.
+constexpr qint64 kSinkSlice = 128 * 1024;
+constexpr qint64 kSinkBuffer = 1 << 20;
+
+struct BodyPump {
+    QPointer<QNetworkReply> reply;
+    XtreamApi::BodySink* sink{nullptr};
+    bool started{false};
+    bool active{false};
+    bool queued{false};
+    bool stopped{false};
+    qint64 taken{0};
+
+    void take(const QByteArray& piece) {
+        taken += piece.size();
+        if (!piece.isEmpty()) sink->take(piece);
+    }
+
+    void start() {
+        if (started || stopped || !reply) return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) return;
+        started = true;
+        active = status.toInt() == 200;
+        if (!active) return;
+        sink->begin(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        reply->setReadBufferSize(kSinkBuffer);
+    }
+};
+
+void pumpSlice(const std::shared_ptr<BodyPump>& pump) {
+    if (pump->stopped || !pump->active || !pump->reply) return;
+    pump->take(pump->reply->read(kSinkSlice));
+    if (pump->reply->bytesAvailable() > 0 && !pump->queued) {
+        pump->queued = true;
+        QMetaObject::invokeMethod(
+            pump->reply.data(),
+            [pump]() {
+                pump->queued = false;
+                pumpSlice(pump);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 struct Decoded {
@@ -375,7 +543,7 @@ void XtreamApi::onStatus(const HostGuardPtr& guard, QNetworkReply* reply) {
 }
 
 QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutMs,
-                                                       std::function<void(QNetworkReply*)> onHeaders) {
+                                                       std::function<void(QNetworkReply*)> onHeaders, BodySink* sink) {
     if (m_nameLookup) {
         auto lookup = m_nameLookup(url.host(), kConnectTimeoutMs);
         const bool resolved = co_await std::move(lookup);
@@ -402,6 +570,17 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         sent = true;
         onHeaders(reply);
     });
+    const auto pump = std::make_shared<BodyPump>();
+    struct StopPump {
+        std::shared_ptr<BodyPump> pump;
+        ~StopPump() { pump->stopped = true; }
+    } stopPump{pump};
+    if (sink) {
+        pump->reply = reply;
+        pump->sink = sink;
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [pump]() { pump->start(); });
+        connect(reply, &QNetworkReply::readyRead, reply, [pump]() { pumpSlice(pump); });
+    }
     Clock& clock = Clock::instance();
     const auto connectTimer = clock.callLater(kConnectTimeoutMs, reply, [&, watched]() {
         if (watched && !sent && !watched->isFinished()) {
@@ -452,10 +631,31 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
     HttpAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    auto read = readReplyBody(reply);
-    answer.body = co_await std::move(read);
+    if (sink) pump->start();
+    if (pump->active) {
+        // What still waits goes to the sink a slice at a time, with a turn of the event loop between.
+        while (watched && watched->bytesAvailable() > 0) {
+            pump->take(watched->read(kSinkSlice));
+            if (watched && watched->bytesAvailable() > 0) {
+                EventLoopTurn turn;
+                co_await turn;
+            }
+        }
+    } else {
+        auto read = readReplyBody(reply);
+        answer.body = co_await std::move(read);
+    }
     // The client was closed while the body was read (its network manager took the reply along).
     if (!watched) throw HttpFailure(HttpFailure::Origin::client, QNetworkReply::OperationCanceledError, kClosedMessage);
+    // A peer that closes early can end the reply without an error: a plain body shorter than the
+    // length it announced was cut off, and is retried like any connection cut.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const qint64 received = pump->active ? pump->taken : answer.body.size();
+    if (answer.status == 200 && announced.isValid() && (coding.isEmpty() || coding == "identity") &&
+        received < announced.toLongLong())
+        throw HttpFailure(HttpFailure::Origin::socket, QNetworkReply::RemoteHostClosedError,
+                          QStringLiteral("Connection reset by peer"));
     co_return answer;
 }
 
@@ -477,7 +677,7 @@ QCoro::Task<QString> XtreamApi::getBody(QUrl url, qint64 timeoutMs, RequestConte
     co_return decodeBody(raw.bytes, raw.contentType).trimmed();
 }
 
-QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx) {
+QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx, BodySink* sink) {
     if (m_disposed) throw closedError();
     QPointer<XtreamApi> self(this);
     const HostGuardPtr guard = ProviderGuard::forBase(m_base);
@@ -546,7 +746,7 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
                 answered = true;
                 onStatus(guard, reply);
                 ticket->answered();
-            });
+            }, sink);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -703,47 +903,53 @@ QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) 
         getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
 }
 
-QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optional<QString> categoryId, RequestContext ctx) {
+QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optional<QString> categoryId, RequestContext ctx,
+                                                     BodySink* sink) {
     Params params;
     if (categoryId) params = param(QStringLiteral("category_id"), *categoryId);
-    auto fetch = getRaw(requestUrl(action, params), kListTimeoutMs, std::move(ctx));
+    auto fetch = getRaw(requestUrl(action, params), kListTimeoutMs, std::move(ctx), sink);
     co_return co_await std::move(fetch);
 }
 
-QCoro::Task<QList<LiveChannel>> XtreamApi::getLiveStreams(std::optional<QString> categoryId, RequestContext ctx) {
-    auto fetch = listBody(QStringLiteral("get_live_streams"), categoryId, ctx);
+template <typename T>
+QCoro::Task<QList<T>> XtreamApi::readList(QString action, std::optional<QString> categoryId, RequestContext ctx,
+                                          T (*reader)(simdjson::dom::object), QString failure) {
+    ListSink<T> sink(reader);
+    auto fetch = listBody(std::move(action), std::move(categoryId), std::move(ctx), &sink);
     RawBody body = co_await std::move(fetch);
-    QFuture<ParsedList<LiveChannel>> job =
-        listOnWorker<LiveChannel>(std::move(body), [](simdjson::dom::object o) { return LiveChannel::fromJson(o); });
-    ParsedList<LiveChannel> parsed = co_await job;
+    ParsedList<T> parsed;
+    if (sink.keptWhole()) {
+        body.bytes = sink.takeWhole();
+        QFuture<ParsedList<T>> job = listOnWorker<T>(std::move(body), reader);
+        parsed = co_await job;
+    } else {
+        parsed = sink.finish();
+        // The answer's pieces are gone; what they took goes back to the system off this thread.
+        const qint64 size = sink.fedBytes();
+        if (size >= kReleaseAfterBytes) releaseOnWorker(size);
+    }
     if (parsed.failure)
-        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid live list payload"),
+        throw XtreamException(XtreamErrorKind::parse, failure,
                               std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
     co_return std::move(parsed.items);
+}
+
+QCoro::Task<QList<LiveChannel>> XtreamApi::getLiveStreams(std::optional<QString> categoryId, RequestContext ctx) {
+    auto list = readList<LiveChannel>(QStringLiteral("get_live_streams"), std::move(categoryId), std::move(ctx),
+                                      &readLive, QStringLiteral("Invalid live list payload"));
+    co_return co_await std::move(list);
 }
 
 QCoro::Task<QList<Movie>> XtreamApi::getVodStreams(std::optional<QString> categoryId, RequestContext ctx) {
-    auto fetch = listBody(QStringLiteral("get_vod_streams"), categoryId, ctx);
-    RawBody body = co_await std::move(fetch);
-    QFuture<ParsedList<Movie>> job =
-        listOnWorker<Movie>(std::move(body), [](simdjson::dom::object o) { return Movie::fromStream(o); });
-    ParsedList<Movie> parsed = co_await job;
-    if (parsed.failure)
-        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid VOD list payload"),
-                              std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
-    co_return std::move(parsed.items);
+    auto list = readList<Movie>(QStringLiteral("get_vod_streams"), std::move(categoryId), std::move(ctx), &readMovie,
+                                QStringLiteral("Invalid VOD list payload"));
+    co_return co_await std::move(list);
 }
 
 QCoro::Task<QList<Series>> XtreamApi::getSeries(std::optional<QString> categoryId, RequestContext ctx) {
-    auto fetch = listBody(QStringLiteral("get_series"), categoryId, ctx);
-    RawBody body = co_await std::move(fetch);
-    QFuture<ParsedList<Series>> job =
-        listOnWorker<Series>(std::move(body), [](simdjson::dom::object o) { return Series::fromJson(o); });
-    ParsedList<Series> parsed = co_await job;
-    if (parsed.failure)
-        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid series list payload"),
-                              std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
-    co_return std::move(parsed.items);
+    auto list = readList<Series>(QStringLiteral("get_series"), std::move(categoryId), std::move(ctx), &readSeries,
+                                 QStringLiteral("Invalid series list payload"));
+    co_return co_await std::move(list);
 }
 
 QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext ctx) {

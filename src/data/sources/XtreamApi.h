@@ -10,6 +10,7 @@
 #include "data/sources/XtreamAccount.h"
 #include "data/sources/XtreamTypes.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -118,6 +119,16 @@ public:
         QByteArray contentType;
     };
 
+    // Takes a 200 answer's body while it arrives instead of holding it whole (big lists).
+    class BodySink {
+    public:
+        virtual ~BodySink() = default;
+        // A new try begins: nothing of an earlier answer counts.
+        virtual void begin(const QByteArray& contentType) = 0;
+        // The next bytes of the body; never throws (a fault is the sink's to keep).
+        virtual void take(QByteArrayView bytes) = 0;
+    };
+
 private:
     struct HttpAnswer {
         int status{0};
@@ -126,11 +137,17 @@ private:
     };
 
     [[nodiscard]] QCoro::Task<QString> getBody(QUrl url, qint64 timeoutMs, RequestContext ctx);
-    [[nodiscard]] QCoro::Task<RawBody> getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx);
-    [[nodiscard]] QCoro::Task<HttpAnswer> exchange(QUrl url, qint64 timeoutMs, std::function<void(QNetworkReply*)> onHeaders);
+    // With a sink, a 200 answer's body goes to it as it arrives and RawBody::bytes stays empty.
+    [[nodiscard]] QCoro::Task<RawBody> getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx, BodySink* sink = nullptr);
+    [[nodiscard]] QCoro::Task<HttpAnswer> exchange(QUrl url, qint64 timeoutMs, std::function<void(QNetworkReply*)> onHeaders,
+                                                   BodySink* sink = nullptr);
     [[nodiscard]] QCoro::Task<> backgroundRetrySlot(HostGuardPtr guard, bool walker);
     void onStatus(const HostGuardPtr& guard, QNetworkReply* reply);
-    [[nodiscard]] QCoro::Task<RawBody> listBody(QString action, std::optional<QString> categoryId, RequestContext ctx);
+    [[nodiscard]] QCoro::Task<RawBody> listBody(QString action, std::optional<QString> categoryId, RequestContext ctx,
+                                                BodySink* sink);
+    template <typename T>
+    [[nodiscard]] QCoro::Task<QList<T>> readList(QString action, std::optional<QString> categoryId, RequestContext ctx,
+                                                 T (*reader)(simdjson::dom::object), QString failure);
 
     QString m_base;
     QString m_username;

@@ -1,11 +1,16 @@
 #include "data/models/JsonReaders.h"
+#include "data/models/ListStreamDecoder.h"
 
 #include "data/models/JsonTestDoc.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace tarvo::json;
 using tarvo::test::JsonDoc;
@@ -140,11 +145,56 @@ TEST(JsonReaders, ParseListReadsMapsOnly)
     EXPECT_TRUE(parseList(doc.root()["missing"], idOf).isEmpty());
 }
 
-// A big list answer read item by item gives what the whole-tree reader gives, and refuses
-// what is not JSON, wherever in the list the fault is.
+// A big list answer read item by item, or decoded while it arrives in pieces of any size, gives
+// what the whole-tree reader gives, and refuses what is not JSON, wherever in the list the fault is.
+QString idOf(simdjson::dom::object o)
+{
+    return parseString(JsonValue(o)["id"]).value_or(QString());
+}
+
+// The answer fed in pieces ending at `cuts` (offsets into it), then finished.
+QList<QString> decodeInPieces(const QByteArray& json, const std::vector<qsizetype>& cuts,
+                              InvalidUtf8 invalid = InvalidUtf8::fail)
+{
+    ListStreamDecoder decoder(&idOf, invalid);
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        decoder.feed(QByteArrayView(json).sliced(from, cut - from));
+        from = cut;
+    }
+    decoder.feed(QByteArrayView(json).sliced(from));
+    decoder.finish();
+    return decoder.takeItems();
+}
+
+// Every way of reading a list answer: the walker, one piece, one byte at a time, random pieces.
+std::vector<std::pair<std::string, std::function<QList<QString>(const QByteArray&)>>> listRoads()
+{
+    std::vector<std::pair<std::string, std::function<QList<QString>(const QByteArray&)>>> roads;
+    roads.emplace_back("walker", [](const QByteArray& json) { return parseListStreamed(json, idOf); });
+    roads.emplace_back("one piece", [](const QByteArray& json) { return decodeInPieces(json, {}); });
+    roads.emplace_back("byte by byte", [](const QByteArray& json) {
+        std::vector<qsizetype> cuts;
+        for (qsizetype i = 1; i < json.size(); ++i) cuts.push_back(i);
+        return decodeInPieces(json, cuts);
+    });
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        roads.emplace_back("random pieces " + std::to_string(seed), [seed](const QByteArray& json) {
+            std::mt19937 random(seed);
+            std::vector<qsizetype> cuts;
+            for (qsizetype at = 0; json.size() > 1;) {
+                at += 1 + qsizetype(random() % (seed % 2 ? 5 : 40));
+                if (at >= json.size()) break;
+                cuts.push_back(at);
+            }
+            return decodeInPieces(json, cuts);
+        });
+    }
+    return roads;
+}
+
 TEST(JsonReaders, StreamedListReadsLikeTheWholeTreeAndRefusesBrokenAnswers)
 {
-    const auto idOf = [](simdjson::dom::object o) { return parseString(JsonValue(o)["id"]).value_or(QString()); };
     const struct {
         const char* json;
         QList<QString> ids;
@@ -152,28 +202,74 @@ TEST(JsonReaders, StreamedListReadsLikeTheWholeTreeAndRefusesBrokenAnswers)
         {R"([{"id": "x"}, "text", 3, null, [1, {"id": "no"}], {"id": "y", "n": {"id": "deep"}}])", {"x", "y"}},
         {" \n[ ]\r\n", {}},
         {R"({"id": "one"})", {"one"}},
+        {R"(  {"id": "one"}  )", {"one"}},
         {R"("just text")", {}},
         {"7", {}},
         {R"([{"id": "a,]}"}, {"id": "b\"]"}])", {"a,]}", "b\"]"}},
         {R"([{"id": "\u00e9t\u00e9"}])", {QString::fromUtf8("\xc3\xa9t\xc3\xa9")}},
+        {R"(["a\\", -1.5e3,true,false,{"id":"z\\"}])", {"z\\"}},
+        {R"([{"id": "0123456789 \"quoted]}\" and a long tail \\", "more": "{[{[ 0123456789abcdef"}, {"id": "b"}])",
+         {R"(0123456789 "quoted]}" and a long tail \)", "b"}},
+        {"[{\"id\": \"\xc3\xa9\"}]", {QString::fromUtf8("\xc3\xa9")}},
     };
-    for (const auto& c : good) {
-        SCOPED_TRACE(c.json);
-        EXPECT_EQ(parseListStreamed(QByteArray(c.json), idOf), c.ids);
-    }
     const char* const broken[] = {
         R"([{"id": "x"}, {"id": )",       // cut off inside an item
         R"([{"id": "x"}, {"id": "y"})",  // no closing bracket
         R"([{"id": "x"}] [1])",           // more after the list
+        R"([{"id": "x"}] ])",             // a second closing bracket
         R"([{"id": "x"} {"id": "y"}])",   // no comma between items
         R"([{"id": "x"}, nul])",          // a broken scalar item
+        R"([1 2])",                       // scalars without a comma
+        R"([1,])",                        // a comma before the end
+        R"([,1])",                        // a comma before the first item
+        R"([1,,2])",                      // two commas
+        R"([{"id": "x"]])",               // brackets that do not match
+        R"([{"id": "x"}, "open)",         // a text that never ends
+        R"([12)",                         // a number, and the list never closed
+        R"({"id": "x"} {"id": "y"})",     // two lone maps
         "[{\"id\": \"\xff\"}]",           // not UTF-8
+        "[\"\xc3\"]",                     // a cut-off UTF-8 sequence in a text item
         "",
+        " \n ",
     };
-    for (const char* json : broken) {
-        SCOPED_TRACE(json);
-        EXPECT_THROW(static_cast<void>(parseListStreamed(QByteArray(json), idOf)), simdjson::simdjson_error);
+    for (const auto& [road, decode] : listRoads()) {
+        SCOPED_TRACE(road);
+        for (const auto& c : good) {
+            SCOPED_TRACE(c.json);
+            QList<QString> ids;
+            EXPECT_NO_THROW(ids = decode(QByteArray(c.json)));
+            EXPECT_EQ(ids, c.ids);
+        }
+        for (const char* json : broken) {
+            SCOPED_TRACE(json);
+            EXPECT_THROW(static_cast<void>(decode(QByteArray(json))), simdjson::simdjson_error);
+        }
     }
+}
+
+// Bytes that are not UTF-8 inside an item: an error, Latin-1 from then on, or U+FFFD, as asked.
+// A fault keeps failing, and a restarted decoder reads a new answer from its start.
+TEST(JsonReaders, StreamedListReadsBadUtf8AsToldAndRestarts)
+{
+    const QByteArray latin = "[{\"id\": \"a\"}, {\"id\": \"\xe9t\xe9\"}, {\"id\": \"\xfc\"}]";
+    EXPECT_THROW(static_cast<void>(decodeInPieces(latin, {3, 20})), simdjson::simdjson_error);
+    EXPECT_EQ(decodeInPieces(latin, {3, 20}, InvalidUtf8::latin1),
+              (QList<QString>{"a", QString::fromUtf8("\xc3\xa9t\xc3\xa9"), QString::fromUtf8("\xc3\xbc")}));
+    EXPECT_EQ(decodeInPieces(latin, {3, 20}, InvalidUtf8::replace),
+              (QList<QString>{"a", QString(QChar(0xFFFD)) + "t" + QChar(0xFFFD), QString(QChar(0xFFFD))}));
+
+    ListStreamDecoder decoder(&idOf);
+    decoder.feed("[{\"id\": \"x\"}, ");
+    EXPECT_THROW(decoder.feed("}"), simdjson::simdjson_error);
+    EXPECT_THROW(decoder.feed("{\"id\": \"y\"}]"), simdjson::simdjson_error);
+    EXPECT_THROW(decoder.finish(), simdjson::simdjson_error);
+    decoder.restart();
+    EXPECT_TRUE(decoder.takeItems().isEmpty());
+    decoder.feed("\xEF\xBB");
+    decoder.feed("\xBF[{\"id\": \"z\"}]");
+    decoder.finish();
+    EXPECT_EQ(decoder.takeItems(), QList<QString>{"z"});
+    EXPECT_EQ(decoder.fedBytes(), 16);
 }
 
 TEST(JsonReaders, HmsDurationsStayWithinTwelveHours)

@@ -584,6 +584,61 @@ TEST_F(XtreamApiTest, AnswersAreDecodedByTheirCharset) {
     }
 }
 
+// List answers are decoded while they arrive: by the same charset rules, across many pieces of
+// the reply, and from the start again when a try is cut off halfway.
+TEST_F(XtreamApiTest, ListAnswersAreDecodedWhileTheyArriveByTheirCharset) {
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    const std::string ascii = "{\"stream_id\":1,\"name\":\"Plain\"},";
+    std::string utf16le = "\xff\xfe";
+    for (const char c : std::string("[{\"name\":\"Caf\xe9\"}]")) utf16le += std::string{c, '\0'};
+    struct Case {
+        const char* contentType;
+        std::string body;
+        const char* name;
+    } cases[] = {
+        {"application/json", "[" + ascii + "{\"stream_id\":2,\"name\":\"Caf\xc3\xa9\"}]", "Café"},
+        {"application/json; charset=UTF-8", "[" + ascii + "{\"stream_id\":2,\"name\":\"Caf\xc3\xa9\"}]", "Café"},
+        {"text/html", "[" + ascii + "{\"stream_id\":2,\"name\":\"Caf\xe9\"}]", "Café"},
+        {"application/json", "[" + ascii + "{\"stream_id\":2,\"name\":\"Caf\xe9\"}]", "Café"},
+        {"text/plain; charset=ISO-8859-1", "[" + ascii + "{\"stream_id\":2,\"name\":\"Caf\xe9\"}]", "Café"},
+        {"application/json; charset=utf-8", "[" + ascii + "{\"stream_id\":2,\"name\":\"Caf\xe9\"}]", "Caf\xef\xbf\xbd"},
+        {"application/json", "\xef\xbb\xbf[" + ascii + "{\"stream_id\":2,\"name\":\"Caf\xc3\xa9\"}]", "Café"},
+        {"application/json", utf16le, "Café"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType + std::string(" ") + c.body);
+        panel.clearFaults();
+        PanelFault f = PanelFault::withBody(c.body);
+        f.contentType = c.contentType;
+        panel.addFault("get_vod_streams", f);
+        auto out = run(client->getVodStreams());
+        ASSERT_TRUE(out->value.has_value()) << thrown(out->error).message.toStdString();
+        ASSERT_FALSE(out->value->isEmpty());
+        EXPECT_EQ(out->value->back().name(), QString::fromUtf8(c.name));
+    }
+
+    // Some megabytes, cut off halfway on the first try: the second try's list alone comes back.
+    std::string big = "[";
+    constexpr int kFilms = 20'000;
+    for (int i = 1; i <= kFilms; ++i)
+        big += "{\"stream_id\":" + std::to_string(i) + ",\"name\":\"Film " + std::to_string(i) +
+               "\",\"stream_icon\":\"http://img.example/" + std::string(100, 'p') + "\"}" + (i < kFilms ? "," : "]");
+    panel.clearFaults();
+    PanelFault cut = PanelFault::withBody(big, 1);
+    cut.dropAfterBytes = qint64(big.size()) / 2;
+    panel.addFault("get_vod_streams", cut);
+    panel.addFault("get_vod_streams", PanelFault::withBody(big));
+    const int hitsBefore = panel.hits("get_vod_streams");
+    auto out = run(client->getVodStreams());
+    ASSERT_TRUE(out->value.has_value()) << thrown(out->error).message.toStdString();
+    // (The network stack may resend a cut request once on its own.)
+    EXPECT_GE(panel.hits("get_vod_streams") - hitsBefore, 2);
+    ASSERT_EQ(out->value->size(), kFilms);
+    EXPECT_EQ(out->value->front().streamId(), QStringLiteral("1"));
+    EXPECT_EQ(out->value->back().name(), QStringLiteral("Film 20000"));
+}
+
 TEST_F(XtreamApiTest, RetryAfterReadsSecondsAndHttpDates) {
     const qint64 now = Clock::instance().nowMs();
     const QDateTime inTwoMinutes = QDateTime::fromMSecsSinceEpoch((now / 1000 + 120) * 1000, QTimeZone::utc());
