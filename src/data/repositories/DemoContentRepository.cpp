@@ -4,7 +4,7 @@ namespace tarvo {
 
 namespace {
 
-const QString kPlaceholderBase = QStringLiteral("http://demo.invalid");
+const QString kDemoPlaceholderBase = QStringLiteral("http://demo.invalid");
 
 // Public copies of the films and their pictures.
 struct Film {
@@ -132,7 +132,7 @@ QList<T> inCategory(const QList<T>& all, const std::optional<QString>& categoryI
 } // namespace
 
 DemoContentRepository::DemoContentRepository(db::AppDatabase* database, QObject* parent)
-    : ContentRepository(std::make_unique<XtreamApi>(kPlaceholderBase, QStringLiteral("demo"), QStringLiteral("demo")),
+    : ContentRepository(std::make_unique<XtreamApi>(kDemoPlaceholderBase, QStringLiteral("demo"), QStringLiteral("demo")),
                         database, QStringLiteral("demo"), parent) {}
 
 QCoro::Task<QList<Category>> DemoContentRepository::liveCategories() { co_return live(); }

@@ -18,7 +18,7 @@ namespace tarvo {
 namespace {
 
 // Nothing is ever sent to it: every operation of this class is answered locally.
-const QString kPlaceholderBase = QStringLiteral("http://m3u.invalid");
+const QString kM3uPlaceholderBase = QStringLiteral("http://m3u.invalid");
 
 // A stream id's 16 hex digits as a number: a cheap, allocation-free key for big lists. None for
 // anything that is not an M3U stream id.
@@ -46,7 +46,7 @@ bool looksLikePlaylist(QByteArrayView utf8) {
 
 M3uContentRepository::M3uContentRepository(db::AppDatabase* database, const QString& m3uUrl, QString scope,
                                            QObject* parent)
-    : ContentRepository(std::make_unique<XtreamApi>(kPlaceholderBase, QStringLiteral("m3u"), QStringLiteral("m3u")),
+    : ContentRepository(std::make_unique<XtreamApi>(kM3uPlaceholderBase, QStringLiteral("m3u"), QStringLiteral("m3u")),
                         database, std::move(scope), parent),
       m_m3uUrl(m3uUrl.trimmed()),
       m_http(std::make_unique<QNetworkAccessManager>()) {}

@@ -63,7 +63,8 @@ public:
         if (m_free < 1) {
             Signal turn;
             m_waiters.push_back(turn);
-            co_await turn.wait();
+            auto myTurn = turn.wait();
+            co_await myTurn;
         } else {
             --m_free;
         }
@@ -665,8 +666,10 @@ QCoro::Task<> XtreamApi::backgroundRetrySlot(HostGuardPtr guard, bool walker) {
         const auto wait = guard->budget().reserve(ProviderGuard::now(), walker);
         if (!wait)
             block = walker ? GuardBlock::walkBudgetSpent : GuardBlock::backgroundBudgetSpent;
-        else if (*wait > 0)
-            co_await guard->sleep(*wait);
+        else if (*wait > 0) {
+            QCoro::Task<> pause = guard->sleep(*wait);
+            co_await std::move(pause);
+        }
     }
     if (block) throw ProviderPausedException::of(*block);
 }
@@ -694,8 +697,12 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
         std::exception_ptr refusal;
         QString refusalMessage;
         try {
-            if (attempt > 0 && ctx.lane == GuardLane::background) co_await backgroundRetrySlot(guard, ctx.walker);
-            ticket = co_await guard->admit(m_username, ctx.cancelled, ctx.lane, attempt > 0);
+            if (attempt > 0 && ctx.lane == GuardLane::background) {
+                QCoro::Task<> slot = backgroundRetrySlot(guard, ctx.walker);
+                co_await std::move(slot);
+            }
+            QCoro::Task<TicketPtr> admitting = guard->admit(m_username, ctx.cancelled, ctx.lane, attempt > 0);
+            ticket = co_await std::move(admitting);
         } catch (const GuardBlocked& blocked) {
             const XtreamException e = pausedFor(blocked.block());
             refusalMessage = e.message();
@@ -714,7 +721,8 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
             std::rethrow_exception(refusal);
         }
 
-        co_await gate().acquire();
+        QCoro::Task<> permit = gate().acquire();
+        co_await std::move(permit);
         if (!self || m_disposed) {
             ticket->finish(GuardOutcome::neutral);
             gate().release();
@@ -722,7 +730,8 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
             throw closedError();
         }
 
-        const std::optional<GuardBlock> block = co_await ticket->confirm();
+        QCoro::Task<std::optional<GuardBlock>> confirming = ticket->confirm();
+        const std::optional<GuardBlock> block = co_await std::move(confirming);
         if (block) {
             gate().release();
             if (previous) {
@@ -742,11 +751,13 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
         HttpAnswer answer;
         std::exception_ptr failure;
         try {
-            answer = co_await exchange(url, timeoutMs, [&](QNetworkReply* reply) {
+            std::function<void(QNetworkReply*)> onHeaders = [&](QNetworkReply* reply) {
                 answered = true;
                 onStatus(guard, reply);
                 ticket->answered();
-            }, sink);
+            };
+            QCoro::Task<HttpAnswer> exchanging = exchange(url, timeoutMs, std::move(onHeaders), sink);
+            answer = co_await std::move(exchanging);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -836,7 +847,8 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
                                                   .arg(attempt + 1)
                                                   .arg(kept->message())
                                                   .arg(wait)));
-            co_await sleepFor(wait, guard->context());
+            auto backOff = sleepFor(wait, guard->context());
+            co_await backOff;
             if (!self || m_disposed) std::rethrow_exception(previous);
         }
     }
@@ -846,12 +858,15 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
 
 QCoro::Task<JsonDocument> XtreamApi::getJson(QString action, std::vector<std::pair<QString, QString>> params,
                                              RequestContext ctx) {
-    const QString body = co_await getBody(requestUrl(action, params), kDefaultTimeoutMs, std::move(ctx));
-    co_return co_await decodeJson(body);
+    QCoro::Task<QString> fetching = getBody(requestUrl(action, params), kDefaultTimeoutMs, std::move(ctx));
+    const QString body = co_await std::move(fetching);
+    QCoro::Task<JsonDocument> decoding = decodeJson(body);
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<XtreamAccount> XtreamApi::authenticate(bool requireActive, RequestContext ctx) {
-    const JsonDocument doc = co_await getJson(QString(), Params(), std::move(ctx));
+    QCoro::Task<JsonDocument> asking = getJson(QString(), Params(), std::move(ctx));
+    const JsonDocument doc = co_await std::move(asking);
     if (!doc.isObject())
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed authenticate response"));
     const json::JsonValue root(doc.root());
@@ -877,7 +892,8 @@ QCoro::Task<QList<Category>> readCategories(QCoro::Task<QString> body) {
     // nameless category.
     const QString text = co_await std::move(body);
     if (text.isEmpty()) co_return QList<Category>{};
-    const JsonDocument doc = co_await decodeJson(text);
+    QCoro::Task<JsonDocument> decoding = decodeJson(text);
+    const JsonDocument doc = co_await std::move(decoding);
     co_return json::parseList(json::JsonValue(doc.root()), [](simdjson::dom::object o) { return Category::fromJson(o); });
 }
 
@@ -889,18 +905,21 @@ QList<EpgProgramme> epgListings(const JsonDocument& doc) {
 } // namespace
 
 QCoro::Task<QList<Category>> XtreamApi::getLiveCategories(RequestContext ctx) {
-    co_return co_await readCategories(
-        getBody(requestUrl(QStringLiteral("get_live_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    QCoro::Task<QList<Category>> reading =
+        readCategories(getBody(requestUrl(QStringLiteral("get_live_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getVodCategories(RequestContext ctx) {
-    co_return co_await readCategories(
-        getBody(requestUrl(QStringLiteral("get_vod_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    QCoro::Task<QList<Category>> reading =
+        readCategories(getBody(requestUrl(QStringLiteral("get_vod_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) {
-    co_return co_await readCategories(
-        getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    QCoro::Task<QList<Category>> reading =
+        readCategories(getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optional<QString> categoryId, RequestContext ctx,
@@ -953,16 +972,18 @@ QCoro::Task<QList<Series>> XtreamApi::getSeries(std::optional<QString> categoryI
 }
 
 QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext ctx) {
-    const JsonDocument doc =
-        co_await getJson(QStringLiteral("get_series_info"), param(QStringLiteral("series_id"), seriesId), std::move(ctx));
+    QCoro::Task<JsonDocument> asking =
+        getJson(QStringLiteral("get_series_info"), param(QStringLiteral("series_id"), seriesId), std::move(ctx));
+    const JsonDocument doc = co_await std::move(asking);
     if (!doc.isObject())
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed get_series_info response"));
     co_return Series::fromInfo(json::JsonValue(doc.root()), seriesId);
 }
 
 QCoro::Task<Movie> XtreamApi::getVodInfo(QString vodId, RequestContext ctx) {
-    const JsonDocument doc =
-        co_await getJson(QStringLiteral("get_vod_info"), param(QStringLiteral("vod_id"), vodId), std::move(ctx));
+    QCoro::Task<JsonDocument> asking =
+        getJson(QStringLiteral("get_vod_info"), param(QStringLiteral("vod_id"), vodId), std::move(ctx));
+    const JsonDocument doc = co_await std::move(asking);
     // Anything but an object is a broken answer, not a film to remember as "Unknown".
     if (!doc.isObject())
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed get_vod_info response"));
@@ -972,12 +993,14 @@ QCoro::Task<Movie> XtreamApi::getVodInfo(QString vodId, RequestContext ctx) {
 QCoro::Task<QList<EpgProgramme>> XtreamApi::getShortEpg(QString streamId, RequestContext ctx) {
     Params params = param(QStringLiteral("stream_id"), streamId);
     params.emplace_back(QStringLiteral("limit"), QStringLiteral("6"));
-    co_return epgListings(co_await getJson(QStringLiteral("get_short_epg"), std::move(params), std::move(ctx)));
+    QCoro::Task<JsonDocument> asking = getJson(QStringLiteral("get_short_epg"), std::move(params), std::move(ctx));
+    co_return epgListings(co_await std::move(asking));
 }
 
 QCoro::Task<QList<EpgProgramme>> XtreamApi::getSimpleDataTable(QString streamId, RequestContext ctx) {
-    co_return epgListings(co_await getJson(QStringLiteral("get_simple_data_table"),
-                                           param(QStringLiteral("stream_id"), streamId), std::move(ctx)));
+    QCoro::Task<JsonDocument> asking =
+        getJson(QStringLiteral("get_simple_data_table"), param(QStringLiteral("stream_id"), streamId), std::move(ctx));
+    co_return epgListings(co_await std::move(asking));
 }
 
 } // namespace tarvo
