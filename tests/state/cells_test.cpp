@@ -373,12 +373,14 @@ TEST(StateCells, TearDownFollowsDependenciesMadeAfterAWait) {
     EXPECT_EQ(log, (std::vector<QString>{"outer", "dependent", "dependency"}));
 }
 
-// Builds waiting for another cell's data end with their container, whether the awaited cell is
-// still loading or has just answered and their wake-up is still queued.
-TEST(StateCells, TearDownEndsBuildsWaitingForAnotherCell) {
+// A build waiting for another cell's data ends (its frames unwind) when its own build ends: with
+// the container, whether the awaited cell is still loading or has just answered and the wake-up
+// is still queued, and on the next turn of the event loop when the build is invalidated.
+TEST(StateCells, BuildsWaitingForAnotherCellEndWithTheirBuild) {
+    enum class End { TearDownWhileLoading, TearDownAfterAnswer, Invalidate };
     const FutureProvider<int> source{"source", [](std::shared_ptr<Ref> ref) { return delayedDouble(ref, 1000); }};
-    for (bool answered : {false, true}) {
-        SCOPED_TRACE(answered);
+    for (End end : {End::TearDownWhileLoading, End::TearDownAfterAnswer, End::Invalidate}) {
+        SCOPED_TRACE(static_cast<int>(end));
         tarvo::test::ScopedFakeClock clock;
         int alive = 0;
         {
@@ -387,7 +389,13 @@ TEST(StateCells, TearDownEndsBuildsWaitingForAnotherCell) {
                 "waiting", [&](std::shared_ptr<Ref> ref) { return plusOneOf(ref, &source, &alive); }};
             EXPECT_TRUE(c.read(waiting).isLoading());
             EXPECT_EQ(alive, 1);
-            if (answered) clock->advance(1000);
+            if (end == End::TearDownAfterAnswer) clock->advance(1000);
+            if (end == End::Invalidate) {
+                c.invalidate(waiting);
+                EXPECT_EQ(alive, 1) << "not inside the change";
+                QCoreApplication::processEvents();
+                EXPECT_EQ(alive, 0);
+            }
         }
         EXPECT_EQ(alive, 0);
         clock->advance(1000); // lets the source's own wait end

@@ -1,7 +1,5 @@
 #include "state/cells/Cell.h"
 
-#include <algorithm>
-
 namespace tarvo::state {
 
 CellBase::CellBase(Container& container, QString name) : m_container(container), m_name(std::move(name)) {}
@@ -130,16 +128,16 @@ Container::~Container() {
 void Container::disposeAfterReaders(CellBase* cell, std::set<CellBase*>& disposed) {
     if (!disposed.insert(cell).second) return; // done, or on a cycle being disposed
     if (auto it = m_readers.find(cell); it != m_readers.end()) {
+        // The latest reader first, like the cells themselves.
         const std::vector<CellBase*> readers = it->second;
-        for (CellBase* reader : readers) disposeAfterReaders(reader, disposed);
+        for (auto r = readers.rbegin(); r != readers.rend(); ++r) disposeAfterReaders(*r, disposed);
     }
     cell->dispose();
 }
 
 void Container::noteRead(CellBase* dependency, CellBase* reader) {
-    if (dependency == reader) return;
-    auto& readers = m_readers[dependency];
-    if (std::find(readers.begin(), readers.end(), reader) == readers.end()) readers.push_back(reader);
+    if (dependency == reader || !m_edges.emplace(dependency, reader).second) return;
+    m_readers[dependency].push_back(reader);
 }
 
 void Container::noteWait(const std::shared_ptr<detail::PendingWait>& wait) {

@@ -53,6 +53,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tarvo::state {
@@ -547,6 +548,7 @@ private:
     std::map<const void*, std::shared_ptr<void>> m_overrides;
     std::vector<CellBase*> m_order;
     std::map<CellBase*, std::vector<CellBase*>> m_readers; // cell -> cells whose builds read it
+    std::set<std::pair<CellBase*, CellBase*>> m_edges;     // (cell, reader) pairs already noted
     std::vector<std::weak_ptr<detail::PendingWait>> m_waits;
 };
 
