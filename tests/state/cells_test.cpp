@@ -285,3 +285,133 @@ TEST(StateCells, KeptCellsRebuildAfterEachChangeUntilTheKeeperGoes) {
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 2);
 }
+
+namespace {
+// Counts the frames of asynchronous builds still alive: a frame that never unwinds keeps its guard.
+struct FrameGuard {
+    int* alive;
+    explicit FrameGuard(int* count) : alive(count) { ++*alive; }
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
+    ~FrameGuard() { --*alive; }
+};
+
+enum class Access { Watch, Read, Select };
+
+QCoro::Task<int> accessAfterWait(std::shared_ptr<Ref> ref, Access access, bool* sawCancel) {
+    auto wait = tarvo::sleepFor(1000);
+    co_await std::move(wait);
+    try {
+        switch (access) {
+        case Access::Watch: co_return ref->watch(baseProvider);
+        case Access::Read: co_return ref->read(baseProvider);
+        case Access::Select: co_return ref->select(baseProvider, [](int v) { return v * 3; });
+        }
+    } catch (const BuildCancelled&) {
+        *sawCancel = true;
+        throw;
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> watchAfterWait(std::shared_ptr<Ref> ref, const Provider<int>* dependency) {
+    auto wait = tarvo::sleepFor(1000);
+    co_await std::move(wait);
+    co_return ref->watch(*dependency);
+}
+
+QCoro::Task<int> plusOneOf(std::shared_ptr<Ref> ref, const FutureProvider<int>* source, int* alive) {
+    FrameGuard guard(alive);
+    auto waiting = awaitData(ref, *source);
+    const int value = co_await std::move(waiting);
+    co_return value + 1;
+}
+} // namespace
+
+// A build that wakes after its container went must not touch the cells: each access throws.
+TEST(StateCells, ABuildResumedAfterItsContainerWentThrowsOnEveryAccess) {
+    tarvo::test::ScopedFakeClock clock;
+    for (Access access : {Access::Watch, Access::Read, Access::Select}) {
+        SCOPED_TRACE(static_cast<int>(access));
+        bool sawCancel = false;
+        {
+            Container c;
+            const FutureProvider<int> late{
+                "late", [&](std::shared_ptr<Ref> ref) { return accessAfterWait(ref, access, &sawCancel); }};
+            EXPECT_TRUE(c.read(late).isLoading());
+        }
+        clock->advance(1000);
+        EXPECT_TRUE(sawCancel);
+    }
+}
+
+// The dependency is read for the first time after the dependent's first wait, so it is built
+// after it; tear-down still disposes the dependent first.
+TEST(StateCells, TearDownFollowsDependenciesMadeAfterAWait) {
+    tarvo::test::ScopedFakeClock clock;
+    std::vector<QString> log;
+    const Provider<int> dependency{"dependency", [&](Ref& ref) {
+                                       ref.onDispose([&] { log.push_back("dependency"); });
+                                       return 5;
+                                   }};
+    const FutureProvider<int> dependent{"dependent", [&](std::shared_ptr<Ref> ref) {
+                                            ref->onDispose([&] { log.push_back("dependent"); });
+                                            return watchAfterWait(ref, &dependency);
+                                        }};
+    const Provider<int> outer{"outer", [&](Ref& ref) {
+                                  ref.onDispose([&] { log.push_back("outer"); });
+                                  const auto* v = ref.watch(dependent).value();
+                                  return v ? *v : -1;
+                              }};
+    {
+        Container c;
+        EXPECT_EQ(c.read(outer), -1);
+        clock->advance(1000);
+        EXPECT_EQ(c.read(outer), 5);
+        log.clear();
+    }
+    EXPECT_EQ(log, (std::vector<QString>{"outer", "dependent", "dependency"}));
+}
+
+// A build waiting for another cell's data ends (its frames unwind) when its own build ends: with
+// the container, whether the awaited cell is still loading or has just answered and the wake-up
+// is still queued, and on the next turn of the event loop when the build is invalidated.
+TEST(StateCells, BuildsWaitingForAnotherCellEndWithTheirBuild) {
+    enum class End { TearDownWhileLoading, TearDownAfterAnswer, Invalidate };
+    const FutureProvider<int> source{"source", [](std::shared_ptr<Ref> ref) { return delayedDouble(ref, 1000); }};
+    for (End end : {End::TearDownWhileLoading, End::TearDownAfterAnswer, End::Invalidate}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        tarvo::test::ScopedFakeClock clock;
+        int alive = 0;
+        {
+            Container c;
+            const FutureProvider<int> waiting{
+                "waiting", [&](std::shared_ptr<Ref> ref) { return plusOneOf(ref, &source, &alive); }};
+            EXPECT_TRUE(c.read(waiting).isLoading());
+            EXPECT_EQ(alive, 1);
+            if (end == End::TearDownAfterAnswer) clock->advance(1000);
+            if (end == End::Invalidate) {
+                c.invalidate(waiting);
+                EXPECT_EQ(alive, 1) << "not inside the change";
+                QCoreApplication::processEvents();
+                EXPECT_EQ(alive, 0);
+            }
+        }
+        EXPECT_EQ(alive, 0);
+        clock->advance(1000); // lets the source's own wait end
+    }
+}
+
+TEST(StateCells, AwaitDataGivesTheOtherCellsDataOnceItHasSome) {
+    tarvo::test::ScopedFakeClock clock;
+    int alive = 0;
+    const FutureProvider<int> source{"source", [](std::shared_ptr<Ref> ref) { return delayedDouble(ref, 1000); }};
+    const FutureProvider<int> waiting{"waiting",
+                                      [&](std::shared_ptr<Ref> ref) { return plusOneOf(ref, &source, &alive); }};
+    Container c;
+    EXPECT_TRUE(c.read(waiting).isLoading());
+    clock->advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return c.read(waiting).hasData(); }));
+    EXPECT_EQ(*c.read(waiting).value(), 3);
+    EXPECT_EQ(alive, 0);
+}

@@ -28,11 +28,13 @@
 // selects a value derived from one (rebuilt only when that derived value changes). Rebuilding is
 // lazy: a change marks the dependents dirty and notifies them (their `changed()` signal), and the
 // next read builds again. `ref.onDispose` runs when a build is replaced, invalidated or the
-// container is torn down; asynchronous builds check `ref.cancelled()` after each wait.
+// container is torn down; asynchronous builds check `ref.cancelled()` after each wait, and a
+// cancelled build's `watch`, `read` and `select` throw `BuildCancelled` (its cells may be gone).
 //
 // Tests override a cell before its first read with `Container::overrideWith` / `overrideValue`.
 // Cells are never discarded while the container lives: tearing the container down disposes them
-// dependents first (reverse order of their first build).
+// dependents first, along every cell a build watched, read or selected (also after a wait), and
+// ends the builds still waiting in `awaitData` by resuming them with `BuildCancelled`.
 
 #include <QObject>
 #include <QPointer>
@@ -49,7 +51,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tarvo::state {
@@ -57,6 +61,29 @@ namespace tarvo::state {
 class Container;
 class CellBase;
 class Ref;
+
+// Thrown into an asynchronous builder whose build was overtaken, invalidated or torn down when it
+// reaches a cell again; the cell drops the result of such a build anyway.
+class BuildCancelled : public std::runtime_error {
+public:
+    BuildCancelled() : std::runtime_error("state cell build cancelled") {}
+};
+
+namespace detail {
+// A coroutine suspended until a cell changes. Resumed at most once: by the change (from the event
+// loop), by the end of its build, or by the container's tear-down.
+struct PendingWait {
+    std::coroutine_handle<> handle;
+    QMetaObject::Connection connection;
+    bool done{false};
+    void resume() {
+        if (done) return;
+        done = true;
+        QObject::disconnect(connection);
+        handle.resume();
+    }
+};
+} // namespace detail
 
 // The state of an asynchronous cell.
 template <typename T>
@@ -184,18 +211,26 @@ public:
     // True once this build was replaced, invalidated or torn down: asynchronous builders check it
     // after every wait and give up.
     [[nodiscard]] bool cancelled() const { return m_cancelled; }
+    // Throws BuildCancelled once cancelled: the container may be gone by then.
     [[nodiscard]] Container& container() const;
 
 private:
     friend class CellBase;
+    friend struct CellChangeAwaiter;
     void depend(CellBase& cell);
     void dependOn(CellBase& cell, std::function<bool()> changedCheck);
+    // Records that this build read `cell`, so tear-down disposes the owner before it.
+    void noteRead(CellBase& cell);
+    void throwIfCancelled() const;
+    // A coroutine of this build waits for a cell; the end of the build wakes it.
+    void addWait(const std::shared_ptr<detail::PendingWait>& wait);
     void cancel();
 
-    CellBase* m_owner;
+    CellBase* m_owner; // never used once cancelled: the cell may be gone
     bool m_cancelled{false};
     std::vector<QMetaObject::Connection> m_connections;
     std::vector<std::function<void()>> m_onDispose;
+    std::vector<std::weak_ptr<detail::PendingWait>> m_waits;
 };
 
 // ---- cell kinds -------------------------------------------------------------------------------
@@ -425,7 +460,7 @@ class Container : public QObject {
     Q_OBJECT
 public:
     explicit Container(QObject* parent = nullptr);
-    // Disposes every cell in reverse creation order.
+    // Disposes every cell after the cells that read it, then ends the builds still waiting.
     ~Container() override;
 
     template <typename P>
@@ -490,9 +525,16 @@ public:
 
 private:
     friend class CellBase;
-    // Cells are disposed in reverse order of their first completed build, so a cell goes
-    // before the cells it read while building.
+    friend class Ref;
+    friend struct CellChangeAwaiter;
+    // Tear-down disposes a cell after every cell that read it; cells with no such edge between
+    // them go in reverse order of their first completed build.
     void noteBuilt(CellBase* cell) { m_order.push_back(cell); }
+    void noteRead(CellBase* dependency, CellBase* reader);
+    void noteWait(const std::shared_ptr<detail::PendingWait>& wait);
+    // Resumes a waiting coroutine on a later turn of the event loop (never inside a signal).
+    void wakeLater(const std::shared_ptr<detail::PendingWait>& wait);
+    void disposeAfterReaders(CellBase* cell, std::set<CellBase*>& disposed);
 
     template <typename K, typename P>
     std::map<K, std::unique_ptr<CellBase>>& familyMembers(const Family<K, P>& family) {
@@ -505,12 +547,16 @@ private:
     std::map<const void*, std::shared_ptr<void>> m_families;
     std::map<const void*, std::shared_ptr<void>> m_overrides;
     std::vector<CellBase*> m_order;
+    std::map<CellBase*, std::vector<CellBase*>> m_readers; // cell -> cells whose builds read it
+    std::set<std::pair<CellBase*, CellBase*>> m_edges;     // (cell, reader) pairs already noted
+    std::vector<std::weak_ptr<detail::PendingWait>> m_waits;
 };
 
 // ---- Ref templates ----------------------------------------------------------------------------
 
 template <typename P>
 decltype(auto) Ref::watch(const P& provider) {
+    throwIfCancelled();
     auto& c = container().cell(provider);
     depend(c);
     return c.get();
@@ -518,11 +564,15 @@ decltype(auto) Ref::watch(const P& provider) {
 
 template <typename P>
 decltype(auto) Ref::read(const P& provider) {
-    return container().cell(provider).get();
+    throwIfCancelled();
+    auto& c = container().cell(provider);
+    noteRead(c);
+    return c.get();
 }
 
 template <typename P, typename Fn>
 auto Ref::select(const P& provider, Fn fn) {
+    throwIfCancelled();
     auto& c = container().cell(provider);
     using S = std::decay_t<decltype(fn(c.get()))>;
     auto last = std::make_shared<S>(fn(c.get()));
@@ -538,25 +588,32 @@ auto Ref::select(const P& provider, Fn fn) {
 
 // ---- awaiting another asynchronous cell -------------------------------------------------------
 
-// Thrown into an asynchronous builder that waited on a cell while its own build was overtaken;
-// the cell drops the result of such a build anyway.
-class BuildCancelled : public std::runtime_error {
-public:
-    BuildCancelled() : std::runtime_error("state cell build cancelled") {}
-};
-
 // Resumes (from the event loop, never inside a signal emission) after the cell's next change.
+// When the waiting build ends first (overtaken, invalidated, torn down) it resumes as well and
+// throws BuildCancelled, so the waiting frames unwind.
 struct CellChangeAwaiter {
+    std::shared_ptr<Ref> ref;
     QPointer<CellBase> cell;
-    bool await_ready() const noexcept { return !cell; }
+    std::shared_ptr<detail::PendingWait> pending{};
+
+    bool await_ready() const noexcept { return !cell || ref->cancelled(); }
     void await_suspend(std::coroutine_handle<> h) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(cell.data(), &CellBase::changed, cell.data(), [connection, h, c = cell] {
-            QObject::disconnect(*connection);
-            QMetaObject::invokeMethod(c.data(), [h] { h.resume(); }, Qt::QueuedConnection);
+        Container* container = &cell->container();
+        pending = std::make_shared<detail::PendingWait>();
+        pending->handle = h;
+        std::weak_ptr<detail::PendingWait> weak = pending;
+        pending->connection = QObject::connect(cell.data(), &CellBase::changed, container, [weak, container] {
+            if (auto w = weak.lock()) {
+                QObject::disconnect(w->connection);
+                container->wakeLater(w);
+            }
         });
+        container->noteWait(pending);
+        ref->addWait(pending);
     }
-    void await_resume() const noexcept {}
+    void await_resume() const {
+        if (ref->cancelled() || !cell) throw BuildCancelled();
+    }
 };
 
 // Watches a future or stream cell and gives its data once it has some, or throws its error.
@@ -565,16 +622,16 @@ struct CellChangeAwaiter {
 template <typename P>
 auto awaitData(std::shared_ptr<Ref> ref, const P& provider)
     -> QCoro::Task<std::decay_t<decltype(*std::declval<typename P::Cell&>().get().data)>> {
-    auto& cell = ref->container().cell(provider);
     for (;;) {
         if (ref->cancelled()) throw BuildCancelled();
+        auto& cell = ref->container().cell(provider);
         const auto& state = ref->watch(provider);
         if (state.hasData()) co_return *state.data;
         if (state.hasError()) {
             if (state.exception) std::rethrow_exception(state.exception);
             throw std::runtime_error(state.error.toStdString());
         }
-        CellChangeAwaiter wait{&cell};
+        CellChangeAwaiter wait{ref, &cell};
         co_await wait;
     }
 }
