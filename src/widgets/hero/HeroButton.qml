@@ -20,7 +20,7 @@ TarvoFocusable {
     borderRadius: 24
     showRing: true
     glow: false
-    onSelect: if (pressable) action()
+    onSelect: if (pressable) action() // qmllint disable type
 
     Rectangle {
         id: pill
@@ -47,7 +47,7 @@ TarvoFocusable {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.label
                 textStyle: button.compact ? TarvoType.bodyMedium : TarvoType.titleMedium
-                font.pixelSize: button.compact ? TarvoType.bodyMedium.pixelSize : 15
+                font.pixelSize: button.compact ? TarvoType.bodyMedium.pixelSize : 15 // qmllint disable type
                 font.weight: 600
                 color: button.primary ? TarvoColors.onAccent : "white"
             }

@@ -76,7 +76,7 @@ Item {
             text: (caption.item.description || "").trim()
             textStyle: TarvoType.bodySmall
             color: TarvoColors.textSecondary
-            lineHeight: TarvoType.bodySmall.pixelSize * 1.3
+            lineHeight: TarvoType.bodySmall.pixelSize * 1.3 // qmllint disable type
             wrapMode: Text.WordWrap
             maximumLineCount: caption.landscape ? 4 : 6
             elide: Text.ElideRight
@@ -113,14 +113,14 @@ Item {
                 HeroButton {
                     visible: !caption.hasActions && typeof caption.item.onMoreInfo === "function"
                     icon: "info"
-                    label: Strings.tr("more_info")
+                    label: Strings.tr("more_info") // qmllint disable type
                     action: caption.item.onMoreInfo || null
                     compact: caption.landscape
                 }
                 HeroButton {
                     visible: !caption.hasActions && caption.landscape && typeof caption.item.onMyList === "function"
                     icon: "add"
-                    label: Strings.tr("my_list")
+                    label: Strings.tr("my_list") // qmllint disable type
                     action: caption.item.onMyList || null
                     compact: true
                 }

@@ -45,7 +45,7 @@ TarvoFocusable {
                     visible: chip.icon.indexOf(":") > 0
                     source: visible ? chip.icon : ""
                     width: 20; height: 20
-                    sourceSize: Qt.size(20, 20)
+                    sourceSize.width: 20; sourceSize.height: 20
                 }
                 Text {
                     visible: chip.icon.indexOf(":") <= 0
@@ -92,8 +92,8 @@ TarvoFocusable {
                         id: badgeLabel
                         objectName: "chipBadgeText"
                         anchors.centerIn: parent
-                        font.family: TarvoType.labelSmall.font.family
-                        font.pixelSize: TarvoType.labelSmall.font.pixelSize
+                        font.family: TarvoType.labelSmall.font.family // qmllint disable type
+                        font.pixelSize: TarvoType.labelSmall.font.pixelSize // qmllint disable type
                         font.weight: Font.Bold
                         text: chip.badgeText
                         color: chip.selected ? TarvoColors.accent : TarvoColors.onAccent
