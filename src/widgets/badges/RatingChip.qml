@@ -23,8 +23,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.bodySmall
             color: "white"
-            font.pixelSize: root.large ? 19 : TarvoType.bodySmall.font.pixelSize // qmllint disable type
-            font.weight: root.large ? Font.Bold : TarvoType.bodySmall.font.weight // qmllint disable type
+            font.pixelSize: root.large ? 19 : TarvoType.bodySmall.font.pixelSize
+            font.weight: root.large ? Font.Bold : TarvoType.bodySmall.font.weight
             text: root.rating
         }
     }

@@ -31,8 +31,8 @@ Item {
         anchors.centerIn: parent
         text: badge.text.toUpperCase()
         textStyle: TarvoType.labelSmall
-        font.pixelSize: badge.large ? 15 : TarvoType.labelSmall.pixelSize // qmllint disable type
-        lineHeight: badge.large ? 18 : TarvoType.labelSmall.lineHeight // qmllint disable type
+        font.pixelSize: badge.large ? 15 : TarvoType.labelSmall.pixelSize
+        lineHeight: badge.large ? 18 : TarvoType.labelSmall.lineHeight
         font.weight: 800
         font.letterSpacing: 1.4
         color: TarvoColors.onAccent

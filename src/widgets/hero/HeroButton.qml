@@ -47,7 +47,7 @@ TarvoFocusable {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.label
                 textStyle: button.compact ? TarvoType.bodyMedium : TarvoType.titleMedium
-                font.pixelSize: button.compact ? TarvoType.bodyMedium.pixelSize : 15 // qmllint disable type
+                font.pixelSize: button.compact ? TarvoType.bodyMedium.pixelSize : 15
                 font.weight: 600
                 color: button.primary ? TarvoColors.onAccent : "white"
             }

@@ -76,7 +76,7 @@ Item {
             text: (caption.item.description || "").trim()
             textStyle: TarvoType.bodySmall
             color: TarvoColors.textSecondary
-            lineHeight: TarvoType.bodySmall.pixelSize * 1.3 // qmllint disable type
+            lineHeight: TarvoType.bodySmall.pixelSize * 1.3
             wrapMode: Text.WordWrap
             maximumLineCount: caption.landscape ? 4 : 6
             elide: Text.ElideRight

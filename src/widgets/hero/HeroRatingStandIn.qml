@@ -19,8 +19,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.rating
             textStyle: TarvoType.bodySmall
-            font.pixelSize: chip.large ? 19 : TarvoType.bodySmall.pixelSize // qmllint disable type
-            font.weight: chip.large ? 700 : TarvoType.bodySmall.font.weight // qmllint disable type
+            font.pixelSize: chip.large ? 19 : TarvoType.bodySmall.pixelSize
+            font.weight: chip.large ? 700 : TarvoType.bodySmall.font.weight
             color: "white"
         }
     }

@@ -92,8 +92,8 @@ TarvoFocusable {
                         id: badgeLabel
                         objectName: "chipBadgeText"
                         anchors.centerIn: parent
-                        font.family: TarvoType.labelSmall.font.family // qmllint disable type
-                        font.pixelSize: TarvoType.labelSmall.font.pixelSize // qmllint disable type
+                        font.family: TarvoType.labelSmall.font.family
+                        font.pixelSize: TarvoType.labelSmall.font.pixelSize
                         font.weight: Font.Bold
                         text: chip.badgeText
                         color: chip.selected ? TarvoColors.accent : TarvoColors.onAccent

@@ -66,7 +66,7 @@ FocusScope {
                     anchors.rightMargin: 12
                     verticalAlignment: TextInput.AlignVCenter
                     focus: true
-                    font: TarvoType.bodyLarge.font // qmllint disable type
+                    font: TarvoType.bodyLarge.font
                     color: "white"
                     clip: true
                     text: dlg.initialText

@@ -97,7 +97,7 @@ FocusScope {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             clip: true
-            font: TarvoType.bodyMedium.font // qmllint disable type
+            font: TarvoType.bodyMedium.font
             color: "white"
             cursorDelegate: Rectangle { width: 2; color: "white"; visible: input.cursorVisible }
             readOnly: OwnKeyboardSetting.on

@@ -125,7 +125,7 @@ FocusScope {
                         // In the Tab chain like every other control of a form.
                         activeFocusOnTab: true
                         enabled: field.enabled // qmllint disable unqualified
-                        font: TarvoType.bodyLarge.font // qmllint disable type
+                        font: TarvoType.bodyLarge.font
                         color: "white"
                         clip: true
                         text: field.controller ? field.controller.text : "" // qmllint disable unqualified

@@ -53,7 +53,7 @@ Item {
             height: root.fontSize * 1.45
             headlines: root.headlines
             fontSize: root.fontSize
-            fontFamily: TarvoType.bodyMedium.font.family // qmllint disable type
+            fontFamily: TarvoType.bodyMedium.font.family
             reportLeading: root.stamps.length > 0
             onLeading: (index) => { if (root.visible && index !== root.leading) root.leading = index }
         }

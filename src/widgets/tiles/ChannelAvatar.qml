@@ -33,8 +33,8 @@ Item {
             anchors.centerIn: parent
             text: ChannelLooks.avatarInitials(root.name)
             color: "white"
-            font.family: TarvoType.displaySmall.font.family // qmllint disable type
-            font.pixelSize: TarvoType.displaySmall.font.pixelSize // qmllint disable type
+            font.family: TarvoType.displaySmall.font.family
+            font.pixelSize: TarvoType.displaySmall.font.pixelSize
             font.weight: Font.ExtraBold
             font.letterSpacing: 0.5
             scale: Math.min(1, (root.width - 12) / Math.max(1, implicitWidth), (root.height - 12) / Math.max(1, implicitHeight))

@@ -49,7 +49,7 @@ Item {
                 anchors.leftMargin: 4; anchors.rightMargin: 4; anchors.topMargin: 2; anchors.bottomMargin: 2
                 text: ChannelLooks.stripCountry(root.name)
                 color: "white"
-                font.family: TarvoType.labelSmall.font.family // qmllint disable type
+                font.family: TarvoType.labelSmall.font.family
                 font.pixelSize: 11 // 10.5 rounded: pixel sizes are whole numbers
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 0.2
@@ -96,7 +96,7 @@ Item {
                     width: parent.width
                     height: parent.height - pill.height - 6
                     text: root.name
-                    font.family: TarvoType.titleMedium.font.family // qmllint disable type
+                    font.family: TarvoType.titleMedium.font.family
                     font.pixelSize: 15
                     font.weight: Font.ExtraBold
                     font.letterSpacing: 0.3
@@ -117,8 +117,8 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Strings.tr("watch").toUpperCase() // qmllint disable type
                             color: "#0a1017"
-                            font.family: TarvoType.labelSmall.font.family // qmllint disable type
-                            font.pixelSize: TarvoType.labelSmall.font.pixelSize // qmllint disable type
+                            font.family: TarvoType.labelSmall.font.family
+                            font.pixelSize: TarvoType.labelSmall.font.pixelSize
                             font.weight: Font.ExtraBold
                             font.letterSpacing: 0.6
                         }
