@@ -39,7 +39,7 @@ TarvoFocusable {
                                             { initialText: value, hint: hint, label: label,
                                               maxLength: maxLength, numeric: numeric, obscure: obscure })
         if (!session || !session.view) return
-        session.view.resultReady.connect((t) => { // qmllint disable type
+        (session.view as SystemKeyboardDialog).resultReady.connect((t) => {
             if (controller) controller.text = t
             fb.reportChange(t)
         })
