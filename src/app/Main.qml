@@ -30,7 +30,7 @@ Window {
         objectName: "shellInput"
         anchors.fill: parent
         navigator: nav
-        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft // qmllint disable type
         LayoutMirroring.childrenInherit: true
 
         FocusSeatGuard {

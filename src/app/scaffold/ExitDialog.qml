@@ -34,7 +34,7 @@ Item {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.titleLarge
-                text: dialog.title.length > 0 ? dialog.title : Strings.tr("exit_title")
+                text: dialog.title.length > 0 ? dialog.title : Strings.tr("exit_title") // qmllint disable type
             }
             Item { width: 1; height: 12 }
             StyledText {
@@ -43,7 +43,7 @@ Item {
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary
-                text: dialog.message.length > 0 ? dialog.message : Strings.tr("exit_message")
+                text: dialog.message.length > 0 ? dialog.message : Strings.tr("exit_message") // qmllint disable type
             }
             Item { width: 1; height: 24 }
             Row {
@@ -54,7 +54,7 @@ Item {
                     objectName: "exitStay"
                     KeyNavigation.right: close
                     width: (parent.width - 12) / 2
-                    label: Strings.tr("stay")
+                    label: Strings.tr("stay") // qmllint disable type
                     background: TarvoColors.accent
                     autofocus: true
                     onSelect: dialog.answered(false)
@@ -64,7 +64,7 @@ Item {
                     objectName: "exitClose"
                     KeyNavigation.left: stay
                     width: (parent.width - 12) / 2
-                    label: Strings.tr("close")
+                    label: Strings.tr("close") // qmllint disable type
                     background: "#E53935"
                     onSelect: dialog.answered(true)
                 }

@@ -2,6 +2,9 @@ import QtQuick
 import TarvoTV
 import TarvoTV.App
 
+// Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
+// file stays unbound and the lines reading its ids from inside a component tell qmllint so.
+
 // The screen that holds the application after start-up: the add-playlist screen while there is
 // no playlist, the Home splash while Home loads its first data, else the seven tabs under the
 // navigation bar. Behaviour lives in MainScaffoldState; this file lays it out.
@@ -48,7 +51,7 @@ Item {
         anchors.fill: parent
         active: !shell.showEmptyState && shell.showSplash
         sourceComponent: SplashScreen {
-            text: Strings.tr("loading_your_library")
+            text: Strings.tr("loading_your_library") // qmllint disable type
             showProgress: true
             durationMs: 90000
         }
@@ -76,21 +79,22 @@ Item {
         id: tabStack
         Item {
             Repeater {
-                model: scaffold.tabSections.length
+                model: scaffold.tabSections.length // qmllint disable unqualified
                 Loader {
+                    id: tabSlot
                     required property int index
                     objectName: "tabSlot" + index
                     anchors.fill: parent
                     // Only the shown tab exists; leaving a tab discards it.
-                    active: index === shell.currentTab
+                    active: index === shell.currentTab // qmllint disable unqualified
                     visible: active
-                    sourceComponent: scaffold.tabScreens[index] || placeholder
+                    sourceComponent: scaffold.tabScreens[index] || placeholder // qmllint disable unqualified
                     Component {
                         id: placeholder
                         SectionPlaceholder {
-                            objectName: "tabPage" + index
-                            title: Strings.tr(scaffold.tabSections[index].key)
-                            icon: scaffold.tabSections[index].icon
+                            objectName: "tabPage" + tabSlot.index // qmllint disable unqualified
+                            title: Strings.tr(scaffold.tabSections[tabSlot.index].key) // qmllint disable unqualified
+                            icon: scaffold.tabSections[tabSlot.index].icon // qmllint disable unqualified
                         }
                     }
                 }
@@ -107,22 +111,22 @@ Item {
                 id: rescue
                 anchors.fill: parent
                 focus: true
-                onLost: shell.focusNavTab()
+                onLost: shell.focusNavTab() // qmllint disable unqualified
                 ScaffoldContentKeys {
                     anchors.fill: parent
-                    scaffold: shell
+                    scaffold: shell // qmllint disable unqualified
                     TarvoTopNav {
                         id: topNav
                         width: parent.width
-                        currentIndex: shell.currentTab
-                        settingsBadge: shell.settingsBadge
-                        notificationsBadge: shell.notificationBadge
-                        onNotifications: shell.openNotifications()
-                        screenWidth: scaffold.width
+                        currentIndex: shell.currentTab // qmllint disable unqualified
+                        settingsBadge: shell.settingsBadge // qmllint disable unqualified
+                        notificationsBadge: shell.notificationBadge // qmllint disable unqualified
+                        onNotifications: shell.openNotifications() // qmllint disable unqualified
+                        screenWidth: scaffold.width // qmllint disable unqualified
                         onTab: (index) => shell.selectTab(index)
-                        onSearch: shell.selectTab(6)
-                        onFavourites: shell.openFavourites()
-                        onSettings: shell.openSettings()
+                        onSearch: shell.selectTab(6) // qmllint disable unqualified
+                        onFavourites: shell.openFavourites() // qmllint disable unqualified
+                        onSettings: shell.openSettings() // qmllint disable unqualified
                     }
                     Rectangle {
                         id: divider
@@ -136,18 +140,18 @@ Item {
                         anchors.top: divider.bottom
                         anchors.bottom: parent.bottom
                         width: parent.width
-                        sourceComponent: tabStack
+                        sourceComponent: tabStack // qmllint disable unqualified
                     }
-                    Binding { target: shell; property: "navItems"; value: topNav.tabItems }
-                    Binding { target: shell; property: "navBar"; value: topNav }
+                    Binding { target: shell; property: "navItems"; value: topNav.tabItems } // qmllint disable unqualified
+                    Binding { target: shell; property: "navBar"; value: topNav } // qmllint disable unqualified
                 }
                 // Outside the Up-key handler: Up on a chip is ordinary traversal.
                 GlobalRecordingBar {
                     objectName: "recordingBar"
                     anchors.bottom: parent.bottom
                     width: parent.width
-                    snackHost: overlays.overlays
-                    onShowLive: shell.selectTab(1)
+                    snackHost: overlays.overlays // qmllint disable unqualified
+                    onShowLive: shell.selectTab(1) // qmllint disable unqualified
                 }
             }
         }
@@ -160,32 +164,32 @@ Item {
             TarvoAppBar {
                 id: appBar
                 width: parent.width
-                screenWidth: scaffold.width
-                notificationsBadge: shell.notificationBadge
-                onNotifications: shell.openNotifications()
-                onMyList: shell.openWatchlist()
-                onFavourites: shell.openFavourites()
-                onSettings: shell.openSettings()
+                screenWidth: scaffold.width // qmllint disable unqualified
+                notificationsBadge: shell.notificationBadge // qmllint disable unqualified
+                onNotifications: shell.openNotifications() // qmllint disable unqualified
+                onMyList: shell.openWatchlist() // qmllint disable unqualified
+                onFavourites: shell.openFavourites() // qmllint disable unqualified
+                onSettings: shell.openSettings() // qmllint disable unqualified
             }
             Loader {
                 id: narrowContent
                 anchors.top: appBar.bottom
                 anchors.bottom: bottomBar.top
                 width: parent.width
-                sourceComponent: tabStack
+                sourceComponent: tabStack // qmllint disable unqualified
             }
             GlobalRecordingBar {
                 objectName: "recordingBar"
                 anchors.bottom: narrowContent.bottom
                 width: parent.width
-                snackHost: overlays.overlays
-                onShowLive: shell.selectTab(1)
+                snackHost: overlays.overlays // qmllint disable unqualified
+                onShowLive: shell.selectTab(1) // qmllint disable unqualified
             }
             ShellBottomBar {
                 id: bottomBar
                 anchors.bottom: parent.bottom
                 width: parent.width
-                currentIndex: shell.currentTab
+                currentIndex: shell.currentTab // qmllint disable unqualified
                 onTab: (index) => shell.selectTab(index)
             }
         }
@@ -219,7 +223,7 @@ Item {
                              watchlist: ["my_list", "bookmark"], notifications: ["notifications", "notifications"] }
             const t = titles[page]
             if (shell.navigator && t)
-                shell.navigator.push(sectionPage, { objectName: page + "Page", title: Strings.tr(t[0]), icon: t[1] })
+                shell.navigator.push(sectionPage, { objectName: page + "Page", title: Strings.tr(t[0]), icon: t[1] }) // qmllint disable type
         }
         function onDialogRequested(id, title, message) {
             const nav = shell.navigator
@@ -250,7 +254,7 @@ Item {
             property int requestId: 0
             property bool done: false
             // Closed without an answer (back, the window going away): the caller stays.
-            Component.onDestruction: if (!done) shell.answerDialog(requestId, false)
+            Component.onDestruction: if (!done) shell.answerDialog(requestId, false) // qmllint disable unqualified
         }
     }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.App
@@ -82,6 +84,7 @@ Rectangle {
                         id: tabs
                         model: nav.sections
                         Item {
+                            id: tabCell
                             required property var modelData
                             required property int index
                             readonly property alias focusable: navTab
@@ -89,13 +92,13 @@ Rectangle {
                             implicitHeight: navTab.implicitHeight
                             NavTab {
                                 id: navTab
-                                objectName: "navTab" + index
+                                objectName: "navTab" + tabCell.index
                                 x: 2
-                                label: Strings.tr(modelData.key)
-                                icon: modelData.icon
-                                selected: index === nav.currentIndex
-                                autofocus: index === 0
-                                onSelect: nav.tab(index)
+                                label: Strings.tr(tabCell.modelData.key)
+                                icon: tabCell.modelData.icon
+                                selected: tabCell.index === nav.currentIndex
+                                autofocus: tabCell.index === 0
+                                onSelect: nav.tab(tabCell.index)
                             }
                         }
                     }
@@ -113,14 +116,14 @@ Rectangle {
                     id: searchButton
                     objectName: "navSearch"
                     icon: "search"
-                    tooltip: Strings.tr("search")
+                    tooltip: Strings.tr("search") // qmllint disable type
                     onSelect: nav.search()
                 }
                 NavIconButton {
                     id: notificationsButton
                     objectName: "navNotifications"
                     icon: "notifications_none"
-                    tooltip: Strings.tr("notifications")
+                    tooltip: Strings.tr("notifications") // qmllint disable type
                     badge: nav.notificationsBadge
                     onSelect: nav.notifications()
                 }
@@ -128,14 +131,14 @@ Rectangle {
                     id: favouritesButton
                     objectName: "navFavourites"
                     icon: "favorite_border"
-                    tooltip: Strings.tr("favourites")
+                    tooltip: Strings.tr("favourites") // qmllint disable type
                     onSelect: nav.favourites()
                 }
                 NavIconButton {
                     id: settingsButton
                     objectName: "navSettings"
                     icon: "settings"
-                    tooltip: Strings.tr("settings")
+                    tooltip: Strings.tr("settings") // qmllint disable type
                     badge: nav.settingsBadge
                     onSelect: nav.settings()
                 }

@@ -2,6 +2,9 @@ import QtQuick
 import TarvoTV
 import TarvoTV.App
 
+// Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
+// file stays unbound and the lines reading its ids from inside a component tell qmllint so.
+
 // Nothing below this gate (start-up task, onboarding, main scaffold) is built until the
 // first-run notice was acknowledged; while the preference is read, only the background shows.
 FocusScope {
@@ -23,7 +26,7 @@ FocusScope {
 
     Component {
         id: notice
-        DisclaimerScreen { acknowledgeable: true; focus: true; onAcknowledged: gateState.acknowledge() }
+        DisclaimerScreen { acknowledgeable: true; focus: true; onAcknowledged: gateState.acknowledge() } // qmllint disable unqualified
     }
     // The account service's heartbeat host wraps the root gate once it exists.
     Component { id: rootGate; RootGate { focus: true } }

@@ -2,6 +2,9 @@ import QtQuick
 import TarvoTV
 import TarvoTV.App
 
+// Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
+// file stays unbound and the lines reading its ids from inside a component tell qmllint so.
+
 // The base of the app: splash while starting, the start-up error with Retry, onboarding when
 // there is no playlist (and demo mode is off), the edit screen when the active playlist's login
 // has to be entered again, else the main scaffold. Over it, the note that a login was kept for
@@ -23,10 +26,10 @@ FocusScope {
                        : splashView
     }
 
-    Component { id: splashView; SplashScreen { text: model.splashText } }
+    Component { id: splashView; SplashScreen { text: model.splashText } } // qmllint disable unqualified
     Component {
         id: errorView
-        StartupErrorScreen { message: model.errorMessage; focus: true; onRetry: model.retry() }
+        StartupErrorScreen { message: model.errorMessage; focus: true; onRetry: model.retry() } // qmllint disable unqualified
     }
     Component {
         id: onboardingView
@@ -65,7 +68,7 @@ FocusScope {
                         wrapMode: Text.WordWrap
                         textStyle: TarvoType.bodyMedium
                         color: "white"
-                        text: model.loginPrompt
+                        text: model.loginPrompt // qmllint disable unqualified
                     }
                 }
             }
@@ -76,10 +79,10 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 showAppBar: true
-                playlistId: model.loginPlaylistId
+                playlistId: model.loginPlaylistId // qmllint disable unqualified
                 focus: true
-                onDone: model.loginEntered()
-                onBack: model.skipLogin()
+                onDone: model.loginEntered() // qmllint disable unqualified
+                onBack: model.skipLogin() // qmllint disable unqualified
             }
         }
     }

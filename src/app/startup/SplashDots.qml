@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // Five white dots with a wave of size and brightness running through them once every 1.3 s:
 // dot i shows now what dot 0 shows i × 260 ms later.
 Row {
     id: dots
-    property real phase: 0
+    property real phase
 
     NumberAnimation on phase {
         from: 0

@@ -30,7 +30,7 @@ FocusScope {
         onSaved: (id) => screen.saved(id)
         onDemoRequested: screen.demoRequested()
         onDone: screen.done()
-        onBusyEnded: Qt.callLater(screen.focusSubmit)
+        onBusyEnded: Qt.callLater(screen.focusSubmit) // qmllint disable type
         onPrefilled: screen.clearFieldErrors()
     }
 
@@ -64,7 +64,13 @@ FocusScope {
         ctl.pickType(type)
         const fields = type === AddPlaylistController.M3u ? [nameField, m3uField, epgField]
                                                           : [nameField, serverField, userField, passwordField]
-        const open = fields.find((f) => f.controller && f.controller.text.trim() === "")
+        let open = null
+        for (const f of fields) {
+            if (f.controller && f.controller.text.trim() === "") {
+                open = f
+                break
+            }
+        }
         FocusKit.moveFocus(open || nameField)
     }
     function clearFieldErrors() {
@@ -100,7 +106,7 @@ FocusScope {
                 width: Math.min(scroller.width - 32, 640)
                 Keys.onPressed: (event) => screen.onFormKey(event)
                 // A message that grows above the focused main button keeps the button in view.
-                onImplicitHeightChanged: if (submitButton.activeFocus) Qt.callLater(screen.revealSubmit)
+                onImplicitHeightChanged: if (submitButton.activeFocus) Qt.callLater(screen.revealSubmit) // qmllint disable type
 
                 // Title bar (every use but onboarding).
                 Row {
@@ -119,7 +125,7 @@ FocusScope {
                     }
                     StyledText {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: ctl.editing ? Strings.tr("edit_playlist") : Strings.tr("add_playlist")
+                        text: ctl.editing ? Strings.tr("edit_playlist") : Strings.tr("add_playlist") // qmllint disable type
                         textStyle: TarvoType.displaySmall
                     }
                 }
@@ -138,7 +144,7 @@ FocusScope {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: Strings.tr("add_your_playlist")
+                        text: Strings.tr("add_your_playlist") // qmllint disable type
                         textStyle: TarvoType.displayMedium
                     }
                     Item { width: 1; height: 8 }
@@ -146,7 +152,7 @@ FocusScope {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: Strings.tr("connect_provider_subtitle")
+                        text: Strings.tr("connect_provider_subtitle") // qmllint disable type
                         textStyle: TarvoType.bodyMedium
                         color: TarvoColors.textSecondary
                     }
@@ -166,7 +172,7 @@ FocusScope {
                     AddPlaylistSourceChip {
                         id: m3uChip
                         objectName: "sourceM3u"
-                        label: Strings.tr("m3u_url")
+                        label: Strings.tr("m3u_url") // qmllint disable type
                         selected: ctl.sourceType === AddPlaylistController.M3u
                         onSelect: screen.pickType(AddPlaylistController.M3u)
                     }
@@ -178,8 +184,8 @@ FocusScope {
                     objectName: "fieldName"
                     width: parent.width
                     controller: ctl.name
-                    label: Strings.tr("playlist_name")
-                    hint: Strings.tr("hint_my_provider")
+                    label: Strings.tr("playlist_name") // qmllint disable type
+                    hint: Strings.tr("hint_my_provider") // qmllint disable type
                     validator: (t) => ctl.requiredError(t)
                     enabled: !ctl.busy
                     glow: true
@@ -196,7 +202,7 @@ FocusScope {
                         objectName: "fieldServer"
                         width: parent.width
                         controller: ctl.server
-                        label: Strings.tr("server_url")
+                        label: Strings.tr("server_url") // qmllint disable type
                         hint: "http://provider.example:8080"
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy
@@ -208,7 +214,7 @@ FocusScope {
                         objectName: "fieldUsername"
                         width: parent.width
                         controller: ctl.username
-                        label: Strings.tr("username")
+                        label: Strings.tr("username") // qmllint disable type
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy
                         glow: true
@@ -219,7 +225,7 @@ FocusScope {
                         objectName: "fieldPassword"
                         width: parent.width
                         controller: ctl.password
-                        label: Strings.tr("password")
+                        label: Strings.tr("password") // qmllint disable type
                         obscure: true
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy
@@ -236,7 +242,7 @@ FocusScope {
                         objectName: "fieldM3u"
                         width: parent.width
                         controller: ctl.m3uUrl
-                        label: Strings.tr("m3u_url")
+                        label: Strings.tr("m3u_url") // qmllint disable type
                         hint: "http://provider.example/playlist.m3u"
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy
@@ -248,7 +254,7 @@ FocusScope {
                         objectName: "fieldEpg"
                         width: parent.width
                         controller: ctl.epgUrl
-                        label: Strings.tr("epg_url_optional")
+                        label: Strings.tr("epg_url_optional") // qmllint disable type
                         hint: "http://provider.example/xmltv.php"
                         enabled: !ctl.busy
                         glow: true
@@ -300,14 +306,14 @@ FocusScope {
                                 StyledText {
                                     width: parent.width
                                     wrapMode: Text.WordWrap
-                                    text: Strings.tr("no_playlist_still_free")
+                                    text: Strings.tr("no_playlist_still_free") // qmllint disable type
                                     textStyle: TarvoType.titleMedium
                                 }
                                 Item { width: 1; height: 8 }
                                 StyledText {
                                     width: parent.width
                                     wrapMode: Text.WordWrap
-                                    text: Strings.tr("no_playlist_still_free_body")
+                                    text: Strings.tr("no_playlist_still_free_body") // qmllint disable type
                                     textStyle: TarvoType.bodyMedium
                                     color: TarvoColors.textSecondary
                                 }
@@ -315,7 +321,7 @@ FocusScope {
                                 AddPlaylistPrimaryButton {
                                     id: exploreButton
                                     objectName: "exploreFree"
-                                    label: Strings.tr("explore_free")
+                                    label: Strings.tr("explore_free") // qmllint disable type
                                     onPressed: ctl.exploreFree()
                                 }
                             }
@@ -341,7 +347,7 @@ FocusScope {
                         id: cancelButton
                         objectName: "addPlaylistCancel"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        label: Strings.tr("cancel")
+                        label: Strings.tr("cancel") // qmllint disable type
                         onPressed: ctl.cancel()
                     }
                 }

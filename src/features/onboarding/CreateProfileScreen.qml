@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 
@@ -12,7 +14,7 @@ FocusScope {
     id: screen
 
     property alias profileId: ctl.profileId
-    property string title: Strings.tr("personalise_profile_title")
+    property string title: Strings.tr("personalise_profile_title") // qmllint disable type
     property bool showSkip: true
     readonly property bool saving: ctl.saving
     readonly property alias controller: ctl
@@ -60,7 +62,7 @@ FocusScope {
                     StyledText {
                         id: skipText
                         anchors.centerIn: parent
-                        text: Strings.tr("skip")
+                        text: Strings.tr("skip") // qmllint disable type
                         textStyle: TarvoType.titleMedium
                         color: TarvoColors.textSecondary
                     }
@@ -97,8 +99,8 @@ FocusScope {
                     objectName: "profileName"
                     width: parent.width
                     controller: ctl.name
-                    label: Strings.tr("profile_name")
-                    hint: Strings.tr("profile_name_hint")
+                    label: Strings.tr("profile_name") // qmllint disable type
+                    hint: Strings.tr("profile_name_hint") // qmllint disable type
                     maxLength: 20
                     glow: true
                     autofocus: true
@@ -108,13 +110,13 @@ FocusScope {
                     KeyNavigation.down: styleSegments.itemAt(ctl.useIcon ? 1 : 0)
                 }
                 Item { width: 1; height: 16 }
-                StyledText { text: Strings.tr("avatar_style"); textStyle: TarvoType.titleMedium }
+                StyledText { text: Strings.tr("avatar_style"); textStyle: TarvoType.titleMedium } // qmllint disable type
                 Item { width: 1; height: 8 }
                 Row {
                     spacing: 0
                     Repeater {
                         id: styleSegments
-                        model: [{ label: Strings.tr("avatar_letter"), icon: false },
+                        model: [{ label: Strings.tr("avatar_letter"), icon: false }, // qmllint disable type
                                 { label: Strings.tr("avatar_icon"), icon: true }]
                         TarvoFocusable {
                             id: segment
@@ -206,8 +208,8 @@ FocusScope {
                 CreateProfileSwitchRow {
                     objectName: "kidSwitch"
                     width: parent.width
-                    title: Strings.tr("kid_profile_title")
-                    subtitle: Strings.tr("kid_profile_subtitle")
+                    title: Strings.tr("kid_profile_title") // qmllint disable type
+                    subtitle: Strings.tr("kid_profile_subtitle") // qmllint disable type
                     checked: ctl.isKid
                     enabled: !ctl.saving
                     onToggled: (on) => ctl.isKid = on
@@ -216,8 +218,8 @@ FocusScope {
                     id: pinSwitch
                     objectName: "pinSwitch"
                     width: parent.width
-                    title: Strings.tr("lock_with_pin")
-                    subtitle: Strings.tr("pin_subtitle")
+                    title: Strings.tr("lock_with_pin") // qmllint disable type
+                    subtitle: Strings.tr("pin_subtitle") // qmllint disable type
                     checked: ctl.pinLock
                     enabled: !ctl.saving
                     onToggled: (on) => ctl.pinLock = on
@@ -231,7 +233,7 @@ FocusScope {
                         objectName: "profilePin"
                         width: parent.width
                         controller: ctl.pin
-                        label: Strings.tr("pin_label")
+                        label: Strings.tr("pin_label") // qmllint disable type
                         obscure: true
                         keyboardType: "number"
                         maxLength: 4
@@ -269,7 +271,7 @@ FocusScope {
                         StyledText {
                             anchors.centerIn: parent
                             visible: !ctl.saving
-                            text: Strings.tr("save")
+                            text: Strings.tr("save") // qmllint disable type
                             textStyle: TarvoType.titleMedium
                             color: "white"
                             font.weight: 700

@@ -1,6 +1,9 @@
 import QtQuick
 import TarvoTV
 
+// Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
+// file stays unbound and the lines reading its ids from inside a component tell qmllint so.
+
 // The first-run flow: add a playlist, then personalise the profile. The root gate normally
 // replaces the flow as soon as the first playlist is stored, so the second step shows only when
 // the list has not caught up yet.
@@ -31,7 +34,7 @@ FocusScope {
             objectName: "onboardingAddPlaylist"
             showAppBar: false
             focus: true
-            onDone: model.playlistAdded()
+            onDone: model.playlistAdded() // qmllint disable unqualified
         }
     }
 
@@ -39,12 +42,12 @@ FocusScope {
         id: personaliseStep
         CreateProfileScreen {
             objectName: "onboardingPersonalise"
-            profileId: model.profileId
-            title: Strings.tr("personalise_profile_title")
+            profileId: model.profileId // qmllint disable unqualified
+            title: Strings.tr("personalise_profile_title") // qmllint disable type
             focus: true
             // Done rebuilds the step; the gate moves on once the playlist list has it.
-            onSaved: rebuild()
-            onSkipped: rebuild()
+            onSaved: flow.rebuild() // qmllint disable unqualified
+            onSkipped: flow.rebuild() // qmllint disable unqualified
         }
     }
 

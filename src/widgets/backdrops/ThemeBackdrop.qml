@@ -12,7 +12,7 @@ Item {
     visible: TarvoColors.hasBackdrop
 
     readonly property url asset: TarvoColors.backdropUrl
-    readonly property bool drawn: TarvoColors.hasBackdrop && asset.toString() === ""
+    readonly property bool drawn: TarvoColors.hasBackdrop && String(asset) === ""
 
     Image {
         id: picture

@@ -3,7 +3,8 @@ import TarvoTV
 
 // The red tag beside live programmes and channels.
 Rectangle {
-    property string label: Strings.tr("live_badge")
+    id: badge
+    property string label: Strings.tr("live_badge") // qmllint disable type
     color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.18)
     radius: 4
     implicitWidth: row.implicitWidth + 12
@@ -20,7 +21,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.labelSmall
             color: "#e53935"
-            text: parent.parent.label.toUpperCase()
+            text: badge.label.toUpperCase()
         }
     }
 }

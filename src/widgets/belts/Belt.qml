@@ -1,6 +1,9 @@
 import QtQuick
 import TarvoTV
 
+// Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
+// file stays unbound and the lines reading its ids from inside a component tell qmllint so.
+
 // A titled horizontal row of items. The arrows stop at both ends of the row; focus entering the
 // belt lands on its leftmost item with the row rewound (see BeltFocusReveal); Up and Down move
 // between the header's controls and the row.
@@ -52,8 +55,8 @@ BeltFocusReveal {
                 y: 16
                 width: belt.width - 16 - 8
                 spacing: 0
-                readonly property real fixedWidth: (leadingBox.item ? leadingBox.item.implicitWidth + 8 : 0)
-                                                  + (actionBox.item ? actionBox.item.implicitWidth : 0)
+                readonly property real fixedWidth: (leadingBox.item ? (leadingBox.item as Item).implicitWidth + 8 : 0)
+                                                  + (actionBox.item ? (actionBox.item as Item).implicitWidth : 0)
                 readonly property real free: Math.max(0, width - fixedWidth - (trailingBox.item ? 12 : 0))
                 height: Math.max(titleText.height, leadingBox.height, actionBox.height, trailingBox.height)
 
@@ -122,7 +125,7 @@ BeltFocusReveal {
                 }
                 property bool offsetRestored: false
                 onContentXChanged: if (offsetRestored) offsetStore.save(contentX)
-                Component.onCompleted: Qt.callLater(function() {
+                Component.onCompleted: Qt.callLater(function() { // qmllint disable type
                     const x = offsetStore.restore()
                     if (!isNaN(x) && list.contentWidth > list.width) list.contentX = x
                     list.offsetRestored = true
@@ -131,9 +134,9 @@ BeltFocusReveal {
                 delegate: Item {
                     id: slot
                     required property int index
-                    readonly property bool isViewAll: belt.hasViewAll && index === belt.itemCount
-                    width: loader.item ? loader.item.width : 0
-                    height: belt.itemHeight + 20
+                    readonly property bool isViewAll: belt.hasViewAll && index === belt.itemCount // qmllint disable unqualified
+                    width: loader.item ? (loader.item as Item).width : 0
+                    height: belt.itemHeight + 20 // qmllint disable unqualified
                     // Edge stop: the row's first and last items keep Left and Right.
                     Keys.onPressed: (event) => {
                         if ((event.key === Qt.Key_Left && slot.index === 0)
@@ -144,7 +147,7 @@ BeltFocusReveal {
                         id: loader
                         y: 10
                         anchors.horizontalCenter: parent.horizontalCenter
-                        sourceComponent: slot.isViewAll ? viewAllTile : belt.itemDelegate
+                        sourceComponent: slot.isViewAll ? viewAllTile : belt.itemDelegate // qmllint disable unqualified
                         onLoaded: if (!slot.isViewAll && ("index" in item)) item.index = slot.index
                     }
                 }
@@ -156,9 +159,9 @@ BeltFocusReveal {
         id: viewAllTile
         BeltViewAllTile {
             objectName: "beltViewAll"
-            height: belt.itemHeight
-            label: belt.viewAllLabel !== "" ? belt.viewAllLabel : Strings.tr("view_all")
-            onSelect: belt.viewAllAction()
+            height: belt.itemHeight // qmllint disable unqualified
+            label: belt.viewAllLabel !== "" ? belt.viewAllLabel : Strings.tr("view_all") // qmllint disable unqualified
+            onSelect: belt.viewAllAction() // qmllint disable unqualified
         }
     }
 }

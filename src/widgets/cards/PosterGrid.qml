@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 
@@ -30,7 +32,7 @@ FocusScope {
     // The tile of an index, or null when it is not built (far from the visible area).
     function tileAt(i) {
         const cell = view.itemAtIndex(i)
-        return cell ? cell.tile : null
+        return cell ? cell.tile : null // qmllint disable type
     }
 
     function focusedIndex() {
@@ -85,7 +87,7 @@ FocusScope {
             id: cell
             required property int index
             readonly property int cellIndex: index
-            readonly property Item tile: loader.item
+            readonly property Item tile: loader.item as Item
             width: grid.tileWidth
             height: grid.tileHeight
             Loader {

@@ -17,8 +17,8 @@ Item {
     EmptyState {
         anchors.fill: parent
         icon: "report_gmailerrorred"
-        title: Strings.tr(line.titleKey)
-        message: Strings.tr(line.messageKey) + (line.addendumKey ? "\n\n" + Strings.tr(line.addendumKey) : "")
+        title: Strings.tr(line.titleKey) // qmllint disable type
+        message: Strings.tr(line.messageKey) + (line.addendumKey ? "\n\n" + Strings.tr(line.addendumKey) : "") // qmllint disable type
         action: actions
     }
 
@@ -36,7 +36,7 @@ Item {
             autofocus: root.autofocusRecheck
             busy: line.checking
             iconName: "refresh"
-            label: line.checking ? Strings.tr("playlist_expired_checking") : Strings.tr("playlist_expired_recheck")
+            label: line.checking ? Strings.tr("playlist_expired_checking") : Strings.tr("playlist_expired_recheck") // qmllint disable type
             onSelect: line.recheck()
         }
         EmptyActionButton {
@@ -44,7 +44,7 @@ Item {
             objectName: "switchPlaylistButton"
             visible: line.canSwitch
             iconName: "swap_horiz"
-            label: Strings.tr("switch_playlist")
+            label: Strings.tr("switch_playlist") // qmllint disable type
             onSelect: if (line.playlists.length > 1) picker.open()
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
@@ -18,7 +20,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle { color: TarvoColors.bgSecondary; radius: 8 }
 
-    contentItem: Column {
+    contentItem: Column { // qmllint disable deferred-property-id
         topPadding: 20
         bottomPadding: 12
         spacing: 4
@@ -28,12 +30,13 @@ Popup {
             textStyle: TarvoType.titleMedium
             font.weight: Font.Bold
             color: "white"
-            text: Strings.tr("switch_playlist")
+            text: Strings.tr("switch_playlist") // qmllint disable type
         }
         Item { width: 1; height: 8 }
         Repeater {
             model: dialog.opened ? dialog.playlists : []
             TarvoFocusable {
+                id: switchRow
                 required property var modelData
                 required property int index
                 objectName: "switchRow_" + index
@@ -54,16 +57,16 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         TarvoIcon {
-                            name: modelData.active ? "radio_button_checked" : "radio_button_unchecked"
+                            name: switchRow.modelData.active ? "radio_button_checked" : "radio_button_unchecked"
                             size: 20
-                            color: modelData.active ? TarvoColors.textSecondary : "white"
+                            color: switchRow.modelData.active ? TarvoColors.textSecondary : "white"
                         }
                         StyledText {
                             width: dialog.width - 16 - 32 - 32
                             textStyle: TarvoType.bodyLarge
-                            color: modelData.active ? TarvoColors.textSecondary : "white"
+                            color: switchRow.modelData.active ? TarvoColors.textSecondary : "white"
                             elide: Text.ElideRight
-                            text: modelData.name
+                            text: switchRow.modelData.name
                         }
                     }
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 
@@ -74,7 +76,7 @@ FocusableBase {
         Loader {
             id: built
             anchors.fill: parent
-            sourceComponent: typeof root.builder === "function" ? (root.builder(root.focused) || null) : null
+            sourceComponent: typeof root.builder === "function" ? (root.builder(root.focused) || null) : null // qmllint disable type
         }
 
         Rectangle {

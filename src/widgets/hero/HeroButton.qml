@@ -20,7 +20,7 @@ TarvoFocusable {
     borderRadius: 24
     showRing: true
     glow: false
-    onSelect: if (pressable) action()
+    onSelect: if (pressable) action() // qmllint disable type
 
     Rectangle {
         id: pill

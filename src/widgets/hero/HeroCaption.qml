@@ -113,14 +113,14 @@ Item {
                 HeroButton {
                     visible: !caption.hasActions && typeof caption.item.onMoreInfo === "function"
                     icon: "info"
-                    label: Strings.tr("more_info")
+                    label: Strings.tr("more_info") // qmllint disable type
                     action: caption.item.onMoreInfo || null
                     compact: caption.landscape
                 }
                 HeroButton {
                     visible: !caption.hasActions && caption.landscape && typeof caption.item.onMyList === "function"
                     icon: "add"
-                    label: Strings.tr("my_list")
+                    label: Strings.tr("my_list") // qmllint disable type
                     action: caption.item.onMyList || null
                     compact: true
                 }

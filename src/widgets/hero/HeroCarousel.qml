@@ -1,6 +1,9 @@
 import QtQuick
 import TarvoTV
 
+// Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
+// file stays unbound and the lines reading its ids from inside a component tell qmllint so.
+
 // The billboard at the top of the home page: a pager of slides that advances by itself every
 // 18 s. On a wide window the billboard is one focusable ("heroBillboard"): Left and Right page,
 // select runs the slide's main action, Down goes to the overlay's first button, Up calls
@@ -38,7 +41,7 @@ FocusScope {
             const it = carousel.items[index]
             if (it && typeof it.onWatch === "function") it.onWatch()
         }
-        onUpRequested: if (typeof carousel.upAction === "function") carousel.upAction()
+        onUpRequested: if (typeof carousel.upAction === "function") carousel.upAction() // qmllint disable type
     }
 
     onItemsChanged: syncSlides()
@@ -106,13 +109,13 @@ FocusScope {
 
                 delegate: HeroSlide {
                     required property int index
-                    width: pager.pageWidth
-                    height: pager.height
-                    item: carousel.items[index] || ({})
-                    wide: carousel.wide
-                    landscape: carousel.landscape
-                    current: index === mech.currentIndex
-                    focused: carousel.wide && billboard.activeFocus && index === mech.currentIndex
+                    width: pager.pageWidth // qmllint disable unqualified
+                    height: pager.height // qmllint disable unqualified
+                    item: carousel.items[index] || ({}) // qmllint disable unqualified
+                    wide: carousel.wide // qmllint disable unqualified
+                    landscape: carousel.landscape // qmllint disable unqualified
+                    current: index === mech.currentIndex // qmllint disable unqualified
+                    focused: carousel.wide && billboard.activeFocus && index === mech.currentIndex // qmllint disable unqualified
                 }
             }
         }
@@ -124,10 +127,10 @@ FocusScope {
             width: carousel.width - 2 * carousel.inset
             height: carousel.height
             sourceComponent: HeroOverlay {
-                readonly property var current: carousel.items[Math.min(mech.currentIndex, carousel.count - 1)] || ({})
+                readonly property var current: carousel.items[Math.min(mech.currentIndex, carousel.count - 1)] || ({}) // qmllint disable unqualified
                 item: current
                 showPoster: !!current.posterUrl
-                carouselHeight: carousel.height
+                carouselHeight: carousel.height // qmllint disable unqualified
                 upAction: () => billboard.forceActiveFocus()
             }
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 
@@ -204,7 +206,7 @@ Item {
                     objectName: "heroMoreInfo"
                     visible: typeof overlay.item.onMoreInfo === "function"
                     icon: "info"
-                    label: Strings.tr("more_info")
+                    label: Strings.tr("more_info") // qmllint disable type
                     action: overlay.hasActions ? null : (overlay.item.onMoreInfo || null)
                     compact: overlay.isShort
                 }

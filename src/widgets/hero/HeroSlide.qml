@@ -1,6 +1,9 @@
 import QtQuick
 import TarvoTV
 
+// Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
+// file stays unbound and the lines reading its ids from inside a component tell qmllint so.
+
 // One slide of the hero carousel: its background, scrims and poster, and on narrow windows its
 // own caption and buttons (wide windows draw those in HeroOverlay).
 Item {
@@ -106,9 +109,9 @@ Item {
             anchors.fill: parent
             active: !slide.wide && (!slide.landscape || slide.current)
             sourceComponent: HeroCaption {
-                item: slide.item
-                landscape: slide.landscape
-                accentColor: slide.accentColor
+                item: slide.item // qmllint disable unqualified
+                landscape: slide.landscape // qmllint disable unqualified
+                accentColor: slide.accentColor // qmllint disable unqualified
             }
         }
 
@@ -137,7 +140,7 @@ Item {
                 id: asset
                 anchors.fill: parent
                 visible: !FullscreenPlayer.hidesImages
-                source: FullscreenPlayer.hidesImages ? "" : slide.item.assetBackground
+                source: FullscreenPlayer.hidesImages ? "" : slide.item.assetBackground // qmllint disable unqualified
                 sourceSize.width: HeroRules.assetDecodeWidth()
                 fillMode: Image.PreserveAspectCrop
                 verticalAlignment: Image.AlignTop
@@ -149,10 +152,10 @@ Item {
     Component {
         id: backdropArt
         Artwork {
-            url: slide.item.backdropUrl || ""
+            url: slide.item.backdropUrl || "" // qmllint disable unqualified
             icon: "movie"
-            alignment: slide.wide ? Qt.point(0, -0.35) : Qt.point(0, 0)
-            decodeWidth: HeroRules.backdropDecodeWidth(slide.wide)
+            alignment: slide.wide ? Qt.point(0, -0.35) : Qt.point(0, 0) // qmllint disable unqualified
+            decodeWidth: HeroRules.backdropDecodeWidth(slide.wide) // qmllint disable unqualified
             keepFullWidth: true
             brandFallback: false
         }
@@ -164,8 +167,8 @@ Item {
             Canvas {
                 id: glow
                 anchors.fill: parent
-                property var colours: slide.item.gradient || []
-                property color tone: slide.accentColor
+                property var colours: slide.item.gradient || [] // qmllint disable unqualified
+                property color tone: slide.accentColor // qmllint disable unqualified
                 onColoursChanged: requestPaint()
                 onToneChanged: requestPaint()
                 onWidthChanged: requestPaint()
@@ -190,8 +193,8 @@ Item {
                 }
             }
             KitGlyph {
-                visible: !!slide.item.icon
-                name: slide.item.icon || ""
+                visible: !!slide.item.icon // qmllint disable unqualified
+                name: slide.item.icon || "" // qmllint disable unqualified
                 size: 260
                 color: Qt.rgba(1, 1, 1, 0.18)
                 x: (parent.width - width) * (0.92 + 1) / 2

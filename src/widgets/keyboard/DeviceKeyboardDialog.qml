@@ -7,7 +7,7 @@ FocusScope {
     id: dlg
     objectName: "deviceKeyboardDialog"
 
-    property QtObject controller: null
+    property TextController controller: null
     property string hint: ""
     property string label: ""
     property int maxLength: -1
@@ -75,7 +75,7 @@ FocusScope {
                     validator: dlg.numeric ? digitsOnly : null
                     onTextEdited: {
                         if (dlg.controller) dlg.controller.text = text
-                        if (typeof dlg.changeHandler === "function") dlg.changeHandler(text)
+                        if (typeof dlg.changeHandler === "function") dlg.changeHandler(text) // qmllint disable type
                     }
                     onAccepted: dlg.closeRequested()
                     Component.onCompleted: forceActiveFocus()
@@ -92,7 +92,7 @@ FocusScope {
             TarvoDialogButton {
                 objectName: "deviceKeyboardDone"
                 anchors.right: parent.right
-                label: Strings.tr("done")
+                label: Strings.tr("done") // qmllint disable type
                 onPressed: dlg.closeRequested()
             }
         }

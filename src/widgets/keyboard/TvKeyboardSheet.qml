@@ -7,7 +7,7 @@ FocusScope {
     id: sheet
     objectName: "tvKeyboardSheet"
 
-    property QtObject controller: null
+    property TextController controller: null
     property string hint: ""
     property string label: ""
     property int maxLength: -1

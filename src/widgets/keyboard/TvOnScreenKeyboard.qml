@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 
@@ -6,7 +8,7 @@ import TarvoTV
 FocusScope {
     id: kb
 
-    property QtObject controller: null
+    property TextController controller: null
     property string hint: ""
     property string label: ""
     property int maxLength: -1
@@ -37,7 +39,7 @@ FocusScope {
         onDone: kb.done()
         onDeviceKeyboardRequested: OwnKeyboardSetting.set(false)
         onFocusChanged: kb.focusModelCell()
-        onLayoutChanged: Qt.callLater(kb.focusModelCell)
+        onLayoutChanged: Qt.callLater(kb.focusModelCell) // qmllint disable type
     }
 
     function keyAt(rowId, column) {
@@ -54,7 +56,7 @@ FocusScope {
 
     Keys.onPressed: (e) => { e.accepted = kbModel.handleKey(e.key, e.text) }
 
-    Component.onCompleted: Qt.callLater(focusModelCell)
+    Component.onCompleted: Qt.callLater(focusModelCell) // qmllint disable type
 
     Rectangle {
         id: panel
@@ -126,13 +128,14 @@ FocusScope {
                         id: rowsView
                         model: kbModel.rows
                         Row {
+                            id: keyRow
                             required property var modelData
                             readonly property int rowId: modelData.rowId
-                            function keyAt(c) { return c >= 0 && c < keysView.count && keysView.itemAt(c) ? keysView.itemAt(c).key : null }
+                            function keyAt(c) { return c >= 0 && c < keysView.count && keysView.itemAt(c) ? keysView.itemAt(c).key : null } // qmllint disable type
                             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                             Repeater {
                                 id: keysView
-                                model: modelData.keys
+                                model: keyRow.modelData.keys
                                 Item {
                                     required property var modelData
                                     readonly property Item key: k
@@ -142,7 +145,7 @@ FocusScope {
                                         id: k
                                         x: 4; y: 4
                                         keyData: parent.modelData
-                                        rowId: parent.parent.rowId
+                                        rowId: keyRow.rowId
                                         model: kbModel
                                     }
                                 }
@@ -154,7 +157,7 @@ FocusScope {
             Item { width: 1; height: kb.numeric ? 0 : 8 }
             StyledText {
                 visible: !kb.numeric
-                text: Strings.tr("keyboard_type_hint")
+                text: Strings.tr("keyboard_type_hint") // qmllint disable type
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textTertiary
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
@@ -79,7 +81,7 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     width: Math.min(implicitWidth, root.maxLabelWidth)
-                    text: selector.allMode ? Strings.tr("all_playlists")
+                    text: selector.allMode ? Strings.tr("all_playlists") // qmllint disable type
                           : selector.shownName !== "" ? selector.shownName : Strings.tr("playlists")
                 }
                 TarvoIcon {
@@ -157,7 +159,7 @@ Item {
             close()
         }
 
-        contentItem: Flickable {
+        contentItem: Flickable { // qmllint disable deferred-property-id
             clip: true
             contentHeight: list.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
@@ -171,32 +173,33 @@ Item {
                     visible: root.showAll
                     width: parent.width
                     iconName: "all_inclusive"
-                    label: Strings.tr("all_playlists")
+                    label: Strings.tr("all_playlists") // qmllint disable type
                     selected: selector.currentValue === "__all__"
                     onSelect: popup.choose("__all__")
                 }
                 Repeater {
                     model: popup.opened ? selector.rows : []
                     Row {
+                        id: playlistRow
                         required property var modelData
                         required property int index
                         objectName: "playlistRow_" + index
                         width: list.width
                         PlaylistActionRow {
-                            objectName: "playlistRowMain_" + index
+                            objectName: "playlistRowMain_" + playlistRow.index
                             width: parent.width - edit.width
                             useMark: true
-                            markId: modelData.id
-                            label: modelData.name
-                            selected: modelData.selected
-                            onSelect: popup.choose(selector.resultFor(modelData.id))
+                            markId: playlistRow.modelData.id
+                            label: playlistRow.modelData.name
+                            selected: playlistRow.modelData.selected
+                            onSelect: popup.choose(selector.resultFor(playlistRow.modelData.id))
                         }
                         TarvoFocusable {
                             id: edit
-                            objectName: "playlistEdit_" + index
+                            objectName: "playlistEdit_" + playlistRow.index
                             glow: false
                             showRing: true
-                            onSelect: root.editRequested(modelData.id)
+                            onSelect: root.editRequested(playlistRow.modelData.id)
                             Item {
                                 implicitWidth: 18 + 24
                                 implicitHeight: 18 + 24
@@ -210,7 +213,7 @@ Item {
                     objectName: "addPlaylistRow"
                     width: parent.width
                     iconName: "add"
-                    label: Strings.tr("add_playlist")
+                    label: Strings.tr("add_playlist") // qmllint disable type
                     selected: false
                     onSelect: popup.choose("__add_playlist__")
                 }

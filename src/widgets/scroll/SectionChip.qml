@@ -45,7 +45,7 @@ TarvoFocusable {
                     visible: chip.icon.indexOf(":") > 0
                     source: visible ? chip.icon : ""
                     width: 20; height: 20
-                    sourceSize: Qt.size(20, 20)
+                    sourceSize.width: 20; sourceSize.height: 20
                 }
                 Text {
                     visible: chip.icon.indexOf(":") <= 0

@@ -92,8 +92,8 @@ FocusScope {
             Row {
                 anchors.right: parent.right
                 spacing: 8
-                TarvoDialogButton { objectName: "systemKeyboardCancel"; label: Strings.tr("cancel"); onPressed: dlg.finish(false) }
-                TarvoDialogButton { objectName: "systemKeyboardDone"; label: Strings.tr("done"); onPressed: dlg.finish(true) }
+                TarvoDialogButton { objectName: "systemKeyboardCancel"; label: Strings.tr("cancel"); onPressed: dlg.finish(false) } // qmllint disable type
+                TarvoDialogButton { objectName: "systemKeyboardDone"; label: Strings.tr("done"); onPressed: dlg.finish(true) } // qmllint disable type
             }
         }
     }

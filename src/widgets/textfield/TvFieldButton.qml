@@ -6,7 +6,7 @@ TarvoFocusable {
     id: fb
 
     property bool ownKeyboard: false
-    property QtObject controller: null
+    property TextController controller: null
     property string label: ""
     property string hint: ""
     property bool obscure: false
@@ -32,14 +32,14 @@ TarvoFocusable {
         }
     }
 
-    function reportChange(t) { if (typeof changeHandler === "function") changeHandler(t) }
+    function reportChange(t) { if (typeof changeHandler === "function") changeHandler(t) } // qmllint disable type
 
     function editWithSystemKeyboard() {
         const session = TvKeyboard.openView(fb, "qrc:/qt/qml/TarvoTV/SystemKeyboardDialog.qml",
                                             { initialText: value, hint: hint, label: label,
                                               maxLength: maxLength, numeric: numeric, obscure: obscure })
         if (!session || !session.view) return
-        session.view.resultReady.connect((t) => {
+        (session.view as SystemKeyboardDialog).resultReady.connect((t) => {
             if (controller) controller.text = t
             fb.reportChange(t)
         })

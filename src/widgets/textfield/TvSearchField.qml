@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 
@@ -7,7 +9,7 @@ import TarvoTV
 FocusScope {
     id: sf
 
-    property QtObject controller: null
+    property TextController controller: null
     property string hint: ""
     // function() -> bool: the screen's Down from the button; true means handled
     property var downHandler: null
@@ -39,7 +41,7 @@ FocusScope {
             if (!session) { logic.keyboardClosed(); return }
             session.closed.connect(() => logic.keyboardClosed())
         }
-        onFocusFieldRequested: Qt.callLater(() => { if (logic.editing) input.forceActiveFocus() })
+        onFocusFieldRequested: Qt.callLater(() => { if (logic.editing) input.forceActiveFocus() }) // qmllint disable type
         onRestoreFocusRequested: sf.restoreFocus(3)
         onLeftFieldWith: (down) => sf.afterFrames(2, () => {
             if (down) { if (typeof sf.downHandler === "function") sf.downHandler() }

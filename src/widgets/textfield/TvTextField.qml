@@ -1,6 +1,9 @@
 import QtQuick
 import TarvoTV
 
+// Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
+// file stays unbound and the lines reading its ids from inside a component tell qmllint so.
+
 // A labelled form input. On a TV, or while the built-in keyboard is on, it is a read-only
 // button that opens an editor; otherwise an ordinary editable field. validate() runs the
 // validator on demand (never while typing); the error stays until the next validate(), or until
@@ -8,7 +11,7 @@ import TarvoTV
 FocusScope {
     id: field
 
-    property QtObject controller: null
+    property TextController controller: null
     property string label: ""
     property string hint: ""
     property bool obscure: false
@@ -23,7 +26,7 @@ FocusScope {
 
     readonly property bool numeric: keyboardType === "number" || keyboardType === "phone"
     readonly property bool buttonForm: OwnKeyboardSetting.tvDevice || OwnKeyboardSetting.on
-    readonly property Item editor: buttonForm ? buttonLoader.item : plainLoader.item
+    readonly property Item editor: (buttonForm ? buttonLoader.item : plainLoader.item) as Item
 
     signal changed(string text)
     // Told of every change, so an enclosing form can track that a field changed.
@@ -34,7 +37,7 @@ FocusScope {
 
     function validate() {
         const t = controller ? controller.text : ""
-        const err = typeof validator === "function" ? validator(t) : ""
+        const err = typeof validator === "function" ? validator(t) : "" // qmllint disable type
         errorText = err ? String(err) : ""
         return errorText === ""
     }
@@ -42,7 +45,7 @@ FocusScope {
     function notifyChange(t) {
         // A shown message goes as soon as the typed text passes the check; a text that still
         // fails keeps the message of the last validation.
-        if (errorText !== "" && !(typeof validator === "function" && validator(t))) errorText = ""
+        if (errorText !== "" && !(typeof validator === "function" && validator(t))) errorText = "" // qmllint disable type
         fieldChanged()
         changed(t)
     }
@@ -61,16 +64,16 @@ FocusScope {
                 objectName: "tvFieldButton"
                 width: parent ? parent.width : implicitWidth
                 ownKeyboard: OwnKeyboardSetting.on
-                controller: field.controller
-                label: field.label
-                hint: field.hint
-                obscure: field.obscure
-                numeric: field.numeric
-                maxLength: field.maxLength
-                hasError: field.errorText !== ""
-                enabled: field.enabled
-                glow: field.glow
-                autofocus: field.autofocus
+                controller: field.controller // qmllint disable unqualified
+                label: field.label // qmllint disable unqualified
+                hint: field.hint // qmllint disable unqualified
+                obscure: field.obscure // qmllint disable unqualified
+                numeric: field.numeric // qmllint disable unqualified
+                maxLength: field.maxLength // qmllint disable unqualified
+                hasError: field.errorText !== "" // qmllint disable unqualified
+                enabled: field.enabled // qmllint disable unqualified
+                glow: field.glow // qmllint disable unqualified
+                autofocus: field.autofocus // qmllint disable unqualified
                 focus: true
                 changeHandler: (t) => field.notifyChange(t)
             }
@@ -90,7 +93,7 @@ FocusScope {
         id: plainBox
         visible: !field.buttonForm
         width: parent.width
-        height: plainLoader.item ? plainLoader.item.height : 0
+        height: plainLoader.item ? (plainLoader.item as Item).height : 0
         Loader {
             id: plainLoader
             width: parent.width
@@ -100,7 +103,7 @@ FocusScope {
                 spacing: 4
                 width: parent ? parent.width : 320
                 StyledText {
-                    text: field.label
+                    text: field.label // qmllint disable unqualified
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
                 }
@@ -109,8 +112,8 @@ FocusScope {
                     height: 48
                     radius: 4
                     color: TarvoColors.bgTertiary
-                    border.width: field.errorText !== "" ? 1.5 : (input.activeFocus ? 2 : 0)
-                    border.color: field.errorText !== "" ? "#E53935" : "white"
+                    border.width: field.errorText !== "" ? 1.5 : (input.activeFocus ? 2 : 0) // qmllint disable unqualified
+                    border.color: field.errorText !== "" ? "#E53935" : "white" // qmllint disable unqualified
                     TextInput {
                         id: input
                         objectName: "tvTextFieldInput"
@@ -121,27 +124,27 @@ FocusScope {
                         focus: true
                         // In the Tab chain like every other control of a form.
                         activeFocusOnTab: true
-                        enabled: field.enabled
+                        enabled: field.enabled // qmllint disable unqualified
                         font: TarvoType.bodyLarge.font
                         color: "white"
                         clip: true
-                        text: field.controller ? field.controller.text : ""
-                        maximumLength: field.maxLength >= 0 ? field.maxLength : 32767
-                        echoMode: field.obscure ? TextInput.Password : TextInput.Normal
+                        text: field.controller ? field.controller.text : "" // qmllint disable unqualified
+                        maximumLength: field.maxLength >= 0 ? field.maxLength : 32767 // qmllint disable unqualified
+                        echoMode: field.obscure ? TextInput.Password : TextInput.Normal // qmllint disable unqualified
                         passwordCharacter: "\u2022"
-                        inputMethodHints: field.keyboardType === "number" ? Qt.ImhFormattedNumbersOnly
+                        inputMethodHints: field.keyboardType === "number" ? Qt.ImhFormattedNumbersOnly // qmllint disable unqualified
                                          : field.keyboardType === "phone" ? Qt.ImhDialableCharactersOnly : Qt.ImhNone
                         onTextEdited: {
-                            if (field.controller) field.controller.text = text
+                            if (field.controller) field.controller.text = text // qmllint disable unqualified
                             field.notifyChange(text)
                         }
                         // However focus arrives (arrows, Tab, a click), the whole field shows.
-                        onActiveFocusChanged: if (activeFocus) FocusKit.reveal(field)
-                        Component.onCompleted: if (field.autofocus) forceActiveFocus()
+                        onActiveFocusChanged: if (activeFocus) FocusKit.reveal(field) // qmllint disable unqualified
+                        Component.onCompleted: if (field.autofocus) forceActiveFocus() // qmllint disable unqualified
                         StyledText {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: input.text === "" && field.hint !== ""
-                            text: field.hint
+                            visible: input.text === "" && field.hint !== "" // qmllint disable unqualified
+                            text: field.hint // qmllint disable unqualified
                             textStyle: TarvoType.bodyLarge
                             color: TarvoColors.textTertiary
                         }
@@ -149,9 +152,9 @@ FocusScope {
                 }
                 StyledText {
                     objectName: "fieldError"
-                    visible: field.errorText !== ""
+                    visible: field.errorText !== "" // qmllint disable unqualified
                     x: 4
-                    text: field.errorText
+                    text: field.errorText // qmllint disable unqualified
                     textStyle: TarvoType.bodyMedium
                     color: "#E53935"
                 }

@@ -19,18 +19,20 @@ namespace {
 double g_textScale = 1.0;
 QList<QmlType*> g_instances;
 
-QVariantMap toMap(theme::TextStyle s) {
+QmlTextStyle toQml(theme::TextStyle s) {
     if (g_textScale != 1.0) {
         s.pixelSize = std::max(1, qRound(s.pixelSize * g_textScale));
         s.lineHeightPx = std::max(1, qRound(s.lineHeightPx * g_textScale));
     }
-    return {{QStringLiteral("font"), s.font()},
-            {QStringLiteral("color"), s.color},
-            {QStringLiteral("lineHeight"), s.lineHeightPx},
-            {QStringLiteral("family"), s.family},
-            {QStringLiteral("pixelSize"), s.pixelSize},
-            {QStringLiteral("weight"), s.weight},
-            {QStringLiteral("letterSpacing"), s.letterSpacing}};
+    QmlTextStyle style;
+    style.font = s.font();
+    style.color = s.color;
+    style.lineHeight = s.lineHeightPx;
+    style.family = s.family;
+    style.pixelSize = s.pixelSize;
+    style.weight = s.weight;
+    style.letterSpacing = s.letterSpacing;
+    return style;
 }
 } // namespace
 
@@ -56,15 +58,15 @@ QmlType* QmlType::create(QQmlEngine*, QJSEngine*) {
     return type;
 }
 
-QVariantMap QmlType::displayLarge() const { return toMap(TarvoType::displayLarge()); }
-QVariantMap QmlType::displayMedium() const { return toMap(TarvoType::displayMedium()); }
-QVariantMap QmlType::displaySmall() const { return toMap(TarvoType::displaySmall()); }
-QVariantMap QmlType::titleLarge() const { return toMap(TarvoType::titleLarge()); }
-QVariantMap QmlType::titleMedium() const { return toMap(TarvoType::titleMedium()); }
-QVariantMap QmlType::bodyLarge() const { return toMap(TarvoType::bodyLarge()); }
-QVariantMap QmlType::bodyMedium() const { return toMap(TarvoType::bodyMedium()); }
-QVariantMap QmlType::bodySmall() const { return toMap(TarvoType::bodySmall()); }
-QVariantMap QmlType::labelSmall() const { return toMap(TarvoType::labelSmall()); }
-QVariantMap QmlType::mono() const { return toMap(TarvoType::mono()); }
+QmlTextStyle QmlType::displayLarge() const { return toQml(TarvoType::displayLarge()); }
+QmlTextStyle QmlType::displayMedium() const { return toQml(TarvoType::displayMedium()); }
+QmlTextStyle QmlType::displaySmall() const { return toQml(TarvoType::displaySmall()); }
+QmlTextStyle QmlType::titleLarge() const { return toQml(TarvoType::titleLarge()); }
+QmlTextStyle QmlType::titleMedium() const { return toQml(TarvoType::titleMedium()); }
+QmlTextStyle QmlType::bodyLarge() const { return toQml(TarvoType::bodyLarge()); }
+QmlTextStyle QmlType::bodyMedium() const { return toQml(TarvoType::bodyMedium()); }
+QmlTextStyle QmlType::bodySmall() const { return toQml(TarvoType::bodySmall()); }
+QmlTextStyle QmlType::labelSmall() const { return toQml(TarvoType::labelSmall()); }
+QmlTextStyle QmlType::mono() const { return toQml(TarvoType::mono()); }
 
 } // namespace tarvo::ui

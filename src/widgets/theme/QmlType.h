@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QObject>
-#include <QVariantMap>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -9,23 +11,43 @@ class QJSEngine;
 
 namespace tarvo::ui {
 
-// QML face of the text styles. Each style is a map {font, color, lineHeight, family, pixelSize,
-// weight, letterSpacing}; StyledText applies one. Styles are rebuilt when the palette changes,
+// One text style as QML reads it (lineHeight in pixels); StyledText applies one.
+class QmlTextStyle {
+    Q_GADGET
+    QML_VALUE_TYPE(textStyle)
+    Q_PROPERTY(QFont font MEMBER font)
+    Q_PROPERTY(QColor color MEMBER color)
+    Q_PROPERTY(int lineHeight MEMBER lineHeight)
+    Q_PROPERTY(QString family MEMBER family)
+    Q_PROPERTY(int pixelSize MEMBER pixelSize)
+    Q_PROPERTY(int weight MEMBER weight)
+    Q_PROPERTY(qreal letterSpacing MEMBER letterSpacing)
+public:
+    QFont font;
+    QColor color;
+    int lineHeight{0};
+    QString family;
+    int pixelSize{0};
+    int weight{0};
+    qreal letterSpacing{0.0};
+};
+
+// QML face of the text styles, one QmlTextStyle each. Styles are rebuilt when the palette changes,
 // since body styles take the palette's text colour.
 class QmlType : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(TarvoType)
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap displayLarge READ displayLarge NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap displayMedium READ displayMedium NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap displaySmall READ displaySmall NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap titleLarge READ titleLarge NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap titleMedium READ titleMedium NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap bodyLarge READ bodyLarge NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap bodyMedium READ bodyMedium NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap bodySmall READ bodySmall NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap labelSmall READ labelSmall NOTIFY stylesChanged)
-    Q_PROPERTY(QVariantMap mono READ mono NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle displayLarge READ displayLarge NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle displayMedium READ displayMedium NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle displaySmall READ displaySmall NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle titleLarge READ titleLarge NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle titleMedium READ titleMedium NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle bodyLarge READ bodyLarge NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle bodyMedium READ bodyMedium NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle bodySmall READ bodySmall NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle labelSmall READ labelSmall NOTIFY stylesChanged)
+    Q_PROPERTY(tarvo::ui::QmlTextStyle mono READ mono NOTIFY stylesChanged)
 public:
     explicit QmlType(QObject* parent = nullptr);
     ~QmlType() override;
@@ -36,16 +58,16 @@ public:
     static void setTextScale(double factor);
     [[nodiscard]] static double textScale();
 
-    [[nodiscard]] QVariantMap displayLarge() const;
-    [[nodiscard]] QVariantMap displayMedium() const;
-    [[nodiscard]] QVariantMap displaySmall() const;
-    [[nodiscard]] QVariantMap titleLarge() const;
-    [[nodiscard]] QVariantMap titleMedium() const;
-    [[nodiscard]] QVariantMap bodyLarge() const;
-    [[nodiscard]] QVariantMap bodyMedium() const;
-    [[nodiscard]] QVariantMap bodySmall() const;
-    [[nodiscard]] QVariantMap labelSmall() const;
-    [[nodiscard]] QVariantMap mono() const;
+    [[nodiscard]] QmlTextStyle displayLarge() const;
+    [[nodiscard]] QmlTextStyle displayMedium() const;
+    [[nodiscard]] QmlTextStyle displaySmall() const;
+    [[nodiscard]] QmlTextStyle titleLarge() const;
+    [[nodiscard]] QmlTextStyle titleMedium() const;
+    [[nodiscard]] QmlTextStyle bodyLarge() const;
+    [[nodiscard]] QmlTextStyle bodyMedium() const;
+    [[nodiscard]] QmlTextStyle bodySmall() const;
+    [[nodiscard]] QmlTextStyle labelSmall() const;
+    [[nodiscard]] QmlTextStyle mono() const;
 
 Q_SIGNALS:
     void stylesChanged();

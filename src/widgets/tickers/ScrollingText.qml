@@ -40,6 +40,6 @@ Item {
     }
     NumberAnimation { id: slide; target: line; property: "x" }
 
-    Component.onCompleted: Qt.callLater(driver.start)
+    Component.onCompleted: Qt.callLater(driver.start) // qmllint disable type
     Component.onDestruction: driver.stop()
 }

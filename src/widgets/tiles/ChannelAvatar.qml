@@ -52,7 +52,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 8
             source: root.address
-            sourceSize: Qt.size(160, 160)
+            sourceSize.width: 160; sourceSize.height: 160
             fillMode: Image.PreserveAspectFit
             asynchronous: true
         }

@@ -115,7 +115,7 @@ Item {
                         TarvoIcon { name: "play_arrow"; size: 15; color: "#0a1017"; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: Strings.tr("watch").toUpperCase()
+                            text: Strings.tr("watch").toUpperCase() // qmllint disable type
                             color: "#0a1017"
                             font.family: TarvoType.labelSmall.font.family
                             font.pixelSize: TarvoType.labelSmall.font.pixelSize

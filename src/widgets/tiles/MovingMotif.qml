@@ -10,7 +10,7 @@ Item {
 
     property string icon: ""
     property var m: ({ phase: 0, ax: 0, ay: 0, rot: 0, periodMs: 5000 })
-    property real t: 0
+    property real t
 
     width: size
     height: size

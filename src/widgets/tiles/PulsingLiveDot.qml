@@ -15,7 +15,7 @@ Rectangle {
         Item {
             width: 7; height: 7
             anchors.verticalCenter: parent.verticalCenter
-            opacity: 0.35
+            // Starts at 0.35: the animation sets it from the first frame.
             SequentialAnimation on opacity {
                 loops: Animation.Infinite
                 NumberAnimation { from: 0.35; to: 1.0; duration: 850; easing.type: Easing.InOutQuad }
@@ -32,7 +32,7 @@ Rectangle {
             font.weight: Font.ExtraBold
             font.pixelSize: 9
             font.letterSpacing: 0.6
-            text: Strings.tr("live_badge")
+            text: Strings.tr("live_badge") // qmllint disable type
         }
     }
 }

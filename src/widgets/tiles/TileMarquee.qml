@@ -9,7 +9,7 @@ Item {
     property alias font: line.font
     readonly property real overflow: line.implicitWidth - width
     readonly property bool scrolling: width > 0 && overflow > 1
-    property real v: 0
+    property real v
     clip: true
 
     Text {

@@ -41,10 +41,10 @@ TEST(TextScale, StylesScaleTheirSizeAndLineHeight) {
     };
     for (const Case& c : cases) {
         ui::QmlType::setTextScale(c.scale);
-        const QVariantMap style = type.bodyMedium();
-        EXPECT_EQ(style.value(QStringLiteral("pixelSize")).toInt(), c.pixelSize) << c.scale;
-        EXPECT_EQ(style.value(QStringLiteral("lineHeight")).toInt(), c.lineHeight) << c.scale;
-        EXPECT_EQ(style.value(QStringLiteral("font")).value<QFont>().pixelSize(), c.pixelSize) << c.scale;
+        const ui::QmlTextStyle style = type.bodyMedium();
+        EXPECT_EQ(style.pixelSize, c.pixelSize) << c.scale;
+        EXPECT_EQ(style.lineHeight, c.lineHeight) << c.scale;
+        EXPECT_EQ(style.font.pixelSize(), c.pixelSize) << c.scale;
     }
 }
 

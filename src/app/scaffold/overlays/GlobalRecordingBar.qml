@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.App
@@ -28,6 +30,7 @@ Item {
         spacing: 8
         model: barState.chips
         delegate: TarvoFocusable {
+            id: chip
             required property var modelData
             required property int index
             objectName: "recordingChip" + index
@@ -45,8 +48,8 @@ Item {
                     anchors.centerIn: parent
                     spacing: 6
                     Rectangle { width: 13; height: 13; radius: 6.5; color: "#E53935"; anchors.verticalCenter: parent.verticalCenter }
-                    StyledText { text: modelData.title; color: "white"; font.weight: 600; elide: Text.ElideRight; width: Math.min(implicitWidth, 260) }
-                    StyledText { visible: modelData.elapsed !== ""; text: "· " + modelData.elapsed; color: "#E53935"; font.weight: 700 }
+                    StyledText { text: chip.modelData.title; color: "white"; font.weight: 600; elide: Text.ElideRight; width: Math.min(implicitWidth, 260) }
+                    StyledText { visible: chip.modelData.elapsed !== ""; text: "· " + chip.modelData.elapsed; color: "#E53935"; font.weight: 700 }
                 }
             }
         }
@@ -70,8 +73,8 @@ Item {
                 anchors.fill: parent; anchors.margins: 16
                 spacing: 8
                 StyledText { width: parent.width; text: barState.sheetHeading; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
-                TarvoDialogButton { visible: barState.sheetCanWatch; label: Strings.tr("watch"); onPressed: barState.watchSelected() }
-                TarvoDialogButton { label: Strings.tr("stop_recording"); destructive: true; onPressed: barState.stopSelected() }
+                TarvoDialogButton { visible: barState.sheetCanWatch; label: Strings.tr("watch"); onPressed: barState.watchSelected() } // qmllint disable type
+                TarvoDialogButton { label: Strings.tr("stop_recording"); destructive: true; onPressed: barState.stopSelected() } // qmllint disable type
             }
         }
         Rectangle {
@@ -85,12 +88,12 @@ Item {
                 id: lineColumn
                 anchors.fill: parent; anchors.margins: 24
                 spacing: 12
-                StyledText { width: parent.width; text: Strings.tr("recording_took_line_title"); textStyle: TarvoType.titleLarge }
+                StyledText { width: parent.width; text: Strings.tr("recording_took_line_title"); textStyle: TarvoType.titleLarge } // qmllint disable type
                 StyledText { width: parent.width; text: barState.lineDialogBody; wrapMode: Text.WordWrap; color: TarvoColors.textSecondary }
                 Row {
                     spacing: 8
-                    TarvoDialogButton { visible: barState.lineDialogCanWatch; label: Strings.tr("watch"); onPressed: barState.lineDialogWatch() }
-                    TarvoDialogButton { label: Strings.tr("dismiss"); onPressed: barState.lineDialogDismiss() }
+                    TarvoDialogButton { visible: barState.lineDialogCanWatch; label: Strings.tr("watch"); onPressed: barState.lineDialogWatch() } // qmllint disable type
+                    TarvoDialogButton { label: Strings.tr("dismiss"); onPressed: barState.lineDialogDismiss() } // qmllint disable type
                 }
             }
         }

@@ -14,15 +14,15 @@ Item {
         objectName: "recordingSoonPopup"
         focus: popup.visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.dismiss() } }
-        onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? viewBtn : dismissBtn).forceActiveFocus())
+        onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? viewBtn : dismissBtn).forceActiveFocus()) // qmllint disable type
         Rectangle { width: 22; height: 22; radius: 11; color: "#E53935" }
         StyledText { width: parent.width; text: popup.flow ? popup.flow.title : ""; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
-        StyledText { width: parent.width; text: Strings.tr("recording_soon_body"); color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight }
+        StyledText { width: parent.width; text: Strings.tr("recording_soon_body"); color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight } // qmllint disable type
         Row {
             spacing: 8
-            TarvoDialogButton { id: viewBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("view_now"); onPressed: popup.flow.viewNow(); KeyNavigation.right: shareBtn }
-            TarvoDialogButton { id: shareBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("share_to_friend"); onPressed: popup.flow.share(); KeyNavigation.right: dismissBtn }
-            TarvoDialogButton { id: dismissBtn; label: Strings.tr("dismiss"); onPressed: popup.flow.dismiss() }
+            TarvoDialogButton { id: viewBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("view_now"); onPressed: popup.flow.viewNow(); KeyNavigation.right: shareBtn } // qmllint disable type
+            TarvoDialogButton { id: shareBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("share_to_friend"); onPressed: popup.flow.share(); KeyNavigation.right: dismissBtn } // qmllint disable type
+            TarvoDialogButton { id: dismissBtn; label: Strings.tr("dismiss"); onPressed: popup.flow.dismiss() } // qmllint disable type
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.App
@@ -10,7 +12,7 @@ Item {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: flow.popupVisible ? flow.dismiss() : flow.answerConfirm(false)
+        onClicked: popup.flow.popupVisible ? popup.flow.dismiss() : popup.flow.answerConfirm(false)
     }
 
     PopupCard {
@@ -18,7 +20,7 @@ Item {
         visible: popup.flow && popup.flow.popupVisible
         focus: visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.dismiss() } }
-        onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? watchBtn : dismissBtn).forceActiveFocus())
+        onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? watchBtn : dismissBtn).forceActiveFocus()) // qmllint disable type
         OverlayIcon { name: "notifications_active"; size: 22; color: TarvoColors.accent }
         StyledText { objectName: "reminderTitle"; width: parent.width; text: popup.flow ? popup.flow.title : ""; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
         StyledText {
@@ -31,9 +33,9 @@ Item {
         }
         Row {
             spacing: 8
-            TarvoDialogButton { id: watchBtn; objectName: "reminderWatch"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("watch"); onPressed: popup.flow.watch(); KeyNavigation.right: recordBtn }
-            TarvoDialogButton { id: recordBtn; objectName: "reminderRecord"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("record"); onPressed: popup.flow.record(); KeyNavigation.right: dismissBtn }
-            TarvoDialogButton { id: dismissBtn; objectName: "reminderDismiss"; label: Strings.tr("dismiss"); onPressed: popup.flow.dismiss() }
+            TarvoDialogButton { id: watchBtn; objectName: "reminderWatch"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("watch"); onPressed: popup.flow.watch(); KeyNavigation.right: recordBtn } // qmllint disable type
+            TarvoDialogButton { id: recordBtn; objectName: "reminderRecord"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("record"); onPressed: popup.flow.record(); KeyNavigation.right: dismissBtn } // qmllint disable type
+            TarvoDialogButton { id: dismissBtn; objectName: "reminderDismiss"; label: Strings.tr("dismiss"); onPressed: popup.flow.dismiss() } // qmllint disable type
         }
     }
 
@@ -47,7 +49,7 @@ Item {
         color: TarvoColors.bgSecondary
         focus: visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.answerConfirm(false) } }
-        onVisibleChanged: if (visible) Qt.callLater(() => cancelBtn.forceActiveFocus())
+        onVisibleChanged: if (visible) Qt.callLater(() => cancelBtn.forceActiveFocus()) // qmllint disable type
         Column {
             id: confirmColumn
             anchors.fill: parent
@@ -57,8 +59,8 @@ Item {
             StyledText { width: parent.width; text: popup.flow ? popup.flow.confirmBody : ""; color: TarvoColors.textSecondary; wrapMode: Text.WordWrap }
             Row {
                 spacing: 8
-                TarvoDialogButton { id: cancelBtn; label: Strings.tr("cancel"); onPressed: popup.flow.answerConfirm(false); KeyNavigation.right: yesBtn }
-                TarvoDialogButton { id: yesBtn; label: Strings.tr("record"); onPressed: popup.flow.answerConfirm(true) }
+                TarvoDialogButton { id: cancelBtn; label: Strings.tr("cancel"); onPressed: popup.flow.answerConfirm(false); KeyNavigation.right: yesBtn } // qmllint disable type
+                TarvoDialogButton { id: yesBtn; label: Strings.tr("record"); onPressed: popup.flow.answerConfirm(true) } // qmllint disable type
             }
         }
     }

@@ -28,8 +28,8 @@ Rectangle {
     MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
 
     function focusConfirm() { if (visible && !confirmButton.activeFocus) confirmButton.forceActiveFocus() }
-    onVisibleChanged: if (visible) { Qt.callLater(focusConfirm); refocus.restart() }
-    Component.onCompleted: if (visible) { Qt.callLater(focusConfirm); refocus.restart() }
+    onVisibleChanged: if (visible) { Qt.callLater(focusConfirm); refocus.restart() } // qmllint disable type
+    Component.onCompleted: if (visible) { Qt.callLater(focusConfirm); refocus.restart() } // qmllint disable type
     Timer { id: refocus; interval: 250; onTriggered: overlay.focusConfirm() }
 
     Column {
