@@ -5,6 +5,7 @@
 #include "core/BuildConfig.h"
 #include "core/DesktopExit.h"
 #include "core/Scrub.h"
+#include "core/theme/TarvoType.h"
 #include "core/utils/Log.h"
 #include "core/utils/MemoryRelease.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("TarvoTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("TarvoTV"));
     QGuiApplication::setApplicationVersion(QString::fromLatin1(tarvo::build::kVersionName));
+    // Before any text is laid out: Arabic-script words keep to one face.
+    tarvo::theme::useScriptFaces();
     // libmpv parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
     line(u"APP", {{u"step", QStringLiteral("toolkit")},

@@ -64,4 +64,22 @@ QList<TypefaceCheck> checkTypefaces(const QStringList& families) {
     return out;
 }
 
+void useScriptFaces() {
+    // Naskh for Arabic-script words (Arabic, Persian, Urdu): one face with every letter they use.
+    static const QStringList kScriptFaces = {QStringLiteral("Noto Sans Arabic UI"), QStringLiteral("Noto Sans Arabic"),
+                                             QStringLiteral("Noto Naskh Arabic UI")};
+    QStringList installed;
+    for (const QString& face : kScriptFaces) {
+        if (QFontDatabase::hasFamily(face)) installed.append(face);
+    }
+    if (installed.isEmpty()) return;
+    for (const QString& family : TarvoType::families()) {
+        QStringList substitutes = QFont::substitutes(family);
+        for (const QString& face : installed) {
+            if (!substitutes.contains(face)) substitutes.append(face);
+        }
+        QFont::insertSubstitutions(family, substitutes);
+    }
+}
+
 } // namespace tarvo::theme

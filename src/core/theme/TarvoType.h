@@ -60,4 +60,10 @@ struct TypefaceCheck {
 // falls back to another face. Needs a QGuiApplication.
 QList<TypefaceCheck> checkTypefaces(const QStringList& families = TarvoType::families());
 
+// Makes the program's typefaces reach for a face that covers a whole script before the system's
+// own fallback, for scripts the typefaces lack: without it a letter the first fallback face lacks
+// (Urdu's heh goal in DejaVu Sans, say) is drawn from another face and no longer joins its
+// neighbours. Faces that are not installed are skipped. Call once, before text is laid out.
+void useScriptFaces();
+
 } // namespace tarvo::theme

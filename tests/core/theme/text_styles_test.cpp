@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 using namespace tarvo::theme;
 
@@ -104,6 +107,47 @@ TEST_F(Typefaces, AMissingFamilyLogsItsFallback) {
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("THEME typeface=\"Nonexistent Face 123\" status=fallback resolved=")))
         << lines.first().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The faces the text of `style` is drawn with: one per run of glyphs from one font.
+QStringList facesDrawing(const QString& text, const TextStyle& style) {
+    QTextLayout layout(text, style.font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QString face = run.rawFont().familyName();
+        if (!faces.contains(face)) faces.append(face);
+    }
+    return faces;
+}
+
+// Words of the right-to-left languages are drawn from one face, so their letters join: a letter
+// the first fallback face lacks must not come from another face in the middle of a word.
+TEST(ScriptFaces, RightToLeftWordsAreDrawnFromOneFace) {
+    useScriptFaces();
+    const struct {
+        const char* language;
+        const char* text;
+    } words[] = {
+        {"ur", "\u06C1\u0648\u0645 \u06CC\u06C1 \u062D\u0635\u06C1 \u0627\u0628\u06BE\u06CC \u062F\u0633\u062A\u06CC\u0627\u0628 \u0646\u06C1\u06CC\u06BA"},
+        {"fa", "\u0641\u0647\u0631\u0633\u062A \u067E\u062E\u0634 \u06AF\u0632\u06CC\u0646\u0647\u200C\u0647\u0627"},
+        {"ar", "\u0627\u0644\u0642\u0646\u0648\u0627\u062A \u0627\u0644\u0645\u0628\u0627\u0634\u0631\u0629"},
+    };
+    for (const auto& w : words) {
+        for (const TextStyle& style : {TarvoType::bodyMedium(), TarvoType::displayMedium()}) {
+            // The style's own face draws the spaces; the letters come from one other face.
+            QStringList faces = facesDrawing(QString::fromUtf8(w.text), style);
+            faces.removeAll(style.family);
+            EXPECT_EQ(faces.size(), 1) << w.language << " in " << style.family.toStdString() << ": drawn from "
+                                       << faces.join(u", ").toStdString();
+        }
+    }
 }
 
 } // namespace
