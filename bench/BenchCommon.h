@@ -24,8 +24,7 @@
 namespace tarvo::bench {
 
 // Removes "--input FILE" (or "--input=FILE") from argv and returns FILE.
-inline std::optional<std::string> takeInputArg(int& argc, char** argv)
-{
+inline std::optional<std::string> takeInputArg(int& argc, char** argv) {
     std::optional<std::string> input;
     std::vector<char*> kept;
     for (int i = 0; i < argc; ++i) {
@@ -37,14 +36,12 @@ inline std::optional<std::string> takeInputArg(int& argc, char** argv)
             kept.push_back(argv[i]);
         }
     }
-    for (size_t i = 0; i < kept.size(); ++i)
-        argv[i] = kept[i];
+    for (size_t i = 0; i < kept.size(); ++i) argv[i] = kept[i];
     argc = int(kept.size());
     return input;
 }
 
-inline QByteArray readWholeFile(const std::string& path)
-{
+inline QByteArray readWholeFile(const std::string& path) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -54,24 +51,20 @@ inline QByteArray readWholeFile(const std::string& path)
 }
 
 // A line of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1.
-inline long statusKb(const char* field)
-{
+inline long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     const std::string prefix = std::string(field) + ":";
     while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
+        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
     }
     return -1;
 }
 
 // The resident memory now, in kB, from /proc/self/statm (cheap enough to poll every millisecond).
-inline long rssKb()
-{
+inline long rssKb() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     long size = 0;
     long resident = 0;
     const int read = std::fscanf(f, "%ld %ld", &size, &resident);
@@ -90,29 +83,24 @@ public:
     PeakRss& operator=(const PeakRss&) = delete;
 
     // Stops sampling (once) and returns the peak in MB.
-    double stopMb()
-    {
+    double stopMb() {
         stop();
         return double(m_peakKb.load()) / 1024.0;
     }
 
 private:
-    void stop()
-    {
-        if (!m_thread.joinable())
-            return;
+    void stop() {
+        if (!m_thread.joinable()) return;
         m_done = true;
         m_thread.join();
         note(rssKb());
     }
-    void note(long kb)
-    {
+    void note(long kb) {
         long seen = m_peakKb.load();
         while (kb > seen && !m_peakKb.compare_exchange_weak(seen, kb)) {
         }
     }
-    void sample()
-    {
+    void sample() {
         while (!m_done.load()) {
             note(rssKb());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -129,8 +117,7 @@ inline double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 // Times `parse(input)` per iteration and reports the list size as `unit` and `unit`/s, with the
 // input's bytes as throughput.
 template <typename Parse>
-void measureList(benchmark::State& state, const QByteArray& input, const std::string& unit, Parse parse)
-{
+void measureList(benchmark::State& state, const QByteArray& input, const std::string& unit, Parse parse) {
     qint64 count = 0;
     for (auto _ : state) {
         const auto list = parse(input);
@@ -146,8 +133,7 @@ void measureList(benchmark::State& state, const QByteArray& input, const std::st
 // prints `before()` figures, runs the Google benchmarks, then prints `after()` figures.
 template <typename Generate, typename Before, typename After>
 int runWithInput(int argc, char** argv, QByteArray& input, bool& generated, Generate generate, Before before,
-                 After after)
-{
+                 After after) {
     if (const auto path = takeInputArg(argc, argv)) {
         input = readWholeFile(*path);
     } else {

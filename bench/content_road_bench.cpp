@@ -59,7 +59,9 @@ enum class Cache { cold, fresh, stale };
 const char* kindName(Kind k) { return k == Kind::films ? "films" : k == Kind::channels ? "channels" : "m3u channels"; }
 const char* cacheName(Cache c) { return c == Cache::cold ? "cold" : c == Cache::fresh ? "fresh" : "stale"; }
 
-QString listKey(Kind k) { return k == Kind::films ? QStringLiteral("vod_streams:all:0") : QStringLiteral("live_streams:all"); }
+QString listKey(Kind k) {
+    return k == Kind::films ? QStringLiteral("vod_streams:all:0") : QStringLiteral("live_streams:all");
+}
 
 // With TARVO_STALL_STACKS=1 in the environment, a watchdog thread samples the main thread's
 // stack while its event loop has not ticked for a while, and the distinct stacks are printed at
@@ -292,15 +294,14 @@ Measured readOnce(Kind kind, qint64 listTtlMs, bool waitForWrite, bool waitForRe
     meter.start();
     clock.start();
     auto out = std::make_shared<Run<T>>();
-    if constexpr (std::is_same_v<T, Movie>)
-        capture<T>(repo->vodStreams(), out);
-    else
-        capture<T>(repo->liveStreams(), out);
+    if constexpr (std::is_same_v<T, Movie>) capture<T>(repo->vodStreams(), out);
+    else capture<T>(repo->liveStreams(), out);
     Measured m;
     if (!spinUntil([&] { return out->done; })) return m;
     m.firstListMs = double(clock.nsecsElapsed()) / 1e6;
     spinUntil([&] {
-        return (!watch || watch->seen()) && (!waitForRefresh || ContentRepository::revalidated().value() > refreshesBefore);
+        return (!watch || watch->seen()) &&
+               (!waitForRefresh || ContentRepository::revalidated().value() > refreshesBefore);
     });
     m.idleMs = double(clock.nsecsElapsed()) / 1e6;
     m.stallMs = meter.stopMs();
@@ -325,8 +326,7 @@ Measured measureOnce(Kind kind, Cache cache) {
     spinUntil([&] { return wiped; });
     if (kind == Kind::m3u) return readOnce<T>(kind, ContentRepository::kDefaultListTtlMs, false, false);
     switch (cache) {
-    case Cache::cold:
-        return readOnce<T>(kind, ContentRepository::kDefaultListTtlMs, true, false);
+    case Cache::cold: return readOnce<T>(kind, ContentRepository::kDefaultListTtlMs, true, false);
     case Cache::fresh:
         readOnce<T>(kind, ContentRepository::kDefaultListTtlMs, true, false);
         return readOnce<T>(kind, ContentRepository::kDefaultListTtlMs, false, false);
@@ -349,7 +349,8 @@ template <typename T>
 void BM_FirstList(benchmark::State& state, Kind kind, Cache cache) {
     const std::string name = std::string(kindName(kind)) + " " + cacheName(cache);
     static std::map<std::string, std::string> labels;
-    if (StallSampler* sampler = StallSampler::instance()) sampler->setLabel(labels.emplace(name, name).first->second.c_str());
+    if (StallSampler* sampler = StallSampler::instance())
+        sampler->setLabel(labels.emplace(name, name).first->second.c_str());
     for (auto _ : state) {
         const Measured m = measureOnce<T>(kind, cache);
         if (m.firstListMs < 0) {
@@ -368,8 +369,12 @@ void BM_Films(benchmark::State& state, Cache cache) { BM_FirstList<Movie>(state,
 void BM_Channels(benchmark::State& state, Cache cache) { BM_FirstList<LiveChannel>(state, Kind::channels, cache); }
 void BM_M3uChannels(benchmark::State& state, Cache cache) { BM_FirstList<LiveChannel>(state, Kind::m3u, cache); }
 
-#define ROAD(fn, cache)                                                                                             \
-    BENCHMARK_CAPTURE(fn, cache, Cache::cache)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define ROAD(fn, cache)                                                                                                \
+    BENCHMARK_CAPTURE(fn, cache, Cache::cache)                                                                         \
+        ->Iterations(1)                                                                                                \
+        ->Repetitions(5)                                                                                               \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)
 ROAD(BM_Films, cold);
 ROAD(BM_Films, fresh);
 ROAD(BM_Films, stale);
@@ -410,7 +415,7 @@ void printSummary() {
     std::printf("  main-thread stalls %s the %lld ms target\n", within ? "stay within" : "EXCEED",
                 static_cast<long long>(kStallTargetMs));
     std::printf("  repeated reads %s\n", handedBack ? "hand their memory back (each last peak within 10 % of the first)"
-                                                     : "KEEP GROWING (a last peak more than 10 % above the first)");
+                                                    : "KEEP GROWING (a last peak more than 10 % above the first)");
 }
 
 } // namespace

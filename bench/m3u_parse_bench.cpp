@@ -21,10 +21,9 @@ namespace {
 QByteArray g_input;
 bool g_generated = false;
 
-QByteArray generatePlaylist(int entries)
-{
-    static const char* const groups[] = {"UK | Entertainment", "UK | Sports", "US | News", "FR | Cinema",
-                                         "DE | Kids", "NL | Documentaries", "ES | Music", "IT | General"};
+QByteArray generatePlaylist(int entries) {
+    static const char* const groups[] = {"UK | Entertainment", "UK | Sports",        "US | News",  "FR | Cinema",
+                                         "DE | Kids",          "NL | Documentaries", "ES | Music", "IT | General"};
     static const char* const brands[] = {"Sky", "BBC", "ITV", "Fox", "ESPN", "Canal+", "RTL", "Rai"};
     static const char* const words[] = {"One", "Sports", "News", "Cinema", "Kids", "Max", "Arena", "Premiere"};
     static const char* const quality[] = {"HD", "FHD", "SD", "4K", ""};
@@ -40,13 +39,12 @@ QByteArray generatePlaylist(int entries)
         const int n = std::snprintf(buf, sizeof buf,
                                     "#EXTINF:-1 tvg-id=\"%s%s.%d\" tvg-name=\"%s %s %d %s\" "
                                     "tvg-logo=\"http://logo.example.com/p/%08x.png\" group-title=\"%s\",%s %s %d %s\n",
-                                    brand, word, i % 997, brand, word, i % 997, q, unsigned(i) * 2654435761u,
-                                    group, brand, word, i % 997, q);
+                                    brand, word, i % 997, brand, word, i % 997, q, unsigned(i) * 2654435761u, group,
+                                    brand, word, i % 997, q);
         out.append(buf, n);
-        if (i % 10 == 0)
-            out += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SMART-TV; Linux)\n";
-        const int m = std::snprintf(buf, sizeof buf, "http://line.example.com:8080/live/user%d/pass/%d.ts\n",
-                                    i % 7, 100000 + i);
+        if (i % 10 == 0) out += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SMART-TV; Linux)\n";
+        const int m = std::snprintf(buf, sizeof buf, "http://line.example.com:8080/live/user%d/pass/%d.ts\n", i % 7,
+                                    100000 + i);
         out.append(buf, m);
     }
     return out;
@@ -54,15 +52,13 @@ QByteArray generatePlaylist(int entries)
 
 // The list the way the M3U catalogue reads it: channels with their SHA-1 stream ids and category
 // ids, texts packed.
-QList<LiveChannel> parseToChannels(const QByteArray& bytes)
-{
+QList<LiveChannel> parseToChannels(const QByteArray& bytes) {
     return M3uParser::parseCatalogueUtf8(QByteArrayView(bytes)).channels;
 }
 
 // The previous way, for comparison: one ParsedChannel (a QString per text) per entry, then a
 // LiveChannel from its values.
-QList<LiveChannel> parseViaEntries(const QByteArray& bytes)
-{
+QList<LiveChannel> parseViaEntries(const QByteArray& bytes) {
     QList<LiveChannel> channels;
     channels.reserve(M3uParser::countEntriesUtf8(QByteArrayView(bytes)));
     qint64 position = 0;
@@ -81,14 +77,12 @@ QList<LiveChannel> parseViaEntries(const QByteArray& bytes)
     return channels;
 }
 
-void BM_M3uToLiveChannels(benchmark::State& state)
-{
+void BM_M3uToLiveChannels(benchmark::State& state) {
     bench::measureList(state, g_input, "entries", [](const QByteArray& in) { return parseToChannels(in); });
 }
 BENCHMARK(BM_M3uToLiveChannels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_M3uViaParsedEntries(benchmark::State& state)
-{
+void BM_M3uViaParsedEntries(benchmark::State& state) {
     qint64 entries = 0;
     for (auto _ : state) {
         const QList<LiveChannel> channels = parseViaEntries(g_input);
@@ -100,8 +94,7 @@ void BM_M3uViaParsedEntries(benchmark::State& state)
 }
 BENCHMARK(BM_M3uViaParsedEntries)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_M3uParseOnly(benchmark::State& state)
-{
+void BM_M3uParseOnly(benchmark::State& state) {
     for (auto _ : state) {
         const QList<ParsedChannel> entries = M3uParser::parseUtf8(QByteArrayView(g_input));
         benchmark::DoNotOptimize(entries.constData());
@@ -114,8 +107,7 @@ long g_startKb = 0;
 
 // One timed pass with the memory it needs: the peak resident memory above the process before the
 // input existed, while the list (input bytes plus every LiveChannel) is held.
-void printFigures()
-{
+void printFigures() {
     bench::PeakRss peak;
     QElapsedTimer timer;
     timer.start();
@@ -133,11 +125,11 @@ void printFigures()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // As the program starts.
     tuneAllocator();
     g_startKb = bench::rssKb();
     return bench::runWithInput(
-        argc, argv, g_input, g_generated, [] { return generatePlaylist(250'000); }, [] { printFigures(); }, [] { printFigures(); });
+        argc, argv, g_input, g_generated, [] { return generatePlaylist(250'000); }, [] { printFigures(); },
+        [] { printFigures(); });
 }

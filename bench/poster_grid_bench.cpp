@@ -25,7 +25,7 @@ using namespace tarvo::test;
 namespace {
 
 constexpr int kItems = 10'000;
-constexpr int kVariants = 60; // distinct pictures; every address is its own request
+constexpr int kVariants = 60;   // distinct pictures; every address is its own request
 constexpr int kKeyEveryMs = 45; // about the pace of a held key's repeats
 
 const char* kPage = R"(
@@ -58,14 +58,12 @@ struct Figures {
     int presses{0};
 };
 
-std::map<std::string, Figures>& figures()
-{
+std::map<std::string, Figures>& figures() {
     static std::map<std::string, Figures> f;
     return f;
 }
 
-FakeHttpServer& server()
-{
+FakeHttpServer& server() {
     static FakeHttpServer* s = [] {
         auto* srv = new FakeHttpServer;
         auto pictures = std::make_shared<std::vector<std::string>>();
@@ -83,18 +81,15 @@ FakeHttpServer& server()
     return *s;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return -1;
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[i];
 }
 
 // Holds `key` down for `presses` repeats and records the work time of every frame meanwhile.
-void scroll(QmlHarness& h, int key, int presses, Figures& out)
-{
+void scroll(QmlHarness& h, int key, int presses, Figures& out) {
     QQuickWindow* w = h.window();
     QElapsedTimer clock;
     clock.start();
@@ -102,8 +97,7 @@ void scroll(QmlHarness& h, int key, int presses, Figures& out)
     std::vector<double>& frames = out.frameMs;
     auto begin = QObject::connect(w, &QQuickWindow::afterAnimating, w, [&] { frameStart = clock.nsecsElapsed(); });
     auto end = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
-        if (frameStart >= 0)
-            frames.push_back(double(clock.nsecsElapsed() - frameStart) / 1e6);
+        if (frameStart >= 0) frames.push_back(double(clock.nsecsElapsed() - frameStart) / 1e6);
         frameStart = -1;
     });
     h.keyDown(key);
@@ -118,8 +112,7 @@ void scroll(QmlHarness& h, int key, int presses, Figures& out)
     out.presses += presses + 1;
 }
 
-void BM_PosterGridKeyScroll(benchmark::State& state)
-{
+void BM_PosterGridKeyScroll(benchmark::State& state) {
     artwork::Env env;
     Figures& f = figures()["grid"];
     for (auto _ : state) {
@@ -143,28 +136,30 @@ void BM_PosterGridKeyScroll(benchmark::State& state)
     }
     state.counters["frames"] = double(f.frameMs.size());
     state.counters["p95_ms"] = percentile(f.frameMs, 0.95);
-    state.counters["mean_ms"] = f.frameMs.empty() ? -1 : std::accumulate(f.frameMs.begin(), f.frameMs.end(), 0.0) / double(f.frameMs.size());
+    state.counters["mean_ms"] = f.frameMs.empty() ? -1
+                                                  : std::accumulate(f.frameMs.begin(), f.frameMs.end(), 0.0) /
+                                                        double(f.frameMs.size());
 }
 
 BENCHMARK(BM_PosterGridKeyScroll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     const Figures& f = figures()["grid"];
-    const double mean = f.frameMs.empty() ? -1 : std::accumulate(f.frameMs.begin(), f.frameMs.end(), 0.0) / double(f.frameMs.size());
+    const double mean = f.frameMs.empty()
+                            ? -1
+                            : std::accumulate(f.frameMs.begin(), f.frameMs.end(), 0.0) / double(f.frameMs.size());
     std::printf("\nposter grid of %d items, keys held (%d key events, one every %d ms), 1280x720 offscreen:\n", kItems,
                 f.presses, kKeyEveryMs);
-    std::printf("  frames %zu   frame time p95 %.2f ms   mean %.2f ms   max %.2f ms   poster requests %d\n", f.frameMs.size(),
-                percentile(f.frameMs, 0.95), mean, percentile(f.frameMs, 1.0), f.requests);
+    std::printf("  frames %zu   frame time p95 %.2f ms   mean %.2f ms   max %.2f ms   poster requests %d\n",
+                f.frameMs.size(), percentile(f.frameMs, 0.95), mean, percentile(f.frameMs, 1.0), f.requests);
     std::printf("  target: p95 under 16 ms -> %s\n", percentile(f.frameMs, 0.95) < 16.0 ? "met" : "NOT met");
     server().stop();
     return 0;

@@ -47,9 +47,8 @@ void insertAll(AppDatabase& db, int batchSize) {
         const int end = std::min(kRows, start + batchSize);
         batch.reserve(static_cast<size_t>(end - start));
         for (int i = start; i < end; ++i) batch.push_back(rowFor(i));
-        tasks.push_back(db.run([batch = std::move(batch)](Connection& c) {
-            c.transaction([&] { c.executeMany(kInsert, batch); });
-        }));
+        tasks.push_back(db.run(
+            [batch = std::move(batch)](Connection& c) { c.transaction([&] { c.executeMany(kInsert, batch); }); }));
     }
     for (auto& t : tasks) QCoro::waitFor(std::move(t));
 }

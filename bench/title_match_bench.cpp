@@ -21,12 +21,12 @@ namespace {
 QList<ChannelNameIndex::Entry> g_channels;
 QStringList g_wanted;
 
-void generate()
-{
-    static const char* const brands[] = {"Sky", "BBC", "ITV", "Fox", "ESPN", "Canal+", "RTL", "Rai", "Eurosport",
-                                         "Discovery", "Nat Geo", "HBO", "CNN", "Sport TV", "beIN", "Nick"};
-    static const char* const words[] = {"Sports", "News", "Cinema", "Kids", "Max", "Arena", "Premiere", "One",
-                                        "Two", "Action", "Comedy", "Family", "Music", "Life", "Gold", "Extra"};
+void generate() {
+    static const char* const brands[] = {"Sky", "BBC",      "ITV",       "Fox",       "ESPN",    "Canal+",
+                                         "RTL", "Rai",      "Eurosport", "Discovery", "Nat Geo", "HBO",
+                                         "CNN", "Sport TV", "beIN",      "Nick"};
+    static const char* const words[] = {"Sports", "News",   "Cinema", "Kids",   "Max",   "Arena", "Premiere", "One",
+                                        "Two",    "Action", "Comedy", "Family", "Music", "Life",  "Gold",     "Extra"};
     static const char* const regions[] = {"UK", "US", "FR", "DE", "AU", "", "", ""};
     static const char* const quality[] = {"HD", "FHD", "SD", "4K", "", "HEVC", "(Backup)", ""};
     for (int i = 0; i < 20'000; ++i) {
@@ -45,45 +45,37 @@ void generate()
     }
 }
 
-void load(const std::string& path)
-{
+void load(const std::string& path) {
     const QByteArray bytes = bench::readWholeFile(path);
     QStringList names;
     if (bytes.startsWith("#EXTM3U")) {
-        for (const ParsedChannel& e : M3uParser::parseUtf8(QByteArrayView(bytes)))
-            names.append(e.name());
+        for (const ParsedChannel& e : M3uParser::parseUtf8(QByteArrayView(bytes))) names.append(e.name());
     } else {
         names = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
         g_channels.append({QString(), names[i].trimmed()});
-        if (i % 4 == 0)
-            g_wanted.append(names[i].trimmed());
+        if (i % 4 == 0) g_wanted.append(names[i].trimmed());
     }
 }
 
-qint64 runAll()
-{
+qint64 runAll() {
     const ChannelNameIndex index(g_channels);
     qint64 hits = 0;
-    for (const QString& name : g_wanted)
-        hits += index.match(name).size();
+    for (const QString& name : g_wanted) hits += index.match(name).size();
     return hits;
 }
 
-void BM_MatchChannels(benchmark::State& state)
-{
+void BM_MatchChannels(benchmark::State& state) {
     qint64 hits = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(hits = runAll());
+    for (auto _ : state) benchmark::DoNotOptimize(hits = runAll());
     state.counters["hits"] = double(hits);
-    state.counters["queries/s"] =
-        benchmark::Counter(double(g_wanted.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["queries/s"] = benchmark::Counter(double(g_wanted.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_MatchChannels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_IndexBuildOnly(benchmark::State& state)
-{
+void BM_IndexBuildOnly(benchmark::State& state) {
     for (auto _ : state) {
         const ChannelNameIndex index(g_channels);
         benchmark::DoNotOptimize(&index);
@@ -93,13 +85,10 @@ BENCHMARK(BM_IndexBuildOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const auto input = bench::takeInputArg(argc, argv);
-    if (input)
-        load(*input);
-    else
-        generate();
+    if (input) load(*input);
+    else generate();
     QElapsedTimer t;
     t.start();
     const qint64 hits = runAll();

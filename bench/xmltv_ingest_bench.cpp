@@ -49,11 +49,11 @@ namespace {
 
 struct Guide {
     std::string name;
-    std::string plain;  // the XML
-    std::string wire;   // what the host serves (gzip)
+    std::string plain; // the XML
+    std::string wire;  // what the host serves (gzip)
     std::size_t wireSize{0};
     qint64 firstStart{0};
-    std::string path;  // on the fake host
+    std::string path; // on the fake host
 };
 
 std::vector<Guide> g_guides;
@@ -113,12 +113,11 @@ std::string xmltvTime(qint64 secs) {
 
 // Words for titles and descriptions, picked pseudo-randomly so the text compresses like a real
 // guide rather than like a repeated line.
-const char* const kWords[] = {"news",   "live",     "world",  "evening", "match",   "final",   "story",
-                              "night",  "morning",  "family", "crime",   "drama",   "comedy",  "science",
-                              "nature", "history",  "music",  "talk",    "report",  "weather", "sport",
-                              "kitchen", "travel", "island", "secret",  "city",    "garden",  "classic",
-                              "special", "season", "house",  "quiz",    "doctor",  "police",  "ocean",
-                              "planet", "journey",  "legend", "road",    "river",   "market",  "studio"};
+const char* const kWords[] = {
+    "news",   "live",   "world",   "evening", "match",   "final",   "story",   "night",  "morning", "family", "crime",
+    "drama",  "comedy", "science", "nature",  "history", "music",   "talk",    "report", "weather", "sport",  "kitchen",
+    "travel", "island", "secret",  "city",    "garden",  "classic", "special", "season", "house",   "quiz",   "doctor",
+    "police", "ocean",  "planet",  "journey", "legend",  "road",    "river",   "market", "studio"};
 constexpr int kWordCount = int(sizeof(kWords) / sizeof(kWords[0]));
 const char* const kCategories[] = {"News", "Sports", "Movie", "Series", "Kids", "Documentary", "Music"};
 
@@ -129,10 +128,11 @@ std::string generateGuide(int channels, int days, qint64 start) {
            "<tv generator-info-name=\"bench\">\n";
     char buf[1024];
     for (int c = 0; c < channels; ++c) {
-        const int n = std::snprintf(buf, sizeof buf,
-                                    "  <channel id=\"ch%04d.example.tv\">\n    <display-name lang=\"en\">Channel %d"
-                                    "</display-name>\n    <icon src=\"http://logo.example.tv/%04d.png\"/>\n  </channel>\n",
-                                    c, c, c);
+        const int n = std::snprintf(
+            buf, sizeof buf,
+            "  <channel id=\"ch%04d.example.tv\">\n    <display-name lang=\"en\">Channel %d"
+            "</display-name>\n    <icon src=\"http://logo.example.tv/%04d.png\"/>\n  </channel>\n",
+            c, c, c);
         out.append(buf, std::size_t(n));
     }
     std::uint32_t rnd = 2463534242u;
@@ -150,16 +150,15 @@ std::string generateGuide(int channels, int days, qint64 start) {
                 if (k) desc += ' ';
                 desc += word();
             }
-            const int n = std::snprintf(
-                buf, sizeof buf,
-                "  <programme start=\"%s\" stop=\"%s\" channel=\"ch%04d.example.tv\">\n"
-                "    <title lang=\"en\">%s %s %s</title>\n"
-                "    <sub-title lang=\"en\">Episode %d</sub-title>\n"
-                "    <desc lang=\"en\">%s.</desc>\n"
-                "    <category lang=\"en\">%s</category>\n"
-                "  </programme>\n",
-                xmltvTime(s).c_str(), xmltvTime(s + 3600).c_str(), c, word(), word(), word(), h % 40 + 1,
-                desc.c_str(), kCategories[(c + h) % 7]);
+            const int n = std::snprintf(buf, sizeof buf,
+                                        "  <programme start=\"%s\" stop=\"%s\" channel=\"ch%04d.example.tv\">\n"
+                                        "    <title lang=\"en\">%s %s %s</title>\n"
+                                        "    <sub-title lang=\"en\">Episode %d</sub-title>\n"
+                                        "    <desc lang=\"en\">%s.</desc>\n"
+                                        "    <category lang=\"en\">%s</category>\n"
+                                        "  </programme>\n",
+                                        xmltvTime(s).c_str(), xmltvTime(s + 3600).c_str(), c, word(), word(), word(),
+                                        h % 40 + 1, desc.c_str(), kCategories[(c + h) % 7]);
             out.append(buf, std::size_t(n));
         }
     }
@@ -212,7 +211,7 @@ pid_t startHost() {
             const int port = server.port();
             if (write(fds[1], &port, sizeof port) != sizeof port) _exit(1);
             close(fds[1]);
-            pause();  // until the parent ends us
+            pause(); // until the parent ends us
         }
         _exit(0);
     }
@@ -233,17 +232,17 @@ struct IngestResult {
 IngestResult runIngest(const Guide& g, int run) {
     // The guide's own dates decide "now", so a saved guide of any age ingests the same way.
     test::ScopedFakeClock clock((g.firstStart + 86'400) * 1000);
-    const QString file = g_tmp->filePath(QStringLiteral("bench-%1-%2.sqlite").arg(QString::fromStdString(g.name)).arg(run));
+    const QString file = g_tmp->filePath(
+        QStringLiteral("bench-%1-%2.sqlite").arg(QString::fromStdString(g.name)).arg(run));
     IngestResult result;
     {
         db::AppDatabase database(db::AppDatabase::Options{file, {}});
         const QString url = QStringLiteral("http://127.0.0.1:%1%2").arg(g_port).arg(QString::fromStdString(g.path));
         auto seed = [url](db::Connection& c) {
-            c.insert<db::EpgSourcesTable>(db::EpgSourcesCompanion::insert(QStringLiteral("epg:bench:1"),
-                                                                          QStringLiteral("bench"), url,
-                                                                          QStringLiteral("bench")));
+            c.insert<db::EpgSourcesTable>(db::EpgSourcesCompanion::insert(
+                QStringLiteral("epg:bench:1"), QStringLiteral("bench"), url, QStringLiteral("bench")));
         };
-        QCoro::waitFor(database.run(std::move(seed)));  // opens and creates the schema first
+        QCoro::waitFor(database.run(std::move(seed))); // opens and creates the schema first
         EpgIngest ingest(std::make_shared<XmltvDatabaseStore>(database));
 
         malloc_trim(0);
@@ -292,7 +291,8 @@ void BM_ParseOnly(benchmark::State& state, std::size_t index) {
                                  [&](std::vector<EpgRow>&& batch) { rows += qint64(batch.size()); });
         constexpr std::size_t kPiece = 1 << 20;
         for (std::size_t off = 0; off < g.plain.size(); off += kPiece) {
-            stream.append(QByteArray::fromRawData(g.plain.data() + off, qsizetype(std::min(kPiece, g.plain.size() - off))));
+            stream.append(
+                QByteArray::fromRawData(g.plain.data() + off, qsizetype(std::min(kPiece, g.plain.size() - off))));
             stream.pump();
         }
         if (!stream.finish()) state.SkipWithError(stream.errorText().toUtf8().constData());
@@ -388,11 +388,17 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < g_guides.size(); ++i) {
         const std::string& n = g_guides[i].name;
         benchmark::RegisterBenchmark(("XmltvIngest/" + n).c_str(), BM_Ingest, i)
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("XmltvParseOnly/" + n).c_str(), BM_ParseOnly, i)
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PugixmlDom/" + n).c_str(), BM_PugixmlDom, i)
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -403,11 +409,12 @@ int main(int argc, char** argv) {
     std::printf("\nXMLTV ingest figures (last run of each):\n");
     for (const Guide& g : g_guides) {
         const Figures& f = g_figures[g.name];
-        std::printf("  %-6s xml %.1f MB, gzip %.1f MB: ingest %.0f ms (%lld programmes stored, peak RSS %.1f MB above baseline); "
-                    "parse only %.0f ms (%lld programmes); pugixml DOM %.0f ms; pugixml/parse ratio %.2f\n",
-                    g.name.c_str(), double(g.plain.size()) / 1048576.0, double(g.wireSize) / 1048576.0, f.ingestMs, (long long)f.stored,
-                    f.peakAboveBaselineMb, f.parseMs, (long long)f.parsed, f.pugiMs,
-                    f.parseMs > 0 ? f.pugiMs / f.parseMs : 0.0);
+        std::printf(
+            "  %-6s xml %.1f MB, gzip %.1f MB: ingest %.0f ms (%lld programmes stored, peak RSS %.1f MB above baseline); "
+            "parse only %.0f ms (%lld programmes); pugixml DOM %.0f ms; pugixml/parse ratio %.2f\n",
+            g.name.c_str(), double(g.plain.size()) / 1048576.0, double(g.wireSize) / 1048576.0, f.ingestMs,
+            (long long)f.stored, f.peakAboveBaselineMb, f.parseMs, (long long)f.parsed, f.pugiMs,
+            f.parseMs > 0 ? f.pugiMs / f.parseMs : 0.0);
     }
     return 0;
 }

@@ -11,16 +11,16 @@
 #include "data/models/Movie.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <malloc.h>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace tarvo;
 
@@ -29,10 +29,9 @@ namespace {
 QByteArray g_input;
 bool g_generated = false;
 
-QByteArray generateVodStreams(int films)
-{
-    static const char* const titles[] = {"The Long Night", "Blue Harbour", "Silent Orbit", "Last Train Home",
-                                         "Paper Kings", "Northern Lights", "The Glass Road", "Ember"};
+QByteArray generateVodStreams(int films) {
+    static const char* const titles[] = {"The Long Night", "Blue Harbour",    "Silent Orbit",   "Last Train Home",
+                                         "Paper Kings",    "Northern Lights", "The Glass Road", "Ember"};
     static const char* const tags[] = {"EN - ", "FR - ", "NF - ", "4K-NF - ", "", "DE - "};
     static const char* const exts[] = {"mkv", "mp4", "avi", "ts"};
     QByteArray out;
@@ -51,18 +50,17 @@ QByteArray generateVodStreams(int films)
             "\"rating\":%s,\"rating_5based\":%.1f,\"added\":\"%d\",\"is_adult\":%s,\"category_id\":\"%d\","
             "\"category_ids\":[%d],\"container_extension\":\"%s\",\"custom_sid\":null,\"direct_source\":\"\","
             "\"tmdb\":\"%d\",\"trailer\":\"\"}",
-            i ? "," : "", i + 1, tags[i % 6], titles[i % 8], i, year, tags[i % 6], titles[i % 8], i, year,
-            100000 + i, unsigned(i) * 2654435761u, unsigned(i) ^ 0x5bd1e995u,
-            (i % 3 == 0) ? "\"7.4\"" : (i % 3 == 1 ? "6.1" : "8"), (i % 10) / 2.0, 1600000000 + i * 60,
-            (i % 50 == 0) ? "\"1\"" : "0", 10 + i % 90, 10 + i % 90, exts[i % 4], 10000 + i);
+            i ? "," : "", i + 1, tags[i % 6], titles[i % 8], i, year, tags[i % 6], titles[i % 8], i, year, 100000 + i,
+            unsigned(i) * 2654435761u, unsigned(i) ^ 0x5bd1e995u, (i % 3 == 0) ? "\"7.4\"" : (i % 3 == 1 ? "6.1" : "8"),
+            (i % 10) / 2.0, 1600000000 + i * 60, (i % 50 == 0) ? "\"1\"" : "0", 10 + i % 90, 10 + i % 90, exts[i % 4],
+            10000 + i);
         out.append(buf, n);
     }
     out += ']';
     return out;
 }
 
-QList<Movie> decodeStreamed(const QByteArray& bytes)
-{
+QList<Movie> decodeStreamed(const QByteArray& bytes) {
     return json::parseListStreamed(bytes, [](simdjson::dom::object item) { return Movie::fromStream(item); });
 }
 
@@ -70,17 +68,14 @@ QList<Movie> decodeStreamed(const QByteArray& bytes)
 constexpr qsizetype kPiece = 64 * 1024;
 
 template <class NextPiece>
-QList<Movie> decodeInPieces(NextPiece next)
-{
+QList<Movie> decodeInPieces(NextPiece next) {
     json::ListStreamDecoder decoder([](simdjson::dom::object item) { return Movie::fromStream(item); });
-    for (QByteArray piece = next(); !piece.isEmpty(); piece = next())
-        decoder.feed(piece);
+    for (QByteArray piece = next(); !piece.isEmpty(); piece = next()) decoder.feed(piece);
     decoder.finish();
     return decoder.takeItems();
 }
 
-QList<Movie> decodeInPieces(const QByteArray& bytes)
-{
+QList<Movie> decodeInPieces(const QByteArray& bytes) {
     qsizetype at = 0;
     return decodeInPieces([&] {
         const QByteArray piece = bytes.mid(at, kPiece);
@@ -89,8 +84,7 @@ QList<Movie> decodeInPieces(const QByteArray& bytes)
     });
 }
 
-QList<Movie> decodeWholeTree(const QByteArray& bytes)
-{
+QList<Movie> decodeWholeTree(const QByteArray& bytes) {
     // A decoding worker keeps its parser, so its buffers are allocated once, not per answer.
     thread_local simdjson::dom::parser parser;
     const auto doc = parser.parse(bytes.constData(), size_t(bytes.size()));
@@ -98,58 +92,44 @@ QList<Movie> decodeWholeTree(const QByteArray& bytes)
 }
 
 // The same fields through Qt's own JSON, with the same tolerant rules written for QJsonValue.
-std::optional<QString> qString(const QJsonValue& v)
-{
+std::optional<QString> qString(const QJsonValue& v) {
     if (v.isString()) {
         QString t = v.toString().trimmed();
         return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
     }
-    if (v.isDouble())
-        return QString::number(v.toDouble());
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isDouble()) return QString::number(v.toDouble());
+    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return std::nullopt;
 }
-std::optional<qint64> qInt(const QJsonValue& v)
-{
-    if (v.isDouble() && std::isfinite(v.toDouble()))
-        return qint64(v.toDouble());
-    if (v.isBool())
-        return v.toBool() ? 1 : 0;
+std::optional<qint64> qInt(const QJsonValue& v) {
+    if (v.isDouble() && std::isfinite(v.toDouble())) return qint64(v.toDouble());
+    if (v.isBool()) return v.toBool() ? 1 : 0;
     if (v.isString()) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
+        if (ok) return n;
         const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return qint64(d);
+        if (ok && std::isfinite(d)) return qint64(d);
     }
     return std::nullopt;
 }
-std::optional<double> qDouble(const QJsonValue& v)
-{
-    if (v.isDouble())
-        return v.toDouble();
+std::optional<double> qDouble(const QJsonValue& v) {
+    if (v.isDouble()) return v.toDouble();
     if (v.isString()) {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok)
-            return d;
+        if (ok) return d;
     }
     return std::nullopt;
 }
-std::optional<QString> qFirst(const QJsonObject& o, std::initializer_list<const char*> keys)
-{
+std::optional<QString> qFirst(const QJsonObject& o, std::initializer_list<const char*> keys) {
     for (const char* k : keys) {
-        if (auto s = qString(o.value(QLatin1String(k))))
-            return s;
+        if (auto s = qString(o.value(QLatin1String(k)))) return s;
     }
     return std::nullopt;
 }
 
-QList<Movie> decodeWithQJsonDocument(const QByteArray& bytes)
-{
+QList<Movie> decodeWithQJsonDocument(const QByteArray& bytes) {
     const QJsonArray list = QJsonDocument::fromJson(bytes).array();
     QList<Movie> out;
     out.reserve(list.size());
@@ -173,20 +153,17 @@ QList<Movie> decodeWithQJsonDocument(const QByteArray& bytes)
     return out;
 }
 
-void BM_StreamedToMovies(benchmark::State& state)
-{
+void BM_StreamedToMovies(benchmark::State& state) {
     bench::measureList(state, g_input, "films", [](const QByteArray& in) { return decodeStreamed(in); });
 }
 BENCHMARK(BM_StreamedToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_WholeTreeToMovies(benchmark::State& state)
-{
+void BM_WholeTreeToMovies(benchmark::State& state) {
     bench::measureList(state, g_input, "films", [](const QByteArray& in) { return decodeWholeTree(in); });
 }
 BENCHMARK(BM_WholeTreeToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_QJsonDocumentToMovies(benchmark::State& state)
-{
+void BM_QJsonDocumentToMovies(benchmark::State& state) {
     for (auto _ : state) {
         const QList<Movie> movies = decodeWithQJsonDocument(g_input);
         benchmark::DoNotOptimize(movies.constData());
@@ -196,8 +173,7 @@ void BM_QJsonDocumentToMovies(benchmark::State& state)
 BENCHMARK(BM_QJsonDocumentToMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 template <class F>
-double bestOfMs(int runs, F&& f)
-{
+double bestOfMs(int runs, F&& f) {
     double best = 1e18;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -214,8 +190,7 @@ double bestOfMs(int runs, F&& f)
 long g_startKb = 0;
 
 template <class Decode>
-void printCold(const char* how, Decode decode)
-{
+void printCold(const char* how, Decode decode) {
     const long heldKb = bench::rssKb();
     bench::PeakRss peak;
     QElapsedTimer t;
@@ -236,8 +211,7 @@ void printCold(const char* how, Decode decode)
 
 // The same first decode with the answer never whole in memory: it is put in a file and dropped,
 // and the decoder gets it in 64 KiB pieces read from there, each freed once fed.
-void printColdInPieces()
-{
+void printColdInPieces() {
     QTemporaryFile file;
     if (!file.open() || file.write(g_input) != g_input.size() || !file.seek(0)) {
         std::printf("xtream in pieces: no temporary file\n");
@@ -265,8 +239,7 @@ void printColdInPieces()
     g_input = file.readAll();
 }
 
-void printColdFigures()
-{
+void printColdFigures() {
     // First, in the fresh process as the program meets it: each later line also carries what the
     // one before left scattered in the allocator (about 10 MB).
     printColdInPieces();
@@ -274,8 +247,7 @@ void printColdFigures()
     printCold("whole tree", decodeWholeTree);
 }
 
-void printWarmFigures()
-{
+void printWarmFigures() {
     qsizetype films = 0;
     const double simd = bestOfMs(5, [&] {
         const auto movies = decodeStreamed(g_input);
@@ -294,11 +266,11 @@ void printWarmFigures()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // As the program starts.
     tuneAllocator();
     g_startKb = bench::rssKb();
     return bench::runWithInput(
-        argc, argv, g_input, g_generated, [] { return generateVodStreams(150'000); }, [] { printColdFigures(); }, [] { printWarmFigures(); });
+        argc, argv, g_input, g_generated, [] { return generateVodStreams(150'000); }, [] { printColdFigures(); },
+        [] { printWarmFigures(); });
 }

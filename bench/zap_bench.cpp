@@ -99,8 +99,8 @@ struct Streams {
         QFile clip(media::mpegTs({.seconds = 30, .height = 360}));
         clip.open(QIODevice::ReadOnly);
         server.route("/live/user/pass/1001.ts", FakeResponse{.body = clip.readAll().toStdString(),
-                                                              .contentType = "video/mp2t",
-                                                              .delayBeforeHeadersMs = kDelayMs});
+                                                             .contentType = "video/mp2t",
+                                                             .delayBeforeHeadersMs = kDelayMs});
         hls = server.url(QStringLiteral("/hls/master.m3u8")).toString();
         ts = server.url(QStringLiteral("/live/user/pass/1001.ts")).toString();
 
@@ -111,22 +111,25 @@ struct Streams {
         const QByteArray liveBytes = live.readAll();
         const int perStep = int(liveBytes.size() / (kLiveSeconds * 1000 / kPaceStepMs)) + 1;
         server.route("/live/user/pass/1002.ts", FakeResponse{.body = liveBytes.toStdString(),
-                                                              .contentType = "video/mp2t",
-                                                              .delayBeforeHeadersMs = kDelayMs,
-                                                              .chunkSize = perStep,
-                                                              .chunkDelayMs = kPaceStepMs,
-                                                              .chunked = true});
+                                                             .contentType = "video/mp2t",
+                                                             .delayBeforeHeadersMs = kDelayMs,
+                                                             .chunkSize = perStep,
+                                                             .chunkDelayMs = kPaceStepMs,
+                                                             .chunked = true});
         tsLive = server.url(QStringLiteral("/live/user/pass/1002.ts")).toString();
 
         // Live HLS: segments from the folder, media playlists from their sliding windows.
-        const auto window = media::hls({.seconds = kLiveSeconds, .segmentSeconds = kLiveSegmentSeconds,
-                                        .variantHeights = {180, 360}, .vod = false});
+        const auto window = media::hls({.seconds = kLiveSeconds,
+                                        .segmentSeconds = kLiveSegmentSeconds,
+                                        .variantHeights = {180, 360},
+                                        .vod = false});
         server.serveDirectory("/hlslive/", window.dir.toStdString(), FakeResponse{.delayBeforeHeadersMs = kDelayMs});
         for (int i = 0; i < window.variants.size(); ++i) {
             windows.push_back(std::make_unique<SlidingPlaylist>(window.variants[i]));
             const SlidingPlaylist* list = windows.back().get();
             server.route("/hlslive/v" + std::to_string(i) + "/index.m3u8", [list](const RecordedRequest&) {
-                FakeResponse r{.body = list->text(), .contentType = "application/vnd.apple.mpegurl",
+                FakeResponse r{.body = list->text(),
+                               .contentType = "application/vnd.apple.mpegurl",
                                .delayBeforeHeadersMs = kDelayMs};
                 return r;
             });
@@ -154,8 +157,8 @@ std::map<std::string, std::vector<double>>& samples() {
 // ---- our engine ------------------------------------------------------------------------------
 
 MediaKitEngine& engine() {
-    static MediaKitEngine e(MediaKitFlags{.hwdec = QStringLiteral("no"), .desktop = true, .isLive = true,
-                                          .audioOutput = QStringLiteral("null")});
+    static MediaKitEngine e(MediaKitFlags{
+        .hwdec = QStringLiteral("no"), .desktop = true, .isLive = true, .audioOutput = QStringLiteral("null")});
     return e;
 }
 
@@ -180,9 +183,9 @@ public:
     MpvCli() {
         m_socketPath = m_dir.path() + QStringLiteral("/mpv.sock");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("mpv"), {QStringLiteral("--idle=yes"), QStringLiteral("--vo=null"),
-                                                QStringLiteral("--ao=null"), QStringLiteral("--no-terminal"),
-                                                QStringLiteral("--input-ipc-server=") + m_socketPath});
+        m_process.start(QStringLiteral("mpv"),
+                        {QStringLiteral("--idle=yes"), QStringLiteral("--vo=null"), QStringLiteral("--ao=null"),
+                         QStringLiteral("--no-terminal"), QStringLiteral("--input-ipc-server=") + m_socketPath});
         m_process.waitForStarted(5000);
         for (int i = 0; i < 200 && m_socket.state() != QLocalSocket::ConnectedState; ++i) {
             m_socket.connectToServer(m_socketPath);
@@ -204,17 +207,20 @@ public:
         QElapsedTimer t;
         t.start();
         send({QStringLiteral("loadfile"), url, QStringLiteral("replace")});
-        const bool shown = waitFor([](const QJsonObject& o) {
-            return o.value(QStringLiteral("event")) == QLatin1String("property-change") &&
-                   o.value(QStringLiteral("name")) == QLatin1String("time-pos") &&
-                   o.value(QStringLiteral("data")).toDouble() > 0;
-        }, 15'000);
+        const bool shown = waitFor(
+            [](const QJsonObject& o) {
+                return o.value(QStringLiteral("event")) == QLatin1String("property-change") &&
+                       o.value(QStringLiteral("name")) == QLatin1String("time-pos") &&
+                       o.value(QStringLiteral("data")).toDouble() > 0;
+            },
+            15'000);
         return shown ? double(t.nsecsElapsed()) / 1e6 : -1;
     }
 
 private:
     void send(const QJsonArray& command) {
-        m_socket.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), command}}).toJson(QJsonDocument::Compact) + "\n");
+        m_socket.write(QJsonDocument(QJsonObject{{QStringLiteral("command"), command}}).toJson(QJsonDocument::Compact) +
+                       "\n");
         m_socket.flush();
     }
 
@@ -266,8 +272,10 @@ void measure(benchmark::State& state, const std::string& key, Zap zap) {
 
 // The measured streams, by the name printed in the table.
 const std::vector<std::pair<std::string, QString Streams::*>>& kinds() {
-    static const std::vector<std::pair<std::string, QString Streams::*>> k{
-        {"hls", &Streams::hls}, {"ts file", &Streams::ts}, {"ts live", &Streams::tsLive}, {"hls live", &Streams::hlsLive}};
+    static const std::vector<std::pair<std::string, QString Streams::*>> k{{"hls", &Streams::hls},
+                                                                           {"ts file", &Streams::ts},
+                                                                           {"ts live", &Streams::tsLive},
+                                                                           {"hls live", &Streams::hlsLive}};
     return k;
 }
 
@@ -283,7 +291,14 @@ void BM_ZapMpvCli(benchmark::State& state) {
     measure(state, "mpv " + name, [&] { return mpvCli().zapMs(url); });
 }
 
-#define ZAP(fn) BENCHMARK(fn)->DenseRange(0, 3)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true)
+#define ZAP(fn)                                                                                                        \
+    BENCHMARK(fn)                                                                                                      \
+        ->DenseRange(0, 3)                                                                                             \
+        ->Iterations(1)                                                                                                \
+        ->Repetitions(7)                                                                                               \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->ReportAggregatesOnly(true)
 ZAP(BM_ZapEngine);
 ZAP(BM_ZapMpvCli);
 
@@ -304,8 +319,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\nzap time, open -> first picture, %d ms before every response, median of 7 (ms):\n", kDelayMs);
-    std::printf("  %-10s %10s %10s %16s %16s\n", "stream", "engine", "mpv cli", "engine requests",
-                "mpv requests");
+    std::printf("  %-10s %10s %10s %16s %16s\n", "stream", "engine", "mpv cli", "engine requests", "mpv requests");
     for (const auto& [kind, member] : kinds()) {
         const std::string e = "engine " + kind, m = "mpv " + kind;
         std::printf("  %-10s %10.1f %10.1f %16.0f %16.0f\n", kind.c_str(), median(samples()[e]), median(samples()[m]),

@@ -10,8 +10,7 @@ namespace {
 using namespace tarvo;
 using namespace tarvo::json;
 
-void readEverything(JsonValue v)
-{
+void readEverything(JsonValue v) {
     (void)parseInt(v);
     (void)parseDouble(v);
     (void)parseBool(v);
@@ -34,31 +33,25 @@ void readEverything(JsonValue v)
     (void)parseList(v, [](simdjson::dom::object o) { return Movie::fromStream(o).name(); });
 }
 
-void walk(simdjson::dom::element e, int depth)
-{
+void walk(simdjson::dom::element e, int depth) {
     readEverything(e);
-    if (depth > 4)
-        return;
+    if (depth > 4) return;
     // Copies, not references into a temporary result, keep the views alive for the loop.
     if (e.type() == simdjson::dom::element_type::ARRAY) {
         const simdjson::dom::array array = e.get_array().value_unsafe();
-        for (simdjson::dom::element item : array)
-            walk(item, depth + 1);
+        for (simdjson::dom::element item : array) walk(item, depth + 1);
     } else if (e.type() == simdjson::dom::element_type::OBJECT) {
         const simdjson::dom::object object = e.get_object().value_unsafe();
-        for (const auto field : object)
-            walk(field.value, depth + 1);
+        for (const auto field : object) walk(field.value, depth + 1);
     }
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static simdjson::dom::parser parser;
     simdjson::dom::element root;
-    if (parser.parse(reinterpret_cast<const char*>(data), size).get(root) != simdjson::SUCCESS)
-        return 0;
+    if (parser.parse(reinterpret_cast<const char*>(data), size).get(root) != simdjson::SUCCESS) return 0;
     walk(root, 0);
     return 0;
 }

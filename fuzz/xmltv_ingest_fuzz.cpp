@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr qint64 kWideStart = 946'684'800;   // 2000-01-01
-constexpr qint64 kWideEnd = 2'208'988'800;   // 2040-01-01
+constexpr qint64 kWideStart = 946'684'800; // 2000-01-01
+constexpr qint64 kWideEnd = 2'208'988'800; // 2040-01-01
 constexpr tarvo::XmltvLimits kLimits{1 << 20, 200, 16};
 
 struct Run {
@@ -57,8 +57,7 @@ void checkRows(const Run& run, qint64 windowStart, qint64 windowEnd) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
 
     const Run whole = ingest(body, kWideStart, kWideEnd, qMax<qsizetype>(1, body.size()));
@@ -86,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The start of the input read as a time, both ways.
     const QByteArray head = body.left(40);
     if (head.isValidUtf8()) {
-        const auto seconds = tarvo::XmltvParser::parseXmltvSeconds(std::string_view(head.constData(), std::size_t(head.size())));
+        const auto seconds = tarvo::XmltvParser::parseXmltvSeconds(
+            std::string_view(head.constData(), std::size_t(head.size())));
         const auto time = tarvo::XmltvParser::parseXmltvTime(QString::fromUtf8(head));
         if (seconds.has_value() != time.has_value() || (time && time->toSecsSinceEpoch() != *seconds)) std::abort();
     }

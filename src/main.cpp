@@ -49,7 +49,9 @@ int main(int argc, char* argv[]) {
     tarvo::app::DesktopStartup services(tarvo::app::parseLaunchOptions(QCoreApplication::arguments()));
     tarvo::app::StartupSequence sequence(services);
     QObject::connect(&sequence, &tarvo::app::StartupSequence::appStarted, &app, [](bool ok) {
-        if (!ok) QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        if (!ok)
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     });
     // Steps that wait resume from the event loop; the sequence ends by showing the window.
     [[maybe_unused]] auto starting = sequence.run();

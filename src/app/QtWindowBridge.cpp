@@ -21,13 +21,13 @@ const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 // Sends one call to the desktop's screen saver and waits for its answer.
 QCoro::Task<QDBusMessage> callScreenSaver(QString method, QVariantList arguments) {
-    QDBusMessage msg = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kScreenSaverService, method);
+    QDBusMessage msg = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kScreenSaverService,
+                                                      method);
     msg.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(msg, 5000));
     OneShot done;
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [done](QDBusPendingCallWatcher*) mutable {
-        done.set();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [done](QDBusPendingCallWatcher*) mutable { done.set(); });
     if (watcher->isFinished()) done.set();
     co_await done;
     const QDBusMessage reply = watcher->reply();
@@ -45,18 +45,15 @@ bool screenSaverPresent() {
 QtWindowBridge::QtWindowBridge(QQuickWindow* window, QObject* parent) : WindowBridge(parent), m_window(window) {
     if (!window) return;
     window->installEventFilter(this);
-    connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
-        Q_EMIT fullscreenChanged(QVariant(v == QWindow::FullScreen));
-    });
+    connect(window, &QWindow::visibilityChanged, this,
+            [this](QWindow::Visibility v) { Q_EMIT fullscreenChanged(QVariant(v == QWindow::FullScreen)); });
 }
 
 QtWindowBridge::~QtWindowBridge() {
     if (m_window) m_window->removeEventFilter(this);
 }
 
-bool QtWindowBridge::windowIsFullscreen() const {
-    return m_window && m_window->visibility() == QWindow::FullScreen;
-}
+bool QtWindowBridge::windowIsFullscreen() const { return m_window && m_window->visibility() == QWindow::FullScreen; }
 
 QCoro::Task<QVariant> QtWindowBridge::setFullscreen(bool on) {
     if (!m_window) throw std::runtime_error("the window is gone");

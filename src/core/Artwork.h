@@ -32,15 +32,13 @@ namespace tarvo {
 
 // On a low-memory device, the items whose title does not look high-resolution; otherwise all.
 template <class T, class TitleOf>
-[[nodiscard]] QList<T> hideHighResVod(const QList<T>& items, TitleOf&& titleOf, bool lowRamDevice = DeviceTier::isLowRam())
-{
-    if (!lowRamDevice)
-        return items;
+[[nodiscard]] QList<T> hideHighResVod(const QList<T>& items, TitleOf&& titleOf,
+                                      bool lowRamDevice = DeviceTier::isLowRam()) {
+    if (!lowRamDevice) return items;
     QList<T> kept;
     kept.reserve(items.size());
     for (const T& item : items) {
-        if (!looksHighRes(titleOf(item)))
-            kept.append(item);
+        if (!looksHighRes(titleOf(item))) kept.append(item);
     }
     return kept;
 }

@@ -15,7 +15,8 @@ void OneShot::set() {
     auto waiters = std::move(m_state->waiters);
     m_state->waiters.clear();
     for (auto h : waiters) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
 }
 
@@ -52,8 +53,7 @@ QCoro::Task<bool> finishWithin(std::function<QCoro::Task<>()> work, qint64 limit
     state->work = std::move(work);
     auto running = runAndReport(state);
     Clock& clock = Clock::instance();
-    const auto timer =
-        clock.callLater(limitMs, QCoreApplication::instance(), [state] { state->settled.set(); });
+    const auto timer = clock.callLater(limitMs, QCoreApplication::instance(), [state] { state->settled.set(); });
     co_await state->settled;
     clock.cancel(timer);
     if (state->finished && state->error) std::rethrow_exception(state->error);

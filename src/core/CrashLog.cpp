@@ -168,8 +168,8 @@ void CrashLog::record(const QString& kind, const QString& error, const std::opti
     try {
         const QFileInfo info(g_path);
         if (info.exists() && info.size() > kMaxBytes) return;
-        const QString ts = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC)
-                               .toString(Qt::ISODateWithMs);
+        const QString ts =
+            QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC).toString(Qt::ISODateWithMs);
         QByteArray line = "{\"ts\":" + jsonString(ts) + ",\"kind\":" + jsonString(kind) +
                           ",\"error\":" + jsonString(cut(scrubSecrets(error))) +
                           ",\"stack\":" + jsonString(cut(scrubSecrets(stack.value_or(QString())))) + "}\n";
@@ -200,9 +200,8 @@ CrashLog::Pending CrashLog::pending() {
 
 bool isNetworkFailureText(const QString& text) {
     static const QString kMarks[] = {
-        QStringLiteral("socket"),           QStringLiteral("http"),
-        QStringLiteral("timed out"),        QStringLiteral("timeout"),
-        QStringLiteral("time-out"),         QStringLiteral("connection closed"),
+        QStringLiteral("socket"),           QStringLiteral("http"),           QStringLiteral("timed out"),
+        QStringLiteral("timeout"),          QStringLiteral("time-out"),       QStringLiteral("connection closed"),
         QStringLiteral("connection reset"), QStringLiteral("server replied"),
     };
     for (const QString& m : kMarks)

@@ -126,7 +126,8 @@ QCoro::Task<> runClose(std::shared_ptr<Close> close) {
 
     if (auto database = std::exchange(s.database, nullptr)) {
         s.databaseId = 0;
-        QCoro::Task<> closing = runLimited(QStringLiteral("database"), std::move(database), DesktopExit::kDatabaseTimeoutMs);
+        QCoro::Task<> closing = runLimited(QStringLiteral("database"), std::move(database),
+                                           DesktopExit::kDatabaseTimeoutMs);
         co_await std::move(closing);
     }
 
@@ -135,7 +136,8 @@ QCoro::Task<> runClose(std::shared_ptr<Close> close) {
             QCoro::Task<> exiting = hardExit();
             co_await std::move(exiting);
         } catch (...) {
-            say(QStringLiteral("hard exit failed (%1); leaving it to the engine").arg(typeName(std::current_exception())));
+            say(QStringLiteral("hard exit failed (%1); leaving it to the engine")
+                    .arg(typeName(std::current_exception())));
         }
     }
     QCoro::Task<> idle = setBusy(false);

@@ -87,15 +87,13 @@ struct CommandResult {
 class CommandRunner {
 public:
     virtual ~CommandRunner() = default;
-    virtual QCoro::Task<CommandResult> run(const QString& program, const QStringList& arguments,
-                                           qint64 limitMs) = 0;
+    virtual QCoro::Task<CommandResult> run(const QString& program, const QStringList& arguments, qint64 limitMs) = 0;
 };
 
 // QProcess under the clock's time limit.
 class ProcessCommandRunner final : public CommandRunner {
 public:
-    QCoro::Task<CommandResult> run(const QString& program, const QStringList& arguments,
-                                   qint64 limitMs) override;
+    QCoro::Task<CommandResult> run(const QString& program, const QStringList& arguments, qint64 limitMs) override;
 };
 
 // The Windows machine GUID, read through reg.exe.

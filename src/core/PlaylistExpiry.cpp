@@ -10,25 +10,22 @@ namespace tarvo {
 namespace {
 
 // The date reads the same in every language; only the surrounding words are translated.
-QString englishDate(const QDateTime& local)
-{
+QString englishDate(const QDateTime& local) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDate d = local.date();
-    return QString::number(d.day()) + u' ' + QString::fromLatin1(months[d.month() - 1]) + u' '
-        + QStringLiteral("%1").arg(d.year(), 4, 10, QChar(u'0'));
+    return QString::number(d.day()) + u' ' + QString::fromLatin1(months[d.month() - 1]) + u' ' +
+           QStringLiteral("%1").arg(d.year(), 4, 10, QChar(u'0'));
 }
 
-qint64 ceilDiv(qint64 a, qint64 b)
-{
+qint64 ceilDiv(qint64 a, qint64 b) {
     const qint64 q = a / b;
     return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
 } // namespace
 
-PlaylistExpiry expiryFromEpoch(QStringView languageCode, const std::optional<qint64>& expiryEpoch)
-{
+PlaylistExpiry expiryFromEpoch(QStringView languageCode, const std::optional<qint64>& expiryEpoch) {
     const auto tr = [languageCode](const char* key) {
         return i18n::AppStrings::translate(languageCode, QString::fromLatin1(key));
     };
@@ -44,8 +41,7 @@ PlaylistExpiry expiryFromEpoch(QStringView languageCode, const std::optional<qin
     // Whole minutes (truncated toward zero, as a duration's minutes are) to days, rounded up.
     const qint64 minutes = (expiryMs - nowMs) / 60'000;
     const qint64 daysLeft = ceilDiv(minutes, 1'440);
-    if (expiryMs < nowMs)
-        return {label, daysLeft, true};
+    if (expiryMs < nowMs) return {label, daysLeft, true};
     if (daysLeft >= 1)
         return {label + QStringLiteral(" · ") + QString::number(daysLeft) + u' ' + tr("days_left"), daysLeft, false};
     return {label, daysLeft, false};

@@ -20,10 +20,8 @@ struct PlaylistExpiry {
 
 // None without an account. `Account` offers `expiryEpoch()` (the tolerant integer of "exp_date").
 template <class Account>
-[[nodiscard]] std::optional<PlaylistExpiry> playlistExpiry(QStringView languageCode, const Account* account)
-{
-    if (!account)
-        return std::nullopt;
+[[nodiscard]] std::optional<PlaylistExpiry> playlistExpiry(QStringView languageCode, const Account* account) {
+    if (!account) return std::nullopt;
     return expiryFromEpoch(languageCode, account->expiryEpoch());
 }
 

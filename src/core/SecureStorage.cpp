@@ -122,8 +122,8 @@ QCoro::Task<QStringList> KeychainSecureBackend::keys() {
 }
 
 QCoro::Task<> KeychainSecureBackend::setKeys(QStringList keys) {
-    QCoro::Task<> writing = write(kIndexKey, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys))
-                                                                   .toJson(QJsonDocument::Compact)));
+    QCoro::Task<> writing = write(
+        kIndexKey, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact)));
     co_await std::move(writing);
 }
 

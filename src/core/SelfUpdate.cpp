@@ -99,7 +99,8 @@ QCoro::Task<UpdateInfo> checkForUpdate(QString buildNumber) {
     if (!ok || build == 0) co_return UpdateInfo::none();
     // The manifest names a Windows installer: elsewhere there is nothing it could install.
     if (!launcher().runsHere()) co_return UpdateInfo::none();
-    QNetworkReply* reply = network().get(QNetworkRequest(QUrl(serviceBaseUrl() + QStringLiteral("/apks/windows/version.json"))));
+    QNetworkReply* reply = network().get(
+        QNetworkRequest(QUrl(serviceBaseUrl() + QStringLiteral("/apks/windows/version.json"))));
     QCoro::Task<bool> checking = waitForReply(reply, kCheckLimitMs);
     const bool inTime = co_await std::move(checking);
     reply->deleteLater();
@@ -151,11 +152,11 @@ QString WindowsInstaller::stagingPath() {
     return QDir(folder).filePath(QStringLiteral("TarvoTV-Setup.exe"));
 }
 
-std::optional<QString> WindowsInstaller::verify(const QString& path, qint64 size, const std::optional<QString>& sha256) {
+std::optional<QString> WindowsInstaller::verify(const QString& path, qint64 size,
+                                                const std::optional<QString>& sha256) {
     QFile file(path);
     const qint64 length = file.size();
-    if (size > 0 && length != size)
-        return QStringLiteral("incomplete: got %1 of %2 bytes").arg(length).arg(size);
+    if (size > 0 && length != size) return QStringLiteral("incomplete: got %1 of %2 bytes").arg(length).arg(size);
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("not an installer");
     const QByteArray head = file.peek(2);
     if (length <= 1 || head != QByteArrayLiteral("MZ")) return QStringLiteral("not an installer");
@@ -203,9 +204,9 @@ QCoro::Task<bool> WindowsInstaller::downloadAndRun(QString url, Progress onProgr
         if (!inTime || reply->error() != QNetworkReply::NoError || status != 200) {
             QFile::remove(staging);
             const QString why = !inTime ? QStringLiteral("download timed out")
-                                        : reply->error() != QNetworkReply::NoError
-                                              ? reply->errorString()
-                                              : QStringLiteral("download failed with status %1").arg(status);
+                                : reply->error() != QNetworkReply::NoError
+                                    ? reply->errorString()
+                                    : QStringLiteral("download failed with status %1").arg(status);
             throw UpdateError(why.toStdString());
         }
     }

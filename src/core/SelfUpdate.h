@@ -28,7 +28,7 @@ struct WindowsUpdateManifest {
 };
 
 struct UpdateInfo {
-    static constexpr qint64 kUnknownSize = 125'829'120;  // 120 MiB, shown when the manifest has none
+    static constexpr qint64 kUnknownSize = 125'829'120; // 120 MiB, shown when the manifest has none
     bool available{false};
     QString versionName;
     QString url;

@@ -46,13 +46,10 @@ namespace title_detail {
 // scores wins.
 template <class T, class TitleOf>
 [[nodiscard]] std::optional<T> pickBestMatch(const QList<T>& candidates, TitleOf&& titleOf, const QString& title,
-                                             const std::optional<QString>& preferLanguage = std::nullopt)
-{
-    if (candidates.isEmpty())
-        return std::nullopt;
+                                             const std::optional<QString>& preferLanguage = std::nullopt) {
+    if (candidates.isEmpty()) return std::nullopt;
     const QString wantedKey = title_detail::yearlessKey(title);
-    if (wantedKey.isEmpty())
-        return std::nullopt;
+    if (wantedKey.isEmpty()) return std::nullopt;
     const std::optional<int> wantedYear = yearOfTitle(title);
     const QString language = preferLanguage.value_or(QString()).toLower().trimmed();
     const T* best = nullptr;
@@ -64,8 +61,7 @@ template <class T, class TitleOf>
             bestScore = *score;
         }
     }
-    if (!best)
-        return std::nullopt;
+    if (!best) return std::nullopt;
     return *best;
 }
 
@@ -115,7 +111,8 @@ public:
     ChannelNameIndex& operator=(ChannelNameIndex&&) noexcept;
 
     // Guide-id matches first, then name matches, each best quality first.
-    [[nodiscard]] QList<Hit> match(const QString& wantedName, const std::optional<QString>& wantEpgId = std::nullopt) const;
+    [[nodiscard]] QList<Hit> match(const QString& wantedName,
+                                   const std::optional<QString>& wantEpgId = std::nullopt) const;
 
 private:
     struct Impl;
@@ -127,16 +124,13 @@ private:
 template <class T, class GuideIdOf, class NameOf>
 [[nodiscard]] QList<ChannelMatch<T>> matchChannels(const QList<T>& items, GuideIdOf&& guideIdOf, NameOf&& nameOf,
                                                    const QString& wantedName,
-                                                   const std::optional<QString>& wantEpgId = std::nullopt)
-{
+                                                   const std::optional<QString>& wantEpgId = std::nullopt) {
     QList<ChannelNameIndex::Entry> entries;
     entries.reserve(items.size());
-    for (const T& item : items)
-        entries.append({QString(guideIdOf(item)), QString(nameOf(item))});
+    for (const T& item : items) entries.append({QString(guideIdOf(item)), QString(nameOf(item))});
     const ChannelNameIndex index(entries);
     QList<ChannelMatch<T>> out;
-    for (const auto& hit : index.match(wantedName, wantEpgId))
-        out.append({items[hit.index], hit.score});
+    for (const auto& hit : index.match(wantedName, wantEpgId)) out.append({items[hit.index], hit.score});
     return out;
 }
 

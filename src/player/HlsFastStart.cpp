@@ -195,7 +195,10 @@ std::optional<HlsVariant> pickHlsVariant(const HlsMaster& master) {
     auto best = [](const QList<const HlsVariant*>& list) -> const HlsVariant* {
         const HlsVariant* b = nullptr;
         for (const HlsVariant* v : list) {
-            if (!b) { b = v; continue; }
+            if (!b) {
+                b = v;
+                continue;
+            }
             const qint64 area = qint64(v->width.value_or(0)) * v->height.value_or(0);
             const qint64 bestArea = qint64(b->width.value_or(0)) * b->height.value_or(0);
             if (v->rate() > b->rate() || (v->rate() == b->rate() && area > bestArea)) b = v;
@@ -289,7 +292,7 @@ QCoro::Task<std::optional<FetchAnswer>> fetchAndPick(QNetworkAccessManager* clie
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut) co_return std::nullopt;
     if (oversize) co_return FetchAnswer{true, address};
-    if (status == 0) co_return std::nullopt;  // never got an answer: a network failure
+    if (status == 0) co_return std::nullopt; // never got an answer: a network failure
     if (status != 200) co_return FetchAnswer{false, address};
     if (reply->hasRawHeader("Set-Cookie")) co_return FetchAnswer{true, address};
     if (reply->error() != QNetworkReply::NoError) co_return std::nullopt;

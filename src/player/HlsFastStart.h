@@ -18,7 +18,7 @@ namespace tarvo::player {
 // playlist before the first picture.
 
 struct HlsVariant {
-    QString uri;  // absolute
+    QString uri; // absolute
     std::optional<qint64> bw;
     std::optional<qint64> avg;
     std::optional<int> width;
@@ -37,8 +37,8 @@ struct HlsVariant {
 };
 
 struct HlsMaster {
-    QList<HlsVariant> variants;  // never empty
-    QSet<QString> renditions;    // "TYPE/GROUP-ID" of every #EXT-X-MEDIA with its own URI
+    QList<HlsVariant> variants; // never empty
+    QSet<QString> renditions;   // "TYPE/GROUP-ID" of every #EXT-X-MEDIA with its own URI
 
     // The variant depends on a rendition with its own playlist, so only the master can play it.
     [[nodiscard]] bool needsMaster(const HlsVariant& variant) const;

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace tarvo::player {
 
@@ -85,7 +85,7 @@ bool isAllowedSubtitleAddress(const QString& address) {
 }
 
 bool isBenignMpvError(const QString& message) {
-    static const char* phrases[] = {"cannot seek in this stream", "--force-seekable", "failed to create file cache",
+    static const char* phrases[] = {"cannot seek in this stream",   "--force-seekable",   "failed to create file cache",
                                     "failed to create egl surface", "property not found", "could not set avoption"};
     const QString lower = message.toLower();
     for (const char* p : phrases)
@@ -150,7 +150,9 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     if (closeStepHook()) {
         QPointer<MediaKitEngine> self(this);
         m_closeStepRemover = closeStepHook()(QStringLiteral("player"), [self] {
-            if (self) { auto t = self->dispose(); }
+            if (self) {
+                auto t = self->dispose();
+            }
         });
     }
 
@@ -171,9 +173,11 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
         // The view attaches the picture through the render API when it exists.
         {"vo", "null"},
     };
-    if (!m_flags.audioOutput.isEmpty()) options.append(std::pair<QByteArray, QByteArray>("ao", m_flags.audioOutput.toUtf8()));
+    if (!m_flags.audioOutput.isEmpty())
+        options.append(std::pair<QByteArray, QByteArray>("ao", m_flags.audioOutput.toUtf8()));
     // Without a GPU, probing hardware interop only costs time.
-    if (m_flags.hwdec == QLatin1String("no")) options.append(std::pair<QByteArray, QByteArray>("gpu-hwdec-interop", "no"));
+    if (m_flags.hwdec == QLatin1String("no"))
+        options.append(std::pair<QByteArray, QByteArray>("gpu-hwdec-interop", "no"));
     const auto memory = playerDeviceMemoryMb();
     const bool lowRam = memory && *memory >= 1 && *memory <= 1599;
     options.append(mkTuningOptions(m_flags, lowRam));
@@ -319,8 +323,8 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     if (m_flags.desktop) {
         const int token = ++m_fastStartGen;
         auto [agent, rest] = splitStreamAgent(headers);
-        QCoro::Task<QString> resolving =
-            resolveHlsFastStart(url, agent.value_or(QString::fromLatin1(kDefaultStreamAgent)), rest, uaFallback);
+        QCoro::Task<QString> resolving = resolveHlsFastStart(
+            url, agent.value_or(QString::fromLatin1(kDefaultStreamAgent)), rest, uaFallback);
         toOpen = co_await std::move(resolving);
         if (!self || m_disposed || token != m_fastStartGen) co_return;
     }
@@ -407,12 +411,15 @@ QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
         }
         if (corrections == 4) {
             log::line(u"SEEKROLL", QStringLiteral("gave up at %1s — %2 seek(s) to %3s did not stick")
-                                       .arg(wholeSeconds(m_positionMs)).arg(corrections).arg(target));
+                                       .arg(wholeSeconds(m_positionMs))
+                                       .arg(corrections)
+                                       .arg(target));
             co_return;
         }
         ++corrections;
         log::line(u"SEEKROLL", QStringLiteral("at %1s, behind %2s — correction %3")
-                                   .arg(wholeSeconds(m_positionMs), target).arg(corrections));
+                                   .arg(wholeSeconds(m_positionMs), target)
+                                   .arg(corrections));
         mpvCommand({"seek", QByteArray::number(double(targetMs) / 1000.0, 'f', 3), "absolute"});
         auto settle = sleepFor(900, this);
         co_await settle;
@@ -421,7 +428,8 @@ QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
     }
     if (self)
         log::line(u"SEEKROLL", QStringLiteral("window closed at %1s (target %2s, %3 correction(s))")
-                                   .arg(wholeSeconds(m_positionMs), target).arg(corrections));
+                                   .arg(wholeSeconds(m_positionMs), target)
+                                   .arg(corrections));
 }
 
 QCoro::Task<> MediaKitEngine::play() {
@@ -549,9 +557,7 @@ void MediaKitEngine::drainEvents() {
 
 void MediaKitEngine::handleEvent(const mpv_event& ev) {
     switch (ev.event_id) {
-    case MPV_EVENT_PROPERTY_CHANGE:
-        onProperty(*static_cast<mpv_event_property*>(ev.data), ev.reply_userdata);
-        break;
+    case MPV_EVENT_PROPERTY_CHANGE: onProperty(*static_cast<mpv_event_property*>(ev.data), ev.reply_userdata); break;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* msg = static_cast<mpv_event_log_message*>(ev.data);
         const QString level = QString::fromUtf8(msg->level);
@@ -582,8 +588,7 @@ void MediaKitEngine::handleEvent(const mpv_event& ev) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -643,8 +648,7 @@ void MediaKitEngine::onProperty(const mpv_event_property& p, uint64_t id) {
     case kEofReached:
         if (flag) onCompleted();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -732,10 +736,12 @@ void MediaKitEngine::startFirstFrameTimer() {
     m_firstFrameTimer = Clock::instance().callLater(seconds * 1000, this, [this, seconds] {
         m_firstFrameTimer = 0;
         if (m_disposed || m_firstFrameSeen) return;
-        log::line(u"MK", {{u"event", QStringLiteral("first-frame-timeout")}, {u"after", QStringLiteral("%1s").arg(seconds)}});
+        log::line(u"MK",
+                  {{u"event", QStringLiteral("first-frame-timeout")}, {u"after", QStringLiteral("%1s").arg(seconds)}});
         if (m_flags.desktop && retryMasterOnce()) return;
-        pushError(PlayerError{QString::fromLatin1(errors::FirstFrameTimeout),
-                              QStringLiteral("No first frame within %1s (waited %2 ms)").arg(seconds).arg(seconds * 1000)});
+        pushError(
+            PlayerError{QString::fromLatin1(errors::FirstFrameTimeout),
+                        QStringLiteral("No first frame within %1s (waited %2 ms)").arg(seconds).arg(seconds * 1000)});
     });
 }
 
@@ -747,11 +753,14 @@ bool MediaKitEngine::retryMasterOnce() {
     forgetHlsFastStart(m_requestedUrl);
     m_errorsMutedUntil = Clock::instance().monotonicMs() + 2000;
     const int gen = m_openGen;
-    QMetaObject::invokeMethod(this, [this, gen] {
-        if (m_disposed || gen != m_openGen) return;
-        log::line(u"MK:", QStringLiteral("the HLS variant failed — opening the master"));
-        if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, gen] {
+            if (m_disposed || gen != m_openGen) return;
+            log::line(u"MK:", QStringLiteral("the HLS variant failed — opening the master"));
+            if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -761,13 +770,16 @@ bool MediaKitEngine::retryAsBrowserOnce() {
     m_openedUrl = m_requestedUrl;
     m_errorsMutedUntil = Clock::instance().monotonicMs() + 2000;
     const int gen = m_openGen;
-    QMetaObject::invokeMethod(this, [this, gen] {
-        if (m_disposed) return;
-        mpvSetString("user-agent", QString::fromLatin1(kBrowserAgent));
-        if (gen != m_openGen) return;
-        log::line(u"MK:", QStringLiteral("refused with the default agent — retrying as a browser"));
-        if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, gen] {
+            if (m_disposed) return;
+            mpvSetString("user-agent", QString::fromLatin1(kBrowserAgent));
+            if (gen != m_openGen) return;
+            log::line(u"MK:", QStringLiteral("refused with the default agent — retrying as a browser"));
+            if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

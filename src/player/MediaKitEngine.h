@@ -32,8 +32,8 @@ struct MediaKitFlags {
 
 // (agent or none, the other headers): every "user-agent" entry (any case) leaves the headers;
 // the last one with a non-blank value is the agent.
-[[nodiscard]] std::pair<std::optional<QString>, PlayerEngine::Headers>
-splitStreamAgent(const PlayerEngine::Headers& headers);
+[[nodiscard]] std::pair<std::optional<QString>, PlayerEngine::Headers> splitStreamAgent(
+    const PlayerEngine::Headers& headers);
 // Headers whose name or value holds CR or LF would let outside input add request lines.
 [[nodiscard]] PlayerEngine::Headers refuseUnsafeHeaders(const PlayerEngine::Headers& headers,
                                                         QStringList* refused = nullptr);
@@ -122,8 +122,20 @@ private Q_SLOTS:
     void onRenderReady();
 
 private:
-    enum Observed : uint64_t { kTimePos = 1, kDuration, kPause, kCoreIdle, kPausedForCache, kSeeking, kTrackList,
-                               kWidth, kHeight, kEofReached, kAid, kSid };
+    enum Observed : uint64_t {
+        kTimePos = 1,
+        kDuration,
+        kPause,
+        kCoreIdle,
+        kPausedForCache,
+        kSeeking,
+        kTrackList,
+        kWidth,
+        kHeight,
+        kEofReached,
+        kAid,
+        kSid
+    };
 
     void handleEvent(const mpv_event& event);
     void onProperty(const mpv_event_property& prop, uint64_t id);

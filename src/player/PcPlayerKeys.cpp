@@ -9,8 +9,8 @@ PcVolume g_session;
 }
 
 QString toString(PcPlayerAction action) {
-    static const char* names[] = {"playPause", "seekBack", "seekForward", "volumeUp", "volumeDown", "mute",
-                                  "fullscreen"};
+    static const char* names[] = {"playPause",  "seekBack", "seekForward", "volumeUp",
+                                  "volumeDown", "mute",     "fullscreen"};
     return QStringLiteral("PcPlayerAction.") + QLatin1String(names[int(action)]);
 }
 

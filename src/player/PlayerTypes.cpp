@@ -9,16 +9,14 @@ namespace {
 const QHash<QString, QString>& languageTable() {
     static const QHash<QString, QString> table = [] {
         const std::pair<const char*, const char*> rows[] = {
-            {"English", "eng en"},     {"French", "fra fre fr"},  {"Spanish", "spa es"},
-            {"German", "ger deu de"},  {"Italian", "ita it"},     {"Portuguese", "por pt"},
-            {"Russian", "rus ru"},     {"Arabic", "ara ar"},      {"Hindi", "hin hi"},
-            {"Chinese", "chi zho zh"}, {"Japanese", "jpn ja"},    {"Korean", "kor ko"},
-            {"Turkish", "tur tr"},     {"Dutch", "nld dut nl"},   {"Polish", "pol pl"},
-            {"Swedish", "swe sv"},     {"Danish", "dan da"},      {"Norwegian", "nor no"},
-            {"Finnish", "fin fi"},     {"Greek", "ell gre el"},   {"Hebrew", "heb he"},
-            {"Romanian", "ron rum ro"}, {"Czech", "ces cze cs"},  {"Hungarian", "hun hu"},
-            {"Ukrainian", "ukr uk"},   {"Vietnamese", "vie vi"},  {"Thai", "tha th"},
-            {"Indonesian", "ind id"},  {"Persian", "fas per fa"}, {"Urdu", "urd ur"},
+            {"English", "eng en"},     {"French", "fra fre fr"},   {"Spanish", "spa es"},   {"German", "ger deu de"},
+            {"Italian", "ita it"},     {"Portuguese", "por pt"},   {"Russian", "rus ru"},   {"Arabic", "ara ar"},
+            {"Hindi", "hin hi"},       {"Chinese", "chi zho zh"},  {"Japanese", "jpn ja"},  {"Korean", "kor ko"},
+            {"Turkish", "tur tr"},     {"Dutch", "nld dut nl"},    {"Polish", "pol pl"},    {"Swedish", "swe sv"},
+            {"Danish", "dan da"},      {"Norwegian", "nor no"},    {"Finnish", "fin fi"},   {"Greek", "ell gre el"},
+            {"Hebrew", "heb he"},      {"Romanian", "ron rum ro"}, {"Czech", "ces cze cs"}, {"Hungarian", "hun hu"},
+            {"Ukrainian", "ukr uk"},   {"Vietnamese", "vie vi"},   {"Thai", "tha th"},      {"Indonesian", "ind id"},
+            {"Persian", "fas per fa"}, {"Urdu", "urd ur"},
         };
         QHash<QString, QString> t;
         for (const auto& [name, tags] : rows) {

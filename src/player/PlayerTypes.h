@@ -16,9 +16,7 @@ struct PlayerError {
     QString code;
     QString cause;
 
-    [[nodiscard]] QString toString() const {
-        return QStringLiteral("PlayerError(%1: %2)").arg(code, cause);
-    }
+    [[nodiscard]] QString toString() const { return QStringLiteral("PlayerError(%1: %2)").arg(code, cause); }
     friend bool operator==(const PlayerError&, const PlayerError&) = default;
 };
 

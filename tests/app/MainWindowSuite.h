@@ -31,7 +31,8 @@ inline int inkPixels(const QImage& shot, QQuickItem* item, QColor background) {
         for (int x = qMax(0, int(r.left())); x < int(r.right()) && x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
             if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
-                    qAbs(c.blue() - background.blue()) > 120) {
+                    qAbs(c.blue() - background.blue()) >
+                120) {
                 ++ink;
             }
         }

@@ -26,10 +26,9 @@ using namespace tarvo::test;
 
 namespace {
 
-
 struct GlyphReport {
     int glyphs{0};
-    int missing{0};  // glyph 0 of the font that was picked: drawn as an empty box
+    int missing{0}; // glyph 0 of the font that was picked: drawn as an empty box
     QStringList families;
 };
 
@@ -51,7 +50,6 @@ GlyphReport shapeLine(const QString& text, const QFont& font) {
     }
     return report;
 }
-
 
 struct ScriptLine {
     const char* script;
@@ -136,9 +134,7 @@ protected:
         delete prefs;
         prefs = nullptr;
     }
-    static QQuickItem* item(const char* name) {
-        return window->findChild<QQuickItem*>(QString::fromLatin1(name));
-    }
+    static QQuickItem* item(const char* name) { return window->findChild<QQuickItem*>(QString::fromLatin1(name)); }
 
     // One more line in the window's column of text, in the body style the interface uses.
     static QQuickItem* addLine(const QString& text) {
@@ -212,8 +208,8 @@ TEST_F(ScriptGlyphs, EveryScriptOfTheInterfaceLanguagesDrawsWithoutMissingGlyphs
         const QString text = item->property("text").toString();
         const GlyphReport report = shapeLine(text, item->property("font").value<QFont>());
         EXPECT_GT(report.glyphs, 10) << line->script;
-        EXPECT_EQ(report.missing, 0) << line->script << " has " << report.missing << " missing glyphs (fonts: "
-                                     << report.families.join(u", ").toStdString() << ")";
+        EXPECT_EQ(report.missing, 0) << line->script << " has " << report.missing
+                                     << " missing glyphs (fonts: " << report.families.join(u", ").toStdString() << ")";
         EXPECT_GT(inkPixels(shot, item, bg), 200) << line->script << " drew nothing";
     }
 }
@@ -243,8 +239,7 @@ TEST_F(ScriptGlyphs, ARightToLeftLanguageTurnsTheApplicationAndTheLayout) {
         locale.setLanguage(QString::fromLatin1(c.code));
         QCoreApplication::processEvents();
         EXPECT_EQ(QGuiApplication::layoutDirection(), c.rtl ? Qt::RightToLeft : Qt::LeftToRight) << c.code;
-        EXPECT_EQ(body->property("effectiveHorizontalAlignment").toInt(),
-                  int(c.rtl ? Qt::AlignRight : Qt::AlignLeft))
+        EXPECT_EQ(body->property("effectiveHorizontalAlignment").toInt(), int(c.rtl ? Qt::AlignRight : Qt::AlignLeft))
             << c.code;
     }
     locale.setLanguage(QStringLiteral("ar"));

@@ -67,8 +67,7 @@ TEST_F(FirstWindow, ACleanProfileOpensOnTheNoticeInTheAppsTypefaces) {
         const char* name;
         const char* family;
         const char* text;
-    } lines[] = {{"disclaimerTitle", "Manrope", "TarvoTV Pro is a media player"},
-                 {"disclaimerBody", "Inter", nullptr}};
+    } lines[] = {{"disclaimerTitle", "Manrope", "TarvoTV Pro is a media player"}, {"disclaimerBody", "Inter", nullptr}};
     for (const auto& l : lines) {
         QQuickItem* text = item(l.name);
         ASSERT_NE(text, nullptr) << l.name;
@@ -77,8 +76,10 @@ TEST_F(FirstWindow, ACleanProfileOpensOnTheNoticeInTheAppsTypefaces) {
         EXPECT_GT(inkPixels(shot, text, bg), 20) << l.name << " drew nothing";
         if (l.text) EXPECT_EQ(text->property("text").toString(), QString::fromUtf8(l.text));
     }
-    EXPECT_TRUE(item("disclaimerBody")->property("text").toString().startsWith(
-        QStringLiteral("TarvoTV Pro does not provide, host, or supply any TV channels")));
+    EXPECT_TRUE(item("disclaimerBody")
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("TarvoTV Pro does not provide, host, or supply any TV channels")));
 
     // The only way on is the button, and it holds the keyboard focus from the start.
     QQuickItem* button = item("disclaimerAcknowledge");
@@ -98,10 +99,12 @@ TEST_F(FirstWindow, APicturePaletteDrawsItsGradientAndRebuildsTheScreens) {
     theme::ThemeChoiceNotifier::instance().set(theme::TarvoColors::byId(u"aurora"));
     EXPECT_EQ(prefs->stringValue(QStringLiteral("tarvo_theme_id")), QStringLiteral("aurora"));
     // Everything under the root navigator was built afresh for the new palette.
-    ASSERT_TRUE(waitUntil([&] {
-        flushDeletes();
-        return before.isNull() && item("disclaimerScreen") != nullptr;
-    }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            flushDeletes();
+            return before.isNull() && item("disclaimerScreen") != nullptr;
+        },
+        5000));
     const theme::TarvoPalette& aurora = theme::TarvoColors::byId(u"aurora");
     EXPECT_EQ(window->color().rgb(), aurora.bgPrimary.rgb());
     const QImage notice = grab();

@@ -132,14 +132,13 @@ TEST_P(CrashLogFlush, SendsInPassesOfTwenty) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CrashLogFlush,
-    ::testing::Values(FlushCase{"FortyFiveGoAsTwentyTwentyFive", 45, 200, {20, 20, 5}, 0},
-                      FlushCase{"HundredFiftyLeaveFifty", 150, 200, {20, 20, 20, 20, 20}, 50},
-                      FlushCase{"NotFoundCountsAsDelivered", 45, 404, {20, 20, 5}, 0},
-                      FlushCase{"ServerErrorKeepsFileByteForByte", 45, 500, {20}, 45},
-                      FlushCase{"RefusedKeepsFile", 3, 403, {3}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CrashLogFlush,
+                         ::testing::Values(FlushCase{"FortyFiveGoAsTwentyTwentyFive", 45, 200, {20, 20, 5}, 0},
+                                           FlushCase{"HundredFiftyLeaveFifty", 150, 200, {20, 20, 20, 20, 20}, 50},
+                                           FlushCase{"NotFoundCountsAsDelivered", 45, 404, {20, 20, 5}, 0},
+                                           FlushCase{"ServerErrorKeepsFileByteForByte", 45, 500, {20}, 45},
+                                           FlushCase{"RefusedKeepsFile", 3, 403, {3}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrashLogTest, ReportCarriesDeviceAndVersion) {
     SET_UP_SERVER(200);

@@ -34,7 +34,10 @@ protected:
     }
 
     // Lets posted resumptions run without moving the fake clock.
-    static void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 
     DesktopExit::Action step(const QString& name) {
         return [this, name]() -> QCoro::Task<> {
@@ -204,8 +207,8 @@ TEST_F(DesktopExitTest, RemovedRegistrationsDoNotRun) {
     auto clearConfirm = DesktopExit::setConfirm(dialog(d));
     DesktopExit::setConfirm(nullptr);
     removeRecorder();
-    clearOld();       // no longer the database close: must not clear the newer one
-    clearConfirm();   // likewise for the confirm hook
+    clearOld();     // no longer the database close: must not clear the newer one
+    clearConfirm(); // likewise for the confirm hook
     EXPECT_EQ(DesktopExit::stepCount(), 1);
     EXPECT_EQ(await(DesktopExit::handleExitRequest()), ExitAnswer::Exit);
     EXPECT_EQ(m_events, (QStringList{QStringLiteral("busy"), QStringLiteral("player"), QStringLiteral("database"),
@@ -224,8 +227,8 @@ TEST_F(DesktopExitTest, FailingBusyAndHardExitAreOnlyLogged) {
     EXPECT_EQ(await(DesktopExit::handleExitRequest()), ExitAnswer::Exit);
     EXPECT_TRUE(m_log.contains(QStringLiteral("DesktopExit: setBusy(true) failed (std::runtime_error)")));
     EXPECT_TRUE(m_log.contains(QStringLiteral("DesktopExit: setBusy(false) failed (std::runtime_error)")));
-    EXPECT_TRUE(m_log.contains(
-        QStringLiteral("DesktopExit: hard exit failed (std::runtime_error); leaving it to the engine")));
+    EXPECT_TRUE(
+        m_log.contains(QStringLiteral("DesktopExit: hard exit failed (std::runtime_error); leaving it to the engine")));
 }
 
 TEST(RemoteClose, RequestCountsUpAndAnswersThePreviousValue) {

@@ -18,7 +18,7 @@ namespace {
 
 TEST(DeviceTier, DesktopFactsAfterInit) {
     awaitThrowing(DeviceTier::init());
-    awaitThrowing(DeviceTier::init());  // later calls change nothing
+    awaitThrowing(DeviceTier::init()); // later calls change nothing
     EXPECT_TRUE(DeviceTier::recorded());
     EXPECT_EQ(DeviceTier::make(), QStringLiteral("Windows"));
     EXPECT_EQ(DeviceTier::model(), QStringLiteral("PC"));
@@ -49,8 +49,8 @@ TEST_F(StoredFacts, DeviceNameIsTrimmedAndEmptyOnlyWhenAllowed) {
     EXPECT_EQ(m_prefs->stringValue(QStringLiteral("my_device_name")), QStringLiteral("Living room"));
 
     const int writes = m_prefs->writeRequests();
-    awaitThrowing(MyDeviceName::set(QStringLiteral("Living room")));  // same name: nothing
-    awaitThrowing(MyDeviceName::set(QStringLiteral("   ")));          // empty, not allowed: nothing
+    awaitThrowing(MyDeviceName::set(QStringLiteral("Living room"))); // same name: nothing
+    awaitThrowing(MyDeviceName::set(QStringLiteral("   ")));         // empty, not allowed: nothing
     awaitThrowing(MyDeviceName::set(std::nullopt));
     EXPECT_EQ(m_prefs->writeRequests(), writes);
     EXPECT_EQ(MyDeviceName::listenable()->value(), QStringLiteral("Living room"));
@@ -70,7 +70,7 @@ TEST_F(StoredFacts, LoadReadsWhatWasStoredElseDefaults) {
     EXPECT_EQ(MyDeviceName::listenable()->value(), QStringLiteral("Den"));
     EXPECT_TRUE(BetaFlag::enabled());
 
-    m_prefs->setValue(QStringLiteral("beta_features"), QStringLiteral("true"));  // wrong type: default
+    m_prefs->setValue(QStringLiteral("beta_features"), QStringLiteral("true")); // wrong type: default
     m_prefs->remove(QStringLiteral("my_device_name"));
     awaitThrowing(MyDeviceName::load());
     awaitThrowing(BetaFlag::load());
@@ -83,8 +83,8 @@ TEST_F(StoredFacts, OnlyJsonTrueSwitchesBetaOn) {
         const char* json;
         bool on;
     };
-    for (const Case c : {Case{"true", true}, Case{"\"true\"", false}, Case{"1", false}, Case{"null", false},
-                         Case{"false", false}}) {
+    for (const Case c :
+         {Case{"true", true}, Case{"\"true\"", false}, Case{"1", false}, Case{"null", false}, Case{"false", false}}) {
         const QJsonValue v = QJsonDocument::fromJson(QByteArray("[") + c.json + "]").array().at(0);
         EXPECT_EQ(BetaFlag::fromServiceValue(v), c.on) << c.json;
     }
@@ -92,7 +92,7 @@ TEST_F(StoredFacts, OnlyJsonTrueSwitchesBetaOn) {
     EXPECT_TRUE(BetaFlag::enabled());
     EXPECT_EQ(m_prefs->value(QStringLiteral("beta_features")), std::optional<QJsonValue>(true));
     const int writes = m_prefs->writeRequests();
-    awaitThrowing(BetaFlag::set(true));  // unchanged: not written again
+    awaitThrowing(BetaFlag::set(true)); // unchanged: not written again
     EXPECT_EQ(m_prefs->writeRequests(), writes);
     awaitThrowing(BetaFlag::set(false));
     EXPECT_FALSE(BetaFlag::enabled());
@@ -187,7 +187,8 @@ TEST(WindowsRegistry, ProgramComesFromSystemRootWhenItExists) {
 
 TEST(ProcessCommandRunner, CollectsOutputAndStopsAtTheLimit) {
     ProcessCommandRunner runner;
-    const CommandResult ok = awaitThrowing(runner.run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo hi; exit 3")}, 5000));
+    const CommandResult ok = awaitThrowing(
+        runner.run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo hi; exit 3")}, 5000));
     EXPECT_TRUE(ok.started);
     EXPECT_EQ(ok.exitCode, 3);
     EXPECT_EQ(ok.standardOutput, QByteArray("hi\n"));

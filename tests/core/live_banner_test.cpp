@@ -8,13 +8,9 @@ using namespace tarvo;
 
 namespace {
 
-std::optional<QString> opt(const char* s)
-{
-    return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt;
-}
+std::optional<QString> opt(const char* s) { return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; }
 
-TEST(LiveBanner, ProgrammeThenChannelThenCategory)
-{
+TEST(LiveBanner, ProgrammeThenChannelThenCategory) {
     const struct {
         const char* channel;
         const char* category;
@@ -42,26 +38,30 @@ TEST(LiveBanner, ProgrammeThenChannelThenCategory)
     EXPECT_EQ(toString(LiveBannerCategory::documentaryNature), u"LiveBannerCategory.documentaryNature");
 }
 
-TEST(LiveBanner, NormaliseSplitsDigitsFromWords)
-{
+TEST(LiveBanner, NormaliseSplitsDigitsFromWords) {
     EXPECT_EQ(banner_detail::normalise(QStringLiteral("24hr News/Live!")), u" 24 hr news live ");
     EXPECT_EQ(banner_detail::normalise(std::nullopt), u" ");
     EXPECT_EQ(banner_detail::normalise(QStringLiteral("Tom & Jerry's")), u" tom & jerry's ");
 }
 
-TEST(ChannelInitials, ShortLettersOrNumbers)
-{
+TEST(ChannelInitials, ShortLettersOrNumbers) {
     const struct {
         const char* name;
         const char* initials;
     } cases[] = {
-        {"BBC One HD", "BBC"}, {"Channel 4", "4"},           {"Sky Sports 1", "SKY1"},
-        {"Nickelodeon", "NICK"}, {"Discovery Science", "DS"}, {"TV", nullptr},
-        {"24 Kitchen", "24"},  {"National Geographic Wild Earth Extra", "NGWE"},
-        {"", nullptr},         {"!!!", nullptr},             {"Sky 100", "SKY"},
+        {"BBC One HD", "BBC"},
+        {"Channel 4", "4"},
+        {"Sky Sports 1", "SKY1"},
+        {"Nickelodeon", "NICK"},
+        {"Discovery Science", "DS"},
+        {"TV", nullptr},
+        {"24 Kitchen", "24"},
+        {"National Geographic Wild Earth Extra", "NGWE"},
+        {"", nullptr},
+        {"!!!", nullptr},
+        {"Sky 100", "SKY"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(channelInitials(QString::fromUtf8(c.name)), opt(c.initials)) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(channelInitials(QString::fromUtf8(c.name)), opt(c.initials)) << c.name;
     EXPECT_EQ(channelInitials(std::nullopt), std::nullopt);
 }
 

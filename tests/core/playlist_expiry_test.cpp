@@ -16,15 +16,14 @@ struct FakeAccount {
     [[nodiscard]] std::optional<qint64> expiryEpoch() const { return exp; }
 };
 
-QString dateOf(qint64 epochSecs)
-{
+QString dateOf(qint64 epochSecs) {
     const QDate d = QDateTime::fromSecsSinceEpoch(epochSecs).toLocalTime().date();
     static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return QString::number(d.day()) + u' ' + QString::fromLatin1(months[d.month() - 1]) + u' ' + QString::number(d.year());
+    return QString::number(d.day()) + u' ' + QString::fromLatin1(months[d.month() - 1]) + u' ' +
+           QString::number(d.year());
 }
 
-TEST(PlaylistExpiry, PastFutureAndMissing)
-{
+TEST(PlaylistExpiry, PastFutureAndMissing) {
     const qint64 now = 1'760'000'000; // seconds
     test::ScopedFakeClock clock(now * 1000);
     const auto lang = QStringView(u"en");

@@ -35,7 +35,7 @@ TEST(Preferences, InMemoryStoreNeverTouchesDisk) {
     EXPECT_TRUE(prefs->isInMemory());
     QSignalSpy changed(prefs.get(), &Preferences::valueChanged);
     EXPECT_TRUE(prefs->setValue(QStringLiteral("k"), 1));
-    EXPECT_TRUE(prefs->setValue(QStringLiteral("k"), QJsonValue()));  // null removes
+    EXPECT_TRUE(prefs->setValue(QStringLiteral("k"), QJsonValue())); // null removes
     EXPECT_FALSE(prefs->contains(QStringLiteral("k")));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(prefs->writeRequests(), 2);

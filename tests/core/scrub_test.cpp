@@ -26,8 +26,7 @@ TEST_P(ScrubTable, Redacts) {
 const ScrubCase kCases[] = {
     {"ProviderLoginInQuery", "GET http://provider.tv:8080/player_api.php?username=bob&password=s3cr3t failed",
      "GET http://provider.tv:8080/[redacted-path] failed"},
-    {"OwnServiceKeepsPathLosesValues",
-     "https://api.tarvotv.example/api/sync.php?username=bob&password=s3cr3t&x=1",
+    {"OwnServiceKeepsPathLosesValues", "https://api.tarvotv.example/api/sync.php?username=bob&password=s3cr3t&x=1",
      "https://api.tarvotv.example/api/sync.php?username=[redacted]&password=[redacted]&x=1"},
     {"OwnServiceDeviceKeyAndToken", "https://api.tarvotv.example/api/p.php?device_key=abc123&token=zz9",
      "https://api.tarvotv.example/api/p.php?device_key=[redacted]&token=[redacted]"},
@@ -46,7 +45,8 @@ const ScrubCase kCases[] = {
     // Our domain counts only as the whole host or a dot-separated suffix of it.
     {"OwnDomainAsPrefixOfForeignHost", "http://api.tarvotv.example.evil.tv/user/pass/1.ts",
      "http://api.tarvotv.example.evil.tv/[redacted-path]"},
-    {"OwnDomainGluedToForeignLabel", "http://eviltarvotv.example/live/a/b/1.ts", "http://eviltarvotv.example/[redacted-path]"},
+    {"OwnDomainGluedToForeignLabel", "http://eviltarvotv.example/live/a/b/1.ts",
+     "http://eviltarvotv.example/[redacted-path]"},
     {"OwnDomainInForeignPath", "http://evil.tv/tarvotv.example/a/b", "http://evil.tv/[redacted-path]"},
     {"OwnBareDomainWithPort", "https://tarvotv.example:8443/api/x.php?token=t",
      "https://tarvotv.example:8443/api/x.php?token=[redacted]"},
@@ -56,8 +56,10 @@ const ScrubCase kCases[] = {
     {"UpperCaseLoginBeforeHost", "Http://bob:s3cr3t@Provider.TV/x", "Http://[redacted]@Provider.TV/[redacted-path]"},
     {"PathStopsAtQuoteBracketComma", "(\"http://p.tv/a/b\", [http://q.tv/c], http://r.tv/d)",
      "(\"http://p.tv/[redacted-path]\", [http://q.tv/[redacted-path]], http://r.tv/[redacted-path])"},
-    {"LooseQueryValues", "username=bob password=pa&ss token=t", "username=[redacted] password=[redacted]&ss token=[redacted]"},
-    {"TwoAddresses", "http://a.tv/x then https://b.tv/y?z", "http://a.tv/[redacted-path] then https://b.tv/[redacted-path]"},
+    {"LooseQueryValues", "username=bob password=pa&ss token=t",
+     "username=[redacted] password=[redacted]&ss token=[redacted]"},
+    {"TwoAddresses", "http://a.tv/x then https://b.tv/y?z",
+     "http://a.tv/[redacted-path] then https://b.tv/[redacted-path]"},
     {"NothingToScrub", "plain text with no secrets", "plain text with no secrets"},
 };
 

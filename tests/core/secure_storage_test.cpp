@@ -72,7 +72,7 @@ private:
 
 TEST(SerialSecureStorage, ReadAfterASlowWriteSeesTheWrite) {
     auto backend = std::make_shared<GatedBackend>();
-    backend->gate = OneShot();  // closed
+    backend->gate = OneShot(); // closed
     SerialSecureStorage store(backend);
     auto write = store.write(QStringLiteral("playlist_secret_1"), QStringLiteral("{\"username\":\"u\"}"));
     auto read = store.read(QStringLiteral("playlist_secret_1"));
@@ -166,10 +166,11 @@ TEST(KeychainSecureBackend, RoundTripsThroughARealSecretService) {
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     const QString self = QCoreApplication::applicationFilePath();
-    child.start(runSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                             QStringLiteral("printf test | \"$1\" --unlock --components=secrets >/dev/null && exec \"$2\" "
-                                            "--gtest_filter=KeychainSecureBackend.RoundTripsThroughARealSecretService"),
-                             QStringLiteral("sh"), daemon, self});
+    child.start(runSession,
+                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("printf test | \"$1\" --unlock --components=secrets >/dev/null && exec \"$2\" "
+                                "--gtest_filter=KeychainSecureBackend.RoundTripsThroughARealSecretService"),
+                 QStringLiteral("sh"), daemon, self});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray out = child.readAll();
     if (out.contains("NoBackendAvailable") || out.contains("org.freedesktop.secrets was not provided"))
@@ -185,8 +186,7 @@ TEST(KeychainSecureBackend, WithoutAKeyringTheStoreIsUnavailable) {
         SerialSecureStorage store(std::make_shared<KeychainSecureBackend>(QStringLiteral("TarvoTV-test")));
         EXPECT_FALSE(awaitThrowing(store.isAvailable()));
         // The keyring's own error reaches the caller; nothing falls back to a plain file.
-        EXPECT_THROW(awaitThrowing(store.write(QStringLiteral("k"), QStringLiteral("secret-value"))),
-                     SecureStoreError);
+        EXPECT_THROW(awaitThrowing(store.write(QStringLiteral("k"), QStringLiteral("secret-value"))), SecureStoreError);
         return;
     }
     if (runSession.isEmpty()) GTEST_SKIP() << "needs dbus-run-session (package dbus)";
@@ -199,15 +199,17 @@ TEST(KeychainSecureBackend, WithoutAKeyringTheStoreIsUnavailable) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(runSession, {QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                             QStringLiteral("--gtest_filter=KeychainSecureBackend.WithoutAKeyringTheStoreIsUnavailable")});
+    child.start(runSession,
+                {QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=KeychainSecureBackend.WithoutAKeyringTheStoreIsUnavailable")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray out = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
     // Nothing of the secret reached a file in the child's home.
     QProcess grep;
-    grep.start(QStringLiteral("grep"), {QStringLiteral("-r"), QStringLiteral("-l"), QStringLiteral("secret-value"), home.path()});
+    grep.start(QStringLiteral("grep"),
+               {QStringLiteral("-r"), QStringLiteral("-l"), QStringLiteral("secret-value"), home.path()});
     ASSERT_TRUE(grep.waitForFinished(10000));
     EXPECT_TRUE(grep.readAllStandardOutput().isEmpty());
 }

@@ -1,10 +1,10 @@
 #include "core/SelfUpdate.h"
 
+#include "core/AwaitThrowing.h"
 #include "core/DesktopExit.h"
 #include "core/ServiceAddress.h"
 #include "core/utils/Log.h"
 #include "support/Async.h"
-#include "core/AwaitThrowing.h"
 #include "support/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +188,8 @@ TEST_F(SelfUpdateFlow, ChecksDownloadsVerifiesStartsAndCloses) {
     EXPECT_EQ(info.size, file.size());
 
     std::vector<std::optional<double>> progress;
-    const bool ok = awaitThrowing(WindowsInstaller::downloadAndRun(info.url, [&](std::optional<double> f) { progress.push_back(f); }));
+    const bool ok = awaitThrowing(
+        WindowsInstaller::downloadAndRun(info.url, [&](std::optional<double> f) { progress.push_back(f); }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(m_launcher.starts, 1);
     EXPECT_EQ(m_launcher.program, WindowsInstaller::stagingPath());
@@ -217,8 +218,8 @@ TEST_F(SelfUpdateFlow, WithoutSizeTheServersLengthIsTheMeasure) {
 struct RejectCase {
     const char* name;
     QByteArray file;
-    std::optional<QString> sha;  // nullopt: the file's own
-    qint64 size;                 // -1: the file's own
+    std::optional<QString> sha; // nullopt: the file's own
+    qint64 size;                // -1: the file's own
     QString message;
 };
 
@@ -246,15 +247,14 @@ TEST_P(SelfUpdateReject, RejectedFileIsDeletedAndNeverStarted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelfUpdateReject,
-    ::testing::Values(
-        RejectCase{"NotMZ", QByteArray(4096, 'x'), std::nullopt, -1,
-                   QStringLiteral("Update download rejected: not an installer")},
-        RejectCase{"WrongDigest", installerBytes(4096), QString(64, QLatin1Char('0')), -1,
-                   QStringLiteral("Update download rejected: sha256 mismatch")},
-        RejectCase{"ShortFile", installerBytes(4000), std::nullopt, 4096,
-                   QStringLiteral("Update download rejected: incomplete: got 4000 of 4096 bytes")},
-        RejectCase{"OneByte", QByteArray("M"), std::nullopt, -1,
-                   QStringLiteral("Update download rejected: not an installer")}),
+    ::testing::Values(RejectCase{"NotMZ", QByteArray(4096, 'x'), std::nullopt, -1,
+                                 QStringLiteral("Update download rejected: not an installer")},
+                      RejectCase{"WrongDigest", installerBytes(4096), QString(64, QLatin1Char('0')), -1,
+                                 QStringLiteral("Update download rejected: sha256 mismatch")},
+                      RejectCase{"ShortFile", installerBytes(4000), std::nullopt, 4096,
+                                 QStringLiteral("Update download rejected: incomplete: got 4000 of 4096 bytes")},
+                      RejectCase{"OneByte", QByteArray("M"), std::nullopt, -1,
+                                 QStringLiteral("Update download rejected: not an installer")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelfUpdateFlow, AddressNoCheckVouchedForIsNeverFetched) {
@@ -313,7 +313,8 @@ TEST_F(SelfUpdateFlow, OneUpdateAtATime) {
     }
     EXPECT_TRUE(awaitThrowing(std::move(first)));
     // Released after a failure too.
-    EXPECT_THROW(awaitThrowing(ApkInstaller::downloadAndInstall(QStringLiteral("https://unknown.example/x.exe"))), UpdateError);
+    EXPECT_THROW(awaitThrowing(ApkInstaller::downloadAndInstall(QStringLiteral("https://unknown.example/x.exe"))),
+                 UpdateError);
     EXPECT_TRUE(awaitThrowing(ApkInstaller::downloadAndInstall(info.url)));
     EXPECT_EQ(m_launcher.starts, 2);
 }
@@ -363,8 +364,7 @@ TEST_P(UpdateCheck, FailuresOfferNothing) {
     EXPECT_EQ(m_server.hits("/apks/windows/version.json"), c.expectRequest ? 1 : 0);
 }
 
-const std::string kGoodManifest =
-    QJsonDocument(manifestJson(kUrl, kSha)).toJson(QJsonDocument::Compact).toStdString();
+const std::string kGoodManifest = QJsonDocument(manifestJson(kUrl, kSha)).toJson(QJsonDocument::Compact).toStdString();
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheck,
                          ::testing::Values(CheckCase{"BuildZero", "0", 200, kGoodManifest.c_str(), false},

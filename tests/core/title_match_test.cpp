@@ -13,8 +13,7 @@ struct TextCase {
     const char* out;
 };
 
-TEST(TitleMatch, DisplayTitleSpellsOutBrandTags)
-{
+TEST(TitleMatch, DisplayTitleSpellsOutBrandTags) {
     const TextCase cases[] = {
         {"NF - Stranger Things", "Netflix - Stranger Things"},
         {"4K-NF: Dark", "Netflix 4K - Dark"},
@@ -25,13 +24,11 @@ TEST(TitleMatch, DisplayTitleSpellsOutBrandTags)
         {"  Plain Title  ", "  Plain Title  "},
         {"NF-Dark", "NF-Dark"}, // no blank after the separator
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(displayTitle(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(displayTitle(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(displayTitle(std::nullopt), u"");
 }
 
-TEST(TitleMatch, NormaliseTitleCutsTagsAndNotes)
-{
+TEST(TitleMatch, NormaliseTitleCutsTagsAndNotes) {
     const TextCase cases[] = {
         {"|EN| The Matrix (1999) [Multi-Sub]", "thematrix1999"},
         {"EN - FR - Amelie", "amelie"},
@@ -41,18 +38,15 @@ TEST(TitleMatch, NormaliseTitleCutsTagsAndNotes)
         {"Тёмный рыцарь", ""},
         {"Heat (Director's Cut) (1995)", "heat1995"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(normaliseTitle(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(normaliseTitle(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(TitleMatch, PlainSearchTitleKeepsCase)
-{
+TEST(TitleMatch, PlainSearchTitleKeepsCase) {
     EXPECT_EQ(plainSearchTitle(QStringLiteral("|EN|  The   Matrix (Remastered) [HD]")), u"The Matrix");
     EXPECT_EQ(plainSearchTitle(QStringLiteral("FR - Amélie (2001)")), QString::fromUtf8("Amélie (2001)"));
 }
 
-TEST(TitleMatch, YearsAndLanguageTags)
-{
+TEST(TitleMatch, YearsAndLanguageTags) {
     EXPECT_EQ(yearOfTitle(QStringLiteral("Dune (2021) (1984)")), 2021);
     EXPECT_EQ(yearOfTitle(QStringLiteral("Dune 2021")), std::nullopt);
     EXPECT_EQ(yearOfTitle(QStringLiteral("Dune (1850)")), std::nullopt);
@@ -63,8 +57,7 @@ TEST(TitleMatch, YearsAndLanguageTags)
     EXPECT_FALSE(isKnownLeadingTag(QStringLiteral("netflix")));
 }
 
-TEST(TitleMatch, PickBestMatchScoresYearLanguageAndCopyQuality)
-{
+TEST(TitleMatch, PickBestMatchScoresYearLanguageAndCopyQuality) {
     const QStringList candidates{QStringLiteral("The Matrix (2003)"), QStringLiteral("EN - The Matrix (1999)"),
                                  QStringLiteral("FR - The Matrix (1999)")};
     const auto self = [](const QString& s) { return s; };
@@ -80,8 +73,7 @@ TEST(TitleMatch, PickBestMatchScoresYearLanguageAndCopyQuality)
     EXPECT_EQ(pickBestMatch(QStringList{}, self, QStringLiteral("Heat")), std::nullopt);
 }
 
-TEST(TitleMatch, BrandSearchAliases)
-{
+TEST(TitleMatch, BrandSearchAliases) {
     EXPECT_TRUE(searchAliasPatterns(QStringLiteral("ne")).isEmpty());
     EXPECT_EQ(searchAliasPatterns(QStringLiteral("Netflix")),
               (QStringList{QStringLiteral("nf - %"), QStringLiteral("nf-do - %"), QStringLiteral("4k-nf - %")}));
@@ -96,8 +88,7 @@ TEST(TitleMatch, BrandSearchAliases)
     EXPECT_FALSE(brandAliasMatcher(QStringLiteral("xy"))(QStringLiteral("nf - dark")));
 }
 
-TEST(ChannelNames, KeysMatchOrNot)
-{
+TEST(ChannelNames, KeysMatchOrNot) {
     const struct {
         const char* a;
         const char* b;
@@ -111,12 +102,12 @@ TEST(ChannelNames, KeysMatchOrNot)
         {"Channel 4", "4", false},
         {"TV", "TV", false},
         {"HD", "HD", false},
-        {"Discovery Channel", "Discovery", true},       // stop word dropped, "discovery" is long
-        {"Sky Sports Main Event", "Sky Sports", true},  // two words contained
-        {"Fox News", "Fox", false},                     // one short word is not enough
-        {"BBC (UK) One", "BBC One", true},              // parts in parentheses are ignored
+        {"Discovery Channel", "Discovery", true},      // stop word dropped, "discovery" is long
+        {"Sky Sports Main Event", "Sky Sports", true}, // two words contained
+        {"Fox News", "Fox", false},                    // one short word is not enough
+        {"BBC (UK) One", "BBC One", true},             // parts in parentheses are ignored
         {"Nat Geo+", "Nat Geo Plus", true},
-        {"The Channel", "the channel", true},           // equal word sets, stop words or not
+        {"The Channel", "the channel", true}, // equal word sets, stop words or not
     };
     for (const auto& c : cases) {
         const auto a = channelNameKey(QString::fromUtf8(c.a));
@@ -129,8 +120,7 @@ TEST(ChannelNames, KeysMatchOrNot)
     }
 }
 
-TEST(ChannelNames, KeyParts)
-{
+TEST(ChannelNames, KeyParts) {
     const auto key = channelNameKey(QStringLiteral("Sky Sports One UK HD [Backup]"));
     EXPECT_EQ(key.words, (QSet<QString>{QStringLiteral("sky"), QStringLiteral("sport")}));
     EXPECT_EQ(key.numbers, QStringList{QStringLiteral("1")});
@@ -141,17 +131,15 @@ TEST(ChannelNames, KeyParts)
     EXPECT_TRUE(channelNameKey(QStringLiteral("Best of us tv")).words.contains(QStringLiteral("us")));
 }
 
-TEST(ChannelNames, QualityScore)
-{
+TEST(ChannelNames, QualityScore) {
     const struct {
         const char* name;
         int score;
     } cases[] = {
-        {"Sports 4K HD", 5}, {"Sports SD backup", -7}, {"Sports", 0},  {"Sports FHD", 3},
+        {"Sports 4K HD", 5}, {"Sports SD backup", -7}, {"Sports", 0}, {"Sports FHD", 3},
         {"HDTV", 0},         {"News VIP RAW", -10},    {"UHD-4K", 3}, {"Sports HD (alt)", -3},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(channelQualityScore(QString::fromUtf8(c.name)), c.score) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(channelQualityScore(QString::fromUtf8(c.name)), c.score) << c.name;
 }
 
 struct Ch {
@@ -159,8 +147,7 @@ struct Ch {
     QString name;
 };
 
-TEST(ChannelNames, MatchChannelsGuideIdFirstThenNames)
-{
+TEST(ChannelNames, MatchChannelsGuideIdFirstThenNames) {
     const QList<Ch> items{
         {QStringLiteral("sky.sports1"), QStringLiteral("Sky Sports 1 SD")},
         {QStringLiteral("other"), QStringLiteral("Sky Sports One UK")},
@@ -169,8 +156,8 @@ TEST(ChannelNames, MatchChannelsGuideIdFirstThenNames)
         {QString(), QStringLiteral("Sky Sports 2 HD")},
     };
     const auto matches = matchChannels(
-        items, [](const Ch& c) { return c.epg; }, [](const Ch& c) { return c.name; },
-        QStringLiteral("SKY SPORTS 1"), QStringLiteral("sky.sports1"));
+        items, [](const Ch& c) { return c.epg; }, [](const Ch& c) { return c.name; }, QStringLiteral("SKY SPORTS 1"),
+        QStringLiteral("sky.sports1"));
     ASSERT_EQ(matches.size(), 4);
     EXPECT_EQ(matches[0].item.name, u"Sky Sports 1 FHD");
     EXPECT_EQ(matches[0].score, 3);
@@ -185,8 +172,7 @@ TEST(ChannelNames, MatchChannelsGuideIdFirstThenNames)
     ASSERT_EQ(onlyGuide.size(), 1);
     EXPECT_EQ(onlyGuide[0].item.name, u"Sky Sports One UK");
     EXPECT_TRUE(matchChannels(
-                    items, [](const Ch& c) { return c.epg; }, [](const Ch& c) { return c.name; },
-                    QStringLiteral("TV"))
+                    items, [](const Ch& c) { return c.epg; }, [](const Ch& c) { return c.name; }, QStringLiteral("TV"))
                     .isEmpty());
 }
 

@@ -1,8 +1,8 @@
 #include "core/WindowBridge.h"
 
 #include "core/AsyncWait.h"
-#include "support/Async.h"
 #include "core/AwaitThrowing.h"
+#include "support/Async.h"
 
 #include <gtest/gtest.h>
 
@@ -119,17 +119,18 @@ TEST_P(DesktopWindowReply, ReplyDecidesTheState) {
     EXPECT_EQ(DesktopWindow::fullscreen(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DesktopWindowReply,
-    ::testing::Values(
-        ReplyCase{"MapSaysFalse", true, QVariantMap{{QStringLiteral("fullscreen"), false},
-                                                    {QStringLiteral("detail"), QStringLiteral("refused")}},
-                  false},
-        ReplyCase{"MapSaysTrue", true, QVariantMap{{QStringLiteral("fullscreen"), true}}, true},
-        ReplyCase{"BoolAnswer", true, QVariant(false), false},
-        ReplyCase{"NoStateTakesTheRequest", true, QVariant(), true},
-        ReplyCase{"MapWithoutBoolTakesTheRequest", true, QVariantMap{{QStringLiteral("fullscreen"), 1}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopWindowReply,
+                         ::testing::Values(ReplyCase{"MapSaysFalse", true,
+                                                     QVariantMap{{QStringLiteral("fullscreen"), false},
+                                                                 {QStringLiteral("detail"), QStringLiteral("refused")}},
+                                                     false},
+                                           ReplyCase{"MapSaysTrue", true,
+                                                     QVariantMap{{QStringLiteral("fullscreen"), true}}, true},
+                                           ReplyCase{"BoolAnswer", true, QVariant(false), false},
+                                           ReplyCase{"NoStateTakesTheRequest", true, QVariant(), true},
+                                           ReplyCase{"MapWithoutBoolTakesTheRequest", true,
+                                                     QVariantMap{{QStringLiteral("fullscreen"), 1}}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopWindowTest, WindowReportsItsOwnChanges) {
     DesktopWindow::listen();
@@ -137,8 +138,8 @@ TEST_F(DesktopWindowTest, WindowReportsItsOwnChanges) {
     QObject::connect(DesktopWindow::instance(), &DesktopWindow::fullscreenChanged, [&] { ++told; });
     Q_EMIT m_window.fullscreenChanged(QVariant(true));
     EXPECT_TRUE(DesktopWindow::fullscreen());
-    Q_EMIT m_window.fullscreenChanged(QVariant(QStringLiteral("yes")));  // ignored
-    Q_EMIT m_window.fullscreenChanged(QVariant(true));                   // no change, nobody told
+    Q_EMIT m_window.fullscreenChanged(QVariant(QStringLiteral("yes"))); // ignored
+    Q_EMIT m_window.fullscreenChanged(QVariant(true));                  // no change, nobody told
     EXPECT_TRUE(DesktopWindow::fullscreen());
     Q_EMIT m_window.fullscreenChanged(QVariantMap{{QStringLiteral("fullscreen"), false}});
     EXPECT_FALSE(DesktopWindow::fullscreen());

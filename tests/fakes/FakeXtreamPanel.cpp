@@ -17,9 +17,7 @@ namespace tarvo::test {
 
 namespace {
 
-std::string b64(const std::string& text) {
-    return QByteArray::fromStdString(text).toBase64().toStdString();
-}
+std::string b64(const std::string& text) { return QByteArray::fromStdString(text).toBase64().toStdString(); }
 
 std::string quote(const std::string& text) {
     std::string out = "\"";
@@ -257,8 +255,7 @@ FakeResponse FakeXtreamPanel::handle(const std::string& kind, const RecordedRequ
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fault->delayBeforeHeadersMs);
         while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (kind.empty())
-        response = playerApi(req);
+    if (kind.empty()) response = playerApi(req);
     else if (kind == "get.php" || kind == "xmltv.php") {
         std::lock_guard lock(m_mutex);
         if (!loginMatches(req.param("username"), req.param("password"))) {
@@ -275,10 +272,8 @@ FakeResponse FakeXtreamPanel::handle(const std::string& kind, const RecordedRequ
     }
     if (fault) {
         response.status = fault->status;
-        if (fault->emptyBody)
-            response.body.clear();
-        else if (!fault->body.empty())
-            response.body = fault->body;
+        if (fault->emptyBody) response.body.clear();
+        else if (!fault->body.empty()) response.body = fault->body;
         if (!fault->contentType.empty()) response.contentType = fault->contentType;
         for (const auto& h : fault->headers) response.headers.push_back(h);
         response.dropAfterBytes = fault->dropAfterBytes;
@@ -320,7 +315,7 @@ FakeResponse FakeXtreamPanel::playerApi(const RecordedRequest& req) {
 
 FakeResponse FakeXtreamPanel::stream(const std::string& kind, const RecordedRequest& req) {
     std::lock_guard lock(m_mutex);
-    const auto parts = split(req.path);  // kind, user, pass, ...
+    const auto parts = split(req.path); // kind, user, pass, ...
     if (parts.size() < 4) return FakeResponse::text("", 404);
     if (!loginMatches(parts[1], parts[2])) return FakeResponse::text("", 401);
     if (!accountActive()) return FakeResponse::text("", 403);
@@ -348,25 +343,28 @@ FakeResponse FakeXtreamPanel::stream(const std::string& kind, const RecordedRequ
 
 std::string FakeXtreamPanel::accountJson() const {
     const long long now = epochNow();
-    std::string s = "{\"user_info\":{\"username\":" + quote(m_username) + ",\"password\":" + quote(m_password) +
-                    ",\"message\":\"\",\"auth\":" + m_authJson + ",\"status\":" + quote(m_status) +
-                    ",\"exp_date\":" + m_expiryJson + ",\"is_trial\":\"0\",\"active_cons\":\"0\",\"created_at\":\"" +
-                    std::to_string(kAdded) + "\",\"max_connections\":" + m_maxConnectionsJson +
-                    ",\"allowed_output_formats\":[\"m3u8\",\"ts\"]},\"server_info\":{\"url\":\"127.0.0.1\",\"port\":\"" +
-                    std::to_string(m_server->port()) +
-                    "\",\"https_port\":\"\",\"server_protocol\":\"http\",\"rtmp_port\":\"\",\"timezone\":\"UTC\","
-                    "\"timestamp_now\":" +
-                    std::to_string(now) + ",\"time_now\":\"" + guideTime(now, false) + "\"}}";
+    std::string s =
+        "{\"user_info\":{\"username\":" + quote(m_username) + ",\"password\":" + quote(m_password) +
+        ",\"message\":\"\",\"auth\":" + m_authJson + ",\"status\":" + quote(m_status) +
+        ",\"exp_date\":" + m_expiryJson + ",\"is_trial\":\"0\",\"active_cons\":\"0\",\"created_at\":\"" +
+        std::to_string(kAdded) + "\",\"max_connections\":" + m_maxConnectionsJson +
+        ",\"allowed_output_formats\":[\"m3u8\",\"ts\"]},\"server_info\":{\"url\":\"127.0.0.1\",\"port\":\"" +
+        std::to_string(m_server->port()) +
+        "\",\"https_port\":\"\",\"server_protocol\":\"http\",\"rtmp_port\":\"\",\"timezone\":\"UTC\","
+        "\"timestamp_now\":" +
+        std::to_string(now) + ",\"time_now\":\"" + guideTime(now, false) + "\"}}";
     return s;
 }
 
 std::string FakeXtreamPanel::categoriesJson(const std::string& kind) const {
-    const int n = kind == "live" ? m_catalogue.liveCategories
+    const int n = kind == "live"  ? m_catalogue.liveCategories
                   : kind == "vod" ? m_catalogue.vodCategories
                                   : m_catalogue.seriesCategories;
     std::string s = "[";
     for (int i = 0; i < n; ++i) {
-        const std::string id = kind == "live" ? liveCategoryId(i) : kind == "vod" ? vodCategoryId(i) : seriesCategoryId(i);
+        const std::string id = kind == "live"  ? liveCategoryId(i)
+                               : kind == "vod" ? vodCategoryId(i)
+                                               : seriesCategoryId(i);
         if (i) s += ',';
         s += "{\"category_id\":\"" + id + "\",\"category_name\":\"" + kind + " category " + std::to_string(i + 1) +
              "\",\"parent_id\":0}";
@@ -378,7 +376,7 @@ std::string FakeXtreamPanel::cachedList(const std::string& key, const std::strin
     const std::string cacheKey = key + "|" + categoryId;
     auto it = m_listCache.find(cacheKey);
     if (it != m_listCache.end()) return it->second;
-    std::string body = key == "live" ? liveStreamsJson(categoryId)
+    std::string body = key == "live"  ? liveStreamsJson(categoryId)
                        : key == "vod" ? vodStreamsJson(categoryId)
                                       : seriesJson(categoryId);
     // Only unfiltered lists are worth keeping; filtered ones are small.
@@ -460,12 +458,12 @@ std::string FakeXtreamPanel::seriesJson(const std::string& categoryId) const {
 }
 
 std::string FakeXtreamPanel::vodInfoJson(int vodId) const {
-    if (vodId < 1 || vodId > m_catalogue.films) return "[]";  // panels answer an unknown id with an empty list
+    if (vodId < 1 || vodId > m_catalogue.films) return "[]"; // panels answer an unknown id with an empty list
     const std::string host = m_server->baseUrl();
     const std::string id = std::to_string(vodId);
     const std::string cat = vodCategoryId((vodId - 1) % std::max(1, m_catalogue.vodCategories));
-    return "{\"info\":{\"movie_image\":\"" + host + "/posters/" + id + ".jpg\",\"tmdb_id\":\"" + std::to_string(1000 + vodId) +
-           "\",\"name\":\"Film " + id + "\",\"plot\":\"What happens in film " + id +
+    return "{\"info\":{\"movie_image\":\"" + host + "/posters/" + id + ".jpg\",\"tmdb_id\":\"" +
+           std::to_string(1000 + vodId) + "\",\"name\":\"Film " + id + "\",\"plot\":\"What happens in film " + id +
            ".\",\"cast\":\"Actor A, Actor B\",\"director\":\"Director " + id + "\",\"genre\":\"" + kGenres[vodId % 5] +
            "\",\"releasedate\":\"2001-01-01\",\"duration_secs\":5400,\"duration\":\"01:30:00\",\"rating\":\"6.5\","
            "\"backdrop_path\":[\"" +
@@ -488,26 +486,29 @@ std::string FakeXtreamPanel::seriesInfoJson(int seriesId) const {
             seasons += ',';
             episodes += ',';
         }
-        seasons += "{\"season_number\":" + sn + ",\"name\":\"Season " + sn + "\",\"episode_count\":" +
-                   std::to_string(m_catalogue.episodesPerSeason) + "}";
+        seasons += "{\"season_number\":" + sn + ",\"name\":\"Season " + sn +
+                   "\",\"episode_count\":" + std::to_string(m_catalogue.episodesPerSeason) + "}";
         episodes += "\"" + sn + "\":[";
         for (int e = 1; e <= m_catalogue.episodesPerSeason; ++e) {
             const std::string en = std::to_string(e);
             const std::string epId = std::to_string(seriesId * 10000 + season * 100 + e);
             if (e > 1) episodes += ',';
-            episodes += "{\"id\":\"" + epId + "\",\"episode_num\":" + en + ",\"title\":\"Series " + id + " S" + sn + "E" +
-                        en + "\",\"container_extension\":\"mkv\",\"info\":{\"duration_secs\":2700,\"duration\":\"00:45:00\","
-                        "\"plot\":\"Episode " + en + " of season " + sn + ".\",\"movie_image\":\"" + host + "/stills/" +
-                        epId + ".jpg\",\"bitrate\":1200},\"season\":" + sn + ",\"added\":\"" +
+            episodes += "{\"id\":\"" + epId + "\",\"episode_num\":" + en + ",\"title\":\"Series " + id + " S" + sn +
+                        "E" + en +
+                        "\",\"container_extension\":\"mkv\",\"info\":{\"duration_secs\":2700,\"duration\":\"00:45:00\","
+                        "\"plot\":\"Episode " +
+                        en + " of season " + sn + ".\",\"movie_image\":\"" + host + "/stills/" + epId +
+                        ".jpg\",\"bitrate\":1200},\"season\":" + sn + ",\"added\":\"" +
                         std::to_string(kAdded + seriesId) + "\"}";
         }
         episodes += "]";
     }
     seasons += "]";
     episodes += "}";
-    return "{\"seasons\":" + seasons + ",\"info\":{\"name\":\"Series " + id + "\",\"cover\":\"" + host + "/covers/" + id +
-           ".jpg\",\"plot\":\"The story of series " + id + ".\",\"cast\":\"Actor A, Actor B\",\"director\":\"Director " +
-           id + "\",\"genre\":\"" + kGenres[seriesId % 5] + "\",\"releaseDate\":\"2010-01-01\",\"last_modified\":\"" +
+    return "{\"seasons\":" + seasons + ",\"info\":{\"name\":\"Series " + id + "\",\"cover\":\"" + host + "/covers/" +
+           id + ".jpg\",\"plot\":\"The story of series " + id +
+           ".\",\"cast\":\"Actor A, Actor B\",\"director\":\"Director " + id + "\",\"genre\":\"" +
+           kGenres[seriesId % 5] + "\",\"releaseDate\":\"2010-01-01\",\"last_modified\":\"" +
            std::to_string(kAdded + seriesId) + "\",\"rating\":\"7\",\"backdrop_path\":[\"" + host + "/backdrops/" + id +
            ".jpg\"],\"youtube_trailer\":\"\",\"category_id\":\"" + cat + "\"},\"episodes\":" + episodes + "}";
 }
@@ -542,17 +543,18 @@ std::string FakeXtreamPanel::m3u() const {
     for (int i = 0; i < m_catalogue.channels; ++i) {
         const int id = i + 1;
         const std::string n = std::to_string(id);
-        s += "#EXTINF:-1 tvg-id=\"ch" + n + ".fake\" tvg-name=\"Channel " + n + "\" tvg-logo=\"" + host + "/logos/" + n +
-             ".png\" group-title=\"live category " + std::to_string(i % std::max(1, m_catalogue.liveCategories) + 1) +
-             "\",Channel " + n + "\n" + host + "/live/" + m_username + "/" + m_password + "/" + n + ".ts\n";
+        s += "#EXTINF:-1 tvg-id=\"ch" + n + ".fake\" tvg-name=\"Channel " + n + "\" tvg-logo=\"" + host + "/logos/" +
+             n + ".png\" group-title=\"live category " +
+             std::to_string(i % std::max(1, m_catalogue.liveCategories) + 1) + "\",Channel " + n + "\n" + host +
+             "/live/" + m_username + "/" + m_password + "/" + n + ".ts\n";
     }
     for (int i = 0; i < m_catalogue.films; ++i) {
         const int id = i + 1;
         const std::string n = std::to_string(id);
         s += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"Film " + n + "\" tvg-logo=\"" + host + "/posters/" + n +
              ".jpg\" group-title=\"vod category " + std::to_string(i % std::max(1, m_catalogue.vodCategories) + 1) +
-             "\",Film " + n + "\n" + host + "/movie/" + m_username + "/" + m_password + "/" + n + (id % 2 ? ".mp4" : ".mkv") +
-             "\n";
+             "\",Film " + n + "\n" + host + "/movie/" + m_username + "/" + m_password + "/" + n +
+             (id % 2 ? ".mp4" : ".mkv") + "\n";
     }
     return s;
 }

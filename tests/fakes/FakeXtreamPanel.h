@@ -20,23 +20,23 @@ struct PanelCatalogue {
     int liveCategories{4};
     int vodCategories{4};
     int seriesCategories{3};
-    int channels{12};      // up to 60,000
-    int films{16};         // up to 150,000
+    int channels{12}; // up to 60,000
+    int films{16};    // up to 150,000
     int series{6};
     int seasonsPerSeries{2};
     int episodesPerSeason{3};
-    int programmesPerChannel{6};   // in the guides, one hour each, the first starting an hour ago
+    int programmesPerChannel{6}; // in the guides, one hour each, the first starting an hour ago
 };
 
 // One scripted fault on a route. `times` is how many requests it applies to (-1: all).
 struct PanelFault {
     int status{200};
-    std::string body;               // replaces the normal answer when set (or when emptyBody)
+    std::string body; // replaces the normal answer when set (or when emptyBody)
     bool emptyBody{false};
-    std::string contentType;        // replaces the normal content type when set
-    std::vector<std::pair<std::string, std::string>> headers;  // e.g. {"Retry-After", "3600"}
-    int delayBeforeHeadersMs{0};    // real time before the status line
-    long long dropAfterBytes{-1};   // close after this many body bytes
+    std::string contentType;                                  // replaces the normal content type when set
+    std::vector<std::pair<std::string, std::string>> headers; // e.g. {"Retry-After", "3600"}
+    int delayBeforeHeadersMs{0};                              // real time before the status line
+    long long dropAfterBytes{-1};                             // close after this many body bytes
     int times{-1};
 
     static PanelFault httpStatus(int code, int times = -1);
@@ -49,10 +49,10 @@ struct PanelFault {
 
 // One request the panel saw.
 struct PanelHit {
-    std::string route;      // an action name, "account", "get.php", "xmltv.php", "live", "movie", "series", "timeshift"
+    std::string route; // an action name, "account", "get.php", "xmltv.php", "live", "movie", "series", "timeshift"
     std::string path;
     std::map<std::string, std::string> params;
-    long long monotonicMs;  // tarvo::Clock's monotonic time when it arrived (a fake clock in tests)
+    long long monotonicMs; // tarvo::Clock's monotonic time when it arrived (a fake clock in tests)
 };
 
 // A loopback Xtream Codes panel: player_api.php with every action, get.php, xmltv.php and the
@@ -97,7 +97,7 @@ public:
 
     // The answers as the panel sends them (for tests that check readers against them).
     [[nodiscard]] std::string accountJson() const;
-    [[nodiscard]] std::string categoriesJson(const std::string& kind) const;  // "live", "vod", "series"
+    [[nodiscard]] std::string categoriesJson(const std::string& kind) const; // "live", "vod", "series"
     [[nodiscard]] std::string liveStreamsJson(const std::string& categoryId = {}) const;
     [[nodiscard]] std::string vodStreamsJson(const std::string& categoryId = {}) const;
     [[nodiscard]] std::string seriesJson(const std::string& categoryId = {}) const;

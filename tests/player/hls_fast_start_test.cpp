@@ -59,31 +59,37 @@ TEST(HlsMaster, RejectsWhatIsNoMaster) {
 struct PickCase {
     const char* name;
     QString master;
-    const char* expected;  // path of the chosen variant, nullptr: open the master
+    const char* expected; // path of the chosen variant, nullptr: open the master
 };
 
 TEST(HlsPick, ChoosesTheBestVariantWithinTheLimits) {
     const QString head = QStringLiteral("#EXTM3U\n");
     const PickCase cases[] = {
-        {"2160 over limits loses to 1080", head + variantAt(12'000'000, "3840x2160", "uhd.m3u8") +
-                                               variantAt(5'000'000, "1920x1080", "fhd.m3u8"), "fhd.m3u8"},
+        {"2160 over limits loses to 1080",
+         head + variantAt(12'000'000, "3840x2160", "uhd.m3u8") + variantAt(5'000'000, "1920x1080", "fhd.m3u8"),
+         "fhd.m3u8"},
         {"only a 2160 variant", head + variantAt(12'000'000, "3840x2160", "uhd.m3u8"), "uhd.m3u8"},
         {"equal average rate: larger picture",
          head + variantAt(9, "640x360", "a.m3u8", ",AVERAGE-BANDWIDTH=2000000") +
-             variantAt(1, "1280x720", "b.m3u8", ",AVERAGE-BANDWIDTH=2000000"), "b.m3u8"},
+             variantAt(1, "1280x720", "b.m3u8", ",AVERAGE-BANDWIDTH=2000000"),
+         "b.m3u8"},
         {"full tie: first", head + variantAt(2, "640x360", "a.m3u8") + variantAt(2, "640x360", "b.m3u8"), "a.m3u8"},
         {"audio rendition with its own playlist needs the master",
          head + QStringLiteral("#EXT-X-MEDIA:TYPE=audio,GROUP-ID=\"aac\",URI=\"audio/en.m3u8\"\n") +
-             variantAt(2'000'000, "1280x720", "v.m3u8", ",AUDIO=\"aac\""), nullptr},
+             variantAt(2'000'000, "1280x720", "v.m3u8", ",AUDIO=\"aac\""),
+         nullptr},
         {"rendition without URI does not",
          head + QStringLiteral("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aac\",NAME=\"x\"\n") +
-             variantAt(2'000'000, "1280x720", "v.m3u8", ",AUDIO=\"aac\""), "v.m3u8"},
+             variantAt(2'000'000, "1280x720", "v.m3u8", ",AUDIO=\"aac\""),
+         "v.m3u8"},
         {"only audio codecs: no candidates",
          head + variantAt(64'000, "", "a1.m3u8", ",CODECS=\"mp4a.40.2\"") +
-             variantAt(96'000, "", "a2.m3u8", ",CODECS=\"mp4a.40.5,ac-3\""), nullptr},
+             variantAt(96'000, "", "a2.m3u8", ",CODECS=\"mp4a.40.5,ac-3\""),
+         nullptr},
         {"codec-only video beats audio-only",
          head + variantAt(96'000, "", "a.m3u8", ",CODECS=\"mp4a.40.2\"") +
-             variantAt(50'000, "", "v.m3u8", ",CODECS=\"hvc1.1.6.L93,mp4a.40.2\""), "v.m3u8"},
+             variantAt(50'000, "", "v.m3u8", ",CODECS=\"hvc1.1.6.L93,mp4a.40.2\""),
+         "v.m3u8"},
         {"unknown kinds are candidates when nothing has video",
          head + variantAt(64'000, "", "a.m3u8", ",CODECS=\"mp4a.40.2\"") + variantAt(10, "", "x.m3u8"), "x.m3u8"},
     };
@@ -159,7 +165,7 @@ TEST_F(FastStartFetch, PicksAVariantRemembersItAndSendsTheGivenHeaders) {
 struct OutcomeCase {
     const char* name;
     FakeResponse response;
-    bool remembered;  // the master itself is remembered
+    bool remembered; // the master itself is remembered
 };
 
 TEST_F(FastStartFetch, EveryOtherOutcomeOpensTheMaster) {
@@ -171,7 +177,8 @@ TEST_F(FastStartFetch, EveryOtherOutcomeOpensTheMaster) {
         {"sets a cookie", cookie, true},
         {"over 512 KiB", big, true},
         {"not a master", FakeResponse::text("#EXTM3U\n#EXTINF:1,\nseg.ts\n"), true},
-        {"only a file variant", FakeResponse::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfile:///etc/passwd\n"), true},
+        {"only a file variant", FakeResponse::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfile:///etc/passwd\n"),
+         true},
     };
     int n = 0;
     for (const auto& c : cases) {

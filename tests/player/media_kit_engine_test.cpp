@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QTest>
 #include <QFileInfo>
+#include <QTest>
 
 #include <memory>
 
@@ -67,13 +67,15 @@ protected:
         qint64 last = -1;
         QElapsedTimer since;
         since.start();
-        return waitUntil([&] {
-            if (engine->positionMs() != last) {
-                last = engine->positionMs();
-                since.restart();
-            }
-            return since.elapsed() >= stillMs;
-        }, timeoutMs);
+        return waitUntil(
+            [&] {
+                if (engine->positionMs() != last) {
+                    last = engine->positionMs();
+                    since.restart();
+                }
+                return since.elapsed() >= stillMs;
+            },
+            timeoutMs);
     }
 
     [[nodiscard]] QStringList codes() const {
@@ -109,7 +111,7 @@ std::string fileBody(const QString& path) {
 
 struct StreamCase {
     const char* name;
-    bool liveHls;  // master with two variants, no end tag
+    bool liveHls; // master with two variants, no end tag
     bool vodHls;
     bool ts;
 };
@@ -120,14 +122,16 @@ TEST_P(FirstFrame, ArrivesOnEveryKindOfStream) {
     const StreamCase c = GetParam();
     QString url;
     if (c.liveHls) {
-        server.serveDirectory("/live-hls/", media::hls({.seconds = 8, .variantHeights = {180, 360}, .vod = false}).dir.toStdString());
+        server.serveDirectory("/live-hls/",
+                              media::hls({.seconds = 8, .variantHeights = {180, 360}, .vod = false}).dir.toStdString());
         url = server.url(QStringLiteral("/live-hls/master.m3u8")).toString();
     } else if (c.vodHls) {
-        server.serveDirectory("/vod/", media::hls({.seconds = 6, .variantHeights = {180}, .vod = true}).dir.toStdString());
+        server.serveDirectory("/vod/",
+                              media::hls({.seconds = 6, .variantHeights = {180}, .vod = true}).dir.toStdString());
         url = server.url(QStringLiteral("/vod/master.m3u8")).toString();
     } else {
-        server.route("/live/user/pass/101.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
-                                                           .contentType = "video/mp2t"});
+        server.route("/live/user/pass/101.ts",
+                     FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
         url = server.url(QStringLiteral("/live/user/pass/101.ts")).toString();
     }
     make({.isLive = !c.vodHls, .networkVod = c.vodHls});
@@ -153,9 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Streams, FirstFrame,
                          ::testing::Values(StreamCase{"live-hls", true, false, false},
                                            StreamCase{"vod-hls", false, true, false},
                                            StreamCase{"xtream-ts", false, false, true}),
-                         [](const auto& info) { return std::string(info.param.name) == "live-hls" ? "LiveHls"
-                                                       : std::string(info.param.name) == "vod-hls" ? "VodHls"
-                                                                                                    : "XtreamTs"; });
+                         [](const auto& info) {
+                             return std::string(info.param.name) == "live-hls"  ? "LiveHls"
+                                    : std::string(info.param.name) == "vod-hls" ? "VodHls"
+                                                                                : "XtreamTs";
+                         });
 
 TEST_F(EngineTest, BrokenVariantReopensTheMasterOnce) {
     const auto set = media::hls({.seconds = 8, .variantHeights = {180, 360}, .vod = false});
@@ -235,7 +241,8 @@ void serveStallingAfterFive(FakeHttpServer& server) {
     const auto set = media::hls({.seconds = 10, .variantHeights = {180}, .vod = true});
     for (int i = 5; i < 10; ++i) {
         FakeResponse hang{.body = "", .delayBeforeHeadersMs = 120'000};
-        server.route("/stall/v0/seg" + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')).toStdString() + ".ts", hang);
+        server.route("/stall/v0/seg" + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')).toStdString() + ".ts",
+                     hang);
     }
     server.serveDirectory("/stall/", set.dir.toStdString());
 }
@@ -307,8 +314,8 @@ TEST_P(FirstFrameTimeout, FiresOnlyAtItsLimit) {
     EXPECT_TRUE(codes().isEmpty()) << c.name;
     clock->advance(1);
     ASSERT_EQ(codes(), QStringList{QStringLiteral("first_frame_timeout")}) << c.name;
-    EXPECT_TRUE(log.errors().first().cause.startsWith(
-        QStringLiteral("No first frame within %1s").arg(c.limitMs / 1000)));
+    EXPECT_TRUE(
+        log.errors().first().cause.startsWith(QStringLiteral("No first frame within %1s").arg(c.limitMs / 1000)));
     server.stop();
 }
 
@@ -318,7 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FirstFrameTimeout,
 
 TEST_F(EngineTest, AudioOnlyVodCountsAsStartedOnceItsPositionMoves) {
     ScopedFakeClock clock;
-    server.serveDirectory("/radio/", media::hls({.seconds = 4, .variantHeights = {180}, .vod = true, .video = false}).dir.toStdString());
+    server.serveDirectory(
+        "/radio/", media::hls({.seconds = 4, .variantHeights = {180}, .vod = true, .video = false}).dir.toStdString());
     make({.networkVod = true});
     openOk(server.url(QStringLiteral("/radio/v0/index.m3u8")).toString());
     ASSERT_TRUE(waitFirstFrame());
@@ -354,13 +362,16 @@ TEST_F(EngineTest, AudioTracksAreLabelledAndSwitchable) {
 }
 
 TEST_F(EngineTest, ExternalSubtitlesAreAddedAfterTheFirstPictureWithTheirTitles) {
-    server.route("/movie/u/p/6.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
-                                                 .contentType = "video/mp2t"});
+    server.route("/movie/u/p/6.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     server.route("/subs.srt", FakeResponse{.body = fileBody(media::srt(6)), .contentType = "application/x-subrip"});
     const QString sub = server.url(QStringLiteral("/subs.srt")).toString();
     make({.networkVod = true});
     openOk(server.url(QStringLiteral("/movie/u/p/6.ts")).toString(), {}, false,
-           {{sub, QStringLiteral("pt-BR")}, {sub, QStringLiteral("por")}, {sub, QStringLiteral("xx")}, {sub, std::nullopt},
+           {{sub, QStringLiteral("pt-BR")},
+            {sub, QStringLiteral("por")},
+            {sub, QStringLiteral("xx")},
+            {sub, std::nullopt},
             {QStringLiteral("file:///etc/hostname"), QStringLiteral("eng")}});
     EXPECT_EQ(server.hits("/subs.srt"), 0);
     ASSERT_TRUE(waitFirstFrame());
@@ -372,7 +383,8 @@ TEST_F(EngineTest, ExternalSubtitlesAreAddedAfterTheFirstPictureWithTheirTitles)
     }
     EXPECT_EQ(labels, (QStringList{QStringLiteral("pt-BR"), QStringLiteral("Portuguese"), QStringLiteral("XX"),
                                    QStringLiteral("Subtitles")}));
-    EXPECT_EQ(langs, (QStringList{QStringLiteral("pt-BR"), QStringLiteral("por"), QStringLiteral("xx"), QStringLiteral("-")}));
+    EXPECT_EQ(langs,
+              (QStringList{QStringLiteral("pt-BR"), QStringLiteral("por"), QStringLiteral("xx"), QStringLiteral("-")}));
     // Added without being selected; choosing one turns it on, none turns subtitles off.
     EXPECT_FALSE(engine->subtitleTracks()[1].selected);
     await(engine->setSubtitle(engine->subtitleTracks()[1]));
@@ -383,8 +395,8 @@ TEST_F(EngineTest, ExternalSubtitlesAreAddedAfterTheFirstPictureWithTheirTitles)
 
 TEST_F(EngineTest, PendingSubtitlesOfAnOverriddenOpenAreDropped) {
     server.routePrefix("/slow/", [](const RecordedRequest&) { return FakeResponse{.delayBeforeHeadersMs = 120'000}; });
-    server.route("/movie/u/p/9.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
-                                                 .contentType = "video/mp2t"});
+    server.route("/movie/u/p/9.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     server.route("/subs.srt", FakeResponse{.body = fileBody(media::srt(6))});
     make({.networkVod = true});
     openOk(server.url(QStringLiteral("/slow/movie/u/p/1.ts")).toString(), {}, false,
@@ -427,7 +439,8 @@ TEST_P(NestedOpens, PlaylistCannotMakeThePlayerReadALocalFile) {
     const QString segmentUrl = c.localSegment ? QUrl::fromLocalFile(segment).toString()
                                               : server.url(QStringLiteral("/seg/0.ts")).toString();
     const std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n"
-                                 "#EXTINF:3.0,\n" + segmentUrl.toStdString() + "\n" + (c.live ? "" : "#EXT-X-ENDLIST\n");
+                                 "#EXTINF:3.0,\n" +
+                                 segmentUrl.toStdString() + "\n" + (c.live ? "" : "#EXT-X-ENDLIST\n");
     server.route("/list/index.m3u8", FakeResponse{.body = playlist, .contentType = "application/vnd.apple.mpegurl"});
     make({.isLive = c.live, .networkVod = !c.live});
     // libmpv's own defaults differ between versions: the engine names what libavformat may open.
@@ -453,8 +466,8 @@ INSTANTIATE_TEST_SUITE_P(Playlists, NestedOpens,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, HeadersWithLineBreaksAreRefusedTheOthersSent) {
-    server.route("/live/u/p/11.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
-                                                 .contentType = "video/mp2t"});
+    server.route("/live/u/p/11.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
     make({.isLive = true});
     openOk(server.url(QStringLiteral("/live/u/p/11.ts")).toString(),
            {{QStringLiteral("Referer"), QStringLiteral("http://portal.example/a,b")},
@@ -478,14 +491,14 @@ TEST_F(EngineTest, StopDuringTheFastStartOpensNothing) {
     await(engine->stop());
     await(std::move(opening));
     QTest::qWait(300);
-    EXPECT_EQ(server.totalHits(), 1);  // the fast start's own fetch only
+    EXPECT_EQ(server.totalHits(), 1); // the fast start's own fetch only
     EXPECT_TRUE(log.items.isEmpty());
     EXPECT_FALSE(engine->hasRenderedFirstFrame());
 }
 
 TEST_F(EngineTest, AnOpenAfterStopOrPausePlaysAtOnce) {
-    server.route("/live/u/p/14.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
-                                                 .contentType = "video/mp2t"});
+    server.route("/live/u/p/14.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     const QString url = server.url(QStringLiteral("/live/u/p/14.ts")).toString();
     make({.isLive = true});
     openOk(url);
@@ -501,15 +514,15 @@ TEST_F(EngineTest, AnOpenAfterStopOrPausePlaysAtOnce) {
 }
 
 TEST_F(EngineTest, LiveStreamThatEndsIsHandedOverAndAReloadRecoversIt) {
-    server.route("/live/u/p/15.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 2})),
-                                                 .contentType = "video/mp2t"});
+    server.route("/live/u/p/15.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 2})), .contentType = "video/mp2t"});
     make({.isLive = true});
     openOk(server.url(QStringLiteral("/live/u/p/15.ts")).toString());
     ASSERT_TRUE(waitFirstFrame());
     ASSERT_TRUE(waitUntil([&] { return !log.errors().isEmpty(); }, 10'000));
     EXPECT_TRUE(engine->ended());
-    EXPECT_EQ(log.errors().first(), (PlayerError{QStringLiteral("media_kit_error"),
-                                                 QStringLiteral("the source ended the stream")}));
+    EXPECT_EQ(log.errors().first(),
+              (PlayerError{QStringLiteral("media_kit_error"), QStringLiteral("the source ended the stream")}));
     log.items.clear();
     const int before = server.hits("/live/u/p/15.ts");
     EXPECT_TRUE(await(engine->reloadLive(true)));
@@ -524,7 +537,7 @@ struct RollCase {
     const char* name;
     qint64 startMs;
     bool userSeek;
-    bool watched;  // the re-seek window ran to its end
+    bool watched; // the re-seek window ran to its end
 };
 
 class RollingReseek : public EngineTest, public ::testing::WithParamInterface<RollCase> {};
@@ -532,8 +545,8 @@ class RollingReseek : public EngineTest, public ::testing::WithParamInterface<Ro
 TEST_P(RollingReseek, WatchesAStartPositionUntilASeekOrItsWindowEnds) {
     const RollCase c = GetParam();
     ScopedFakeClock clock;
-    server.route("/movie/u/p/16.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
-                                                 .contentType = "video/mp2t"});
+    server.route("/movie/u/p/16.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     QStringList lines;
     log::setSink([&](const QString& l) { lines << l; });
     make({.networkVod = true});
@@ -552,8 +565,9 @@ INSTANTIATE_TEST_SUITE_P(Starts, RollingReseek,
                                            RollCase{"start-zero", 0, false, false},
                                            RollCase{"user-seek", 900, true, false}),
                          [](const auto& info) {
-                             return info.param.userSeek ? "UserSeekEndsIt"
-                                                        : info.param.startMs ? "SubSecondStart" : "ZeroStart";
+                             return info.param.userSeek  ? "UserSeekEndsIt"
+                                    : info.param.startMs ? "SubSecondStart"
+                                                         : "ZeroStart";
                          });
 
 TEST_F(EngineTest, LibmpvRunsWithoutConfigFilesScriptsOrTheYoutubeDlHook) {
@@ -567,8 +581,8 @@ TEST_F(EngineTest, LibmpvRunsWithoutConfigFilesScriptsOrTheYoutubeDlHook) {
 }
 
 TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
-    server.route("/live/u/p/12.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})),
-                                                 .contentType = "video/mp2t"});
+    server.route("/live/u/p/12.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
     make({.isLive = true});
     await(engine->setVolume(140));
     EXPECT_EQ(engine->volume(), 100);
@@ -579,8 +593,8 @@ TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
 }
 
 TEST_F(EngineTest, DisposeIsFinalAndQuiet) {
-    server.route("/live/u/p/13.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})),
-                                                 .contentType = "video/mp2t"});
+    server.route("/live/u/p/13.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     make({.isLive = true});
     openOk(server.url(QStringLiteral("/live/u/p/13.ts")).toString());
     ASSERT_TRUE(waitFirstFrame());

@@ -15,8 +15,8 @@ TEST(SplitStreamAgent, TakesTheLastNonBlankAgentAndKeepsTheRest) {
     EXPECT_EQ(agent, QStringLiteral("Second"));
     EXPECT_EQ(rest, (PlayerEngine::Headers{{QStringLiteral("Referer"), QStringLiteral(" r ")}}));
 
-    const auto [blank, kept] = splitStreamAgent({{QStringLiteral("USER-AGENT"), QStringLiteral("   ")},
-                                                 {QStringLiteral("X-A"), QStringLiteral("1")}});
+    const auto [blank, kept] = splitStreamAgent(
+        {{QStringLiteral("USER-AGENT"), QStringLiteral("   ")}, {QStringLiteral("X-A"), QStringLiteral("1")}});
     EXPECT_FALSE(blank.has_value());
     EXPECT_EQ(kept.size(), 1);
 }
@@ -34,10 +34,12 @@ TEST(UnsafeHeaders, LineBreaksInNamesOrValuesAreRefused) {
 
 TEST(StreamSchemes, OnlyWebAndProviderStreamSchemesReachLibmpv) {
     const std::pair<const char*, bool> cases[] = {
-        {"http://h/x.ts", true}, {"HTTPS://h/x.m3u8", true}, {"rtmp://h/app/key", true}, {"rtsp://h/cam", true},
-        {"udp://239.0.0.1:1234", true}, {"rtp://239.0.0.1:5004", true}, {"file:///etc/passwd", false},
-        {"ytdl://x", false}, {"av://lavfi:testsrc", false}, {"memory://abc", false}, {"/local/path.ts", false},
-        {"", false},
+        {"http://h/x.ts", true},        {"HTTPS://h/x.m3u8", true},
+        {"rtmp://h/app/key", true},     {"rtsp://h/cam", true},
+        {"udp://239.0.0.1:1234", true}, {"rtp://239.0.0.1:5004", true},
+        {"file:///etc/passwd", false},  {"ytdl://x", false},
+        {"av://lavfi:testsrc", false},  {"memory://abc", false},
+        {"/local/path.ts", false},      {"", false},
     };
     for (const auto& [address, allowed] : cases)
         EXPECT_EQ(isAllowedStreamAddress(QString::fromLatin1(address)), allowed) << address;
@@ -75,8 +77,8 @@ QMap<QByteArray, QByteArray> asMap(const QList<std::pair<QByteArray, QByteArray>
 }
 
 TEST(Tuning, DeepBufferForNetworkFilmsShallowForLive) {
-    const auto film = asMap(mkTuningOptions({.hwdec = QStringLiteral("auto-safe"), .deepBuffer = true,
-                                             .desktop = true, .networkVod = true}, false));
+    const auto film = asMap(mkTuningOptions(
+        {.hwdec = QStringLiteral("auto-safe"), .deepBuffer = true, .desktop = true, .networkVod = true}, false));
     EXPECT_EQ(film.value("hwdec"), "auto-safe");
     EXPECT_EQ(film.value("demuxer-lavf-analyzeduration"), "10");
     EXPECT_EQ(film.value("demuxer-lavf-probesize"), "32000000");

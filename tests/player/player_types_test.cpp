@@ -37,7 +37,9 @@ TEST(TrackLabel, FollowsTitleThenLanguageThenPosition) {
 }
 
 TEST(TrackLabel, MenuNumbersRepeatedLabelsOnly) {
-    const QList<TrackNaming> tracks{{opt("eng"), std::nullopt}, {opt("en"), std::nullopt}, {std::nullopt, std::nullopt},
+    const QList<TrackNaming> tracks{{opt("eng"), std::nullopt},
+                                    {opt("en"), std::nullopt},
+                                    {std::nullopt, std::nullopt},
                                     {opt("deu"), std::nullopt}};
     EXPECT_EQ(trackMenuLabels(tracks), (QStringList{QStringLiteral("English 1"), QStringLiteral("English 2"),
                                                     QStringLiteral("Track 3"), QStringLiteral("German")}));

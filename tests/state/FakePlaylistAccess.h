@@ -16,11 +16,11 @@
 namespace tarvo::test {
 
 struct FakePlaylistAccess : state::PlaylistAccess {
-    std::vector<QPointer<XtreamApi>> clients;       // every client handed out
-    std::optional<Completion<bool>> buildGate;      // when set, client building waits for it
+    std::vector<QPointer<XtreamApi>> clients;  // every client handed out
+    std::optional<Completion<bool>> buildGate; // when set, client building waits for it
     QHash<QString, XtreamCreds> creds;
     QHash<QString, AccountProbe> probes;
-    QHash<QString, bool> reachable;                 // missing: reachable
+    QHash<QString, bool> reachable; // missing: reachable
     QHash<QString, db::Playlist> rows;
     QHash<QString, XtreamConfig> logins;
     int probeCalls{0};

@@ -24,17 +24,14 @@ struct Row {
 inline const StateProvider<int> baseProvider{"baseProvider", [](Ref&) { return 1; }};
 inline const StateProvider<int> otherProvider{"otherProvider", [](Ref&) { return 100; }};
 inline const Provider<int> doubledProvider{"doubledProvider", [](Ref& ref) { return ref.watch(baseProvider) * 2; }};
-inline const Provider<int> sumProvider{"sumProvider", [](Ref& ref) {
-                                           return ref.watch(doubledProvider) + ref.read(otherProvider);
-                                       }};
+inline const Provider<int> sumProvider{"sumProvider",
+                                       [](Ref& ref) { return ref.watch(doubledProvider) + ref.read(otherProvider); }};
 
 inline const StateProvider<Row> rowProvider{"rowProvider", [](Ref&) { return Row{"p1", "Mine", "http://a"}; }};
 // Depends on the id and server only: a rename must not rebuild it.
-inline const Provider<QString> identityProvider{"identityProvider", [](Ref& ref) {
-                                                    return ref.select(rowProvider, [](const Row& r) {
-                                                        return r.id + QLatin1Char('|') + r.server;
-                                                    });
-                                                }};
+inline const Provider<QString> identityProvider{
+    "identityProvider",
+    [](Ref& ref) { return ref.select(rowProvider, [](const Row& r) { return r.id + QLatin1Char('|') + r.server; }); }};
 
 inline const StateProvider<int> pulseProvider{"pulseProvider", [](Ref&) { return 0; }};
 
@@ -106,7 +103,7 @@ TEST(StateCells, DisposeRunsOnRebuildAndOnTearDownInReverseOrder) {
     {
         Container c;
         EXPECT_EQ(c.read(second), 2);
-        c.set(baseProvider, 2);  // both builds are replaced
+        c.set(baseProvider, 2); // both builds are replaced
         EXPECT_EQ(log, (std::vector<QString>{"first", "second"}));
         log.clear();
         EXPECT_EQ(c.read(second), 3);
@@ -143,13 +140,12 @@ struct FamilyKey {
 TEST(StateCells, FamiliesHoldOneCellPerKeyComparedByValue) {
     Container c;
     int builds = 0;
-    const Family<FamilyKey, Provider<QString>> labelFamily{
-        "labelFamily", [&](const FamilyKey& k) {
-            return [&builds, k](Ref&) {
-                ++builds;
-                return k.playlist + QString::number(k.kind);
-            };
-        }};
+    const Family<FamilyKey, Provider<QString>> labelFamily{"labelFamily", [&](const FamilyKey& k) {
+                                                               return [&builds, k](Ref&) {
+                                                                   ++builds;
+                                                                   return k.playlist + QString::number(k.kind);
+                                                               };
+                                                           }};
     EXPECT_EQ(c.read(labelFamily, FamilyKey{"p1", 1}), "p11");
     EXPECT_EQ(c.read(labelFamily, FamilyKey{"p1", 1}), "p11");
     EXPECT_EQ(c.read(labelFamily, FamilyKey{"p1", 2}), "p12");
@@ -184,7 +180,7 @@ TEST(StateCells, FutureCellsGoLoadingDataErrorAndDropOvertakenResults) {
     clock->advance(500);
     c.set(baseProvider, 4);
     EXPECT_TRUE(c.read(slow).isLoading());
-    clock->advance(600);  // the overtaken build (base 3) finishes here and is ignored
+    clock->advance(600); // the overtaken build (base 3) finishes here and is ignored
     EXPECT_TRUE(c.read(slow).isLoading());
     clock->advance(400);
     EXPECT_EQ(*c.read(slow).value(), 8);
@@ -201,7 +197,7 @@ TEST(StateCells, StreamCellsFollowTheirSourceUntilDisposed) {
     struct Source : QObject {
         std::function<void(int)> listener;
     } source;
-    Container c;  // torn down before the source it subscribes to
+    Container c; // torn down before the source it subscribes to
     int subscriptions = 0;
     const StreamProvider<int> live{"live", [&](Ref& ref, StreamSink<int> sink) {
                                        ++subscriptions;
@@ -234,9 +230,8 @@ TEST(StateCells, NotifierStateChangesRebuildWatchers) {
     Container c;
     static const NotifierProvider<CountNotifier> counterProvider{
         "counterProvider", [](Ref&) { return std::make_unique<CountNotifier>(); }};
-    const Provider<QString> label{"label", [](Ref& ref) {
-                                      return QStringLiteral("n=%1").arg(ref.watch(counterProvider).count);
-                                  }};
+    const Provider<QString> label{
+        "label", [](Ref& ref) { return QStringLiteral("n=%1").arg(ref.watch(counterProvider).count); }};
     EXPECT_EQ(c.read(label), "n=0");
     c.read(counterProvider).add();
     EXPECT_EQ(c.read(label), "n=1");
@@ -246,17 +241,16 @@ TEST(StateCells, AStreamThatAnswersDuringItsBuildFeedsSelectWatchersOnce) {
     Container c;
     std::function<void(int)> push;
     const StreamProvider<int> eager{"eager", [&](Ref&, StreamSink<int> sink) {
-                                        sink.push(1);  // answers at once, inside the build
+                                        sink.push(1); // answers at once, inside the build
                                         push = [sink](int v) { sink.push(v); };
                                     }};
     const Provider<bool> positive{"positive", [&](Ref& ref) {
-                                      return ref.select(eager, [](const AsyncValue<int>& v) {
-                                          return v.value() && *v.value() > 0;
-                                      });
+                                      return ref.select(
+                                          eager, [](const AsyncValue<int>& v) { return v.value() && *v.value() > 0; });
                                   }};
     EXPECT_TRUE(c.read(positive));
     EXPECT_EQ(c.cell(positive).buildCount(), 1);
-    push(2);  // still positive: no rebuild
+    push(2); // still positive: no rebuild
     EXPECT_TRUE(c.read(positive));
     EXPECT_EQ(c.cell(positive).buildCount(), 1);
     push(-1);

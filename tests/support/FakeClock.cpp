@@ -58,7 +58,8 @@ void FakeClock::advance(qint64 ms) {
         std::lock_guard lock(m_mutex);
         target = m_monotonic + ms;
     }
-    while (fireNext(target)) {}
+    while (fireNext(target)) {
+    }
     std::lock_guard lock(m_mutex);
     m_monotonic = target;
 }
@@ -70,7 +71,8 @@ void FakeClock::runUntilIdle(qint64 limitMs) {
         std::lock_guard lock(m_mutex);
         target = m_monotonic + limitMs;
     }
-    while (fireNext(target)) {}
+    while (fireNext(target)) {
+    }
 }
 
 void FakeClock::setNowMs(qint64 epochMs) {

@@ -5,8 +5,8 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,8 +87,7 @@ FakeHttpServer::FakeHttpServer(Options options) : m_https(options.https) {
     if (m_port <= 0) throw std::runtime_error("fake server: could not bind 127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // bind_to_any_port already listens: connections queue in the backlog until the loop runs.
-    for (int i = 0; i < 500 && !m_server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 500 && !m_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 FakeHttpServer::~FakeHttpServer() { stop(); }
@@ -161,14 +160,12 @@ void FakeHttpServer::install() {
             return sink.write(body->data() + offset, n);
         };
         if (r.chunked) {
-            out.set_chunked_content_provider(r.contentType, [step](size_t offset, httplib::DataSink& sink) {
-                return step(offset, sink, true);
-            });
+            out.set_chunked_content_provider(
+                r.contentType, [step](size_t offset, httplib::DataSink& sink) { return step(offset, sink, true); });
         } else {
-            out.set_content_provider(body->size(), r.contentType,
-                                     [step](size_t offset, size_t, httplib::DataSink& sink) {
-                                         return step(offset, sink, false);
-                                     });
+            out.set_content_provider(
+                body->size(), r.contentType,
+                [step](size_t offset, size_t, httplib::DataSink& sink) { return step(offset, sink, false); });
         }
     };
     m_server->Get(".*", handler);

@@ -47,9 +47,9 @@ struct FakeResponse {
 struct RecordedRequest {
     std::string method;
     std::string path;
-    std::string query;  // raw query string without '?'
+    std::string query; // raw query string without '?'
     std::map<std::string, std::string> params;
-    std::multimap<std::string, std::string> headers;  // names lower-case
+    std::multimap<std::string, std::string> headers; // names lower-case
     std::string body;
 
     [[nodiscard]] std::string header(const std::string& lowerName) const;
@@ -77,13 +77,12 @@ public:
     void route(const std::string& path, FakeHandler handler);
     void routePrefix(const std::string& prefix, FakeHandler handler);
     // Serves files below `dir` under `prefix` (content type from the extension).
-    void serveDirectory(const std::string& prefix, const std::string& dir,
-                        FakeResponse shape = {});
+    void serveDirectory(const std::string& prefix, const std::string& dir, FakeResponse shape = {});
 
     [[nodiscard]] int port() const { return m_port; }
     [[nodiscard]] bool https() const { return m_https; }
     [[nodiscard]] QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
-    [[nodiscard]] std::string baseUrl() const;  // "http://127.0.0.1:PORT"
+    [[nodiscard]] std::string baseUrl() const; // "http://127.0.0.1:PORT"
 
     // Requests that reached a path (exact path, query ignored).
     [[nodiscard]] int hits(const std::string& path) const;

@@ -59,10 +59,10 @@ double shareNear(const QImage& image, const QRectF& area, QColor colour, int tol
     const double share = shareNear(image, area, colour, tolerance);
     if (share >= minShare) return ::testing::AssertionSuccess();
     const QRect r = pixelArea(image, area);
-    return ::testing::AssertionFailure()
-           << "only " << share * 100 << "% of " << describe(area) << " is near " << describe(colour)
-           << (r.isEmpty() ? " (the area is off the picture)"
-                           : "; its centre is " + describe(image.pixelColor(r.center())));
+    return ::testing::AssertionFailure() << "only " << share * 100 << "% of " << describe(area) << " is near "
+                                         << describe(colour)
+                                         << (r.isEmpty() ? " (the area is off the picture)"
+                                                         : "; its centre is " + describe(image.pixelColor(r.center())));
 }
 
 ::testing::AssertionResult notUniform(const QImage& image, const QRectF& area) {
@@ -73,8 +73,8 @@ double shareNear(const QImage& image, const QRectF& area, QColor colour, int tol
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             if (colourDistance(image.pixelColor(x, y), first) > 60) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << describe(area.isEmpty() ? QRectF(image.rect()) : area)
-                                         << " is all near " << describe(first);
+    return ::testing::AssertionFailure() << describe(area.isEmpty() ? QRectF(image.rect()) : area) << " is all near "
+                                         << describe(first);
 }
 
 namespace {
@@ -132,8 +132,7 @@ QRect colourBounds(const QImage& image, const QRectF& area, QColor colour, int t
         const QColor seen = pixelAt(image, p.at);
         if (seen.isValid() && colourDistance(seen, colour) <= tolerance) continue;
         failure << (failed ? "; " : "") << p.edge << " edge of " << describe(rect) << " is "
-                << (seen.isValid() ? describe(seen) : std::string("off the picture")) << ", not "
-                << describe(colour);
+                << (seen.isValid() ? describe(seen) : std::string("off the picture")) << ", not " << describe(colour);
         failed = true;
     }
     return failed ? failure : ::testing::AssertionSuccess();
@@ -155,8 +154,7 @@ QRect colourBounds(const QImage& image, const QRectF& area, QColor colour, int t
             if (colourDistance(image.pixelColor(x, y), background) > 120) ++ink;
     if (ink >= minInk) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name.toStdString() << " drew " << ink << " pixels apart from "
-                                         << describe(background) << " in " << describe(rect) << ", wanted "
-                                         << minInk;
+                                         << describe(background) << " in " << describe(rect) << ", wanted " << minInk;
 }
 
 } // namespace tarvo::test

@@ -17,7 +17,8 @@ void run(const QStringList& args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                                  QStringLiteral("error"), QStringLiteral("-y")} + args);
+                                                  QStringLiteral("error"), QStringLiteral("-y")} +
+                                          args);
     if (!p.waitForFinished(120'000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         throw std::runtime_error("ffmpeg failed: " + p.readAll().toStdString());
     }
@@ -58,9 +59,10 @@ QStringList audioInput(int seconds, int freq) {
 }
 
 QStringList videoCodec() {
-    return {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-            QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-keyint_min"), QStringLiteral("25"),
-            QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    return {QStringLiteral("-c:v"),        QStringLiteral("libx264"),  QStringLiteral("-preset"),
+            QStringLiteral("ultrafast"),   QStringLiteral("-g"),       QStringLiteral("25"),
+            QStringLiteral("-keyint_min"), QStringLiteral("25"),       QStringLiteral("-sc_threshold"),
+            QStringLiteral("0"),           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
 }
 
 QStringList audioCodec() {
@@ -78,9 +80,12 @@ QString cacheDir() {
 HlsSet hls(const HlsOptions& o) {
     QStringList heights;
     for (int h : o.variantHeights) heights << QString::number(h);
-    const QString name = QStringLiteral("hls-") +
-        keyFor(QStringLiteral("%1|%2|%3|%4|%5").arg(o.seconds).arg(o.segmentSeconds).arg(heights.join(QLatin1Char(',')))
-                   .arg(o.vod).arg(o.video));
+    const QString name = QStringLiteral("hls-") + keyFor(QStringLiteral("%1|%2|%3|%4|%5")
+                                                             .arg(o.seconds)
+                                                             .arg(o.segmentSeconds)
+                                                             .arg(heights.join(QLatin1Char(',')))
+                                                             .arg(o.vod)
+                                                             .arg(o.video));
     const QString dir = cached(name, [&](const QString& d) {
         QString master = QStringLiteral("#EXTM3U\n#EXT-X-VERSION:3\n");
         for (int i = 0; i < o.variantHeights.size(); ++i) {
@@ -126,7 +131,8 @@ HlsSet hls(const HlsOptions& o) {
 }
 
 QString mpegTs(const TsOptions& o) {
-    const QString name = QStringLiteral("ts-") +
+    const QString name =
+        QStringLiteral("ts-") +
         keyFor(QStringLiteral("%1|%2|%3|%4").arg(o.seconds).arg(o.height).arg(o.video).arg(o.audioTracks));
     const QString dir = cached(name, [&](const QString& d) {
         QStringList args;
@@ -140,7 +146,8 @@ QString mpegTs(const TsOptions& o) {
         static const char* langs[] = {"eng", "deu", "fra", "spa"};
         for (int a = 0; a < o.audioTracks; ++a) {
             args << QStringLiteral("-map") << QStringLiteral("%1:a").arg(input + a);
-            args << QStringLiteral("-metadata:s:a:%1").arg(a) << QStringLiteral("language=%1").arg(QLatin1String(langs[a % 4]));
+            args << QStringLiteral("-metadata:s:a:%1").arg(a)
+                 << QStringLiteral("language=%1").arg(QLatin1String(langs[a % 4]));
         }
         if (o.video) args << videoCodec();
         args << audioCodec() << QStringLiteral("-f") << QStringLiteral("mpegts") << d + QStringLiteral("/clip.ts");
@@ -156,8 +163,8 @@ QString srt(int seconds) {
         QTextStream out(&f);
         for (int i = 0; i < seconds; ++i) {
             out << (i + 1) << "\n"
-                << QStringLiteral("00:00:%1,000 --> 00:00:%1,900\n").arg(i, 2, 10, QLatin1Char('0'))
-                << "Line " << (i + 1) << "\n\n";
+                << QStringLiteral("00:00:%1,000 --> 00:00:%1,900\n").arg(i, 2, 10, QLatin1Char('0')) << "Line "
+                << (i + 1) << "\n\n";
         }
     });
     return dir + QStringLiteral("/subs.srt");

@@ -31,7 +31,7 @@ struct TsOptions {
     int seconds{6};
     int height{180};
     bool video{true};
-    int audioTracks{1};   // 2 gives a file with two audio tracks ("eng" and "deu")
+    int audioTracks{1}; // 2 gives a file with two audio tracks ("eng" and "deu")
 };
 
 // A progressive MPEG-TS file.

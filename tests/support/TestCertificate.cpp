@@ -41,13 +41,12 @@ TestCertificate make() {
     X509_gmtime_adj(X509_getm_notAfter(tc.cert), 7L * 24 * 3600);
     X509_set_pubkey(tc.cert, tc.key);
     X509_NAME* name = X509_get_subject_name(tc.cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(tc.cert, name);
     addExtension(tc.cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     addExtension(tc.cert, NID_basic_constraints, "critical,CA:TRUE");
-    if (X509_sign(tc.cert, tc.key, EVP_sha256()) == 0)
-        throw std::runtime_error("test certificate: signing failed");
+    if (X509_sign(tc.cert, tc.key, EVP_sha256()) == 0) throw std::runtime_error("test certificate: signing failed");
     tc.certPem = toPem([&](BIO* b) { PEM_write_bio_X509(b, tc.cert); });
     tc.keyPem = toPem([&](BIO* b) { PEM_write_bio_PrivateKey(b, tc.key, nullptr, nullptr, 0, nullptr, nullptr); });
     return tc;

@@ -32,9 +32,7 @@ Result fetch(QNetworkAccessManager& nam, QNetworkRequest req) {
         if (r.firstHeadersMs < 0) r.firstHeadersMs = t.elapsed();
     });
     QObject::connect(reply, &QNetworkReply::sslErrors, [&](const QList<QSslError>& e) { r.sslErrors = e; });
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
-        r.body += reply->readAll();
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] { r.body += reply->readAll(); });
     EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 15000));
     r.body += reply->readAll();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -148,7 +146,8 @@ TEST(FakeHttpServer, HttpsWithTheTestCertificate) {
     conf.addCaCertificates(QSslCertificate::fromData(server.certificatePem()));
     req.setSslConfiguration(conf);
     Result trusted = fetch(nam, req);
-    EXPECT_EQ(trusted.error, QNetworkReply::NoError) << (trusted.sslErrors.isEmpty() ? "" : trusted.sslErrors[0].errorString().toStdString());
+    EXPECT_EQ(trusted.error, QNetworkReply::NoError)
+        << (trusted.sslErrors.isEmpty() ? "" : trusted.sslErrors[0].errorString().toStdString());
     EXPECT_EQ(trusted.body, "tls ok");
     // Untrusted without it (a fresh manager: no cached connection).
     QNetworkAccessManager fresh;

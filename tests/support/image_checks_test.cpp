@@ -60,7 +60,14 @@ TEST(ImageChecks, NotUniformNeedsSomethingDrawnInTheArea) {
         {"around the box's edge", picture(), QRectF(10, 10, 20, 20), true},
         {"background only", picture(), QRectF(0, 60, 200, 40), false},
         {"inside the box only", picture(), QRectF(25, 25, 20, 20), false},
-        {"a blank picture", [] { QImage i(50, 50, QImage::Format_ARGB32); i.fill(Qt::black); return i; }(), {}, false},
+        {"a blank picture",
+         [] {
+             QImage i(50, 50, QImage::Format_ARGB32);
+             i.fill(Qt::black);
+             return i;
+         }(),
+         {},
+         false},
         {"no picture", QImage(), {}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(bool(notUniform(c.image, c.area)), c.holds) << c.name;
@@ -85,11 +92,8 @@ TEST(ImageChecks, RectWithinRefusesEmptyAndOverhangingRectangles) {
         QRectF inner;
         bool holds;
     } cases[] = {
-        {{0, 0, 1280, 720}, true},
-        {{10.5, 20.25, 300, 40}, true},
-        {{1200, 700, 81, 10}, false},
-        {{-1, 10, 50, 50}, false},
-        {{100, 100, 0, 30}, false},
+        {{0, 0, 1280, 720}, true}, {{10.5, 20.25, 300, 40}, true}, {{1200, 700, 81, 10}, false},
+        {{-1, 10, 50, 50}, false}, {{100, 100, 0, 30}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bool(rectWithin(c.inner, window)), c.holds) << c.inner.x() << "," << c.inner.y();

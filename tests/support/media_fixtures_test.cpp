@@ -21,13 +21,14 @@ QByteArray readAll(const QString& path) {
 // Stream summary from ffprobe: "codec_type" per stream, one per line.
 QStringList probeStreams(const QString& path) {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("stream=index,codec_type"), QStringLiteral("-of"),
-                                        QStringLiteral("csv=p=0"), path});
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=index,codec_type"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     p.waitForFinished(30'000);
     // MPEG-TS lists each stream again under its program: keep the first line per index.
     QMap<int, QString> byIndex;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const auto parts = line.split(QLatin1Char(','));
         if (parts.size() == 2 && !byIndex.contains(parts[0].toInt())) byIndex.insert(parts[0].toInt(), parts[1]);
     }

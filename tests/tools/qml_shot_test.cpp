@@ -8,9 +8,7 @@
 #include <QTemporaryDir>
 
 namespace {
-QString samplePage() {
-    return QStringLiteral(TARVO_TESTS_SOURCE_DIR "/widgets/focus/qml/SamplePage.qml");
-}
+QString samplePage() { return QStringLiteral(TARVO_TESTS_SOURCE_DIR "/widgets/focus/qml/SamplePage.qml"); }
 
 struct ShotRun {
     int exitCode{-1};
@@ -33,7 +31,7 @@ TEST(QmlShot, RendersAPageAfterKeysAndReportsTheFocus) {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("page.png"));
     const ShotRun run = qmlShot({samplePage(), png, QStringLiteral("--keys"), QStringLiteral("Down,Right"),
-                             QStringLiteral("--size"), QStringLiteral("1024x600")});
+                                 QStringLiteral("--size"), QStringLiteral("1024x600")});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_TRUE(run.out.contains("focus=poster_1")) << run.out.constData();
     const QImage image(png);

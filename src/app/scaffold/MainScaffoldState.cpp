@@ -46,10 +46,8 @@ bool isNavKey(int key) {
     case Qt::Key_Right:
     case Qt::Key_Select:
     case Qt::Key_Enter:
-    case Qt::Key_Return:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Return: return true;
+    default: return false;
     }
 }
 
@@ -68,7 +66,8 @@ MainScaffoldState::MainScaffoldState(state::Container* container, QQuickItem* pa
 MainScaffoldState::~MainScaffoldState() { unmount(); }
 
 QString MainScaffoldState::activityLabel(int tab) {
-    static const char* const labels[state::kShellTabCount] = {"Home", "Live TV", "Movies", "Series", "Radio", "Hub", "Search"};
+    static const char* const labels[state::kShellTabCount] = {"Home",  "Live TV", "Movies", "Series",
+                                                              "Radio", "Hub",     "Search"};
     if (tab < 0 || tab >= state::kShellTabCount) return {};
     return QString::fromLatin1(labels[tab]);
 }
@@ -177,16 +176,28 @@ void MainScaffoldState::watchCells() {
     on(c.cell(state::homeReadyProvider), [this] { onHomeReady(); });
     on(c.cell(state::requestShellTabProvider), [this] { onRequestTab(); });
     on(c.cell(state::requestNavFocusProvider), [this] {
-        QMetaObject::invokeMethod(this, [this] { if (m_mounted) focusNavTab(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_mounted) focusNavTab();
+            },
+            Qt::QueuedConnection);
     });
-    on(c.cell(state::homeExitTopPulseProvider), [this] { if (m_mounted) focusNavTab(); });
+    on(c.cell(state::homeExitTopPulseProvider), [this] {
+        if (m_mounted) focusNavTab();
+    });
     on(c.cell(state::yieldedLineToOtherDevicePulseProvider), [this] {
         if (m_mounted && m_currentTab == int(state::ShellTab::Live)) selectTab(int(state::ShellTab::Home));
     });
     on(c.cell(state::friendsListProvider), [this] { refreshFriendRequests(); });
     on(c.cell(state::notificationBadgeCountProvider), [this] {
         // Read after the change has settled: the count is rebuilt from its inputs on that read.
-        QMetaObject::invokeMethod(this, [this] { if (m_mounted) refreshNotificationCount(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_mounted) refreshNotificationCount();
+            },
+            Qt::QueuedConnection);
     });
     // Read once so each cell is built and tells us about its next change.
     c.read(state::requestNavFocusProvider);
@@ -290,7 +301,8 @@ void MainScaffoldState::publishTab() {
 
 void MainScaffoldState::publishLiveActive() {
     if (!m_container) return;
-    const bool live = m_appActive && m_currentTab == int(state::ShellTab::Live) && !seams().playerOpen() && !pageCoversShell();
+    const bool live = m_appActive && m_currentTab == int(state::ShellTab::Live) && !seams().playerOpen() &&
+                      !pageCoversShell();
     m_container->set(state::liveTabActiveProvider, live);
 }
 
@@ -300,7 +312,12 @@ void MainScaffoldState::onRequestTab() {
     if (!request) return;
     m_container->set(state::requestShellTabProvider, std::optional<int>{});
     const int index = *request;
-    QMetaObject::invokeMethod(this, [this, index] { if (m_mounted) selectTab(index); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            if (m_mounted) selectTab(index);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainScaffoldState::openFavourites() { Q_EMIT pageRequested(QStringLiteral("favourites")); }
@@ -310,7 +327,8 @@ void MainScaffoldState::openNotifications() { Q_EMIT pageRequested(QStringLitera
 void MainScaffoldState::openWatchlist() { Q_EMIT pageRequested(QStringLiteral("watchlist")); }
 
 void MainScaffoldState::openSettings() {
-    if (m_container) m_container->set(state::currentActivityProvider, std::optional<QString>(QStringLiteral("Settings")));
+    if (m_container)
+        m_container->set(state::currentActivityProvider, std::optional<QString>(QStringLiteral("Settings")));
     Q_EMIT pageRequested(QStringLiteral("settings"));
 }
 
@@ -545,8 +563,8 @@ QCoro::Task<bool> MainScaffoldState::confirmPcExit() {
     if (n <= 0 || !m_mounted) co_return true;
     const auto& strings = i18n::LocaleController::instance();
     const QString message = n == 1 ? strings.tr(QStringLiteral("close_stops_recording_one"))
-                                   : i18n::fillPlaceholder(strings.tr(QStringLiteral("close_stops_recordings")),
-                                                           u"{n}", QString::number(n));
+                                   : i18n::fillPlaceholder(strings.tr(QStringLiteral("close_stops_recordings")), u"{n}",
+                                                           QString::number(n));
     auto asking = askDialog(strings.tr(QStringLiteral("recording_in_progress_title")), message);
     co_return co_await asking;
 }

@@ -181,7 +181,7 @@ private:
     // Splash gate.
     bool m_splashTimedOut{false};
     bool m_homeReadySeen{false};
-    std::optional<bool> m_homeWasLoading;  // none before the first value
+    std::optional<bool> m_homeWasLoading; // none before the first value
     Clock::TimerId m_splashTimer{0};
 
     // Navigation focus.

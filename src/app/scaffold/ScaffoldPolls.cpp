@@ -38,9 +38,7 @@ void PollTimer::arm() {
 // ---- ScaffoldPolls ------------------------------------------------------------------------------
 
 ScaffoldPolls::ScaffoldPolls(state::Container* container, QObject* parent)
-    : QObject(parent),
-      m_container(container),
-      m_friendsPoll(this, kFriendsPollMs, [this] { friendsTick(); }),
+    : QObject(parent), m_container(container), m_friendsPoll(this, kFriendsPollMs, [this] { friendsTick(); }),
       m_cataloguePoll(this, kCataloguePollMs, [this] { catalogueTick(); }),
       m_updatePoll(this, kUpdatePollMs, [this] { updateTick(); }) {}
 

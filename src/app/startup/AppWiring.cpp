@@ -15,8 +15,7 @@ namespace tarvo::app {
 std::optional<ActiveAccount> ActivePlaylistAccount::activeAccount() const {
     // None while the probe runs or failed, and for playlists the provider gave no account for.
     const auto* account = m_container.read(state::activePlaylistAccountProvider).value();
-    if (!account || !*account)
-        return std::nullopt;
+    if (!account || !*account) return std::nullopt;
     return ActiveAccount{(*account)->expiryEpoch()};
 }
 
@@ -36,16 +35,14 @@ QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRe
     (void)ref->select(state::currentProfileProvider, state::currentProfileIdOf);
     // Hiding or showing a channel changes which reminders count.
     (void)ref->watch(state::hiddenRevisionProvider);
-    if (!playlistId)
-        co_return QStringList{};
+    if (!playlistId) co_return QStringList{};
     auto settingsTask = database->getSettings();
     const db::AppSetting settings = co_await settingsTask;
     const QString profile = settings.currentProfileId.value_or(QString()).isEmpty() ? QStringLiteral("default")
                                                                                     : *settings.currentProfileId;
     auto dueTask = database->dueReminders(profile, Clock::instance().nowSeconds());
     const std::vector<db::Reminder> due = co_await dueTask;
-    if (ref->cancelled())
-        co_return QStringList{};
+    if (ref->cancelled()) co_return QStringList{};
     const auto hidden = [&](const QString& kind) {
         try {
             return ref->container().read(state::hiddenByPlaylistProvider, kind).forPlaylist(*playlistId);
@@ -58,14 +55,11 @@ QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRe
     const QString scoped = QStringLiteral("remp:") + *playlistId + u':';
     QStringList ids;
     for (const db::Reminder& reminder : due) {
-        if (!reminder.id.startsWith(scoped) && !reminder.id.startsWith(QStringLiteral("rem:")))
-            continue;
+        if (!reminder.id.startsWith(scoped) && !reminder.id.startsWith(QStringLiteral("rem:"))) continue;
         auto check = guide->channelHidden(*playlistId, reminder.channelId, hiddenChannels, hiddenCategories);
         const bool channelHidden = co_await check;
-        if (ref->cancelled())
-            co_return QStringList{};
-        if (!channelHidden)
-            ids << reminder.id;
+        if (ref->cancelled()) co_return QStringList{};
+        if (!channelHidden) ids << reminder.id;
     }
     co_return ids;
 }

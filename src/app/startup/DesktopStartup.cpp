@@ -88,8 +88,7 @@ void DesktopStartup::watchMemoryPressure() {}
 
 void DesktopStartup::initMediaLibrary() {
     const auto& mpv = player::MpvLibrary::instance();
-    log::line(u"APP", {{u"libmpv", mpv.loaded() ? mpv.path() : QStringLiteral("missing")},
-                       {u"error", mpv.error()}});
+    log::line(u"APP", {{u"libmpv", mpv.loaded() ? mpv.path() : QStringLiteral("missing")}, {u"error", mpv.error()}});
     // Every player's release is a close step of the exit coordinator.
     player::MediaKitEngine::setCloseStepHook([](const QString& name, std::function<void()> release) {
         return DesktopExit::addStep(name, [release]() -> QCoro::Task<> {

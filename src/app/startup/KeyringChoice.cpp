@@ -7,9 +7,7 @@
 namespace tarvo::app {
 
 namespace {
-[[noreturn]] void noKeyring() {
-    throw SecureStoreUnavailable("no session bus, so no keyring can be reached");
-}
+[[noreturn]] void noKeyring() { throw SecureStoreUnavailable("no session bus, so no keyring can be reached"); }
 } // namespace
 
 bool keyringReachable(const QProcessEnvironment& env) {

@@ -16,13 +16,15 @@ const state::FutureProvider<std::optional<MissingLogin>> missingLoginProvider{
         if (demo || !key || !playlist) co_return std::nullopt;
         // A login still in the old columns stays there until a keyring exists; it is not lost.
         if (playlist->type == u"xtream" && !playlist->username.value_or(QString()).isEmpty()) co_return std::nullopt;
-        if (playlist->type == u"m3u" && !playlist->m3uUrl.value_or(QString()).trimmed().isEmpty()) co_return std::nullopt;
+        if (playlist->type == u"m3u" && !playlist->m3uUrl.value_or(QString()).trimmed().isEmpty())
+            co_return std::nullopt;
         LoginLookup found;
         try {
             QCoro::Task<LoginLookup> finding = repository->findLogin(*playlist);
             found = co_await std::move(finding);
         } catch (const std::exception& e) {
-            log::line(u"STARTUP", {{u"login_check", QStringLiteral("failed")}, {u"reason", QString::fromUtf8(e.what())}});
+            log::line(u"STARTUP",
+                      {{u"login_check", QStringLiteral("failed")}, {u"reason", QString::fromUtf8(e.what())}});
             co_return std::nullopt;
         }
         if (found.found) co_return std::nullopt;

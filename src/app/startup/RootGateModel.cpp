@@ -4,10 +4,10 @@
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
+#include "core/utils/Log.h"
 #include "features/common/UiContext.h"
 #include "features/onboarding/LoginKeptNotice.h"
 #include "state/app/AppCells.h"
-#include "core/utils/Log.h"
 
 #include <QMetaEnum>
 
@@ -31,7 +31,8 @@ QString RootGateModel::splashText() const { return kSplashSettingUp; }
 QString RootGateModel::loginPrompt() const {
     if (!m_login) return {};
     QString text = trWith(QStringLiteral("login_needed_again"), m_login->playlistName);
-    if (m_login->noKeyring) text += u' ' + i18n::LocaleController::instance().tr(QStringLiteral("login_needed_no_keyring"));
+    if (m_login->noKeyring)
+        text += u' ' + i18n::LocaleController::instance().tr(QStringLiteral("login_needed_no_keyring"));
     return text;
 }
 
@@ -135,8 +136,10 @@ void RootGateModel::decide() {
             } else {
                 // A login looked at again keeps the last answer on screen meanwhile.
                 const auto& missing = m_container->read(missingLoginProvider);
-                const std::optional<MissingLogin>* known =
-                    missing.value() ? missing.value() : (missing.isLoading() && missing.data ? &*missing.data : nullptr);
+                const std::optional<MissingLogin>* known = missing.value()
+                                                               ? missing.value()
+                                                               : (missing.isLoading() && missing.data ? &*missing.data
+                                                                                                      : nullptr);
                 if (!known && missing.isLoading()) next = View::Splash;
                 else if (known && *known && !m_skippedLogins.contains((*known)->playlistId)) {
                     next = View::LoginNeeded;
@@ -148,8 +151,7 @@ void RootGateModel::decide() {
     m_deciding = false;
     if (next == m_view && message == m_errorMessage && login == m_login) return;
     if (next != m_view)
-        log::line(u"STARTUP",
-                  {{u"gate", QString::fromLatin1(QMetaEnum::fromType<View>().valueToKey(int(next)))}});
+        log::line(u"STARTUP", {{u"gate", QString::fromLatin1(QMetaEnum::fromType<View>().valueToKey(int(next)))}});
     m_view = next;
     m_errorMessage = message;
     m_login = login;

@@ -34,9 +34,7 @@ double SplashProgress::fillAt(qint64 elapsedMs, qint64 durationMs) {
     return easeOut().valueForProgress(share) * kCeiling;
 }
 
-QString SplashProgress::percentText() const {
-    return QString::number(std::lround(m_value * 100.0)) + QLatin1Char('%');
-}
+QString SplashProgress::percentText() const { return QString::number(std::lround(m_value * 100.0)) + QLatin1Char('%'); }
 
 void SplashProgress::setRunning(bool running) {
     if (running == m_running) return;

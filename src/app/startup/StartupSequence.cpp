@@ -37,8 +37,7 @@ std::optional<ImageCacheLimits> imageCacheLimitsFor(const DeviceClass& device) {
     return std::nullopt;
 }
 
-StartupSequence::StartupSequence(StartupServices& services, QObject* parent)
-    : QObject(parent), m_services(services) {}
+StartupSequence::StartupSequence(StartupServices& services, QObject* parent) : QObject(parent), m_services(services) {}
 
 StartupSequence::~StartupSequence() {
     if (m_removeRecorderStep) m_removeRecorderStep();
@@ -113,7 +112,8 @@ QCoro::Task<> StartupSequence::uploadCrashes() {
         // or a refused upload can be told apart.
         log::line(u"APP", {{u"crash_upload", QStringLiteral("skipped")}, {u"reason", QString::fromUtf8(e.what())}});
     } catch (...) {
-        log::line(u"APP", {{u"crash_upload", QStringLiteral("skipped")}, {u"reason", typeNameOf(std::current_exception())}});
+        log::line(u"APP",
+                  {{u"crash_upload", QStringLiteral("skipped")}, {u"reason", typeNameOf(std::current_exception())}});
     }
 }
 
@@ -131,7 +131,8 @@ void StartupSequence::appRunner() {
     startRecorder();
     DesktopExit::install();
     StartupServices* services = &m_services;
-    m_removeRecorderStep = DesktopExit::addStep(QStringLiteral("recorder"), [services] { return services->disposeRecorder(); });
+    m_removeRecorderStep = DesktopExit::addStep(QStringLiteral("recorder"),
+                                                [services] { return services->disposeRecorder(); });
     DesktopExit::setHardExit([services] { return services->exitNow(); });
     m_services.runApp(m_savedVodScope);
 }

@@ -2,12 +2,12 @@
 
 #include "MainProfile.h"
 
+#include "core/utils/Log.h"
 #include "data/repositories/MigrationService.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "data/repositories/ProfileRepository.h"
 #include "state/app/RepositoryCells.h"
 #include "state/prefs/PrefHolders.h"
-#include "core/utils/Log.h"
 
 namespace tarvo::app {
 

@@ -49,7 +49,7 @@ std::shared_ptr<const StringTable> parseTable(const QString& code) {
 // Tables are parsed on first use from whichever thread asks first, so loading is guarded.
 struct Tables {
     std::mutex mutex;
-    std::map<QString, std::shared_ptr<const StringTable>> loaded;  // null entry: looked, none
+    std::map<QString, std::shared_ptr<const StringTable>> loaded; // null entry: looked, none
     std::map<QString, std::shared_ptr<const StringTable>> overrides;
 };
 

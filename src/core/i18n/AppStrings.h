@@ -13,10 +13,10 @@ namespace tarvo::i18n {
 
 // One interface language as the language screen lists it.
 struct AppLanguage {
-    QString code;        // two-letter language code
-    QString nativeName;  // the language's name in its own script
+    QString code;       // two-letter language code
+    QString nativeName; // the language's name in its own script
     QString englishName;
-    bool rtl{false};     // right-to-left script
+    bool rtl{false}; // right-to-left script
 };
 
 using StringTable = QHash<QString, QString>;

@@ -14,8 +14,7 @@ LocaleController::LocaleController(Preferences& prefs, QObject* parent) : QObjec
 }
 
 LocaleController& LocaleController::instance() {
-    static std::unique_ptr<LocaleController> controller =
-        std::make_unique<LocaleController>(Preferences::instance());
+    static std::unique_ptr<LocaleController> controller = std::make_unique<LocaleController>(Preferences::instance());
     return *controller;
 }
 
@@ -23,9 +22,7 @@ bool LocaleController::isRightToLeft() const { return AppStrings::isRightToLeft(
 
 QString LocaleController::tr(const QString& key) const { return AppStrings::translate(m_language, key); }
 
-QString LocaleController::trDevice(const QString& key) const {
-    return AppStrings::translateDevice(m_language, key);
-}
+QString LocaleController::trDevice(const QString& key) const { return AppStrings::translateDevice(m_language, key); }
 
 void LocaleController::setLanguage(const QString& code) {
     const QString chosen = code.trimmed();

@@ -11,18 +11,18 @@ namespace tarvo::theme {
 // One of the built-in looks: nine colours by role and an optional background picture.
 // Headings and titles are pure white in every palette and take no palette colour.
 struct TarvoPalette {
-    QString id;    // short lower-case key, stored under "tarvo_theme_id"
-    QString name;  // English display name
-    QColor bgPrimary;      // page and scaffold background
-    QColor bgSecondary;    // raised surfaces: cards, chips, navigation bar, text-field fill
-    QColor bgTertiary;     // dividers and text-field borders
-    QColor accent;         // focus, selection, filled buttons, progress
-    QColor accentHover;    // hover, and the theme's secondary colour
-    QColor accentMuted;    // navigation bar's selection indicator
-    QColor textSecondary;  // body text
-    QColor textTertiary;   // hints, unselected icons, faint labels
-    QColor onAccent;       // text and icons drawn on the accent
-    QString backdrop;      // asset path of the background picture; empty for none
+    QString id;           // short lower-case key, stored under "tarvo_theme_id"
+    QString name;         // English display name
+    QColor bgPrimary;     // page and scaffold background
+    QColor bgSecondary;   // raised surfaces: cards, chips, navigation bar, text-field fill
+    QColor bgTertiary;    // dividers and text-field borders
+    QColor accent;        // focus, selection, filled buttons, progress
+    QColor accentHover;   // hover, and the theme's secondary colour
+    QColor accentMuted;   // navigation bar's selection indicator
+    QColor textSecondary; // body text
+    QColor textTertiary;  // hints, unselected icons, faint labels
+    QColor onAccent;      // text and icons drawn on the accent
+    QString backdrop;     // asset path of the background picture; empty for none
 
     [[nodiscard]] bool hasBackdrop() const { return !backdrop.isEmpty(); }
 };

@@ -10,8 +10,7 @@ namespace tarvo::theme {
 // take their colours and shapes from here rather than from literals.
 struct TarvoTheme {
     // Colour scheme.
-    QColor primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background,
-        onBackground;
+    QColor primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background, onBackground;
     QColor scaffoldBackground, divider, focus;
 
     // Component shapes (pixels).

@@ -58,7 +58,8 @@ QList<TypefaceCheck> checkTypefaces(const QStringList& families) {
         const bool ok = QFontDatabase::hasFamily(family) && resolved.compare(family, Qt::CaseInsensitive) == 0;
         out.append({family, resolved, ok});
         if (!ok) {
-            log::line(u"THEME", {{u"typeface", family}, {u"status", QStringLiteral("fallback")}, {u"resolved", resolved}});
+            log::line(u"THEME",
+                      {{u"typeface", family}, {u"status", QStringLiteral("fallback")}, {u"resolved", resolved}});
         }
     }
     return out;

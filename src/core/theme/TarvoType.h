@@ -11,18 +11,18 @@
 namespace tarvo::theme {
 
 // The three typefaces of the look.
-inline constexpr const char* kBodyFamily = "Inter";            // body, title and label
-inline constexpr const char* kDisplayFamily = "Manrope";       // display
-inline constexpr const char* kMonoFamily = "JetBrains Mono";   // monospace
+inline constexpr const char* kBodyFamily = "Inter";          // body, title and label
+inline constexpr const char* kDisplayFamily = "Manrope";     // display
+inline constexpr const char* kMonoFamily = "JetBrains Mono"; // monospace
 
 // A text style: typeface, size and weight in pixels, a fixed line height, letter spacing and the
 // colour it is drawn in.
 struct TextStyle {
     QString family;
     int pixelSize{14};
-    int weight{400};          // CSS-style 100..900
+    int weight{400}; // CSS-style 100..900
     int lineHeightPx{20};
-    qreal letterSpacing{0.0};  // pixels; 0 is the face's normal spacing
+    qreal letterSpacing{0.0}; // pixels; 0 is the face's normal spacing
     QColor color;
 
     [[nodiscard]] QFont font() const;

@@ -24,7 +24,8 @@ ThemeChoiceNotifier::ThemeChoiceNotifier(Preferences& prefs, QObject* parent)
 }
 
 ThemeChoiceNotifier& ThemeChoiceNotifier::instance() {
-    static std::unique_ptr<ThemeChoiceNotifier> notifier = std::make_unique<ThemeChoiceNotifier>(Preferences::instance());
+    static std::unique_ptr<ThemeChoiceNotifier> notifier = std::make_unique<ThemeChoiceNotifier>(
+        Preferences::instance());
     return *notifier;
 }
 

@@ -38,9 +38,7 @@ void SleepAwaiter::await_suspend(std::coroutine_handle<> h) {
     m_clock.callLater(m_delayMs, ctx, [h]() mutable { h.resume(); });
 }
 
-SleepAwaiter sleepFor(qint64 delayMs, QObject* context) {
-    return SleepAwaiter(Clock::instance(), delayMs, context);
-}
+SleepAwaiter sleepFor(qint64 delayMs, QObject* context) { return SleepAwaiter(Clock::instance(), delayMs, context); }
 
 struct SystemClock::Impl {
     QElapsedTimer monotonic;
@@ -75,8 +73,8 @@ Clock::TimerId SystemClock::callLater(qint64 delayMs, QObject* context, std::fun
         std::lock_guard lock(m_impl->mutex);
         m_impl->timers.insert(id, timer);
     }
-    QMetaObject::invokeMethod(timer, [timer, delayMs] { timer->start(int(std::max<qint64>(0, delayMs))); },
-                              Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        timer, [timer, delayMs] { timer->start(int(std::max<qint64>(0, delayMs))); }, Qt::AutoConnection);
     return id;
 }
 
@@ -86,7 +84,11 @@ void SystemClock::cancel(TimerId id) {
         std::lock_guard lock(m_impl->mutex);
         timer = m_impl->timers.take(id);
     }
-    if (timer) QMetaObject::invokeMethod(timer, [timer] { timer->stop(); timer->deleteLater(); });
+    if (timer)
+        QMetaObject::invokeMethod(timer, [timer] {
+            timer->stop();
+            timer->deleteLater();
+        });
 }
 
 } // namespace tarvo

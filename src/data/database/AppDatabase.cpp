@@ -68,8 +68,11 @@ void holdFileLock(const QString& path) {
             const bool known = file->getLockInfo(&pid, &host, &app);
             heldLocks().erase(path);
             if (error != QLockFile::LockFailedError)
-                throw std::runtime_error("could not create the lock file " + (path + QStringLiteral(".lock")).toStdString());
-            log::line(u"DB", {{u"in_use_by", known ? QString::number(pid) : QStringLiteral("?")}, {u"app", app}, {u"path", path}});
+                throw std::runtime_error("could not create the lock file " +
+                                         (path + QStringLiteral(".lock")).toStdString());
+            log::line(
+                u"DB",
+                {{u"in_use_by", known ? QString::number(pid) : QStringLiteral("?")}, {u"app", app}, {u"path", path}});
             throw DatabaseInUseError("the database is in use by another running copy of TarvoTV" +
                                      (known ? " (process " + std::to_string(pid) + ")" : std::string()));
         }
@@ -232,7 +235,11 @@ struct AppDatabase::CloseAwaiter {
             w->closed = true;
             if (wasOpen) log::line(u"DB", {{u"closed", w->path}});
             QMetaObject::invokeMethod(
-                self.data(), [self, h] { if (self) h.resume(); }, Qt::QueuedConnection);
+                self.data(),
+                [self, h] {
+                    if (self) h.resume();
+                },
+                Qt::QueuedConnection);
         });
     }
     void await_resume() const noexcept {}

@@ -16,19 +16,19 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 
 // Writes after which the cross-device sync must push.
 // (Named task: g++ 12 mishandles temporaries living across a suspension.)
-#define TARVO_MARKED(expr)          \
-    do {                            \
-        auto marked_task_ = (expr); \
-        co_await std::move(marked_task_); \
-        SyncSignal::mark();         \
+#define TARVO_MARKED(expr)                                                                                             \
+    do {                                                                                                               \
+        auto marked_task_ = (expr);                                                                                    \
+        co_await std::move(marked_task_);                                                                              \
+        SyncSignal::mark();                                                                                            \
     } while (false)
 
 QCoro::Task<std::vector<Playlist>> AppDatabase::allPlaylists() {
     return run([](Connection& c) { return q::allPlaylists(c); });
 }
 AppDatabase::Watch<std::vector<Playlist>> AppDatabase::watchPlaylists(Listener<std::vector<Playlist>> listener) {
-    return watch<std::vector<Playlist>>(*this, {s("playlists")}, [](Connection& c) { return q::allPlaylists(c); },
-                                        std::move(listener));
+    return watch<std::vector<Playlist>>(
+        *this, {s("playlists")}, [](Connection& c) { return q::allPlaylists(c); }, std::move(listener));
 }
 QCoro::Task<std::optional<Playlist>> AppDatabase::playlistById(QString id) {
     return run([id](Connection& c) { return q::playlistById(c, id); });
@@ -107,13 +107,15 @@ AppDatabase::Watch<std::vector<Favourite>> AppDatabase::watchFavourites(QString 
         *this, {s("favourites")}, [=](Connection& c) { return q::favouritesFor(c, profileId, contentType); },
         std::move(listener));
 }
-QCoro::Task<bool> AppDatabase::isFavourite(QString profileId, QString contentType, QString contentId, QString playlistId) {
+QCoro::Task<bool> AppDatabase::isFavourite(QString profileId, QString contentType, QString contentId,
+                                           QString playlistId) {
     return run([=](Connection& c) { return q::isFavourite(c, profileId, contentType, contentId, playlistId); });
 }
 QCoro::Task<> AppDatabase::addFavourite(FavouritesCompanion row) {
     TARVO_MARKED(run([row](Connection& c) { q::addFavourite(c, row); }));
 }
-QCoro::Task<> AppDatabase::removeFavourite(QString profileId, QString contentType, QString contentId, QString playlistId) {
+QCoro::Task<> AppDatabase::removeFavourite(QString profileId, QString contentType, QString contentId,
+                                           QString playlistId) {
     TARVO_MARKED(run([=](Connection& c) { q::removeFavourite(c, profileId, contentType, contentId, playlistId); }));
 }
 QCoro::Task<int> AppDatabase::moveFavouritePlaylist(QString contentId, QString contentType, QString oldPlaylistId,
@@ -179,7 +181,8 @@ QCoro::Task<QStringList> AppDatabase::groupIdsForItem(QString contentId, QString
 QCoro::Task<QHash<QString, qint64>> AppDatabase::channelOrderFor(QString playlistId, QString categoryId) {
     return run([=](Connection& c) { return q::channelOrderFor(c, playlistId, categoryId); });
 }
-QCoro::Task<> AppDatabase::writeChannelOrder(QString playlistId, QString kind, QString categoryId, QStringList itemIds) {
+QCoro::Task<> AppDatabase::writeChannelOrder(QString playlistId, QString kind, QString categoryId,
+                                             QStringList itemIds) {
     return run([=](Connection& c) { q::writeChannelOrder(c, playlistId, kind, categoryId, itemIds); });
 }
 
@@ -192,8 +195,8 @@ QCoro::Task<std::vector<WatchHistoryData>> AppDatabase::recentHistory(QString pr
 AppDatabase::Watch<std::vector<WatchHistoryData>> AppDatabase::watchRecentHistory(
     QString profileId, Listener<std::vector<WatchHistoryData>> listener) {
     return watch<std::vector<WatchHistoryData>>(
-        *this, {s("watch_history")}, [profileId](Connection& c) { return q::recentHistory(c, profileId, q::kRecentWatch); },
-        std::move(listener));
+        *this, {s("watch_history")},
+        [profileId](Connection& c) { return q::recentHistory(c, profileId, q::kRecentWatch); }, std::move(listener));
 }
 QCoro::Task<std::vector<WatchHistoryData>> AppDatabase::continueWatchingVod(QString profileId) {
     return run([profileId](Connection& c) { return q::continueWatchingVod(c, profileId); });
@@ -264,8 +267,8 @@ QCoro::Task<std::vector<Profile>> AppDatabase::allProfiles() {
     return run([](Connection& c) { return q::allProfiles(c); });
 }
 AppDatabase::Watch<std::vector<Profile>> AppDatabase::watchProfiles(Listener<std::vector<Profile>> listener) {
-    return watch<std::vector<Profile>>(*this, {s("profiles")}, [](Connection& c) { return q::allProfiles(c); },
-                                       std::move(listener));
+    return watch<std::vector<Profile>>(
+        *this, {s("profiles")}, [](Connection& c) { return q::allProfiles(c); }, std::move(listener));
 }
 QCoro::Task<std::optional<Profile>> AppDatabase::profileById(QString id) {
     return run([id](Connection& c) { return q::profileById(c, id); });
@@ -277,8 +280,8 @@ QCoro::Task<AppSetting> AppDatabase::getSettings() {
     return run([](Connection& c) { return q::getSettings(c); });
 }
 AppDatabase::Watch<std::optional<AppSetting>> AppDatabase::watchSettings(Listener<std::optional<AppSetting>> listener) {
-    return watch<std::optional<AppSetting>>(*this, {s("app_settings")}, [](Connection& c) { return q::settingsRow(c); },
-                                            std::move(listener));
+    return watch<std::optional<AppSetting>>(
+        *this, {s("app_settings")}, [](Connection& c) { return q::settingsRow(c); }, std::move(listener));
 }
 QCoro::Task<> AppDatabase::updateSettings(AppSettingsCompanion patch) {
     return run([patch](Connection& c) { q::updateSettings(c, patch); });

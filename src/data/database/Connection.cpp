@@ -153,9 +153,12 @@ QString insertSql(const TableInfo& table, const ColumnValues& values, OnConflict
         cols << quoted(kv.first);
         marks << QStringLiteral("?");
     }
-    if (cols.isEmpty()) return conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) + QStringLiteral(" DEFAULT VALUES");
+    if (cols.isEmpty())
+        return conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) +
+               QStringLiteral(" DEFAULT VALUES");
     return conflictWord(mode) + QStringLiteral(" INTO ") + quoted(table.sqlName()) + QStringLiteral(" (") +
-           cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+           cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
 }
 
 // INSERT ... ON CONFLICT (key) DO UPDATE SET c = excluded.c for every given non-key column.
@@ -164,13 +167,15 @@ QString upsertSql(const TableInfo& table, const ColumnValues& values) {
     QStringList sets;
     for (const auto& kv : values) {
         if (!table.primaryKey().contains(kv.first))
-            sets << quoted(kv.first) + QStringLiteral(" = ") + excluded->aliasName() + QLatin1Char('.') + quoted(kv.first);
+            sets << quoted(kv.first) + QStringLiteral(" = ") + excluded->aliasName() + QLatin1Char('.') +
+                        quoted(kv.first);
     }
     QStringList keys;
     for (const auto& k : table.primaryKey()) keys << quoted(k);
-    return insertSql(table, values, OnConflict::Abort) + QStringLiteral(" ON CONFLICT (") + keys.join(QStringLiteral(", ")) +
-           QStringLiteral(") DO ") +
-           (sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", ")));
+    return insertSql(table, values, OnConflict::Abort) + QStringLiteral(" ON CONFLICT (") +
+           keys.join(QStringLiteral(", ")) + QStringLiteral(") DO ") +
+           (sets.isEmpty() ? QStringLiteral("NOTHING")
+                           : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", ")));
 }
 
 std::vector<SqlValue> valuesOf(const ColumnValues& values) {
@@ -209,7 +214,8 @@ void Connection::upsertMany(const TableInfo& table, const std::vector<ColumnValu
     writeMany(table, entries, true, OnConflict::Abort);
 }
 
-void Connection::writeMany(const TableInfo& table, const std::vector<ColumnValues>& entries, bool upsert, OnConflict mode) {
+void Connection::writeMany(const TableInfo& table, const std::vector<ColumnValues>& entries, bool upsert,
+                           OnConflict mode) {
     if (entries.empty()) return;
     std::vector<ColumnCheck> failures;
     for (const auto& e : entries) {

@@ -68,7 +68,8 @@ public:
     // Batches: every entry is checked first (one bad entry refuses the whole batch before any
     // SQL), then all are written in one transaction, reusing the statement between entries that
     // name the same columns.
-    void insertMany(const TableInfo& table, const std::vector<ColumnValues>& entries, OnConflict mode = OnConflict::Abort);
+    void insertMany(const TableInfo& table, const std::vector<ColumnValues>& entries,
+                    OnConflict mode = OnConflict::Abort);
     void upsertMany(const TableInfo& table, const std::vector<ColumnValues>& entries);
 
     template <typename Table, typename Item>
@@ -82,7 +83,8 @@ public:
 
     // The single row of a query, or none.
     template <typename Table>
-    [[nodiscard]] std::optional<typename Table::Row> selectOne(const QString& sql, const std::vector<SqlValue>& binds = {}) {
+    [[nodiscard]] std::optional<typename Table::Row> selectOne(const QString& sql,
+                                                               const std::vector<SqlValue>& binds = {}) {
         auto rows = select<Table>(sql, binds);
         if (rows.empty()) return std::nullopt;
         return std::move(rows.front());
@@ -97,9 +99,13 @@ public:
         return insertValues(Table::info(), r.toColumns(), mode);
     }
     template <typename Table>
-    qint64 upsert(const typename Table::Companion& c) { return upsertValues(Table::info(), c.toColumns()); }
+    qint64 upsert(const typename Table::Companion& c) {
+        return upsertValues(Table::info(), c.toColumns());
+    }
     template <typename Table>
-    qint64 upsertRow(const typename Table::Row& r) { return upsertValues(Table::info(), r.toColumns()); }
+    qint64 upsertRow(const typename Table::Row& r) {
+        return upsertValues(Table::info(), r.toColumns());
+    }
     template <typename Table>
     int update(const typename Table::Companion& c, const ColumnValues& where) {
         return updateValues(Table::info(), c.toColumns(), where);

@@ -20,9 +20,8 @@ std::vector<MediaGroupMember> groupMembersFor(Connection& c, const QString& grou
 template <typename Row>
 static qint64 baseOf(const std::vector<Row>& rows) {
     if (rows.empty()) return 0;
-    return std::min_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-               return a.addedAt < b.addedAt;
-           })->addedAt;
+    return std::min_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.addedAt < b.addedAt; })
+        ->addedAt;
 }
 
 void writeFavouritePositions(Connection& c, const std::vector<Favourite>& ordered, bool restamp) {

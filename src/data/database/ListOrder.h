@@ -12,8 +12,7 @@
 namespace tarvo::db::order {
 
 // A profile's favourites of one content type in list order: position, then added time.
-[[nodiscard]] std::vector<Favourite> favouritesFor(Connection& c, const QString& profileId,
-                                                   const QString& contentType);
+[[nodiscard]] std::vector<Favourite> favouritesFor(Connection& c, const QString& profileId, const QString& contentType);
 // A group's members in list order: position, then added time newest first.
 [[nodiscard]] std::vector<MediaGroupMember> groupMembersFor(Connection& c, const QString& groupId);
 

@@ -56,7 +56,8 @@ QString PinHash::legacyFnv1a(const QString& text) {
 
 QString PinHash::generateSalt() {
     const qint64 micros = Clock::instance().nowMs() * 1000;
-    const QString seed = QString::number(micros) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString seed = QString::number(micros) + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces);
     return legacyFnv1a(seed).rightJustified(16, QLatin1Char('0')).left(16);
 }
 
@@ -104,8 +105,8 @@ QCoro::Task<bool> PinHash::verifyAsync(std::optional<QString> stored, QString pi
 
 bool verifyPinIsolate(const QVariantMap& message) {
     const QVariant stored = message.value(QStringLiteral("stored"));
-    const std::optional<QString> hash =
-        stored.isValid() && !stored.isNull() ? std::optional<QString>(stored.toString()) : std::nullopt;
+    const std::optional<QString> hash = stored.isValid() && !stored.isNull() ? std::optional<QString>(stored.toString())
+                                                                             : std::nullopt;
     return PinHash::verify(hash, message.value(QStringLiteral("pin")).toString());
 }
 

@@ -146,7 +146,8 @@ bool searchIndexHasRows(Connection& c, const QString& playlistId) {
                        {playlistId}) != 0;
 }
 
-std::optional<QString> searchIndexSummary(Connection& c, const QString& playlistId, qint64 kind, const QString& itemId) {
+std::optional<QString> searchIndexSummary(Connection& c, const QString& playlistId, qint64 kind,
+                                          const QString& itemId) {
     const SqlValue r = c.scalar(
         s("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id = ? LIMIT 1"),
         {playlistId, kind, itemId});
@@ -170,13 +171,15 @@ QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 ki
     return out;
 }
 
-std::vector<SearchIndexName> searchIndexNamesAfter(Connection& c, const QString& playlistId, const QString& afterItemId) {
+std::vector<SearchIndexName> searchIndexNamesAfter(Connection& c, const QString& playlistId,
+                                                   const QString& afterItemId) {
     std::vector<SearchIndexName> out;
-    c.query(s("SELECT item_id, name_lower FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id > ? "
-              "ORDER BY item_id LIMIT ?"),
-            {playlistId, qint64{1}, afterItemId, qint64{kNamesPage}}, [&](SQLite::Statement& st) {
-                out.push_back({QString::fromUtf8(st.getColumn(0).getText()), QString::fromUtf8(st.getColumn(1).getText())});
-            });
+    c.query(
+        s("SELECT item_id, name_lower FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id > ? "
+          "ORDER BY item_id LIMIT ?"),
+        {playlistId, qint64{1}, afterItemId, qint64{kNamesPage}}, [&](SQLite::Statement& st) {
+            out.push_back({QString::fromUtf8(st.getColumn(0).getText()), QString::fromUtf8(st.getColumn(1).getText())});
+        });
     return out;
 }
 
@@ -261,10 +264,11 @@ QStringList groupIdsForItem(Connection& c, const QString& contentId, const QStri
 
 QHash<QString, qint64> channelOrderFor(Connection& c, const QString& playlistId, const QString& categoryId) {
     QHash<QString, qint64> out;
-    c.query(s("SELECT item_id, position FROM channel_order WHERE playlist_id = ? AND kind = 'live' AND category_id = ?"),
-            {playlistId, categoryId}, [&](SQLite::Statement& st) {
-                out.insert(QString::fromUtf8(st.getColumn(0).getText()), st.getColumn(1).getInt64());
-            });
+    c.query(
+        s("SELECT item_id, position FROM channel_order WHERE playlist_id = ? AND kind = 'live' AND category_id = ?"),
+        {playlistId, categoryId}, [&](SQLite::Statement& st) {
+            out.insert(QString::fromUtf8(st.getColumn(0).getText()), st.getColumn(1).getInt64());
+        });
     return out;
 }
 
@@ -318,7 +322,8 @@ QHash<QString, WatchHistoryData> historyForMany(Connection& c, const QString& pr
         }
         const auto rows = c.select<WatchHistoryTable>(
             s("SELECT * FROM watch_history WHERE profile_id = ? AND content_type = 'episode' AND playlist_id = ? "
-              "AND content_id IN (") + marks.join(u',') + s(")"),
+              "AND content_id IN (") +
+                marks.join(u',') + s(")"),
             binds);
         for (const auto& r : rows) out.insert(r.contentId, r);
     }
@@ -327,13 +332,14 @@ QHash<QString, WatchHistoryData> historyForMany(Connection& c, const QString& pr
 
 std::vector<MostWatchedRow> mostWatched(Connection& c, const QString& profileId, const QString& playlistId) {
     std::vector<MostWatchedRow> out;
-    c.query(s("SELECT content_type, content_id, COUNT(*) AS n, MAX(watched_at) AS latest FROM watch_history "
-              "WHERE profile_id = ? AND content_type = 'movie' AND playlist_id = ? "
-              "GROUP BY content_type, content_id ORDER BY n DESC, latest DESC LIMIT ?"),
-            {profileId, playlistId, qint64{kMostWatched}}, [&](SQLite::Statement& st) {
-                // A NULL column reads as the empty text.
-                out.push_back({QString::fromUtf8(st.getColumn(0).getText()), QString::fromUtf8(st.getColumn(1).getText())});
-            });
+    c.query(
+        s("SELECT content_type, content_id, COUNT(*) AS n, MAX(watched_at) AS latest FROM watch_history "
+          "WHERE profile_id = ? AND content_type = 'movie' AND playlist_id = ? "
+          "GROUP BY content_type, content_id ORDER BY n DESC, latest DESC LIMIT ?"),
+        {profileId, playlistId, qint64{kMostWatched}}, [&](SQLite::Statement& st) {
+            // A NULL column reads as the empty text.
+            out.push_back({QString::fromUtf8(st.getColumn(0).getText()), QString::fromUtf8(st.getColumn(1).getText())});
+        });
     return out;
 }
 
@@ -353,7 +359,8 @@ int clearHistory(Connection& c, const QString& profileId, bool channels, bool ti
     if (channels)
         return c.execute(s("DELETE FROM watch_history WHERE profile_id = ? AND content_type = 'channel'"), {profileId});
     if (titles)
-        return c.execute(s("DELETE FROM watch_history WHERE profile_id = ? AND content_type != 'channel'"), {profileId});
+        return c.execute(s("DELETE FROM watch_history WHERE profile_id = ? AND content_type != 'channel'"),
+                         {profileId});
     return 0;
 }
 
@@ -388,7 +395,9 @@ int pruneEpgBefore(Connection& c, qint64 time) {
 
 qint64 addReminder(Connection& c, const RemindersCompanion& row) { return c.upsert<RemindersTable>(row); }
 
-int removeReminder(Connection& c, const QString& id) { return c.execute(s("DELETE FROM reminders WHERE id = ?"), {id}); }
+int removeReminder(Connection& c, const QString& id) {
+    return c.execute(s("DELETE FROM reminders WHERE id = ?"), {id});
+}
 
 bool hasReminder(Connection& c, const QString& id) {
     return c.scalarInt(s("SELECT EXISTS(SELECT 1 FROM reminders WHERE id = ?)"), {id}) != 0;
@@ -396,12 +405,14 @@ bool hasReminder(Connection& c, const QString& id) {
 
 std::vector<Reminder> dueReminders(Connection& c, const QString& profileId, qint64 time) {
     return c.select<RemindersTable>(
-        s("SELECT * FROM reminders WHERE profile_id = ? AND start_time <= ? ORDER BY start_time ASC"), {profileId, time});
+        s("SELECT * FROM reminders WHERE profile_id = ? AND start_time <= ? ORDER BY start_time ASC"),
+        {profileId, time});
 }
 
 std::vector<Reminder> upcomingReminders(Connection& c, const QString& profileId, qint64 time) {
     return c.select<RemindersTable>(
-        s("SELECT * FROM reminders WHERE profile_id = ? AND start_time > ? ORDER BY start_time ASC"), {profileId, time});
+        s("SELECT * FROM reminders WHERE profile_id = ? AND start_time > ? ORDER BY start_time ASC"),
+        {profileId, time});
 }
 
 // ---- profiles and settings ----

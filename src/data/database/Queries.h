@@ -111,7 +111,8 @@ int moveFavouritePlaylist(Connection& c, const QString& contentId, const QString
                           const QString& oldPlaylistId, const QString& profileId, const QString& newPlaylistId);
 
 // ---- groups and members ----
-[[nodiscard]] std::vector<MediaGroup> mediaGroupsFor(Connection& c, const QString& profileId, const QString& contentType);
+[[nodiscard]] std::vector<MediaGroup> mediaGroupsFor(Connection& c, const QString& profileId,
+                                                     const QString& contentType);
 [[nodiscard]] std::optional<MediaGroup> mediaGroupById(Connection& c, const QString& id);
 void upsertMediaGroup(Connection& c, const MediaGroupsCompanion& row);
 void renameMediaGroup(Connection& c, const QString& id, const QString& name);
@@ -122,7 +123,8 @@ void removeGroupMember(Connection& c, const QString& groupId, const QString& con
 [[nodiscard]] QStringList groupIdsForItem(Connection& c, const QString& contentId, const QString& playlistId);
 
 // ---- saved channel orders ----
-[[nodiscard]] QHash<QString, qint64> channelOrderFor(Connection& c, const QString& playlistId, const QString& categoryId);
+[[nodiscard]] QHash<QString, qint64> channelOrderFor(Connection& c, const QString& playlistId,
+                                                     const QString& categoryId);
 void writeChannelOrder(Connection& c, const QString& playlistId, const QString& kind, const QString& categoryId,
                        const QStringList& itemIds);
 
@@ -130,11 +132,13 @@ void writeChannelOrder(Connection& c, const QString& playlistId, const QString& 
 void upsertHistory(Connection& c, const WatchHistoryData& row);
 [[nodiscard]] std::vector<WatchHistoryData> recentHistory(Connection& c, const QString& profileId, int limit);
 [[nodiscard]] std::vector<WatchHistoryData> continueWatchingVod(Connection& c, const QString& profileId);
-[[nodiscard]] std::optional<WatchHistoryData> historyFor(Connection& c, const QString& profileId, const QString& contentType,
-                                                         const QString& contentId, const QString& playlistId);
+[[nodiscard]] std::optional<WatchHistoryData> historyFor(Connection& c, const QString& profileId,
+                                                         const QString& contentType, const QString& contentId,
+                                                         const QString& playlistId);
 [[nodiscard]] QHash<QString, WatchHistoryData> historyForMany(Connection& c, const QString& profileId,
                                                               const QStringList& contentIds, const QString& playlistId);
-[[nodiscard]] std::vector<MostWatchedRow> mostWatched(Connection& c, const QString& profileId, const QString& playlistId);
+[[nodiscard]] std::vector<MostWatchedRow> mostWatched(Connection& c, const QString& profileId,
+                                                      const QString& playlistId);
 int removeFromHistory(Connection& c, const QString& contentId, const QString& contentType, const QString& playlistId,
                       const QString& profileId, const std::optional<QString>& seriesId);
 int clearHistory(Connection& c, const QString& profileId, bool channels, bool titles);

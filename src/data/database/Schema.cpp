@@ -47,10 +47,13 @@ std::vector<OldPlaylist> readFirstSchemaPlaylists(Connection& c) {
             const SqlValue title = readColumn(st.getColumn(0));
             const SqlValue sourceType = readColumn(st.getColumn(1));
             const SqlValue url = readColumn(st.getColumn(2));
-            if (isNull(title) || isNull(sourceType) || isNull(url)) throw RowReadError("NULL in a first-schema playlist");
+            if (isNull(title) || isNull(sourceType) || isNull(url))
+                throw RowReadError("NULL in a first-schema playlist");
             OldPlaylist p;
-            p.title = std::holds_alternative<QString>(title) ? std::get<QString>(title) : QString::number(std::get<qint64>(title));
-            p.url = std::holds_alternative<QString>(url) ? std::get<QString>(url) : QString::number(std::get<qint64>(url));
+            p.title = std::holds_alternative<QString>(title) ? std::get<QString>(title)
+                                                             : QString::number(std::get<qint64>(title));
+            p.url = std::holds_alternative<QString>(url) ? std::get<QString>(url)
+                                                         : QString::number(std::get<qint64>(url));
             out.push_back(std::move(p));
         });
     } catch (const std::exception& e) {
@@ -128,10 +131,10 @@ void upgrade(Connection& c, int from, const StepHook& hook) {
     }
     if (from < 14) {
         step(hook, QStringLiteral("v14"));
-        c.exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS channel_order (playlist_id TEXT NOT NULL, kind TEXT NOT NULL, "
-            "category_id TEXT NOT NULL, item_id TEXT NOT NULL, position INTEGER NOT NULL, "
-            "PRIMARY KEY (playlist_id, kind, category_id, item_id))"));
+        c.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS channel_order (playlist_id TEXT NOT NULL, kind TEXT NOT NULL, "
+                           "category_id TEXT NOT NULL, item_id TEXT NOT NULL, position INTEGER NOT NULL, "
+                           "PRIMARY KEY (playlist_id, kind, category_id, item_id))"));
     }
     if (from < 11) {
         step(hook, QStringLiteral("adopt-order"));
@@ -184,14 +187,16 @@ void seedDefaults(Connection& c) {
 void beforeOpen(Connection& c) {
     // "PRAGMA foreign_keys" does nothing inside a transaction, so open() runs it before BEGIN.
     seedDefaults(c);
-    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_history_profile_watched ON watch_history (profile_id, watched_at)"));
-    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_history_profile_type ON watch_history (profile_id, content_type)"));
-    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fav_profile_type ON favourites (profile_id, content_type)"));
     c.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS search_index (playlist_id TEXT NOT NULL, kind INTEGER NOT NULL, "
-        "item_id TEXT NOT NULL, name_lower TEXT NOT NULL, summary_json TEXT NOT NULL, "
-        "PRIMARY KEY (playlist_id, kind, item_id))"));
-    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_search_name ON search_index (playlist_id, kind, name_lower)"));
+        "CREATE INDEX IF NOT EXISTS idx_history_profile_watched ON watch_history (profile_id, watched_at)"));
+    c.exec(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_history_profile_type ON watch_history (profile_id, content_type)"));
+    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fav_profile_type ON favourites (profile_id, content_type)"));
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS search_index (playlist_id TEXT NOT NULL, kind INTEGER NOT NULL, "
+                          "item_id TEXT NOT NULL, name_lower TEXT NOT NULL, summary_json TEXT NOT NULL, "
+                          "PRIMARY KEY (playlist_id, kind, item_id))"));
+    c.exec(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_search_name ON search_index (playlist_id, kind, name_lower)"));
 }
 
 void addColumnIfMissing(Connection& c, const QString& table, const QString& column, const QString& type) {
@@ -228,7 +233,9 @@ int adoptLegacyOrder(Connection& c) {
             ++count;
         }
     } catch (const std::exception& e) {
-        log::line(u"DB", QStringLiteral("order adoption stopped after %1 list(s): %2").arg(count).arg(QString::fromUtf8(e.what())));
+        log::line(
+            u"DB",
+            QStringLiteral("order adoption stopped after %1 list(s): %2").arg(count).arg(QString::fromUtf8(e.what())));
         return count;
     }
     if (count > 0) log::line(u"DB", QStringLiteral("order adopted — %1 list(s)").arg(count));

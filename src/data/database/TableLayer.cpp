@@ -110,7 +110,10 @@ std::vector<ColumnCheck> TableInfo::validate(const ColumnValues& values, bool is
             if (!requiredOnInsert(c)) continue;
             bool given = false;
             for (const auto& kv : values)
-                if (kv.first == c.name) { given = true; break; }
+                if (kv.first == c.name) {
+                    given = true;
+                    break;
+                }
             if (!given) failures.push_back({c.field, CheckFailure::Missing, failureText(CheckFailure::Missing)});
         }
     }
@@ -126,7 +129,8 @@ QString TableInfo::createSql() const {
     QStringList defs;
     const bool rowIdKey = keyIsRowId();
     for (const auto& c : m_columns) {
-        QString d = quoted(c.name) + (c.type == ColumnType::Text ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
+        QString d = quoted(c.name) +
+                    (c.type == ColumnType::Text ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
         if (!c.nullable) d += QStringLiteral(" NOT NULL");
         if (rowIdKey && c.name == m_primaryKey.front()) d += QStringLiteral(" PRIMARY KEY");
         if (c.hasDefault()) d += QStringLiteral(" DEFAULT ") + c.defaultSql;
@@ -204,7 +208,10 @@ void fromSql(const SqlValue& v, const ColumnDef& c, QString& out) {
 
 void fromSql(const SqlValue& v, const ColumnDef& c, qint64& out) {
     if (isNull(v)) throw readError(c, "NULL in a NOT NULL column");
-    if (const auto* i = std::get_if<qint64>(&v)) { out = *i; return; }
+    if (const auto* i = std::get_if<qint64>(&v)) {
+        out = *i;
+        return;
+    }
     bool ok = false;
     out = std::get<QString>(v).toLongLong(&ok);
     if (!ok) throw readError(c, "text in an integer column");

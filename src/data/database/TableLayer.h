@@ -28,7 +28,7 @@
 namespace SQLite {
 class Statement;
 class Column;
-}
+} // namespace SQLite
 
 namespace tarvo::db {
 
@@ -50,8 +50,8 @@ class Field {
 public:
     Field() = default;
     Field(T v) : m_state(State::Value), m_value(std::move(v)) {} // NOLINT: a value makes it present
-    Field(std::nullopt_t) : m_state(State::Null) {}               // NOLINT: present NULL
-    Field(std::optional<T> v) // NOLINT: none → present NULL
+    Field(std::nullopt_t) : m_state(State::Null) {}              // NOLINT: present NULL
+    Field(std::optional<T> v)                                    // NOLINT: none → present NULL
         : m_state(v ? State::Value : State::Null), m_value(v ? std::move(*v) : T{}) {}
 
     [[nodiscard]] static Field absent() { return Field(); }
@@ -79,14 +79,14 @@ enum class ColumnType : std::uint8_t { Text, Integer, Boolean };
 
 // One column of a table description; created once with its table and never copied by users.
 struct ColumnDef {
-    QString name;              // SQL name, e.g. "created_at"
-    QString field;             // row/companion field name, e.g. "createdAt"
+    QString name;  // SQL name, e.g. "created_at"
+    QString field; // row/companion field name, e.g. "createdAt"
     ColumnType type{ColumnType::Text};
     bool nullable{false};
-    QString defaultSql;        // SQL literal of the default, empty when none
-    int minLength{-1};         // text length bounds (UTF-16 units); -1 when unchecked
+    QString defaultSql; // SQL literal of the default, empty when none
+    int minLength{-1};  // text length bounds (UTF-16 units); -1 when unchecked
     int maxLength{-1};
-    QString tableAlias;        // alias name of the owning table description
+    QString tableAlias; // alias name of the owning table description
 
     [[nodiscard]] bool hasDefault() const { return !defaultSql.isEmpty(); }
     [[nodiscard]] QString checkConstraint() const; // boolean columns only, else empty
@@ -120,8 +120,7 @@ public:
 
 class TableInfo {
 public:
-    TableInfo(QString sqlName, std::vector<ColumnDef> columns, QStringList primaryKey,
-              QString alias = {});
+    TableInfo(QString sqlName, std::vector<ColumnDef> columns, QStringList primaryKey, QString alias = {});
 
     [[nodiscard]] const QString& sqlName() const { return m_sqlName; }
     // The alias when one is set, else the SQL name.
@@ -172,7 +171,9 @@ inline SqlValue toSql(const QString& v) { return v; }
 inline SqlValue toSql(qint64 v) { return v; }
 inline SqlValue toSql(bool v) { return static_cast<qint64>(v ? 1 : 0); }
 template <typename T>
-SqlValue toSql(const std::optional<T>& v) { return v ? toSql(*v) : SqlValue{}; }
+SqlValue toSql(const std::optional<T>& v) {
+    return v ? toSql(*v) : SqlValue{};
+}
 
 // Reads a value for a column; throws RowReadError on NULL in NOT NULL or on a storage mismatch.
 void fromSql(const SqlValue& v, const ColumnDef& c, QString& out);
@@ -180,7 +181,10 @@ void fromSql(const SqlValue& v, const ColumnDef& c, qint64& out);
 void fromSql(const SqlValue& v, const ColumnDef& c, bool& out);
 template <typename T>
 void fromSql(const SqlValue& v, const ColumnDef& c, std::optional<T>& out) {
-    if (isNull(v)) { out.reset(); return; }
+    if (isNull(v)) {
+        out.reset();
+        return;
+    }
     T inner{};
     fromSql(v, c, inner);
     out = std::move(inner);
@@ -190,16 +194,26 @@ inline QJsonValue toJson(const QString& v) { return v; }
 inline QJsonValue toJson(qint64 v) { return static_cast<double>(v); }
 inline QJsonValue toJson(bool v) { return v; }
 template <typename T>
-QJsonValue toJson(const std::optional<T>& v) { return v ? toJson(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue toJson(const std::optional<T>& v) {
+    return v ? toJson(*v) : QJsonValue(QJsonValue::Null);
+}
 
 inline QString toText(const QString& v) { return v; }
 inline QString toText(qint64 v) { return QString::number(v); }
 inline QString toText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 template <typename T>
-QString toText(const std::optional<T>& v) { return v ? toText(*v) : QStringLiteral("null"); }
+QString toText(const std::optional<T>& v) {
+    return v ? toText(*v) : QStringLiteral("null");
+}
 
-template <typename T> struct Unwrap { using type = T; };
-template <typename T> struct Unwrap<std::optional<T>> { using type = T; };
+template <typename T>
+struct Unwrap {
+    using type = T;
+};
+template <typename T>
+struct Unwrap<std::optional<T>> {
+    using type = T;
+};
 
 } // namespace detail
 
@@ -266,8 +280,7 @@ QString rowToString(const typename Table::Row& row) {
     const auto& info = Table::info();
     int i = 0;
     Table::forEachColumn([&](auto rowMember, auto) {
-        parts << info.columns()[static_cast<size_t>(i++)].field + QStringLiteral(": ") +
-                     detail::toText(row.*rowMember);
+        parts << info.columns()[static_cast<size_t>(i++)].field + QStringLiteral(": ") + detail::toText(row.*rowMember);
     });
     return QString::fromLatin1(Table::rowClassName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) +
            QLatin1Char(')');
@@ -282,7 +295,8 @@ QString companionToString(const typename Table::Companion& comp) {
         const auto& f = comp.*compMember;
         parts << info.columns()[static_cast<size_t>(i++)].field + QStringLiteral(": ") +
                      (!f.present() ? QStringLiteral("absent")
-                                   : f.isNull() ? QStringLiteral("null") : detail::toText(f.value()));
+                      : f.isNull() ? QStringLiteral("null")
+                                   : detail::toText(f.value()));
     });
     if constexpr (Table::hasRowId) {
         parts << QStringLiteral("rowid: ") +

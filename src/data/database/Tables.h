@@ -18,29 +18,27 @@
 
 namespace tarvo::db {
 
-#define TARVO_DB_ROW(Row)                                                                    \
-    bool operator==(const Row&) const = default;                                             \
-    [[nodiscard]] ColumnValues toColumns() const;                                            \
-    [[nodiscard]] QJsonObject toJson() const;                                                \
-    [[nodiscard]] QString toString() const;                                                  \
+#define TARVO_DB_ROW(Row)                                                                                              \
+    bool operator==(const Row&) const = default;                                                                       \
+    [[nodiscard]] ColumnValues toColumns() const;                                                                      \
+    [[nodiscard]] QJsonObject toJson() const;                                                                          \
+    [[nodiscard]] QString toString() const;                                                                            \
     [[nodiscard]] static Row fromRow(const RowData& data, const QString& prefix = {});
 
-#define TARVO_DB_COMPANION(Comp)                                                             \
-    bool operator==(const Comp&) const = default;                                            \
-    [[nodiscard]] ColumnValues toColumns() const;                                            \
+#define TARVO_DB_COMPANION(Comp)                                                                                       \
+    bool operator==(const Comp&) const = default;                                                                      \
+    [[nodiscard]] ColumnValues toColumns() const;                                                                      \
     [[nodiscard]] QString toString() const;
 
-#define TARVO_DB_ROW_IMPL(Table, Row)                                                        \
-    inline ColumnValues Row::toColumns() const { return rowToColumns<Table>(*this); }        \
-    inline QJsonObject Row::toJson() const { return rowToJson<Table>(*this); }               \
-    inline QString Row::toString() const { return rowToString<Table>(*this); }               \
-    inline Row Row::fromRow(const RowData& data, const QString& prefix) {                    \
-        return rowFromData<Table>(data, prefix);                                             \
-    }                                                                                        \
+#define TARVO_DB_ROW_IMPL(Table, Row)                                                                                  \
+    inline ColumnValues Row::toColumns() const { return rowToColumns<Table>(*this); }                                  \
+    inline QJsonObject Row::toJson() const { return rowToJson<Table>(*this); }                                         \
+    inline QString Row::toString() const { return rowToString<Table>(*this); }                                         \
+    inline Row Row::fromRow(const RowData& data, const QString& prefix) { return rowFromData<Table>(data, prefix); }   \
     inline size_t qHash(const Row& r, size_t seed = 0) { return rowHash<Table>(r, seed); }
 
-#define TARVO_DB_COMPANION_IMPL(Table, Comp)                                                 \
-    inline ColumnValues Comp::toColumns() const { return companionToColumns<Table>(*this); } \
+#define TARVO_DB_COMPANION_IMPL(Table, Comp)                                                                           \
+    inline ColumnValues Comp::toColumns() const { return companionToColumns<Table>(*this); }                           \
     inline QString Comp::toString() const { return companionToString<Table>(*this); }
 
 // ---- profiles ----
@@ -64,7 +62,9 @@ struct ProfilesCompanion {
     Field<qint64> createdAt;
     Field<qint64> rowid; // never written by this system
     // Insert form: the required columns as arguments, every other field absent unless given.
-    [[nodiscard]] static ProfilesCompanion insert(QString id, QString name, QString avatar, qint64 createdAt, Field<bool> isKid = {}, Field<QString> parentalPin = {}, Field<bool> adultContentVisible = {});
+    [[nodiscard]] static ProfilesCompanion insert(QString id, QString name, QString avatar, qint64 createdAt,
+                                                  Field<bool> isKid = {}, Field<QString> parentalPin = {},
+                                                  Field<bool> adultContentVisible = {});
     TARVO_DB_COMPANION(ProfilesCompanion)
 };
 struct ProfilesTable {
@@ -119,7 +119,10 @@ struct PlaylistsCompanion {
     Field<qint64> position;
     Field<qint64> rowid; // never written by this system
     // Insert form: the required columns as arguments, every other field absent unless given.
-    [[nodiscard]] static PlaylistsCompanion insert(QString id, QString name, QString type, qint64 createdAt, Field<QString> serverUrl = {}, Field<QString> m3uUrl = {}, Field<QString> epgUrl = {}, Field<bool> isActive = {}, Field<qint64> lastSynced = {});
+    [[nodiscard]] static PlaylistsCompanion insert(QString id, QString name, QString type, qint64 createdAt,
+                                                   Field<QString> serverUrl = {}, Field<QString> m3uUrl = {},
+                                                   Field<QString> epgUrl = {}, Field<bool> isActive = {},
+                                                   Field<qint64> lastSynced = {});
     TARVO_DB_COMPANION(PlaylistsCompanion)
 };
 struct PlaylistsTable {
@@ -179,7 +182,11 @@ struct FavouritesCompanion {
     Field<qint64> position;
     Field<qint64> rowid; // never written by this system
     // Insert form: the required columns as arguments, every other field absent unless given.
-    [[nodiscard]] static FavouritesCompanion insert(QString profileId, QString contentType, QString contentId, QString playlistId, qint64 addedAt, Field<bool> isAdult = {}, Field<QString> title = {}, Field<QString> imageUrl = {}, Field<QString> year = {}, Field<QString> containerExt = {}, Field<QString> categoryId = {}, Field<qint64> position = {});
+    [[nodiscard]] static FavouritesCompanion insert(QString profileId, QString contentType, QString contentId,
+                                                    QString playlistId, qint64 addedAt, Field<bool> isAdult = {},
+                                                    Field<QString> title = {}, Field<QString> imageUrl = {},
+                                                    Field<QString> year = {}, Field<QString> containerExt = {},
+                                                    Field<QString> categoryId = {}, Field<qint64> position = {});
     TARVO_DB_COMPANION(FavouritesCompanion)
 };
 struct FavouritesTable {
@@ -227,7 +234,8 @@ struct MediaGroupsCompanion {
     Field<qint64> createdAt;
     Field<qint64> rowid; // never written by this system
     // Insert form: the required columns as arguments, every other field absent unless given.
-    [[nodiscard]] static MediaGroupsCompanion insert(QString id, QString profileId, QString contentType, QString name, qint64 createdAt, Field<qint64> position = {});
+    [[nodiscard]] static MediaGroupsCompanion insert(QString id, QString profileId, QString contentType, QString name,
+                                                     qint64 createdAt, Field<qint64> position = {});
     TARVO_DB_COMPANION(MediaGroupsCompanion)
 };
 struct MediaGroupsTable {
@@ -279,7 +287,12 @@ struct MediaGroupMembersCompanion {
     Field<QString> categoryId;
     Field<qint64> rowid; // never written by this system
     // Insert form: the required columns as arguments, every other field absent unless given.
-    [[nodiscard]] static MediaGroupMembersCompanion insert(QString groupId, QString contentId, QString playlistId, qint64 addedAt, Field<bool> isAdult = {}, Field<qint64> position = {}, Field<QString> title = {}, Field<QString> imageUrl = {}, Field<QString> year = {}, Field<QString> containerExt = {}, Field<QString> categoryId = {});
+    [[nodiscard]] static MediaGroupMembersCompanion insert(QString groupId, QString contentId, QString playlistId,
+                                                           qint64 addedAt, Field<bool> isAdult = {},
+                                                           Field<qint64> position = {}, Field<QString> title = {},
+                                                           Field<QString> imageUrl = {}, Field<QString> year = {},
+                                                           Field<QString> containerExt = {},
+                                                           Field<QString> categoryId = {});
     TARVO_DB_COMPANION(MediaGroupMembersCompanion)
 };
 struct MediaGroupMembersTable {
@@ -373,7 +386,8 @@ struct EpgEntriesCompanion {
     Field<QString> description;
     Field<qint64> rowid; // never written by this system
     // Insert form: the required columns as arguments, every other field absent unless given.
-    [[nodiscard]] static EpgEntriesCompanion insert(QString channelId, qint64 startTime, qint64 endTime, QString title, Field<QString> description = {});
+    [[nodiscard]] static EpgEntriesCompanion insert(QString channelId, qint64 startTime, qint64 endTime, QString title,
+                                                    Field<QString> description = {});
     TARVO_DB_COMPANION(EpgEntriesCompanion)
 };
 struct EpgEntriesTable {
@@ -460,7 +474,8 @@ struct RemindersCompanion {
     Field<QString> title;
     Field<qint64> rowid; // never written by this system
     // Insert form: the required columns as arguments, every other field absent unless given.
-    [[nodiscard]] static RemindersCompanion insert(QString id, QString profileId, QString channelId, qint64 startTime, QString title);
+    [[nodiscard]] static RemindersCompanion insert(QString id, QString profileId, QString channelId, qint64 startTime,
+                                                   QString title);
     TARVO_DB_COMPANION(RemindersCompanion)
 };
 struct RemindersTable {
@@ -576,7 +591,8 @@ struct ChannelOrderCompanion {
     Field<qint64> position;
     Field<qint64> rowid; // never written by this system
     // Insert form: the required columns as arguments, every other field absent unless given.
-    [[nodiscard]] static ChannelOrderCompanion insert(QString playlistId, QString kind, QString categoryId, QString itemId, qint64 position);
+    [[nodiscard]] static ChannelOrderCompanion insert(QString playlistId, QString kind, QString categoryId,
+                                                      QString itemId, qint64 position);
     TARVO_DB_COMPANION(ChannelOrderCompanion)
 };
 struct ChannelOrderTable {
@@ -597,7 +613,6 @@ struct ChannelOrderTable {
 };
 TARVO_DB_ROW_IMPL(ChannelOrderTable, ChannelOrderData)
 TARVO_DB_COMPANION_IMPL(ChannelOrderTable, ChannelOrderCompanion)
-
 
 // The schema registry: the twelve table descriptions in creation order.
 [[nodiscard]] const std::vector<const TableInfo*>& allSchemaEntities();

@@ -19,8 +19,7 @@ namespace tarvo {
 class ParsedChannel {
 public:
     ParsedChannel(QString name, QString url, std::optional<QString> tvgId = std::nullopt,
-                  std::optional<QString> tvgLogo = std::nullopt,
-                  std::optional<QString> groupTitle = std::nullopt,
+                  std::optional<QString> tvgLogo = std::nullopt, std::optional<QString> groupTitle = std::nullopt,
                   QMap<QString, QString> headers = {});
 
     // Never empty: the name after the comma, else "tvg-name", else the address itself.

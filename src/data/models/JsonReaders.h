@@ -75,8 +75,7 @@ private:
 [[nodiscard]] std::optional<QString> parseString(JsonValue value);
 
 // The first of `keys` in `map` that reads present by parseString.
-[[nodiscard]] std::optional<QString> parseFirstString(JsonValue map,
-                                                      std::initializer_list<std::string_view> keys);
+[[nodiscard]] std::optional<QString> parseFirstString(JsonValue map, std::initializer_list<std::string_view> keys);
 
 // A list's first present item (by parseString), or any other value read by parseString.
 [[nodiscard]] std::optional<QString> parseBackdrop(JsonValue value);
@@ -101,8 +100,7 @@ private:
 // order (other items are skipped); anything else gives an empty list.
 template <class Reader>
 [[nodiscard]] auto parseList(JsonValue value, Reader&& reader)
-    -> QList<std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>>
-{
+    -> QList<std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>> {
     using Item = std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>;
     QList<Item> out;
     if (const auto object = value.object()) {
@@ -110,8 +108,7 @@ template <class Reader>
         return out;
     }
     const auto array = value.array();
-    if (!array)
-        return out;
+    if (!array) return out;
     out.reserve(qsizetype(array->size()));
     for (simdjson::dom::element item : *array) {
         if (item.type() == simdjson::dom::element_type::OBJECT)
@@ -127,8 +124,7 @@ template <class Reader>
 // Throws simdjson::simdjson_error when the text is not JSON.
 template <class Reader>
 [[nodiscard]] auto parseListStreamed(QByteArray utf8, Reader&& reader)
-    -> QList<std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>>
-{
+    -> QList<std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>> {
     using Item = std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>;
     QList<Item> out;
     const auto size = std::size_t(utf8.size());
@@ -139,11 +135,9 @@ template <class Reader>
     simdjson::ondemand::parser walker;
     simdjson::ondemand::document doc;
     simdjson::padded_string_view view(utf8.constData(), size, std::size_t(utf8.capacity()));
-    if (auto error = walker.iterate(view).get(doc))
-        throw simdjson::simdjson_error(error);
+    if (auto error = walker.iterate(view).get(doc)) throw simdjson::simdjson_error(error);
     simdjson::ondemand::json_type type{};
-    if (auto error = doc.type().get(type))
-        throw simdjson::simdjson_error(error);
+    if (auto error = doc.type().get(type)) throw simdjson::simdjson_error(error);
     simdjson::dom::parser itemParser;
     // Every item's text lies inside the padded answer, so the item parser reads it in place.
     auto decodeItem = [&](std::string_view text) {
@@ -158,31 +152,25 @@ template <class Reader>
     if (type != simdjson::ondemand::json_type::array) {
         // A lone map, text, number, flag or null: small, so the whole answer is decoded as one
         // item, which also refuses anything after the value.
-        if (auto error = itemParser.parse(utf8.constData(), size, false).get(element))
-            fail(error);
+        if (auto error = itemParser.parse(utf8.constData(), size, false).get(element)) fail(error);
         if (element.type() == simdjson::dom::element_type::OBJECT)
             out.append(reader(simdjson::dom::object(element.get_object().value_unsafe())));
         return out;
     }
     simdjson::ondemand::array list;
-    if (auto error = doc.get_array().get(list))
-        fail(error);
+    if (auto error = doc.get_array().get(list)) fail(error);
     // Where the last item ended: only the list's closing bracket and blanks may follow it.
     const char* const begin = utf8.constData();
     const char* tail = begin + std::string_view(begin, size).find('[') + 1;
     for (auto entry : list) {
         simdjson::ondemand::value value;
-        if (auto error = entry.get(value))
-            fail(error);
+        if (auto error = entry.get(value)) fail(error);
         simdjson::ondemand::json_type itemType{};
-        if (auto error = value.type().get(itemType))
-            fail(error);
+        if (auto error = value.type().get(itemType)) fail(error);
         if (itemType == simdjson::ondemand::json_type::object) {
             simdjson::ondemand::object object;
-            if (auto error = value.get_object().get(object))
-                fail(error);
-            if (auto error = object.raw_json().get(text))
-                fail(error);
+            if (auto error = value.get_object().get(object)) fail(error);
+            if (auto error = object.raw_json().get(text)) fail(error);
             decodeItem(text);
         } else {
             // Items that are not maps are skipped, but they must still be JSON.
@@ -190,33 +178,27 @@ template <class Reader>
             if (itemType == simdjson::ondemand::json_type::array) {
                 simdjson::ondemand::array inner;
                 error = value.get_array().get(inner);
-                if (!error)
-                    error = inner.raw_json().get(text);
+                if (!error) error = inner.raw_json().get(text);
             } else {
                 text = value.raw_json_token();
             }
-            if (error)
-                fail(error);
-            if (auto invalid = itemParser.parse(text.data(), text.size(), false).error())
-                fail(invalid);
+            if (error) fail(error);
+            if (auto invalid = itemParser.parse(text.data(), text.size(), false).error()) fail(invalid);
         }
         tail = text.data() + text.size();
     }
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     const char* const end = begin + size;
     while (tail < end && (blank(*tail) || *tail == ',')) ++tail;
-    if (tail == end || *tail != ']')
-        fail(simdjson::TAPE_ERROR);
+    if (tail == end || *tail != ']') fail(simdjson::TAPE_ERROR);
     ++tail;
     while (tail < end && blank(*tail)) ++tail;
-    if (tail != end)
-        fail(simdjson::TRAILING_CONTENT);
+    if (tail != end) fail(simdjson::TRAILING_CONTENT);
     return out;
 }
 
 // A text view of a simdjson string without copying (simdjson strings are valid UTF-8).
-[[nodiscard]] inline QString toQString(std::string_view utf8)
-{
+[[nodiscard]] inline QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 

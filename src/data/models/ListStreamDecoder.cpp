@@ -10,9 +10,7 @@ namespace tarvo::json {
 
 namespace {
 
-constexpr bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Where a bare number, flag or null ends: at a blank or at any structural character.
 constexpr bool endsScalar(char c) {
@@ -30,14 +28,12 @@ const char* findQuoteOrEscape(const char* p, const char* const end) {
         std::memcpy(&word, p, 8);
         const std::uint64_t hits = zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
         if (hits != 0) {
-            if constexpr (std::endian::native == std::endian::little)
-                return p + (std::countr_zero(hits) >> 3);
+            if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(hits) >> 3);
             break;
         }
         p += 8;
     }
-    while (p < end && *p != '"' && *p != '\\')
-        ++p;
+    while (p < end && *p != '"' && *p != '\\') ++p;
     return p;
 }
 
@@ -108,16 +104,14 @@ void ListStreamCore::decodeItem() {
         text = &m_mended;
         error = m_parser.parse(text->data(), text->size(), false).get(element);
     }
-    if (error)
-        fail(error);
+    if (error) fail(error);
     if (element.type() == simdjson::dom::element_type::OBJECT)
         onMap(simdjson::dom::object(element.get_object().value_unsafe()));
     m_text.clear();
 }
 
 void ListStreamCore::feed(QByteArrayView chunk) {
-    if (m_state == State::failed)
-        throw simdjson::simdjson_error(m_error);
+    if (m_state == State::failed) throw simdjson::simdjson_error(m_error);
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
     m_fed += chunk.size();
@@ -131,15 +125,13 @@ void ListStreamCore::feed(QByteArrayView chunk) {
             // A UTF-8 byte-order mark in front of the answer is skipped, as the readers do.
             if (!m_bomChecked) {
                 static constexpr char kMark[] = "\xEF\xBB\xBF";
-                while (p < end && m_text.size() < 3 && *p == kMark[m_text.size()])
-                    m_text.push_back(*p++);
+                while (p < end && m_text.size() < 3 && *p == kMark[m_text.size()]) m_text.push_back(*p++);
                 if (m_text.size() == 3) {
                     m_text.clear();
                     m_bomChecked = true;
                     break;
                 }
-                if (p == end)
-                    return;
+                if (p == end) return;
                 m_bomChecked = true;
                 // Part of a mark and then something else: no JSON, as the lone value's decode says.
                 if (!m_text.empty()) {
@@ -187,16 +179,14 @@ void ListStreamCore::feed(QByteArrayView chunk) {
             }
             break;
         case State::closed:
-            if (!isBlank(*p))
-                fail(simdjson::TRAILING_CONTENT);
+            if (!isBlank(*p)) fail(simdjson::TRAILING_CONTENT);
             ++p;
             break;
         case State::inItem: {
             const char* const from = p;
             bool done = false;
             if (m_item == Item::scalar) {
-                while (p < end && !endsScalar(*p))
-                    ++p;
+                while (p < end && !endsScalar(*p)) ++p;
                 done = p < end;
             } else {
                 while (p < end) {
@@ -207,8 +197,7 @@ void ListStreamCore::feed(QByteArrayView chunk) {
                             continue;
                         }
                         p = findQuoteOrEscape(p, end);
-                        if (p == end)
-                            break;
+                        if (p == end) break;
                         if (*p == '\\') {
                             m_escape = true;
                         } else {
@@ -242,18 +231,15 @@ void ListStreamCore::feed(QByteArrayView chunk) {
             }
             break;
         }
-        case State::failed:
-            throw simdjson::simdjson_error(m_error);
+        case State::failed: throw simdjson::simdjson_error(m_error);
         }
     }
 }
 
 void ListStreamCore::finish() {
     switch (m_state) {
-    case State::failed:
-        throw simdjson::simdjson_error(m_error);
-    case State::closed:
-        return;
+    case State::failed: throw simdjson::simdjson_error(m_error);
+    case State::closed: return;
     case State::lone:
         decodeItem();
         m_state = State::closed;
@@ -271,8 +257,7 @@ void ListStreamCore::finish() {
         // A bare number as the very last thing is complete only now; the list is still open.
     case State::afterOpen:
     case State::afterComma:
-    case State::afterItem:
-        fail(simdjson::TAPE_ERROR);
+    case State::afterItem: fail(simdjson::TAPE_ERROR);
     }
 }
 

@@ -82,7 +82,8 @@ private:
 };
 
 // The core with a reader: `reader(simdjson::dom::object)` makes each result.
-template <class Reader> class ListStreamDecoder final : public ListStreamCore {
+template <class Reader>
+class ListStreamDecoder final : public ListStreamCore {
 public:
     using Value = std::decay_t<std::invoke_result_t<Reader&, simdjson::dom::object>>;
 

@@ -6,8 +6,7 @@ namespace tarvo {
 
 using namespace tarvo::json;
 
-LiveChannel::LiveChannel(QString streamId, QString name)
-{
+LiveChannel::LiveChannel(QString streamId, QString name) {
     const QByteArray id = streamId.toUtf8();
     const QByteArray n = name.toUtf8();
     const QByteArrayView parts[FieldCount] = {id, n, {}, {}, {}, {}};
@@ -16,8 +15,7 @@ LiveChannel::LiveChannel(QString streamId, QString name)
 
 LiveChannel::LiveChannel(const Data& data)
     : m_isAdult(data.isAdult), m_tvArchive(data.tvArchive), m_num(data.num), m_added(data.added),
-      m_playlistId(data.playlistId), m_headers(data.headers)
-{
+      m_playlistId(data.playlistId), m_headers(data.headers) {
     const std::optional<QString>* optional[] = {&data.icon, &data.epgChannelId, &data.categoryId, &data.streamUrl};
     QByteArray utf8[FieldCount] = {data.streamId.toUtf8(), data.name.toUtf8()};
     for (int i = 0; i < 4; ++i) {
@@ -32,8 +30,7 @@ LiveChannel::LiveChannel(const Data& data)
 
 LiveChannel::LiveChannel(const Utf8Texts& texts, TextPacker& packer, std::optional<qint64> num,
                          QMap<QString, QString> headers)
-    : m_num(num), m_headers(std::move(headers))
-{
+    : m_num(num), m_headers(std::move(headers)) {
     const std::optional<QByteArrayView>* optional[] = {&texts.icon, &texts.epgChannelId, &texts.categoryId,
                                                        &texts.streamUrl};
     QByteArrayView parts[FieldCount] = {texts.streamId, texts.name};
@@ -46,29 +43,25 @@ LiveChannel::LiveChannel(const Utf8Texts& texts, TextPacker& packer, std::option
     setTexts(parts, &packer);
 }
 
-void LiveChannel::setTexts(const QByteArrayView (&parts)[FieldCount], TextPacker* packer)
-{
+void LiveChannel::setTexts(const QByteArrayView (&parts)[FieldCount], TextPacker* packer) {
     if (packer) {
         m_text = packer->pack(parts, FieldCount, m_end);
         return;
     }
     // A channel made on its own owns exactly its bytes.
     qsizetype total = 0;
-    for (const auto& part : parts)
-        total += part.size();
+    for (const auto& part : parts) total += part.size();
     m_text = QByteArray(total, Qt::Uninitialized);
     char* out = m_text.data();
     qsizetype at = 0;
     for (int i = 0; i < FieldCount; ++i) {
-        if (!parts[i].isEmpty())
-            std::memcpy(out + at, parts[i].data(), size_t(parts[i].size()));
+        if (!parts[i].isEmpty()) std::memcpy(out + at, parts[i].data(), size_t(parts[i].size()));
         at += parts[i].size();
         m_end[i] = quint32(at);
     }
 }
 
-LiveChannel::Data LiveChannel::data() const
-{
+LiveChannel::Data LiveChannel::data() const {
     Data d;
     d.streamId = streamId();
     d.name = name();
@@ -87,21 +80,17 @@ LiveChannel::Data LiveChannel::data() const
 
 namespace {
 
-QMap<QString, QString> headersOf(JsonValue value)
-{
+QMap<QString, QString> headersOf(JsonValue value) {
     QMap<QString, QString> headers;
     const auto object = value.object();
-    if (!object)
-        return headers;
-    for (const auto field : *object)
-        headers.insert(toQString(field.key), textForm(field.value));
+    if (!object) return headers;
+    for (const auto field : *object) headers.insert(toQString(field.key), textForm(field.value));
     return headers;
 }
 
 } // namespace
 
-LiveChannel LiveChannel::fromJson(JsonValue map)
-{
+LiveChannel LiveChannel::fromJson(JsonValue map) {
     Data d;
     d.streamId = parseString(map["stream_id"]).value_or(QString());
     d.name = parseString(map["name"]).value_or(QStringLiteral("Unknown"));
@@ -118,21 +107,14 @@ LiveChannel LiveChannel::fromJson(JsonValue map)
     return LiveChannel(d);
 }
 
-QString LiveChannel::identity() const
-{
-    return m_playlistId.value_or(QString()) + u'|' + streamId();
-}
+QString LiveChannel::identity() const { return m_playlistId.value_or(QString()) + u'|' + streamId(); }
 
-LiveChannel LiveChannel::withPlaylist(const QString& playlistId) const
-{
+LiveChannel LiveChannel::withPlaylist(const QString& playlistId) const {
     LiveChannel copy = *this;
     copy.m_playlistId = playlistId;
     return copy;
 }
 
-QString LiveChannel::debugText() const
-{
-    return QStringLiteral("LiveChannel(%1, %2)").arg(streamId(), name());
-}
+QString LiveChannel::debugText() const { return QStringLiteral("LiveChannel(%1, %2)").arg(streamId(), name()); }
 
 } // namespace tarvo

@@ -29,7 +29,7 @@ public:
         std::optional<qint64> num;
         bool isAdult{false};
         bool tvArchive{false};
-        std::optional<qint64> added; // epoch seconds, as the provider gives them
+        std::optional<qint64> added;      // epoch seconds, as the provider gives them
         std::optional<QString> streamUrl; // set for M3U channels, whose address is not built from a login
         std::optional<QString> playlistId;
         QMap<QString, QString> headers;
@@ -85,20 +85,16 @@ private:
 
     void setTexts(const QByteArrayView (&parts)[FieldCount], TextPacker* packer);
 
-    [[nodiscard]] QByteArrayView view(Field f) const
-    {
+    [[nodiscard]] QByteArrayView view(Field f) const {
         const quint32 begin = f == 0 ? 0 : m_end[f - 1];
         return QByteArrayView(m_text.constData() + begin, qsizetype(m_end[f] - begin));
     }
-    [[nodiscard]] QString text(Field f) const
-    {
+    [[nodiscard]] QString text(Field f) const {
         const QByteArrayView v = view(f);
         return QString::fromUtf8(v.data(), v.size());
     }
-    [[nodiscard]] std::optional<QString> optionalText(Field f) const
-    {
-        if (!(m_present & (1u << f)))
-            return std::nullopt;
+    [[nodiscard]] std::optional<QString> optionalText(Field f) const {
+        if (!(m_present & (1u << f))) return std::nullopt;
         return text(f);
     }
 

@@ -26,16 +26,14 @@ namespace tarvo::model {
 
 // The year of a film or series map: "year", else the first four digits of a release date
 // (keys tried in the given order), else a "(1995)" in the name.
-[[nodiscard]] std::optional<QString> yearOf(json::JsonValue map,
-                                            std::initializer_list<std::string_view> releaseKeys);
+[[nodiscard]] std::optional<QString> yearOf(json::JsonValue map, std::initializer_list<std::string_view> releaseKeys);
 
 // A map value, or an absent value standing for the empty map when it is not a map.
 [[nodiscard]] json::JsonValue mapOrEmpty(json::JsonValue value);
 
 // The first value when present, else the second (a field that providers send under two keys).
 template <class T>
-[[nodiscard]] std::optional<T> orElse(std::optional<T> first, std::optional<T> second)
-{
+[[nodiscard]] std::optional<T> orElse(std::optional<T> first, std::optional<T> second) {
     return first ? std::move(first) : std::move(second);
 }
 

@@ -10,11 +10,10 @@ using model::orElse;
 Movie::Movie(QString streamId, QString name) : m_streamId(std::move(streamId)), m_name(std::move(name)) {}
 
 Movie::Movie(Data d)
-    : m_streamId(std::move(d.streamId)), m_name(std::move(d.name)), m_poster(std::move(d.poster)),
-      m_rating(d.rating), m_year(std::move(d.year)), m_categoryId(std::move(d.categoryId)),
+    : m_streamId(std::move(d.streamId)), m_name(std::move(d.name)), m_poster(std::move(d.poster)), m_rating(d.rating),
+      m_year(std::move(d.year)), m_categoryId(std::move(d.categoryId)),
       m_containerExtension(std::move(d.containerExtension)), m_added(d.added), m_tmdbId(d.tmdbId),
-      m_trailer(std::move(d.trailer)), m_streamUrl(std::move(d.streamUrl)), m_playlistId(std::move(d.playlistId))
-{
+      m_trailer(std::move(d.trailer)), m_streamUrl(std::move(d.streamUrl)), m_playlistId(std::move(d.playlistId)) {
     if (d.plot || d.genre || d.director || d.cast || d.durationSecs || d.backdrop || !d.subtitles.isEmpty()) {
         m_details = std::make_shared<const Details>(Details{std::move(d.plot), std::move(d.genre),
                                                             std::move(d.director), std::move(d.cast), d.durationSecs,
@@ -22,22 +21,19 @@ Movie::Movie(Data d)
     }
 }
 
-const Movie::Details& Movie::details() const
-{
+const Movie::Details& Movie::details() const {
     static const Details none;
     return m_details ? *m_details : none;
 }
 
-Movie::Data Movie::data() const
-{
+Movie::Data Movie::data() const {
     const Details& x = details();
-    return Data{m_streamId, m_name,     m_poster, m_rating, m_year, m_categoryId, m_containerExtension,
-                m_added,    m_tmdbId,   x.plot,   x.genre,  x.director, x.cast, x.durationSecs,
+    return Data{m_streamId, m_name,     m_poster,    m_rating,    m_year,      m_categoryId, m_containerExtension,
+                m_added,    m_tmdbId,   x.plot,      x.genre,     x.director,  x.cast,       x.durationSecs,
                 m_trailer,  x.backdrop, m_streamUrl, x.subtitles, m_playlistId};
 }
 
-Movie Movie::fromStream(JsonValue map)
-{
+Movie Movie::fromStream(JsonValue map) {
     Data d;
     d.streamId = parseString(map["stream_id"]).value_or(QString());
     d.name = parseString(map["name"]).value_or(QStringLiteral("Unknown"));
@@ -54,8 +50,7 @@ Movie Movie::fromStream(JsonValue map)
     return Movie(std::move(d));
 }
 
-Movie Movie::fromInfo(JsonValue answer)
-{
+Movie Movie::fromInfo(JsonValue answer) {
     const JsonValue info = model::mapOrEmpty(answer["info"]);
     const JsonValue data = model::mapOrEmpty(answer["movie_data"]);
     Data d;
@@ -80,18 +75,13 @@ Movie Movie::fromInfo(JsonValue answer)
     return Movie(std::move(d));
 }
 
-Movie Movie::withPlaylist(const QString& playlistId) const
-{
-    if (playlistId.trimmed().isEmpty())
-        return *this;
+Movie Movie::withPlaylist(const QString& playlistId) const {
+    if (playlistId.trimmed().isEmpty()) return *this;
     Movie copy = *this;
     copy.m_playlistId = playlistId;
     return copy;
 }
 
-QString Movie::debugText() const
-{
-    return QStringLiteral("Movie(%1, %2)").arg(m_streamId, m_name);
-}
+QString Movie::debugText() const { return QStringLiteral("Movie(%1, %2)").arg(m_streamId, m_name); }
 
 } // namespace tarvo

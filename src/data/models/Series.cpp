@@ -13,17 +13,14 @@ namespace {
 
 // Season keys are text ("1", "01"); they follow the tolerant integer rules, and an unreadable
 // key files its episodes under season 0.
-qint64 seasonOfKey(std::string_view key)
-{
+qint64 seasonOfKey(std::string_view key) {
     // Keys are text; read them with the same tolerant integer rules as values.
     const QString text = toQString(key).trimmed();
     bool ok = false;
     const qint64 asInt = text.toLongLong(&ok, 10);
-    if (ok)
-        return asInt;
+    if (ok) return asInt;
     const double asReal = text.toDouble(&ok);
-    if (ok && std::isfinite(asReal) && std::fabs(asReal) < 9.2e18)
-        return static_cast<qint64>(asReal);
+    if (ok && std::isfinite(asReal) && std::fabs(asReal) < 9.2e18) return static_cast<qint64>(asReal);
     return 0;
 }
 
@@ -33,8 +30,7 @@ Episode::Episode(QString id, qint64 season) : m_d{std::move(id)} { m_d.season = 
 
 Episode::Episode(Data data) : m_d(std::move(data)) {}
 
-Episode Episode::fromJson(JsonValue entry, qint64 season)
-{
+Episode Episode::fromJson(JsonValue entry, qint64 season) {
     const JsonValue info = model::mapOrEmpty(entry["info"]);
     Data d;
     d.id = parseString(entry["id"]).value_or(QString());
@@ -53,8 +49,7 @@ Episode Episode::fromJson(JsonValue entry, qint64 season)
     return Episode(std::move(d));
 }
 
-QString Episode::debugText() const
-{
+QString Episode::debugText() const {
     return QStringLiteral("Episode(%1, %2)").arg(m_d.id, m_d.title.value_or(QString()));
 }
 
@@ -62,8 +57,7 @@ Series::Series(QString seriesId, QString name) : m_d{std::move(seriesId), std::m
 
 Series::Series(Data data) : m_d(std::move(data)) {}
 
-Series Series::fromJson(JsonValue map)
-{
+Series Series::fromJson(JsonValue map) {
     Data d;
     d.seriesId = parseString(map["series_id"]).value_or(QString());
     d.name = parseString(map["name"]).value_or(QStringLiteral("Unknown"));
@@ -83,8 +77,7 @@ Series Series::fromJson(JsonValue map)
     return Series(std::move(d));
 }
 
-Series Series::fromInfo(JsonValue answer, const QString& seriesId)
-{
+Series Series::fromInfo(JsonValue answer, const QString& seriesId) {
     const JsonValue info = model::mapOrEmpty(answer["info"]);
     Data d;
     d.seriesId = parseString(answer["series_id"]).value_or(seriesId);
@@ -106,49 +99,39 @@ Series Series::fromInfo(JsonValue answer, const QString& seriesId)
         for (const auto field : *seasons) {
             const qint64 season = seasonOfKey(field.key);
             d.episodes.insert(season, parseList(JsonValue(field.value), [season](simdjson::dom::object item) {
-                return Episode::fromJson(item, season);
-            }));
+                                  return Episode::fromJson(item, season);
+                              }));
         }
     } else if (const auto lists = episodes.array()) {
         qint64 position = 0;
         for (simdjson::dom::element inner : *lists) {
             const qint64 season = ++position;
-            const QList<Episode> read = parseList(JsonValue(inner), [season](simdjson::dom::object item) {
-                return Episode::fromJson(item, season);
-            });
-            if (read.isEmpty())
-                continue;
+            const QList<Episode> read = parseList(
+                JsonValue(inner), [season](simdjson::dom::object item) { return Episode::fromJson(item, season); });
+            if (read.isEmpty()) continue;
             d.episodes[read.first().season()].append(read);
         }
     }
     return Series(std::move(d));
 }
 
-QList<qint64> Series::seasons() const
-{
+QList<qint64> Series::seasons() const {
     return m_d.episodes.keys(); // QMap keeps its keys sorted ascending
 }
 
-Series Series::withPlaylist(const QString& playlistId) const
-{
-    if (playlistId.trimmed().isEmpty())
-        return *this;
+Series Series::withPlaylist(const QString& playlistId) const {
+    if (playlistId.trimmed().isEmpty()) return *this;
     Data d = m_d;
     d.playlistId = playlistId;
     return Series(std::move(d));
 }
 
-Series Series::copyWithCategory(const std::optional<QString>& categoryId) const
-{
+Series Series::copyWithCategory(const std::optional<QString>& categoryId) const {
     Data d = m_d;
-    if (categoryId)
-        d.categoryId = categoryId;
+    if (categoryId) d.categoryId = categoryId;
     return Series(std::move(d));
 }
 
-QString Series::debugText() const
-{
-    return QStringLiteral("Series(%1, %2)").arg(m_d.seriesId, m_d.name);
-}
+QString Series::debugText() const { return QStringLiteral("Series(%1, %2)").arg(m_d.seriesId, m_d.name); }
 
 } // namespace tarvo

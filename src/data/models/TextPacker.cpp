@@ -5,11 +5,9 @@
 
 namespace tarvo {
 
-QByteArray TextPacker::pack(const QByteArrayView* parts, int count, quint32* ends)
-{
+QByteArray TextPacker::pack(const QByteArrayView* parts, int count, quint32* ends) {
     qsizetype total = 0;
-    for (int i = 0; i < count; ++i)
-        total += parts[i].size();
+    for (int i = 0; i < count; ++i) total += parts[i].size();
     if (!m_base || m_used + total > m_block.size()) {
         // The slices already handed out keep the old block alive for as long as they need it.
         m_block = QByteArray(std::max(m_blockSize, total), Qt::Uninitialized);
@@ -19,8 +17,7 @@ QByteArray TextPacker::pack(const QByteArrayView* parts, int count, quint32* end
     char* const start = m_base + m_used;
     qsizetype at = 0;
     for (int i = 0; i < count; ++i) {
-        if (!parts[i].isEmpty())
-            std::memcpy(start + at, parts[i].data(), size_t(parts[i].size()));
+        if (!parts[i].isEmpty()) std::memcpy(start + at, parts[i].data(), size_t(parts[i].size()));
         at += parts[i].size();
         ends[i] = quint32(at);
     }

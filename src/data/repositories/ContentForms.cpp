@@ -8,11 +8,15 @@ namespace tarvo::forms {
 
 namespace {
 
-QJsonValue text(const std::optional<QString>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
+QJsonValue text(const std::optional<QString>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
 QJsonValue number(const std::optional<qint64>& value) {
     return value ? QJsonValue(double(*value)) : QJsonValue(QJsonValue::Null);
 }
-QJsonValue real(const std::optional<double>& value) { return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null); }
+QJsonValue real(const std::optional<double>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
 QJsonArray backdrops(const std::optional<QString>& backdrop) {
     QJsonArray out;
     if (backdrop && !backdrop->isEmpty()) out.append(*backdrop);

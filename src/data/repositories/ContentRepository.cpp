@@ -33,21 +33,13 @@ std::optional<JsonDocument> decodeJsonList(const QString& text) {
 
 ContentRepository::ContentRepository(XtreamApi* api, db::AppDatabase* database, QString scope, qint64 listTtlMs,
                                      QObject* parent)
-    : QObject(parent),
-      m_api(api),
-      m_database(database),
-      m_scope(std::move(scope)),
-      m_listTtlMs(listTtlMs),
+    : QObject(parent), m_api(api), m_database(database), m_scope(std::move(scope)), m_listTtlMs(listTtlMs),
       m_queues(std::make_unique<PacedRequestQueues>(api)) {}
 
 ContentRepository::ContentRepository(std::unique_ptr<XtreamApi> placeholder, db::AppDatabase* database, QString scope,
                                      QObject* parent)
-    : QObject(parent),
-      m_api(placeholder.get()),
-      m_database(database),
-      m_scope(std::move(scope)),
-      m_listTtlMs(kDefaultListTtlMs),
-      m_ownedApi(std::move(placeholder)),
+    : QObject(parent), m_api(placeholder.get()), m_database(database), m_scope(std::move(scope)),
+      m_listTtlMs(kDefaultListTtlMs), m_ownedApi(std::move(placeholder)),
       m_queues(std::make_unique<PacedRequestQueues>(m_ownedApi.get())) {}
 
 ContentRepository::~ContentRepository() = default;
@@ -118,33 +110,30 @@ void ContentRepository::reportFailure(const QString& tag, const std::exception& 
 
 QCoro::Task<QList<Category>> ContentRepository::liveCategories() {
     QPointer<XtreamApi> api = m_api;
-    ListRead<Category> read{
-        [api](RequestContext ctx) { return api->getLiveCategories(std::move(ctx)); },
-        [](json::JsonValue v) { return Category::fromJson(v); },
-        [](const Category& c) { return c.toJson(); },
-        QStringLiteral("live_categories"), m_listTtlMs};
+    ListRead<Category> read{[api](RequestContext ctx) { return api->getLiveCategories(std::move(ctx)); },
+                            [](json::JsonValue v) { return Category::fromJson(v); },
+                            [](const Category& c) { return c.toJson(); }, QStringLiteral("live_categories"),
+                            m_listTtlMs};
     auto task = cachedList<Category>(std::move(read));
     co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<Category>> ContentRepository::vodCategories() {
     QPointer<XtreamApi> api = m_api;
-    ListRead<Category> read{
-        [api](RequestContext ctx) { return api->getVodCategories(std::move(ctx)); },
-        [](json::JsonValue v) { return Category::fromJson(v); },
-        [](const Category& c) { return c.toJson(); },
-        QStringLiteral("vod_categories"), m_listTtlMs};
+    ListRead<Category> read{[api](RequestContext ctx) { return api->getVodCategories(std::move(ctx)); },
+                            [](json::JsonValue v) { return Category::fromJson(v); },
+                            [](const Category& c) { return c.toJson(); }, QStringLiteral("vod_categories"),
+                            m_listTtlMs};
     auto task = cachedList<Category>(std::move(read));
     co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<Category>> ContentRepository::seriesCategories() {
     QPointer<XtreamApi> api = m_api;
-    ListRead<Category> read{
-        [api](RequestContext ctx) { return api->getSeriesCategories(std::move(ctx)); },
-        [](json::JsonValue v) { return Category::fromJson(v); },
-        [](const Category& c) { return c.toJson(); },
-        QStringLiteral("series_categories"), m_listTtlMs};
+    ListRead<Category> read{[api](RequestContext ctx) { return api->getSeriesCategories(std::move(ctx)); },
+                            [](json::JsonValue v) { return Category::fromJson(v); },
+                            [](const Category& c) { return c.toJson(); }, QStringLiteral("series_categories"),
+                            m_listTtlMs};
     auto task = cachedList<Category>(std::move(read));
     co_return co_await std::move(task);
 }
@@ -181,17 +170,17 @@ QCoro::Task<QList<LiveChannel>> ContentRepository::liveStreams(ListOptions optio
 QCoro::Task<QList<Movie>> ContentRepository::vodStreams(ListOptions options) {
     QPointer<XtreamApi> api = m_api;
     const auto category = options.categoryId;
-    ListRead<Movie> read{
-        [api, category](RequestContext ctx) { return api->getVodStreams(category, std::move(ctx)); },
-        [](json::JsonValue v) { return Movie::fromStream(v); },
-        [](const Movie& m) { return forms::filmEntryJson(m); },
-        QStringLiteral("vod_streams:") + category.value_or(QStringLiteral("all")) + QStringLiteral(":0"),
-        options.ttlMs.value_or(m_listTtlMs),
-        kMaxFilmsPersisted,
-        options.priority,
-        options.revalidate,
-        options.savedOnly,
-        options.cancelled};
+    ListRead<Movie> read{[api, category](RequestContext ctx) { return api->getVodStreams(category, std::move(ctx)); },
+                         [](json::JsonValue v) { return Movie::fromStream(v); },
+                         [](const Movie& m) { return forms::filmEntryJson(m); },
+                         QStringLiteral("vod_streams:") + category.value_or(QStringLiteral("all")) +
+                             QStringLiteral(":0"),
+                         options.ttlMs.value_or(m_listTtlMs),
+                         kMaxFilmsPersisted,
+                         options.priority,
+                         options.revalidate,
+                         options.savedOnly,
+                         options.cancelled};
     auto task = cachedList<Movie>(std::move(read));
     co_return co_await std::move(task);
 }
@@ -199,17 +188,16 @@ QCoro::Task<QList<Movie>> ContentRepository::vodStreams(ListOptions options) {
 QCoro::Task<QList<Series>> ContentRepository::series(ListOptions options) {
     QPointer<XtreamApi> api = m_api;
     const auto category = options.categoryId;
-    ListRead<Series> read{
-        [api, category](RequestContext ctx) { return api->getSeries(category, std::move(ctx)); },
-        [](json::JsonValue v) { return Series::fromJson(v); },
-        [](const Series& s) { return forms::seriesEntryJson(s); },
-        QStringLiteral("series:") + category.value_or(QStringLiteral("all")),
-        options.ttlMs.value_or(m_listTtlMs),
-        kMaxSeriesPersisted,
-        options.priority,
-        options.revalidate,
-        options.savedOnly,
-        options.cancelled};
+    ListRead<Series> read{[api, category](RequestContext ctx) { return api->getSeries(category, std::move(ctx)); },
+                          [](json::JsonValue v) { return Series::fromJson(v); },
+                          [](const Series& s) { return forms::seriesEntryJson(s); },
+                          QStringLiteral("series:") + category.value_or(QStringLiteral("all")),
+                          options.ttlMs.value_or(m_listTtlMs),
+                          kMaxSeriesPersisted,
+                          options.priority,
+                          options.revalidate,
+                          options.savedOnly,
+                          options.cancelled};
     auto task = cachedList<Series>(std::move(read));
     co_return co_await std::move(task);
 }
@@ -343,8 +331,8 @@ QCoro::Task<QList<EpgProgramme>> ContentRepository::fullEpg(QString streamId, st
     ListRead<EpgProgramme> read{
         [api, streamId](RequestContext ctx) { return api->getSimpleDataTable(streamId, std::move(ctx)); },
         [](json::JsonValue v) { return forms::programmeFromJson(v); },
-        [](const EpgProgramme& p) { return forms::programmeJson(p); },
-        QStringLiteral("full_epg:") + streamId, ttlMs.value_or(kFullEpgTtlMs)};
+        [](const EpgProgramme& p) { return forms::programmeJson(p); }, QStringLiteral("full_epg:") + streamId,
+        ttlMs.value_or(kFullEpgTtlMs)};
     auto task = cachedList<EpgProgramme>(std::move(read));
     QList<EpgProgramme> list = co_await std::move(task);
     const qint64 now = nowSeconds();
@@ -377,7 +365,8 @@ QCoro::Task<QList<EpgProgramme>> ContentRepository::catchupEpg(QString streamId)
         [api, streamId](RequestContext ctx) { return api->getSimpleDataTable(streamId, std::move(ctx)); },
         [](json::JsonValue v) { return forms::programmeFromJson(v); },
         {},
-        QStringLiteral("catchup_full_epg:") + streamId, kCatchupTtlMs};
+        QStringLiteral("catchup_full_epg:") + streamId,
+        kCatchupTtlMs};
     auto task = cachedList<EpgProgramme>(std::move(read));
     co_return co_await std::move(task);
 }
@@ -391,7 +380,8 @@ QCoro::Task<QList<EpgProgramme>> ContentRepository::pooledEpgFor(QString streamI
         auto decode = decodeList(*text);
         auto doc = co_await std::move(decode);
         if (!doc) co_return QList<EpgProgramme>{};
-        auto map = mapInSlices<EpgProgramme>(std::move(*doc), [](json::JsonValue v) { return forms::programmeFromJson(v); });
+        auto map = mapInSlices<EpgProgramme>(std::move(*doc),
+                                             [](json::JsonValue v) { return forms::programmeFromJson(v); });
         co_return co_await std::move(map);
     } catch (...) {
         log::caught(u"ContentRepository.pooledEpgFor");
@@ -440,13 +430,16 @@ QCoro::Task<int> ContentRepository::primePooledEpg(PooledGuideService* api, QStr
         for (const QJsonValue& v : it.value()) {
             const QJsonObject o = v.toObject();
             const QJsonValue title = o.value(QStringLiteral("t"));
-            const QString titleText = title.isString() ? title.toString() : (title.isDouble() ? QString::number(title.toDouble()) : QString());
+            const QString titleText = title.isString()
+                                          ? title.toString()
+                                          : (title.isDouble() ? QString::number(title.toDouble()) : QString());
             if (titleText.isEmpty()) continue;
             const QJsonValue desc = o.value(QStringLiteral("d"));
             std::optional<QString> description;
             if (desc.isString()) description = desc.toString();
-            fresh.append(EpgProgramme(titleText, description, utcSeconds(qint64(o.value(QStringLiteral("s")).toDouble())),
-                                      utcSeconds(qint64(o.value(QStringLiteral("e")).toDouble())), std::nullopt, false));
+            fresh.append(
+                EpgProgramme(titleText, description, utcSeconds(qint64(o.value(QStringLiteral("s")).toDouble())),
+                             utcSeconds(qint64(o.value(QStringLiteral("e")).toDouble())), std::nullopt, false));
         }
         if (fresh.isEmpty()) continue;
         const QString key = scopedKey(QStringLiteral("full_epg:") + it.key());

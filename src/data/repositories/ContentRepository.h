@@ -99,8 +99,8 @@ public:
     static constexpr qint64 kMaxFilmsPersisted = 90'000;
     static constexpr qint64 kMaxSeriesPersisted = 60'000;
 
-    ContentRepository(XtreamApi* api, db::AppDatabase* database, QString scope,
-                      qint64 listTtlMs = kDefaultListTtlMs, QObject* parent = nullptr);
+    ContentRepository(XtreamApi* api, db::AppDatabase* database, QString scope, qint64 listTtlMs = kDefaultListTtlMs,
+                      QObject* parent = nullptr);
     ~ContentRepository() override;
 
 protected:
@@ -109,7 +109,6 @@ protected:
                       QObject* parent = nullptr);
 
 public:
-
     // Raised each time a stale list was refreshed in the background with a non-empty answer.
     [[nodiscard]] static ChangeCounter& revalidated();
 
@@ -128,10 +127,12 @@ public:
     [[nodiscard]] virtual QCoro::Task<QList<Movie>> vodStreams(ListOptions options = {});
     [[nodiscard]] virtual QCoro::Task<QList<Series>> series(ListOptions options = {});
 
-    [[nodiscard]] virtual QCoro::Task<Series> seriesInfo(QString seriesId, FetchPriority priority = FetchPriority::user);
+    [[nodiscard]] virtual QCoro::Task<Series> seriesInfo(QString seriesId,
+                                                         FetchPriority priority = FetchPriority::user);
     [[nodiscard]] virtual QCoro::Task<Movie> vodInfo(QString vodId, FetchPriority priority = FetchPriority::user);
     [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId);
-    [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> ttlMs = std::nullopt);
+    [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId,
+                                                                   std::optional<qint64> ttlMs = std::nullopt);
     [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId);
     // The stored pooled guide only (never a request); empty on any failure.
     [[nodiscard]] QCoro::Task<QList<EpgProgramme>> pooledEpgFor(QString streamId);
@@ -173,7 +174,8 @@ protected:
     // not a JSON array.
     [[nodiscard]] static QCoro::Task<std::optional<JsonDocument>> decodeList(QString text);
     template <typename T>
-    [[nodiscard]] static QCoro::Task<QList<T>> mapInSlices(JsonDocument doc, std::function<T(json::JsonValue)> fromJson);
+    [[nodiscard]] static QCoro::Task<QList<T>> mapInSlices(JsonDocument doc,
+                                                           std::function<T(json::JsonValue)> fromJson);
     // Static: it may outlive the repository, so it touches nothing of it.
     [[nodiscard]] static QFuture<QString> toTextOnWorker(QByteArray utf8);
     // Hands the memory a big list store freed back to the system, on a worker.
@@ -181,7 +183,8 @@ protected:
     template <typename T>
     // Writes the list in the background. The database is held by a guarded pointer, checked after
     // every wait: a container torn down mid-write ends the write instead of using a dead database.
-    [[nodiscard]] static QCoro::Task<> persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson);
+    [[nodiscard]] static QCoro::Task<> persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list,
+                                                   std::function<QJsonObject(const T&)> toJson);
 
     template <typename T>
     [[nodiscard]] QCoro::Task<QList<T>> cachedListRead(ListRead<T> read, QString scopedKey);
@@ -255,7 +258,8 @@ QCoro::Task<QList<T>> ContentRepository::mapInSlices(JsonDocument doc, std::func
 }
 
 template <typename T>
-QCoro::Task<> ContentRepository::persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list, std::function<QJsonObject(const T&)> toJson) {
+QCoro::Task<> ContentRepository::persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list,
+                                             std::function<QJsonObject(const T&)> toJson) {
     try {
         if (!database) co_return;
         // The list is our own copy, so it cannot change length while this yields.
@@ -415,7 +419,8 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
             *startedAt = Clock::instance().monotonicMs();
             return inner(std::move(ctx));
         };
-        auto fetch = m_queues->pacedFetch<QList<T>>(std::move(timed), read.priority, PacedOptions{walker, read.cancelled});
+        auto fetch = m_queues->pacedFetch<QList<T>>(std::move(timed), read.priority,
+                                                    PacedOptions{walker, read.cancelled});
         QList<T> list = co_await std::move(fetch);
         const qint64 end = Clock::instance().monotonicMs();
         const qint64 queued = *startedAt - queuedAt;
@@ -437,7 +442,8 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
     } catch (const XtreamException& e) {
         if (e.kind() == XtreamErrorKind::providerDown) ProviderHealth::markDown(m_scope);
         if (!dynamic_cast<const ProviderPausedException*>(&e) && !dynamic_cast<const RequestCancelledException*>(&e))
-            reportFailure(QStringLiteral("content_repository stale-cache fallback (") + scopedKey + QLatin1Char(')'), e);
+            reportFailure(QStringLiteral("content_repository stale-cache fallback (") + scopedKey + QLatin1Char(')'),
+                          e);
         failure = std::current_exception();
     }
     // Stale fallback: any stored copy beats an error screen.

@@ -11,14 +11,18 @@ struct Film {
     QString video;
     QString picture;
 };
-const Film kBbb{QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/BigBuckBunny.mp4"),
-                QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/BigBuckBunny.jpg")};
-const Film kSintel{QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/Sintel.mp4"),
-                   QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/Sintel.jpg")};
-const Film kTos{QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/TearsOfSteel.mp4"),
-                QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/TearsOfSteel.jpg")};
-const Film kEd{QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/ElephantsDream.mp4"),
-               QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/ElephantsDream.jpg")};
+const Film kBbb{
+    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/BigBuckBunny.mp4"),
+    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/BigBuckBunny.jpg")};
+const Film kSintel{
+    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/Sintel.mp4"),
+    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/Sintel.jpg")};
+const Film kTos{
+    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/TearsOfSteel.mp4"),
+    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/TearsOfSteel.jpg")};
+const Film kEd{
+    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/ElephantsDream.mp4"),
+    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/ElephantsDream.jpg")};
 const Film kNosferatu{QStringLiteral("https://archive.org/download/nosferatu_1922/Nosferatu_1922.mp4"),
                       QStringLiteral("https://upload.wikimedia.org/wikipedia/commons/7/72/Nosferatuposter.jpg")};
 
@@ -39,8 +43,8 @@ LiveChannel channel(const char* id, const char* name, const char* category, qint
 
 const QList<LiveChannel>& channels() {
     static const QList<LiveChannel> list{
-        channel("dl1", "Open Cinema", "l1", 1, kSintel),       channel("dl2", "Animation 24/7", "l1", 2, kBbb),
-        channel("dl3", "Sci-Fi Reels", "l1", 3, kTos),         channel("dl4", "Dreamscapes", "l1", 4, kEd),
+        channel("dl1", "Open Cinema", "l1", 1, kSintel), channel("dl2", "Animation 24/7", "l1", 2, kBbb),
+        channel("dl3", "Sci-Fi Reels", "l1", 3, kTos), channel("dl4", "Dreamscapes", "l1", 4, kEd),
         channel("dl5", "Silent Classics", "l2", 5, kNosferatu)};
     return list;
 }
@@ -63,8 +67,10 @@ Movie film(const char* id, const char* name, double rating, const char* year, co
 
 const QList<Movie>& movies() {
     static const QList<Movie> list{
-        film("mv-bbb", "Big Buck Bunny", 8.0, "2008", "m1", 1719000000, 596,
-             "A big-hearted rabbit deals with three bullying rodents. Blender Foundation\u2019s landmark open movie (CC-BY).", kBbb),
+        film(
+            "mv-bbb", "Big Buck Bunny", 8.0, "2008", "m1", 1719000000, 596,
+            "A big-hearted rabbit deals with three bullying rodents. Blender Foundation\u2019s landmark open movie (CC-BY).",
+            kBbb),
         film("mv-sintel", "Sintel", 8.2, "2010", "m1", 1718990000, 888,
              "A lonely young woman searches for a dragon she befriended. Blender open movie (CC-BY).", kSintel),
         film("mv-tos", "Tears of Steel", 7.4, "2012", "m1", 1718980000, 734,
@@ -92,8 +98,8 @@ Series show(const char* id, const char* name, const Film& cover, const char* plo
 const QList<Series>& shows() {
     static const QList<Series> list{
         show("sr-open", "Open Movie Collection", kSintel,
-             "A collection of the Blender Foundation\u2019s acclaimed open movies \u2014 all freely licensed (CC-BY).", 8.0,
-             "2012", "s1"),
+             "A collection of the Blender Foundation\u2019s acclaimed open movies \u2014 all freely licensed (CC-BY).",
+             8.0, "2012", "s1"),
         show("sr-classics", "Cinema Classics", kNosferatu, "Timeless public-domain films from the silent era.", 7.9,
              "1922", "s2")};
     return list;
@@ -115,7 +121,8 @@ Series::Seasons episodesOf(const QString& seriesId) {
         return {{1,
                  {episode("ep-bbb", 1, "Big Buck Bunny", 596, kBbb), episode("ep-ed", 2, "Elephants Dream", 654, kEd),
                   episode("ep-sintel", 3, "Sintel", 888, kSintel), episode("ep-tos", 4, "Tears of Steel", 734, kTos)}}};
-    if (seriesId == QLatin1String("sr-classics")) return {{1, {episode("ep-nosferatu", 1, "Nosferatu", 5640, kNosferatu)}}};
+    if (seriesId == QLatin1String("sr-classics"))
+        return {{1, {episode("ep-nosferatu", 1, "Nosferatu", 5640, kNosferatu)}}};
     return {};
 }
 
@@ -132,8 +139,9 @@ QList<T> inCategory(const QList<T>& all, const std::optional<QString>& categoryI
 } // namespace
 
 DemoContentRepository::DemoContentRepository(db::AppDatabase* database, QObject* parent)
-    : ContentRepository(std::make_unique<XtreamApi>(kDemoPlaceholderBase, QStringLiteral("demo"), QStringLiteral("demo")),
-                        database, QStringLiteral("demo"), parent) {}
+    : ContentRepository(
+          std::make_unique<XtreamApi>(kDemoPlaceholderBase, QStringLiteral("demo"), QStringLiteral("demo")), database,
+          QStringLiteral("demo"), parent) {}
 
 QCoro::Task<QList<Category>> DemoContentRepository::liveCategories() { co_return live(); }
 QCoro::Task<QList<Category>> DemoContentRepository::vodCategories() { co_return films(); }

@@ -1,12 +1,12 @@
 #include "data/repositories/M3uContentRepository.h"
 
 #include "core/utils/Log.h"
-#include "data/sources/ReplyBody.h"
 #include "core/utils/MemoryRelease.h"
+#include "data/sources/ReplyBody.h"
 
 #include <QNetworkReply>
-#include <QPointer>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -48,8 +48,7 @@ M3uContentRepository::M3uContentRepository(db::AppDatabase* database, const QStr
                                            QObject* parent)
     : ContentRepository(std::make_unique<XtreamApi>(kM3uPlaceholderBase, QStringLiteral("m3u"), QStringLiteral("m3u")),
                         database, std::move(scope), parent),
-      m_m3uUrl(m3uUrl.trimmed()),
-      m_http(std::make_unique<QNetworkAccessManager>()) {}
+      m_m3uUrl(m3uUrl.trimmed()), m_http(std::make_unique<QNetworkAccessManager>()) {}
 
 M3uContentRepository::~M3uContentRepository() = default;
 
@@ -68,7 +67,7 @@ QString M3uContentRepository::decodeBody(const QByteArray& body, const QByteArra
 }
 
 std::optional<M3uContentRepository::Index> M3uContentRepository::indexBody(const QByteArray& body,
-                                                                          const QByteArray& contentType) {
+                                                                           const QByteArray& contentType) {
     const QByteArray utf8 = utf8Body(body, contentType);
     M3uParser::Catalogue catalogue = M3uParser::parseCatalogueUtf8(utf8);
     if (catalogue.channels.isEmpty() && !looksLikePlaylist(utf8)) return std::nullopt;
@@ -129,8 +128,7 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::download() 
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     auto read = readReplyBody(reply);
     QByteArray body = co_await std::move(read);
-    if (!release.reply)
-        throw XtreamException(XtreamErrorKind::network, QStringLiteral("playlist download was closed"));
+    if (!release.reply) throw XtreamException(XtreamErrorKind::network, QStringLiteral("playlist download was closed"));
     // Charset conversion, parsing and the per-category lists all happen on the worker: a big
     // list is hundreds of thousands of entries, far too much for the event loop. The worker owns
     // the body, so the memory it frees can go back to the system when it is done.

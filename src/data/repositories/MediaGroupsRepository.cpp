@@ -79,7 +79,8 @@ QCoro::Task<> MediaGroupsRepository::removeMember(QString groupId, QString conte
 }
 
 QCoro::Task<db::AppDatabase::Watch<std::vector<db::MediaGroup>>> MediaGroupsRepository::watchGroups(
-    QString contentType, std::optional<QString> profileId, db::AppDatabase::Listener<std::vector<db::MediaGroup>> listener) {
+    QString contentType, std::optional<QString> profileId,
+    db::AppDatabase::Listener<std::vector<db::MediaGroup>> listener) {
     QString profile;
     if (profileId) {
         profile = *profileId;

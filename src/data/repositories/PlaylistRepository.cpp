@@ -76,9 +76,7 @@ QString removeAddresses(const QString& text) {
     return QString(text).remove(web);
 }
 
-QString clashMessage(const QString& name) {
-    return u"That provider is already added as \""_s + name + u"\"."_s;
-}
+QString clashMessage(const QString& name) { return u"That provider is already added as \""_s + name + u"\"."_s; }
 
 void throwIfStopped(const SaveStop& stop) {
     if (stop.stopped()) throw RequestCancelledException();
@@ -191,9 +189,7 @@ std::optional<XtreamCreds> XtreamCreds::fromJson(const QString& text) {
     return c;
 }
 
-QString PlaylistRepository::secretKey(const QString& playlistId) {
-    return u"playlist_secret_"_s + playlistId;
-}
+QString PlaylistRepository::secretKey(const QString& playlistId) { return u"playlist_secret_"_s + playlistId; }
 
 PlaylistRepository::PlaylistRepository(AppDatabase& db, std::optional<SerialSecureStorage> store,
                                        PlaylistCleanup cleanup)
@@ -202,7 +198,8 @@ PlaylistRepository::PlaylistRepository(AppDatabase& db, std::optional<SerialSecu
 
 PlaylistRepository::~PlaylistRepository() = default;
 
-AppDatabase::Watch<std::vector<Playlist>> PlaylistRepository::watch(AppDatabase::Listener<std::vector<Playlist>> listener) {
+AppDatabase::Watch<std::vector<Playlist>> PlaylistRepository::watch(
+    AppDatabase::Listener<std::vector<Playlist>> listener) {
     return m_db.watchPlaylists(std::move(listener));
 }
 

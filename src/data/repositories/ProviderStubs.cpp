@@ -23,7 +23,8 @@ QCoro::Task<QStringList> storedList(db::AppDatabase* database, QString key) {
             if (v.isString()) out << v.toString();
             else if (v.isDouble()) out << QString::number(v.toDouble(), 'g', 17);
             else if (v.isBool()) out << (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
-            else out << QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+            else
+                out << QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
         }
     } catch (...) {
         log::caught(u"storedList");
@@ -54,8 +55,9 @@ QCoro::Task<> ProviderStubs::record(db::AppDatabase* database, QString contentId
         if (list.contains(title)) co_return;
         list << title;
         while (list.size() > kMaxIds) list.removeFirst();
-        auto write = database->putCache(keyFor(playlist), QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list))
-                                                                               .toJson(QJsonDocument::Compact)));
+        auto write = database->putCache(
+            keyFor(playlist),
+            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact)));
         co_await std::move(write);
     } catch (...) {
         log::caught(u"ProviderStubs.record");

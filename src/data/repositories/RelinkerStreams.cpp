@@ -44,7 +44,8 @@ QCoro::Task<std::optional<QString>> RelinkerStreams::resolveRelinker(QString url
         auto finished = qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
         co_await finished;
         Clock::instance().cancel(timer);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply,
+                                                                       [](QNetworkReply* r) { r->deleteLater(); });
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) co_return std::nullopt;
         co_return addressIn(QString::fromUtf8(reply->readAll()));
     } catch (...) {
@@ -54,7 +55,7 @@ QCoro::Task<std::optional<QString>> RelinkerStreams::resolveRelinker(QString url
 }
 
 QCoro::Task<std::pair<QString, QMap<QString, QString>>> RelinkerStreams::resolveStream(QString url,
-                                                                                      QMap<QString, QString> headers) {
+                                                                                       QMap<QString, QString> headers) {
     if (!isRelinkerUrl(url)) co_return std::make_pair(url, headers);
     auto task = resolveRelinker(url);
     const auto real = co_await std::move(task);

@@ -19,8 +19,8 @@ public:
 
     [[nodiscard]] static bool isRelinkerUrl(const QString& url);
     // The address to play and the headers to play it with.
-    [[nodiscard]] static QCoro::Task<std::pair<QString, QMap<QString, QString>>> resolveStream(QString url,
-                                                                                             QMap<QString, QString> headers);
+    [[nodiscard]] static QCoro::Task<std::pair<QString, QMap<QString, QString>>> resolveStream(
+        QString url, QMap<QString, QString> headers);
     // The real stream address, or none on any failure.
     [[nodiscard]] static QCoro::Task<std::optional<QString>> resolveRelinker(QString url);
     // The content address named by a relinker answer, or none.

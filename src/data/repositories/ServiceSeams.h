@@ -34,8 +34,8 @@ public:
 
 // A canonical channel logo from the maker's service.
 struct ChannelLogo {
-    QString u;       // the logo address, never empty
-    bool d{false};   // drawn on a light plate (the service's "d" equal to 1)
+    QString u;     // the logo address, never empty
+    bool d{false}; // drawn on a light plate (the service's "d" equal to 1)
     friend bool operator==(const ChannelLogo&, const ChannelLogo&) = default;
 };
 

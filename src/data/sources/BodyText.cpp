@@ -10,10 +10,8 @@ namespace {
 
 QByteArray latin1ToUtf8(const QByteArray& latin1) {
     qsizetype high = 0;
-    for (const char c : latin1)
-        high += uchar(c) >= 0x80 ? 1 : 0;
-    if (high == 0)
-        return latin1;
+    for (const char c : latin1) high += uchar(c) >= 0x80 ? 1 : 0;
+    if (high == 0) return latin1;
     QByteArray out(latin1.size() + high, Qt::Uninitialized);
     char* o = out.data();
     for (const char c : latin1) {
@@ -39,8 +37,7 @@ QByteArray bodyAsUtf8(const QByteArray& body, QByteArrayView contentType) {
         QStringDecoder named(name.constData());
         if (named.isValid()) {
             const QByteArray folded = name.toLower();
-            if ((folded == "utf-8" || folded == "utf8") && body.isValidUtf8())
-                return body;
+            if ((folded == "utf-8" || folded == "utf8") && body.isValidUtf8()) return body;
             const QString text = named.decode(body);
             return text.toUtf8();
         }
@@ -52,14 +49,10 @@ QByteArray bodyAsUtf8(const QByteArray& body, QByteArrayView contentType) {
         const QString text = decoder.decode(QByteArrayView(body).sliced(markSize));
         return text.toUtf8();
     };
-    if (body.startsWith("\xFF\xFE"))
-        return byMark(QStringConverter::Utf16LE, 2);
-    if (body.startsWith("\xFE\xFF"))
-        return byMark(QStringConverter::Utf16BE, 2);
-    if (body.isValidUtf8())
-        return body;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        return byMark(QStringConverter::Utf8, 3);
+    if (body.startsWith("\xFF\xFE")) return byMark(QStringConverter::Utf16LE, 2);
+    if (body.startsWith("\xFE\xFF")) return byMark(QStringConverter::Utf16BE, 2);
+    if (body.isValidUtf8()) return body;
+    if (body.startsWith("\xEF\xBB\xBF")) return byMark(QStringConverter::Utf8, 3);
     return latin1ToUtf8(body);
 }
 

@@ -23,7 +23,8 @@ inline void resumeLater(std::coroutine_handle<> handle) {
         handle.resume();
         return;
     }
-    QMetaObject::invokeMethod(target, [handle]() { handle.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target, [handle]() { handle.resume(); }, Qt::QueuedConnection);
 }
 
 } // namespace detail

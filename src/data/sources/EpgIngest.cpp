@@ -108,7 +108,7 @@ QCoro::Task<int> EpgIngest::ingestOne(EpgIngestSource source, qint64 now) {
     }
     if (error) {
         const QString text = epgShortError(errorText(error));
-        status.lastError = text;  // the count of the last good fetch stays
+        status.lastError = text; // the count of the last good fetch stays
         auto write = m_store->upsertEpgSource(status);
         co_await std::move(write);
         log::line(u"EPG SOURCE", QStringLiteral("\"%1\" FAILED: %2").arg(source.label, text));

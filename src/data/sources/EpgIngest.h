@@ -77,9 +77,9 @@ class EpgIngest : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 public:
-    static constexpr qint64 kRefetchAfterSeconds = 21'600;  // 6 h; a failed fetch counts too
+    static constexpr qint64 kRefetchAfterSeconds = 21'600; // 6 h; a failed fetch counts too
     static constexpr qint64 kWindowBackSeconds = 86'400;
-    static constexpr qint64 kWindowAheadSeconds = 691'200;  // 8 days
+    static constexpr qint64 kWindowAheadSeconds = 691'200; // 8 days
     static constexpr qint64 kPruneAfterSeconds = 86'400;
 
     explicit EpgIngest(std::shared_ptr<EpgIngestStore> store, QObject* parent = nullptr);

@@ -141,16 +141,12 @@ bool BackgroundBudget::spent(qint64 now, bool walker) {
 qint64 BackgroundBudget::untilRoom(qint64 now) {
     prune(now);
     qint64 wait = 0;
-    if (int(m_backgroundStarts.size()) >= kBackgroundPerHour)
-        wait = m_backgroundStarts.front() + kHourMs - now;
-    if (int(m_walkerStarts.size()) >= kWalkerPerHour)
-        wait = std::max(wait, m_walkerStarts.front() + kHourMs - now);
+    if (int(m_backgroundStarts.size()) >= kBackgroundPerHour) wait = m_backgroundStarts.front() + kHourMs - now;
+    if (int(m_walkerStarts.size()) >= kWalkerPerHour) wait = std::max(wait, m_walkerStarts.front() + kHourMs - now);
     return std::max<qint64>(0, wait);
 }
 
-void BackgroundBudget::noteStart(qint64 now) {
-    m_lastStartAt = m_lastStartAt ? std::max(*m_lastStartAt, now) : now;
-}
+void BackgroundBudget::noteStart(qint64 now) { m_lastStartAt = m_lastStartAt ? std::max(*m_lastStartAt, now) : now; }
 
 void BackgroundBudget::addQueued(int delta) { m_queued = std::max(0, m_queued + delta); }
 
@@ -203,10 +199,8 @@ void GuardTicket::finish(GuardOutcome outcome) {
         return;
     }
     if (m_answerSeen) return;
-    if (!m_unguarded)
-        m_guard->record(outcome, m_probe);
-    else if (outcome == GuardOutcome::answered)
-        m_guard->record(GuardOutcome::answered, false);
+    if (!m_unguarded) m_guard->record(outcome, m_probe);
+    else if (outcome == GuardOutcome::answered) m_guard->record(GuardOutcome::answered, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,10 +256,8 @@ QCoro::Task<TicketPtr> HostGuard::admit(QString user, CancelCheck cancelled, Gua
     waiter->opensAtAdmission = m_breaker.opens();
     waiter->cancelled = std::move(cancelled);
     auto& queue = queueOf(lane);
-    if (retry)
-        queue.push_front(waiter);
-    else
-        queue.push_back(waiter);
+    if (retry) queue.push_front(waiter);
+    else queue.push_back(waiter);
     auto done = waiter->done;
     serve();
     auto admitted = done.wait();
@@ -288,8 +280,8 @@ void HostGuard::serve() {
     if (m_serving) return;
     m_serving = true;
     for (;;) {
-        std::deque<WaiterPtr>* queue = !m_detail.empty() ? &m_detail
-                                       : !m_user.empty() ? &m_user
+        std::deque<WaiterPtr>* queue = !m_detail.empty()       ? &m_detail
+                                       : !m_user.empty()       ? &m_user
                                        : !m_background.empty() ? &m_background
                                                                : nullptr;
         if (!queue) break;
@@ -308,7 +300,7 @@ void HostGuard::serve() {
             }
         }
         // Reserves keep the last tokens for what the user waits for.
-        const int reserve = head->unguarded ? 0
+        const int reserve = head->unguarded                   ? 0
                             : head->lane == GuardLane::detail ? 0
                             : head->lane == GuardLane::user   ? 2
                                                               : 10;
@@ -326,8 +318,8 @@ void HostGuard::serve() {
         }
         queue->pop_front();
         ++m_heldSlots;
-        head->done.resolve(std::make_shared<GuardTicket>(shared_from_this(), head->user, head->lane,
-                                                         head->unguarded, head->cancelled));
+        head->done.resolve(std::make_shared<GuardTicket>(shared_from_this(), head->user, head->lane, head->unguarded,
+                                                         head->cancelled));
     }
     m_serving = false;
 }
@@ -344,8 +336,7 @@ void HostGuard::serveBlocked() {
             std::optional<GuardBlock> b;
             if (w->opensAtAdmission == m_breaker.opens() || !m_breaker.isOpen())
                 b = block(w->user, w->lane == GuardLane::background, now);
-            else
-                b = GuardBlock::breakerOpen;
+            else b = GuardBlock::breakerOpen;
             if (b) {
                 it = queue->erase(it);
                 w->done.reject(std::make_exception_ptr(GuardBlocked(*b)));
@@ -414,9 +405,7 @@ void HostGuard::record(GuardOutcome outcome, bool wasProbe) {
             serveBlocked();
         }
         break;
-    case GuardOutcome::neutral:
-        m_breaker.recordNeutral(wasProbe);
-        break;
+    case GuardOutcome::neutral: m_breaker.recordNeutral(wasProbe); break;
     }
 }
 

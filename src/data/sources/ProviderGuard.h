@@ -114,8 +114,7 @@ class HostGuard;
 // the status line arrives, finish once with the outcome (a second finish does nothing).
 class GuardTicket {
 public:
-    GuardTicket(std::shared_ptr<HostGuard> guard, QString user, GuardLane lane, bool unguarded,
-                CancelCheck cancelled);
+    GuardTicket(std::shared_ptr<HostGuard> guard, QString user, GuardLane lane, bool unguarded, CancelCheck cancelled);
 
     // Waits for the host's start spacing; a block when the request must not go after all.
     [[nodiscard]] QCoro::Task<std::optional<GuardBlock>> confirm();

@@ -79,8 +79,8 @@ QCoro::Task<std::optional<double>> SpeedTestService::download() {
                              [headers]() mutable { headers.resolve(true); });
             QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(),
                              [headers]() mutable { headers.resolve(true); });
-            const auto timer =
-                Clock::instance().callLater(kStatusTimeoutMs, reply.get(), [headers]() mutable { headers.resolve(false); });
+            const auto timer = Clock::instance().callLater(kStatusTimeoutMs, reply.get(),
+                                                           [headers]() mutable { headers.resolve(false); });
             auto waiting = headers.wait();
             const bool inTime = co_await waiting;
             Clock::instance().cancel(timer);

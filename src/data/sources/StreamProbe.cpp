@@ -41,8 +41,7 @@ void remember(const QString& address, CachedVerdict verdict) {
     auto& c = cache();
     c.insert(address, verdict);
     if (c.size() <= kProbeCacheLimit) return;
-    for (auto it = c.begin(); it != c.end();)
-        it = verdict.at - it->at >= kProbeCacheMs ? c.erase(it) : std::next(it);
+    for (auto it = c.begin(); it != c.end();) it = verdict.at - it->at >= kProbeCacheMs ? c.erase(it) : std::next(it);
     while (c.size() > kProbeCacheLimit) {
         auto oldest = c.begin();
         for (auto it = c.begin(); it != c.end(); ++it)
@@ -119,9 +118,7 @@ QCoro::Task<bool> systemLookup(QString host, qint64 timeoutMs) {
     co_return **outcome;
 }
 
-void note(const QString& host, const QString& reason) {
-    deliveryNote() = u"delivery "_s + host + u": "_s + reason;
-}
+void note(const QString& host, const QString& reason) { deliveryNote() = u"delivery "_s + host + u": "_s + reason; }
 
 } // namespace
 

@@ -18,8 +18,8 @@ QCoro::Task<std::vector<EpgIngestSource>> XmltvDatabaseStore::epgSourcesFor(QStr
     std::vector<EpgIngestSource> out;
     out.reserve(rows.size());
     for (const EpgSource& r : rows) {
-        out.push_back(EpgIngestSource{r.id, r.playlistId, r.url, r.label, r.enabled, r.lastFetchedAt, r.lastCount,
-                                      r.lastError});
+        out.push_back(
+            EpgIngestSource{r.id, r.playlistId, r.url, r.label, r.enabled, r.lastFetchedAt, r.lastCount, r.lastError});
     }
     co_return out;
 }
@@ -34,7 +34,7 @@ QCoro::Task<> XmltvDatabaseStore::upsertEpgSource(EpgSourceStatus status) {
     c.lastFetchedAt = status.lastFetchedAt;
     // An absent count leaves the stored one: a failed fetch keeps the last good figure.
     if (status.lastCount) c.lastCount = *status.lastCount;
-    c.lastError = status.lastError;  // none: NULL
+    c.lastError = status.lastError; // none: NULL
     auto write = [c](Connection& conn) { conn.upsert<EpgSourcesTable>(c); };
     auto task = m_db.run(std::move(write));
     co_await std::move(task);
@@ -52,11 +52,12 @@ QCoro::Task<> XmltvDatabaseStore::upsertEpg(std::shared_ptr<const std::vector<Ep
         // One prepared statement for the whole batch: the per-row companion path would rebuild
         // the statement 2,000 times per batch.
         c.transaction([&] {
-            c.executeMany(QStringLiteral("INSERT INTO epg_entries (channel_id, start_time, end_time, title, description) "
-                                         "VALUES (?, ?, ?, ?, ?) ON CONFLICT (channel_id, start_time) DO UPDATE SET "
-                                         "end_time = excluded.end_time, title = excluded.title, "
-                                         "description = excluded.description"),
-                          binds);
+            c.executeMany(
+                QStringLiteral("INSERT INTO epg_entries (channel_id, start_time, end_time, title, description) "
+                               "VALUES (?, ?, ?, ?, ?) ON CONFLICT (channel_id, start_time) DO UPDATE SET "
+                               "end_time = excluded.end_time, title = excluded.title, "
+                               "description = excluded.description"),
+                binds);
         });
     };
     auto task = m_db.run(std::move(write));

@@ -24,13 +24,9 @@ class XmltvFetchWorker : public QObject {
 public:
     XmltvFetchWorker(XmltvFetchJob* job, QUrl url, qint64 windowStart, qint64 windowEnd, XmltvLimits limits,
                      XmltvTimeouts timeouts)
-        : m_job(job),
-          m_url(std::move(url)),
-          m_timeouts(timeouts),
-          m_stream(windowStart, windowEnd, limits,
-                   [this](std::vector<EpgRow>&& rows) { sendBatch(std::move(rows)); }),
-          m_limits(limits),
-          m_target(std::make_shared<TimerTarget>()) {
+        : m_job(job), m_url(std::move(url)), m_timeouts(timeouts),
+          m_stream(windowStart, windowEnd, limits, [this](std::vector<EpgRow>&& rows) { sendBatch(std::move(rows)); }),
+          m_limits(limits), m_target(std::make_shared<TimerTarget>()) {
         m_target->worker = this;
     }
 
@@ -77,7 +73,8 @@ private:
             if (!target) return;
             std::lock_guard lock(target->mutex);
             if (XmltvFetchWorker* w = target->worker) {
-                QMetaObject::invokeMethod(w, [w, fn] { fn(w); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    w, [w, fn] { fn(w); }, Qt::QueuedConnection);
             }
         });
     }
@@ -146,8 +143,7 @@ private:
     void onHeadTimeout() {
         m_headTimer = 0;
         if (m_done || m_headSeen) return;
-        fail(QStringLiteral("The guide server did not answer within %1 s — try again")
-                 .arg(m_timeouts.headMs / 1000));
+        fail(QStringLiteral("The guide server did not answer within %1 s — try again").arg(m_timeouts.headMs / 1000));
     }
 
     void armStall() {
@@ -262,8 +258,8 @@ private:
     bool m_stallPending{false};
 };
 
-XmltvFetchJob::XmltvFetchJob(QUrl url, qint64 windowStart, qint64 windowEnd, XmltvLimits limits,
-                             XmltvTimeouts timeouts, QObject* parent)
+XmltvFetchJob::XmltvFetchJob(QUrl url, qint64 windowStart, qint64 windowEnd, XmltvLimits limits, XmltvTimeouts timeouts,
+                             QObject* parent)
     : QObject(parent), m_thread(std::make_unique<QThread>()) {
     m_thread->setObjectName(QStringLiteral("xmltv-fetch"));
     m_worker = new XmltvFetchWorker(this, std::move(url), windowStart, windowEnd, limits, timeouts);
@@ -271,7 +267,8 @@ XmltvFetchJob::XmltvFetchJob(QUrl url, qint64 windowStart, qint64 windowEnd, Xml
     XmltvFetchWorker* w = m_worker;
     connect(m_thread.get(), &QThread::started, w, [w] { w->start(); });
     // Deleted on its own thread so that the network objects it owns die where they live.
-    connect(m_thread.get(), &QThread::finished, w, [w] { delete w; }, Qt::DirectConnection);
+    connect(
+        m_thread.get(), &QThread::finished, w, [w] { delete w; }, Qt::DirectConnection);
     m_thread->start();
 }
 
@@ -283,7 +280,8 @@ XmltvFetchJob::~XmltvFetchJob() {
 
 void XmltvFetchJob::ack() {
     XmltvFetchWorker* w = m_worker;
-    QMetaObject::invokeMethod(w, [w] { w->ack(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w] { w->ack(); }, Qt::QueuedConnection);
 }
 
 void XmltvFetchJob::deliver(XmltvFetchMessage message) {

@@ -18,16 +18,16 @@ class XmltvFetchWorker;
 
 // Time-outs of a guide download.
 struct XmltvTimeouts {
-    qint64 headMs{60'000};   // until the status line and headers arrive
-    qint64 stallMs{45'000};  // without a byte of the body
+    qint64 headMs{60'000};  // until the status line and headers arrive
+    qint64 stallMs{45'000}; // without a byte of the body
 };
 
 // What the download thread sends back, in order: batches, then one failure or one end.
 struct XmltvFetchMessage {
     enum class Kind { Batch, Failed, Done };
     Kind kind{Kind::Done};
-    std::shared_ptr<std::vector<EpgRow>> rows;  // Batch
-    QString error;                              // Failed: a sentence for the status row
+    std::shared_ptr<std::vector<EpgRow>> rows; // Batch
+    QString error;                             // Failed: a sentence for the status row
 };
 
 // One guide download on a thread of its own: the HTTP request, inflating and parsing all run
@@ -39,8 +39,8 @@ struct XmltvFetchMessage {
 class XmltvFetchJob : public QObject {
     Q_OBJECT
 public:
-    XmltvFetchJob(QUrl url, qint64 windowStart, qint64 windowEnd, XmltvLimits limits = {},
-                  XmltvTimeouts timeouts = {}, QObject* parent = nullptr);
+    XmltvFetchJob(QUrl url, qint64 windowStart, qint64 windowEnd, XmltvLimits limits = {}, XmltvTimeouts timeouts = {},
+                  QObject* parent = nullptr);
     ~XmltvFetchJob() override;
 
     // The next message (waits for one).
@@ -56,9 +56,9 @@ private:
     void deliver(XmltvFetchMessage message);
 
     std::unique_ptr<QThread> m_thread;
-    XmltvFetchWorker* m_worker{nullptr};  // lives on m_thread, deleted there when it ends
+    XmltvFetchWorker* m_worker{nullptr}; // lives on m_thread, deleted there when it ends
     std::deque<XmltvFetchMessage> m_queue;
-    std::coroutine_handle<> m_waiter;  // the coroutine waiting in next(), if any
+    std::coroutine_handle<> m_waiter; // the coroutine waiting in next(), if any
 };
 
 } // namespace tarvo

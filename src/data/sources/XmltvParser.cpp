@@ -118,18 +118,30 @@ std::optional<QDateTime> XmltvParser::parseXmltvTime(const std::optional<QString
 std::optional<QString> realProgrammeTitle(const std::optional<QString>& title) {
     if (!title) return std::nullopt;
     static const QSet<QString> fillers = {
-        QStringLiteral("no listing available"), QStringLiteral("no listing"),
-        QStringLiteral("no listings available"), QStringLiteral("no listings"),
-        QStringLiteral("no programme information"), QStringLiteral("no program information"),
-        QStringLiteral("no information available"), QStringLiteral("no information"),
-        QStringLiteral("no data available"), QStringLiteral("no data"),
-        QStringLiteral("no epg"), QStringLiteral("no epg data"),
-        QStringLiteral("no epg available"), QStringLiteral("not available"),
-        QStringLiteral("n/a"), QStringLiteral("na"),
-        QStringLiteral("-"), QStringLiteral("--"),
-        QStringLiteral("tba"), QStringLiteral("tbc"),
-        QStringLiteral("to be announced"), QStringLiteral("to be confirmed"),
-        QStringLiteral("unknown"), QStringLiteral("unknown programme"),
+        QStringLiteral("no listing available"),
+        QStringLiteral("no listing"),
+        QStringLiteral("no listings available"),
+        QStringLiteral("no listings"),
+        QStringLiteral("no programme information"),
+        QStringLiteral("no program information"),
+        QStringLiteral("no information available"),
+        QStringLiteral("no information"),
+        QStringLiteral("no data available"),
+        QStringLiteral("no data"),
+        QStringLiteral("no epg"),
+        QStringLiteral("no epg data"),
+        QStringLiteral("no epg available"),
+        QStringLiteral("not available"),
+        QStringLiteral("n/a"),
+        QStringLiteral("na"),
+        QStringLiteral("-"),
+        QStringLiteral("--"),
+        QStringLiteral("tba"),
+        QStringLiteral("tbc"),
+        QStringLiteral("to be announced"),
+        QStringLiteral("to be confirmed"),
+        QStringLiteral("unknown"),
+        QStringLiteral("unknown programme"),
         QStringLiteral("unknown program"),
     };
     const QString t = title->trimmed();
@@ -217,7 +229,7 @@ int validSequence(const unsigned char* p, std::size_t avail, std::size_t* badLen
     } else if (c >= 0xE0 && c <= 0xEF) {
         len = 3;
         if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;  // no surrogates
+        if (c == 0xED) hi = 0x9F; // no surrogates
     } else if (c >= 0xF0 && c <= 0xF4) {
         len = 4;
         if (c == 0xF0) lo = 0x90;
@@ -279,7 +291,7 @@ public:
                     m_carry.assign(data + i, size - i);
                     break;
                 }
-                bad = size - i;  // cut by the end of the document
+                bad = size - i; // cut by the end of the document
             }
             // An invalid sequence, a forbidden control character or a sequence cut by the end.
             m_out.append(kReplacement);
@@ -330,8 +342,8 @@ struct XmltvStreamParser::Impl {
     Utf8Cleaner cleaner;
     XmltvElement element;
     int depth{0};
-    int programmeDepth{-1};  // depth of the open programme, -1 outside one
-    std::string* text{nullptr};  // the text of the programme's open child, if any
+    int programmeDepth{-1};     // depth of the open programme, -1 outside one
+    std::string* text{nullptr}; // the text of the programme's open child, if any
 
     void reject(const QString& why) {
         if (owner->m_error.isEmpty()) owner->m_error = why;
@@ -388,8 +400,7 @@ struct XmltvStreamParser::Impl {
 
     static void XMLCALL entityDecl(void* ud, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                    const XML_Char*, const XML_Char*, const XML_Char*) {
-        static_cast<Impl*>(ud)->reject(
-            QStringLiteral("Guide rejected: it declares entities, which are not allowed"));
+        static_cast<Impl*>(ud)->reject(QStringLiteral("Guide rejected: it declares entities, which are not allowed"));
     }
 };
 

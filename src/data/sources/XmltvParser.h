@@ -16,10 +16,10 @@ namespace tarvo {
 
 // One programme read from a guide, ready to store. Times are epoch seconds (UTC).
 struct EpgRow {
-    QString channelId;  // trimmed, lower-cased, never empty
+    QString channelId; // trimmed, lower-cased, never empty
     qint64 start{0};
-    qint64 stop{0};  // never before start
-    QString title;   // may be empty
+    qint64 stop{0}; // never before start
+    QString title;  // may be empty
     std::optional<QString> description;
 
     bool operator==(const EpgRow&) const = default;
@@ -73,7 +73,7 @@ namespace XmltvParser {
 // Turns one programme element into a row: absent when it has no usable start, no channel,
 // or lies wholly outside [windowStart, windowEnd].
 [[nodiscard]] std::optional<EpgRow> xmltvRowFromElement(const XmltvElement& element, qint64 windowStart,
-                                                       qint64 windowEnd);
+                                                        qint64 windowEnd);
 
 // A push parser for XMLTV bytes as they arrive. Bytes are taken as UTF-8 whatever the
 // document declares; malformed sequences and control characters that XML forbids become

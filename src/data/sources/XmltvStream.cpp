@@ -14,8 +14,7 @@ constexpr uInt kInflateInMax = 1 << 20;
 
 QString xmltvTooBigText(qint64 bytes) {
     const auto mb = std::llround(double(bytes) / 1048576.0);
-    return QStringLiteral("Too big for a TV (%1MB). Use a single-country guide, not an all-countries one.")
-        .arg(mb);
+    return QStringLiteral("Too big for a TV (%1MB). Use a single-country guide, not an all-countries one.").arg(mb);
 }
 
 QString xmltvTooManyProgrammesText(qint64 limit) {
@@ -39,10 +38,7 @@ struct XmltvIngestStream::Inflater {
 };
 
 XmltvIngestStream::XmltvIngestStream(qint64 windowStart, qint64 windowEnd, XmltvLimits limits, BatchFn onBatch)
-    : m_windowStart(windowStart),
-      m_windowEnd(windowEnd),
-      m_limits(limits),
-      m_onBatch(std::move(onBatch)),
+    : m_windowStart(windowStart), m_windowEnd(windowEnd), m_limits(limits), m_onBatch(std::move(onBatch)),
       m_parser([this](const XmltvElement& e) { return onProgramme(e); }) {
     m_batch.reserve(std::size_t(std::max(1, m_limits.batchSize)));
 }
@@ -139,7 +135,7 @@ void XmltvIngestStream::pump(const std::function<bool()>& pause) {
                     inflateReset(&inf.z);
                     inf.memberEnded = false;
                 } else if (avail == 1 && p[0] == 0x1F) {
-                    return;  // maybe the start of a member: wait for the next byte
+                    return; // maybe the start of a member: wait for the next byte
                 } else {
                     inf.trailing = true;
                     m_pendingOffset = m_pending.size();

@@ -14,7 +14,7 @@ namespace tarvo {
 // Sized for TV devices: an all-countries guide is refused with a message the user can act on
 // rather than exhausting memory or storage.
 struct XmltvLimits {
-    qint64 byteLimit{157'286'400};  // 150 MiB, on the wire and again after inflating
+    qint64 byteLimit{157'286'400}; // 150 MiB, on the wire and again after inflating
     qint64 programmeLimit{400'000};
     int batchSize{2'000};
 };
@@ -68,7 +68,7 @@ private:
     XmltvStreamParser m_parser;
     std::unique_ptr<Inflater> m_inflater;
     Mode m_mode{Mode::Undecided};
-    QByteArray m_pending;  // received, not yet inflated/parsed
+    QByteArray m_pending; // received, not yet inflated/parsed
     qsizetype m_pendingOffset{0};
     std::vector<EpgRow> m_batch;
     qint64 m_count{0};

@@ -10,7 +10,6 @@
 #include "core/utils/Log.h"
 #include "core/utils/MemoryRelease.h"
 
-#include <algorithm>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +22,7 @@
 #include <QThread>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -191,10 +191,8 @@ public:
         if (!match.hasMatch()) return;
         const QByteArray name = match.captured(1).toLatin1();
         const QByteArray folded = name.toLower();
-        if (folded == "utf-8" || folded == "utf8")
-            decodeAs(json::InvalidUtf8::replace);
-        else if (QStringDecoder(name.constData()).isValid())
-            m_mode = Mode::whole;
+        if (folded == "utf-8" || folded == "utf8") decodeAs(json::InvalidUtf8::replace);
+        else if (QStringDecoder(name.constData()).isValid()) m_mode = Mode::whole;
         // An unknown charset counts as none.
     }
 
@@ -388,16 +386,14 @@ HttpFailure failureOf(QNetworkReply* reply) {
     default: text = scrubSecrets(reply->errorString()); break;
     }
     HttpFailure::Origin origin = HttpFailure::Origin::socket;
-    if (code == E::SslHandshakeFailedError || code == E::InsecureRedirectError)
-        origin = HttpFailure::Origin::tls;
-    else if ((code >= E::ProxyConnectionRefusedError && code <= E::UnknownProxyError) || code == E::UnknownNetworkError ||
-             code == E::RemoteHostClosedError || code == E::ConnectionRefusedError || code == E::HostNotFoundError ||
-             code == E::TimeoutError || code == E::TemporaryNetworkFailureError || code == E::NetworkSessionFailedError)
+    if (code == E::SslHandshakeFailedError || code == E::InsecureRedirectError) origin = HttpFailure::Origin::tls;
+    else if ((code >= E::ProxyConnectionRefusedError && code <= E::UnknownProxyError) ||
+             code == E::UnknownNetworkError || code == E::RemoteHostClosedError || code == E::ConnectionRefusedError ||
+             code == E::HostNotFoundError || code == E::TimeoutError || code == E::TemporaryNetworkFailureError ||
+             code == E::NetworkSessionFailedError)
         origin = HttpFailure::Origin::socket;
-    else if (code == E::OperationCanceledError)
-        origin = HttpFailure::Origin::aborted;
-    else
-        origin = HttpFailure::Origin::client;
+    else if (code == E::OperationCanceledError) origin = HttpFailure::Origin::aborted;
+    else origin = HttpFailure::Origin::client;
     return HttpFailure(origin, code, text);
 }
 
@@ -420,12 +416,10 @@ int XtreamApi::gateInUse() { return gate().inUse(); }
 
 QString XtreamApi::normaliseBase(const QString& base) {
     QString text = base.trimmed();
-    if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        text = QStringLiteral("http://") + text.mid(7);
+    if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) text = QStringLiteral("http://") + text.mid(7);
     else if (text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         text = QStringLiteral("https://") + text.mid(8);
-    else
-        text = QStringLiteral("http://") + text;
+    else text = QStringLiteral("http://") + text;
     while (text.endsWith(QLatin1Char('/'))) text.chop(1);
     return text;
 }
@@ -436,9 +430,11 @@ QUrl XtreamApi::requestUrl(const QString& action, const std::vector<std::pair<QS
         e.replace("%20", "+");
         return QString::fromLatin1(e);
     };
-    QString query = QStringLiteral("username=") + encode(m_username) + QStringLiteral("&password=") + encode(m_password);
+    QString query = QStringLiteral("username=") + encode(m_username) + QStringLiteral("&password=") +
+                    encode(m_password);
     if (!action.isEmpty()) query += QStringLiteral("&action=") + encode(action);
-    for (const auto& [name, value] : params) query += QLatin1Char('&') + encode(name) + QLatin1Char('=') + encode(value);
+    for (const auto& [name, value] : params)
+        query += QLatin1Char('&') + encode(name) + QLatin1Char('=') + encode(value);
     QUrl url(m_base + QStringLiteral("/player_api.php"));
     url.setQuery(query, QUrl::StrictMode);
     return url;
@@ -454,7 +450,8 @@ void XtreamApi::dispose() {
 }
 
 std::optional<ProviderPausedException> XtreamApi::backgroundPause(bool walker, bool budget) const {
-    if (auto block = hostGuard()->backgroundBlock(m_username, walker, budget)) return ProviderPausedException::of(*block);
+    if (auto block = hostGuard()->backgroundBlock(m_username, walker, budget))
+        return ProviderPausedException::of(*block);
     return std::nullopt;
 }
 
@@ -464,14 +461,14 @@ bool XtreamApi::isNoAnswer(const HttpFailure& failure) {
     switch (failure.origin()) {
     case HttpFailure::Origin::aborted:
     case HttpFailure::Origin::timedOut:
-    case HttpFailure::Origin::tls:
-        return false;
+    case HttpFailure::Origin::tls: return false;
     case HttpFailure::Origin::socket: {
         using E = QNetworkReply::NetworkError;
         const QString text = failure.message().toLower();
         if (failure.code() == E::HostNotFoundError || failure.code() == E::TemporaryNetworkFailureError ||
             failure.code() == E::NetworkSessionFailedError || text.contains(QLatin1String("failed host lookup")) ||
-            text.contains(QLatin1String("network is unreachable")) || text.contains(QLatin1String("network unreachable")))
+            text.contains(QLatin1String("network is unreachable")) ||
+            text.contains(QLatin1String("network unreachable")))
             return false;
         return true;
     }
@@ -497,10 +494,8 @@ bool XtreamApi::isConnectFailure(const HttpFailure& failure) {
     case E::TimeoutError:
     case E::TemporaryNetworkFailureError:
     case E::NetworkSessionFailedError:
-    case E::UnknownNetworkError:
-        return true;
-    default:
-        return false;
+    case E::UnknownNetworkError: return true;
+    default: return false;
     }
 }
 
@@ -622,9 +617,12 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         onHeaders(reply);
     }
 
-    if (timedOut) throw HttpFailure(HttpFailure::Origin::timedOut, QNetworkReply::TimeoutError, QStringLiteral("Request timed out"));
+    if (timedOut)
+        throw HttpFailure(HttpFailure::Origin::timedOut, QNetworkReply::TimeoutError,
+                          QStringLiteral("Request timed out"));
     if (connectTimedOut)
-        throw HttpFailure(HttpFailure::Origin::socket, QNetworkReply::TimeoutError, QStringLiteral("Connection timed out"));
+        throw HttpFailure(HttpFailure::Origin::socket, QNetworkReply::TimeoutError,
+                          QStringLiteral("Connection timed out"));
     if (reply->error() == QNetworkReply::OperationCanceledError && m_disposed)
         throw HttpFailure(HttpFailure::Origin::client, QNetworkReply::OperationCanceledError, kClosedMessage);
     if (reply->error() != QNetworkReply::NoError && !isHttpStatusError(reply->error())) throw failureOf(reply);
@@ -664,8 +662,7 @@ QCoro::Task<> XtreamApi::backgroundRetrySlot(HostGuardPtr guard, bool walker) {
     auto block = guard->backgroundBlock(m_username, walker);
     if (!block) {
         const auto wait = guard->budget().reserve(ProviderGuard::now(), walker);
-        if (!wait)
-            block = walker ? GuardBlock::walkBudgetSpent : GuardBlock::backgroundBudgetSpent;
+        if (!wait) block = walker ? GuardBlock::walkBudgetSpent : GuardBlock::backgroundBudgetSpent;
         else if (*wait > 0) {
             QCoro::Task<> pause = guard->sleep(*wait);
             co_await std::move(pause);
@@ -687,9 +684,9 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
     std::exception_ptr previous;
 
     auto notSent = [&](int attempt, const QString& message) {
-        log::line(u"XTREAM", scrubSecrets(QStringLiteral("retry %1/3 not sent to %2 — %3")
-                                              .arg(attempt)
-                                              .arg(guard->host(), message)));
+        log::line(
+            u"XTREAM",
+            scrubSecrets(QStringLiteral("retry %1/3 not sent to %2 — %3").arg(attempt).arg(guard->host(), message)));
     };
 
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -796,8 +793,8 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
                     kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Request timed out"), failure);
                 } else if (f.origin() == HttpFailure::Origin::client) {
                     if (!m_disposed && !f.message().contains(QLatin1String("Client is already closed"))) {
-                        kept = XtreamException(XtreamErrorKind::network, QStringLiteral("HTTP client error: ") + f.message(),
-                                               failure);
+                        kept = XtreamException(XtreamErrorKind::network,
+                                               QStringLiteral("HTTP client error: ") + f.message(), failure);
                         outcome = isNoAnswer(f) ? GuardOutcome::noAnswer : GuardOutcome::neutral;
                     } else {
                         raiseNow = std::make_exception_ptr(XtreamException(
@@ -811,16 +808,13 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
                     outcome = isNoAnswer(f) ? GuardOutcome::noAnswer : GuardOutcome::neutral;
                 }
             } catch (const XtreamException& e) {
-                if (e.kind() == XtreamErrorKind::network || e.kind() == XtreamErrorKind::providerDown)
-                    kept = e;
-                else
-                    raiseNow = failure;
+                if (e.kind() == XtreamErrorKind::network || e.kind() == XtreamErrorKind::providerDown) kept = e;
+                else raiseNow = failure;
             } catch (...) {
                 if (m_disposed)
                     raiseNow = std::make_exception_ptr(
                         XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure));
-                else
-                    kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure);
+                else kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure);
             }
         }
 
@@ -874,8 +868,7 @@ QCoro::Task<XtreamAccount> XtreamApi::authenticate(bool requireActive, RequestCo
     if (!info.isObject())
         throw XtreamException(XtreamErrorKind::auth, QStringLiteral("Missing user_info — bad credentials"));
     const std::string infoText = simdjson::to_string(*info.object());
-    const QVariantMap map =
-        QJsonDocument::fromJson(QByteArray::fromStdString(infoText)).object().toVariantMap();
+    const QVariantMap map = QJsonDocument::fromJson(QByteArray::fromStdString(infoText)).object().toVariantMap();
     XtreamAccount account(map);
     if (json::parseInt(info["auth"]) != 1)
         throw XtreamException(XtreamErrorKind::auth, QStringLiteral("Provider rejected the credentials"));
@@ -894,7 +887,8 @@ QCoro::Task<QList<Category>> readCategories(QCoro::Task<QString> body) {
     if (text.isEmpty()) co_return QList<Category>{};
     QCoro::Task<JsonDocument> decoding = decodeJson(text);
     const JsonDocument doc = co_await std::move(decoding);
-    co_return json::parseList(json::JsonValue(doc.root()), [](simdjson::dom::object o) { return Category::fromJson(o); });
+    co_return json::parseList(json::JsonValue(doc.root()),
+                              [](simdjson::dom::object o) { return Category::fromJson(o); });
 }
 
 QList<EpgProgramme> epgListings(const JsonDocument& doc) {
@@ -905,25 +899,25 @@ QList<EpgProgramme> epgListings(const JsonDocument& doc) {
 } // namespace
 
 QCoro::Task<QList<Category>> XtreamApi::getLiveCategories(RequestContext ctx) {
-    QCoro::Task<QList<Category>> reading =
-        readCategories(getBody(requestUrl(QStringLiteral("get_live_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    QCoro::Task<QList<Category>> reading = readCategories(
+        getBody(requestUrl(QStringLiteral("get_live_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
     co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getVodCategories(RequestContext ctx) {
-    QCoro::Task<QList<Category>> reading =
-        readCategories(getBody(requestUrl(QStringLiteral("get_vod_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    QCoro::Task<QList<Category>> reading = readCategories(
+        getBody(requestUrl(QStringLiteral("get_vod_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
     co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) {
-    QCoro::Task<QList<Category>> reading =
-        readCategories(getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+    QCoro::Task<QList<Category>> reading = readCategories(
+        getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optional<QString> categoryId, RequestContext ctx,
-                                                     BodySink* sink) {
+QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optional<QString> categoryId,
+                                                    RequestContext ctx, BodySink* sink) {
     Params params;
     if (categoryId) params = param(QStringLiteral("category_id"), *categoryId);
     auto fetch = getRaw(requestUrl(action, params), kListTimeoutMs, std::move(ctx), sink);
@@ -972,8 +966,8 @@ QCoro::Task<QList<Series>> XtreamApi::getSeries(std::optional<QString> categoryI
 }
 
 QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext ctx) {
-    QCoro::Task<JsonDocument> asking =
-        getJson(QStringLiteral("get_series_info"), param(QStringLiteral("series_id"), seriesId), std::move(ctx));
+    QCoro::Task<JsonDocument> asking = getJson(QStringLiteral("get_series_info"),
+                                               param(QStringLiteral("series_id"), seriesId), std::move(ctx));
     const JsonDocument doc = co_await std::move(asking);
     if (!doc.isObject())
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed get_series_info response"));
@@ -981,8 +975,8 @@ QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext ct
 }
 
 QCoro::Task<Movie> XtreamApi::getVodInfo(QString vodId, RequestContext ctx) {
-    QCoro::Task<JsonDocument> asking =
-        getJson(QStringLiteral("get_vod_info"), param(QStringLiteral("vod_id"), vodId), std::move(ctx));
+    QCoro::Task<JsonDocument> asking = getJson(QStringLiteral("get_vod_info"), param(QStringLiteral("vod_id"), vodId),
+                                               std::move(ctx));
     const JsonDocument doc = co_await std::move(asking);
     // Anything but an object is a broken answer, not a film to remember as "Unknown".
     if (!doc.isObject())
@@ -998,8 +992,8 @@ QCoro::Task<QList<EpgProgramme>> XtreamApi::getShortEpg(QString streamId, Reques
 }
 
 QCoro::Task<QList<EpgProgramme>> XtreamApi::getSimpleDataTable(QString streamId, RequestContext ctx) {
-    QCoro::Task<JsonDocument> asking =
-        getJson(QStringLiteral("get_simple_data_table"), param(QStringLiteral("stream_id"), streamId), std::move(ctx));
+    QCoro::Task<JsonDocument> asking = getJson(QStringLiteral("get_simple_data_table"),
+                                               param(QStringLiteral("stream_id"), streamId), std::move(ctx));
     co_return epgListings(co_await std::move(asking));
 }
 

@@ -139,7 +139,8 @@ private:
     [[nodiscard]] QCoro::Task<QString> getBody(QUrl url, qint64 timeoutMs, RequestContext ctx);
     // With a sink, a 200 answer's body goes to it as it arrives and RawBody::bytes stays empty.
     [[nodiscard]] QCoro::Task<RawBody> getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx, BodySink* sink = nullptr);
-    [[nodiscard]] QCoro::Task<HttpAnswer> exchange(QUrl url, qint64 timeoutMs, std::function<void(QNetworkReply*)> onHeaders,
+    [[nodiscard]] QCoro::Task<HttpAnswer> exchange(QUrl url, qint64 timeoutMs,
+                                                   std::function<void(QNetworkReply*)> onHeaders,
                                                    BodySink* sink = nullptr);
     [[nodiscard]] QCoro::Task<> backgroundRetrySlot(HostGuardPtr guard, bool walker);
     void onStatus(const HostGuardPtr& guard, QNetworkReply* reply);

@@ -67,8 +67,7 @@ ProviderPausedException ProviderPausedException::of(GuardBlock block) {
         return {block, XtreamErrorKind::network,
                 QStringLiteral("Provider not answering — requests paused for a few minutes")};
     case GuardBlock::lineRefused:
-        return {block, XtreamErrorKind::refused,
-                QStringLiteral("Provider refused this line — background work paused")};
+        return {block, XtreamErrorKind::refused, QStringLiteral("Provider refused this line — background work paused")};
     case GuardBlock::backgroundBudgetSpent:
     case GuardBlock::walkBudgetSpent:
         return {block, XtreamErrorKind::network,
@@ -76,8 +75,7 @@ ProviderPausedException ProviderPausedException::of(GuardBlock block) {
     case GuardBlock::slowDown:
         return {block, XtreamErrorKind::network,
                 QStringLiteral("Provider asked us to slow down — requests paused for a minute")};
-    case GuardBlock::cancelled:
-        break;
+    case GuardBlock::cancelled: break;
     }
     return {GuardBlock::cancelled, XtreamErrorKind::unknown, QStringLiteral("Request no longer wanted — not sent")};
 }

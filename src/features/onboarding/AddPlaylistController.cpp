@@ -318,10 +318,8 @@ QCoro::Task<> AddPlaylistController::runSubmit() {
     // one that has begun its final writes is about to end and is waited for.
     const auto limit = Clock::instance().callLater(kSaveLimitMs, this, [result, stop = in.stop]() mutable {
         if (!stop.stop()) return;
-        if (stop.stage() == SaveStop::Stage::storing)
-            result.reject(std::make_exception_ptr(StoringTimedOut()));
-        else
-            result.reject(std::make_exception_ptr(XtreamException(XtreamErrorKind::network, u"Timed out"_s)));
+        if (stop.stage() == SaveStop::Stage::storing) result.reject(std::make_exception_ptr(StoringTimedOut()));
+        else result.reject(std::make_exception_ptr(XtreamException(XtreamErrorKind::network, u"Timed out"_s)));
     });
     std::optional<db::Playlist> row;
     std::exception_ptr failure;

@@ -20,16 +20,16 @@ class QJSEngine;
 namespace tarvo::ui {
 
 struct AvatarIcon {
-    const char* name;      // stored in the token
-    const char* material;  // the icon drawn for it
+    const char* name;     // stored in the token
+    const char* material; // the icon drawn for it
 };
 
 // What a token says, as a profile picture reads it.
 struct AvatarLook {
     enum class Kind { letter, icon, other };
     Kind kind{Kind::other};
-    QString letter;      // "?" for an empty letter
-    QString icon;        // token name; a name outside the table is kept as given
+    QString letter; // "?" for an empty letter
+    QString icon;   // token name; a name outside the table is kept as given
     int colour{0};
 };
 

@@ -118,7 +118,8 @@ QCoro::Task<> CreateProfileController::runLoad(QString wanted) {
         auto list = repo->list();
         all = co_await list;
     } catch (const std::exception& e) {
-        if (self && seq == m_loadSeq) setError(trKey(u"could_not_save_profile"_s) + u": "_s + QString::fromUtf8(e.what()));
+        if (self && seq == m_loadSeq)
+            setError(trKey(u"could_not_save_profile"_s) + u": "_s + QString::fromUtf8(e.what()));
         co_return;
     }
     if (!self || seq != m_loadSeq) co_return;

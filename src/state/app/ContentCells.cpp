@@ -53,8 +53,9 @@ std::shared_ptr<ContentRepository> demoOrNone(bool demo, const std::shared_ptr<d
 
 QCoro::Task<> quietly(std::shared_ptr<ContentRepository> repository, int which) {
     try {
-        auto load = which == 0 ? repository->liveCategories()
-                               : which == 1 ? repository->vodCategories() : repository->seriesCategories();
+        auto load = which == 0   ? repository->liveCategories()
+                    : which == 1 ? repository->vodCategories()
+                                 : repository->seriesCategories();
         co_await load;
     } catch (const std::exception& e) {
         log::line(u"PREFETCH", {{u"failed", QString::number(which)}, {u"error", QString::fromUtf8(e.what())}});

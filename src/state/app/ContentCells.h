@@ -47,7 +47,8 @@ QCoro::Task<std::shared_ptr<ContentRepository>> buildContentSource(std::shared_p
 // An Xtream playlist gets a ContentRepository over its client (disposed with the build), an
 // M3U playlist an M3uContentRepository, demo mode without a playlist the demo catalogue; else none.
 inline const FutureProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlaylistProvider{
-    "contentRepoForActivePlaylistProvider", [](std::shared_ptr<Ref> ref) { return buildContentSource(std::move(ref)); }};
+    "contentRepoForActivePlaylistProvider",
+    [](std::shared_ptr<Ref> ref) { return buildContentSource(std::move(ref)); }};
 
 QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref);
 

@@ -15,8 +15,7 @@ inline const StateProvider<bool> moviesTabActiveProvider{"moviesTabActiveProvide
 inline const StateProvider<bool> seriesTabActiveProvider{"seriesTabActiveProvider", [](Ref&) { return false; }};
 
 // The scaffold moves focus from the navigation bar down into the tab's content.
-inline const StateProvider<int> navDownToContentPulseProvider{"navDownToContentPulseProvider",
-                                                              [](Ref&) { return 0; }};
+inline const StateProvider<int> navDownToContentPulseProvider{"navDownToContentPulseProvider", [](Ref&) { return 0; }};
 // Up on Home's hero carousel: the scaffold focuses the selected tab in the navigation bar.
 inline const StateProvider<int> homeExitTopPulseProvider{"homeExitTopPulseProvider", [](Ref&) { return 0; }};
 // The player gave the provider line to another device: the scaffold leaves Live TV for Home.

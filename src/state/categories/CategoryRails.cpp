@@ -30,7 +30,8 @@ QString quoted(const QString& s) {
 } // namespace
 
 QString PinnedCategory::toJsonText() const {
-    return QStringLiteral("{\"pid\":%1,\"id\":%2,\"name\":%3}").arg(quoted(playlistId), quoted(categoryId), quoted(name));
+    return QStringLiteral("{\"pid\":%1,\"id\":%2,\"name\":%3}")
+        .arg(quoted(playlistId), quoted(categoryId), quoted(name));
 }
 
 std::optional<PinnedCategory> PinnedCategory::fromJson(const QJsonObject& obj) {
@@ -142,8 +143,12 @@ QStringList CategoryOrderNotifier::orderOf(CatOrderKind kind) const {
     return it == m_state.end() ? QStringList{} : it->second;
 }
 
-void CategoryOrderNotifier::moveUp(CatOrderKind kind, const QStringList& ids, const QString& id) { move(kind, ids, id, -1); }
-void CategoryOrderNotifier::moveDown(CatOrderKind kind, const QStringList& ids, const QString& id) { move(kind, ids, id, 1); }
+void CategoryOrderNotifier::moveUp(CatOrderKind kind, const QStringList& ids, const QString& id) {
+    move(kind, ids, id, -1);
+}
+void CategoryOrderNotifier::moveDown(CatOrderKind kind, const QStringList& ids, const QString& id) {
+    move(kind, ids, id, 1);
+}
 
 void CategoryOrderNotifier::move(CatOrderKind kind, const QStringList& ids, const QString& id, int step) {
     QStringList next = ids;

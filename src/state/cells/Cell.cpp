@@ -81,10 +81,10 @@ void Ref::dependOn(CellBase& cell, std::function<bool()> changedCheck) {
     if (m_cancelled) return;
     noteRead(cell);
     CellBase* owner = m_owner;
-    m_connections.push_back(QObject::connect(&cell, &CellBase::changed, owner,
-                                             [owner, check = std::move(changedCheck)] {
-                                                 if (check()) owner->markDirty();
-                                             }));
+    m_connections.push_back(
+        QObject::connect(&cell, &CellBase::changed, owner, [owner, check = std::move(changedCheck)] {
+            if (check()) owner->markDirty();
+        }));
 }
 
 void Ref::cancel() {

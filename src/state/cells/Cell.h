@@ -90,7 +90,7 @@ template <typename T>
 struct AsyncValue {
     enum class Status { Loading, Data, Error };
     Status status{Status::Loading};
-    std::optional<T> data;  // kept while reloading, so screens can show the previous value
+    std::optional<T> data; // kept while reloading, so screens can show the previous value
     QString error;
     std::exception_ptr exception;
 
@@ -119,9 +119,7 @@ struct AsyncValue {
         return v;
     }
 
-    bool operator==(const AsyncValue& o) const
-        requires std::equality_comparable<T>
-    {
+    bool operator==(const AsyncValue& o) const requires std::equality_comparable<T> {
         return status == o.status && data == o.data && error == o.error;
     }
 };
@@ -177,7 +175,7 @@ protected:
     // True while the builder runs; a value produced then is simply the build's result.
     [[nodiscard]] bool building() const { return m_building; }
 
-    std::shared_ptr<Ref> m_ref;  // the current build's handle
+    std::shared_ptr<Ref> m_ref; // the current build's handle
 
 private:
     void endBuild();
@@ -246,10 +244,8 @@ public:
         return *m_value;
     }
     QVariant variantValue() override {
-        if constexpr (std::is_copy_constructible_v<T>)
-            return QVariant::fromValue(get());
-        else
-            return {};
+        if constexpr (std::is_copy_constructible_v<T>) return QVariant::fromValue(get());
+        else return {};
     }
 
 protected:
@@ -501,7 +497,9 @@ public:
         cell(provider).set(std::move(value));
     }
     // Adds 1 to a counter cell.
-    void bump(const StateProvider<int>& counter) { cell(counter).update([](int v) { return v + 1; }); }
+    void bump(const StateProvider<int>& counter) {
+        cell(counter).update([](int v) { return v + 1; });
+    }
 
     template <typename P>
     void invalidate(const P& provider) {

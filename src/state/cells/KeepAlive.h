@@ -12,14 +12,14 @@ namespace tarvo::state {
 
 // Reads the cell now and, after each change, again on the next turn of the event loop, so a
 // rebuild that its inputs call for runs without waiting for a reader. Ends with `context`.
-template <typename CellT> QMetaObject::Connection keepBuilt(CellT& cell, QObject* context) {
+template <typename CellT>
+QMetaObject::Connection keepBuilt(CellT& cell, QObject* context) {
     (void)cell.get();
     QPointer<CellT> guarded(&cell);
     return QObject::connect(
         &cell, &CellBase::changed, context,
         [guarded] {
-            if (guarded)
-                (void)guarded->get();
+            if (guarded) (void)guarded->get();
         },
         Qt::QueuedConnection);
 }

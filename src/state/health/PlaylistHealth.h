@@ -41,7 +41,8 @@ inline const FutureProvider<std::optional<XtreamAccount>> activePlaylistAccountP
     "activePlaylistAccountProvider", [](std::shared_ptr<Ref> ref) { return activeAccountOf(std::move(ref)); }};
 
 // The stored expiry of the active playlist, none when there is none or it cannot be read.
-[[nodiscard]] std::optional<qint64> rememberedExpiry(const Preferences& prefs, const std::optional<QString>& playlistId);
+[[nodiscard]] std::optional<qint64> rememberedExpiry(const Preferences& prefs,
+                                                     const std::optional<QString>& playlistId);
 
 inline const FutureProvider<std::optional<qint64>> rememberedExpiryProvider{
     "rememberedExpiryProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<std::optional<qint64>> {
@@ -61,10 +62,11 @@ inline const Provider<bool> playlistExpiredProvider{
                                ref.watch(rememberedExpiryProvider), Clock::instance().nowMs());
     }};
 
-inline const Provider<bool> providerRefusedProvider{"providerRefusedProvider", [](Ref& ref) {
-                                                        const auto* probe = ref.watch(activePlaylistProbeProvider).value();
-                                                        return probe && probe->refused;
-                                                    }};
+inline const Provider<bool> providerRefusedProvider{
+    "providerRefusedProvider", [](Ref& ref) {
+        const auto* probe = ref.watch(activePlaylistProbeProvider).value();
+        return probe && probe->refused;
+    }};
 
 inline const FutureProvider<bool> providerReachableProvider{
     "providerReachableProvider", [](std::shared_ptr<Ref> ref) { return activeProviderReachable(std::move(ref)); }};
@@ -87,15 +89,20 @@ struct HealthInputs {
 [[nodiscard]] PlaylistHealth judgePlaylistHealth(const HealthInputs& in);
 
 inline const Provider<PlaylistHealth> playlistHealthProvider{
-    "playlistHealthProvider", [](Ref& ref) {
+    "playlistHealthProvider",
+    [](Ref& ref) {
         return judgePlaylistHealth(HealthInputs{
-            [&ref]() -> const auto& { return ref.watch(playlistsProvider); },
-            [&ref] { return ref.watch(playlistExpiredProvider); },
-            [&ref] { return ref.watch(providerRefusedProvider); },
-            [&ref]() -> const auto& { return ref.watch(providerReachableProvider); },
-            [&ref]() -> const auto& { return ref.watch(serverPlaylistStatusProvider); },
-        });
-    }};
+            [&ref]() -> const auto& { return ref.watch(playlistsProvider);
+    },
+    [&ref] { return ref.watch(playlistExpiredProvider); }, [&ref] { return ref.watch(providerRefusedProvider); },
+    [&ref]() -> const auto& {return ref.watch(providerReachableProvider);
+}
+, [&ref]() -> const auto& { return ref.watch(serverPlaylistStatusProvider); }
+,
+});
+}
+}
+;
 
 inline const Provider<bool> playlistUnusableProvider{"playlistUnusableProvider", [](Ref& ref) {
                                                          const auto h = ref.watch(playlistHealthProvider);

@@ -85,13 +85,15 @@ private:
 
 inline const NotifierProvider<HiddenSetNotifier> hiddenLiveCategoriesProvider{
     "hiddenLiveCategoriesProvider", [](Ref& ref) {
-        return makeScopedHiddenSet(ref, kHiddenLiveCategories,
-                                   ref.select(activePlaylistProvider, [](const auto& a) { return activePlaylistId(a); }));
+        return makeScopedHiddenSet(ref, kHiddenLiveCategories, ref.select(activePlaylistProvider, [](const auto& a) {
+            return activePlaylistId(a);
+        }));
     }};
 inline const NotifierProvider<HiddenSetNotifier> hiddenChannelsProvider{
     "hiddenChannelsProvider", [](Ref& ref) {
-        return makeScopedHiddenSet(ref, kHiddenChannels,
-                                   ref.select(activePlaylistProvider, [](const auto& a) { return activePlaylistId(a); }));
+        return makeScopedHiddenSet(ref, kHiddenChannels, ref.select(activePlaylistProvider, [](const auto& a) {
+            return activePlaylistId(a);
+        }));
     }};
 // Film and series categories follow the VOD playlist (which itself falls back to the active one).
 inline const NotifierProvider<HiddenSetNotifier> hiddenVodCategoriesProvider{
@@ -107,9 +109,9 @@ inline const NotifierProvider<HiddenSetNotifier> hiddenDiscoverProvider{
     }};
 inline const NotifierProvider<HiddenSetNotifier> hiddenHomeBeltsProvider{
     "hiddenHomeBeltsProvider", [](Ref& ref) {
-        return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider),
-                                                   kHiddenHomeBelts, QString(),
-                                                   QStringList{QStringLiteral("shared_with_me"), QStringLiteral("shorts")});
+        return std::make_unique<HiddenSetNotifier>(
+            *ref.read(preferencesProvider), ref.read(hiddenSyncProvider), kHiddenHomeBelts, QString(),
+            QStringList{QStringLiteral("shared_with_me"), QStringLiteral("shorts")});
     }};
 
 // One kind read for every playlist.

@@ -15,8 +15,8 @@ namespace tarvo::state {
 
 struct HiddenKind {
     QString baseKey;
-    bool scoped;          // one set per playlist
-    QString syncType;     // content type of the cross-device hidden list; empty: not synced
+    bool scoped;      // one set per playlist
+    QString syncType; // content type of the cross-device hidden list; empty: not synced
 };
 
 inline const QString kHiddenLiveCategories = QStringLiteral("hidden_live_categories");
@@ -45,9 +45,9 @@ void clearHiddenSetsForPlaylist(Preferences& prefs, const QString& playlistId);
 
 // What the cross-device sync needs to know of one hidden entry.
 struct HiddenEntryIdentity {
-    QString contentType;  // "live_cat", "channel", "vod_cat" or "series_cat"
+    QString contentType; // "live_cat", "channel", "vod_cat" or "series_cat"
     QString contentId;
-    QString playlistId;   // empty for a bare key
+    QString playlistId; // empty for a bare key
     bool operator==(const HiddenEntryIdentity&) const = default;
 };
 

@@ -140,7 +140,7 @@ QCoro::Task<bool> ChannelLogoCache::prime(QList<LogoChannel> channels) {
         const QString key = nameKey(c.name);
         if (key.isEmpty() || m_resolved.contains(key) || m_inFlight.contains(key)) continue;
         if (!wanted.contains(key)) order.push_back(key);
-        wanted.insert(key, c);  // a later channel with the same name replaces an earlier one
+        wanted.insert(key, c); // a later channel with the same name replaces an earlier one
     }
     if (order.isEmpty() || !m_serviceFactory) co_return false;
     QPointer<ChannelLogoCache> self(this);

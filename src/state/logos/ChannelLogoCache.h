@@ -86,7 +86,7 @@ private:
     ServiceFactory m_serviceFactory;
     bool m_loaded{false};
 
-    QHash<QString, std::optional<ChannelLogo>> m_resolved;  // none: asked, no logo
+    QHash<QString, std::optional<ChannelLogo>> m_resolved; // none: asked, no logo
     QList<QString> m_resolvedOrder;
     QHash<QString, LogoChannel> m_pending;
     QList<QString> m_pendingOrder;

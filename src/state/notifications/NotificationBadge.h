@@ -79,11 +79,11 @@ inline const FutureProvider<QStringList> dueReminderIdsProvider{
 QCoro::Task<UpdateInfo> checkForUpdateOfThisBuild();
 
 // One Windows update check; invalidating it checks again.
-inline const FutureProvider<UpdateInfo> updateCheckProvider{
-    "updateCheckProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<UpdateInfo> {
-        auto check = checkForUpdateOfThisBuild();
-        co_return co_await check;
-    }};
+inline const FutureProvider<UpdateInfo> updateCheckProvider{"updateCheckProvider",
+                                                            [](std::shared_ptr<Ref>) -> QCoro::Task<UpdateInfo> {
+                                                                auto check = checkForUpdateOfThisBuild();
+                                                                co_return co_await check;
+                                                            }};
 
 // ---- keys and counts ----
 
@@ -115,11 +115,13 @@ private:
 
 inline const NotifierProvider<SeenSetNotifier> ackedNotificationKeysProvider{
     "ackedNotificationKeysProvider", [](Ref& ref) {
-        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider), QStringLiteral("acked_notification_keys"));
+        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider),
+                                                 QStringLiteral("acked_notification_keys"));
     }};
 inline const NotifierProvider<SeenSetNotifier> seenFriendRequestsProvider{
     "seenFriendRequestsProvider", [](Ref& ref) {
-        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider), QStringLiteral("seen_friend_requests"));
+        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider),
+                                                 QStringLiteral("seen_friend_requests"));
     }};
 inline const NotifierProvider<SeenSetNotifier> dismissedFriendRequestsProvider{
     "dismissedFriendRequestsProvider", [](Ref& ref) {

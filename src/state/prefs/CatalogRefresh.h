@@ -70,12 +70,12 @@ private:
 };
 
 // Has no value of its own: the app root keeps it alive for the run so the bridge listens.
-inline const Provider<bool> catalogueRevalidationBridgeProvider{
-    "catalogueRevalidationBridgeProvider", [](Ref& ref) {
-        auto* bridge = new RevalidationBridge(ref.container());
-        ref.onDispose([bridge] { delete bridge; });
-        return true;
-    }};
+inline const Provider<bool> catalogueRevalidationBridgeProvider{"catalogueRevalidationBridgeProvider", [](Ref& ref) {
+                                                                    auto* bridge = new RevalidationBridge(
+                                                                        ref.container());
+                                                                    ref.onDispose([bridge] { delete bridge; });
+                                                                    return true;
+                                                                }};
 
 // How many fresh categories (new, recently added, sports) load first: fewer on low-memory devices.
 [[nodiscard]] int maxFreshCategories();
@@ -90,8 +90,7 @@ std::pair<std::vector<Item>, std::vector<Item>> splitFreshCategories(const std::
     for (const auto& item : items) {
         if (static_cast<int>(out.first.size()) < limit && freshNamePattern().match(nameOf(item)).hasMatch())
             out.first.push_back(item);
-        else
-            out.second.push_back(item);
+        else out.second.push_back(item);
     }
     return out;
 }

@@ -110,8 +110,8 @@ private:
 // ---- recording padding ----
 
 struct RecordPadding {
-    int after{0};   // minutes
-    int before{0};  // minutes
+    int after{0};  // minutes
+    int before{0}; // minutes
     bool operator==(const RecordPadding&) const = default;
 };
 
@@ -138,7 +138,7 @@ class CastCompatNotifier : public Notifier {
     Q_OBJECT
 public:
     static constexpr int kMaxEntries = 500;
-    using Entries = std::vector<std::pair<QString, CastMiss>>;  // insertion order, oldest first
+    using Entries = std::vector<std::pair<QString, CastMiss>>; // insertion order, oldest first
 
     explicit CastCompatNotifier(Preferences& prefs);
     [[nodiscard]] const Entries& state() const { return m_state; }
@@ -154,7 +154,7 @@ private:
 
 struct PinLockoutState {
     int failures{0};
-    std::optional<qint64> lockedUntilMs;  // wall-clock epoch ms
+    std::optional<qint64> lockedUntilMs; // wall-clock epoch ms
 
     [[nodiscard]] bool isLocked() const;
     // Whole seconds until the lock ends (fraction dropped), 0 when unlocked.
@@ -206,11 +206,11 @@ inline const NotifierProvider<BoolPrefNotifier> discoverRowHiddenProvider{
         return std::make_unique<BoolPrefNotifier>(*ref.read(preferencesProvider), QStringLiteral("discover_row_hidden"),
                                                   false);
     }};
-inline const NotifierProvider<BoolPrefNotifier> useFahrenheitProvider{
-    "useFahrenheitProvider", [](Ref& ref) {
-        return std::make_unique<BoolPrefNotifier>(*ref.read(preferencesProvider), QStringLiteral("use_fahrenheit"),
-                                                  false);
-    }};
+inline const NotifierProvider<BoolPrefNotifier> useFahrenheitProvider{"useFahrenheitProvider", [](Ref& ref) {
+                                                                          return std::make_unique<BoolPrefNotifier>(
+                                                                              *ref.read(preferencesProvider),
+                                                                              QStringLiteral("use_fahrenheit"), false);
+                                                                      }};
 inline const NotifierProvider<CastCompatNotifier> castCompatProvider{
     "castCompatProvider",
     [](Ref& ref) { return std::make_unique<CastCompatNotifier>(*ref.read(preferencesProvider)); }};

@@ -4,8 +4,8 @@ namespace tarvo {
 
 QCoro::Task<qint64> resolveResumeStart(HistoryRepository& history, ResumeRequest request) {
     if (!request.tracksHistory()) co_return 0;
-    const QString type =
-        request.kind == ResumeRequest::Kind::Episode ? QStringLiteral("episode") : QStringLiteral("movie");
+    const QString type = request.kind == ResumeRequest::Kind::Episode ? QStringLiteral("episode")
+                                                                      : QStringLiteral("movie");
     auto read = history.progressFor(request.contentId, type, request.playlistId);
     const auto row = co_await std::move(read);
     if (row && !row->completed && row->positionSeconds > 0) co_return row->positionSeconds;

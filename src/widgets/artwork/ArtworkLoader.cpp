@@ -24,8 +24,7 @@ constexpr const char* kSourceSizeKey = "tarvo-source-size";
 
 } // namespace
 
-ArtworkLoader& ArtworkLoader::instance(const QString& cacheDir)
-{
+ArtworkLoader& ArtworkLoader::instance(const QString& cacheDir) {
     static ArtworkLoader* loader = [&] {
         QString dir = cacheDir;
         if (dir.isEmpty())
@@ -37,8 +36,7 @@ ArtworkLoader& ArtworkLoader::instance(const QString& cacheDir)
 }
 
 ArtworkLoader::ArtworkLoader(const QString& cacheDir, QObject* parent)
-    : QObject(parent), m_nam(std::make_unique<QNetworkAccessManager>()), m_decoders(std::make_unique<QThreadPool>())
-{
+    : QObject(parent), m_nam(std::make_unique<QNetworkAccessManager>()), m_decoders(std::make_unique<QThreadPool>()) {
     // Decoding has its own workers so that long jobs elsewhere never hold posters back.
     m_decoders->setMaxThreadCount(2);
     m_decoders->setExpiryTimeout(5000);
@@ -53,8 +51,7 @@ ArtworkLoader::ArtworkLoader(const QString& cacheDir, QObject* parent)
 
 ArtworkLoader::~ArtworkLoader() = default;
 
-QImage ArtworkLoader::decodeScaled(const QByteArray& bytes, int width)
-{
+QImage ArtworkLoader::decodeScaled(const QByteArray& bytes, int width) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -68,17 +65,14 @@ QImage ArtworkLoader::decodeScaled(const QByteArray& bytes, int width)
         reader.setScaledSize(QSize(width, h));
     }
     QImage img = reader.read();
-    if (img.isNull())
-        return {};
-    if (width > 0 && img.width() > width)
-        img = img.scaledToWidth(width, Qt::SmoothTransformation);
+    if (img.isNull()) return {};
+    if (width > 0 && img.width() > width) img = img.scaledToWidth(width, Qt::SmoothTransformation);
     if (full.isValid() && full != img.size())
         img.setText(QString::fromLatin1(kSourceSizeKey), QStringLiteral("%1x%2").arg(full.width()).arg(full.height()));
     return img;
 }
 
-QSize ArtworkLoader::sourceSize(const QImage& decoded)
-{
+QSize ArtworkLoader::sourceSize(const QImage& decoded) {
     const QStringList parts = decoded.text(QString::fromLatin1(kSourceSizeKey)).split(QLatin1Char('x'));
     bool okW = false, okH = false;
     const QSize s = parts.size() == 2 ? QSize(parts[0].toInt(&okW), parts[1].toInt(&okH)) : QSize();
@@ -86,8 +80,7 @@ QSize ArtworkLoader::sourceSize(const QImage& decoded)
 }
 
 void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs, QObject* context,
-                          std::function<void(bool ok, QByteArray body)> done)
-{
+                          std::function<void(bool ok, QByteArray body)> done) {
     QNetworkRequest req{QUrl(url)};
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                      preferCache ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
@@ -95,8 +88,7 @@ void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs
     QNetworkReply* reply = m_nam->get(req);
     QPointer<QNetworkReply> guard(reply);
     const Clock::TimerId timer = Clock::instance().callLater(timeoutMs, reply, [guard] {
-        if (guard)
-            guard->abort();
+        if (guard) guard->abort();
     });
     auto tooBig = std::make_shared<bool>(false);
     const auto cutOff = [guard, tooBig] {
@@ -118,44 +110,42 @@ void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = !*tooBig && reply->error() == QNetworkReply::NoError && status == 200;
         QByteArray body = ok ? reply->readAll() : QByteArray();
-        if (!ctx)
-            return;
+        if (!ctx) return;
         const bool usable = ok && !body.isEmpty();
         done(usable, std::move(body));
     });
 }
 
-void ArtworkLoader::decodeAsync(QByteArray bytes, int width, QObject* context, Done done)
-{
+void ArtworkLoader::decodeAsync(QByteArray bytes, int width, QObject* context, Done done) {
     // The worker sees only the bytes and the width; the answer comes back through the loader's
     // own event queue, and is dropped when the asker is gone.
     QPointer<ArtworkLoader> self(this);
     QPointer<QObject> ctx(context);
     m_decoders->start([self, ctx, bytes = std::move(bytes), width, done = std::move(done)]() mutable {
         QImage img = decodeScaled(bytes, width);
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(self.data(), [ctx, img = std::move(img), done = std::move(done)]() mutable {
-            if (ctx)
-                done(std::move(img));
-        }, Qt::QueuedConnection);
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [ctx, img = std::move(img), done = std::move(done)]() mutable {
+                if (ctx) done(std::move(img));
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void ArtworkLoader::loadCached(const QString& url, int decodeWidth, QObject* context, Done done)
-{
+void ArtworkLoader::loadCached(const QString& url, int decodeWidth, QObject* context, Done done) {
     QPointer<QObject> ctx(context);
-    fetch(url, true, kCachedTimeoutMs, context, [this, ctx, decodeWidth, done = std::move(done)](bool ok, QByteArray body) mutable {
-        if (!ok) {
-            done({});
-            return;
-        }
-        decodeAsync(std::move(body), decodeWidth, ctx.data(), std::move(done));
-    });
+    fetch(url, true, kCachedTimeoutMs, context,
+          [this, ctx, decodeWidth, done = std::move(done)](bool ok, QByteArray body) mutable {
+              if (!ok) {
+                  done({});
+                  return;
+              }
+              decodeAsync(std::move(body), decodeWidth, ctx.data(), std::move(done));
+          });
 }
 
-void ArtworkLoader::loadSoftware(const QString& url, int decodeWidth, QObject* context, Done done)
-{
+void ArtworkLoader::loadSoftware(const QString& url, int decodeWidth, QObject* context, Done done) {
     const QString key = SoftwareImageCache::keyFor(url, decodeWidth);
     if (SoftwareImageCache::instance().contains(key)) {
         done(SoftwareImageCache::instance().value(key));

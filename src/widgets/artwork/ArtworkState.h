@@ -19,7 +19,8 @@ class ArtworkState : public QObject {
     Q_PROPERTY(int decodeWidth READ decodeWidth WRITE setDecodeWidth NOTIFY decodeWidthChanged)
     Q_PROPERTY(bool keepFullWidth READ keepFullWidth WRITE setKeepFullWidth NOTIFY sourceChanged)
     Q_PROPERTY(bool adult READ adult WRITE setAdult NOTIFY sourceChanged)
-    Q_PROPERTY(bool fullscreenPlayerActive READ fullscreenPlayerActive WRITE setFullscreenPlayerActive NOTIFY sourceChanged)
+    Q_PROPERTY(
+        bool fullscreenPlayerActive READ fullscreenPlayerActive WRITE setFullscreenPlayerActive NOTIFY sourceChanged)
     Q_PROPERTY(QString source READ source NOTIFY sourceChanged)
     Q_PROPERTY(int attempt READ attempt NOTIFY sourceChanged)
 public:

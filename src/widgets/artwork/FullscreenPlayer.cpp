@@ -10,14 +10,12 @@ namespace tarvo::ui {
 
 FullscreenPlayer::FullscreenPlayer(QObject* parent) : QObject(parent) {}
 
-FullscreenPlayer& FullscreenPlayer::instance()
-{
+FullscreenPlayer& FullscreenPlayer::instance() {
     static FullscreenPlayer* flag = new FullscreenPlayer; // lives as long as the process
     return *flag;
 }
 
-FullscreenPlayer* FullscreenPlayer::create(QQmlEngine* qml, QJSEngine* js)
-{
+FullscreenPlayer* FullscreenPlayer::create(QQmlEngine* qml, QJSEngine* js) {
     Q_UNUSED(qml);
     Q_UNUSED(js);
     FullscreenPlayer* flag = &instance();
@@ -25,17 +23,12 @@ FullscreenPlayer* FullscreenPlayer::create(QQmlEngine* qml, QJSEngine* js)
     return flag;
 }
 
-void FullscreenPlayer::setActive(bool active)
-{
-    if (active == m_active)
-        return;
+void FullscreenPlayer::setActive(bool active) {
+    if (active == m_active) return;
     m_active = active;
     Q_EMIT activeChanged();
 }
 
-bool FullscreenPlayer::hidesImages() const
-{
-    return artworkHiddenFor(m_active, DeviceTier::ramMb());
-}
+bool FullscreenPlayer::hidesImages() const { return artworkHiddenFor(m_active, DeviceTier::ramMb()); }
 
 } // namespace tarvo::ui

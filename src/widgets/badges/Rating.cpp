@@ -2,13 +2,10 @@
 
 namespace tarvo::ui {
 
-bool hasRealRating(const std::optional<QString>& rating)
-{
-    if (!rating)
-        return false;
+bool hasRealRating(const std::optional<QString>& rating) {
+    if (!rating) return false;
     const QString t = rating->trimmed();
-    if (t.isEmpty())
-        return false;
+    if (t.isEmpty()) return false;
     bool isNumber = false;
     const double v = t.toDouble(&isNumber);
     return isNumber ? v > 0 : true;

@@ -71,10 +71,8 @@ Q_SIGNALS:
 
 private:
     template <typename T>
-    void set(T& field, const T& value)
-    {
-        if (field == value)
-            return;
+    void set(T& field, const T& value) {
+        if (field == value) return;
         field = value;
         Q_EMIT inputsChanged();
         reresolve();

@@ -9,11 +9,11 @@ namespace tarvo::ui {
 enum class GridKey { Left, Right, Up, Down, Other };
 
 enum class GridStep {
-    Ignore,      // pass the key on
-    Stay,        // consume it, focus stays (row ends, partial last row)
-    MoveTo,      // move focus to `target`; consumed only when the tile took it
-    UpFromTop,   // ask the screen; consumed only when it moved focus
-    LeaveDown,   // directional search downwards; consumed whatever it found
+    Ignore,    // pass the key on
+    Stay,      // consume it, focus stays (row ends, partial last row)
+    MoveTo,    // move focus to `target`; consumed only when the tile took it
+    UpFromTop, // ask the screen; consumed only when it moved focus
+    LeaveDown, // directional search downwards; consumed whatever it found
 };
 
 struct GridMove {

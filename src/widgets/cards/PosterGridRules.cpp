@@ -7,35 +7,24 @@
 
 namespace tarvo::ui {
 
-double catalogTileWidth(double extent)
-{
-    if (!std::isfinite(extent) || !(extent > 0))
-        return 200;
+double catalogTileWidth(double extent) {
+    if (!std::isfinite(extent) || !(extent > 0)) return 200;
     return std::clamp((extent - 40) * kPosterCellAspect, 120.0, 200.0);
 }
 
-double PosterGridRules::tileWidthFor(double availableHeight) const
-{
-    return catalogTileWidth(availableHeight);
-}
+double PosterGridRules::tileWidthFor(double availableHeight) const { return catalogTileWidth(availableHeight); }
 
-int PosterGridRules::columnsFor(double availableWidth, double availableHeight) const
-{
+int PosterGridRules::columnsFor(double availableWidth, double availableHeight) const {
     return posterGridColumns(availableWidth, catalogTileWidth(availableHeight));
 }
 
-double PosterGridRules::cellWidth(double availableWidth, int columns) const
-{
+double PosterGridRules::cellWidth(double availableWidth, int columns) const {
     return posterGridCellWidth(availableWidth, columns);
 }
 
-double PosterGridRules::cellHeight(double cellWidth) const
-{
-    return posterGridCellHeight(cellWidth);
-}
+double PosterGridRules::cellHeight(double cellWidth) const { return posterGridCellHeight(cellWidth); }
 
-QVariantMap PosterGridRules::move(int focused, int columns, int itemCount, int qtKey) const
-{
+QVariantMap PosterGridRules::move(int focused, int columns, int itemCount, int qtKey) const {
     GridKey key = GridKey::Other;
     switch (qtKey) {
     case Qt::Key_Left: key = GridKey::Left; break;

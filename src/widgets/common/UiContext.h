@@ -17,7 +17,9 @@ void setAppContainer(state::Container* container);
 // Sets the container for a scope (tests) and restores the previous one after.
 class ScopedAppContainer {
 public:
-    explicit ScopedAppContainer(state::Container* container) : m_previous(appContainer()) { setAppContainer(container); }
+    explicit ScopedAppContainer(state::Container* container) : m_previous(appContainer()) {
+        setAppContainer(container);
+    }
     ~ScopedAppContainer() { setAppContainer(m_previous); }
     ScopedAppContainer(const ScopedAppContainer&) = delete;
     ScopedAppContainer& operator=(const ScopedAppContainer&) = delete;

@@ -1,8 +1,8 @@
 #include "PlaylistLineState.h"
 
-#include "widgets/common/UiContext.h"
 #include "state/app/RepositoryCells.h"
 #include "state/health/PlaylistHealth.h"
+#include "widgets/common/UiContext.h"
 
 #include <QVariantMap>
 
@@ -22,9 +22,9 @@ PlaylistLineState::~PlaylistLineState() = default;
 void PlaylistLineState::watchCells() {
     if (!m_container) return;
     auto& c = *m_container;
-    for (state::CellBase* cell : std::initializer_list<state::CellBase*>{
-             &c.cell(state::playlistHealthProvider), &c.cell(state::playlistsProvider),
-             &c.cell(state::activePlaylistProvider)}) {
+    for (state::CellBase* cell : std::initializer_list<state::CellBase*>{&c.cell(state::playlistHealthProvider),
+                                                                         &c.cell(state::playlistsProvider),
+                                                                         &c.cell(state::activePlaylistProvider)}) {
         connect(cell, &state::CellBase::changed, this, &PlaylistLineState::changed);
     }
 }

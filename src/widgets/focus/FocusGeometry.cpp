@@ -46,8 +46,7 @@ bool intersectsWindow(const QRectF& r, const QSizeF& window) {
     return r.right() > 0 && r.bottom() > 0 && r.left() < window.width() && r.top() < window.height();
 }
 
-int pickDirectional(const QRectF& from, std::span<const QRectF> candidates, const QSizeF& window,
-                    FocusDirection dir) {
+int pickDirectional(const QRectF& from, std::span<const QRectF> candidates, const QSizeF& window, FocusDirection dir) {
     int best = -1;
     double bestScore = 0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {

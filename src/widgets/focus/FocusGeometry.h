@@ -24,8 +24,7 @@ inline constexpr double kSameRowPx = 4.0;
 
 // Score of moving from `from` to `candidate` in `dir`; lower is nearer. Nothing when the
 // candidate does not lie in that direction.
-[[nodiscard]] std::optional<double> directionalScore(const QRectF& from, const QRectF& candidate,
-                                                     FocusDirection dir);
+[[nodiscard]] std::optional<double> directionalScore(const QRectF& from, const QRectF& candidate, FocusDirection dir);
 
 // Whether any part of `r` lies on a window of `window` logical pixels (an element cut by the
 // edge counts; one scrolled wholly off it does not).
@@ -33,8 +32,8 @@ inline constexpr double kSameRowPx = 4.0;
 
 // Index of the nearest candidate in `dir` (candidates in walk order; equal scores keep the
 // earlier one), or -1. Empty, degenerate and off-window rectangles are skipped.
-[[nodiscard]] int pickDirectional(const QRectF& from, std::span<const QRectF> candidates,
-                                  const QSizeF& window, FocusDirection dir);
+[[nodiscard]] int pickDirectional(const QRectF& from, std::span<const QRectF> candidates, const QSizeF& window,
+                                  FocusDirection dir);
 
 // Index of the top-left rectangle: a higher top wins unless within kSameRowPx, where the one
 // further left wins; ties keep the earlier. -1 for an empty list.

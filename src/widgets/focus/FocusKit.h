@@ -17,8 +17,12 @@ class FocusKit : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    enum Direction { Up = int(FocusDirection::Up), Right = int(FocusDirection::Right),
-                     Down = int(FocusDirection::Down), Left = int(FocusDirection::Left) };
+    enum Direction {
+        Up = int(FocusDirection::Up),
+        Right = int(FocusDirection::Right),
+        Down = int(FocusDirection::Down),
+        Left = int(FocusDirection::Left)
+    };
     Q_ENUM(Direction)
 
     explicit FocusKit(QObject* parent = nullptr) : QObject(parent) {}

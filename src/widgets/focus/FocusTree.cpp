@@ -10,21 +10,15 @@
 
 namespace tarvo::ui::focus {
 
-bool isFocusScope(const QQuickItem* item) {
-    return item && (item->flags() & QQuickItem::ItemIsFocusScope);
-}
+bool isFocusScope(const QQuickItem* item) { return item && (item->flags() & QQuickItem::ItemIsFocusScope); }
 
 bool isTextEditor(const QQuickItem* item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
-bool isEditableText(const QQuickItem* item) {
-    return isTextEditor(item) && !item->property("readOnly").toBool();
-}
+bool isEditableText(const QQuickItem* item) { return isTextEditor(item) && !item->property("readOnly").toBool(); }
 
-bool takesKeyboardFocus(const QQuickItem* item) {
-    return item && (item->activeFocusOnTab() || isEditableText(item));
-}
+bool takesKeyboardFocus(const QQuickItem* item) { return item && (item->activeFocusOnTab() || isEditableText(item)); }
 
 bool isInsideTextField(const QQuickItem* item) {
     for (const QQuickItem* it = item; it; it = it->parentItem())
@@ -50,8 +44,7 @@ void walk(QQuickItem* node, std::vector<QQuickItem*>& out) {
     for (QQuickItem* child : node->childItems()) {
         // Hidden or disabled subtrees hold nothing focusable; skipping them keeps the walk cheap.
         if (!child->isVisible() || !child->isEnabled()) continue;
-        if (const auto* route = qobject_cast<const NavRoute*>(child); route && !route->descendantsFocusable())
-            continue;
+        if (const auto* route = qobject_cast<const NavRoute*>(child); route && !route->descendantsFocusable()) continue;
         if (!isFocusScope(child) && takesKeyboardFocus(child)) out.push_back(child);
         walk(child, out);
     }

@@ -94,8 +94,8 @@ void FocusableBase::onActiveFocus(bool on) {
     if (on) {
         syncViewCurrentIndex();
         const QRectF box = width() > 0 && height() > 0
-                               ? QRectF(0, 0, width(), height()).adjusted(-kRevealMarginPx, -kRevealMarginPx,
-                                                                          kRevealMarginPx, kRevealMarginPx)
+                               ? QRectF(0, 0, width(), height())
+                                     .adjusted(-kRevealMarginPx, -kRevealMarginPx, kRevealMarginPx, kRevealMarginPx)
                                : QRectF(0, 0, width(), height());
         reveal::ensureVisible(this, box, reveal::Policy::Minimal, kRevealMs);
     }

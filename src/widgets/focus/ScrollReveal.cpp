@@ -27,9 +27,7 @@ double deltaFor(double lo, double hi, double viewLen, Policy policy) {
     return 0;
 }
 
-const char* animationName(Qt::Orientation axis) {
-    return axis == Qt::Vertical ? "tarvoRevealY" : "tarvoRevealX";
-}
+const char* animationName(Qt::Orientation axis) { return axis == Qt::Vertical ? "tarvoRevealY" : "tarvoRevealX"; }
 } // namespace
 
 Extent verticalExtent(const QQuickItem* f) {

@@ -23,8 +23,7 @@ inline constexpr double kHeroShortBelow = 500.0;
 [[nodiscard]] HeroShape heroShapeFor(QSizeF window);
 [[nodiscard]] HeroSlots heroSlotHeights(bool isShort, bool hasSubtitle, bool hasProgress);
 [[nodiscard]] double heroBlockScale(double available, double needed);
-[[nodiscard]] double heroTextBudget(double posterWidth, double scale, double width, double leftInset,
-                                    double maxWidth);
+[[nodiscard]] double heroTextBudget(double posterWidth, double scale, double width, double leftInset, double maxWidth);
 // Height of the overlay's column of badges, title, subtitle, progress, tagline, description
 // and buttons before any scaling.
 [[nodiscard]] double heroOverlayBlockHeight(bool isShort, const HeroSlots& heights);

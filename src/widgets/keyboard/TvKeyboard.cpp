@@ -38,8 +38,7 @@ QVariantMap propertiesFrom(QObject* controller, const QJSValue& options, bool ow
 
 } // namespace
 
-TvKeyboardSession::TvKeyboardSession(bool ownKeyboard, QObject* parent)
-    : QObject(parent), m_ownKeyboard(ownKeyboard) {}
+TvKeyboardSession::TvKeyboardSession(bool ownKeyboard, QObject* parent) : QObject(parent), m_ownKeyboard(ownKeyboard) {}
 
 void TvKeyboardSession::attach(QQuickItem* view, bool onNavigator, QQuickItem* returnFocus) {
     m_view = view;
@@ -87,13 +86,11 @@ TvKeyboardSession* TvKeyboard::show(QQuickItem* context, QObject* controller, co
     return open(context, controller, options, OwnKeyboardSetting::current());
 }
 
-TvKeyboardSession* TvKeyboard::showDeviceKeyboard(QQuickItem* context, QObject* controller,
-                                                  const QJSValue& options) {
+TvKeyboardSession* TvKeyboard::showDeviceKeyboard(QQuickItem* context, QObject* controller, const QJSValue& options) {
     return open(context, controller, options, false);
 }
 
-TvKeyboardSession* TvKeyboard::open(QQuickItem* context, QObject* controller, const QJSValue& options,
-                                    bool own) {
+TvKeyboardSession* TvKeyboard::open(QQuickItem* context, QObject* controller, const QJSValue& options, bool own) {
     if (!context || !controller) return nullptr;
     return present(context, QUrl(QString::fromLatin1(own ? kSheetUrl : kDialogUrl)),
                    propertiesFrom(controller, options, own), own);

@@ -27,14 +27,14 @@ Key backspaceKey(bool large = false) {
 }
 
 Row functionRow(bool symbols) {
-    return Row{TvKeyboardModel::kFunctionRow,
-               {Key{symbols ? QStringLiteral("ABC") : QStringLiteral("?123"), {}, Action::Layer, Variant::Toggle, 1},
-                Key{QStringLiteral("Paste"), QStringLiteral("clipboard"), Action::Paste, Variant::Toggle, 2},
-                Key{QStringLiteral("Space"), {}, Action::Space, Variant::Normal, 3},
-                Key{QStringLiteral("Clear"), {}, Action::Clear, Variant::Danger, 2},
-                Key{QStringLiteral("Device keyboard"), QStringLiteral("keyboard"), Action::DeviceKeyboard,
-                    Variant::Toggle, 3},
-                Key{QStringLiteral("Done"), QStringLiteral("check"), Action::Done, Variant::Accent, 3}}};
+    return Row{
+        TvKeyboardModel::kFunctionRow,
+        {Key{symbols ? QStringLiteral("ABC") : QStringLiteral("?123"), {}, Action::Layer, Variant::Toggle, 1},
+         Key{QStringLiteral("Paste"), QStringLiteral("clipboard"), Action::Paste, Variant::Toggle, 2},
+         Key{QStringLiteral("Space"), {}, Action::Space, Variant::Normal, 3},
+         Key{QStringLiteral("Clear"), {}, Action::Clear, Variant::Danger, 2},
+         Key{QStringLiteral("Device keyboard"), QStringLiteral("keyboard"), Action::DeviceKeyboard, Variant::Toggle, 3},
+         Key{QStringLiteral("Done"), QStringLiteral("check"), Action::Done, Variant::Accent, 3}}};
 }
 
 QString variantName(Variant v) {
@@ -56,8 +56,8 @@ void TvKeyboardModel::rebuild() {
     m_rows.clear();
     if (m_numeric) {
         for (int i = 0; i < 3; ++i) {
-            Row r = charRow(kNumericRow0 + i, QString::number(i * 3 + 1) + QString::number(i * 3 + 2) +
-                                                  QString::number(i * 3 + 3));
+            Row r = charRow(kNumericRow0 + i,
+                            QString::number(i * 3 + 1) + QString::number(i * 3 + 2) + QString::number(i * 3 + 3));
             for (auto& k : r.keys) k.large = true;
             m_rows.push_back(r);
         }
@@ -75,8 +75,8 @@ void TvKeyboardModel::rebuild() {
         r2.keys.push_back(backspaceKey());
         m_rows.push_back(r2);
         Row r3 = charRow(3, QStringLiteral("zxcvbnm.-"));
-        r3.keys.prepend(Key{QString(), QStringLiteral("caps"), Action::Caps,
-                            m_shift ? Variant::ToggleActive : Variant::Toggle});
+        r3.keys.prepend(
+            Key{QString(), QStringLiteral("caps"), Action::Caps, m_shift ? Variant::ToggleActive : Variant::Toggle});
         m_rows.push_back(r3);
         m_rows.push_back(functionRow(false));
     } else {
@@ -218,7 +218,8 @@ void TvKeyboardModel::backspace() {
     if (m_text.isEmpty()) return;
     QString t = m_text;
     // Never leave half of a surrogate pair behind.
-    const int cut = (t.size() >= 2 && t.at(t.size() - 1).isLowSurrogate() && t.at(t.size() - 2).isHighSurrogate()) ? 2 : 1;
+    const int cut = (t.size() >= 2 && t.at(t.size() - 1).isLowSurrogate() && t.at(t.size() - 2).isHighSurrogate()) ? 2
+                                                                                                                   : 1;
     t.chop(cut);
     commit(t);
 }
@@ -329,16 +330,14 @@ bool TvKeyboardModel::handleKey(int key, const QString& text) {
         }
         backspace();
         return true;
-    case Qt::Key_Escape:
-        Q_EMIT done();
-        return true;
+    case Qt::Key_Escape: Q_EMIT done(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_typedOnDevice) {
             Q_EMIT done();
             return true;
         }
-        return false;  // the focused on-screen key takes it
+        return false; // the focused on-screen key takes it
     default: break;
     }
     const QList<uint> cps = text.toUcs4();

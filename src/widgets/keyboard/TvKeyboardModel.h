@@ -46,14 +46,14 @@ public:
     Q_ENUM(Action)
 
     struct Key {
-        QString text;     // shown (and typed by Type keys)
-        QString icon;     // icon name, or empty
+        QString text; // shown (and typed by Type keys)
+        QString icon; // icon name, or empty
         Action action{Action::Type};
         Variant variant{Variant::Normal};
         int span{1};
         bool large{false};
         bool autofocus{false};
-        bool longPressRepeats{false};  // long press runs the press action again (Backspace)
+        bool longPressRepeats{false}; // long press runs the press action again (Backspace)
     };
     struct Row {
         int id{0};
@@ -69,7 +69,7 @@ public:
     [[nodiscard]] QString label() const { return m_label; }
     void setLabel(const QString& v);
     [[nodiscard]] int maxLength() const { return m_maxLength; }
-    void setMaxLength(int v);  // -1: no limit
+    void setMaxLength(int v); // -1: no limit
     [[nodiscard]] bool numeric() const { return m_numeric; }
     void setNumeric(bool v);
     [[nodiscard]] bool obscure() const { return m_obscure; }

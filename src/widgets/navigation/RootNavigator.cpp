@@ -46,9 +46,7 @@ void NavRoute::layoutPage() {
 
 NavigatorAttached::NavigatorAttached(QObject* page) : QObject(page) {}
 
-RootNavigator* NavigatorAttached::navigator() const {
-    return RootNavigator::of(qobject_cast<QQuickItem*>(parent()));
-}
+RootNavigator* NavigatorAttached::navigator() const { return RootNavigator::of(qobject_cast<QQuickItem*>(parent())); }
 
 bool NavigatorAttached::isCurrent() const {
     auto* nav = navigator();
@@ -76,9 +74,7 @@ void RootNavigator::setIsRoot(bool on) {
     Q_EMIT isRootChanged();
 }
 
-NavigatorAttached* RootNavigator::qmlAttachedProperties(QObject* object) {
-    return new NavigatorAttached(object);
-}
+NavigatorAttached* RootNavigator::qmlAttachedProperties(QObject* object) { return new NavigatorAttached(object); }
 
 RootNavigator* RootNavigator::of(const QQuickItem* item) {
     for (QQuickItem* it = item ? item->parentItem() : nullptr; it; it = it->parentItem())
@@ -195,7 +191,8 @@ void RootNavigator::restack() {
         r->setDescendantsFocusable(top);
         r->setVisible(i >= lowestShown);
         if (r->page())
-            if (auto* att = qobject_cast<NavigatorAttached*>(qmlAttachedPropertiesObject<RootNavigator>(r->page(), false)))
+            if (auto* att = qobject_cast<NavigatorAttached*>(
+                    qmlAttachedPropertiesObject<RootNavigator>(r->page(), false)))
                 att->notifyRouteChanged();
     }
 }

@@ -4,10 +4,10 @@
 
 #include "core/Preferences.h"
 #include "core/utils/Log.h"
-#include "widgets/common/UiContext.h"
 #include "state/app/RepositoryCells.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/scope/Scopes.h"
+#include "widgets/common/UiContext.h"
 
 #include <QVariantMap>
 
@@ -44,9 +44,7 @@ Preferences& prefsOf(state::Container* c) {
     }
     return Preferences::instance();
 }
-bool isStyleKey(const QString& key) {
-    return key.startsWith(u"playlist_colour_") || key.startsWith(u"playlist_icon_");
-}
+bool isStyleKey(const QString& key) { return key.startsWith(u"playlist_colour_") || key.startsWith(u"playlist_icon_"); }
 } // namespace
 
 // ---- mark ----
@@ -120,10 +118,8 @@ std::optional<QString> PlaylistSelectorState::scope() const {
 
 void PlaylistSelectorState::setScope(std::optional<QString> value) {
     if (!m_container) return;
-    if (m_scopeName == u"vod")
-        m_container->set(state::vodScopeProvider, std::move(value));
-    else
-        m_container->set(state::searchScopeProvider, std::move(value));
+    if (m_scopeName == u"vod") m_container->set(state::vodScopeProvider, std::move(value));
+    else m_container->set(state::searchScopeProvider, std::move(value));
 }
 
 bool PlaylistSelectorState::allMode() const { return scope() == state::kAllPlaylists; }
@@ -151,7 +147,8 @@ QString PlaylistSelectorState::shownName() const {
 QString PlaylistSelectorState::currentValue() const {
     if (!m_container) return {};
     const auto s = scope();
-    const QString active = state::activePlaylistId(m_container->read(state::activePlaylistProvider)).value_or(QString());
+    const QString active =
+        state::activePlaylistId(m_container->read(state::activePlaylistProvider)).value_or(QString());
     if (m_scoped) return s ? *s : active;
     return s == state::kAllPlaylists ? state::kAllPlaylists : active;
 }
@@ -194,7 +191,8 @@ QCoro::Task<> PlaylistSelectorState::activate(QString id) {
         co_await std::move(setting);
     } catch (const std::exception& e) {
         // The active playlist stays as it was; the chip keeps showing it.
-        log::line(u"PLAYLIST_SELECT", {{u"event", QStringLiteral("activate_failed")}, {u"error", QString::fromUtf8(e.what())}});
+        log::line(u"PLAYLIST_SELECT",
+                  {{u"event", QStringLiteral("activate_failed")}, {u"error", QString::fromUtf8(e.what())}});
     }
     if (!self) co_return;
     m_busy = false;

@@ -42,14 +42,9 @@ bool DpadScroller::handleKey(int key) {
         scrollBy(-m_step);
         return true;
     }
-    case Qt::Key_PageDown:
-        scrollBy(kPageStepPx);
-        return true;
-    case Qt::Key_PageUp:
-        scrollBy(-kPageStepPx);
-        return true;
-    default:
-        return false;
+    case Qt::Key_PageDown: scrollBy(kPageStepPx); return true;
+    case Qt::Key_PageUp: scrollBy(-kPageStepPx); return true;
+    default: return false;
     }
 }
 
@@ -87,15 +82,18 @@ void GroupRevealer::scheduleReveals() {
     if (!m_window) return;
     // After the frame that lays the group out, so its geometry is final.
     auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(m_window, &QQuickWindow::frameSwapped, this, [this, conn] {
-        disconnect(*conn);
-        reveal();
-        if (m_pending) Clock::instance().cancel(m_pending);
-        m_pending = Clock::instance().callLater(kSecondRevealMs, this, [this] {
-            m_pending = 0;
+    *conn = connect(
+        m_window, &QQuickWindow::frameSwapped, this,
+        [this, conn] {
+            disconnect(*conn);
             reveal();
-        });
-    }, Qt::QueuedConnection);
+            if (m_pending) Clock::instance().cancel(m_pending);
+            m_pending = Clock::instance().callLater(kSecondRevealMs, this, [this] {
+                m_pending = 0;
+                reveal();
+            });
+        },
+        Qt::QueuedConnection);
     m_window->update();
 }
 

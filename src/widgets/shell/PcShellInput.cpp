@@ -99,7 +99,8 @@ bool PcShellInput::onBackKey(QKeyEvent* event) {
     if (!isPcBackKey(event->key())) return false;
     if (event->type() != QEvent::KeyPress) return false;
     // Holding Escape goes back once: repeats are taken and do nothing.
-    if (!event->isAutoRepeat()) [[maybe_unused]] QCoro::Task<> running = back(keyLabel(event->key()));
+    if (!event->isAutoRepeat()) [[maybe_unused]]
+        QCoro::Task<> running = back(keyLabel(event->key()));
     event->accept();
     return true;
 }
@@ -135,12 +136,11 @@ bool PcShellInput::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPointF local = mapFromScene(mouse->scenePosition());
-        if ((mouse->buttons() & Qt::BackButton) && contains(local))
-            [[maybe_unused]] QCoro::Task<> running = back(QStringLiteral("mouse back"));
+        if ((mouse->buttons() & Qt::BackButton) && contains(local)) [[maybe_unused]]
+            QCoro::Task<> running = back(QStringLiteral("mouse back"));
         break; // the press goes on to whatever is under the pointer
     }
-    default:
-        break;
+    default: break;
     }
     return QQuickItem::eventFilter(watched, event);
 }

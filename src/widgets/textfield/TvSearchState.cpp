@@ -27,9 +27,7 @@ bool TvSearchState::useOwnKeyboard() const {
     return OwnKeyboardSetting::current();
 }
 
-QString TvSearchState::query() const {
-    return m_controller ? m_controller->property("text").toString() : QString();
-}
+QString TvSearchState::query() const { return m_controller ? m_controller->property("text").toString() : QString(); }
 
 void TvSearchState::setEditing(bool on) {
     if (m_editing == on) return;

@@ -56,8 +56,6 @@ QVariantList QmlColors::palettes() const {
     return out;
 }
 
-void QmlColors::setPalette(const QString& id) {
-    theme::ThemeChoiceNotifier::instance().set(TarvoColors::byId(id));
-}
+void QmlColors::setPalette(const QString& id) { theme::ThemeChoiceNotifier::instance().set(TarvoColors::byId(id)); }
 
 } // namespace tarvo::ui

@@ -18,9 +18,9 @@ QmlStrings::QmlStrings(i18n::LocaleController& locale, QJSEngine* js, QObject* p
     if (js) {
         // The functions close over this object; the engine owns both (see create()).
         const QJSValue self = js->newQObject(this);
-        const QJSValue make = js->evaluate(QStringLiteral(
-            "(function (s) { return [function (key) { return s.lookup(key); },"
-            " function (key) { return s.lookupDevice(key); }]; })"));
+        const QJSValue make = js->evaluate(
+            QStringLiteral("(function (s) { return [function (key) { return s.lookup(key); },"
+                           " function (key) { return s.lookupDevice(key); }]; })"));
         const QJSValue pair = make.call({self});
         m_tr = pair.property(0);
         m_trDevice = pair.property(1);

@@ -6,8 +6,8 @@
 #include <QJSEngine>
 
 #include <QList>
-#include <algorithm>
 #include <QtMath>
+#include <algorithm>
 
 #include <cmath>
 

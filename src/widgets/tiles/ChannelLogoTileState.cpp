@@ -27,10 +27,13 @@ QHash<QString, std::optional<QRectF>>& crops() {
 
 ChannelLogoTileState::ChannelLogoTileState(QObject* parent) : QObject(parent) {
     // The first probe waits until QML has set every property of the new tile.
-    QMetaObject::invokeMethod(this, [this] {
-        m_completed = true;
-        probe();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_completed = true;
+            probe();
+        },
+        Qt::QueuedConnection);
 }
 
 ChannelLogoTileState::~ChannelLogoTileState() { releaseCrop(); }
@@ -69,8 +72,8 @@ QString ChannelLogoTileState::mode() const {
 QString ChannelLogoTileState::imageSource(const QString& url, int width) const {
     auto* engine = qmlEngine(this);
     if (engine && engine->imageProvider(QString::fromLatin1(ArtworkImageProvider::kName)))
-        return QStringLiteral("image://%1/%2").arg(QString::fromLatin1(ArtworkImageProvider::kName),
-                                                   ArtworkImageProvider::cachedId(url, width, 0));
+        return QStringLiteral("image://%1/%2")
+            .arg(QString::fromLatin1(ArtworkImageProvider::kName), ArtworkImageProvider::cachedId(url, width, 0));
     return url;
 }
 

@@ -30,10 +30,10 @@ using PickIndex = std::function<int(int bound)>;
 [[nodiscard]] QString channelGenreIcon(const QString& name, const PickIndex& pick = {});
 
 struct MotifMotion {
-    double phase{0};  // radians, [0, 2π)
-    double ax{0};     // px, [-10, 10)
-    double ay{0};     // px, [-8, 8)
-    double rot{0};    // radians, [-0.18, 0.18)
+    double phase{0}; // radians, [0, 2π)
+    double ax{0};    // px, [-10, 10)
+    double ay{0};    // px, [-8, 8)
+    double rot{0};   // radians, [-0.18, 0.18)
     int periodMs{5000};
 };
 [[nodiscard]] MotifMotion motifMotionFor(const QString& name);

@@ -7,54 +7,41 @@
 
 namespace tarvo::ui {
 
-bool logoUrlLooksReal(const std::optional<QString>& logoUrl)
-{
-    if (!logoUrl)
-        return false;
+bool logoUrlLooksReal(const std::optional<QString>& logoUrl) {
+    if (!logoUrl) return false;
     const QString u = logoUrl->trimmed().toLower();
-    if (u.isEmpty() || !u.startsWith(QLatin1String("http")))
-        return false;
-    return !(u.contains(QLatin1String("noimage")) || u.contains(QLatin1String("no_logo"))
-             || u.contains(QLatin1String("placeholder")) || u.endsWith(QLatin1String("/default.png")));
+    if (u.isEmpty() || !u.startsWith(QLatin1String("http"))) return false;
+    return !(u.contains(QLatin1String("noimage")) || u.contains(QLatin1String("no_logo")) ||
+             u.contains(QLatin1String("placeholder")) || u.endsWith(QLatin1String("/default.png")));
 }
 
-bool logoTooSmall(QSize picture)
-{
-    return picture.width() < kLogoMinWidth || picture.height() < kLogoMinHeight;
-}
+bool logoTooSmall(QSize picture) { return picture.width() < kLogoMinWidth || picture.height() < kLogoMinHeight; }
 
-QSize logoScanSize(QSize picture)
-{
+QSize logoScanSize(QSize picture) {
     const int m = std::max(picture.width(), picture.height());
-    if (m <= kLogoScanSide)
-        return picture;
+    if (m <= kLogoScanSide) return picture;
     const auto side = [m](int v) {
         return std::max(1, static_cast<int>(std::lround(static_cast<double>(v) * kLogoScanSide / m)));
     };
     return {side(picture.width()), side(picture.height())};
 }
 
-QRectF logoCropToFull(const QRect& onScan, QSize scan, QSize full)
-{
-    if (scan.width() <= 0 || scan.height() <= 0)
-        return {};
+QRectF logoCropToFull(const QRect& onScan, QSize scan, QSize full) {
+    if (scan.width() <= 0 || scan.height() <= 0) return {};
     const double sx = static_cast<double>(full.width()) / scan.width();
     const double sy = static_cast<double>(full.height()) / scan.height();
     return {onScan.x() * sx, onScan.y() * sy, onScan.width() * sx, onScan.height() * sy};
 }
 
-std::optional<QRectF> croppedLogoTarget(QSizeF box, const QRectF& source)
-{
-    if (box.width() <= 0 || box.height() <= 0 || !(source.left() < source.right())
-        || !(source.top() < source.bottom()))
+std::optional<QRectF> croppedLogoTarget(QSizeF box, const QRectF& source) {
+    if (box.width() <= 0 || box.height() <= 0 || !(source.left() < source.right()) || !(source.top() < source.bottom()))
         return std::nullopt;
     const double scale = std::min({box.width() / source.width(), box.height() / source.height(), 1.0});
     const QSizeF dest = source.size() * scale;
     return QRectF((box.width() - dest.width()) / 2, (box.height() - dest.height()) / 2, dest.width(), dest.height());
 }
 
-LogoJudgement judgeLogo(const QImage& picture, QSize sourceSize)
-{
+LogoJudgement judgeLogo(const QImage& picture, QSize sourceSize) {
     LogoJudgement out;
     const bool tooSmall = logoTooSmall(sourceSize.isValid() ? sourceSize : picture.size());
     QImage scan;
@@ -75,8 +62,7 @@ LogoJudgement judgeLogo(const QImage& picture, QSize sourceSize)
     const bool blank = read && rgbaLooksBlank(bytes);
     const bool shattered = !blank && read && logoLooksShattered(bytes, scan.width(), scan.height());
     out.rejected = tooSmall || blank || shattered;
-    if (out.rejected || !read)
-        return out;
+    if (out.rejected || !read) return out;
     if (const std::optional<QRect> r = logoContentRect(bytes, scan.width(), scan.height()))
         out.crop = logoCropToFull(*r, scan.size(), picture.size());
     return out;

@@ -3,10 +3,10 @@
 // page that follows the gate. Each screen on the way is saved as a picture.
 #include "app/ProgramWindow.h"
 #include "app/TestProfile.h"
-#include "fakes/FakeSecureBackend.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "data/repositories/PlaylistRepository.h"
+#include "fakes/FakeSecureBackend.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "features/common/UiContext.h"
 #include "features/onboarding/AddPlaylistController.h"

@@ -4,12 +4,12 @@
 // each screen is saved as a picture at 1920×1080 and 1280×720.
 #include "app/ProgramWindow.h"
 #include "app/TestProfile.h"
-#include "fakes/FakeSecureBackend.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "core/i18n/LocaleController.h"
 #include "data/database/AppDatabase.h"
 #include "data/repositories/PlaylistRepository.h"
+#include "fakes/FakeSecureBackend.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "features/onboarding/AddPlaylistController.h"
 #include "state/app/AppCells.h"

@@ -37,11 +37,9 @@ protected:
     }
     [[nodiscard]] QQuickItem* inside(const QString& parent, const QString& name) const {
         QQuickItem* p = item(parent);
-        if (!p)
-            return nullptr;
+        if (!p) return nullptr;
         for (QQuickItem* i : p->findChildren<QQuickItem*>(name))
-            if (i->isVisible())
-                return i;
+            if (i->isVisible()) return i;
         return nullptr;
     }
 };

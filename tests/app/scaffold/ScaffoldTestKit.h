@@ -71,14 +71,16 @@ struct ScaffoldFixture {
         // reaches out of a scaffold test.
         state.container.overrideWith(state::contentPrefetchProvider,
                                      [](std::shared_ptr<state::Ref>) -> QCoro::Task<bool> { co_return true; });
-        state.container.overrideWith(state::updateCheckProvider,
-                                     [](std::shared_ptr<state::Ref>) -> QCoro::Task<UpdateInfo> { co_return UpdateInfo::none(); });
-        if (homeLoading)
-            state.container.overrideValue(state::homeReadyProvider, state::AsyncValue<bool>::loading());
+        state.container.overrideWith(
+            state::updateCheckProvider,
+            [](std::shared_ptr<state::Ref>) -> QCoro::Task<UpdateInfo> { co_return UpdateInfo::none(); });
+        if (homeLoading) state.container.overrideValue(state::homeReadyProvider, state::AsyncValue<bool>::loading());
         if (withPlaylist) state.setPlaylists({playlistRow(QStringLiteral("p1"), true)});
         shell = std::make_unique<app::MainScaffoldState>(&state.container, nullptr);
         QObject::connect(shell.get(), &app::MainScaffoldState::dialogRequested,
-                         [this](int id, const QString& t, const QString& m) { dialogs.push_back({id, t, m}); });
+                         [this](int id, const QString& t, const QString& m) {
+                             dialogs.push_back({id, t, m});
+                         });
         shell->mount();
         QCoreApplication::processEvents();
     }

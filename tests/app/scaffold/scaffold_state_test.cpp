@@ -77,7 +77,8 @@ TEST(ScaffoldTabs, SelectingPublishesTheTabFlagsAndActivity) {
         EXPECT_EQ(f.cells().read(state::liveTabActiveProvider), c.live) << c.tab;
         EXPECT_EQ(f.cells().read(state::moviesTabActiveProvider), c.movies) << c.tab;
         EXPECT_EQ(f.cells().read(state::seriesTabActiveProvider), c.series) << c.tab;
-        EXPECT_EQ(f.cells().read(state::currentActivityProvider), std::optional<QString>(QString::fromLatin1(c.activity)));
+        EXPECT_EQ(f.cells().read(state::currentActivityProvider),
+                  std::optional<QString>(QString::fromLatin1(c.activity)));
     }
 }
 
@@ -169,7 +170,7 @@ TEST(ScaffoldBack, MoviesGoesBackToHome) {
 TEST(ScaffoldExit, CloseConfirmationWarnsOnlyWhileRecordingsRun) {
     struct Case {
         int running;
-        const char* message;  // nullptr: no question
+        const char* message; // nullptr: no question
     };
     const Case cases[] = {{0, nullptr},
                           {1, "Closing TarvoTV stops the recording. Close anyway?"},
@@ -299,9 +300,9 @@ TEST(ScaffoldPolls, UpdateRecheckRunsOnlyWhenTheLastResultIsTwoHoursOld) {
     f.clock->advance(100'000);
     ASSERT_EQ(f.hooks.rechecks, 1) << "the check of the insertion";
     app::ScaffoldHooks::deliverUpdateCheck(UpdateInfo::none());
-    f.clock->advance(7'100'000);  // the first poll, 7,100 s after the result
+    f.clock->advance(7'100'000); // the first poll, 7,100 s after the result
     EXPECT_EQ(f.hooks.rechecks, 1);
-    f.clock->advance(7'200'000);  // the second, 14,300 s after it
+    f.clock->advance(7'200'000); // the second, 14,300 s after it
     EXPECT_EQ(f.hooks.rechecks, 2);
     app::ScaffoldHooks::deliverUpdateCheck(UpdateInfo::none());
 

@@ -122,7 +122,10 @@ protected:
             if (h.item(QStringLiteral("tabPage%1").arg(i))) out.push_back(i);
         return out;
     }
-    void press(const QString& keys) { h.pressKeys(keys, 60); h.settle(120); }
+    void press(const QString& keys) {
+        h.pressKeys(keys, 60);
+        h.settle(120);
+    }
 
     // The shot of the bar with `focusedTab`'s pill filled with the accent inside its white edge,
     // the pill of `otherTab` without either, and the tab's page drawn under the bar.

@@ -166,7 +166,8 @@ TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
                                    .arg(size.height()));
                     h.click(back);
                 } else {
-                    EXPECT_TRUE(h.focusIsIn(u"pageBack"_s)) << "the keys start on it: " << h.focusedName().toStdString();
+                    EXPECT_TRUE(h.focusIsIn(u"pageBack"_s))
+                        << "the keys start on it: " << h.focusedName().toStdString();
                     h.press(Qt::Key_Return);
                 }
                 h.settle(150);

@@ -138,8 +138,7 @@ TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules)
     EXPECT_FALSE(flow->popupVisible()) << "popped up: " << flow->title().toStdString();
 
     QStringList left;
-    for (const auto& r : await(database->dueReminders(profile, Clock::instance().nowSeconds())))
-        left << r.id;
+    for (const auto& r : await(database->dueReminders(profile, Clock::instance().nowSeconds()))) left << r.id;
     left.sort();
     EXPECT_EQ(left, (QStringList{u"remp:"_s + pid + u":8:3"_s, u"remp:other:7:5"_s}));
 }
@@ -182,8 +181,7 @@ TEST_F(AppWiringTest, DeletingAPlaylistLeavesNoneOfItsPreferences) {
     const QStringList keys{state::hiddenSetKey(state::kHiddenChannels, pid),
                            state::hiddenSetKey(state::kHiddenVodCategories, pid), u"playlist_colour_"_s + pid,
                            u"playlist_icon_"_s + pid};
-    for (const QString& key : keys)
-        prefs->setValue(key, 3);
+    for (const QString& key : keys) prefs->setValue(key, 3);
     keyring->mode = FakeSecureBackend::Mode::NotAnswering;
     bool refused = false;
     try {
@@ -193,8 +191,7 @@ TEST_F(AppWiringTest, DeletingAPlaylistLeavesNoneOfItsPreferences) {
     }
     keyring->mode = FakeSecureBackend::Mode::Working;
     EXPECT_TRUE(refused) << "the login left in the keyring is reported";
-    for (const QString& key : keys)
-        EXPECT_FALSE(prefs->value(key)) << key.toStdString();
+    for (const QString& key : keys) EXPECT_FALSE(prefs->value(key)) << key.toStdString();
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -77,7 +77,9 @@ Outcome lookUp(app::DeviceIdentity identity) {
 
 QString expectedFromHardware(const QString& hardwareId) {
     return QString::fromLatin1(
-               QCryptographicHash::hash(("tarvotv-device:" + hardwareId).toUtf8(), QCryptographicHash::Sha256).toHex().left(12))
+               QCryptographicHash::hash(("tarvotv-device:" + hardwareId).toUtf8(), QCryptographicHash::Sha256)
+                   .toHex()
+                   .left(12))
         .toUpper();
 }
 
@@ -93,11 +95,12 @@ TEST(DeviceIdRules, ValidIdsAndUuidDerivation) {
         const char* id;
     };
     const Case cases[] = {
-        {"1b4e28ba-2fa1-11d2-883f-0016d3cca427", "1B4E28BA2FA1"},  // dashes dropped, cut to 12
+        {"1b4e28ba-2fa1-11d2-883f-0016d3cca427", "1B4E28BA2FA1"}, // dashes dropped, cut to 12
         {"{ab-cd}", "ABCD00000000"},                              // padded on the right
         {"zz-zz", "000000000000"},                                // nothing hexadecimal
     };
-    for (const Case& c : cases) EXPECT_EQ(app::device_id::deriveFromUuid(QString::fromLatin1(c.uuid)), QString::fromLatin1(c.id)) << c.uuid;
+    for (const Case& c : cases)
+        EXPECT_EQ(app::device_id::deriveFromUuid(QString::fromLatin1(c.uuid)), QString::fromLatin1(c.id)) << c.uuid;
 
     const QString generated = app::device_id::generate();
     EXPECT_TRUE(app::device_id::isValid(generated)) << generated.toStdString();
@@ -113,10 +116,10 @@ TEST(DeviceIdentityTest, StoredValidIdIsKeptAndAnythingElseIsReplaced) {
     };
     const Case cases[] = {
         {QStringLiteral("ABCDEF012345"), std::nullopt, true},
-        {QStringLiteral("abcdef012345"), std::nullopt, false},  // lower case is not a valid id
-        {QStringLiteral("ABCDEF01234"), std::nullopt, false},   // too short
+        {QStringLiteral("abcdef012345"), std::nullopt, false}, // lower case is not a valid id
+        {QStringLiteral("ABCDEF01234"), std::nullopt, false},  // too short
         {std::nullopt, std::nullopt, false},
-        {std::nullopt, QStringLiteral("f00d"), false},          // derived from the hardware id
+        {std::nullopt, QStringLiteral("f00d"), false}, // derived from the hardware id
     };
     for (const Case& c : cases) {
         auto backend = std::make_shared<CountingBackend>();

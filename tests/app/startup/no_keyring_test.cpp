@@ -3,8 +3,8 @@
 // playlist asks for its login again through the edit screen before it loads. Driven through the
 // root gate's real screens over the real repositories, against a loopback panel.
 #include "RootGateModel.h"
-#include "fakes/FakeSecureBackend.h"
 #include "StartupTask.h"
+#include "fakes/FakeSecureBackend.h"
 
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
@@ -93,7 +93,8 @@ TEST(NoKeyring, APlaylistIsAddedItsLoginKeptForThisRunAndAskedForAgainNextTime) 
         form->username()->setText(QStringLiteral("viewer"));
         form->password()->setText(QStringLiteral("pass word"));
         ASSERT_TRUE(form->submit());
-        ASSERT_TRUE(first.reaches(View::Scaffold)) << first.form() << " " << (first.form() ? first.form()->errorText().toStdString() : "");
+        ASSERT_TRUE(first.reaches(View::Scaffold))
+            << first.form() << " " << (first.form() ? first.form()->errorText().toStdString() : "");
         ASSERT_TRUE(waitUntil([&] { return !first.notice().isEmpty(); }));
         EXPECT_TRUE(first.notice().contains(QStringLiteral("no keyring"))) << first.notice().toStdString();
         EXPECT_TRUE(first.notice().contains(QStringLiteral("“Home”"))) << first.notice().toStdString();
@@ -158,8 +159,8 @@ TEST(NoKeyring, ALoginAskedForAgainCanWait) {
     const QString dbPath = dir.filePath(QStringLiteral("tarvotv.sqlite"));
     PlaylistRepository::forgetLoginsOfThisRun();
     Start start(dbPath);
-    await(start.database().upsertPlaylist(db::PlaylistsCompanion::insert(
-        QStringLiteral("p1"), QStringLiteral("Old"), QStringLiteral("m3u"), 1)));
+    await(start.database().upsertPlaylist(
+        db::PlaylistsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Old"), QStringLiteral("m3u"), 1)));
     ASSERT_TRUE(start.show()) << start.h.errors().toStdString();
     ASSERT_TRUE(start.reaches(View::LoginNeeded));
     QQuickItem* back = start.h.item(QStringLiteral("addPlaylistBack"));

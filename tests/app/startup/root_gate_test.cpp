@@ -1,25 +1,25 @@
+#include "MainProfile.h"
 #include "RootGateModel.h"
 #include "StartupTask.h"
-#include "MainProfile.h"
 #include "fakes/FakeSecureBackend.h"
 
 #include "core/Preferences.h"
 #include "core/theme/TarvoPalette.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "data/repositories/ProfileRepository.h"
+#include "features/common/UiContext.h"
 #include "state/app/AppCells.h"
 #include "state/prefs/PrefHolders.h"
 #include "support/Async.h"
 #include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
-#include "features/common/UiContext.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMetaObject>
 #include <QProcess>
 #include <QQuickItem>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -112,7 +112,8 @@ TEST(RootGate, AKeyringThatDoesNotAnswerStopsStartUpAndLosesNothing) {
     g.addPlaylist(QStringLiteral("p1"));
     g.model.attach(g.container.get());
     ASSERT_TRUE(g.reaches(View::Error));
-    EXPECT_TRUE(g.model.errorMessage().startsWith(QStringLiteral("Could not start TarvoTV.\n"))) << g.model.errorMessage().toStdString();
+    EXPECT_TRUE(g.model.errorMessage().startsWith(QStringLiteral("Could not start TarvoTV.\n")))
+        << g.model.errorMessage().toStdString();
     EXPECT_TRUE(g.model.errorMessage().contains(QStringLiteral("keyring")));
     EXPECT_EQ(g.secrets->values, before);
     EXPECT_EQ(g.secrets->wipes, 0);
@@ -149,7 +150,8 @@ TEST(RootGate, OldLoginsMoveIntoTheStoreAndStayPutWithoutOne) {
         const auto row = await(g.database().playlistById(QStringLiteral("p1")));
         ASSERT_TRUE(row);
         EXPECT_FALSE(row->username.has_value());
-        const auto creds = XtreamCreds::fromJson(g.secrets->values.value(PlaylistRepository::secretKey(QStringLiteral("p1"))));
+        const auto creds = XtreamCreds::fromJson(
+            g.secrets->values.value(PlaylistRepository::secretKey(QStringLiteral("p1"))));
         ASSERT_TRUE(creds);
         EXPECT_EQ(creds->username, QStringLiteral("ann"));
     }
@@ -187,13 +189,16 @@ TEST(RootGate, OnlyAHeldDatabaseSaysAlreadyOpen) {
     using Fail = std::function<void()>;
     const struct {
         const char* name;
-        Fail fail;             // thrown by the opening while it fails
-        QByteArray fileBytes;  // written as the database file first, when not empty
-        const char* expected;  // the message, or a part of it after "Could not start TarvoTV.\n"
+        Fail fail;            // thrown by the opening while it fails
+        QByteArray fileBytes; // written as the database file first, when not empty
+        const char* expected; // the message, or a part of it after "Could not start TarvoTV.\n"
         bool locked;
     } cases[] = {
         {"disk i/o", [] { throw SQLite::Exception("disk I/O error", SQLITE_IOERR); }, {}, "disk I/O error", false},
-        {"truncate", [] { throw SQLite::Exception("disk I/O error", SQLITE_IOERR_TRUNCATE); }, {}, "disk I/O error",
+        {"truncate",
+         [] { throw SQLite::Exception("disk I/O error", SQLITE_IOERR_TRUNCATE); },
+         {},
+         "disk I/O error",
          false},
         {"not a database", {}, QByteArray(4096, 'x'), "file is not a database", false},
         {"busy", [] { throw SQLite::Exception("database is locked", SQLITE_BUSY); }, {}, "", true},
@@ -294,7 +299,12 @@ TEST(RootGate, ADatabaseHeldByAnotherProcessShowsTheLockedText) {
     holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RootGate.LockHolder")});
     ASSERT_TRUE(holder.waitForStarted());
     QByteArray out;
-    ASSERT_TRUE(waitUntil([&] { out += holder.readAllStandardOutput(); return out.contains("LOCKED"); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            out += holder.readAllStandardOutput();
+            return out.contains("LOCKED");
+        },
+        10000));
 
     g.model.attach(g.container.get());
     ASSERT_TRUE(g.reaches(View::Error, 30000));
@@ -314,8 +324,8 @@ TEST(RootGate, RunningCopy) {
     options.path = QString::fromLocal8Bit(path);
     db::AppDatabase database(options);
     await(database.getSettings());
-    await(database.upsertPlaylist(db::PlaylistsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Mine"),
-                                                                 QStringLiteral("m3u"), 1)));
+    await(database.upsertPlaylist(
+        db::PlaylistsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Mine"), QStringLiteral("m3u"), 1)));
     std::cout << "OPEN" << std::endl;
     std::string line;
     std::getline(std::cin, line);
@@ -330,7 +340,13 @@ TEST(RootGate, ASecondCopyOnTheSameProfileSaysAlreadyOpen) {
     first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RootGate.RunningCopy")});
     ASSERT_TRUE(first.waitForStarted());
     QByteArray out;
-    ASSERT_TRUE(waitUntil([&] { out += first.readAllStandardOutput(); return out.contains("OPEN"); }, 10000)) << out.data();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            out += first.readAllStandardOutput();
+            return out.contains("OPEN");
+        },
+        10000))
+        << out.data();
 
     // Told at once, not after the database's lock wait.
     g.model.attach(g.container.get());
@@ -350,10 +366,11 @@ TEST(RootGate, PersonaliseStepWithoutAProfileShowsAPlainSplashUntilOneExists) {
     Gate g;
     // The profile list, held by the test: empty until it pushes the seeded profile.
     std::optional<state::StreamSink<std::vector<db::Profile>>> profiles;
-    g.container->overrideWith(state::profilesProvider, [&profiles](state::Ref&, state::StreamSink<std::vector<db::Profile>> sink) {
-        sink.push({});
-        profiles = sink;
-    });
+    g.container->overrideWith(state::profilesProvider,
+                              [&profiles](state::Ref&, state::StreamSink<std::vector<db::Profile>> sink) {
+                                  sink.push({});
+                                  profiles = sink;
+                              });
     ui::ScopedAppContainer scope{g.container.get()};
     QmlHarness h;
     ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV.App\nRootGate { width: 1280; height: 720; focus: true }"))

@@ -128,14 +128,15 @@ TEST_F(SequenceTest, AwaitsEachStepInTheDocumentedOrderAndLeavesTheUploadBehind)
     clock->advance(200);
     QCoreApplication::processEvents();
 
-    const QStringList expected = {
-        "begin crash-log",     "end crash-log",    "begin device-facts", "end device-facts",
-        "begin beta-flag",     "end beta-flag",    "begin device-name",  "end device-name",
-        "begin vod-scope",     "end vod-scope",    "begin palette",      "end palette",
-        "begin clock-format",  "end clock-format", "begin playback-diag", "end playback-diag",
-        "begin line-arbiter",  "end line-arbiter", "memory-observer",    "media-library",
-        "begin package-info",  "end package-info", "begin device-id",    "error-capture",
-        "logo-cache",          "recorder-init",    "run-app"};
+    const QStringList expected = {"begin crash-log",    "end crash-log",      "begin device-facts",
+                                  "end device-facts",   "begin beta-flag",    "end beta-flag",
+                                  "begin device-name",  "end device-name",    "begin vod-scope",
+                                  "end vod-scope",      "begin palette",      "end palette",
+                                  "begin clock-format", "end clock-format",   "begin playback-diag",
+                                  "end playback-diag",  "begin line-arbiter", "end line-arbiter",
+                                  "memory-observer",    "media-library",      "begin package-info",
+                                  "end package-info",   "begin device-id",    "error-capture",
+                                  "logo-cache",         "recorder-init",      "run-app"};
     EXPECT_EQ(services.calls, expected);
     EXPECT_EQ(services.ranWithScope, std::optional<QString>(QStringLiteral("pl-7")));
     EXPECT_EQ(app::appVersion(), QStringLiteral("2.4.0"));
@@ -205,8 +206,10 @@ TEST_F(SequenceTest, FailingDeviceIdAndRecorderDoNotStopStartUp) {
     EXPECT_TRUE(services.calls.contains(QStringLiteral("run-app")));
     EXPECT_FALSE(services.calls.filter(QStringLiteral("flush")).size());
     // The skipped upload says why, so a missing keyring shows in the log.
-    EXPECT_TRUE(lines.contains(QStringLiteral("APP crash_upload=skipped reason=offline"))) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("PcRecorder.init failed: std::logic_error"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("APP crash_upload=skipped reason=offline")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("PcRecorder.init failed: std::logic_error")))
+        << lines.join('\n').toStdString();
 }
 
 TEST_F(SequenceTest, ClosingDisposesTheRecorderThenExits) {

@@ -29,14 +29,12 @@ TEST(TextScale, StylesScaleTheirSizeAndLineHeight) {
     ui::QmlType type;
     struct Case {
         double scale;
-        int pixelSize;   // bodyMedium: 14 px
-        int lineHeight;  // bodyMedium: 20 px
+        int pixelSize;  // bodyMedium: 14 px
+        int lineHeight; // bodyMedium: 20 px
     };
     const Case cases[] = {
-        {1.0, 14, 20},
-        {0.9, 13, 18},
-        {1.2, 17, 24},
-        {std::numeric_limits<double>::quiet_NaN(), 14, 20},  // not a number: sizes as designed
+        {1.0, 14, 20}, {0.9, 13, 18},
+        {1.2, 17, 24}, {std::numeric_limits<double>::quiet_NaN(), 14, 20}, // not a number: sizes as designed
         {0.0, 14, 20},
     };
     for (const Case& c : cases) {
@@ -58,7 +56,8 @@ TEST(TextScale, TheSavedScaleAndItsChangesReachTheTextsOfTheRoot) {
         QObject* window = root.engine()->rootObjects().value(0);
         ASSERT_NE(window, nullptr);
         QQuickItem* title = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (title = window->findChild<QQuickItem*>(QStringLiteral("disclaimerTitle"))); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return (title = window->findChild<QQuickItem*>(QStringLiteral("disclaimerTitle"))); }));
         const auto pixelSize = [&] { return title->property("font").value<QFont>().pixelSize(); };
 
         // No saved scale: the default 0.9 on the 18 px title.

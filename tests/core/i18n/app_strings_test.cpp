@@ -16,13 +16,15 @@ namespace {
 class WithTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppStrings::overrideTable(QStringLiteral("es"),
-                                  StringTable{{QStringLiteral("home"), QStringLiteral("Inicio")},
-                                              {QStringLiteral("name_this_device"), QStringLiteral("Nombra este televisor")},
-                                              {QStringLiteral("hw_decode_on"), QStringLiteral("Activado (TV)")},
-                                              {QStringLiteral("hw_decode_on_pc"), QStringLiteral("Activado (equipo)")}});
+        AppStrings::overrideTable(
+            QStringLiteral("es"),
+            StringTable{{QStringLiteral("home"), QStringLiteral("Inicio")},
+                        {QStringLiteral("name_this_device"), QStringLiteral("Nombra este televisor")},
+                        {QStringLiteral("hw_decode_on"), QStringLiteral("Activado (TV)")},
+                        {QStringLiteral("hw_decode_on_pc"), QStringLiteral("Activado (equipo)")}});
         AppStrings::overrideTable(QStringLiteral("he"), StringTable{{QStringLiteral("home"), QStringLiteral("בית")}});
-        AppStrings::overrideTable(QStringLiteral("id"), StringTable{{QStringLiteral("home"), QStringLiteral("Beranda")}});
+        AppStrings::overrideTable(QStringLiteral("id"),
+                                  StringTable{{QStringLiteral("home"), QStringLiteral("Beranda")}});
     }
     void TearDown() override {
         for (const char* code : {"es", "he", "id"}) AppStrings::overrideTable(QString::fromLatin1(code), std::nullopt);
@@ -41,7 +43,8 @@ class Lookup : public WithTables, public ::testing::WithParamInterface<LookupCas
 
 TEST_P(Lookup, FallsBackFromLanguageToEnglishToKey) {
     const auto& c = GetParam();
-    EXPECT_EQ(AppStrings::translate(QString::fromUtf8(c.language), QString::fromUtf8(c.key)), QString::fromUtf8(c.expected));
+    EXPECT_EQ(AppStrings::translate(QString::fromUtf8(c.language), QString::fromUtf8(c.key)),
+              QString::fromUtf8(c.expected));
 }
 
 const LookupCase kLookups[] = {
@@ -98,15 +101,17 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceWording, ::testing::ValuesIn(kDeviceCases)
 
 TEST(Languages, TwentySixInSettingsOrderWithFourRightToLeft) {
     const QStringList codes = AppStrings::supportedLocales();
-    EXPECT_EQ(codes, QString::fromLatin1("en es pt fr de it nl pl el ro sv ru uk tr ar fa he ur hi bn id vi th zh ja ko")
-                         .split(QLatin1Char(' ')));
+    EXPECT_EQ(codes,
+              QString::fromLatin1("en es pt fr de it nl pl el ro sv ru uk tr ar fa he ur hi bn id vi th zh ja ko")
+                  .split(QLatin1Char(' ')));
     QStringList rtl;
     for (const auto& lang : AppStrings::languages()) {
         if (lang.rtl) rtl.append(lang.code);
         EXPECT_FALSE(lang.nativeName.isEmpty()) << lang.code.toStdString();
         EXPECT_FALSE(lang.englishName.isEmpty()) << lang.code.toStdString();
     }
-    EXPECT_EQ(rtl, (QStringList{QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("he"), QStringLiteral("ur")}));
+    EXPECT_EQ(rtl,
+              (QStringList{QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("he"), QStringLiteral("ur")}));
     EXPECT_EQ(AppStrings::languages().at(16).nativeName, QStringLiteral("עברית"));
 }
 
@@ -115,7 +120,7 @@ TEST(Languages, ResolvesAliasesAndDirection) {
         const char* code;
         const char* resolved;
         bool rtl;
-    } cases[] = {{"iw", "he", true},  {"in", "id", false}, {"mo", "ro", false}, {"ji", "en", false},
+    } cases[] = {{"iw", "he", true},  {"in", "id", false}, {"mo", "ro", false},   {"ji", "en", false},
                  {"jw", "en", false}, {"AR", "ar", true},  {"ur-PK", "ur", true}, {"fi", "en", false},
                  {"", "en", false},   {"fa", "fa", true}};
     for (const auto& c : cases) {
@@ -134,7 +139,7 @@ TEST(EnglishTable, HoldsEveryKeyWithWellFormedPlaceholders) {
     // A "%" followed by a letter must be one of the fillable markers; any other "%" is literal.
     const QRegularExpression percentMarker(QStringLiteral("%([A-Za-z])"));
     const QRegularExpression braceMarker(QStringLiteral("\\{([^}]*)\\}"));
-    const QStringList braces = {QStringLiteral("n"),     QStringLiteral("name"),     QStringLiteral("title"),
+    const QStringList braces = {QStringLiteral("n"),        QStringLiteral("name"),  QStringLiteral("title"),
                                 QStringLiteral("playlist"), QStringLiteral("names"), QStringLiteral("a"),
                                 QStringLiteral("b")};
     for (auto it = en->constBegin(); it != en->constEnd(); ++it) {
@@ -156,14 +161,20 @@ TEST(EnglishTable, HoldsEveryKeyWithWellFormedPlaceholders) {
 TEST(EnglishTable, KeysThatTakeValuesCarryTheirMarkers) {
     const struct {
         const char* key;
-        const char* markers;  // space-separated, each must occur; "%s%s" means two "%s"
+        const char* markers; // space-separated, each must occur; "%s%s" means two "%s"
     } cases[] = {
-        {"shared_with_you", "%s %t"},           {"confirm_record_body", "%s%s"},
-        {"remove_count_groups", "%n %g"},       {"episode_range", "{a} {b}"},
-        {"recording_low_space_body_pc", "%t %a"}, {"provider_down_banner", "{playlist}"},
-        {"sync_playlists_added", "{names}"},    {"continue_remove_body", "{title}"},
-        {"link_added", "{name}"},               {"count_channels", "{n}"},
-        {"recording_deletes_in", "%d"},         {"preview_paused_recording", "%s"},
+        {"shared_with_you", "%s %t"},
+        {"confirm_record_body", "%s%s"},
+        {"remove_count_groups", "%n %g"},
+        {"episode_range", "{a} {b}"},
+        {"recording_low_space_body_pc", "%t %a"},
+        {"provider_down_banner", "{playlist}"},
+        {"sync_playlists_added", "{names}"},
+        {"continue_remove_body", "{title}"},
+        {"link_added", "{name}"},
+        {"count_channels", "{n}"},
+        {"recording_deletes_in", "%d"},
+        {"preview_paused_recording", "%s"},
     };
     for (const auto& c : cases) {
         const QString text = AppStrings::translate(u"en", QString::fromLatin1(c.key));
@@ -176,7 +187,8 @@ TEST(EnglishTable, KeysThatTakeValuesCarryTheirMarkers) {
         }
     }
     EXPECT_TRUE(AppStrings::translate(u"en", QStringLiteral("preview_paused_recording")).contains(QLatin1Char('\n')));
-    EXPECT_TRUE(AppStrings::translate(u"en", QStringLiteral("err_blocked_msg")).contains(QStringLiteral("subscription.\n\n1. ")));
+    EXPECT_TRUE(AppStrings::translate(u"en", QStringLiteral("err_blocked_msg"))
+                    .contains(QStringLiteral("subscription.\n\n1. ")));
 }
 
 TEST(EnglishTable, QuotedTextsStandAsGiven) {
@@ -214,8 +226,9 @@ TEST(Placeholders, PercentMarkersFillFirstOccurrenceBraceMarkersFillAll) {
     EXPECT_EQ(shared, QStringLiteral("Ana shared “Dune” with you"));
 
     EXPECT_EQ(fillPlaceholder(QStringLiteral("{n} of {n}"), u"{n}", QStringLiteral("3")), QStringLiteral("3 of 3"));
-    EXPECT_EQ(fillPlaceholder(AppStrings::translate(u"en", QStringLiteral("episode_range")), u"{a}", QStringLiteral("1")),
-              QStringLiteral("Episode 1 - {b}"));
+    EXPECT_EQ(
+        fillPlaceholder(AppStrings::translate(u"en", QStringLiteral("episode_range")), u"{a}", QStringLiteral("1")),
+        QStringLiteral("Episode 1 - {b}"));
 }
 
 } // namespace

@@ -20,12 +20,14 @@ using tarvo::i18n::AppStrings;
 namespace {
 
 // The same resource folder AppStrings reads its tables from.
-QString resourcePath(const QString& code) { return QStringLiteral(":/tarvo/i18n/lang/") + code + QStringLiteral(".json"); }
+QString resourcePath(const QString& code) {
+    return QStringLiteral(":/tarvo/i18n/lang/") + code + QStringLiteral(".json");
+}
 
 // A flat JSON object read in document order (QJsonObject sorts its keys and folds duplicates).
 struct OrderedTable {
     std::vector<std::pair<QString, QString>> entries;
-    QString error;  // empty when the text is a flat object of string values
+    QString error; // empty when the text is a flat object of string values
 };
 
 OrderedTable readOrdered(const QByteArray& bytes) {
@@ -66,7 +68,7 @@ OrderedTable readOrdered(const QByteArray& bytes) {
 }
 
 // The fill-in markers callers replace; a translation must carry the English text's markers.
-constexpr const char16_t* kMarkers[] = {u"%s", u"%d", u"%t", u"%a", u"%n", u"%g", u"{n}",
+constexpr const char16_t* kMarkers[] = {u"%s",     u"%d",      u"%t",         u"%a",      u"%n",  u"%g", u"{n}",
                                         u"{name}", u"{title}", u"{playlist}", u"{names}", u"{a}", u"{b}"};
 
 // Everything wrong with one translated table against the English one, one line per fault.
@@ -177,7 +179,7 @@ TEST(LanguageTables, TwentyFiveLanguagesBesideEnglish) {
 struct FaultCase {
     const char* name;
     const char* json;
-    const char* expectedProblem;  // a piece of one reported problem; "" for a sound table
+    const char* expectedProblem; // a piece of one reported problem; "" for a sound table
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
@@ -211,18 +213,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Checker,
     ::testing::Values(
         FaultCase{"sound", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","e":"%s en %s"})", ""},
-        FaultCase{"escaped_quotes_and_marker_moved", R"({"a":"\"%s\", hola","b":"Artículos: {n}","c":"Una\nDos","d":"\\","e":"%s en %s"})", ""},
-        FaultCase{"missing_percent", R"({"a":"Hola","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","e":"%s en %s"})", "0× %s"},
-        FaultCase{"one_of_two_percent", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","e":"%s en"})", "1× %s"},
-        FaultCase{"missing_brace", R"({"a":"Hola %s","b":"n cosas","c":"Una\nDos","d":"Sencillo","e":"%s en %s"})", "{n}"},
-        FaultCase{"added_marker", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo %d","e":"%s en %s"})", "%d"},
+        FaultCase{"escaped_quotes_and_marker_moved",
+                  R"({"a":"\"%s\", hola","b":"Artículos: {n}","c":"Una\nDos","d":"\\","e":"%s en %s"})", ""},
+        FaultCase{"missing_percent", R"({"a":"Hola","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","e":"%s en %s"})",
+                  "0× %s"},
+        FaultCase{"one_of_two_percent", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","e":"%s en"})",
+                  "1× %s"},
+        FaultCase{"missing_brace", R"({"a":"Hola %s","b":"n cosas","c":"Una\nDos","d":"Sencillo","e":"%s en %s"})",
+                  "{n}"},
+        FaultCase{"added_marker", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo %d","e":"%s en %s"})",
+                  "%d"},
         FaultCase{"empty_text", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"  ","e":"%s en %s"})", "empty"},
-        FaultCase{"lost_line_break", R"({"a":"Hola %s","b":"{n} cosas","c":"Una Dos","d":"Sencillo","e":"%s en %s"})", "line breaks"},
-        FaultCase{"foreign_key", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","zz":"x"})", "not an English key"},
-        FaultCase{"out_of_order", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","e":"%s en %s","d":"Sencillo"})", "d: out of"},
-        FaultCase{"missing_last", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo"})", "missing 1 of 5 English keys: e"},
-        FaultCase{"missing_two", R"({"a":"Hola %s","c":"Una\nDos","e":"%s en %s"})", "missing 2 of 5 English keys: b, d"},
-        FaultCase{"repeated", R"({"a":"Hola %s","b":"{n} cosas","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","e":"%s en %s"})", "b: out of"},
+        FaultCase{"lost_line_break", R"({"a":"Hola %s","b":"{n} cosas","c":"Una Dos","d":"Sencillo","e":"%s en %s"})",
+                  "line breaks"},
+        FaultCase{"foreign_key", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","zz":"x"})",
+                  "not an English key"},
+        FaultCase{"out_of_order", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","e":"%s en %s","d":"Sencillo"})",
+                  "d: out of"},
+        FaultCase{"missing_last", R"({"a":"Hola %s","b":"{n} cosas","c":"Una\nDos","d":"Sencillo"})",
+                  "missing 1 of 5 English keys: e"},
+        FaultCase{"missing_two", R"({"a":"Hola %s","c":"Una\nDos","e":"%s en %s"})",
+                  "missing 2 of 5 English keys: b, d"},
+        FaultCase{"repeated",
+                  R"({"a":"Hola %s","b":"{n} cosas","b":"{n} cosas","c":"Una\nDos","d":"Sencillo","e":"%s en %s"})",
+                  "b: out of"},
         FaultCase{"non_string", R"({"a":"Hola %s","b":2})", "not a string"},
         FaultCase{"broken_json", R"({"a":"Hola %s",)", "not JSON"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -76,7 +76,7 @@ TEST_F(Palettes, UnknownOrEmptyIdFallsBackToNavy) {
 
 TEST_F(Palettes, LoadThemeChoiceActivatesTheStoredPalette) {
     const struct {
-        const char* stored;  // nullptr: nothing stored
+        const char* stored; // nullptr: nothing stored
         const char* active;
     } cases[] = {{nullptr, "navy"}, {"unknown", "navy"}, {"crimson", "crimson"}, {"", "navy"}};
     for (const auto& c : cases) {

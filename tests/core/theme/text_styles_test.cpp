@@ -21,7 +21,7 @@ struct StyleCase {
     const char* family;
     int size, weight, lineHeight;
     qreal spacing;
-    bool bodyColour;  // textSecondary of the palette; otherwise white
+    bool bodyColour; // textSecondary of the palette; otherwise white
 };
 void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -105,7 +105,8 @@ TEST_F(Typefaces, AMissingFamilyLogsItsFallback) {
     EXPECT_TRUE(checks.at(0).available);
     EXPECT_FALSE(checks.at(1).available);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("THEME typeface=\"Nonexistent Face 123\" status=fallback resolved=")))
+    EXPECT_TRUE(
+        lines.first().startsWith(QStringLiteral("THEME typeface=\"Nonexistent Face 123\" status=fallback resolved=")))
         << lines.first().toStdString();
 }
 
@@ -135,7 +136,8 @@ TEST(ScriptFaces, RightToLeftWordsAreDrawnFromOneFace) {
         const char* language;
         const char* text;
     } words[] = {
-        {"ur", "\u06C1\u0648\u0645 \u06CC\u06C1 \u062D\u0635\u06C1 \u0627\u0628\u06BE\u06CC \u062F\u0633\u062A\u06CC\u0627\u0628 \u0646\u06C1\u06CC\u06BA"},
+        {"ur",
+         "\u06C1\u0648\u0645 \u06CC\u06C1 \u062D\u0635\u06C1 \u0627\u0628\u06BE\u06CC \u062F\u0633\u062A\u06CC\u0627\u0628 \u0646\u06C1\u06CC\u06BA"},
         {"fa", "\u0641\u0647\u0631\u0633\u062A \u067E\u062E\u0634 \u06AF\u0632\u06CC\u0646\u0647\u200C\u0647\u0627"},
         {"ar", "\u0627\u0644\u0642\u0646\u0648\u0627\u062A \u0627\u0644\u0645\u0628\u0627\u0634\u0631\u0629"},
     };

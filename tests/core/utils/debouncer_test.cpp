@@ -8,8 +8,7 @@ using namespace tarvo;
 
 namespace {
 
-TEST(Debouncer, OnlyTheLastActionOfABurstRuns)
-{
+TEST(Debouncer, OnlyTheLastActionOfABurstRuns) {
     test::ScopedFakeClock clock;
     Debouncer debouncer;
     QStringList ran;
@@ -28,8 +27,7 @@ TEST(Debouncer, OnlyTheLastActionOfABurstRuns)
     EXPECT_EQ(ran.size(), 1);
 }
 
-TEST(Debouncer, CancelAndDisposeDropThePendingAction)
-{
+TEST(Debouncer, CancelAndDisposeDropThePendingAction) {
     test::ScopedFakeClock clock;
     Debouncer debouncer;
     int runs = 0;
@@ -47,8 +45,7 @@ TEST(Debouncer, CancelAndDisposeDropThePendingAction)
     EXPECT_EQ(runs, 1);
 }
 
-TEST(Debouncer, ADestroyedDebouncerRunsNothing)
-{
+TEST(Debouncer, ADestroyedDebouncerRunsNothing) {
     test::ScopedFakeClock clock;
     int runs = 0;
     {

@@ -42,13 +42,12 @@ TEST_P(Caught, WritesOneScrubbedLineNamingWhereAndWhat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, Caught,
-    ::testing::Values(
-        CaughtCase{"StandardError", [] { throw std::runtime_error("disk full"); },
-                   R"(CAUGHT where=Probe.run error="disk full")"},
-        CaughtCase{"LoginInTheText",
-                   [] { throw std::runtime_error("GET http://line.tv:80/live/bob/s3cr3t/1.ts refused"); },
-                   R"(CAUGHT where=Probe.run error="GET http://line.tv:80/[redacted-path] refused")"},
-        CaughtCase{"NotAStandardError", [] { throw 42; }, "CAUGHT where=Probe.run error=unknown"}),
+    ::testing::Values(CaughtCase{"StandardError", [] { throw std::runtime_error("disk full"); },
+                                 R"(CAUGHT where=Probe.run error="disk full")"},
+                      CaughtCase{"LoginInTheText",
+                                 [] { throw std::runtime_error("GET http://line.tv:80/live/bob/s3cr3t/1.ts refused"); },
+                                 R"(CAUGHT where=Probe.run error="GET http://line.tv:80/[redacted-path] refused")"},
+                      CaughtCase{"NotAStandardError", [] { throw 42; }, "CAUGHT where=Probe.run error=unknown"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,8 +8,7 @@ using namespace tarvo;
 
 namespace {
 
-TEST(HtmlToText, ParagraphsBreaksAndEntities)
-{
+TEST(HtmlToText, ParagraphsBreaksAndEntities) {
     const struct {
         const char* html;
         const char* text;
@@ -25,18 +24,16 @@ TEST(HtmlToText, ParagraphsBreaksAndEntities)
         {"", ""},
         {"<unclosed", "<unclosed"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(htmlToText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+    for (const auto& c : cases) EXPECT_EQ(htmlToText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
 }
 
-TEST(DurationFormatter, CompactRemainingAndClock)
-{
+TEST(DurationFormatter, CompactRemainingAndClock) {
     const struct {
         std::optional<qint64> secs;
         const char* compact;
     } compactCases[] = {
-        {45, "45s"}, {90, "1m"}, {3'600, "1h"}, {3'660, "1h 1m"}, {7'199, "1h 59m"},
-        {std::nullopt, "0m"}, {0, "0m"}, {-5, "0m"}, {59, "59s"}, {90'000, "25h"},
+        {45, "45s"},          {90, "1m"}, {3'600, "1h"}, {3'660, "1h 1m"}, {7'199, "1h 59m"},
+        {std::nullopt, "0m"}, {0, "0m"},  {-5, "0m"},    {59, "59s"},      {90'000, "25h"},
     };
     for (const auto& c : compactCases)
         EXPECT_EQ(DurationFormatter::compact(c.secs), QString::fromLatin1(c.compact)) << c.compact;
@@ -52,12 +49,12 @@ TEST(DurationFormatter, CompactRemainingAndClock)
         EXPECT_EQ(DurationFormatter::clock(c.secs), QString::fromLatin1(c.clock)) << c.clock;
 }
 
-TEST(DurationFormatter, SlotUsesTheAppClockFormat)
-{
+TEST(DurationFormatter, SlotUsesTheAppClockFormat) {
     const QDateTime start(QDate(2024, 5, 1), QTime(20, 30));
     const QDateTime end(QDate(2024, 5, 1), QTime(21, 5));
-    EXPECT_EQ(DurationFormatter::slot(start, end, [](const QDateTime& t) { return t.toString(QStringLiteral("HH:mm")); }),
-              u"20:30 - 21:05");
+    EXPECT_EQ(
+        DurationFormatter::slot(start, end, [](const QDateTime& t) { return t.toString(QStringLiteral("HH:mm")); }),
+        u"20:30 - 21:05");
 }
 
 } // namespace

@@ -39,13 +39,23 @@ protected:
 } // namespace
 
 TEST_F(AppDatabaseOps, UserListWritesMarkTheSyncAndPositionWritesDoNot) {
-    struct Step { const char* what; std::function<QCoro::Task<>()> run; int marks; };
+    struct Step {
+        const char* what;
+        std::function<QCoro::Task<>()> run;
+        int marks;
+    };
     const Step steps[] = {
-        {"add favourite", [&] { return db->addFavourite(FavouritesCompanion::insert(u"default"_s, u"movie"_s, u"1"_s, u"p"_s, 1)); }, 1},
+        {"add favourite",
+         [&] { return db->addFavourite(FavouritesCompanion::insert(u"default"_s, u"movie"_s, u"1"_s, u"p"_s, 1)); }, 1},
         {"remove missing favourite", [&] { return db->removeFavourite(u"default"_s, u"movie"_s, u"x"_s, u"p"_s); }, 1},
-        {"upsert group", [&] { return db->upsertMediaGroup(MediaGroupsCompanion::insert(u"g"_s, u"default"_s, u"movie"_s, u"G"_s, 1)); }, 1},
+        {"upsert group",
+         [&] {
+             return db->upsertMediaGroup(MediaGroupsCompanion::insert(u"g"_s, u"default"_s, u"movie"_s, u"G"_s, 1));
+         },
+         1},
         {"rename group", [&] { return db->renameMediaGroup(u"g"_s, u"H"_s); }, 1},
-        {"add member", [&] { return db->addGroupMember(MediaGroupMembersCompanion::insert(u"g"_s, u"1"_s, u"p"_s, 1)); }, 1},
+        {"add member",
+         [&] { return db->addGroupMember(MediaGroupMembersCompanion::insert(u"g"_s, u"1"_s, u"p"_s, 1)); }, 1},
         {"remove member", [&] { return db->removeGroupMember(u"g"_s, u"1"_s, u"p"_s); }, 1},
         {"delete missing group", [&] { return db->deleteMediaGroup(u"none"_s); }, 1},
         {"group positions", [&] { return db->writeMediaGroupPositions({u"g"_s}); }, 0},
@@ -108,7 +118,10 @@ TEST(AppDatabaseCompaction, VacuumRunsOnTheWorkerAndAsksForFreeSpace) {
     AppDatabase::Options o;
     o.path = dir.filePath(u"t.sqlite"_s);
     int asked = 0;
-    o.freeBytes = [&asked] { ++asked; return qint64{-1}; };
+    o.freeBytes = [&asked] {
+        ++asked;
+        return qint64{-1};
+    };
     AppDatabase db(std::move(o));
     const auto mainThread = std::this_thread::get_id();
     const qint64 reusable = await(db.run([mainThread](Connection& c) {

@@ -27,10 +27,10 @@ std::unique_ptr<AppDatabase> memoryDb() {
 }
 
 QCoro::Task<int> addThenCount(AppDatabase& db, QString id) {
-    co_await db.run([id](Connection& c) {
-        c.insert<PlaylistsTable>(PlaylistsCompanion::insert(id, u"P"_s, u"m3u"_s, 1));
-    });
-    co_return static_cast<int>(co_await db.run([](Connection& c) { return c.scalarInt(u"SELECT COUNT(*) FROM playlists"_s); }));
+    co_await db.run(
+        [id](Connection& c) { c.insert<PlaylistsTable>(PlaylistsCompanion::insert(id, u"P"_s, u"m3u"_s, 1)); });
+    co_return static_cast<int>(
+        co_await db.run([](Connection& c) { return c.scalarInt(u"SELECT COUNT(*) FROM playlists"_s); }));
 }
 
 } // namespace
@@ -56,7 +56,8 @@ TEST(AppDatabase, OpensLazilyOnTheFirstQueryWithTheConnectionSettings) {
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(settings, std::make_tuple(u"wal"_s, qint64{8000}, qint64{1}, 14));
     // The engine's folder for temporary files is the platform's temporary folder.
-    const auto tempDir = tarvo::test::await(db.run([](Connection& c) { return c.scalar(u"PRAGMA temp_store_directory"_s); }));
+    const auto tempDir = tarvo::test::await(
+        db.run([](Connection& c) { return c.scalar(u"PRAGMA temp_store_directory"_s); }));
     EXPECT_EQ(std::get<QString>(tempDir), QDir::tempPath());
 }
 
@@ -91,20 +92,26 @@ TEST(AppDatabase, FailuresReachTheAwaitingCaller) {
         const char* message;
     };
     const std::vector<Case> cases{
-        {"write check", [](Connection& c) {
+        {"write check",
+         [](Connection& c) {
              c.insert<ProfilesTable>(ProfilesCompanion::insert(u"x"_s, QString(21, u'n'), u"letter:X:0"_s, 1));
-         }, "invalid data: name: length must be between 1 and 20, is 21"},
-        {"engine error", [](Connection& c) { c.exec(u"SELECT * FROM no_such_table"_s); }, "no such table: no_such_table"},
-        {"key conflict", [](Connection& c) {
+         },
+         "invalid data: name: length must be between 1 and 20, is 21"},
+        {"engine error", [](Connection& c) { c.exec(u"SELECT * FROM no_such_table"_s); },
+         "no such table: no_such_table"},
+        {"key conflict",
+         [](Connection& c) {
              c.insert<ProfilesTable>(ProfilesCompanion::insert(u"default"_s, u"Again"_s, u"letter:A:0"_s, 1));
-         }, "UNIQUE constraint failed: profiles.id"},
+         },
+         "UNIQUE constraint failed: profiles.id"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);
         EXPECT_EQ(tarvo::test::failureOf(db->run(tc.body)), tc.message);
     }
     // The worker goes on serving after failures.
-    EXPECT_EQ(tarvo::test::await(db->run([](Connection& c) { return c.scalarInt(u"SELECT COUNT(*) FROM profiles"_s); })), 1);
+    EXPECT_EQ(
+        tarvo::test::await(db->run([](Connection& c) { return c.scalarInt(u"SELECT COUNT(*) FROM profiles"_s); })), 1);
 }
 
 TEST(AppDatabase, ATransactionThatFailsLeavesNothingBehind) {
@@ -116,24 +123,24 @@ TEST(AppDatabase, ATransactionThatFailsLeavesNothingBehind) {
         });
     }));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(tarvo::test::await(db->run([](Connection& c) { return c.scalarInt(u"SELECT COUNT(*) FROM playlists"_s); })), 0);
+    EXPECT_EQ(
+        tarvo::test::await(db->run([](Connection& c) { return c.scalarInt(u"SELECT COUNT(*) FROM playlists"_s); })), 0);
 }
 
 TEST(AppDatabase, WatchQueriesRerunWhenATableTheyReadIsWritten) {
     auto db = memoryDb();
     std::vector<int> seen;
-    auto watcher = watch<int>(*db, {u"favourites"_s},
-                              [](Connection& c) { return static_cast<int>(c.scalarInt(u"SELECT COUNT(*) FROM favourites"_s)); },
-                              [&](const int& n) { seen.push_back(n); });
+    auto watcher = watch<int>(
+        *db, {u"favourites"_s},
+        [](Connection& c) { return static_cast<int>(c.scalarInt(u"SELECT COUNT(*) FROM favourites"_s)); },
+        [&](const int& n) { seen.push_back(n); });
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return watcher->deliveries() == 1; }));
     EXPECT_EQ(seen, std::vector<int>{0});
 
     auto write = [&](std::function<void(Connection&)> body) { tarvo::test::await(db->run(std::move(body))); };
     // Writes elsewhere, the raw search index and a failed write wake nothing.
     write([](Connection& c) { c.insert<PlaylistsTable>(PlaylistsCompanion::insert(u"p"_s, u"P"_s, u"m3u"_s, 1)); });
-    write([](Connection& c) {
-        c.execute(u"INSERT INTO search_index VALUES ('p', 0, '1', 'news', '{}')"_s);
-    });
+    write([](Connection& c) { c.execute(u"INSERT INTO search_index VALUES ('p', 0, '1', 'news', '{}')"_s); });
     EXPECT_FALSE(tarvo::test::failureOf(db->run([](Connection& c) {
                      c.transaction([&] {
                          c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"9"_s, u"p"_s, 1));
@@ -141,11 +148,15 @@ TEST(AppDatabase, WatchQueriesRerunWhenATableTheyReadIsWritten) {
                      });
                  })).empty());
     // Each committed write to the table re-runs the query, a whole-table delete included.
-    write([](Connection& c) { c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"1"_s, u"p"_s, 1)); });
+    write([](Connection& c) {
+        c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"1"_s, u"p"_s, 1));
+    });
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return seen.size() == 2; }));
     write([](Connection& c) { c.deleteWhere(FavouritesTable::info(), {}); });
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return seen.size() == 3; }));
-    write([](Connection& c) { c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"3"_s, u"p"_s, 1)); });
+    write([](Connection& c) {
+        c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"3"_s, u"p"_s, 1));
+    });
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return seen.size() == 4; }));
     write([](Connection& c) { c.exec(u"DELETE FROM favourites"_s); }); // plain SQL, no WHERE
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return seen.size() == 5; }));
@@ -154,15 +165,18 @@ TEST(AppDatabase, WatchQueriesRerunWhenATableTheyReadIsWritten) {
 
     // After the watch is gone, writes deliver nothing.
     watcher.reset();
-    write([](Connection& c) { c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"2"_s, u"p"_s, 1)); });
+    write([](Connection& c) {
+        c.insert<FavouritesTable>(FavouritesCompanion::insert(u"d"_s, u"movie"_s, u"2"_s, u"p"_s, 1));
+    });
     tarvo::test::waitUntil([] { return false; }, 50);
     EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST(AppDatabase, BurstOfWritesFoldsIntoFewerRerunsEndingWithTheLatestValue) {
     auto db = memoryDb();
-    auto watcher = watch<int>(*db, {u"reminders"_s},
-                              [](Connection& c) { return static_cast<int>(c.scalarInt(u"SELECT COUNT(*) FROM reminders"_s)); });
+    auto watcher = watch<int>(*db, {u"reminders"_s}, [](Connection& c) {
+        return static_cast<int>(c.scalarInt(u"SELECT COUNT(*) FROM reminders"_s));
+    });
     std::vector<QCoro::Task<>> tasks;
     for (int i = 0; i < 20; ++i) {
         tasks.push_back(db->run([i](Connection& c) {

@@ -52,7 +52,8 @@ TEST(PinHash, MalformedOrAlteredHashesNeverVerify) {
     upper.replace(kKey1234, kKey1234.toUpper());
     const std::vector<Case> cases{
         {"well formed", kGood, true},
-        {"other iteration count still verifies", u"pbkdf2$1$salt$"_s + PinHash::pbkdf2Hex(u"1234"_s, u"salt"_s, 1), true},
+        {"other iteration count still verifies", u"pbkdf2$1$salt$"_s + PinHash::pbkdf2Hex(u"1234"_s, u"salt"_s, 1),
+         true},
         {"three parts", u"pbkdf2$50000$"_s + kKey1234, false},
         {"five parts", kGood + u"$00"_s, false},
         {"count 0", u"pbkdf2$0$"_s + kSalt + u"$"_s + kKey1234, false},

@@ -49,7 +49,11 @@ constexpr qint64 kHour = 3600LL * 1000;
 TEST_F(QueriesTest, CacheFreshnessIncludesTheExactMaximumAge) {
     const qint64 written = 1'000'000'000;
     q::putCache(c, u"k"_s, u"[1]"_s, written);
-    struct Case { qint64 now; bool fresh; qint64 age; };
+    struct Case {
+        qint64 now;
+        bool fresh;
+        qint64 age;
+    };
     const Case cases[] = {
         {written + 6 * kHour, true, 6 * kHour},
         {written + 6 * kHour + 1, false, 0},
@@ -72,14 +76,14 @@ TEST_F(QueriesTest, CacheFreshnessIncludesTheExactMaximumAge) {
 }
 
 TEST_F(QueriesTest, ClearingAPlaylistsCacheKeepsKeysOfLookalikeIds) {
-    struct Key { const char* key; bool removed; };
+    struct Key {
+        const char* key;
+        bool removed;
+    };
     const Key keys[] = {
-        {"p1::v4::live_streams", true},
-        {"catalogue_stats:live:p1", true},
-        {"p10::v4::live_streams", false},
-        {"catalogue_stats:live:p10", false},
-        {"xp1::v4::live_streams", false},
-        {"search_index_done::p1::0", false},
+        {"p1::v4::live_streams", true},   {"catalogue_stats:live:p1", true},
+        {"p10::v4::live_streams", false}, {"catalogue_stats:live:p10", false},
+        {"xp1::v4::live_streams", false}, {"search_index_done::p1::0", false},
         {"m3u:p1::v4::x", false},
     };
     for (const auto& k : keys) q::putCache(c, QString::fromLatin1(k.key), u"{}"_s, 1);
@@ -106,7 +110,8 @@ TEST_F(QueriesTest, DeletingAPlaylistLeavesNoRowOrKeyOfItBehind) {
         addHistory(u"default"_s, u"movie"_s, u"9"_s, id, 1);
         c.insert<MediaGroupsTable>(MediaGroupsCompanion::insert(u"g-"_s + id, u"default"_s, u"movie"_s, u"G"_s, 1));
         c.insert<MediaGroupMembersTable>(MediaGroupMembersCompanion::insert(u"g-"_s + id, u"9"_s, id, 1));
-        c.insert<RemindersTable>(RemindersCompanion::insert(u"remp:"_s + id + u":ch:1000"_s, u"default"_s, u"ch"_s, 1, u"T"_s));
+        c.insert<RemindersTable>(
+            RemindersCompanion::insert(u"remp:"_s + id + u":ch:1000"_s, u"default"_s, u"ch"_s, 1, u"T"_s));
         q::writeChannelOrder(c, id, u"live"_s, u"cat"_s, {u"a"_s, u"b"_s});
         q::upsertEpgSource(c, EpgSourcesCompanion::insert(u"src-"_s + id, id, u"http://127.0.0.1/x.xml"_s, u"L"_s));
     }
@@ -157,14 +162,18 @@ TEST_F(QueriesTest, PlaylistsListByPositionThenCreationAndOneIsActive) {
 
 TEST_F(QueriesTest, SearchMatchesTextLiterallyAndExtraPatternsAsGiven) {
     const std::pair<const char*, const char*> rows[] = {
-        {"1", "100% pure"}, {"2", "1000 pure"}, {"3", "a_b"}, {"4", "axb"}, {"5", "xxabyy"}, {"6", "cdrom"}, {"7", "zcd"},
+        {"1", "100% pure"}, {"2", "1000 pure"}, {"3", "a_b"}, {"4", "axb"},
+        {"5", "xxabyy"},    {"6", "cdrom"},     {"7", "zcd"},
     };
     std::vector<SearchIndexRow> batch;
     for (const auto& [id, name] : rows)
         batch.push_back({u"p"_s, 1, QString::fromLatin1(id), QString::fromLatin1(name), QString::fromLatin1(id)});
     q::searchIndexInsert(c, batch);
 
-    const auto ids = [](QStringList l) { l.sort(); return l; };
+    const auto ids = [](QStringList l) {
+        l.sort();
+        return l;
+    };
     EXPECT_EQ(ids(q::searchIndexQuery(c, u"p"_s, 1, u"%"_s)), QStringList{u"1"_s});
     EXPECT_EQ(ids(q::searchIndexQuery(c, u"p"_s, 1, u"a_b"_s)), QStringList{u"3"_s});
     EXPECT_EQ(ids(q::searchIndexQuery(c, u"p"_s, 1, u"\\"_s)), QStringList{});
@@ -254,7 +263,8 @@ TEST_F(QueriesTest, RestampingKeepsTheEarliestTimeAndRisesByOne) {
 }
 
 TEST_F(QueriesTest, HistoryListsKeepTheirLimits) {
-    for (int i = 0; i < 50; ++i) addHistory(u"default"_s, i % 2 ? u"movie"_s : u"episode"_s, QString::number(i), u"p"_s, 1000 + i);
+    for (int i = 0; i < 50; ++i)
+        addHistory(u"default"_s, i % 2 ? u"movie"_s : u"episode"_s, QString::number(i), u"p"_s, 1000 + i);
     for (int i = 0; i < 10; ++i) addHistory(u"default"_s, u"channel"_s, u"c"_s + QString::number(i), u"p"_s, 5000 + i);
     for (int i = 0; i < 40; ++i) addHistory(u"default"_s, u"channel"_s, u"d"_s + QString::number(i), u"p"_s, 10 + i);
     addHistory(u"other"_s, u"movie"_s, u"x"_s, u"p"_s, 99999);
@@ -275,7 +285,7 @@ TEST_F(QueriesTest, ManyEpisodeIdsAreReadInSlicesOf400) {
     QStringList ids;
     for (int i = 0; i < 1000; ++i) ids << u"e"_s + QString::number(i);
     for (const int i : {0, 399, 400, 999}) addHistory(u"default"_s, u"episode"_s, ids[i], u"p"_s, i);
-    addHistory(u"default"_s, u"movie"_s, ids[1], u"p"_s, 1); // not an episode
+    addHistory(u"default"_s, u"movie"_s, ids[1], u"p"_s, 1);   // not an episode
     addHistory(u"default"_s, u"episode"_s, ids[2], u"q"_s, 1); // other playlist
 
     int selects = 0;
@@ -326,8 +336,8 @@ TEST_F(QueriesTest, GuideRangeAndReminderBounds) {
 
     const qint64 t = 5000;
     for (const qint64 start : {t - 1, t, t + 1})
-        q::addReminder(c, RemindersCompanion::insert(u"rem:ch:"_s + QString::number(start), u"default"_s, u"ch"_s,
-                                                     start, u"T"_s));
+        q::addReminder(
+            c, RemindersCompanion::insert(u"rem:ch:"_s + QString::number(start), u"default"_s, u"ch"_s, start, u"T"_s));
     QList<qint64> due, upcoming;
     for (const auto& r : q::dueReminders(c, u"default"_s, t)) due << r.startTime;
     for (const auto& r : q::upcomingReminders(c, u"default"_s, t)) upcoming << r.startTime;
@@ -366,7 +376,10 @@ TEST_F(QueriesTest, OrphansOfVanishedPlaylistsArePruned) {
 
 TEST(Compaction, RunsFromSixtyFourMebibytesOfFreePagesAndWithRoomForTheCopy) {
     constexpr qint64 MiB = 1024 * 1024;
-    struct Case { qint64 file, reusable, free; bool run; };
+    struct Case {
+        qint64 file, reusable, free;
+        bool run;
+    };
     const Case cases[] = {
         {200 * MiB, 63 * MiB, -1, false},
         {200 * MiB, 64 * MiB, -1, true},

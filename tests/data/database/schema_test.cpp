@@ -6,8 +6,8 @@
 #include "data/database/Schema.h"
 #include "data/database/Tables.h"
 
-#include "support/Async.h"
 #include "data/database/DbTestUtil.h"
+#include "support/Async.h"
 #include "support/FakeClock.h"
 
 #include "core/utils/Log.h"
@@ -91,8 +91,9 @@ QString fixtureSql(int v) {
         "show_stream_stats" INTEGER NOT NULL DEFAULT 0 CHECK ("show_stream_stats" IN (0, 1)),
         "subtitles_enabled" INTEGER NOT NULL DEFAULT 0 CHECK ("subtitles_enabled" IN (0, 1)));)"_s;
     if (v >= 14) {
-        sql += u"CREATE TABLE channel_order (playlist_id TEXT NOT NULL, kind TEXT NOT NULL, category_id TEXT NOT NULL, "
-               "item_id TEXT NOT NULL, position INTEGER NOT NULL, PRIMARY KEY (playlist_id, kind, category_id, item_id));"_s;
+        sql +=
+            u"CREATE TABLE channel_order (playlist_id TEXT NOT NULL, kind TEXT NOT NULL, category_id TEXT NOT NULL, "
+            "item_id TEXT NOT NULL, position INTEGER NOT NULL, PRIMARY KEY (playlist_id, kind, category_id, item_id));"_s;
     }
     if (v >= 10) {
         sql += uR"(CREATE TABLE epg_sources ("id" TEXT NOT NULL, "playlist_id" TEXT NOT NULL, "url" TEXT NOT NULL,
@@ -178,7 +179,8 @@ TEST_F(SchemaTest, NewFileEndsAtVersion14WithEverythingAndTheSeeds) {
     Connection c(file.path());
     EXPECT_EQ(c.userVersion(), 14);
     const auto objects = schemaObjects(c);
-    for (const TableInfo* t : allSchemaEntities()) EXPECT_TRUE(objects.count(t->sqlName())) << t->sqlName().toStdString();
+    for (const TableInfo* t : allSchemaEntities())
+        EXPECT_TRUE(objects.count(t->sqlName())) << t->sqlName().toStdString();
     for (const char* name : {"search_index", "idx_history_profile_watched", "idx_history_profile_type",
                              "idx_fav_profile_type", "idx_search_name"})
         EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
@@ -258,14 +260,15 @@ TEST_P(UpgradePath, EndsWithTheCurrentSchema) {
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, UpgradePath,
-    ::testing::Values(
-        UpgradeCase{1, {u"rebuild-v1"_s, u"before-open"_s}},
-        UpgradeCase{3, {u"v4"_s, u"v5"_s, u"v7"_s, u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s,
-                        u"v14"_s, u"adopt-order"_s, u"before-open"_s}},
-        UpgradeCase{7, {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"adopt-order"_s,
-                        u"before-open"_s}},
-        UpgradeCase{10, {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"adopt-order"_s, u"before-open"_s}},
-        UpgradeCase{13, {u"v14"_s, u"before-open"_s}}),
+    ::testing::Values(UpgradeCase{1, {u"rebuild-v1"_s, u"before-open"_s}},
+                      UpgradeCase{3,
+                                  {u"v4"_s, u"v5"_s, u"v7"_s, u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s,
+                                   u"v14"_s, u"adopt-order"_s, u"before-open"_s}},
+                      UpgradeCase{7,
+                                  {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"adopt-order"_s,
+                                   u"before-open"_s}},
+                      UpgradeCase{10, {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"adopt-order"_s, u"before-open"_s}},
+                      UpgradeCase{13, {u"v14"_s, u"before-open"_s}}),
     [](const auto& info) { return "from" + std::to_string(info.param.from); });
 
 // What the old steps made, as an upgraded file holds it: written out here so that a change to
@@ -360,22 +363,24 @@ TEST_F(SchemaTest, FirstSchemaPlaylistsAreCarriedOver) {
     };
     const std::vector<Case> cases{
         {"two rows", "INSERT INTO playlists (title, source_type, url) VALUES ('A', 'url', 'a'), ('B', 'url', 'b');", 2},
-        {"a NULL stops the reading", "INSERT INTO playlists (title, source_type, url) VALUES ('A', 'url', 'a'), "
-                                     "('B', NULL, 'b'), ('C', 'url', 'c');", 1},
-        {"no source_type column", "ALTER TABLE playlists DROP COLUMN source_type; "
-                                  "INSERT INTO playlists (title, url) VALUES ('A', 'a');", 0},
+        {"a NULL stops the reading",
+         "INSERT INTO playlists (title, source_type, url) VALUES ('A', 'url', 'a'), "
+         "('B', NULL, 'b'), ('C', 'url', 'c');",
+         1},
+        {"no source_type column",
+         "ALTER TABLE playlists DROP COLUMN source_type; "
+         "INSERT INTO playlists (title, url) VALUES ('A', 'a');",
+         0},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);
         TempFile f;
         makeFixture(f.path(), 1, QString::fromLatin1(tc.rows));
         auto o = openRecording(f.path());
-        const auto playlists = tarvo::test::await(o->db->run([](Connection& c) {
-            return c.select<PlaylistsTable>(u"SELECT * FROM playlists ORDER BY id"_s);
-        }));
-        const auto profiles = tarvo::test::await(o->db->run([](Connection& c) {
-            return c.select<ProfilesTable>(u"SELECT * FROM profiles"_s);
-        }));
+        const auto playlists = tarvo::test::await(o->db->run(
+            [](Connection& c) { return c.select<PlaylistsTable>(u"SELECT * FROM playlists ORDER BY id"_s); }));
+        const auto profiles = tarvo::test::await(
+            o->db->run([](Connection& c) { return c.select<ProfilesTable>(u"SELECT * FROM profiles"_s); }));
         ASSERT_EQ(static_cast<int>(playlists.size()), tc.expected);
         ASSERT_EQ(profiles.size(), 1u);
         EXPECT_EQ(profiles[0].id, u"default"_s);
@@ -424,7 +429,9 @@ TEST_F(SchemaTest, LegacyOrderIsAdoptedSoAddedTimesAgreeWithPositions) {
         }));
     };
     const auto movies = favs("movie");
-    EXPECT_EQ(tarvo::test::await(o->db->run([](Connection& c) { return c.scalarInt(u"SELECT COUNT(*) FROM favourites"_s); })), 7);
+    EXPECT_EQ(
+        tarvo::test::await(o->db->run([](Connection& c) { return c.scalarInt(u"SELECT COUNT(*) FROM favourites"_s); })),
+        7);
     const auto members = tarvo::test::await(o->db->run([](Connection& c) {
         return c.select<MediaGroupMembersTable>(
             u"SELECT * FROM media_group_members ORDER BY position ASC, added_at DESC"_s);
@@ -434,7 +441,8 @@ TEST_F(SchemaTest, LegacyOrderIsAdoptedSoAddedTimesAgreeWithPositions) {
     ASSERT_EQ(movies.size(), 3u);
     std::vector<std::tuple<QString, qint64, qint64>> got;
     for (const auto& f : movies) got.emplace_back(f.contentId, f.position, f.addedAt);
-    EXPECT_EQ(got, (std::vector<std::tuple<QString, qint64, qint64>>{{u"x"_s, 0, 10}, {u"y"_s, 1, 11}, {u"z"_s, 2, 12}}));
+    EXPECT_EQ(got,
+              (std::vector<std::tuple<QString, qint64, qint64>>{{u"x"_s, 0, 10}, {u"y"_s, 1, 11}, {u"z"_s, 2, 12}}));
     // A one-row list and a list already in added-time order are left alone.
     EXPECT_EQ(favs("series").at(0).position, 4);
     EXPECT_EQ(favs("series").at(0).addedAt, 50);
@@ -448,7 +456,8 @@ TEST_F(SchemaTest, LegacyOrderIsAdoptedSoAddedTimesAgreeWithPositions) {
         EXPECT_EQ(members[i].position, static_cast<qint64>(i));
         EXPECT_EQ(members[i].addedAt, 100 + static_cast<qint64>(i));
     }
-    EXPECT_TRUE(logged.filter(u"order adopted"_s).join(u"\n"_s).contains(u"2 list(s)"_s)) << logged.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(logged.filter(u"order adopted"_s).join(u"\n"_s).contains(u"2 list(s)"_s))
+        << logged.join(u"\n"_s).toStdString();
     for (const auto& line : logged) EXPECT_TRUE(line.startsWith(u"DB"_s)) << line.toStdString();
 }
 

@@ -66,7 +66,8 @@ TEST_F(SyncSignalTest, RemovedKeysAreCappedOldestFirstAndClearedByAPass) {
 TEST(SyncSignalKeys, Texts) {
     EXPECT_EQ(SyncSignal::favouriteKey(u"p"_s, u"movie"_s, u"12"_s, u"pl"_s), u"fav|p|movie|12|pl"_s);
     EXPECT_EQ(SyncSignal::groupKey(u"p"_s, u"series"_s, u" Kids "_s), u"group|p|series|kids"_s);
-    EXPECT_EQ(SyncSignal::groupKey(u"p"_s, u"series"_s, u" Kids "_s), SyncSignal::groupKey(u"p"_s, u"series"_s, u"kids"_s));
+    EXPECT_EQ(SyncSignal::groupKey(u"p"_s, u"series"_s, u" Kids "_s),
+              SyncSignal::groupKey(u"p"_s, u"series"_s, u"kids"_s));
     EXPECT_EQ(SyncSignal::memberKey(u"grp_1_0"_s, u"7"_s, u"pl"_s), u"member|grp_1_0|7|pl"_s);
     EXPECT_EQ(SyncSignal::hiddenKey(u"channel"_s, u"7"_s, u"pl"_s), u"hidden|channel|7|pl"_s);
 }

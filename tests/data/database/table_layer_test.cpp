@@ -36,31 +36,45 @@ TEST_F(EmptyStore, NameLengthsAreCheckedBeforeAnySql) {
         bool refused;
     };
     const std::vector<Case> cases{
-        {"profile name of 20", [](Connection& c) {
+        {"profile name of 20",
+         [](Connection& c) {
              c.insert<ProfilesTable>(ProfilesCompanion::insert(u"p"_s, repeat(20), u"letter:A:0"_s, 1));
-         }, false},
-        {"profile name of 21", [](Connection& c) {
+         },
+         false},
+        {"profile name of 21",
+         [](Connection& c) {
              c.insert<ProfilesTable>(ProfilesCompanion::insert(u"p"_s, repeat(21), u"letter:A:0"_s, 1));
-         }, true},
-        {"empty profile name", [](Connection& c) {
+         },
+         true},
+        {"empty profile name",
+         [](Connection& c) {
              c.insert<ProfilesTable>(ProfilesCompanion::insert(u"p"_s, QString(), u"letter:A:0"_s, 1));
-         }, true},
-        {"profile rename to 21", [](Connection& c) {
+         },
+         true},
+        {"profile rename to 21",
+         [](Connection& c) {
              ProfilesCompanion patch;
              patch.name = repeat(21);
              c.update<ProfilesTable>(patch, {{u"id"_s, u"p"_s}});
-         }, true},
-        {"group name of 30", [](Connection& c) {
+         },
+         true},
+        {"group name of 30",
+         [](Connection& c) {
              c.insert<MediaGroupsTable>(MediaGroupsCompanion::insert(u"g"_s, u"p"_s, u"movie"_s, repeat(30), 1));
-         }, false},
-        {"group name of 31", [](Connection& c) {
+         },
+         false},
+        {"group name of 31",
+         [](Connection& c) {
              c.insert<MediaGroupsTable>(MediaGroupsCompanion::insert(u"g"_s, u"p"_s, u"movie"_s, repeat(31), 1));
-         }, true},
-        {"group rename to empty", [](Connection& c) {
+         },
+         true},
+        {"group rename to empty",
+         [](Connection& c) {
              MediaGroupsCompanion patch;
              patch.name = QString();
              c.update<MediaGroupsTable>(patch, {{u"id"_s, u"g"_s}});
-         }, true},
+         },
+         true},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);
@@ -110,13 +124,13 @@ TEST(TableInfo, RequiredColumnsFollowNullabilityDefaultsAndRowId) {
         return out;
     };
     EXPECT_EQ(required(ProfilesTable::info()), (QStringList{u"id"_s, u"name"_s, u"avatar"_s, u"createdAt"_s}));
-    EXPECT_EQ(required(FavouritesTable::info()), (QStringList{u"profileId"_s, u"contentType"_s, u"contentId"_s,
-                                                              u"playlistId"_s, u"addedAt"_s}));
+    EXPECT_EQ(required(FavouritesTable::info()),
+              (QStringList{u"profileId"_s, u"contentType"_s, u"contentId"_s, u"playlistId"_s, u"addedAt"_s}));
     EXPECT_EQ(required(WatchHistoryTable::info()),
-              (QStringList{u"profileId"_s, u"contentType"_s, u"contentId"_s, u"playlistId"_s,
-                           u"positionSeconds"_s, u"watchedAt"_s}));
-    EXPECT_EQ(required(ChannelOrderTable::info()), (QStringList{u"playlistId"_s, u"kind"_s, u"categoryId"_s,
-                                                                u"itemId"_s, u"position"_s}));
+              (QStringList{u"profileId"_s, u"contentType"_s, u"contentId"_s, u"playlistId"_s, u"positionSeconds"_s,
+                           u"watchedAt"_s}));
+    EXPECT_EQ(required(ChannelOrderTable::info()),
+              (QStringList{u"playlistId"_s, u"kind"_s, u"categoryId"_s, u"itemId"_s, u"position"_s}));
     EXPECT_TRUE(required(AppSettingsTable::info()).isEmpty());
     EXPECT_EQ(required(EpgSourcesTable::info()), (QStringList{u"id"_s, u"playlistId"_s, u"url"_s, u"label"_s}));
 }
@@ -127,8 +141,10 @@ TEST_F(Store, AbsentFieldKeepsTheStoredValueWhilePresentNullClearsIt) {
     fav.year = u"1995"_s;
     c.insert<FavouritesTable>(fav);
 
-    const ColumnValues key{{u"profile_id"_s, u"default"_s}, {u"content_type"_s, u"movie"_s},
-                           {u"content_id"_s, u"42"_s}, {u"playlist_id"_s, u"pl"_s}};
+    const ColumnValues key{{u"profile_id"_s, u"default"_s},
+                           {u"content_type"_s, u"movie"_s},
+                           {u"content_id"_s, u"42"_s},
+                           {u"playlist_id"_s, u"pl"_s}};
     FavouritesCompanion patch;
     patch.year = std::nullopt; // present NULL; title stays absent
     patch.position = qint64{3};
@@ -179,8 +195,8 @@ TEST_F(Store, KeysSeparateRowsAndAFullKeyConflicts) {
 
     // Saved orders: one item id in several lists, but once per list.
     auto order = [&](const char* playlist, const char* kind, const char* category, qint64 pos) {
-        c.insert<ChannelOrderTable>(ChannelOrderCompanion::insert(QString::fromLatin1(playlist), QString::fromLatin1(kind),
-                                                                  QString::fromLatin1(category), u"ch1"_s, pos));
+        c.insert<ChannelOrderTable>(ChannelOrderCompanion::insert(
+            QString::fromLatin1(playlist), QString::fromLatin1(kind), QString::fromLatin1(category), u"ch1"_s, pos));
     };
     order("a", "live", "1", 0);
     order("b", "live", "1", 0);
@@ -258,9 +274,8 @@ TEST_F(Store, BatchesAreCheckedWholeAndWrittenTogether) {
     EXPECT_EQ(rows[4].title, u"replaced"_s);
 
     // A failing row inside the transaction leaves none of the batch.
-    std::vector<ChannelOrderCompanion> order{
-        ChannelOrderCompanion::insert(u"p"_s, u"live"_s, u"1"_s, u"a"_s, 0),
-        ChannelOrderCompanion::insert(u"p"_s, u"live"_s, u"1"_s, u"a"_s, 1)};
+    std::vector<ChannelOrderCompanion> order{ChannelOrderCompanion::insert(u"p"_s, u"live"_s, u"1"_s, u"a"_s, 0),
+                                             ChannelOrderCompanion::insert(u"p"_s, u"live"_s, u"1"_s, u"a"_s, 1)};
     EXPECT_THROW(c.insertAll<ChannelOrderTable>(order), SQLite::Exception);
     EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM channel_order"_s), 0);
     EXPECT_EQ(c.selectOne<ProfilesTable>(u"SELECT * FROM profiles WHERE id = ?"_s, {u"default"_s})->name, u"Default"_s);
@@ -281,9 +296,10 @@ TEST_F(Store, BooleanColumnsRefuseOtherValuesInTheEngine) {
 }
 
 TEST_F(Store, HistoryRowWritesOnlyItsNonNullNullableColumns) {
-    WatchHistoryData first{u"default"_s, u"movie"_s, u"9"_s, std::nullopt, u"pl"_s, 100, qint64{5400},
-                           1000, false, false, u"Film"_s, u"http://127.0.0.1/i.png"_s, u"mkv"_s,
-                           std::nullopt, std::nullopt, std::nullopt};
+    WatchHistoryData first{u"default"_s, u"movie"_s,   u"9"_s,       std::nullopt,
+                           u"pl"_s,      100,          qint64{5400}, 1000,
+                           false,        false,        u"Film"_s,    u"http://127.0.0.1/i.png"_s,
+                           u"mkv"_s,     std::nullopt, std::nullopt, std::nullopt};
     c.upsertRow<WatchHistoryTable>(first);
     WatchHistoryData again = first;
     again.positionSeconds = 5390;
@@ -306,9 +322,14 @@ TEST_F(Store, HistoryRowWritesOnlyItsNonNullNullableColumns) {
 }
 
 TEST(RowMapping, PrefixSelectsKeysAndNullInNotNullFails) {
-    RowData data{{u"p.id"_s, u"prefixed"_s}, {u"id"_s, u"plain"_s},       {u"p.name"_s, u"N"_s},
-                 {u"p.avatar"_s, u"icon:star:2"_s}, {u"p.is_kid"_s, qint64{1}}, {u"p.parental_pin"_s, SqlValue{}},
-                 {u"p.adult_content_visible"_s, qint64{0}}, {u"p.created_at"_s, qint64{77}}};
+    RowData data{{u"p.id"_s, u"prefixed"_s},
+                 {u"id"_s, u"plain"_s},
+                 {u"p.name"_s, u"N"_s},
+                 {u"p.avatar"_s, u"icon:star:2"_s},
+                 {u"p.is_kid"_s, qint64{1}},
+                 {u"p.parental_pin"_s, SqlValue{}},
+                 {u"p.adult_content_visible"_s, qint64{0}},
+                 {u"p.created_at"_s, qint64{77}}};
     const Profile p = Profile::fromRow(data, u"p"_s);
     EXPECT_EQ(p.id, u"prefixed"_s);
     EXPECT_TRUE(p.isKid);
@@ -328,8 +349,8 @@ TEST_F(Store, ReadingNullFromANotNullColumnFailsTheQuery) {
 }
 
 TEST(RowValues, EqualityHashTextAndJson) {
-    const Favourite a{u"default"_s, u"movie"_s, u"1"_s, u"pl"_s, 10, false, u"T"_s, std::nullopt,
-                      u"2001"_s, std::nullopt, std::nullopt, 0};
+    const Favourite a{u"default"_s, u"movie"_s,   u"1"_s,    u"pl"_s,      10,           false,
+                      u"T"_s,       std::nullopt, u"2001"_s, std::nullopt, std::nullopt, 0};
     Favourite b = a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
@@ -372,9 +393,8 @@ TEST(TableInfo, DescriptionsAreSharedAndAliasCopiesDiffer) {
     QStringList names;
     for (const TableInfo* t : allSchemaEntities()) names << t->sqlName();
     EXPECT_EQ(names, (QStringList{u"profiles"_s, u"playlists"_s, u"favourites"_s, u"media_groups"_s,
-                                  u"media_group_members"_s, u"watch_history"_s, u"epg_entries"_s,
-                                  u"epg_sources"_s, u"reminders"_s, u"content_cache"_s, u"app_settings"_s,
-                                  u"channel_order"_s}));
+                                  u"media_group_members"_s, u"watch_history"_s, u"epg_entries"_s, u"epg_sources"_s,
+                                  u"reminders"_s, u"content_cache"_s, u"app_settings"_s, u"channel_order"_s}));
 }
 
 TEST(TableInfo, CreateStatementCarriesTypesDefaultsChecksAndKeys) {

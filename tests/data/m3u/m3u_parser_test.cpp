@@ -12,8 +12,7 @@ namespace {
 
 // Every case runs through every entry point; they must agree, and the catalogue's channels must
 // carry exactly what the entries say.
-QList<ParsedChannel> parseBoth(const QString& text)
-{
+QList<ParsedChannel> parseBoth(const QString& text) {
     const QList<ParsedChannel> wide = M3uParser::parse(QStringView(text));
     const QByteArray utf8 = text.toUtf8();
     const QList<ParsedChannel> narrow = M3uParser::parseUtf8(QByteArrayView(utf8));
@@ -42,8 +41,7 @@ QList<ParsedChannel> parseBoth(const QString& text)
     return wide;
 }
 
-TEST(M3uParser, ReadsAttributesAndTheNameAfterTheComma)
-{
+TEST(M3uParser, ReadsAttributesAndTheNameAfterTheComma) {
     const auto list = parseBoth(QStringLiteral(
         "#EXTM3U x-tvg-url=\"http://guide\"\n"
         "#EXTINF:-1 tvg-id=\"bbc1.uk\" tvg-name=\"BBC 1\" TVG-LOGO=\"http://l/1.png\" group-title=\"UK\",BBC One HD \n"
@@ -57,13 +55,11 @@ TEST(M3uParser, ReadsAttributesAndTheNameAfterTheComma)
     EXPECT_TRUE(list[0].headers().isEmpty());
 }
 
-TEST(M3uParser, DisplayNameFallsBackToTvgNameThenTheAddress)
-{
-    const auto list = parseBoth(QStringLiteral(
-        "#EXTINF:-1 tvg-name=\"Named\",\nhttp://a/1\n"
-        "#EXTINF:-1 tvg-name=\"\" tvg-logo=\"\",\nhttp://a/2\n"
-        "#EXTINF:-1 tvg-name=\"No comma\"\nhttp://a/3\n"
-        "http://a/4\n"));
+TEST(M3uParser, DisplayNameFallsBackToTvgNameThenTheAddress) {
+    const auto list = parseBoth(QStringLiteral("#EXTINF:-1 tvg-name=\"Named\",\nhttp://a/1\n"
+                                               "#EXTINF:-1 tvg-name=\"\" tvg-logo=\"\",\nhttp://a/2\n"
+                                               "#EXTINF:-1 tvg-name=\"No comma\"\nhttp://a/3\n"
+                                               "http://a/4\n"));
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[0].name(), u"Named");
     EXPECT_EQ(list[1].name(), u"http://a/2");
@@ -73,8 +69,7 @@ TEST(M3uParser, DisplayNameFallsBackToTvgNameThenTheAddress)
     EXPECT_EQ(list[3].groupTitle(), std::nullopt);
 }
 
-TEST(M3uParser, CommaInsideQuotesDoesNotSplit)
-{
+TEST(M3uParser, CommaInsideQuotesDoesNotSplit) {
     const auto list = parseBoth(QStringLiteral(
         "#EXTINF:-1 group-title=\"Movies, Drama\" tvg-name=\" padded \",The Name, With Comma\nhttp://a/1\n"));
     ASSERT_EQ(list.size(), 1);
@@ -82,20 +77,18 @@ TEST(M3uParser, CommaInsideQuotesDoesNotSplit)
     EXPECT_EQ(list[0].name(), u"The Name, With Comma");
 }
 
-TEST(M3uParser, HeadersFromOptionsAndAttributes)
-{
-    const auto list = parseBoth(QStringLiteral(
-        "#EXTINF:-1 http-referrer=\"http://ref/\" http-origin=\"\",Ch\n"
-        "#EXTVLCOPT:http-user-agent= Mozilla/5.0 \n"
-        "#EXTVLCOPT:http-cookie=a=b\n"
-        "#EXTVLCOPT:no-equals\n"
-        "#EXTVLCOPT:=value\n"
-        "#EXTVLCOPT: HTTP-ORIGIN =http://origin\n"
-        "#EXTVLCOPT:http-referrer=http://override/\n"
-        "http://a/1\n"
-        "#EXTVLCOPT:http-user-agent=Only-For-Next\n"
-        "http://a/2\n"
-        "http://a/3\n"));
+TEST(M3uParser, HeadersFromOptionsAndAttributes) {
+    const auto list = parseBoth(QStringLiteral("#EXTINF:-1 http-referrer=\"http://ref/\" http-origin=\"\",Ch\n"
+                                               "#EXTVLCOPT:http-user-agent= Mozilla/5.0 \n"
+                                               "#EXTVLCOPT:http-cookie=a=b\n"
+                                               "#EXTVLCOPT:no-equals\n"
+                                               "#EXTVLCOPT:=value\n"
+                                               "#EXTVLCOPT: HTTP-ORIGIN =http://origin\n"
+                                               "#EXTVLCOPT:http-referrer=http://override/\n"
+                                               "http://a/1\n"
+                                               "#EXTVLCOPT:http-user-agent=Only-For-Next\n"
+                                               "http://a/2\n"
+                                               "http://a/3\n"));
     ASSERT_EQ(list.size(), 3);
     const QMap<QString, QString> first{{QStringLiteral("user-agent"), QStringLiteral("Mozilla/5.0")},
                                        {QStringLiteral("referer"), QStringLiteral("http://override/")},
@@ -106,25 +99,23 @@ TEST(M3uParser, HeadersFromOptionsAndAttributes)
     EXPECT_TRUE(list[2].headers().isEmpty());
 }
 
-TEST(M3uParser, StrayLinesDropThePendingEntry)
-{
-    const auto list = parseBoth(QStringLiteral(
-        "#EXTINF:-1 tvg-id=\"x\",Lost\n"
-        "some plain text\n"
-        "http://a/1\n"
-        "#EXTINF:-1,First\n"
-        "#EXTINF:-1,Second\n"
-        "HTTPS://A/2\r\n"
-        "#EXTINF:-1,File\n"
-        "file:///tmp/x.ts\n"
-        "http://a/3\n"
-        "#EXTINF:-1,Relative\n"
-        "relative/path.ts\n"
-        "rtmp://a/4\n"
-        "#EXTINF:-1 ,Udp\n"
-        "#EXTGRP:ignored\n"
-        "udp://@239.0.0.1:1234\n"
-        "rtsp://a/5\n"));
+TEST(M3uParser, StrayLinesDropThePendingEntry) {
+    const auto list = parseBoth(QStringLiteral("#EXTINF:-1 tvg-id=\"x\",Lost\n"
+                                               "some plain text\n"
+                                               "http://a/1\n"
+                                               "#EXTINF:-1,First\n"
+                                               "#EXTINF:-1,Second\n"
+                                               "HTTPS://A/2\r\n"
+                                               "#EXTINF:-1,File\n"
+                                               "file:///tmp/x.ts\n"
+                                               "http://a/3\n"
+                                               "#EXTINF:-1,Relative\n"
+                                               "relative/path.ts\n"
+                                               "rtmp://a/4\n"
+                                               "#EXTINF:-1 ,Udp\n"
+                                               "#EXTGRP:ignored\n"
+                                               "udp://@239.0.0.1:1234\n"
+                                               "rtsp://a/5\n"));
     ASSERT_EQ(list.size(), 6);
     EXPECT_EQ(list[0].name(), u"http://a/1");
     EXPECT_EQ(list[0].tvgId(), std::nullopt);
@@ -136,27 +127,23 @@ TEST(M3uParser, StrayLinesDropThePendingEntry)
     EXPECT_EQ(list[5].url(), u"rtsp://a/5");
 }
 
-TEST(M3uParser, TrimsUnicodeSpaceAndByteOrderMark)
-{
-    const auto list = parseBoth(QString::fromUtf8(
-        "\xEF\xBB\xBF#EXTM3U\r\n"
-        "\xC2\xA0#EXTINF:-1 tvg-name=\"A\",\xE2\x80\x83Name\xE3\x80\x80\r\n"
-        "\t http://a/1 \xC2\xA0\r\n"));
+TEST(M3uParser, TrimsUnicodeSpaceAndByteOrderMark) {
+    const auto list = parseBoth(QString::fromUtf8("\xEF\xBB\xBF#EXTM3U\r\n"
+                                                  "\xC2\xA0#EXTINF:-1 tvg-name=\"A\",\xE2\x80\x83Name\xE3\x80\x80\r\n"
+                                                  "\t http://a/1 \xC2\xA0\r\n"));
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].name(), u"Name");
     EXPECT_EQ(list[0].url(), u"http://a/1");
 }
 
-TEST(M3uParser, LaterDuplicateAttributeWinsAndNamesIgnoreCase)
-{
-    const auto list = parseBoth(QStringLiteral(
-        "#EXTINF:-1 tvg-id=\"one\" TVG-ID=\"two\" x=\"a\"b=\"c\" =\"skip\",N\nhttp://a/1\n"));
+TEST(M3uParser, LaterDuplicateAttributeWinsAndNamesIgnoreCase) {
+    const auto list = parseBoth(
+        QStringLiteral("#EXTINF:-1 tvg-id=\"one\" TVG-ID=\"two\" x=\"a\"b=\"c\" =\"skip\",N\nhttp://a/1\n"));
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].tvgId(), u"two");
 }
 
-TEST(M3uParser, BrokenInputNeverFails)
-{
+TEST(M3uParser, BrokenInputNeverFails) {
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray("#EXTINF"),
@@ -172,8 +159,7 @@ TEST(M3uParser, BrokenInputNeverFails)
             EXPECT_FALSE(e.url().isEmpty());
         }
     }
-    const auto truncated = M3uParser::parseUtf8(
-        QByteArrayView("#EXTINF:-1 tvg-id=\"unterminated,Name\nhttp://a/1"));
+    const auto truncated = M3uParser::parseUtf8(QByteArrayView("#EXTINF:-1 tvg-id=\"unterminated,Name\nhttp://a/1"));
     ASSERT_EQ(truncated.size(), 1);
     // No closing quote: no attribute, and the quote hides the comma, so the address names it.
     EXPECT_EQ(truncated[0].tvgId(), std::nullopt);
@@ -183,14 +169,14 @@ TEST(M3uParser, BrokenInputNeverFails)
     EXPECT_EQ(invalid[0].name(), QString::fromUtf8("\xEF\xBF\xBD("));
 }
 
-TEST(M3uCatalogue, IdsCategoriesAndTextsThatOutliveTheirList)
-{
+TEST(M3uCatalogue, IdsCategoriesAndTextsThatOutliveTheirList) {
     // Enough entries to fill several text blocks, with two titles that make one category id.
     QByteArray text = "#EXTM3U\n";
     for (int i = 0; i < 3000; ++i) {
         const char* group = i % 3 == 0 ? "UK | Sports" : i % 3 == 1 ? "uk sports" : "";
         text += "#EXTINF:-1 tvg-id=\"id" + QByteArray::number(i) + "\" group-title=\"" + group + "\",Kanal é " +
-                QByteArray::number(i) + " " + QByteArray(40, 'x') + "\nhttp://h/live/u/p/" + QByteArray::number(i) + ".ts\n";
+                QByteArray::number(i) + " " + QByteArray(40, 'x') + "\nhttp://h/live/u/p/" + QByteArray::number(i) +
+                ".ts\n";
     }
     std::optional<LiveChannel> kept;
     {
@@ -203,10 +189,11 @@ TEST(M3uCatalogue, IdsCategoriesAndTextsThatOutliveTheirList)
         EXPECT_EQ(catalogue.categories[1].categoryName(), u"Ungrouped");
         EXPECT_EQ(catalogue.channels[1].categoryId(), u"uk_sports");
         // The id is the first 16 hex digits of the address's SHA-1.
-        EXPECT_EQ(catalogue.channels[0].streamId(), QStringLiteral("m3u:") + QString::fromLatin1(QCryptographicHash::hash(
-                                                                 "http://h/live/u/p/0.ts", QCryptographicHash::Sha1)
-                                                                 .toHex()
-                                                                 .left(16)));
+        EXPECT_EQ(
+            catalogue.channels[0].streamId(),
+            QStringLiteral("m3u:") +
+                QString::fromLatin1(
+                    QCryptographicHash::hash("http://h/live/u/p/0.ts", QCryptographicHash::Sha1).toHex().left(16)));
         kept = catalogue.channels[2999].withPlaylist(QStringLiteral("p1"));
     }
     // The list and its other channels are gone; the kept channel still reads its own texts.
@@ -216,18 +203,18 @@ TEST(M3uCatalogue, IdsCategoriesAndTextsThatOutliveTheirList)
     EXPECT_EQ(kept->identity(), QStringLiteral("p1|") + m3uStreamId("http://h/live/u/p/2999.ts"));
 }
 
-TEST(M3uCatalogue, CategoryIdsFromGroupTitles)
-{
+TEST(M3uCatalogue, CategoryIdsFromGroupTitles) {
     const struct {
         std::optional<QString> title;
         const char16_t* id;
     } cases[] = {
-        {std::nullopt, u"ungrouped"},     {QStringLiteral("   "), u"ungrouped"},
-        {QStringLiteral("News"), u"news"}, {QStringLiteral(" UK | Sports "), u"uk_sports"},
+        {std::nullopt, u"ungrouped"},        {QStringLiteral("   "), u"ungrouped"},
+        {QStringLiteral("News"), u"news"},   {QStringLiteral(" UK | Sports "), u"uk_sports"},
         {QStringLiteral("Ça va"), u"_a_va"}, {QStringLiteral("A::B"), u"a_b"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(m3uCategoryId(c.title), QString::fromUtf16(c.id)) << c.title.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(m3uCategoryId(c.title), QString::fromUtf16(c.id))
+            << c.title.value_or(QStringLiteral("<none>")).toStdString();
 }
 
 } // namespace

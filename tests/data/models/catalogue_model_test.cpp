@@ -14,8 +14,7 @@ using tarvo::test::JsonDoc;
 
 namespace {
 
-TEST(LiveChannel, ReadsAwkwardProviderMap)
-{
+TEST(LiveChannel, ReadsAwkwardProviderMap) {
     const JsonDoc doc(R"({"stream_id": 123, "name": "  ", "num": "7.9", "added": 1.5e9,
                           "is_adult": "0", "adult": "Yes", "tv_archive": 2,
                           "stream_headers": {"User-Agent": "VLC", "X-Count": 3}})");
@@ -33,8 +32,7 @@ TEST(LiveChannel, ReadsAwkwardProviderMap)
     EXPECT_EQ(ch.debugText(), u"LiveChannel(123, Unknown)");
 }
 
-TEST(LiveChannel, DefaultsAndFallbacks)
-{
+TEST(LiveChannel, DefaultsAndFallbacks) {
     const JsonDoc doc(R"({"name": "BBC One", "tvg-logo": "http://l/1.png", "tv_archive": "on",
                           "num": true, "stream_headers": "User-Agent: x", "playlist_id": "p1"})");
     const auto ch = LiveChannel::fromJson(doc.root());
@@ -51,8 +49,7 @@ TEST(LiveChannel, DefaultsAndFallbacks)
     EXPECT_EQ(moved.icon(), ch.icon());
 }
 
-TEST(Category, RoundTripsThroughItsJson)
-{
+TEST(Category, RoundTripsThroughItsJson) {
     const JsonDoc doc(R"({"category_id": 5, "category_name": " Sport ", "parent_id": 0})");
     const auto cat = Category::fromJson(doc.root());
     EXPECT_EQ(cat.categoryId(), u"5");
@@ -71,13 +68,11 @@ TEST(Category, RoundTripsThroughItsJson)
     EXPECT_EQ(Category::fromJson(empty.root()).categoryName(), u"Unknown");
 }
 
-QDateTime utc(int y, int mo, int d, int h, int mi)
-{
+QDateTime utc(int y, int mo, int d, int h, int mi) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc());
 }
 
-TEST(EpgProgramme, StartFallsBackToTheProviderText)
-{
+TEST(EpgProgramme, StartFallsBackToTheProviderText) {
     const JsonDoc doc(R"({"title": "News", "start_timestamp": "0", "start": "2024-05-01 20:30:00",
                           "stop_timestamp": 100})");
     const auto p = EpgProgramme::fromShortEpgJson(doc.root());
@@ -90,8 +85,7 @@ TEST(EpgProgramme, StartFallsBackToTheProviderText)
     EXPECT_EQ(p.startText(), u"2024-05-01 20:30:00");
 }
 
-TEST(EpgProgramme, TimesAndDurations)
-{
+TEST(EpgProgramme, TimesAndDurations) {
     const JsonDoc none(R"({"title": "x"})");
     const auto p0 = EpgProgramme::fromShortEpgJson(none.root());
     EXPECT_EQ(p0.start().toSecsSinceEpoch(), 0);
@@ -115,8 +109,7 @@ TEST(EpgProgramme, TimesAndDurations)
     EXPECT_EQ(p2.end(), utc(2024, 5, 1, 21, 0));
 }
 
-TEST(EpgProgramme, ArchiveStartParamUsesPositionsOnly)
-{
+TEST(EpgProgramme, ArchiveStartParamUsesPositionsOnly) {
     const struct {
         const char* start;
         std::optional<QString> expected;
@@ -134,27 +127,25 @@ TEST(EpgProgramme, ArchiveStartParamUsesPositionsOnly)
     }
 }
 
-TEST(ModelText, Base64TitlesDecodeOnlyToCleanText)
-{
+TEST(ModelText, Base64TitlesDecodeOnlyToCleanText) {
     const struct {
         const char* in;
         const char* out;
     } cases[] = {
         {"SGVsbG8gV29ybGQ=", "Hello World"},
         {"TW9uZGF5IE5pZ2h0IEZvb3RiYWxs", "Monday Night Football"},
-        {"News", "News"},          // decodes to bytes that are not UTF-8
-        {"AAECAw==", "AAECAw=="},  // decodes to control characters
+        {"News", "News"},         // decodes to bytes that are not UTF-8
+        {"AAECAw==", "AAECAw=="}, // decodes to control characters
         {"Hello World", "Hello World"},
-        {"abc", "abc"},             // length not a multiple of 4
-        {"ab=c", "ab=c"},           // padding inside
+        {"abc", "abc"},   // length not a multiple of 4
+        {"ab=c", "ab=c"}, // padding inside
     };
     for (const auto& c : cases)
         EXPECT_EQ(model::maybeBase64(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(model::maybeBase64(std::nullopt), std::nullopt);
 }
 
-TEST(SubtitleSource, KeepsOnlyHttpAddresses)
-{
+TEST(SubtitleSource, KeepsOnlyHttpAddresses) {
     const JsonDoc doc(R"({"s": [" https://subs/a.srt ", {"link": "  http://subs/b.vtt ", "lang": "de"},
                                 {"url": "ftp://subs/c.srt"}, 42, {"file": "https://subs/d.srt", "name": "English"},
                                 "file:///x.srt"]})");
@@ -171,8 +162,7 @@ TEST(SubtitleSource, KeepsOnlyHttpAddresses)
     EXPECT_TRUE(SubtitleSource::parseList(notList["s"]).isEmpty());
 }
 
-TEST(Movie, YearComesFromYearThenReleaseDateThenName)
-{
+TEST(Movie, YearComesFromYearThenReleaseDateThenName) {
     const struct {
         const char* json;
         std::optional<QString> year;
@@ -191,8 +181,7 @@ TEST(Movie, YearComesFromYearThenReleaseDateThenName)
     }
 }
 
-TEST(Movie, FromStreamReadsListEntry)
-{
+TEST(Movie, FromStreamReadsListEntry) {
     const JsonDoc doc(R"({"stream_id": 9, "name": "Dune", "cover": "c.jpg", "movie_image": "m.jpg",
                           "rating": "7.5", "category_id": 3, "container_extension": "mkv", "tmdb": "438631",
                           "youtube_trailer": "abc", "added": "1700000000"})");
@@ -209,8 +198,7 @@ TEST(Movie, FromStreamReadsListEntry)
     EXPECT_EQ(m.plot(), std::nullopt);
 }
 
-TEST(Movie, FromInfoPrefersMovieData)
-{
+TEST(Movie, FromInfoPrefersMovieData) {
     const JsonDoc doc(R"({"stream_id": 1, "movie_data": {"stream_id": 2, "name": "Data name", "added": 5},
                           "info": {"name": "Info name", "duration": "01:30:00", "duration_secs": 100,
                                    "backdrop_path": ["", "https://b/1.jpg"], "actors": "A, B",
@@ -236,16 +224,14 @@ TEST(Movie, FromInfoPrefersMovieData)
     EXPECT_EQ(b.subtitles()[0].url(), u"https://s/outer.srt");
 }
 
-TEST(Movie, WithPlaylistIgnoresBlankIds)
-{
+TEST(Movie, WithPlaylistIgnoresBlankIds) {
     const Movie m(QStringLiteral("1"), QStringLiteral("Up"));
     EXPECT_EQ(m.withPlaylist(QStringLiteral("  ")).playlistId(), std::nullopt);
     EXPECT_EQ(m.withPlaylist(QStringLiteral(" p2 ")).playlistId(), u" p2 ");
     EXPECT_EQ(m.withPlaylist(QStringLiteral("p2")).name(), u"Up");
 }
 
-TEST(Series, EpisodesAsMapFileUnderTheirKeys)
-{
+TEST(Series, EpisodesAsMapFileUnderTheirKeys) {
     const JsonDoc doc(R"({"info": {"name": "Dark", "cover_big": "c.jpg", "releaseDate": "2017-12-01"},
                           "episodes": {"3": [{"id": 31, "episode_num": "1", "info": {"duration_secs": 3000}}],
                                        "1": [{"id": 11}], "01": [{"id": 12}, {"id": 13}],
@@ -268,8 +254,7 @@ TEST(Series, EpisodesAsMapFileUnderTheirKeys)
     EXPECT_TRUE(s.episodes()[2].isEmpty());
 }
 
-TEST(Series, EpisodesAsListsFileUnderTheirFirstEpisode)
-{
+TEST(Series, EpisodesAsListsFileUnderTheirFirstEpisode) {
     const JsonDoc doc(R"({"series_id": 5, "episodes": [[{"id": "a"}], [], [{"id": "c1"}, {"id": "c2"}],
                                                        [{"id": "d", "season": 1}], "junk"]})");
     const auto s = Series::fromInfo(doc.root(), QStringLiteral("ignored"));
@@ -285,8 +270,7 @@ TEST(Series, EpisodesAsListsFileUnderTheirFirstEpisode)
     EXPECT_TRUE(Series::fromInfo(wrong.root(), QStringLiteral("1")).episodes().isEmpty());
 }
 
-TEST(Series, ListEntryAndCopies)
-{
+TEST(Series, ListEntryAndCopies) {
     const JsonDoc doc(R"({"series_id": "8", "name": "Up", "rating": 6, "backdrop_path": ["https://b"],
                           "last_modified": "1700000000", "category_id": "4", "youtube_trailer": "yt"})");
     const auto s = Series::fromJson(doc.root());
@@ -300,8 +284,7 @@ TEST(Series, ListEntryAndCopies)
     EXPECT_EQ(s.withPlaylist(QStringLiteral("p")).playlistId(), u"p");
 }
 
-TEST(Episode, DurationAndPlotFallbacks)
-{
+TEST(Episode, DurationAndPlotFallbacks) {
     const JsonDoc doc(R"({"id": 1, "plot": "outer plot", "duration_secs": "1200", "added": null,
                           "info": {"duration": "bad", "bitrate": "4500", "still": "s.jpg", "added": 9}})");
     const auto e = Episode::fromJson(doc.root(), 2);

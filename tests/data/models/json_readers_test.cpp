@@ -23,8 +23,7 @@ struct IntCase {
     std::optional<qint64> expected;
 };
 
-TEST(JsonReaders, ParseIntAcceptsNumbersFlagsAndNumericText)
-{
+TEST(JsonReaders, ParseIntAcceptsNumbersFlagsAndNumericText) {
     const IntCase cases[] = {
         {R"({"v": 42})", 42},
         {R"({"v": -7})", -7},
@@ -55,8 +54,7 @@ TEST(JsonReaders, ParseIntAcceptsNumbersFlagsAndNumericText)
     }
 }
 
-TEST(JsonReaders, ParseDoubleTakesNumbersAndTextButNotFlags)
-{
+TEST(JsonReaders, ParseDoubleTakesNumbersAndTextButNotFlags) {
     const struct {
         const char* json;
         std::optional<double> expected;
@@ -77,17 +75,15 @@ TEST(JsonReaders, ParseDoubleTakesNumbersAndTextButNotFlags)
     }
 }
 
-TEST(JsonReaders, ParseBoolIsTrueOnlyForNonZeroAndKnownWords)
-{
+TEST(JsonReaders, ParseBoolIsTrueOnlyForNonZeroAndKnownWords) {
     const struct {
         const char* json;
         bool expected;
     } cases[] = {
-        {R"({"v": true})", true},     {R"({"v": false})", false},  {R"({"v": 2})", true},
-        {R"({"v": 0})", false},       {R"({"v": 0.0})", false},    {R"({"v": -0.5})", true},
-        {R"({"v": "1"})", true},      {R"({"v": " TRUE "})", true}, {R"({"v": "Yes"})", true},
-        {R"({"v": "0"})", false},     {R"({"v": "on"})", false},   {R"({"v": "y"})", false},
-        {R"({"v": null})", false},    {R"({})", false},            {R"({"v": ["1"]})", false},
+        {R"({"v": true})", true},  {R"({"v": false})", false}, {R"({"v": 2})", true},      {R"({"v": 0})", false},
+        {R"({"v": 0.0})", false},  {R"({"v": -0.5})", true},   {R"({"v": "1"})", true},    {R"({"v": " TRUE "})", true},
+        {R"({"v": "Yes"})", true}, {R"({"v": "0"})", false},   {R"({"v": "on"})", false},  {R"({"v": "y"})", false},
+        {R"({"v": null})", false}, {R"({})", false},           {R"({"v": ["1"]})", false},
     };
     for (const auto& c : cases) {
         const JsonDoc doc(c.json);
@@ -95,8 +91,7 @@ TEST(JsonReaders, ParseBoolIsTrueOnlyForNonZeroAndKnownWords)
     }
 }
 
-TEST(JsonReaders, ParseStringTrimsTextAndWritesOtherValuesAsText)
-{
+TEST(JsonReaders, ParseStringTrimsTextAndWritesOtherValuesAsText) {
     const struct {
         const char* json;
         std::optional<QString> expected;
@@ -119,8 +114,7 @@ TEST(JsonReaders, ParseStringTrimsTextAndWritesOtherValuesAsText)
     }
 }
 
-TEST(JsonReaders, FirstStringAndBackdropTakeTheFirstPresentValue)
-{
+TEST(JsonReaders, FirstStringAndBackdropTakeTheFirstPresentValue) {
     const JsonDoc doc(R"({"a": "  ", "b": null, "c": 7, "d": "later",
                           "list": ["", null, " https://img/1.jpg ", "https://img/2.jpg"],
                           "empty": [null, ""], "text": "https://img/3.jpg"})");
@@ -133,8 +127,7 @@ TEST(JsonReaders, FirstStringAndBackdropTakeTheFirstPresentValue)
     EXPECT_EQ(parseBackdrop(doc.root()["none"]), std::nullopt);
 }
 
-TEST(JsonReaders, ParseListReadsMapsOnly)
-{
+TEST(JsonReaders, ParseListReadsMapsOnly) {
     const JsonDoc doc(R"({"one": {"id": "a"}, "mixed": [{"id": "x"}, "text", 3, null, [1], {"id": "y"}],
                           "text": "abc", "empty": []})");
     const auto idOf = [](simdjson::dom::object o) { return parseString(JsonValue(o)["id"]).value_or(QString()); };
@@ -147,15 +140,11 @@ TEST(JsonReaders, ParseListReadsMapsOnly)
 
 // A big list answer read item by item, or decoded while it arrives in pieces of any size, gives
 // what the whole-tree reader gives, and refuses what is not JSON, wherever in the list the fault is.
-QString idOf(simdjson::dom::object o)
-{
-    return parseString(JsonValue(o)["id"]).value_or(QString());
-}
+QString idOf(simdjson::dom::object o) { return parseString(JsonValue(o)["id"]).value_or(QString()); }
 
 // The answer fed in pieces ending at `cuts` (offsets into it), then finished.
 QList<QString> decodeInPieces(const QByteArray& json, const std::vector<qsizetype>& cuts,
-                              InvalidUtf8 invalid = InvalidUtf8::fail)
-{
+                              InvalidUtf8 invalid = InvalidUtf8::fail) {
     ListStreamDecoder decoder(&idOf, invalid);
     qsizetype from = 0;
     for (const qsizetype cut : cuts) {
@@ -168,8 +157,7 @@ QList<QString> decodeInPieces(const QByteArray& json, const std::vector<qsizetyp
 }
 
 // Every way of reading a list answer: the walker, one piece, one byte at a time, random pieces.
-std::vector<std::pair<std::string, std::function<QList<QString>(const QByteArray&)>>> listRoads()
-{
+std::vector<std::pair<std::string, std::function<QList<QString>(const QByteArray&)>>> listRoads() {
     std::vector<std::pair<std::string, std::function<QList<QString>(const QByteArray&)>>> roads;
     roads.emplace_back("walker", [](const QByteArray& json) { return parseListStreamed(json, idOf); });
     roads.emplace_back("one piece", [](const QByteArray& json) { return decodeInPieces(json, {}); });
@@ -193,8 +181,7 @@ std::vector<std::pair<std::string, std::function<QList<QString>(const QByteArray
     return roads;
 }
 
-TEST(JsonReaders, StreamedListReadsLikeTheWholeTreeAndRefusesBrokenAnswers)
-{
+TEST(JsonReaders, StreamedListReadsLikeTheWholeTreeAndRefusesBrokenAnswers) {
     const struct {
         const char* json;
         QList<QString> ids;
@@ -213,22 +200,22 @@ TEST(JsonReaders, StreamedListReadsLikeTheWholeTreeAndRefusesBrokenAnswers)
         {"[{\"id\": \"\xc3\xa9\"}]", {QString::fromUtf8("\xc3\xa9")}},
     };
     const char* const broken[] = {
-        R"([{"id": "x"}, {"id": )",       // cut off inside an item
-        R"([{"id": "x"}, {"id": "y"})",  // no closing bracket
-        R"([{"id": "x"}] [1])",           // more after the list
-        R"([{"id": "x"}] ])",             // a second closing bracket
-        R"([{"id": "x"} {"id": "y"}])",   // no comma between items
-        R"([{"id": "x"}, nul])",          // a broken scalar item
-        R"([1 2])",                       // scalars without a comma
-        R"([1,])",                        // a comma before the end
-        R"([,1])",                        // a comma before the first item
-        R"([1,,2])",                      // two commas
-        R"([{"id": "x"]])",               // brackets that do not match
-        R"([{"id": "x"}, "open)",         // a text that never ends
-        R"([12)",                         // a number, and the list never closed
-        R"({"id": "x"} {"id": "y"})",     // two lone maps
-        "[{\"id\": \"\xff\"}]",           // not UTF-8
-        "[\"\xc3\"]",                     // a cut-off UTF-8 sequence in a text item
+        R"([{"id": "x"}, {"id": )",     // cut off inside an item
+        R"([{"id": "x"}, {"id": "y"})", // no closing bracket
+        R"([{"id": "x"}] [1])",         // more after the list
+        R"([{"id": "x"}] ])",           // a second closing bracket
+        R"([{"id": "x"} {"id": "y"}])", // no comma between items
+        R"([{"id": "x"}, nul])",        // a broken scalar item
+        R"([1 2])",                     // scalars without a comma
+        R"([1,])",                      // a comma before the end
+        R"([,1])",                      // a comma before the first item
+        R"([1,,2])",                    // two commas
+        R"([{"id": "x"]])",             // brackets that do not match
+        R"([{"id": "x"}, "open)",       // a text that never ends
+        R"([12)",                       // a number, and the list never closed
+        R"({"id": "x"} {"id": "y"})",   // two lone maps
+        "[{\"id\": \"\xff\"}]",         // not UTF-8
+        "[\"\xc3\"]",                   // a cut-off UTF-8 sequence in a text item
         "",
         " \n ",
     };
@@ -249,8 +236,7 @@ TEST(JsonReaders, StreamedListReadsLikeTheWholeTreeAndRefusesBrokenAnswers)
 
 // Bytes that are not UTF-8 inside an item: an error, Latin-1 from then on, or U+FFFD, as asked.
 // A fault keeps failing, and a restarted decoder reads a new answer from its start.
-TEST(JsonReaders, StreamedListReadsBadUtf8AsToldAndRestarts)
-{
+TEST(JsonReaders, StreamedListReadsBadUtf8AsToldAndRestarts) {
     const QByteArray latin = "[{\"id\": \"a\"}, {\"id\": \"\xe9t\xe9\"}, {\"id\": \"\xfc\"}]";
     EXPECT_THROW(static_cast<void>(decodeInPieces(latin, {3, 20})), simdjson::simdjson_error);
     EXPECT_EQ(decodeInPieces(latin, {3, 20}, InvalidUtf8::latin1),
@@ -272,8 +258,7 @@ TEST(JsonReaders, StreamedListReadsBadUtf8AsToldAndRestarts)
     EXPECT_EQ(decoder.fedBytes(), 16);
 }
 
-TEST(JsonReaders, HmsDurationsStayWithinTwelveHours)
-{
+TEST(JsonReaders, HmsDurationsStayWithinTwelveHours) {
     const struct {
         const char* json;
         std::optional<qint64> expected;
@@ -301,14 +286,17 @@ TEST(JsonReaders, HmsDurationsStayWithinTwelveHours)
     }
 }
 
-TEST(JsonReaders, RuntimeSecondsAreBounded)
-{
+TEST(JsonReaders, RuntimeSecondsAreBounded) {
     const struct {
         const char* json;
         std::optional<qint64> expected;
     } cases[] = {
-        {R"({"v": 43200})", 43'200}, {R"({"v": 43201})", std::nullopt}, {R"({"v": 0})", std::nullopt},
-        {R"({"v": "5400"})", 5'400}, {R"({"v": 1})", 1},                {R"({"v": -60})", std::nullopt},
+        {R"({"v": 43200})", 43'200},
+        {R"({"v": 43201})", std::nullopt},
+        {R"({"v": 0})", std::nullopt},
+        {R"({"v": "5400"})", 5'400},
+        {R"({"v": 1})", 1},
+        {R"({"v": -60})", std::nullopt},
     };
     for (const auto& c : cases) {
         const JsonDoc doc(c.json);
@@ -316,8 +304,7 @@ TEST(JsonReaders, RuntimeSecondsAreBounded)
     }
 }
 
-TEST(JsonReaders, LookupsOnTheWrongShapeReadAsAbsent)
-{
+TEST(JsonReaders, LookupsOnTheWrongShapeReadAsAbsent) {
     const JsonDoc doc(R"([1, "two", {"k": 3}])");
     const JsonValue list(doc.root());
     EXPECT_TRUE(list.isArray());

@@ -148,9 +148,11 @@ TEST_F(ContentGuidesTest, PrimingAsksAtMost120ChannelsAndSkipsThoseCoveredBeyond
     ASSERT_EQ(run(m_repo->primePooledEpg(&service, u"dev"_s, u"key"_s, {GuideChannel{u"x"_s, u"Zero"_s, u"0"_s}})), 1);
 
     QList<GuideChannel> channels;
-    for (int i = 0; i < 150; ++i) channels.append(GuideChannel{std::nullopt, u"Channel %1"_s.arg(i), QString::number(i)});
+    for (int i = 0; i < 150; ++i)
+        channels.append(GuideChannel{std::nullopt, u"Channel %1"_s.arg(i), QString::number(i)});
     service.answer.clear();
-    service.answer.insert(u"1"_s, QJsonArray{programme(u"News"_s, m_now, m_now + 3600), programme(QString(), m_now, m_now + 60)});
+    service.answer.insert(
+        u"1"_s, QJsonArray{programme(u"News"_s, m_now, m_now + 3600), programme(QString(), m_now, m_now + 60)});
     service.answer.insert(u"2"_s, QJsonArray{programme(QString(), m_now, m_now + 60)});
     EXPECT_EQ(run(m_repo->primePooledEpg(&service, u"dev"_s, u"key"_s, channels)), 1);
     ASSERT_EQ(service.asked.size(), 120);

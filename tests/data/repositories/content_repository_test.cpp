@@ -33,7 +33,7 @@ QCoro::Task<QList<Category>> fakeFetch(std::shared_ptr<FakeSource> source, Reque
     ++source->calls;
     if (source->delayMs > 0) co_await sleepFor(source->delayMs);
     if (source->failWith) throw XtreamException(*source->failWith, u"provider failed"_s);
-    QList<Category> answer = source->answer;  // a copy: co_return may move from what it is given
+    QList<Category> answer = source->answer; // a copy: co_return may move from what it is given
     co_return answer;
 }
 
@@ -294,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Memories, ContentRoadEviction,
                          ::testing::Values(EvictionCase{"lists", "live_streams:", ContentRepository::kListMemory},
                                            EvictionCase{"shortGuides", "short_epg:", ContentRepository::kListMemory},
                                            EvictionCase{"fullGuides", "full_epg:", ContentRepository::kGuideMemory},
-                                           EvictionCase{"catchupGuides", "catchup_full_epg:", ContentRepository::kGuideMemory}),
+                                           EvictionCase{"catchupGuides",
+                                                        "catchup_full_epg:", ContentRepository::kGuideMemory}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentRoadTest, GuidesAndListsKeepSeparateMemories) {
@@ -356,16 +357,16 @@ TEST_P(ContentRoadPaused, StaleCopyStartsNoRefreshWhileBackgroundWorkIsPaused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pauses, ContentRoadPaused,
-    ::testing::Values(
-        PauseCase{"breakerOpen",
-                  [](HostGuard& g, const QString&) {
-                      g.breaker().recordNoAnswer(ProviderGuard::now(), false);
-                      g.breaker().recordNoAnswer(ProviderGuard::now(), false);
-                  },
-                  GuardBlock::breakerOpen, true},
-        PauseCase{"slowDown", [](HostGuard& g, const QString&) { g.slowDown(600'000); }, GuardBlock::slowDown, true},
-        PauseCase{"lineRefused", [](HostGuard& g, const QString& user) { g.markLineRefused(user, 403); },
-                  GuardBlock::lineRefused, false}),
+    ::testing::Values(PauseCase{"breakerOpen",
+                                [](HostGuard& g, const QString&) {
+                                    g.breaker().recordNoAnswer(ProviderGuard::now(), false);
+                                    g.breaker().recordNoAnswer(ProviderGuard::now(), false);
+                                },
+                                GuardBlock::breakerOpen, true},
+                      PauseCase{"slowDown", [](HostGuard& g, const QString&) { g.slowDown(600'000); },
+                                GuardBlock::slowDown, true},
+                      PauseCase{"lineRefused", [](HostGuard& g, const QString& user) { g.markLineRefused(user, 403); },
+                                GuardBlock::lineRefused, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The road's decoding and mapping steps, reached without a repository.
@@ -424,7 +425,8 @@ TEST(ContentDecodeTest, LongListsAreMappedInSlicesOf2000WithTheEventLoopBetween)
     for (const Case c : {Case{2'000, true, 2'000}, Case{2'001, false, 2'000}, Case{4'001, false, 2'000}}) {
         SCOPED_TRACE(c.rows);
         QString text = u"["_s;
-        for (int i = 0; i < c.rows; ++i) text += (i ? u","_s : QString()) + uR"({"category_id":"%1","category_name":"C"})"_s.arg(i);
+        for (int i = 0; i < c.rows; ++i)
+            text += (i ? u","_s : QString()) + uR"({"category_id":"%1","category_name":"C"})"_s.arg(i);
         text += u"]"_s;
         auto doc = JsonDocument::parse(text.toUtf8());
         auto mapped = std::make_shared<int>(0);
@@ -492,8 +494,9 @@ TEST_F(ContentRoadTest, ListOperationsReadTheirOwnKeys) {
 }
 
 TEST_F(ContentRoadTest, LiveListsTeachTrimmedLowerCaseGuideIds) {
-    store(u"live_streams:all"_s,
-          uR"([{"stream_id":"1","name":"A","epg_channel_id":"  BBC.One "},{"stream_id":"2","name":"B","epg_channel_id":"   "}])"_s);
+    store(
+        u"live_streams:all"_s,
+        uR"([{"stream_id":"1","name":"A","epg_channel_id":"  BBC.One "},{"stream_id":"2","name":"B","epg_channel_id":"   "}])"_s);
     EXPECT_EQ(run(m_repo->liveStreams()).size(), 2);
     EXPECT_EQ(m_repo->guideIdFor(u"1"_s), std::optional<QString>(u"bbc.one"_s));
     EXPECT_FALSE(m_repo->guideIdFor(u"2"_s).has_value());

@@ -35,7 +35,8 @@ TEST_F(DemoRepositoryTest, ListsFollowTheirCategories) {
     const Case cases[] = {
         {u"l2"_s, {u"Silent Classics"_s}},
         {u"nope"_s, {}},
-        {std::nullopt, {u"Open Cinema"_s, u"Animation 24/7"_s, u"Sci-Fi Reels"_s, u"Dreamscapes"_s, u"Silent Classics"_s}},
+        {std::nullopt,
+         {u"Open Cinema"_s, u"Animation 24/7"_s, u"Sci-Fi Reels"_s, u"Dreamscapes"_s, u"Silent Classics"_s}},
     };
     for (const auto& c : cases) {
         ListOptions options;

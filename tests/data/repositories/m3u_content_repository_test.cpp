@@ -41,8 +41,8 @@ protected:
         m_db = std::make_unique<db::AppDatabase>(std::move(o));
     }
     std::unique_ptr<M3uContentRepository> repo(const std::string& path) {
-        return std::make_unique<M3uContentRepository>(m_db.get(), u"  "_s + m_server.url(QString::fromStdString(path)).toString() + u" "_s,
-                                                      u"m3u:p1"_s);
+        return std::make_unique<M3uContentRepository>(
+            m_db.get(), u"  "_s + m_server.url(QString::fromStdString(path)).toString() + u" "_s, u"m3u:p1"_s);
     }
     template <typename T>
     std::shared_ptr<Outcome<T>> finish(QCoro::Task<T>&& task) {
@@ -87,7 +87,8 @@ TEST_F(M3uRepositoryTest, EntriesBecomeChannelsAndGroupTitlesCategories) {
     for (const Case& c : {Case{u"news"_s, 2}, Case{QString(), 4}, Case{u"missing"_s, 0}}) {
         ListOptions options;
         options.categoryId = c.category;
-        EXPECT_EQ(finish(r->liveStreams(options))->value->size(), c.count) << c.category.value_or(u"(none)"_s).toStdString();
+        EXPECT_EQ(finish(r->liveStreams(options))->value->size(), c.count)
+            << c.category.value_or(u"(none)"_s).toStdString();
     }
     EXPECT_EQ(m_server.hits("/list.m3u"), 1);
 }
@@ -122,7 +123,8 @@ TEST_F(M3uRepositoryTest, FailedDownloadIsReportedWithItsReasonAndTriedAgainLate
         auto r = repo(c.path);
         const auto out = finish(r->liveStreams());
         EXPECT_EQ(thrown(out->error).kind, c.kind);
-        EXPECT_TRUE(thrown(out->error).message.contains(QString::fromLatin1(c.reason))) << thrown(out->error).message.toStdString();
+        EXPECT_TRUE(thrown(out->error).message.contains(QString::fromLatin1(c.reason)))
+            << thrown(out->error).message.toStdString();
         // Guides stay quiet about it.
         EXPECT_TRUE(finish(r->fullEpg(u"m3u:x"_s))->value->isEmpty());
         // The failure is not kept as an empty playlist: the next read asks again and succeeds.
@@ -193,10 +195,9 @@ TEST_F(M3uRepositoryTest, GuidesFollowTheFirstEntryOfAStreamId) {
     ASSERT_FALSE(finish(m_db->upsertEpg(std::move(rows)))->error);
     const QString one = M3uContentRepository::streamIdFor(u"http://127.0.0.1/one.ts"_s);
     const QString three = M3uContentRepository::streamIdFor(u"http://127.0.0.1/three.ts"_s);
-    const QJsonArray pooled{forms::programmeJson(EpgProgramme(u"Pooled"_s, std::nullopt,
-                                                              QDateTime::fromSecsSinceEpoch(now, QTimeZone::utc()),
-                                                              QDateTime::fromSecsSinceEpoch(now + 3600, QTimeZone::utc()),
-                                                              std::nullopt, false, std::nullopt))};
+    const QJsonArray pooled{forms::programmeJson(
+        EpgProgramme(u"Pooled"_s, std::nullopt, QDateTime::fromSecsSinceEpoch(now, QTimeZone::utc()),
+                     QDateTime::fromSecsSinceEpoch(now + 3600, QTimeZone::utc()), std::nullopt, false, std::nullopt))};
     const QString pooledText = QString::fromUtf8(QJsonDocument(pooled).toJson(QJsonDocument::Compact));
     ASSERT_FALSE(finish(m_db->putCache(r->scopedKey(u"full_epg:"_s + three), pooledText))->error);
 
@@ -258,8 +259,9 @@ TEST(M3uDecodeTest, BodyBecomesUtf8BytesAndValidUtf8IsNotCopied) {
 
 // Lists saved with a byte-order mark and served without a charset are read by the mark.
 TEST(M3uDecodeTest, ListsWithAByteOrderMarkAreReadByIt) {
-    const QString text = u"#EXTM3U\n#EXTINF:-1 group-title=\"Caf\u00e9\",Caf\u00e9 \u041f\u044f\u0442\u044b\u0439\nhttp://h/1.ts\n"
-                         u"#EXTINF:-1,Two\nhttp://h/2.ts\n"_s;
+    const QString text =
+        u"#EXTM3U\n#EXTINF:-1 group-title=\"Caf\u00e9\",Caf\u00e9 \u041f\u044f\u0442\u044b\u0439\nhttp://h/1.ts\n"
+        u"#EXTINF:-1,Two\nhttp://h/2.ts\n"_s;
     auto encoded = [&text](QStringConverter::Encoding encoding) {
         QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
         return QByteArray(encoder.encode(text));
@@ -317,8 +319,9 @@ TEST(M3uIdsTest, CategoryIdsFoldCaseAndPunctuation) {
         std::optional<QString> title;
         const char* id;
     };
-    for (const Case& c : {Case{u"  News  "_s, "news"}, Case{u"Sport & Live!"_s, "sport_live_"}, Case{u"  "_s, "ungrouped"},
-                         Case{std::nullopt, "ungrouped"}, Case{u"Caf\u00e9 TV"_s, "caf_tv"}})
+    for (const Case& c :
+         {Case{u"  News  "_s, "news"}, Case{u"Sport & Live!"_s, "sport_live_"}, Case{u"  "_s, "ungrouped"},
+          Case{std::nullopt, "ungrouped"}, Case{u"Caf\u00e9 TV"_s, "caf_tv"}})
         EXPECT_EQ(M3uContentRepository::categoryIdFor(c.title), QString::fromLatin1(c.id));
     EXPECT_EQ(M3uContentRepository::streamIdFor(u"http://x/1"_s), M3uContentRepository::streamIdFor(u"http://x/1"_s));
     EXPECT_NE(M3uContentRepository::streamIdFor(u"http://x/1"_s), M3uContentRepository::streamIdFor(u"http://x/2"_s));

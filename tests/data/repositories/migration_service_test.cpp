@@ -112,7 +112,8 @@ TEST_F(MigrationServiceTest, MovesEveryLoginOutOfTheTableOnce) {
 
     backend->calls.clear();
     EXPECT_EQ(await(migration.runIfNeeded()), 0);
-    EXPECT_EQ(backend->calls, QStringList{u"read "_s + MigrationService::kDoneFlag}) << "a second run only reads the flag";
+    EXPECT_EQ(backend->calls, QStringList{u"read "_s + MigrationService::kDoneFlag})
+        << "a second run only reads the flag";
 }
 
 TEST_F(MigrationServiceTest, EmptyDatabaseSetsTheFlag) {

@@ -110,8 +110,9 @@ protected:
     // A stored Xtream row as an earlier run left it, with its login in the secure store.
     Playlist storedXtream(const QString& id, const QString& server, const std::string& pass = kPass) {
         ok(m_db->upsertPlaylist(PlaylistsCompanion::insert(id, u"Stored"_s, u"xtream"_s, 1, server)));
-        ok(m_backend->write(PlaylistRepository::secretKey(id),
-                            XtreamCreds{QString::fromStdString(kUser), QString::fromStdString(pass), std::nullopt}.toJson()));
+        ok(m_backend->write(
+            PlaylistRepository::secretKey(id),
+            XtreamCreds{QString::fromStdString(kUser), QString::fromStdString(pass), std::nullopt}.toJson()));
         return *ok(m_db->playlistById(id));
     }
     int logged(const QString& text) const { return int(m_log.filter(text).size()); }
@@ -148,7 +149,8 @@ TEST(TryXtreamFromUrlTest, FindsLoginsInQueriesAndStreamPaths) {
     const Case cases[] = {
         {"http://panel.test:8080/get.php?username=al&password=pw&type=m3u_plus",
          XtreamConfig{u"http://panel.test:8080"_s, u"pw"_s, u"al"_s}},
-        {"  https://panel.test:443/get.php?username=al&password=pw ", XtreamConfig{u"https://panel.test"_s, u"pw"_s, u"al"_s}},
+        {"  https://panel.test:443/get.php?username=al&password=pw ",
+         XtreamConfig{u"https://panel.test"_s, u"pw"_s, u"al"_s}},
         {"http://panel.test:80/live/al/pw/123.ts", XtreamConfig{u"http://panel.test"_s, u"pw"_s, u"al"_s}},
         {"http://panel.test/LIVE/al/pw/123.ts", XtreamConfig{u"http://panel.test"_s, u"pw"_s, u"al"_s}},
         {"http://panel.test/get.php?username=al&password=", std::nullopt},
@@ -163,9 +165,10 @@ TEST(TryXtreamFromUrlTest, FindsLoginsInQueriesAndStreamPaths) {
 }
 
 TEST(ScrubReasonTest, AddressesAndLoginValuesGo) {
-    EXPECT_EQ(PlaylistRepository::scrubReason(
-                  u"h: auth:  bad login at http://h/player_api.php?username=al&password=pw\n USERNAME=al&Password=pw token=t x"_s),
-              u"h: auth: bad login at USERNAME=&Password= token= x"_s);
+    EXPECT_EQ(
+        PlaylistRepository::scrubReason(
+            u"h: auth:  bad login at http://h/player_api.php?username=al&password=pw\n USERNAME=al&Password=pw token=t x"_s),
+        u"h: auth: bad login at USERNAME=&Password= token= x"_s);
 }
 
 TEST(HoldAfterFailureTest, SilenceKeepsOfflineLowersAnswersClear) {
@@ -180,16 +183,19 @@ TEST(HoldAfterFailureTest, SilenceKeepsOfflineLowersAnswersClear) {
         qint64 hold;
     };
     const Case cases[] = {
-        {"refused", net(HttpFailure(HttpFailure::Origin::socket, E::ConnectionRefusedError, u"Connection refused"_s)), 600'000},
+        {"refused", net(HttpFailure(HttpFailure::Origin::socket, E::ConnectionRefusedError, u"Connection refused"_s)),
+         600'000},
         {"paused", std::make_exception_ptr(ProviderPausedException::of(GuardBlock::breakerOpen)), 600'000},
         {"dns", net(HttpFailure(HttpFailure::Origin::socket, E::HostNotFoundError, u"Host not found"_s)), 60'000},
-        {"unreachable", net(HttpFailure(HttpFailure::Origin::socket, E::UnknownNetworkError, u"Network is unreachable"_s)), 60'000},
+        {"unreachable",
+         net(HttpFailure(HttpFailure::Origin::socket, E::UnknownNetworkError, u"Network is unreachable"_s)), 60'000},
         {"timed out", net(HttpFailure(HttpFailure::Origin::timedOut, E::OperationCanceledError, u"timed out"_s)), 0},
         {"wrong login", std::make_exception_ptr(XtreamException(XtreamErrorKind::auth, u"rejected"_s)), 0},
         {"parse", std::make_exception_ptr(XtreamException(XtreamErrorKind::parse, u"bad"_s)), 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlaylistRepository::holdAfterFailure(c.failure, PlaylistRepository::kSilenceHoldMs), c.hold) << c.what;
+        EXPECT_EQ(PlaylistRepository::holdAfterFailure(c.failure, PlaylistRepository::kSilenceHoldMs), c.hold)
+            << c.what;
     EXPECT_EQ(PlaylistRepository::holdAfterFailure(cases[0].failure, 60'000), 60'000) << "silence never raises a hold";
 }
 
@@ -232,7 +238,10 @@ TEST_F(PlaylistRepositoryTest, NameThatDoesNotResolveHoldsTheSchemeProbeFor60Sec
     ASSERT_TRUE(config);
     EXPECT_EQ(config->base, u"http://panel.nowhere.test:8080"_s);
     EXPECT_TRUE(m_repo->hasSchemeHold(row.id));
-    EXPECT_EQ(logged(u"PLAYLIST scheme probe: panel.nowhere.test authenticated on neither scheme — not asking again for 60s"_s), 1);
+    EXPECT_EQ(
+        logged(
+            u"PLAYLIST scheme probe: panel.nowhere.test authenticated on neither scheme — not asking again for 60s"_s),
+        1);
     const int firstProbe = *asked;
     EXPECT_GT(firstProbe, 0);
 
@@ -251,7 +260,7 @@ TEST_F(PlaylistRepositoryTest, HttpsAddressIsNeverTriedOverPlainHttp) {
     auto p = panel(false);
     const QString port = QString::number(p->server().port());
     const Thrown t = fails(m_repo->addXtream(u"Home"_s, u"https://127.0.0.1:"_s + port, QString::fromStdString(kUser),
-                                            QString::fromStdString(kPass)));
+                                             QString::fromStdString(kPass)));
     EXPECT_EQ(t.kind, XtreamErrorKind::network);
     EXPECT_EQ(p->hits("account"), 0) << "no login went out in the clear";
     EXPECT_TRUE(ok(m_db->allPlaylists()).empty()) << "nothing is written on failure";
@@ -272,21 +281,22 @@ TEST_F(PlaylistRepositoryTest, ClashNamesTheFirstPlaylistAlsoThroughAnM3uAddress
     const QString message = u"That provider is already added as \"Living room\"."_s;
 
     const Thrown again = fails(m_repo->addXtream(u"Again"_s, p->base() + u"/"_s, QString::fromStdString(kUser),
-                                                QString::fromStdString(kPass)));
+                                                 QString::fromStdString(kPass)));
     EXPECT_EQ(again.kind, XtreamErrorKind::auth);
     EXPECT_EQ(again.message, message);
 
     const QString hostOnly = u"127.0.0.1"_s;
-    for (const QString& m3u : {u"http://"_s + hostOnly + u":1/get.php?username="_s + QString::fromStdString(kUser) +
-                                   u"&password=x&type=m3u"_s,
-                               u"https://"_s + hostOnly + u"/get.php?username="_s + QString::fromStdString(kUser) +
-                                   u"&password=y"_s}) {
+    for (const QString& m3u :
+         {u"http://"_s + hostOnly + u":1/get.php?username="_s + QString::fromStdString(kUser) +
+              u"&password=x&type=m3u"_s,
+          u"https://"_s + hostOnly + u"/get.php?username="_s + QString::fromStdString(kUser) + u"&password=y"_s}) {
         const Thrown viaM3u = fails(m_repo->addM3u(u"List"_s, m3u, std::nullopt));
         EXPECT_EQ(viaM3u.message, message) << "on either scheme or port";
     }
 
     p->setCredentials("another-viewer", kPass);
-    const Playlist second = ok(m_repo->addXtream(u"Second"_s, p->base(), u"another-viewer"_s, QString::fromStdString(kPass)));
+    const Playlist second = ok(
+        m_repo->addXtream(u"Second"_s, p->base(), u"another-viewer"_s, QString::fromStdString(kPass)));
     EXPECT_FALSE(second.isActive) << "only the first playlist is made active";
     EXPECT_EQ(ok(m_db->allPlaylists()).size(), 2u);
     EXPECT_NE(ok(m_repo->lineKeyOf(first.id)), ok(m_repo->lineKeyOf(second.id)));
@@ -307,7 +317,8 @@ TEST_F(PlaylistRepositoryTest, M3uPlaylistKeepsItsAddressOnlyInTheSecureStore) {
     // The login inside the address makes it an Xtream account for provider calls.
     EXPECT_EQ(ok(m_repo->resolveXtreamConfig(row)), (XtreamConfig{u"http://lists.test:8000"_s, u"pw"_s, u"al"_s}));
 
-    const Playlist edited = ok(m_repo->updateM3u(row.id, u"Renamed"_s, u"http://other.test/a/b/list.m3u"_s, std::nullopt));
+    const Playlist edited = ok(
+        m_repo->updateM3u(row.id, u"Renamed"_s, u"http://other.test/a/b/list.m3u"_s, std::nullopt));
     EXPECT_EQ(edited.serverUrl, u"other.test"_s);
     EXPECT_FALSE(edited.epgUrl);
     EXPECT_FALSE(ok(m_repo->resolveXtreamConfig(edited))) << "two folders and a file carry no login";
@@ -332,7 +343,8 @@ TEST_F(PlaylistRepositoryTest, SchemeHoldsFollowHowTheProbeFailed) {
     const Playlist dead = storedXtream(u"dead"_s, deadBase());
     ok(m_repo->resolveReachableXtreamConfig(dead));
     EXPECT_TRUE(m_repo->hasSchemeHold(dead.id));
-    EXPECT_EQ(logged(u"PLAYLIST scheme probe: 127.0.0.1 authenticated on neither scheme — not asking again for 600s"_s), 1);
+    EXPECT_EQ(logged(u"PLAYLIST scheme probe: 127.0.0.1 authenticated on neither scheme — not asking again for 600s"_s),
+              1);
     m_clock->advance(590'000);
     ok(m_repo->resolveReachableXtreamConfig(dead));
     EXPECT_EQ(logged(u"not asking again"_s), 1) << "the hold answered without asking";
@@ -419,7 +431,8 @@ TEST_F(PlaylistRepositoryTest, ReachabilityCountsAnyStatusAsYes) {
 
     Playlist empty;
     empty.id = u"e"_s;
-    EXPECT_TRUE(onRealTime(m_repo->providerReachable(empty))->value.value_or(false)) << "an empty address counts as reachable";
+    EXPECT_TRUE(onRealTime(m_repo->providerReachable(empty))->value.value_or(false))
+        << "an empty address counts as reachable";
 }
 
 TEST_F(PlaylistRepositoryTest, UnreachableProviderLeavesANoteWithoutTheLogin) {
@@ -472,7 +485,8 @@ TEST_F(PlaylistRepositoryTest, SecureStoreQueueKeepsItsOrderAfterAnError) {
     auto flaky = std::make_shared<FlakyBackend>();
     const SerialSecureStorage store(flaky);
     PlaylistRepository repo(*m_db, store);
-    auto a = start(store.write(PlaylistRepository::secretKey(u"a"_s), XtreamCreds{u"u"_s, u"p"_s, std::nullopt}.toJson()));
+    auto a = start(
+        store.write(PlaylistRepository::secretKey(u"a"_s), XtreamCreds{u"u"_s, u"p"_s, std::nullopt}.toJson()));
     auto broken = start(store.write(PlaylistRepository::secretKey(u"broken"_s), u"{}"_s));
     auto readA = start(repo.getCreds(u"a"_s));
     auto removeA = start(store.remove(PlaylistRepository::secretKey(u"a"_s)));
@@ -484,9 +498,9 @@ TEST_F(PlaylistRepositoryTest, SecureStoreQueueKeepsItsOrderAfterAnError) {
     ASSERT_TRUE(readA->value && *readA->value);
     EXPECT_EQ((*readA->value)->username, u"u"_s);
     EXPECT_FALSE(readAgain->value && *readAgain->value);
-    EXPECT_EQ(flaky->calls, (QStringList{u"write playlist_secret_a"_s, u"write playlist_secret_broken"_s,
-                                         u"read playlist_secret_a"_s, u"remove playlist_secret_a"_s,
-                                         u"read playlist_secret_a"_s}));
+    EXPECT_EQ(flaky->calls,
+              (QStringList{u"write playlist_secret_a"_s, u"write playlist_secret_broken"_s, u"read playlist_secret_a"_s,
+                           u"remove playlist_secret_a"_s, u"read playlist_secret_a"_s}));
 }
 
 TEST_F(PlaylistRepositoryTest, AKeyringThatRefusesTheLoginLeavesNoPlaylistBehind) {
@@ -536,8 +550,8 @@ TEST_F(PlaylistRepositoryTest, WithoutAKeyringLoginsLiveForThisRunOnly) {
     PlaylistRepository repo(*m_db, SerialSecureStorage(std::make_shared<AbsentBackend>()));
     auto p = panel();
     const Playlist list = ok(repo.addM3u(u"List"_s, u"http://lists.test/a.m3u"_s, std::nullopt));
-    const Playlist xtream =
-        ok(repo.addXtream(u"Panel"_s, p->base(), QString::fromStdString(kUser), QString::fromStdString(kPass)));
+    const Playlist xtream = ok(
+        repo.addXtream(u"Panel"_s, p->base(), QString::fromStdString(kUser), QString::fromStdString(kPass)));
     for (const Playlist& row : {list, xtream}) {
         EXPECT_TRUE(PlaylistRepository::loginKeptForThisRunOnly(row.id));
         const LoginLookup found = ok(repo.findLogin(row));
@@ -567,7 +581,8 @@ TEST_F(PlaylistRepositoryTest, WithoutAKeyringLoginsLiveForThisRunOnly) {
 
 TEST_F(PlaylistRepositoryTest, M3uChannelCountAndItsErrors) {
     FakeHttpServer server;
-    server.route("/list.m3u", FakeResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://h/1.ts\n#EXTINF:-1,Two\nhttp://h/2.ts\n"));
+    server.route("/list.m3u",
+                 FakeResponse::text("#EXTM3U\n#EXTINF:-1,One\nhttp://h/1.ts\n#EXTINF:-1,Two\nhttp://h/2.ts\n"));
     server.route("/gone.m3u", FakeResponse::text("", 404));
     server.route("/broken.m3u", FakeResponse::text("", 503));
     EXPECT_EQ(onRealTime(PlaylistRepository::probeM3uChannelCount(server.url(u"/list.m3u"_s).toString()))->value, 2);

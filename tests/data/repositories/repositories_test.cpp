@@ -8,9 +8,9 @@
 #include "data/repositories/SettingsRepository.h"
 
 #include "core/Preferences.h"
+#include "data/database/DbTestUtil.h"
 #include "data/database/PinHash.h"
 #include "data/database/SyncSignal.h"
-#include "data/database/DbTestUtil.h"
 #include "data/repositories/RecordingServiceFakes.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
@@ -48,16 +48,21 @@ protected:
 
 TEST_F(RepositoriesTest, ProgressIsKeptOrSkippedAndCompletedByTheRule) {
     HistoryRepository repo(*db, settingsProfileFn(*db));
-    struct Case { const char* type; const char* id; qint64 pos; std::optional<qint64> dur; bool written; bool completed; };
+    struct Case {
+        const char* type;
+        const char* id;
+        qint64 pos;
+        std::optional<qint64> dur;
+        bool written;
+        bool completed;
+    };
     const Case cases[] = {
-        {"movie", "m29", 29, std::nullopt, false, false},
-        {"movie", "m30", 30, std::nullopt, true, false},
-        {"movie", "m5341", 5341, 5400, true, true},   // within the last minute
-        {"movie", "m5000", 5000, 5400, true, false},  // ratio 0.926
-        {"movie", "m10", 10, 5400, true, false},      // a known duration keeps even an early stop
-        {"movie", "clip98", 98, 100, true, true},     // ratio 0.98
-        {"movie", "clip97", 97, 100, true, false},
-        {"movie", "zero", 40, 0, true, false},
+        {"movie", "m29", 29, std::nullopt, false, false}, {"movie", "m30", 30, std::nullopt, true, false},
+        {"movie", "m5341", 5341, 5400, true, true},  // within the last minute
+        {"movie", "m5000", 5000, 5400, true, false}, // ratio 0.926
+        {"movie", "m10", 10, 5400, true, false},     // a known duration keeps even an early stop
+        {"movie", "clip98", 98, 100, true, true},    // ratio 0.98
+        {"movie", "clip97", 97, 100, true, false},        {"movie", "zero", 40, 0, true, false},
         {"channel", "ch", 0, std::nullopt, true, false},
     };
     for (const auto& tc : cases) {
@@ -204,11 +209,14 @@ TEST_F(RepositoriesTest, PinChecksUseTheStoredHashOrExactlyTheDefault) {
         c.insert<ProfilesTable>(ProfilesCompanion::insert(u"kid"_s, u"Kid"_s, u"letter:K:1"_s, 2));
     }));
     ASSERT_EQ(await(repo.setPin(u"kid"_s, u"1234"_s)), 1);
-    struct Case { const char* profile; const char* pin; bool ok; };
+    struct Case {
+        const char* profile;
+        const char* pin;
+        bool ok;
+    };
     const Case cases[] = {
-        {"default", "8529", true}, {"default", "8529 ", false}, {"default", " 8529", false},
-        {"default", "1234", false}, {"missing", "8529", true},  {"kid", "1234", true},
-        {"kid", " 1234 ", true},     {"kid", "8529", false},
+        {"default", "8529", true}, {"default", "8529 ", false}, {"default", " 8529", false}, {"default", "1234", false},
+        {"missing", "8529", true}, {"kid", "1234", true},       {"kid", " 1234 ", true},     {"kid", "8529", false},
     };
     for (const auto& tc : cases)
         EXPECT_EQ(await(repo.verifyPin(QString::fromLatin1(tc.profile), QString::fromLatin1(tc.pin))), tc.ok)

@@ -36,10 +36,8 @@ struct Outcome<void> {
 template <typename T>
 QCoro::Task<> captureInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) {
     try {
-        if constexpr (std::is_void_v<T>)
-            co_await std::move(task);
-        else
-            out->value.emplace(co_await std::move(task));
+        if constexpr (std::is_void_v<T>) co_await std::move(task);
+        else out->value.emplace(co_await std::move(task));
     } catch (...) {
         out->error = std::current_exception();
     }
@@ -78,7 +76,9 @@ inline bool drive(FakeClock& clock, const std::function<bool()>& done, int realT
 // Drives until the outcome is in; fails the test when it never comes.
 template <typename T>
 void driveTo(FakeClock& clock, const std::shared_ptr<Outcome<T>>& out, int realTimeoutMs = 30'000) {
-    ASSERT_TRUE(drive(clock, [&] { return out->done; }, realTimeoutMs)) << "task did not finish";
+    ASSERT_TRUE(drive(
+        clock, [&] { return out->done; }, realTimeoutMs))
+        << "task did not finish";
 }
 
 // Runs the event loop for a moment of real time without moving the fake clock.

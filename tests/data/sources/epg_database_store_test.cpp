@@ -23,7 +23,8 @@ std::string at(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
 }
 
-std::string programme(const std::string& channel, qint64 start, const std::string& title, const std::string& desc = {}) {
+std::string programme(const std::string& channel, qint64 start, const std::string& title,
+                      const std::string& desc = {}) {
     std::string s = "<programme start=\"" + at(start) + "\" stop=\"" + at(start + 1800) + "\" channel=\"" + channel +
                     "\"><title>" + title + "</title>";
     if (!desc.empty()) s += "<desc>" + desc + "</desc>";
@@ -36,16 +37,19 @@ protected:
         const std::string base = server.baseUrl();
         await(db.run([base](Connection& c) {
             // Stored order is by label: "B" is read after "A" whatever the ids say.
-            c.insert<EpgSourcesTable>(EpgSourcesCompanion::insert(
-                QStringLiteral("epg:p1:2"), QStringLiteral("p1"), QString::fromStdString(base + "/second"), QStringLiteral("B")));
-            c.insert<EpgSourcesTable>(EpgSourcesCompanion::insert(
-                QStringLiteral("epg:p1:1"), QStringLiteral("p1"), QString::fromStdString(base + "/first"), QStringLiteral("A")));
+            c.insert<EpgSourcesTable>(EpgSourcesCompanion::insert(QStringLiteral("epg:p1:2"), QStringLiteral("p1"),
+                                                                  QString::fromStdString(base + "/second"),
+                                                                  QStringLiteral("B")));
+            c.insert<EpgSourcesTable>(EpgSourcesCompanion::insert(QStringLiteral("epg:p1:1"), QStringLiteral("p1"),
+                                                                  QString::fromStdString(base + "/first"),
+                                                                  QStringLiteral("A")));
         }));
     }
 
     std::vector<EpgEntry> entries() {
         return await(db.run([](Connection& c) {
-            return c.select<EpgEntriesTable>(QStringLiteral("SELECT * FROM epg_entries ORDER BY channel_id, start_time"));
+            return c.select<EpgEntriesTable>(
+                QStringLiteral("SELECT * FROM epg_entries ORDER BY channel_id, start_time"));
         }));
     }
     EpgSource source(const QString& id) {

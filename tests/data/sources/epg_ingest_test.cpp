@@ -136,7 +136,8 @@ public:
 
 class EpgIngestTest : public ::testing::Test {
 protected:
-    EpgIngestSource addSource(const QString& id, const std::string& path, const QString& playlist = QStringLiteral("p1")) {
+    EpgIngestSource addSource(const QString& id, const std::string& path,
+                              const QString& playlist = QStringLiteral("p1")) {
         EpgIngestSource s;
         s.id = id;
         s.playlistId = playlist;
@@ -169,11 +170,17 @@ TEST_F(EpgIngestTest, GzipIsRecognisedByItsBytesWhateverTheAddressSays) {
     FakeResponse encoded = raw(gzip(plain));
     encoded.headers = {{"Content-Encoding", "gzip"}};
     const Case cases[] = {
-        {"/guide.xml", raw(gzip(plain))},  // gzip, no header, plain-looking name
-        {"/guide.xml.gz", raw(plain)},     // plain, gzip-looking name
-        {"/guide", encoded},               // gzip announced by the server
-        {"/text", FakeResponse::text(plain)},  // the server compresses it on the fly
-        {"/chunked.gz", [&] { auto r = raw(gzip(plain)); r.chunked = true; r.chunkSize = 1; return r; }()},
+        {"/guide.xml", raw(gzip(plain))},     // gzip, no header, plain-looking name
+        {"/guide.xml.gz", raw(plain)},        // plain, gzip-looking name
+        {"/guide", encoded},                  // gzip announced by the server
+        {"/text", FakeResponse::text(plain)}, // the server compresses it on the fly
+        {"/chunked.gz",
+         [&] {
+             auto r = raw(gzip(plain));
+             r.chunked = true;
+             r.chunkSize = 1;
+             return r;
+         }()},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -186,7 +193,7 @@ TEST_F(EpgIngestTest, GzipIsRecognisedByItsBytesWhateverTheAddressSays) {
         EXPECT_EQ(s.lastError, std::nullopt) << s.url.toStdString();
     }
     EXPECT_EQ(server.requests().front().header("accept-encoding"), "gzip");
-    EXPECT_EQ(store->entries.size(), 30u);  // the same programmes each time
+    EXPECT_EQ(store->entries.size(), 30u); // the same programmes each time
     EXPECT_EQ(store->entries.begin()->second.channelId, QStringLiteral("ch0"));
     EXPECT_EQ(store->entries.begin()->second.title, QStringLiteral("Show 0"));
 }
@@ -212,7 +219,8 @@ TEST_F(EpgIngestTest, StoresInBatchesRecordsStatusAndPrunes) {
     EXPECT_EQ(st.label, QStringLiteral("s1 guide"));
     EXPECT_TRUE(st.enabled);
     EXPECT_EQ(store->prunes, (std::vector<qint64>{kIngestNow - 86400}));
-    EXPECT_TRUE(lines.contains(QStringLiteral("EPG SOURCE \"s1 guide\": 4500 programmes"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("EPG SOURCE \"s1 guide\": 4500 programmes")))
+        << lines.join('\n').toStdString();
 
     const qint64 t1830 = QDateTime(QDate(2025, 10, 9), QTime(18, 30), QTimeZone::utc()).toSecsSinceEpoch();
     const auto it = store->entries.find({QStringLiteral("zone"), t1830});
@@ -223,12 +231,12 @@ TEST_F(EpgIngestTest, StoresInBatchesRecordsStatusAndPrunes) {
 
 TEST_F(EpgIngestTest, DeclaredLengthOverTheLimitFailsBeforeTheBody) {
     FakeResponse huge = FakeResponse::text("");
-    huge.headers = {{"Content-Length", "209715200"}};  // and no body follows
+    huge.headers = {{"Content-Length", "209715200"}}; // and no body follows
     server.route("/huge", huge);
     addSource(QStringLiteral("s1"), "/huge");
     store->sources[0].lastCount = 77;
 
-    EXPECT_EQ(refresh(), 0);  // no clock advance needed: it never waits for the body
+    EXPECT_EQ(refresh(), 0); // no clock advance needed: it never waits for the body
     const auto& s = store->source(QStringLiteral("s1"));
     EXPECT_EQ(s.lastError, std::optional<QString>(QStringLiteral(
                                "Too big for a TV (200MB). Use a single-country guide, not an all-countries one.")));
@@ -300,10 +308,10 @@ TEST_F(EpgIngestTest, RefreshDuringARunIsRememberedAndRunsUnforcedAfterwards) {
     EXPECT_EQ(tarvo::test::await(std::move(first)), 5);
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return server.hits("/c") == 1 && !ingest.running(); }));
     EXPECT_EQ(server.hits("/a"), 1);
-    EXPECT_EQ(server.hits("/b"), 0);         // replaced by the later request
-    EXPECT_EQ(server.hits("/c-recent"), 0);  // the follow-up run is not forced
+    EXPECT_EQ(server.hits("/b"), 0);        // replaced by the later request
+    EXPECT_EQ(server.hits("/c-recent"), 0); // the follow-up run is not forced
     EXPECT_EQ(ingest.pendingPlaylistId(), std::nullopt);
-    EXPECT_EQ(runningChanges.count(), 4);  // on, off, on, off
+    EXPECT_EQ(runningChanges.count(), 4); // on, off, on, off
 }
 
 // Not a source's own failure: it reaches the caller, and the ingest is free for the next run.
@@ -366,7 +374,7 @@ TEST_F(EpgIngestTest, EmptyGuidesAreRecordedAndNothingIsPruned) {
 
 TEST_F(EpgIngestTest, SilentServerTimesOutAfterSixtySeconds) {
     FakeResponse mute = FakeResponse::text(guideOf(1));
-    mute.delayBeforeHeadersMs = 600'000;  // cut short when the server stops
+    mute.delayBeforeHeadersMs = 600'000; // cut short when the server stops
     server.route("/mute", mute);
     addSource(QStringLiteral("s1"), "/mute");
 
@@ -384,7 +392,7 @@ TEST_F(EpgIngestTest, SilentServerTimesOutAfterSixtySeconds) {
 TEST_F(EpgIngestTest, StalledBodyEndsAfterFortyFiveQuietSeconds) {
     FakeResponse stall = FakeResponse::text(guideOf(40));
     stall.chunkSize = 512;
-    stall.chunkDelayMs = 600'000;  // the second piece never comes
+    stall.chunkDelayMs = 600'000; // the second piece never comes
     server.route("/stall", stall);
     addSource(QStringLiteral("s1"), "/stall");
 
@@ -441,18 +449,20 @@ TEST_F(EpgIngestTest, SourceFailuresAreRecordedAndTheRunGoesOn) {
 
 // A hostile or broken guide fails that source only; what was stored before stays.
 TEST_F(EpgIngestTest, HostileOrMalformedGuidesKeepWhatWasStored) {
-    const std::string inner = "<programme start=\"" + xmltvTime(kIngestNow) + "\" channel=\"x\"><title>&x;</title></programme>";
+    const std::string inner = "<programme start=\"" + xmltvTime(kIngestNow) +
+                              "\" channel=\"x\"><title>&x;</title></programme>";
     std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE tv [\n<!ENTITY l0 \"lol\">\n";
     for (int i = 1; i <= 9; ++i) {
         laughs += "<!ENTITY l" + std::to_string(i) + " \"";
         for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
         laughs += "\">\n";
     }
-    laughs += "]>\n<tv><programme start=\"" + xmltvTime(kIngestNow) + "\" channel=\"x\"><title>&l9;</title></programme></tv>";
+    laughs += "]>\n<tv><programme start=\"" + xmltvTime(kIngestNow) +
+              "\" channel=\"x\"><title>&l9;</title></programme></tv>";
     const std::string dtdUrl = server.baseUrl() + "/evil.dtd";
     server.route("/evil.dtd", FakeResponse::text("<!ENTITY x \"pwned\">"));
-    server.route("/external", FakeResponse::text("<?xml version=\"1.0\"?>\n<!DOCTYPE tv [<!ENTITY x SYSTEM \"" + dtdUrl +
-                                                 "\">]>\n<tv>" + inner + "</tv>"));
+    server.route("/external", FakeResponse::text("<?xml version=\"1.0\"?>\n<!DOCTYPE tv [<!ENTITY x SYSTEM \"" +
+                                                 dtdUrl + "\">]>\n<tv>" + inner + "</tv>"));
     server.route("/laughs", FakeResponse::text(laughs));
     server.route("/broken", FakeResponse::text(guideOf(3) + "<programme></tv>"));
     server.route("/plain-doctype", FakeResponse::text("<?xml version=\"1.0\"?>\n<!DOCTYPE tv SYSTEM \"" + dtdUrl +
@@ -472,10 +482,11 @@ TEST_F(EpgIngestTest, HostileOrMalformedGuidesKeepWhatWasStored) {
         EXPECT_TRUE(s.lastError.value_or(QString()).startsWith(QStringLiteral("Guide rejected"))) << id;
         EXPECT_EQ(s.lastCount, std::optional<qint64>(11)) << id;
     }
-    EXPECT_TRUE(store->source(QStringLiteral("c")).lastError.value_or(QString()).startsWith(
-        QStringLiteral("Guide is not valid XML")));
+    EXPECT_TRUE(store->source(QStringLiteral("c"))
+                    .lastError.value_or(QString())
+                    .startsWith(QStringLiteral("Guide is not valid XML")));
     EXPECT_EQ(store->source(QStringLiteral("d")).lastCount, std::optional<qint64>(1));
-    EXPECT_EQ(server.hits("/evil.dtd"), 0);  // nothing the document names is ever fetched
+    EXPECT_EQ(server.hits("/evil.dtd"), 0); // nothing the document names is ever fetched
     ASSERT_EQ(store->entries.count({QStringLiteral("x"), kIngestNow}), 1u);
     EXPECT_EQ(store->entries.at({QStringLiteral("x"), kIngestNow}).title, QStringLiteral("kept"));
     EXPECT_EQ(store->entries.at({QStringLiteral("y"), kIngestNow}).title, QStringLiteral("fine"));

@@ -124,7 +124,8 @@ TEST_F(FakeXtreamPanelTest, AccountAnswersFollowTheScriptedState) {
     m_panel.setAccountStatus("Expired");
     EXPECT_TRUE(get(url(login)).body.contains("\"status\":\"Expired\""));
     EXPECT_EQ(get(url(login + QStringLiteral("&action=get_vod_streams"))).status, 403);
-    EXPECT_EQ(get(url(QStringLiteral("/player_api.php?username=user&password=bad"))).body, "{\"user_info\":{\"auth\":0}}");
+    EXPECT_EQ(get(url(QStringLiteral("/player_api.php?username=user&password=bad"))).body,
+              "{\"user_info\":{\"auth\":0}}");
 }
 
 TEST_F(FakeXtreamPanelTest, CategoryFiltersSplitTheListsEvenly) {

@@ -43,9 +43,12 @@ protected:
     }
 
     PacedRequestQueues::Fetch<int> fetch(int id, qint64 durationMs = 0) {
-        return [this, id, durationMs](RequestContext ctx) { return recordedFetch(&m_starts, id, durationMs, std::move(ctx)); };
+        return [this, id, durationMs](RequestContext ctx) {
+            return recordedFetch(&m_starts, id, durationMs, std::move(ctx));
+        };
     }
-    std::shared_ptr<Outcome<int>> queue(int id, FetchPriority priority, PacedOptions options = {}, qint64 durationMs = 0) {
+    std::shared_ptr<Outcome<int>> queue(int id, FetchPriority priority, PacedOptions options = {},
+                                        qint64 durationMs = 0) {
         return start(m_queues->pacedFetch<int>(fetch(id, durationMs), priority, std::move(options)));
     }
     std::optional<qint64> startOf(int id) const {
@@ -139,7 +142,8 @@ TEST_F(PacedRequestQueuesTest, JobQueuedBeforeTheBreakerOpenedFailsWhileItStaysO
     auto afterOpening = queue(5, FetchPriority::user);
     ASSERT_TRUE(drive(*m_clock, [&] { return stale->done && staleDetail->done && afterOpening->done; }));
     EXPECT_EQ(thrown(stale->error).pausedBlock, GuardBlock::breakerOpen);
-    EXPECT_EQ(thrown(stale->error).message, QStringLiteral("Provider not answering — requests paused for a few minutes"));
+    EXPECT_EQ(thrown(stale->error).message,
+              QStringLiteral("Provider not answering — requests paused for a few minutes"));
     EXPECT_EQ(thrown(staleDetail->error).pausedBlock, GuardBlock::breakerOpen);
     EXPECT_FALSE(startOf(2).has_value());
     EXPECT_FALSE(startOf(3).has_value());
@@ -162,10 +166,12 @@ TEST_F(PacedRequestQueuesTest, BackgroundFetchDuringAPauseFailsAtOnceWithoutBein
     } cases[] = {
         {"slow-down", [](HostGuard& g) { g.slowDown(120'000); }, GuardBlock::slowDown},
         {"refused line", [this](HostGuard& g) { g.markLineRefused(m_panel.username(), 403); }, GuardBlock::lineRefused},
-        {"breaker", [](HostGuard& g) {
+        {"breaker",
+         [](HostGuard& g) {
              g.breaker().recordNoAnswer(ProviderGuard::now(), false);
              g.breaker().recordNoAnswer(ProviderGuard::now(), false);
-         }, GuardBlock::breakerOpen},
+         },
+         GuardBlock::breakerOpen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,10 +204,12 @@ TEST_F(PacedRequestQueuesTest, SpentWalkerAllowanceDropsOnlyWalkerJobs) {
     EXPECT_EQ(thrown(w2->error).pausedBlock, GuardBlock::walkBudgetSpent);
     EXPECT_FALSE(b1->done);
     EXPECT_EQ(guard()->budget().queued(), 2);
-    EXPECT_EQ(m_log.filter(QStringLiteral("FETCH background paused for 127.0.0.1: Background allowance for this provider "
-                                          "used up this hour — 2 queued request(s) dropped"))
-                  .size(),
-              1);
+    EXPECT_EQ(
+        m_log
+            .filter(QStringLiteral("FETCH background paused for 127.0.0.1: Background allowance for this provider "
+                                   "used up this hour — 2 queued request(s) dropped"))
+            .size(),
+        1);
     EXPECT_TRUE(m_queues->backgroundPause().has_value()) << "walkers are refused up front now";
     ASSERT_TRUE(drive(*m_clock, [&] { return b1->done && b2->done; }));
     EXPECT_EQ(*b1->value, 2);
@@ -227,7 +235,8 @@ TEST_F(PacedRequestQueuesTest, DisposedClientFailsWaitingBackgroundJobsAndThePum
 TEST_F(PacedRequestQueuesTest, FailureOfOneJobReachesOnlyItsCaller) {
     m_panel.addFault("get_vod_info", PanelFault::httpStatus(404));
     auto failing = start(m_queues->pacedFetch<Movie>(
-        [this](RequestContext ctx) { return m_api->getVodInfo(QStringLiteral("1"), std::move(ctx)); }, FetchPriority::detail));
+        [this](RequestContext ctx) { return m_api->getVodInfo(QStringLiteral("1"), std::move(ctx)); },
+        FetchPriority::detail));
     auto fine = start(m_queues->pacedFetch<Series>(
         [this](RequestContext ctx) { return m_api->getSeriesInfo(QStringLiteral("1"), std::move(ctx)); },
         FetchPriority::detail));

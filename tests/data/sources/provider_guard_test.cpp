@@ -56,9 +56,8 @@ TEST_F(ProviderGuardTest, BucketWaitsFollowTheRefillRate) {
         double needed;
         qint64 expectMs;
     } cases[] = {
-        {0, 0, 20, 0},           {0, 0, 21, 86'400'000}, {1, 0, 20, 1500},
-        {2, 0, 20, 3000},        {1, 750, 20, 750},      {5, 0, 16, 1500},
-        {20, 0, 1, 1500},        {20, 30'000, 20, 0},
+        {0, 0, 20, 0},     {0, 0, 21, 86'400'000}, {1, 0, 20, 1500}, {2, 0, 20, 3000},
+        {1, 750, 20, 750}, {5, 0, 16, 1500},       {20, 0, 1, 1500}, {20, 30'000, 20, 0},
     };
     for (const auto& c : cases) {
         TokenBucket bucket(0);
@@ -121,7 +120,7 @@ TEST_F(ProviderGuardTest, LaneReservesKeepTheLastTokensForUrgentWork) {
 TEST_F(ProviderGuardTest, UrgentLanesAreServedBeforeBackground) {
     auto g = guard();
     const qint64 now = ProviderGuard::now();
-    for (int i = 0; i < 20; ++i) g->bucket().take(now);  // empty: everybody queues
+    for (int i = 0; i < 20; ++i) g->bucket().take(now); // empty: everybody queues
     auto bg = start(admitTimed(g, QStringLiteral("alice"), GuardLane::background));
     auto user = start(admitTimed(g, QStringLiteral("alice"), GuardLane::user));
     auto detail = start(admitTimed(g, QStringLiteral("alice"), GuardLane::detail));
@@ -135,7 +134,8 @@ TEST_F(ProviderGuardTest, CancelledWaiterIsDroppedAtTheNextServingPass) {
     const qint64 now = ProviderGuard::now();
     for (int i = 0; i < 20; ++i) g->bucket().take(now);
     bool gone = false;
-    auto waiting = start(g->admit(QStringLiteral("alice"), [&] { return gone; }, GuardLane::user));
+    auto waiting = start(g->admit(
+        QStringLiteral("alice"), [&] { return gone; }, GuardLane::user));
     settle();
     ASSERT_FALSE(waiting->done);
     gone = true;
@@ -143,7 +143,8 @@ TEST_F(ProviderGuardTest, CancelledWaiterIsDroppedAtTheNextServingPass) {
     EXPECT_EQ(thrown(waiting->error).pausedBlock, GuardBlock::cancelled);
     EXPECT_EQ(g->waiting(), 0);
 
-    auto already = start(g->admit(QStringLiteral("alice"), [] { return true; }, GuardLane::user));
+    auto already = start(g->admit(
+        QStringLiteral("alice"), [] { return true; }, GuardLane::user));
     settle();
     ASSERT_TRUE(already->done);
     EXPECT_EQ(thrown(already->error).message, QStringLiteral("GuardBlocked(cancelled)"));
@@ -151,7 +152,7 @@ TEST_F(ProviderGuardTest, CancelledWaiterIsDroppedAtTheNextServingPass) {
 
 TEST_F(ProviderGuardTest, TwoMissesOpenTheBreakerWhileTimeoutsAndAnswersDoNot) {
     auto g = guard();
-    runToOutcome(g, GuardOutcome::neutral);  // a time-out
+    runToOutcome(g, GuardOutcome::neutral); // a time-out
     runToOutcome(g, GuardOutcome::neutral);
     EXPECT_FALSE(g->breaker().isOpen());
 
@@ -266,7 +267,8 @@ TEST_F(ProviderGuardTest, SlowDownIsHeldBetweenOneMinuteAndHalfAnHourAndA200Ends
     struct Case {
         std::optional<qint64> retryAfterMs;
         qint64 expectMs;
-    } cases[] = {{3'600'000, 1'800'000}, {5'000, 60'000}, {std::nullopt, 60'000}, {-10'000, 60'000}, {300'000, 300'000}};
+    } cases[] = {
+        {3'600'000, 1'800'000}, {5'000, 60'000}, {std::nullopt, 60'000}, {-10'000, 60'000}, {300'000, 300'000}};
     for (const auto& c : cases) {
         ProviderGuard::reset();
         auto g = guard();
@@ -356,8 +358,10 @@ TEST_F(ProviderGuardTest, HostKeysSeparatePortsAndSchemes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProviderGuard::keyFor(QString::fromLatin1(c.base)), QString::fromLatin1(c.key)) << c.base;
-    EXPECT_EQ(ProviderGuard::forBase(QStringLiteral("http://a.test:1")), ProviderGuard::forBase(QStringLiteral("http://A.test:1/x")));
-    EXPECT_NE(ProviderGuard::forBase(QStringLiteral("http://a.test")), ProviderGuard::forBase(QStringLiteral("https://a.test")));
+    EXPECT_EQ(ProviderGuard::forBase(QStringLiteral("http://a.test:1")),
+              ProviderGuard::forBase(QStringLiteral("http://A.test:1/x")));
+    EXPECT_NE(ProviderGuard::forBase(QStringLiteral("http://a.test")),
+              ProviderGuard::forBase(QStringLiteral("https://a.test")));
 }
 
 TEST_F(ProviderGuardTest, RequestCancelHandleAnswersTheContextsCheck) {

@@ -73,7 +73,8 @@ TEST_F(ProviderLoadTest, TwoThousandMixedRequestsKeepTheGuardsLimitsAndAllAnswer
     FakeXtreamPanel hostA(cat);
     FakeXtreamPanel hostB(cat);
     std::vector<std::unique_ptr<XtreamApi>> clients;
-    for (int i = 0; i < 2; ++i) clients.push_back(std::make_unique<XtreamApi>(hostA.base(), hostA.username(), hostA.password()));
+    for (int i = 0; i < 2; ++i)
+        clients.push_back(std::make_unique<XtreamApi>(hostA.base(), hostA.username(), hostA.password()));
     clients.push_back(std::make_unique<XtreamApi>(hostB.base(), hostB.username(), hostB.password()));
 
     constexpr int kRequests = 2000;
@@ -133,7 +134,8 @@ TEST_F(ProviderLoadTest, LargestCataloguesArriveWhole) {
     auto films = start(api.getVodStreams());
     auto channels = start(api.getLiveStreams());
     auto oneCategory = start(api.getVodStreams(QStringLiteral("101")));
-    ASSERT_TRUE(drive(*m_clock, [&] { return films->done && channels->done && oneCategory->done; }, 120'000));
+    ASSERT_TRUE(drive(
+        *m_clock, [&] { return films->done && channels->done && oneCategory->done; }, 120'000));
     ASSERT_TRUE(films->value.has_value()) << thrown(films->error).message.toStdString();
     ASSERT_TRUE(channels->value.has_value()) << thrown(channels->error).message.toStdString();
     EXPECT_EQ(films->value->size(), 150'000);

@@ -51,7 +51,8 @@ TEST_F(ReplyBodyTest, SmallBodyIsReadAtOnceAndLargeOneInSlicesBetweenOtherEvents
         SCOPED_TRACE(c.size);
         QNetworkReply* reply = finishedReply(c.size);
         bool otherEventRan = false;
-        QMetaObject::invokeMethod(&m_http, [&otherEventRan] { otherEventRan = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_http, [&otherEventRan] { otherEventRan = true; }, Qt::QueuedConnection);
         auto out = start(readReplyBody(reply, c.slice));
         // Without slicing the whole body is there before the event loop turns even once.
         EXPECT_EQ(out->done, !c.yields);

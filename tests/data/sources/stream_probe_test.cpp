@@ -52,8 +52,10 @@ TEST_F(StreamProbeTest, VerdictsFollowTheStatusAndAreRememberedForFifteenMinutes
         const char* path;
         ProbeVerdict verdict;
     };
-    const Case cases[] = {{"/partial", ProbeVerdict::alive},   {"/moved", ProbeVerdict::alive},
-                          {"/forbidden", ProbeVerdict::unknown}, {"/missing", ProbeVerdict::dead},
+    const Case cases[] = {{"/partial", ProbeVerdict::alive},
+                          {"/moved", ProbeVerdict::alive},
+                          {"/forbidden", ProbeVerdict::unknown},
+                          {"/missing", ProbeVerdict::dead},
                           {"/gone", ProbeVerdict::dead}};
     for (const Case& c : cases) {
         const QString address = m_server.url(QString::fromLatin1(c.path)).toString();
@@ -89,8 +91,7 @@ TEST_F(StreamProbeTest, SilentServerIsUnknownAfterThreeSeconds) {
 }
 
 TEST_F(StreamProbeTest, CacheStaysBounded) {
-    for (int i = 0; i < kProbeCacheLimit + 5; ++i)
-        finish(probeStream(u"notaurl%1"_s.arg(i)));
+    for (int i = 0; i < kProbeCacheLimit + 5; ++i) finish(probeStream(u"notaurl%1"_s.arg(i)));
     EXPECT_EQ(streamProbeCacheSize(), kProbeCacheLimit);
 }
 
@@ -102,7 +103,8 @@ TEST_F(StreamProbeTest, DeliveryVerdictsAndNotes) {
         FakeHttpServer gone;
         deadBase = QString::fromStdString(gone.baseUrl());
     }
-    EXPECT_EQ(finish(probeDelivery(m_server.url(u"/missing"_s).toString(), loopbackAllowed())), DeliveryVerdict::reachable);
+    EXPECT_EQ(finish(probeDelivery(m_server.url(u"/missing"_s).toString(), loopbackAllowed())),
+              DeliveryVerdict::reachable);
     EXPECT_FALSE(lastDeliveryFailure());
     EXPECT_EQ(m_server.requests().back().header("range"), "bytes=0-1023");
 

@@ -81,18 +81,18 @@ struct TimeCase {
 TEST(XmltvTime, ParsesDigitsAndOffset) {
     const qint64 at2030 = kMay1 + 20 * 3600 + 30 * 60;
     const TimeCase cases[] = {
-        {"20240501203000 +0200", at2030 - 2 * 3600},  // 18:30 UTC
-        {"20240501203000", at2030},                    // no zone: UTC
+        {"20240501203000 +0200", at2030 - 2 * 3600}, // 18:30 UTC
+        {"20240501203000", at2030},                  // no zone: UTC
         {"20240501203000+0200", at2030 - 2 * 3600},
         {"20240501203000 -0130", at2030 + 90 * 60},
         {"  20240501203000   +0000 (BST)", at2030},
-        {"20240501203000 +02", at2030},  // not an offset: ignored
+        {"20240501203000 +02", at2030}, // not an offset: ignored
         {"20240501203000 GMT", at2030},
-        {"202405012030", std::nullopt},  // only 12 digits
+        {"202405012030", std::nullopt}, // only 12 digits
         {"2024-05-01 20:30", std::nullopt},
         {"", std::nullopt},
-        {"20241231235960", 1735689600},  // second 60 rolls over into 2025-01-01T00:00:00Z
-        {"20241301000000", 1735689600},  // month 13 is January of the next year
+        {"20241231235960", 1735689600}, // second 60 rolls over into 2025-01-01T00:00:00Z
+        {"20241301000000", 1735689600}, // month 13 is January of the next year
     };
     for (const auto& c : cases) EXPECT_EQ(XmltvParser::parseXmltvSeconds(c.text), c.expected) << c.text;
 }
@@ -135,8 +135,7 @@ TEST(XmltvTitles, FillersAreNotTitles) {
 TEST(XmltvRows, FieldsFollowTheGuideRules) {
     const std::string body =
         programme(" BBC.One ", "20240501203000 +0200", "<title lang=\"de\">Erste</title><title>Second</title>") +
-        programme("notitle", "20240501100000", "<desc>  </desc><sub-title> Part two </sub-title>",
-                  "20240501110000") +
+        programme("notitle", "20240501100000", "<desc>  </desc><sub-title> Part two </sub-title>", "20240501110000") +
         programme("descwins", "20240501100000", "<title>T</title><sub-title>S</sub-title><desc>D</desc>") +
         programme("backwards", "20240501100000", "<title>B</title>", "20240501090000") +
         programme("  ", "20240501100000", "<title>blank channel</title>") +
@@ -151,8 +150,8 @@ TEST(XmltvRows, FieldsFollowTheGuideRules) {
 
     const qint64 t1830 = kMay1 + 18 * 3600 + 30 * 60;
     EXPECT_EQ(c.rows[0], (EpgRow{QStringLiteral("bbc.one"), t1830, t1830, QStringLiteral("Erste"), std::nullopt}));
-    EXPECT_EQ(c.rows[1], (EpgRow{QStringLiteral("notitle"), kMay1 + 36000, kMay1 + 39600, QString(),
-                                 QStringLiteral("Part two")}));
+    EXPECT_EQ(c.rows[1],
+              (EpgRow{QStringLiteral("notitle"), kMay1 + 36000, kMay1 + 39600, QString(), QStringLiteral("Part two")}));
     EXPECT_EQ(c.rows[2].description, std::optional<QString>(QStringLiteral("D")));
     EXPECT_EQ(c.rows[3].channelId, QStringLiteral("backwards"));
     EXPECT_EQ(c.rows[3].stop, c.rows[3].start);
@@ -233,7 +232,8 @@ TEST(XmltvStream, ByteLimitsOnTheWireAndInflated) {
 
     const Collected wire = ingestBytes(big, 64 * 1024, small);
     EXPECT_FALSE(wire.ok);
-    EXPECT_EQ(wire.error, QStringLiteral("Too big for a TV (1MB). Use a single-country guide, not an all-countries one."));
+    EXPECT_EQ(wire.error,
+              QStringLiteral("Too big for a TV (1MB). Use a single-country guide, not an all-countries one."));
 
     // A few KiB that inflate past the limit: counted after inflating.
     const std::string bomb = gzip(big, 9);
@@ -282,7 +282,9 @@ TEST(XmltvStream, RefusesDocumentTypeDeclarations) {
         laughs += "\">\n";
     }
     laughs += "]>\n<tv>" + programme("a", "20240501100000", "<title>&l10;</title>") + "</tv>";
-    const std::string parameter = "<?xml version=\"1.0\"?>\n<!DOCTYPE tv [<!ENTITY % p SYSTEM \"http://127.0.0.1:9/x.dtd\"> %p;]>\n<tv>" + inner + "</tv>";
+    const std::string parameter =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE tv [<!ENTITY % p SYSTEM \"http://127.0.0.1:9/x.dtd\"> %p;]>\n<tv>" + inner +
+        "</tv>";
 
     for (const auto& doc : {external, laughs, parameter}) {
         const Collected c = ingestBytes(doc);
@@ -303,9 +305,9 @@ TEST(XmltvStream, RefusesDocumentTypeDeclarations) {
 // Bytes are read as UTF-8 whatever the document declares; bad bytes and control characters
 // become U+FFFD instead of failing the guide, also when a character is cut between pieces.
 TEST(XmltvStream, RepairsTextInsteadOfFailing) {
-    const std::string doc = guide(programme("a", "20240501100000",
-                                            "<title>Caf\xC3\xA9 \xFF bar\x01 \xE2\x82</title><desc>\xE2\x82\xAC 5</desc>"),
-                                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+    const std::string doc = guide(
+        programme("a", "20240501100000", "<title>Caf\xC3\xA9 \xFF bar\x01 \xE2\x82</title><desc>\xE2\x82\xAC 5</desc>"),
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
     for (std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(3)}) {
         const Collected c = ingestBytes(doc, piece);
         ASSERT_TRUE(c.ok) << piece << ": " << c.error.toStdString();
@@ -316,7 +318,8 @@ TEST(XmltvStream, RepairsTextInsteadOfFailing) {
 }
 
 TEST(XmltvStream, TooBigTextRoundsMegabytes) {
-    EXPECT_EQ(xmltvTooBigText(209'715'200), QStringLiteral("Too big for a TV (200MB). Use a single-country guide, not an all-countries one."));
-    EXPECT_TRUE(xmltvTooBigText(1'572'864).startsWith(QStringLiteral("Too big for a TV (2MB)")));  // 1.5 → 2
+    EXPECT_EQ(xmltvTooBigText(209'715'200),
+              QStringLiteral("Too big for a TV (200MB). Use a single-country guide, not an all-countries one."));
+    EXPECT_TRUE(xmltvTooBigText(1'572'864).startsWith(QStringLiteral("Too big for a TV (2MB)"))); // 1.5 → 2
     EXPECT_TRUE(xmltvTooBigText(1'572'863).startsWith(QStringLiteral("Too big for a TV (1MB)")));
 }

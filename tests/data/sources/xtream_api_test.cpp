@@ -11,12 +11,12 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <QStringList>
+#include <QTimeZone>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QStringList>
-#include <QTimeZone>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -124,10 +124,12 @@ TEST_F(XtreamApiTest, BackgroundRetriesSpendTheHourlyAllowanceAndStopWhenItIsGon
     spent.addFault("get_series", PanelFault::httpStatus(503));
     auto second = api(spent);
     const qint64 now = ProviderGuard::now();
-    for (int i = 0; i < 300; ++i) ASSERT_TRUE(second->hostGuard()->budget().reserve(now - 3'000'000, false).has_value());
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(second->hostGuard()->budget().reserve(now - 3'000'000, false).has_value());
     m_log.clear();
     auto refused = run(second->getSeries(std::nullopt, background));
-    EXPECT_EQ(thrown(refused->error).message, QStringLiteral("Server error 503")) << "the last real answer is what the caller sees";
+    EXPECT_EQ(thrown(refused->error).message, QStringLiteral("Server error 503"))
+        << "the last real answer is what the caller sees";
     EXPECT_EQ(spent.hits("get_series"), 1);
     EXPECT_EQ(m_log.filter(QStringLiteral("XTREAM retry 1/3 not sent to 127.0.0.1 — Background allowance")).size(), 1);
 }
@@ -350,7 +352,8 @@ TEST_F(XtreamApiTest, DisposingAbortsTheRequestInFlightWithoutRetrying) {
     ASSERT_TRUE(waitUntil([&] { return panel.hits("get_live_streams") == 1; }));
     client->dispose();
     driveTo(*m_clock, out);
-    EXPECT_EQ(thrown(out->error).message, QStringLiteral("HTTP client error: HTTP request failed. Client is already closed."));
+    EXPECT_EQ(thrown(out->error).message,
+              QStringLiteral("HTTP client error: HTTP request failed. Client is already closed."));
     EXPECT_EQ(panel.hits("get_live_streams"), 1);
 }
 
@@ -409,7 +412,8 @@ TEST_F(XtreamApiTest, RefusedConnectionsOpenTheBreakerAndTheLastTryIsNotSent) {
     EXPECT_EQ(guard->breaker().opens(), 1);
     EXPECT_EQ(client.backgroundPause()->block(), GuardBlock::breakerOpen);
     EXPECT_EQ(m_log.filter(QStringLiteral("not answering — breaker open for 10m")).size(), 1);
-    EXPECT_EQ(m_log.filter(QStringLiteral("XTREAM retry 3/3 not sent to 127.0.0.1 — Provider not answering")).size(), 1);
+    EXPECT_EQ(m_log.filter(QStringLiteral("XTREAM retry 3/3 not sent to 127.0.0.1 — Provider not answering")).size(),
+              1);
     try {
         std::rethrow_exception(out->error);
     } catch (const XtreamException& e) {
@@ -642,18 +646,14 @@ TEST_F(XtreamApiTest, ListAnswersAreDecodedWhileTheyArriveByTheirCharset) {
 TEST_F(XtreamApiTest, RetryAfterReadsSecondsAndHttpDates) {
     const qint64 now = Clock::instance().nowMs();
     const QDateTime inTwoMinutes = QDateTime::fromMSecsSinceEpoch((now / 1000 + 120) * 1000, QTimeZone::utc());
-    const QString httpDate =
-        QLocale::c().toString(inTwoMinutes, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")) + QStringLiteral(" GMT");
+    const QString httpDate = QLocale::c().toString(inTwoMinutes, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")) +
+                             QStringLiteral(" GMT");
     struct Case {
         QString text;
         std::optional<qint64> ms;
     } cases[] = {
-        {QStringLiteral("5"), 5'000},
-        {QStringLiteral(" 3600 "), 3'600'000},
-        {QString(), std::nullopt},
-        {QStringLiteral("   "), std::nullopt},
-        {QStringLiteral("soon"), std::nullopt},
-        {httpDate, 120'000 - now % 1000},
+        {QStringLiteral("5"), 5'000},          {QStringLiteral(" 3600 "), 3'600'000},  {QString(), std::nullopt},
+        {QStringLiteral("   "), std::nullopt}, {QStringLiteral("soon"), std::nullopt}, {httpDate, 120'000 - now % 1000},
     };
     for (const auto& c : cases) EXPECT_EQ(XtreamApi::retryAfter(c.text), c.ms) << c.text.toStdString();
 }
@@ -680,7 +680,8 @@ TEST_F(XtreamApiTest, OnlyFailuresWithoutAnyAnswerCountAsNoAnswer) {
         {{O::client, E::ProtocolFailure, QStringLiteral("Malformed status line")}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(XtreamApi::isNoAnswer(std::make_exception_ptr(c.failure)), c.noAnswer) << c.failure.message().toStdString();
+        EXPECT_EQ(XtreamApi::isNoAnswer(std::make_exception_ptr(c.failure)), c.noAnswer)
+            << c.failure.message().toStdString();
     EXPECT_FALSE(XtreamApi::isNoAnswer(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(XtreamApi::isNoAnswer(nullptr));
 }

@@ -119,8 +119,8 @@ TEST_F(AddPlaylistControllerTest, ProviderAnswersBecomePlainMessages) {
     };
     const Case cases[] = {
         {"wrong password", {}, u"pass word"_s, kLoginFailed, u"auth"_s, false},
-        {"expired", [](FakeXtreamPanel& p) { p.setAccountStatus("Expired"); }, u" pass word "_s, kExpired,
-         u"expired"_s, true},
+        {"expired", [](FakeXtreamPanel& p) { p.setAccountStatus("Expired"); }, u" pass word "_s, kExpired, u"expired"_s,
+         true},
         {"disabled", [](FakeXtreamPanel& p) { p.setAccountStatus("Disabled"); }, u" pass word "_s, kOnHold,
          u"disabled"_s, true},
         {"refused", [](FakeXtreamPanel& p) { p.addFault("account", PanelFault::httpStatus(451)); }, u" pass word "_s,
@@ -479,8 +479,9 @@ TEST_F(AddPlaylistControllerTest, ACancelledEditLeavesThePlaylistAsItWas) {
     ASSERT_TRUE(waitUntil([&] { return fx.store->heldWrites() == 1; }));
     ctl->cancel();
     fx.store->releaseWrites();
-    ASSERT_TRUE(waitUntil([&] { return fx.secrets->values().value(PlaylistRepository::secretKey(id)) == storedBefore; }))
-        << "the old login is back";
+    ASSERT_TRUE(waitUntil([&] {
+        return fx.secrets->values().value(PlaylistRepository::secretKey(id)) == storedBefore;
+    })) << "the old login is back";
     EXPECT_EQ(fx.playlists()[0].name, u"List"_s);
 }
 

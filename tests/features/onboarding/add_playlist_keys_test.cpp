@@ -22,8 +22,7 @@ namespace {
 
 // Key presses carrying text, as a keyboard types them (QTest types into windows one key at a time).
 void typeKeys(QWindow* window, const QString& text) {
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 struct Step {
@@ -66,11 +65,21 @@ protected:
 
 TEST_P(AddPlaylistKeysTest, TheXtreamFormIsWalkedDownAndUpWithTheArrows) {
     walk({
-        {Qt::Key_Right, "sourceM3u"},       {Qt::Key_Left, "sourceXtream"},   {Qt::Key_Up, "sourceXtream"},
-        {Qt::Key_Down, "fieldName"},        {Qt::Key_Left, "fieldName"},      {Qt::Key_Right, "fieldName"},
-        {Qt::Key_Down, "fieldServer"},      {Qt::Key_Down, "fieldUsername"},  {Qt::Key_Down, "fieldPassword"},
-        {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Up, "fieldPassword"},
-        {Qt::Key_Up, "fieldUsername"},      {Qt::Key_Up, "fieldServer"},      {Qt::Key_Up, "fieldName"},
+        {Qt::Key_Right, "sourceM3u"},
+        {Qt::Key_Left, "sourceXtream"},
+        {Qt::Key_Up, "sourceXtream"},
+        {Qt::Key_Down, "fieldName"},
+        {Qt::Key_Left, "fieldName"},
+        {Qt::Key_Right, "fieldName"},
+        {Qt::Key_Down, "fieldServer"},
+        {Qt::Key_Down, "fieldUsername"},
+        {Qt::Key_Down, "fieldPassword"},
+        {Qt::Key_Down, "add-playlist-cta"},
+        {Qt::Key_Down, "add-playlist-cta"},
+        {Qt::Key_Up, "fieldPassword"},
+        {Qt::Key_Up, "fieldUsername"},
+        {Qt::Key_Up, "fieldServer"},
+        {Qt::Key_Up, "fieldName"},
         {Qt::Key_Up, "sourceXtream"},
     });
     EXPECT_EQ(ctl->sourceType(), int(AddPlaylistController::Xtream)) << "walking past a chip does not pick it";
@@ -84,16 +93,21 @@ TEST_P(AddPlaylistKeysTest, TheM3uFormIsWalkedDownAndUpWithTheArrows) {
     ASSERT_EQ(ctl->sourceType(), int(AddPlaylistController::M3u));
     ASSERT_TRUE(h.focusIsIn("fieldName")) << "choosing the source goes on to the form";
     walk({
-        {Qt::Key_Down, "fieldM3u"},   {Qt::Key_Down, "fieldEpg"},
-        {Qt::Key_Down, "add-playlist-cta"}, {Qt::Key_Up, "fieldEpg"},     {Qt::Key_Up, "fieldM3u"},
+        {Qt::Key_Down, "fieldM3u"},
+        {Qt::Key_Down, "fieldEpg"},
+        {Qt::Key_Down, "add-playlist-cta"},
+        {Qt::Key_Up, "fieldEpg"},
+        {Qt::Key_Up, "fieldM3u"},
         {Qt::Key_Up, "fieldName"},
         // Up from the fields enters the chips at the selected one.
-        {Qt::Key_Up, "sourceM3u"},          {Qt::Key_Left, "sourceXtream"}, {Qt::Key_Down, "fieldName"},
+        {Qt::Key_Up, "sourceM3u"},
+        {Qt::Key_Left, "sourceXtream"},
+        {Qt::Key_Down, "fieldName"},
     });
 }
 
 TEST_P(AddPlaylistKeysTest, TabAndShiftTabWalkEveryControlInReadingOrder) {
-    const char* order[] = {"sourceXtream", "sourceM3u", "fieldName", "fieldServer",
+    const char* order[] = {"sourceXtream",  "sourceM3u",     "fieldName",       "fieldServer",
                            "fieldUsername", "fieldPassword", "add-playlist-cta"};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         h.press(Qt::Key_Tab);
@@ -103,8 +117,8 @@ TEST_P(AddPlaylistKeysTest, TabAndShiftTabWalkEveryControlInReadingOrder) {
     for (std::size_t i = std::size(order) - 1; i-- > 0;) {
         h.press(Qt::Key_Backtab, Qt::ShiftModifier);
         h.settle(40);
-        ASSERT_TRUE(h.focusIsIn(order[i])) << "Shift+Tab to " << order[i] << ", focus at "
-                                           << h.focusedName().toStdString();
+        ASSERT_TRUE(h.focusIsIn(order[i]))
+            << "Shift+Tab to " << order[i] << ", focus at " << h.focusedName().toStdString();
     }
 }
 
@@ -175,10 +189,12 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
                    {"fieldUsername", u"viewer"_s},
                    {"fieldPassword", u" se cret "_s}};
     for (const auto& e : entries) {
-        ASSERT_TRUE(h.focusIsIn(QString::fromLatin1(e.field))) << e.field << ": focus at " << h.focusedName().toStdString();
+        ASSERT_TRUE(h.focusIsIn(QString::fromLatin1(e.field)))
+            << e.field << ": focus at " << h.focusedName().toStdString();
         typeKeys(h.window(), e.text);
         h.press(Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return !h.focusIsIn(QString::fromLatin1(e.field)); })) << e.field << " kept the focus";
+        ASSERT_TRUE(waitUntil([&] { return !h.focusIsIn(QString::fromLatin1(e.field)); }))
+            << e.field << " kept the focus";
     }
     EXPECT_TRUE(h.focusIsIn(u"add-playlist-cta"_s)) << h.focusedName().toStdString();
     EXPECT_EQ(ctl->name()->text(), u"Home"_s);

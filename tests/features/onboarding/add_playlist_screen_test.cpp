@@ -37,7 +37,8 @@ protected:
     }
     // Opens the field's keyboard, types and closes it.
     void typeInto(const QString& field, const QString& text) {
-        ASSERT_TRUE(h.moveFocusTo(field)) << field.toStdString() << " never focused; at " << h.focusedName().toStdString();
+        ASSERT_TRUE(h.moveFocusTo(field))
+            << field.toStdString() << " never focused; at " << h.focusedName().toStdString();
         h.press(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return sheetOpen(); })) << "the keyboard did not open";
         for (const QChar ch : QString(text))

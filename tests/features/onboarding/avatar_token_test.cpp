@@ -17,12 +17,12 @@ TEST(AvatarToken, LetterAndIconTokens) {
         QString token;
     };
     const Case cases[] = {
-        {u"  \u00e9va"_qs, 13, u"letter:\u00c9:1"_qs},  // leading spaces, accented letter, colour past the end
+        {u"  \u00e9va"_qs, 13, u"letter:\u00c9:1"_qs}, // leading spaces, accented letter, colour past the end
         {u"jamie"_qs, 5, u"letter:J:5"_qs},
         {u""_qs, 0, u"letter:?:0"_qs},
-        {u"   "_qs, -1, u"letter:?:11"_qs},  // negative colours wrap too
-        {u"\u00dfen"_qs, 24, u"letter:\u00df:0"_qs},  // stays one character
-        {u"\U0001D49Cda"_qs, 2, u"letter:\U0001D49C:2"_qs},  // a letter outside the basic plane stays whole
+        {u"   "_qs, -1, u"letter:?:11"_qs},                 // negative colours wrap too
+        {u"\u00dfen"_qs, 24, u"letter:\u00df:0"_qs},        // stays one character
+        {u"\U0001D49Cda"_qs, 2, u"letter:\U0001D49C:2"_qs}, // a letter outside the basic plane stays whole
     };
     for (const Case& c : cases) EXPECT_EQ(AvatarToken::letterToken(c.name, c.colour), c.token) << c.name.toStdString();
     EXPECT_EQ(AvatarToken::iconToken(u"rocket"_qs, 12), u"icon:rocket:0"_qs);
@@ -34,9 +34,9 @@ TEST(AvatarToken, TwelveColoursAndIconsInPickerOrder) {
     EXPECT_EQ(AvatarToken::colours()[0], QColor(0x0064D2));
     EXPECT_EQ(AvatarToken::colours()[11], QColor(0x34495E));
     const AvatarToken qml;
-    EXPECT_EQ(qml.iconNames(), (QStringList{u"star"_qs, u"fox"_qs, u"rocket"_qs, u"heart"_qs, u"bolt"_qs,
-                                            u"movie"_qs, u"music"_qs, u"game"_qs, u"kid"_qs, u"ghost"_qs,
-                                            u"crown"_qs, u"globe"_qs}));
+    EXPECT_EQ(qml.iconNames(),
+              (QStringList{u"star"_qs, u"fox"_qs, u"rocket"_qs, u"heart"_qs, u"bolt"_qs, u"movie"_qs, u"music"_qs,
+                           u"game"_qs, u"kid"_qs, u"ghost"_qs, u"crown"_qs, u"globe"_qs}));
     EXPECT_EQ(AvatarToken::materialIcon(u"fox"_qs), u"pets"_qs);
     EXPECT_EQ(AvatarToken::materialIcon(u"unicorn"_qs), u"person"_qs);
 }
@@ -49,11 +49,10 @@ TEST(AvatarToken, EditorReadsStoredTokens) {
         int colour;
     };
     const Case cases[] = {
-        {u"letter:D:0"_qs, false, u"star"_qs, 0},
-        {u"icon:crown:7"_qs, true, u"crown"_qs, 7},
-        {u"icon:unicorn:3"_qs, false, u"star"_qs, 3},  // unknown icon: letter mode, colour kept
-        {u"letter:D"_qs, false, u"star"_qs, 0},         // two parts: nothing taken
-        {u"letter:x:abc"_qs, false, u"star"_qs, 0},     // a colour that is no number
+        {u"letter:D:0"_qs, false, u"star"_qs, 0},     {u"icon:crown:7"_qs, true, u"crown"_qs, 7},
+        {u"icon:unicorn:3"_qs, false, u"star"_qs, 3}, // unknown icon: letter mode, colour kept
+        {u"letter:D"_qs, false, u"star"_qs, 0},       // two parts: nothing taken
+        {u"letter:x:abc"_qs, false, u"star"_qs, 0},   // a colour that is no number
         {u"letter:x:13"_qs, false, u"star"_qs, 1},
     };
     for (const Case& c : cases) {

@@ -112,10 +112,10 @@ TEST_F(CreateProfileControllerTest, ValidationKeepsTheFormAndStoresNothing) {
 TEST_F(CreateProfileControllerTest, PinLockRules) {
     struct Case {
         const char* what;
-        bool storedPin;  // the profile starts with PIN "1111"
+        bool storedPin; // the profile starts with PIN "1111"
         bool lock;
         QString typed;
-        std::optional<QString> verifies;  // the PIN that opens the profile afterwards; none: no PIN
+        std::optional<QString> verifies; // the PIN that opens the profile afterwards; none: no PIN
     };
     const Case cases[] = {
         {"new PIN", false, true, u"4321"_s, u"4321"_s},

@@ -33,7 +33,8 @@ protected:
             << h.errors().toStdString();
         ctl = h.object<CreateProfileController>(u"createProfileController"_s);
         ASSERT_NE(ctl, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return ctl->ready() && h.focusIsIn("profileName"); })) << h.focusedName().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return ctl->ready() && h.focusIsIn("profileName"); }))
+            << h.focusedName().toStdString();
         ASSERT_EQ(h.item(u"profileName"_s)->property("buttonForm").toBool(), GetParam());
     }
     void walk(const std::vector<ProfileStep>& steps) {
@@ -50,7 +51,9 @@ protected:
 };
 
 TEST_P(CreateProfileKeysTest, TheNameAndPinFieldsAreReachedAndLeftWithTheArrows) {
-    walk({{Qt::Key_Up, "profileSkip"}, {Qt::Key_Down, "profileName"}, {Qt::Key_Down, "styleLetter"},
+    walk({{Qt::Key_Up, "profileSkip"},
+          {Qt::Key_Down, "profileName"},
+          {Qt::Key_Down, "styleLetter"},
           {Qt::Key_Up, "profileName"}});
     // Down to the lock switch, turn it on, then through the PIN field to the save button and back.
     ASSERT_TRUE(h.moveFocusTo("pinSwitch")) << h.focusedName().toStdString();
@@ -58,7 +61,9 @@ TEST_P(CreateProfileKeysTest, TheNameAndPinFieldsAreReachedAndLeftWithTheArrows)
     ASSERT_TRUE(ctl->pinLock());
     ASSERT_TRUE(waitUntil([&] { return h.item(u"profilePin"_s)->isVisible(); }));
     ASSERT_TRUE(placeSettles(h.item(u"profilePin"_s)));
-    walk({{Qt::Key_Down, "profilePin"}, {Qt::Key_Down, "profileSave"}, {Qt::Key_Up, "profilePin"},
+    walk({{Qt::Key_Down, "profilePin"},
+          {Qt::Key_Down, "profileSave"},
+          {Qt::Key_Up, "profilePin"},
           {Qt::Key_Up, "pinSwitch"}});
 }
 

@@ -33,7 +33,8 @@ protected:
     }
     void shot(const char* step) {
         h.settle(250);
-        h.shot(u"form_focus_%1_%2x%3"_s.arg(QString::fromLatin1(step)).arg(GetParam().width()).arg(GetParam().height()));
+        h.shot(
+            u"form_focus_%1_%2x%3"_s.arg(QString::fromLatin1(step)).arg(GetParam().width()).arg(GetParam().height()));
     }
     QString fieldError(const char* field) const {
         // Each of the field's two forms has its message line; the shown one counts.

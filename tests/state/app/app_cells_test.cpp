@@ -36,23 +36,29 @@ TEST(AppCells, CurrentProfileFallsBackToDefaultThenTheFirst) {
         const char* name;
         Profiles profiles;
         Settings settings;
-        std::optional<QString> expected;  // "<loading>" / "<error>" / "<none>" or an id
+        std::optional<QString> expected; // "<loading>" / "<error>" / "<none>" or an id
     };
     const auto ofData = [](std::vector<db::Profile> v) { return Profiles::ofData(std::move(v)); };
     const std::vector<Case> cases = {
-        {"named profile", ofData({profile("a"), profile("default"), profile("kid")}), Settings::ofData(settingNaming("kid")), "kid"},
-        {"deleted profile: default", ofData({profile("a"), profile("default")}), Settings::ofData(settingNaming("gone")), "default"},
-        {"deleted profile, no default: first", ofData({profile("a"), profile("b")}), Settings::ofData(settingNaming("gone")), "a"},
+        {"named profile", ofData({profile("a"), profile("default"), profile("kid")}),
+         Settings::ofData(settingNaming("kid")), "kid"},
+        {"deleted profile: default", ofData({profile("a"), profile("default")}),
+         Settings::ofData(settingNaming("gone")), "default"},
+        {"deleted profile, no default: first", ofData({profile("a"), profile("b")}),
+         Settings::ofData(settingNaming("gone")), "a"},
         {"settings loading", ofData({profile("a"), profile("default")}), Settings::loading(), "default"},
         {"no settings row", ofData({profile("a")}), Settings::ofData(std::nullopt), "a"},
-        {"no profile id", ofData({profile("b"), profile("default")}), Settings::ofData(settingNaming(std::nullopt)), "default"},
+        {"no profile id", ofData({profile("b"), profile("default")}), Settings::ofData(settingNaming(std::nullopt)),
+         "default"},
         {"no profiles", ofData({}), Settings::ofData(settingNaming("a")), "<none>"},
         {"profiles loading", Profiles::loading(), Settings::ofData(settingNaming("a")), "<loading>"},
         {"profiles failed", Profiles::ofError("boom"), Settings::ofData(settingNaming("a")), "<error>"},
     };
     for (const auto& c : cases) {
         const auto got = pickCurrentProfile(c.profiles, c.settings);
-        QString seen = got.isLoading() ? "<loading>" : got.hasError() ? "<error>" : (*got.value() ? (**got.value()).id : "<none>");
+        QString seen = got.isLoading()  ? "<loading>"
+                       : got.hasError() ? "<error>"
+                                        : (*got.value() ? (**got.value()).id : "<none>");
         EXPECT_EQ(seen, *c.expected) << c.name;
     }
     EXPECT_EQ(pickCurrentProfile(Profiles::ofError("boom"), Settings::loading()).error, "boom");
@@ -119,7 +125,7 @@ TEST_F(AppDatabaseCells, TearingTheContainerDownClosesTheDatabaseOnce) {
         Container c;
         useMemoryDatabase(c);
         database = c.read(appDatabaseProvider);
-        EXPECT_EQ(c.read(appDatabaseProvider), database);  // opened once
+        EXPECT_EQ(c.read(appDatabaseProvider), database); // opened once
     }
     EXPECT_EQ(m_closes, 1);
     EXPECT_NE(tarvo::test::failureOf(database->allProfiles()), "");

@@ -21,10 +21,10 @@ protected:
     void SetUp() override {
         DesktopExit::reset();
         auto& c = fx.container;
-        c.overrideWith(appDatabaseProvider, [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
-        c.overrideWith(playlistAccessProvider, [this](Ref&) {
-            return std::shared_ptr<PlaylistAccess>(access, [](PlaylistAccess*) {});
-        });
+        c.overrideWith(appDatabaseProvider,
+                       [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
+        c.overrideWith(playlistAccessProvider,
+                       [this](Ref&) { return std::shared_ptr<PlaylistAccess>(access, [](PlaylistAccess*) {}); });
     }
     void TearDown() override { DesktopExit::reset(); }
 
@@ -76,9 +76,11 @@ TEST_F(ContentSource, ARenameKeepsTheSourceAndAServerChangeReplacesIt) {
 
 TEST_F(ContentSource, ASwitchWhileTheFirstClientIsBeingMadeDisposesThatClient) {
     access->buildGate.emplace();
-    fx.setPlaylists({test::playlistRow("a", true, "http://127.0.0.1:8001"), test::playlistRow("b", false, "http://127.0.0.1:8002")});
+    fx.setPlaylists({test::playlistRow("a", true, "http://127.0.0.1:8001"),
+                     test::playlistRow("b", false, "http://127.0.0.1:8002")});
     EXPECT_TRUE(fx.container.read(contentRepoForActivePlaylistProvider).isLoading());
-    fx.setPlaylists({test::playlistRow("a", false, "http://127.0.0.1:8001"), test::playlistRow("b", true, "http://127.0.0.1:8002")});
+    fx.setPlaylists({test::playlistRow("a", false, "http://127.0.0.1:8001"),
+                     test::playlistRow("b", true, "http://127.0.0.1:8002")});
     EXPECT_TRUE(fx.container.read(contentRepoForActivePlaylistProvider).isLoading());
 
     access->buildGate->resolve(true);
@@ -93,9 +95,9 @@ TEST_F(ContentSource, PicksTheRepositoryByPlaylistKindAndDemoMode) {
     struct Case {
         const char* name;
         std::optional<db::Playlist> row;
-        std::optional<QString> m3u;  // stored M3U address
+        std::optional<QString> m3u; // stored M3U address
         bool demo;
-        QString expected;  // the source's scope, or "" for none
+        QString expected; // the source's scope, or "" for none
     };
     const Case cases[] = {
         {"m3u address", m3uRow("m"), QStringLiteral("  http://127.0.0.1:1/list.m3u "), false, "m3u:m"},

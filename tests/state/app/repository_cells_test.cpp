@@ -1,9 +1,9 @@
 #include "state/app/RepositoryCells.h"
 
-#include "fakes/FakeSecureBackend.h"
 #include "core/AwaitThrowing.h"
 #include "core/DesktopExit.h"
 #include "core/Preferences.h"
+#include "fakes/FakeSecureBackend.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/resume/ResumeCells.h"
 #include "support/Async.h"
@@ -35,7 +35,8 @@ struct ProfileFixture {
     Container c;
     ProfileFixture() {
         DesktopExit::reset();
-        c.overrideWith(appDatabaseProvider, [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
+        c.overrideWith(appDatabaseProvider,
+                       [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         c.overrideWith(profilesProvider, [](Ref& ref, StreamSink<std::vector<db::Profile>> sink) {
             follow(ref, testProfiles, [sink](const std::vector<db::Profile>& rows) { sink.push(rows); });
         });
@@ -101,7 +102,7 @@ TEST(RepositoryCells, ResumeProgressReadsTheFilmRowOfTheCurrentProfile) {
 
     const ResumeKey key{"film1", "p1"};
     auto& cell = fx.c.cell(resumeProgressProvider, key);
-    EXPECT_EQ(&fx.c.cell(resumeProgressProvider, ResumeKey{"film1", "p1"}), &cell);  // equal keys share a cell
+    EXPECT_EQ(&fx.c.cell(resumeProgressProvider, ResumeKey{"film1", "p1"}), &cell); // equal keys share a cell
     ASSERT_TRUE(waitUntil([&] { return cell.get().hasData(); })) << cell.get().error.toStdString();
     ASSERT_TRUE(*cell.get().value());
     EXPECT_EQ((*cell.get().value())->positionSeconds, 1'200);
@@ -120,17 +121,19 @@ TEST(RepositoryCells, DeletingAPlaylistClearsItsHiddenSetsColourAndIcon) {
         auto prefs = Preferences::inMemory();
         auto keyring = std::make_shared<test::FakeSecureBackend>();
         Container c;
-        c.overrideWith(appDatabaseProvider, [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
+        c.overrideWith(appDatabaseProvider,
+                       [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         c.overrideValue(preferencesProvider, prefs.get());
         c.overrideValue(secureStorageProvider, SerialSecureStorage(keyring));
         auto repo = c.read(playlistRepositoryProvider);
-        const auto gone = test::await(repo->addM3u(QStringLiteral("Gone"), QStringLiteral("http://lists.test/a.m3u"), {}));
-        const auto kept = test::await(repo->addM3u(QStringLiteral("Kept"), QStringLiteral("http://other.test/b.m3u"), {}));
-        const QStringList perPlaylist{hiddenSetKey(kHiddenChannels, gone.id),
-                                      hiddenSetKey(kHiddenLiveCategories, gone.id),
-                                      hiddenSetKey(kHiddenSeriesCategories, gone.id),
-                                      QStringLiteral("playlist_colour_") + gone.id,
-                                      QStringLiteral("playlist_icon_") + gone.id};
+        const auto gone = test::await(
+            repo->addM3u(QStringLiteral("Gone"), QStringLiteral("http://lists.test/a.m3u"), {}));
+        const auto kept = test::await(
+            repo->addM3u(QStringLiteral("Kept"), QStringLiteral("http://other.test/b.m3u"), {}));
+        const QStringList perPlaylist{
+            hiddenSetKey(kHiddenChannels, gone.id), hiddenSetKey(kHiddenLiveCategories, gone.id),
+            hiddenSetKey(kHiddenSeriesCategories, gone.id), QStringLiteral("playlist_colour_") + gone.id,
+            QStringLiteral("playlist_icon_") + gone.id};
         const QStringList others{hiddenSetKey(kHiddenChannels, kept.id), QStringLiteral("playlist_colour_") + kept.id,
                                  kHiddenChannels};
         for (const QString& key : perPlaylist + others) prefs->setValue(key, QJsonArray{QStringLiteral("x")});

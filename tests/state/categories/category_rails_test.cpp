@@ -32,8 +32,9 @@ TEST(CategoryRails, PinSelectionIdsSplitBackIntoPlaylistAndCategory) {
 TEST(CategoryRails, StoredPinsSkipBrokenElementsAndUnpinStoresAndMarks) {
     SyncSignal::resetForTests();
     auto prefs = Preferences::inMemory();
-    prefs->setValue(kPinnedLiveCategoriesKey,
-                    QStringLiteral(R"([{"id":"1","name":"x"},{"pid":"p1","id":7,"name":"Sport"},5,{"pid":"p2","id":"a:b"}])"));
+    prefs->setValue(
+        kPinnedLiveCategoriesKey,
+        QStringLiteral(R"([{"id":"1","name":"x"},{"pid":"p1","id":7,"name":"Sport"},5,{"pid":"p2","id":"a:b"}])"));
     PinnedCategoriesNotifier pins(*prefs);
     ASSERT_EQ(pins.state().size(), 2u);
     EXPECT_EQ(pins.state()[0], (PinnedCategory{"p1", "7", "Sport"}));
@@ -89,7 +90,7 @@ TEST(CategoryRails, MovingSwapsWithTheNeighbourAndStoresTheShownList) {
     order.moveDown(CatOrderKind::Live, shown, "a");
     EXPECT_EQ(order.orderOf(CatOrderKind::Live), (QStringList{"b", "a", "c"}));
     EXPECT_EQ(prefs->stringValue("category_order_live"), R"(["b","a","c"])");
-    order.moveUp(CatOrderKind::Live, {"b", "a"}, "a");  // ids no longer shown drop out
+    order.moveUp(CatOrderKind::Live, {"b", "a"}, "a"); // ids no longer shown drop out
     EXPECT_EQ(prefs->stringValue("category_order_live"), R"(["a","b"])");
 }
 
@@ -102,6 +103,7 @@ TEST(CategoryRails, ApplyingAPartialOrderPutsNamedCategoriesFirst) {
         return out;
     };
     EXPECT_EQ(ids(applyCategoryOrder({"d", "b"}, cats)), (QStringList{"d", "b", "a", "c", "e"}));
-    EXPECT_EQ(ids(applyCategoryOrder({"b", "d", "b"}, cats)), (QStringList{"d", "b", "a", "c", "e"}));  // last position wins
+    EXPECT_EQ(ids(applyCategoryOrder({"b", "d", "b"}, cats)),
+              (QStringList{"d", "b", "a", "c", "e"})); // last position wins
     EXPECT_EQ(ids(applyCategoryOrder({}, cats)), ids(cats));
 }

@@ -28,7 +28,7 @@ XtreamAccount accountExpiring(std::optional<qint64> expEpoch) {
 ServicePlaylistStatus status(QString text) { return ServicePlaylistStatus{std::nullopt, std::move(text)}; }
 
 struct FakeStatusService : PlaylistStatusService {
-    std::optional<ServicePlaylistStatus> answer;  // none: the call throws
+    std::optional<ServicePlaylistStatus> answer; // none: the call throws
     int calls{0};
     QCoro::Task<ServicePlaylistStatus> playlistStatus(bool) override {
         ++calls;
@@ -50,17 +50,24 @@ TEST(PlaylistHealth, VerdictTakesTheFirstMatchingRule) {
         PlaylistHealth expected;
     };
     const Case cases[] = {
-        {"no playlists", Lists::ofData({}), true, true, Reach::ofData(false), Status::ofData(status("expired")), PlaylistHealth::Ok},
+        {"no playlists", Lists::ofData({}), true, true, Reach::ofData(false), Status::ofData(status("expired")),
+         PlaylistHealth::Ok},
         {"list loading", Lists::loading(), true, false, Reach::ofData(false), Status::ofData({}), PlaylistHealth::Ok},
         {"expired beats refused", one, true, true, Reach::ofData(true), Status::ofData({}), PlaylistHealth::Expired},
         {"refused", one, false, true, Reach::ofData(true), Status::ofData({}), PlaylistHealth::Refused},
         {"reachable", one, false, false, Reach::ofData(true), Status::ofData(status("expired")), PlaylistHealth::Ok},
-        {"reachability loading", one, false, false, Reach::loading(), Status::ofData(status("expired")), PlaylistHealth::Ok},
-        {"reachability failed", one, false, false, Reach::ofError("x"), Status::ofData(status("expired")), PlaylistHealth::Ok},
-        {"silent, service expired", one, false, false, Reach::ofData(false), Status::ofData(status("expired")), PlaylistHealth::Expired},
-        {"silent, service active", one, false, false, Reach::ofData(false), Status::ofData(status("active")), PlaylistHealth::Unreachable},
-        {"silent, service unknown", one, false, false, Reach::ofData(false), Status::ofData({}), PlaylistHealth::Unreachable},
-        {"silent, service loading", one, false, false, Reach::ofData(false), Status::loading(), PlaylistHealth::Unreachable},
+        {"reachability loading", one, false, false, Reach::loading(), Status::ofData(status("expired")),
+         PlaylistHealth::Ok},
+        {"reachability failed", one, false, false, Reach::ofError("x"), Status::ofData(status("expired")),
+         PlaylistHealth::Ok},
+        {"silent, service expired", one, false, false, Reach::ofData(false), Status::ofData(status("expired")),
+         PlaylistHealth::Expired},
+        {"silent, service active", one, false, false, Reach::ofData(false), Status::ofData(status("active")),
+         PlaylistHealth::Unreachable},
+        {"silent, service unknown", one, false, false, Reach::ofData(false), Status::ofData({}),
+         PlaylistHealth::Unreachable},
+        {"silent, service loading", one, false, false, Reach::ofData(false), Status::loading(),
+         PlaylistHealth::Unreachable},
     };
     for (const auto& c : cases) {
         bool statusAsked = false;
@@ -72,7 +79,8 @@ TEST(PlaylistHealth, VerdictTakesTheFirstMatchingRule) {
                               }};
         EXPECT_EQ(judgePlaylistHealth(in), c.expected) << c.name;
         // The service is consulted only for a provider known to be silent.
-        EXPECT_EQ(statusAsked, c.expected == PlaylistHealth::Unreachable || std::string(c.name) == "silent, service expired")
+        EXPECT_EQ(statusAsked,
+                  c.expected == PlaylistHealth::Unreachable || std::string(c.name) == "silent, service expired")
             << c.name;
     }
 }
@@ -108,7 +116,8 @@ protected:
         fx.container.overrideWith(playlistAccessProvider, [this](Ref&) {
             return std::shared_ptr<PlaylistAccess>(&access, [](PlaylistAccess*) {});
         });
-        fx.container.overrideWith(playlistStatusServiceProvider, [this](Ref&) -> PlaylistStatusService* { return &service; });
+        fx.container.overrideWith(playlistStatusServiceProvider,
+                                  [this](Ref&) -> PlaylistStatusService* { return &service; });
     }
     PlaylistHealth settledHealth() { return settle(fx.container); }
 
@@ -116,8 +125,8 @@ public:
     // Waits for the verdict's inputs without asking for any the verdict does not need.
     static PlaylistHealth settle(Container& k) {
         EXPECT_TRUE(waitUntil([&] {
-            return !k.read(activePlaylistAccountProvider).isLoading() && !k.read(providerReachableProvider).isLoading() &&
-                   !k.read(rememberedExpiryProvider).isLoading();
+            return !k.read(activePlaylistAccountProvider).isLoading() &&
+                   !k.read(providerReachableProvider).isLoading() && !k.read(rememberedExpiryProvider).isLoading();
         }));
         (void)k.read(playlistHealthProvider);
         auto& status = k.cell(serverPlaylistStatusProvider);
@@ -146,7 +155,7 @@ TEST_F(HealthCells, AnAccountExpiredASecondAgoIsExpiredAndItsDateIsRemembered) {
 TEST_F(HealthCells, ASilentProviderIsJudgedByTheRememberedDateThenTheService) {
     struct Case {
         const char* name;
-        std::optional<qint64> remembered;  // seconds from now
+        std::optional<qint64> remembered; // seconds from now
         std::optional<ServicePlaylistStatus> service;
         PlaylistHealth expected;
         int serviceCalls;
@@ -165,7 +174,8 @@ TEST_F(HealthCells, ASilentProviderIsJudgedByTheRememberedDateThenTheService) {
         local.container.overrideWith(playlistAccessProvider, [&silent](Ref&) {
             return std::shared_ptr<PlaylistAccess>(&silent, [](PlaylistAccess*) {});
         });
-        local.container.overrideWith(playlistStatusServiceProvider, [&svc](Ref&) -> PlaylistStatusService* { return &svc; });
+        local.container.overrideWith(playlistStatusServiceProvider,
+                                     [&svc](Ref&) -> PlaylistStatusService* { return &svc; });
         silent.reachable.insert("a", false);
         if (c.remembered)
             local.prefs->setValue(kLastExpiryPrefKey("a"), double(Clock::instance().nowSeconds() + *c.remembered));

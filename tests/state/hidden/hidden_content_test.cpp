@@ -1,5 +1,5 @@
-#include "state/hidden/HiddenContent.h"
 #include "state/StateTestUtil.h"
+#include "state/hidden/HiddenContent.h"
 
 #include "data/database/SyncSignal.h"
 
@@ -20,7 +20,7 @@ struct RecordingSync final : HiddenSyncSink {
         std::optional<QStringList> keepOnly;
     };
     std::vector<Stamp> stamps;
-    std::vector<QStringList> deletions;  // contentId, contentType, kind, playlistId
+    std::vector<QStringList> deletions; // contentId, contentType, kind, playlistId
     void stamp(const QString& key, const QStringList& ids, const std::optional<QStringList>& keepOnly) override {
         stamps.push_back({key, ids, keepOnly});
     }
@@ -60,7 +60,7 @@ TEST_F(HiddenContent, LegacySetIsCopiedToThePlaylistsKeyOnceAndRehidingWritesNot
     EXPECT_EQ(channels.key(), "hidden_channels::p1");
     EXPECT_EQ(channels.state(), (QStringList{"ch1", "ch2"}));
     EXPECT_EQ(stored("hidden_channels::p1"), (QStringList{"ch1", "ch2"}));
-    EXPECT_EQ(stored("hidden_channels"), (QStringList{"ch1", "ch2"}));  // the legacy entry stays
+    EXPECT_EQ(stored("hidden_channels"), (QStringList{"ch1", "ch2"})); // the legacy entry stays
     EXPECT_EQ(hiddenRevision(), revision + 1);
 
     const int writes = f.prefs->writeRequests();
@@ -128,7 +128,7 @@ TEST_F(HiddenContent, HomeBeltsDefaultUntilAListIsStored) {
 
 TEST_F(HiddenContent, AllPlaylistsViewReadsEverySetSkipsCorruptOnesAndFollowsTheRevision) {
     f.prefs->setValue(kHiddenChannels, list({"u1"}));
-    f.prefs->setValue("hidden_channels::p:1", list({"a", "b"}));  // ids may hold the separator's char
+    f.prefs->setValue("hidden_channels::p:1", list({"a", "b"})); // ids may hold the separator's char
     f.prefs->setValue("hidden_channels::p2", QStringLiteral("not a list"));
     f.prefs->setValue("hidden_channels::", list({"ignored"}));
     f.prefs->setValue("hidden_channels_extra", list({"ignored"}));
@@ -138,7 +138,7 @@ TEST_F(HiddenContent, AllPlaylistsViewReadsEverySetSkipsCorruptOnesAndFollowsThe
     EXPECT_EQ(all.totalIds(), 3);
     EXPECT_TRUE(all.hides("p:1", "a"));
     EXPECT_FALSE(all.hides("p:1", "u1"));
-    EXPECT_TRUE(all.hides("p9", "u1"));  // no own set: the unscoped one
+    EXPECT_TRUE(all.hides("p9", "u1")); // no own set: the unscoped one
     EXPECT_FALSE(all.hides("p:1", ""));
 
     f.prefs->setValue("hidden_channels::p3", list({"z"}));

@@ -39,7 +39,8 @@ public:
         if (log->failing) co_return std::nullopt;
         QHash<QString, ChannelLogo> out;
         for (const auto& c : channels)
-            if (c.nameKey.startsWith("logo")) out.insert(c.nameKey, ChannelLogo{"http://127.0.0.1/" + c.nameKey + ".png", false});
+            if (c.nameKey.startsWith("logo"))
+                out.insert(c.nameKey, ChannelLogo{"http://127.0.0.1/" + c.nameKey + ".png", false});
         co_return out;
     }
 
@@ -82,7 +83,7 @@ TEST_F(LogoCache, NamesDifferingInCaseAndBlanksShareOneEntryAndAreAskedOnce) {
     EXPECT_EQ(log->requests[0][0].name, "  Logo One ");
     EXPECT_TRUE(cache->isInFlight("LOGO ONE"));
 
-    cache->request("LOGO ONE");  // in flight: not queued again
+    cache->request("LOGO ONE"); // in flight: not queued again
     EXPECT_EQ(cache->pendingCount(), 0);
     log->gates[0].resolve(true);
     settle();
@@ -99,7 +100,7 @@ TEST_F(LogoCache, SevenHundredNamesGoAsThreeHundredThreeHundredAndOneHundredOneA
     clock->advance(ChannelLogoCache::kFlushDelayMs);
     ASSERT_EQ(log->requests.size(), 1u);
     clock->advance(5'000);
-    EXPECT_EQ(log->requests.size(), 1u);  // the next batch waits for this one
+    EXPECT_EQ(log->requests.size(), 1u); // the next batch waits for this one
 
     for (size_t n = 1; n < 3; ++n) {
         log->gates[n - 1].resolve(true);
@@ -147,7 +148,8 @@ TEST_F(LogoCache, LoadingTakesObjectEntriesWithAnAddressAndIgnoresEverythingElse
     const Case cases[] = {
         {"list root", R"([{"u":"http://127.0.0.1/a.png"}])", {}},
         {"not json", "{nope", {}},
-        {"entries", R"({"a":{"u":"http://127.0.0.1/a.png","d":1},"b":{"u":""},"c":{"u":5},"d":"x","e":{"u":"http://127.0.0.1/e.png","d":0}})",
+        {"entries",
+         R"({"a":{"u":"http://127.0.0.1/a.png","d":1},"b":{"u":""},"c":{"u":5},"d":"x","e":{"u":"http://127.0.0.1/e.png","d":0}})",
          {"a", "e"}},
     };
     for (const auto& c : cases) {
@@ -168,7 +170,8 @@ TEST_F(LogoCache, LoadingTakesObjectEntriesWithAnAddressAndIgnoresEverythingElse
 
 TEST_F(LogoCache, SixThousandFiveHundredLogosWriteTheFirstSixThousand) {
     QList<LogoChannel> channels;
-    for (int i = 0; i < 6'500; ++i) channels.push_back({std::nullopt, QStringLiteral("logo %1").arg(i, 4, 10, QChar('0'))});
+    for (int i = 0; i < 6'500; ++i)
+        channels.push_back({std::nullopt, QStringLiteral("logo %1").arg(i, 4, 10, QChar('0'))});
     channels.push_back({std::nullopt, "plain"});
     EXPECT_TRUE(test::await(cache->prime(channels)));
     // The service takes at most 400 a request: a long list goes out in several.

@@ -45,15 +45,12 @@ struct BadgeFixture {
         c.overrideWith(shareInboxProvider, [](std::shared_ptr<Ref>) -> QCoro::Task<ShareInbox> {
             co_return inbox({{1, false}, {2, true}});
         });
-        c.overrideWith(friendsListProvider, [](std::shared_ptr<Ref>) -> QCoro::Task<FriendList> {
-            co_return requests({"ABC123"});
-        });
-        c.overrideWith(dueReminderIdsProvider, [](std::shared_ptr<Ref> ref) -> QCoro::Task<QStringList> {
-            co_return ref->watch(testDue);
-        });
-        c.overrideWith(updateCheckProvider, [](std::shared_ptr<Ref> ref) -> QCoro::Task<UpdateInfo> {
-            co_return ref->watch(testUpdate);
-        });
+        c.overrideWith(friendsListProvider,
+                       [](std::shared_ptr<Ref>) -> QCoro::Task<FriendList> { co_return requests({"ABC123"}); });
+        c.overrideWith(dueReminderIdsProvider,
+                       [](std::shared_ptr<Ref> ref) -> QCoro::Task<QStringList> { co_return ref->watch(testDue); });
+        c.overrideWith(updateCheckProvider,
+                       [](std::shared_ptr<Ref> ref) -> QCoro::Task<UpdateInfo> { co_return ref->watch(testUpdate); });
     }
     QStringList unacked() { return c.read(unackedNotificationKeysProvider); }
 };
@@ -70,15 +67,33 @@ TEST(NotificationBadge, KeysComeFromUnseenSharesRequestsDueRemindersAndAnAvailab
         QStringList expected;
     };
     const Case cases[] = {
-        {"everything", Shares::ofData(inbox({{7, false}, {8, true}})), Friends::ofData(requests({"ABC123"})),
-         Due::ofData({"remp:p:c:1"}), Update::ofData(update(true, "2.1.0")),
+        {"everything",
+         Shares::ofData(inbox({{7, false}, {8, true}})),
+         Friends::ofData(requests({"ABC123"})),
+         Due::ofData({"remp:p:c:1"}),
+         Update::ofData(update(true, "2.1.0")),
          {"share:7", "req:ABC123", "reminder:remp:p:c:1", "update:2.1.0"}},
-        {"inputs loading or failed", Shares::loading(), Friends::ofError("offline"), Due::loading(), Update::loading(), {}},
-        {"no update", Shares::ofData({}), Friends::ofData({}), Due::ofData({}), Update::ofData(update(false, "2.1.0")), {}},
-        {"update without a version name", Shares::ofData({}), Friends::ofData({}), Due::ofData({}),
-         Update::ofData(update(true, "")), {}},
+        {"inputs loading or failed",
+         Shares::loading(),
+         Friends::ofError("offline"),
+         Due::loading(),
+         Update::loading(),
+         {}},
+        {"no update",
+         Shares::ofData({}),
+         Friends::ofData({}),
+         Due::ofData({}),
+         Update::ofData(update(false, "2.1.0")),
+         {}},
+        {"update without a version name",
+         Shares::ofData({}),
+         Friends::ofData({}),
+         Due::ofData({}),
+         Update::ofData(update(true, "")),
+         {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(notificationBadgeKeys(c.shares, c.friends, c.due, c.upd), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(notificationBadgeKeys(c.shares, c.friends, c.due, c.upd), c.expected) << c.name;
 }
 
 TEST(NotificationBadge, AcknowledgingOneVersionDoesNotSilenceALaterOne) {
@@ -124,7 +139,9 @@ TEST(NotificationBadge, WithoutTheFriendsServiceSharesAndRequestsGiveNoKeys) {
     auto prefs = Preferences::inMemory();
     Container c;
     c.overrideValue(preferencesProvider, prefs.get());
-    c.overrideWith(updateCheckProvider, [](std::shared_ptr<Ref>) -> QCoro::Task<UpdateInfo> { co_return UpdateInfo{}; });
-    ASSERT_TRUE(waitUntil([&] { return c.read(friendsListProvider).hasError() && c.read(shareInboxProvider).hasError(); }));
+    c.overrideWith(updateCheckProvider,
+                   [](std::shared_ptr<Ref>) -> QCoro::Task<UpdateInfo> { co_return UpdateInfo{}; });
+    ASSERT_TRUE(
+        waitUntil([&] { return c.read(friendsListProvider).hasError() && c.read(shareInboxProvider).hasError(); }));
     EXPECT_TRUE(c.read(notificationBadgeKeysProvider).isEmpty());
 }

@@ -13,10 +13,14 @@ TEST(CatalogRefresh, StoredIndexSelectsTheChoiceAndAnythingElseKeepsDaily) {
         QJsonValue stored;
         CatalogRefresh expected;
     };
-    const Case cases[] = {{0, CatalogRefresh::Auto},          {2, CatalogRefresh::Every2Days},
-                          {3, CatalogRefresh::Weekly},        {7, CatalogRefresh::Daily},
-                          {-1, CatalogRefresh::Daily},        {1.5, CatalogRefresh::Daily},
-                          {QStringLiteral("0"), CatalogRefresh::Daily}, {QJsonValue(), CatalogRefresh::Daily}};
+    const Case cases[] = {{0, CatalogRefresh::Auto},
+                          {2, CatalogRefresh::Every2Days},
+                          {3, CatalogRefresh::Weekly},
+                          {7, CatalogRefresh::Daily},
+                          {-1, CatalogRefresh::Daily},
+                          {1.5, CatalogRefresh::Daily},
+                          {QStringLiteral("0"), CatalogRefresh::Daily},
+                          {QJsonValue(), CatalogRefresh::Daily}};
     for (const auto& c : cases) {
         auto prefs = Preferences::inMemory();
         if (!c.stored.isNull()) prefs->setValue(QStringLiteral("catalog_refresh_interval"), c.stored);
@@ -55,13 +59,13 @@ TEST(CatalogRefresh, BridgeTurnsABurstOfRevalidationsIntoOneSpacedTick) {
     clock->advance(1'999);
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 0);
     clock->advance(1);
-    EXPECT_EQ(container.read(catalogueRefreshTickProvider), 1);  // first signal: 2 s later
+    EXPECT_EQ(container.read(catalogueRefreshTickProvider), 1); // first signal: 2 s later
 
     clock->advance(5'000);
     container.bump(contentRevalidatedProvider);
     clock->advance(10'000);
     container.bump(contentRevalidatedProvider);
-    clock->advance(44'999);  // 59.999 s after the bump
+    clock->advance(44'999); // 59.999 s after the bump
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 1);
     clock->advance(1);
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 2);
@@ -79,14 +83,14 @@ TEST(CatalogRefresh, BridgeFollowsTheContentRepositoriesRevalidationCounter) {
     clock->advance(2'000);
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 1);
     clock->advance(59'000);
-    revalidated.bump();  // 59 s after the tick: 2 s later, not 1 s
+    revalidated.bump(); // 59 s after the tick: 2 s later, not 1 s
     clock->advance(1'999);
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 1);
     clock->advance(1);
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 2);
     clock->advance(3'000);
     revalidated.bump();
-    clock->advance(56'999);  // 59.999 s after the last tick
+    clock->advance(56'999); // 59.999 s after the last tick
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 2);
     clock->advance(1);
     EXPECT_EQ(container.read(catalogueRefreshTickProvider), 3);
@@ -105,16 +109,18 @@ TEST(CatalogRefresh, DisposingTheBridgeCancelsItsScheduledTick) {
 
 TEST(CatalogRefresh, FreshCategoriesComeFirstUpToTheLimitInInputOrder) {
     std::vector<QString> names;
-    for (int i = 0; i < 20; ++i) names.push_back(i % 2 ? QStringLiteral("Sports %1").arg(i) : QStringLiteral("New Releases %1").arg(i));
+    for (int i = 0; i < 20; ++i)
+        names.push_back(i % 2 ? QStringLiteral("Sports %1").arg(i) : QStringLiteral("New Releases %1").arg(i));
     names.insert(names.begin() + 3, QStringLiteral("Newsroom"));
     names.insert(names.begin(), QStringLiteral("Recently Added"));
-    const auto [fresh, rest] = splitFreshCategories(names, [](const QString& s) { return s; }, 8);
+    const auto [fresh, rest] = splitFreshCategories(
+        names, [](const QString& s) { return s; }, 8);
     ASSERT_EQ(fresh.size(), 8u);
     EXPECT_EQ(fresh[0], "Recently Added");
     EXPECT_EQ(fresh[1], "New Releases 0");
     EXPECT_EQ(rest.size(), 14u);
     EXPECT_EQ(rest[0], "Newsroom");
-    EXPECT_EQ(rest[1], "Sports 7");  // the overflow keeps its input order
+    EXPECT_EQ(rest[1], "Sports 7"); // the overflow keeps its input order
     EXPECT_EQ(rest.back(), "Sports 19");
     EXPECT_TRUE(freshNamePattern().match(QStringLiteral("LATEST hits")).hasMatch());
     EXPECT_FALSE(freshNamePattern().match(QStringLiteral("Renewed")).hasMatch());

@@ -38,13 +38,13 @@ TEST_F(PrefHolders, UiScaleIsClampedWhenLoadedAndWhenSetAndWritesOnlyOnChange) {
     EXPECT_DOUBLE_EQ(scale.state(), 0.8);
     EXPECT_DOUBLE_EQ(prefs->value(QStringLiteral("ui_scale"))->toDouble(), 0.8);
     const int writes = prefs->writeRequests();
-    scale.set(0.7);  // clamps to the value already held
+    scale.set(0.7); // clamps to the value already held
     EXPECT_EQ(prefs->writeRequests(), writes);
 }
 
 TEST_F(PrefHolders, BooleanHoldersLoadTheirKeyAndFollowTheirWritePolicy) {
     prefs->setValue(QStringLiteral("hardware_decoding"), false);
-    prefs->setValue(QStringLiteral("show_channel_logos"), QStringLiteral("no"));  // wrong type: default kept
+    prefs->setValue(QStringLiteral("show_channel_logos"), QStringLiteral("no")); // wrong type: default kept
 
     auto& hw = container.read(hardwareDecodingProvider);
     auto& logos = container.read(showChannelLogosProvider);
@@ -60,9 +60,9 @@ TEST_F(PrefHolders, BooleanHoldersLoadTheirKeyAndFollowTheirWritePolicy) {
     EXPECT_EQ(changed.count(), 1);
 
     int writes = prefs->writeRequests();
-    hw.set(false);  // only on change
+    hw.set(false); // only on change
     EXPECT_EQ(prefs->writeRequests(), writes);
-    logos.set(true);  // always writes
+    logos.set(true); // always writes
     EXPECT_EQ(prefs->writeRequests(), writes + 1);
     EXPECT_EQ(prefs->value(QStringLiteral("show_channel_logos")), QJsonValue(true));
 }
@@ -122,7 +122,7 @@ TEST_F(PrefHolders, CastMemoryKeepsAtMost500AndDropsTheOldest) {
     cast.mark(QString(), CastMiss::Audio);
     EXPECT_EQ(prefs->writeRequests(), writes);
 
-    cast.mark(QStringLiteral("a"), CastMiss::Audio);  // keeps its place
+    cast.mark(QStringLiteral("a"), CastMiss::Audio); // keeps its place
     EXPECT_EQ(cast.state().front().first, "a");
     for (int i = 0; i < 498; ++i) cast.mark(QStringLiteral("id%1").arg(i), CastMiss::Video);
     EXPECT_EQ(cast.state().size(), 500u);
@@ -146,7 +146,7 @@ TEST_F(PrefHolders, CastMemoryDropsTheOldestMarkAfterARestartToo) {
         cast.mark(QStringLiteral("aa-newest"), CastMiss::Audio);
         ASSERT_EQ(cast.state().size(), 500u);
     }
-    CastCompatNotifier cast(*prefs);  // a restart: the marks come back from the stored text
+    CastCompatNotifier cast(*prefs); // a restart: the marks come back from the stored text
     ASSERT_EQ(cast.state().size(), 500u);
     EXPECT_EQ(cast.state().front().first, "zz-oldest");
     EXPECT_EQ(cast.missFor(QStringLiteral("q\"uote")), CastMiss::Audio);
@@ -174,7 +174,7 @@ TEST(PinLockout, ThirdWrongPinLocksFor30SecondsAndCountingRestartsAfterIt) {
     EXPECT_EQ(pins.stateFor(p).secondsRemaining(), 30);
     EXPECT_FALSE(pins.stateFor(QStringLiteral("other")).isLocked());
 
-    clock->advance(29'600);  // 0.4 s left
+    clock->advance(29'600); // 0.4 s left
     EXPECT_TRUE(pins.stateFor(p).isLocked());
     EXPECT_EQ(pins.stateFor(p).secondsRemaining(), 0);
 

@@ -13,9 +13,13 @@ using namespace Qt::Literals::StringLiterals;
 using tarvo::test::await;
 
 TEST(HistoryThrottle, SkipsSmallForwardStepsAndSavesBackwardsAndForced) {
-    struct Step { qint64 pos; bool force; bool saved; };
+    struct Step {
+        qint64 pos;
+        bool force;
+        bool saved;
+    };
     const Step steps[] = {
-        {100, false, true}, {105, false, false}, {110, false, true}, {95, false, true}, {-1, false, false},
+        {100, false, true}, {105, false, false}, {110, false, true}, {95, false, true},   {-1, false, false},
         {-1, true, false},  {95, true, false},   {96, true, true},   {105, false, false}, {106, false, true},
     };
     HistoryThrottle t;
@@ -46,13 +50,22 @@ TEST(ResumeStart, StartsAtAnUnfinishedPositionOnly) {
     await(history.recordProgress(u"half"_s, u"movie"_s, u"p"_s, 1200, open));
     await(history.recordProgress(u"seen"_s, u"movie"_s, u"p"_s, 5300, done));
     await(history.recordProgress(u"ep"_s, u"episode"_s, u"p"_s, 300, open));
-    await(history.recordProgress(u"zero"_s, u"movie"_s, u"p"_s, 0, [] { ProgressDetails d; d.durationSeconds = 100; return d; }()));
+    await(history.recordProgress(u"zero"_s, u"movie"_s, u"p"_s, 0, [] {
+        ProgressDetails d;
+        d.durationSeconds = 100;
+        return d;
+    }()));
 
     using K = ResumeRequest::Kind;
-    struct Case { K kind; const char* id; const char* playlist; qint64 start; };
+    struct Case {
+        K kind;
+        const char* id;
+        const char* playlist;
+        qint64 start;
+    };
     const Case cases[] = {
-        {K::Vod, "half", "p", 1200}, {K::Vod, "seen", "p", 0},    {K::Episode, "ep", "p", 300},
-        {K::Vod, "ep", "p", 0},      {K::Vod, "zero", "p", 0},    {K::Live, "half", "p", 0},
+        {K::Vod, "half", "p", 1200}, {K::Vod, "seen", "p", 0},     {K::Episode, "ep", "p", 300},
+        {K::Vod, "ep", "p", 0},      {K::Vod, "zero", "p", 0},     {K::Live, "half", "p", 0},
         {K::Vod, "half", "", 0},     {K::Vod, "half", "other", 0},
     };
     for (const auto& tc : cases) {

@@ -1,5 +1,5 @@
-#include "state/scope/Scopes.h"
 #include "state/StateTestUtil.h"
+#include "state/scope/Scopes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,11 @@ TEST(Scopes, EachScopeFormGivesItsIds) {
         QStringList searchIds;
     };
     const std::vector<Case> cases = {
-        {"none follows the active playlist", {playlistRow("p1"), playlistRow("p2", true)}, std::nullopt, {"p2"}, {"p2"}},
+        {"none follows the active playlist",
+         {playlistRow("p1"), playlistRow("p2", true)},
+         std::nullopt,
+         {"p2"},
+         {"p2"}},
         {"one playlist whatever is active", {playlistRow("p1"), playlistRow("p2", true)}, Scope("p1"), {"p1"}, {"p1"}},
         {"no active flag: the first is active", {playlistRow("p1"), playlistRow("p2")}, std::nullopt, {"p1"}, {"p1"}},
         {"no playlists and all", {}, Scope(kAllPlaylists), {}, {}},
@@ -59,7 +63,9 @@ TEST(Scopes, OnlyAChosenPlaylistIdIsSavedAndLoaded) {
         Scope saved;
         Scope loaded;
     };
-    const Case cases[] = {{Scope("p7"), Scope("p7")}, {Scope(kAllPlaylists), std::nullopt}, {std::nullopt, std::nullopt},
+    const Case cases[] = {{Scope("p7"), Scope("p7")},
+                          {Scope(kAllPlaylists), std::nullopt},
+                          {std::nullopt, std::nullopt},
                           {Scope(""), std::nullopt}};
     for (const auto& c : cases) {
         saveVodScope(*prefs, Scope("earlier"));

@@ -25,8 +25,7 @@ namespace tarvo::test::artwork {
 
 // A PNG of a poster-like picture: a two-colour diagonal with a bright band, so screenshots show
 // where each picture landed.
-inline std::string picturePng(int w, int h, QColor a, QColor b)
-{
+inline std::string picturePng(int w, int h, QColor a, QColor b) {
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     QLinearGradient g(0, 0, w, h);
@@ -42,8 +41,7 @@ inline std::string picturePng(int w, int h, QColor a, QColor b)
     return bytes.toStdString();
 }
 
-inline FakeResponse pictureResponse(int w, int h, QColor a, QColor b)
-{
+inline FakeResponse pictureResponse(int w, int h, QColor a, QColor b) {
     FakeResponse r;
     r.body = picturePng(w, h, a, b);
     r.contentType = "image/png";
@@ -51,23 +49,20 @@ inline FakeResponse pictureResponse(int w, int h, QColor a, QColor b)
 }
 
 // A colour per index, spread round the hue circle.
-inline QColor hueFor(int i, int saturation = 160, int value = 200)
-{
+inline QColor hueFor(int i, int saturation = 160, int value = 200) {
     return QColor::fromHsv((i * 47) % 360, saturation, value);
 }
 
 // Points the process's loader at a private cache and forgets what earlier tests learnt.
 class Env {
 public:
-    Env()
-    {
+    Env() {
         ui::ArtworkLoader::instance(test::artworkCacheDir());
         ui::ArtworkState::setDeviceFacts(8000, false, 3);
         ui::clearDeadArtworkCache();
         ui::SoftwareImageCache::instance().clear();
     }
-    ~Env()
-    {
+    ~Env() {
         ui::ArtworkState::resetDeviceFacts();
         // The shared loader keeps its connections open; the fake server would wait them out.
         ui::ArtworkLoader::instance().network()->clearConnectionCache();
@@ -76,8 +71,7 @@ public:
     Env(const Env&) = delete;
     Env& operator=(const Env&) = delete;
 
-    static void installProvider(QQmlEngine& engine)
-    {
+    static void installProvider(QQmlEngine& engine) {
         engine.addImageProvider(QString::fromLatin1(ui::ArtworkImageProvider::kName), new ui::ArtworkImageProvider);
     }
 };

@@ -6,13 +6,9 @@ using namespace tarvo::ui;
 
 namespace {
 
-QString address(int i)
-{
-    return QStringLiteral("http://img.test/p/%1.jpg").arg(i);
-}
+QString address(int i) { return QStringLiteral("http://img.test/p/%1.jpg").arg(i); }
 
-QImage pixel()
-{
+QImage pixel() {
     QImage img(1, 1, QImage::Format_RGB32);
     img.fill(Qt::red);
     return img;
@@ -22,8 +18,7 @@ QImage pixel()
 
 TEST(DeadArtwork, The501stAddressEmptiesTheSetFirst) {
     clearDeadArtworkCache();
-    for (int i = 0; i < 500; ++i)
-        markArtworkDead(address(i));
+    for (int i = 0; i < 500; ++i) markArtworkDead(address(i));
     EXPECT_EQ(deadArtworkCount(), 500);
     markArtworkDead(address(7)); // already there: no clearing
     EXPECT_EQ(deadArtworkCount(), 500);
@@ -39,8 +34,7 @@ TEST(DeadArtwork, The501stAddressEmptiesTheSetFirst) {
 TEST(SoftwareImageCache, The121stImageEvictsTheFirstInsertedEvenIfUsedLater) {
     SoftwareImageCache& cache = SoftwareImageCache::instance();
     cache.clear();
-    for (int i = 0; i < 120; ++i)
-        cache.insert(SoftwareImageCache::keyFor(address(i), 360), pixel());
+    for (int i = 0; i < 120; ++i) cache.insert(SoftwareImageCache::keyFor(address(i), 360), pixel());
     const QImage firstShown = cache.value(SoftwareImageCache::keyFor(address(0), 360)); // recently used
     ASSERT_FALSE(firstShown.isNull());
     cache.insert(SoftwareImageCache::keyFor(address(120), 360), pixel());

@@ -25,8 +25,7 @@ using tarvo::test::waitUntil;
 
 namespace {
 
-std::string pngOfWidth(int w, int h)
-{
+std::string pngOfWidth(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(QColor(30, 90, 200));
     QByteArray bytes;
@@ -36,8 +35,7 @@ std::string pngOfWidth(int w, int h)
     return bytes.toStdString();
 }
 
-FakeResponse png(int w, int h)
-{
+FakeResponse png(int w, int h) {
     FakeResponse r;
     r.body = pngOfWidth(w, h);
     r.contentType = "image/png";
@@ -48,8 +46,7 @@ FakeResponse png(int w, int h)
 // each failure back, as the QML Image does through its status.
 class ImageElement : public QObject {
 public:
-    explicit ImageElement(ArtworkState& state) : m_state(state)
-    {
+    explicit ImageElement(ArtworkState& state) : m_state(state) {
         connect(&state, &ArtworkState::sourceChanged, this, [this] { load(); });
         load();
     }
@@ -59,12 +56,10 @@ public:
     QImage shown;
 
 private:
-    void load()
-    {
+    void load() {
         const QString src = m_state.source();
         const QString prefix = QStringLiteral("image://artwork/");
-        if (!src.startsWith(prefix))
-            return;
+        if (!src.startsWith(prefix)) return;
         QQuickImageResponse* r = m_provider.requestImageResponse(src.mid(prefix.size()), {});
         connect(r, &QQuickImageResponse::finished, this, [this, r] {
             ++settled;
@@ -85,15 +80,13 @@ private:
 
 class ArtworkLoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ArtworkLoader::instance(tarvo::test::artworkCacheDir());
         ArtworkState::setDeviceFacts(8000, false, 3);
         clearDeadArtworkCache();
         SoftwareImageCache::instance().clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ArtworkState::resetDeviceFacts();
         // The shared loader keeps its connections open; the server would wait them out.
         ArtworkLoader::instance().network()->clearConnectionCache();
@@ -117,8 +110,7 @@ TEST_F(ArtworkLoaderTest, FailingAddressGetsFourLoaderTriesOneFallbackThenNone) 
     EXPECT_EQ(server.hits("/dead.jpg"), 1);
 
     // The element reports the same failure again and again (rebuilds): still one retry.
-    for (int i = 0; i < 10; ++i)
-        state.loadFailed();
+    for (int i = 0; i < 10; ++i) state.loadFailed();
     clock->advance(499);
     EXPECT_EQ(server.hits("/dead.jpg"), 1);
     clock->advance(1);
@@ -195,11 +187,20 @@ TEST_F(ArtworkLoaderTest, FallbackDecoderCachesPerAddressAndWidth) {
     QObject ctx;
     int done = 0;
     QImage at360, at220, again;
-    loader.loadSoftware(url, 360, &ctx, [&](QImage i) { at360 = i; ++done; });
+    loader.loadSoftware(url, 360, &ctx, [&](QImage i) {
+        at360 = i;
+        ++done;
+    });
     ASSERT_TRUE(waitUntil([&] { return done == 1; }));
-    loader.loadSoftware(url, 220, &ctx, [&](QImage i) { at220 = i; ++done; });
+    loader.loadSoftware(url, 220, &ctx, [&](QImage i) {
+        at220 = i;
+        ++done;
+    });
     ASSERT_TRUE(waitUntil([&] { return done == 2; }));
-    loader.loadSoftware(url, 360, &ctx, [&](QImage i) { again = i; ++done; });
+    loader.loadSoftware(url, 360, &ctx, [&](QImage i) {
+        again = i;
+        ++done;
+    });
     ASSERT_TRUE(waitUntil([&] { return done == 3; }));
     EXPECT_EQ(at360.width(), 360);
     EXPECT_EQ(at220.width(), 220);
@@ -216,7 +217,10 @@ TEST_F(ArtworkLoaderTest, UndecodableBytesMarkTheAddressDead) {
     QObject ctx;
     bool finished = false;
     QImage got;
-    ArtworkLoader::instance().loadSoftware(url, 360, &ctx, [&](QImage i) { got = i; finished = true; });
+    ArtworkLoader::instance().loadSoftware(url, 360, &ctx, [&](QImage i) {
+        got = i;
+        finished = true;
+    });
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_TRUE(got.isNull());
     EXPECT_TRUE(isArtworkDead(url));
@@ -267,7 +271,10 @@ TEST_P(ArtworkSizeCap, AnswersBeyondTheCapAreCutOffAndDrawNothing) {
     QObject ctx;
     bool finished = false;
     QImage got;
-    ArtworkLoader::instance().loadSoftware(url, 360, &ctx, [&](QImage i) { got = i; finished = true; });
+    ArtworkLoader::instance().loadSoftware(url, 360, &ctx, [&](QImage i) {
+        got = i;
+        finished = true;
+    });
     ASSERT_TRUE(waitUntil([&] { return finished; }, 15000));
     EXPECT_EQ(!got.isNull(), c.shown);
     EXPECT_EQ(isArtworkDead(url), !c.shown);

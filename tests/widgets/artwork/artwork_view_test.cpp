@@ -30,19 +30,16 @@ Item {
 
 class ArtworkViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         server.route("/ok.png", art::pictureResponse(600, 900, QColor(200, 60, 60), QColor(20, 20, 80)));
         server.route("/gone.png", FakeResponse::text("gone", 404));
         art::Env::installProvider(h.engine());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         FullscreenPlayer::instance().setActive(false);
         server.stop();
     }
-    void load(const std::string& path)
-    {
+    void load(const std::string& path) {
         ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
                                {{QStringLiteral("address"), server.url(QString::fromStdString(path)).toString()}}))
             << h.errors().toStdString();

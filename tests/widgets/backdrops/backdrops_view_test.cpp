@@ -75,7 +75,8 @@ TEST(LiveBannerBackdrop, CategoryArtworkCrossFadesAndTheLogoPanelSitsRightOfCent
     QmlHarness h({1200, 480});
     ASSERT_TRUE(h.loadData(R"(import QtQuick
 import TarvoTV
-LiveBannerBackdrop { category: "general"; channelName: "BBC One" })")) << h.errors().toStdString();
+LiveBannerBackdrop { category: "general"; channelName: "BBC One" })"))
+        << h.errors().toStdString();
     h.settle(400);
     auto* a = h.item(QStringLiteral("artSlotA"));
     auto* b = h.item(QStringLiteral("artSlotB"));

@@ -42,7 +42,10 @@ Rectangle {
     }
     EXPECT_EQ(texts, (QStringList{QStringLiteral("7.4"), QStringLiteral("PG-13"), QStringLiteral("8.1")}));
     EXPECT_FALSE(h.root()->property("nullShows").toBool());
-    EXPECT_EQ(h.item(QStringLiteral("live"))->findChild<QQuickItem*>(QStringLiteral("liveBadgeText"))->property("text").toString(),
+    EXPECT_EQ(h.item(QStringLiteral("live"))
+                  ->findChild<QQuickItem*>(QStringLiteral("liveBadgeText"))
+                  ->property("text")
+                  .toString(),
               QStringLiteral("LIVE"));
     h.shot(QStringLiteral("badges"));
 }

@@ -24,12 +24,10 @@ TEST(BeltEdgeStop, StopsOnlyAtTheRowEnds) {
         bool consumed;
     };
     const Case cases[] = {
-        {0, BeltKey::Left, true},   {0, BeltKey::Right, false}, {3, BeltKey::Left, false},
-        {3, BeltKey::Right, false}, {5, BeltKey::Right, true},  {5, BeltKey::Left, false},
-        {0, BeltKey::Other, false},
+        {0, BeltKey::Left, true},  {0, BeltKey::Right, false}, {3, BeltKey::Left, false},  {3, BeltKey::Right, false},
+        {5, BeltKey::Right, true}, {5, BeltKey::Left, false},  {0, BeltKey::Other, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(beltEdgeStopConsumes(c.index, total, c.key), c.consumed) << c.index;
+    for (const Case& c : cases) EXPECT_EQ(beltEdgeStopConsumes(c.index, total, c.key), c.consumed) << c.index;
     // One item is both ends.
     EXPECT_TRUE(beltEdgeStopConsumes(0, 1, BeltKey::Left));
     EXPECT_TRUE(beltEdgeStopConsumes(0, 1, BeltKey::Right));

@@ -52,8 +52,7 @@ RootNavigator {
 
 class BeltViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
         h.settle(150);
         belt = h.item(QStringLiteral("belt"));
@@ -61,16 +60,14 @@ protected:
         list = belt->property("list").value<QQuickItem*>();
         ASSERT_NE(list, nullptr);
     }
-    void focusOn(const QString& name)
-    {
+    void focusOn(const QString& name) {
         QQuickItem* it = h.item(name);
         ASSERT_NE(it, nullptr) << name.toStdString();
         it->forceActiveFocus();
         h.settle(120);
     }
     double rowOffset() const { return list->property("contentX").toReal() + list->property("leftMargin").toReal(); }
-    void scrollRow(double by)
-    {
+    void scrollRow(double by) {
         list->setProperty("contentX", list->property("contentX").toReal() + by);
         h.settle(120);
     }
@@ -94,7 +91,10 @@ TEST_F(BeltViewTest, ArrowsStopAtBothEndsOfTheRow) {
         h.settle(250);
     }
     ASSERT_EQ(h.focusedName(), QStringLiteral("beltViewAll"));
-    EXPECT_EQ(h.item(QStringLiteral("beltViewAll"))->findChild<QQuickItem*>(QStringLiteral("viewAllLabel"))->property("text").toString(),
+    EXPECT_EQ(h.item(QStringLiteral("beltViewAll"))
+                  ->findChild<QQuickItem*>(QStringLiteral("viewAllLabel"))
+                  ->property("text")
+                  .toString(),
               QStringLiteral("View All"));
     h.press(Qt::Key_Right);
     h.settle(60);
@@ -186,7 +186,9 @@ Item {
     }
 })")) << h.errors().toStdString();
     h.settle(100);
-    auto listOf = [&](const char* belt) { return h.item(QString::fromLatin1(belt))->findChild<QQuickItem*>(QStringLiteral("beltList")); };
+    auto listOf = [&](const char* belt) {
+        return h.item(QString::fromLatin1(belt))->findChild<QQuickItem*>(QStringLiteral("beltList"));
+    };
     listOf("trending")->setProperty("contentX", 420.0);
     h.settle(50);
     // Built anew on the same page.

@@ -16,8 +16,7 @@ namespace {
 // Answers from a table and remembers what was asked, in order.
 class TableLookups final : public PosterLookups {
 public:
-    std::optional<QString> current(const Query& q) override
-    {
+    std::optional<QString> current(const Query& q) override {
         asked.push_back(q.lookup);
         const auto it = answers.find(q.lookup);
         return it == answers.end() ? std::nullopt : it->second;
@@ -48,24 +47,75 @@ protected:
 
 TEST_F(PosterCardModelTest, ResolvesThePosterInTheFallbackOrder) {
     const std::vector<Case> cases = {
-        {"own poster wins", "http://p/own.jpg", "7", false, "", false, "Up", {{L::MovieFallback, "x"}}, "http://p/own.jpg", {}},
-        {"film info cover", "", "7", false, "", false, "Up", {{L::MovieFallback, "cover"}}, "cover", {L::MovieFallback}},
+        {"own poster wins",
+         "http://p/own.jpg",
+         "7",
+         false,
+         "",
+         false,
+         "Up",
+         {{L::MovieFallback, "x"}},
+         "http://p/own.jpg",
+         {}},
+        {"film info cover",
+         "",
+         "7",
+         false,
+         "",
+         false,
+         "Up",
+         {{L::MovieFallback, "cover"}},
+         "cover",
+         {L::MovieFallback}},
         {"series info cover", "", "9", true, "", false, "Up", {{L::SeriesFallback, "sc"}}, "sc", {L::SeriesFallback}},
-        {"info still loading, title match", "", "7", false, "", false, "Up",
-         {{L::CatalogMovieByTitle, "match"}}, "match", {L::MovieFallback, L::CatalogMovieByTitle}},
-        {"no id: title lookups only", "", "", true, "", false, "Up",
-         {{L::CatalogSeriesByTitle, ""}, {L::External, "ext"}}, "ext", {L::CatalogSeriesByTitle, L::External}},
-        {"shared: only the share lookup", "", "7", false, "Shared Up", false, "Up",
-         {{L::Share, std::nullopt}, {L::CatalogMovieByTitle, "m"}, {L::External, "e"}}, "", {L::Share}},
+        {"info still loading, title match",
+         "",
+         "7",
+         false,
+         "",
+         false,
+         "Up",
+         {{L::CatalogMovieByTitle, "match"}},
+         "match",
+         {L::MovieFallback, L::CatalogMovieByTitle}},
+        {"no id: title lookups only",
+         "",
+         "",
+         true,
+         "",
+         false,
+         "Up",
+         {{L::CatalogSeriesByTitle, ""}, {L::External, "ext"}},
+         "ext",
+         {L::CatalogSeriesByTitle, L::External}},
+        {"shared: only the share lookup",
+         "",
+         "7",
+         false,
+         "Shared Up",
+         false,
+         "Up",
+         {{L::Share, std::nullopt}, {L::CatalogMovieByTitle, "m"}, {L::External, "e"}},
+         "",
+         {L::Share}},
         {"shared with a match", "", "7", true, "Shared Up", false, "Up", {{L::Share, "s"}}, "s", {L::Share}},
-        {"adult never matches by title", "", "7", false, "", true, "Up",
-         {{L::CatalogMovieByTitle, "m"}, {L::External, "e"}}, "", {L::MovieFallback}},
+        {"adult never matches by title",
+         "",
+         "7",
+         false,
+         "",
+         true,
+         "Up",
+         {{L::CatalogMovieByTitle, "m"}, {L::External, "e"}},
+         "",
+         {L::MovieFallback}},
         {"no title, nothing to match", "", "", false, "", false, "", {{L::External, "e"}}, "", {}},
     };
     for (const Case& c : cases) {
         TableLookups lookups;
         lookups.answers = c.answers;
-        EXPECT_EQ(PosterCardModel::resolve(lookups, c.poster, c.fallbackId, c.series, c.shareTitle, c.adult, c.title), c.expected)
+        EXPECT_EQ(PosterCardModel::resolve(lookups, c.poster, c.fallbackId, c.series, c.shareTitle, c.adult, c.title),
+                  c.expected)
             << c.name;
         EXPECT_EQ(lookups.asked, c.asked) << c.name;
     }
@@ -92,7 +142,10 @@ TEST_F(PosterCardModelTest, FollowsTheLookupsAsTheyAnswerAndWhenInstalled) {
 
 TEST_F(PosterCardModelTest, BadgesFollowTheirRules) {
     PosterCardModel card;
-    struct R { const char* rating; bool chip; };
+    struct R {
+        const char* rating;
+        bool chip;
+    };
     for (const R r : {R{"0", false}, R{"", false}, R{" 0.0 ", false}, R{"7.4", true}, R{"PG", true}}) {
         card.setRating(QString::fromLatin1(r.rating));
         EXPECT_EQ(card.showsRating(), r.chip) << r.rating;

@@ -13,8 +13,7 @@ struct MoveCase {
     int target;
 };
 
-const char* name(GridKey k)
-{
+const char* name(GridKey k) {
     switch (k) {
     case GridKey::Left: return "Left";
     case GridKey::Right: return "Right";
@@ -74,12 +73,10 @@ TEST(PosterGridLayout, ColumnRule) {
         int columns;
     };
     const Case cases[] = {
-        {0, 120, 1},       // nothing offered still lays out one column
-        {40, 120, 1},
-        {1280, 150, 8},    // ceil(1248 / 166) = 8
-        {1280, 140, 8},    // 1248 / 156 is exactly 8: no ninth, partly shown column
-        {1281, 140, 9},
-        {1032, 150, 7},    // ceil(1000 / 166) = 7
+        {0, 120, 1},                    // nothing offered still lays out one column
+        {40, 120, 1},   {1280, 150, 8}, // ceil(1248 / 166) = 8
+        {1280, 140, 8},                 // 1248 / 156 is exactly 8: no ninth, partly shown column
+        {1281, 140, 9}, {1032, 150, 7}, // ceil(1000 / 166) = 7
     };
     for (const Case& c : cases) {
         EXPECT_EQ(posterGridColumns(c.width, c.tile), c.columns) << c.width << " / " << c.tile;

@@ -50,16 +50,15 @@ Item {
 
 class PosterGridViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (int i = 0; i < 7; ++i)
-            server.route("/p" + std::to_string(i) + ".png", art::pictureResponse(300, 450, art::hueFor(i), art::hueFor(i + 3, 200, 90)));
+            server.route("/p" + std::to_string(i) + ".png",
+                         art::pictureResponse(300, 450, art::hueFor(i), art::hueFor(i + 3, 200, 90)));
         art::Env::installProvider(h.engine());
     }
     void TearDown() override { server.stop(); }
 
-    void load(const QStringList& posters, const QVariantList& adult = {})
-    {
+    void load(const QStringList& posters, const QVariantList& adult = {}) {
         ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
                                {{QStringLiteral("posters"), posters},
                                 {QStringLiteral("adult"), adult},
@@ -67,15 +66,12 @@ protected:
             << h.errors().toStdString();
         h.settle(100);
     }
-    QStringList sevenPosters() const
-    {
+    QStringList sevenPosters() const {
         QStringList p;
-        for (int i = 0; i < 7; ++i)
-            p << QStringLiteral("/p%1.png").arg(i);
+        for (int i = 0; i < 7; ++i) p << QStringLiteral("/p%1.png").arg(i);
         return p;
     }
-    void focusTile(int i)
-    {
+    void focusTile(int i) {
         QQuickItem* tile = h.item(QStringLiteral("poster%1").arg(i));
         ASSERT_NE(tile, nullptr);
         tile->forceActiveFocus();
@@ -94,12 +90,16 @@ TEST_F(PosterGridViewTest, ArrowKeysMoveAlongRowsAndColumnsWithoutWrapping) {
     load(sevenPosters());
     ASSERT_EQ(h.item(QStringLiteral("grid"))->property("columns").toInt(), 3);
 
-    struct Move { int from; int key; QString to; };
+    struct Move {
+        int from;
+        int key;
+        QString to;
+    };
     const Move moves[] = {
         {3, Qt::Key_Down, QStringLiteral("poster6")},
         {4, Qt::Key_Down, QStringLiteral("poster6")},
         {5, Qt::Key_Down, QStringLiteral("poster6")},
-        {6, Qt::Key_Down, QStringLiteral("below")},   // leaves through the directional search
+        {6, Qt::Key_Down, QStringLiteral("below")}, // leaves through the directional search
         {0, Qt::Key_Right, QStringLiteral("poster1")},
         {2, Qt::Key_Right, QStringLiteral("poster2")}, // last column: consumed, no wrap
         {3, Qt::Key_Left, QStringLiteral("poster3")},  // first column
@@ -149,10 +149,10 @@ TEST_F(PosterGridViewTest, EachPosterAddressIsAskedOnceAndAdultTilesAskNothing) 
     load(posters, {6});
     ASSERT_TRUE(waitUntil([&] { return server.hits("/p4.png") == 1; }));
     h.settle(400);
-    for (int i : {0, 1, 2, 3, 4})
-        EXPECT_EQ(server.hits("/p" + std::to_string(i) + ".png"), 1) << i;
+    for (int i : {0, 1, 2, 3, 4}) EXPECT_EQ(server.hits("/p" + std::to_string(i) + ".png"), 1) << i;
     EXPECT_EQ(server.hits("/p6.png"), 0); // adult: placeholder, no request
-    EXPECT_TRUE(h.item(QStringLiteral("poster6"))->findChild<QQuickItem*>(QStringLiteral("adultPlaceholder"))->isVisible());
+    EXPECT_TRUE(
+        h.item(QStringLiteral("poster6"))->findChild<QQuickItem*>(QStringLiteral("adultPlaceholder"))->isVisible());
 
     // Moving through the grid and back asks nothing again.
     focusTile(0);

@@ -1,6 +1,6 @@
-#include "widgets/empty/PlaylistLineState.h"
-#include "widgets/common/UiContext.h"
 #include "state/health/PlaylistHealth.h"
+#include "widgets/common/UiContext.h"
+#include "widgets/empty/PlaylistLineState.h"
 
 #include "state/StateTestUtil.h"
 #include "support/QmlHarness.h"
@@ -12,9 +12,8 @@ using tarvo::test::QmlHarness;
 
 namespace {
 
-const tarvo::state::StateProvider<PlaylistHealth> testHealth{"testHealth", [](tarvo::state::Ref&) {
-                                                                  return PlaylistHealth::Expired;
-                                                              }};
+const tarvo::state::StateProvider<PlaylistHealth> testHealth{
+    "testHealth", [](tarvo::state::Ref&) { return PlaylistHealth::Expired; }};
 
 struct Fixture : tarvo::test::StateFixture {
     Fixture() {
@@ -66,7 +65,8 @@ TEST(PlaylistLineState, FirstOtherIsTheFirstPlaylistThatIsNotActive) {
 
 TEST(PlaylistExpiredEmpty, ShowsTheHealthsTextsAndFocusesRecheckOnArrival) {
     Fixture f;
-    f.setPlaylists({tarvo::test::playlistRow(QStringLiteral("1"), true), tarvo::test::playlistRow(QStringLiteral("2"))});
+    f.setPlaylists(
+        {tarvo::test::playlistRow(QStringLiteral("1"), true), tarvo::test::playlistRow(QStringLiteral("2"))});
     f.container.set(testHealth, PlaylistHealth::Unreachable);
     tarvo::ui::ScopedAppContainer scope(&f.container);
     QmlHarness h({1000, 700});

@@ -90,9 +90,7 @@ struct TopLeftCase {
 
 class PickTopLeftTable : public ::testing::TestWithParam<TopLeftCase> {};
 
-TEST_P(PickTopLeftTable, Picks) {
-    EXPECT_EQ(pickTopLeft(GetParam().rects), GetParam().expected) << GetParam().name;
-}
+TEST_P(PickTopLeftTable, Picks) { EXPECT_EQ(pickTopLeft(GetParam().rects), GetParam().expected) << GetParam().name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickTopLeftTable,

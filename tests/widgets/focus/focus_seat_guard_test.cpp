@@ -67,9 +67,7 @@ protected:
         nav = qobject_cast<RootNavigator*>(h.item(QStringLiteral("nav")));
         ASSERT_TRUE(guard && nav);
     }
-    QQmlComponent* component(const char* name) {
-        return h.root()->property(name).value<QQmlComponent*>();
-    }
+    QQmlComponent* component(const char* name) { return h.root()->property(name).value<QQmlComponent*>(); }
     void ticks(int n) { clock->advance(n * FocusSeatGuard::kTickMs); }
 
     ScopedFakeClock clock;

@@ -1,8 +1,8 @@
 #include "support/QmlHarness.h"
 
 #include "widgets/focus/DpadRescue.h"
-#include "widgets/focus/FocusableBase.h"
 #include "widgets/focus/FocusTree.h"
+#include "widgets/focus/FocusableBase.h"
 
 #include "core/utils/Log.h"
 
@@ -92,8 +92,8 @@ TEST_F(SamplePageTest, ActivateKeysRunSelect) {
         Qt::KeyboardModifiers mods;
         bool selects;
     };
-    const Case cases[] = {{Qt::Key_Return, Qt::NoModifier, true},  {Qt::Key_Enter, Qt::KeypadModifier, true},
-                          {Qt::Key_Space, Qt::NoModifier, true},   {Qt::Key_Select, Qt::NoModifier, true},
+    const Case cases[] = {{Qt::Key_Return, Qt::NoModifier, true},     {Qt::Key_Enter, Qt::KeypadModifier, true},
+                          {Qt::Key_Space, Qt::NoModifier, true},      {Qt::Key_Select, Qt::NoModifier, true},
                           {Qt::Key_Return, Qt::ShiftModifier, false}, {Qt::Key_A, Qt::NoModifier, false}};
     focusOn(QStringLiteral("poster_2"));
     for (const Case& c : cases) {
@@ -341,9 +341,9 @@ Item {
         int key;
         const char* to;
     } cases[] = {
-        {"above", Qt::Key_Down, "input"},  {"input", Qt::Key_Down, "below"}, // the read-only text is passed by
-        {"below", Qt::Key_Up, "input"},    {"input", Qt::Key_Up, "above"},
-        {"input", Qt::Key_Left, "input"},  {"input", Qt::Key_Right, "input"}, // the cursor's keys
+        {"above", Qt::Key_Down, "input"}, {"input", Qt::Key_Down, "below"}, // the read-only text is passed by
+        {"below", Qt::Key_Up, "input"},   {"input", Qt::Key_Up, "above"},
+        {"input", Qt::Key_Left, "input"}, {"input", Qt::Key_Right, "input"}, // the cursor's keys
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(tarvo::ui::focus::moveFocus(h.item(QString::fromLatin1(c.from))));
@@ -405,7 +405,8 @@ Item {
     required property var titles
     property int seenAtCompletion: -1
     Component.onCompleted: seenAtCompletion = titles.length
-})", QUrl(QStringLiteral("qrc:/harness/Data.qml")),
+})",
+                           QUrl(QStringLiteral("qrc:/harness/Data.qml")),
                            {{QStringLiteral("titles"), QStringList{QStringLiteral("a"), QStringLiteral("b")}}}))
         << h.errors().toStdString();
     EXPECT_EQ(h.root()->property("seenAtCompletion").toInt(), 2);

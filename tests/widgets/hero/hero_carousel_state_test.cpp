@@ -11,11 +11,9 @@ using tarvo::test::ScopedFakeClock;
 
 namespace {
 
-QList<HeroSlideKey> slides(std::initializer_list<std::pair<const char*, const char*>> items)
-{
+QList<HeroSlideKey> slides(std::initializer_list<std::pair<const char*, const char*>> items) {
     QList<HeroSlideKey> out;
-    for (const auto& [id, title] : items)
-        out.append({QString::fromUtf8(id), QString::fromUtf8(title)});
+    for (const auto& [id, title] : items) out.append({QString::fromUtf8(id), QString::fromUtf8(title)});
     return out;
 }
 
@@ -143,8 +141,7 @@ TEST(HeroCarousel, HeldSelectStartsTheActionOnceAndUpGoesToThePage) {
     QSignalSpy up(&state, &HeroCarouselState::upRequested);
     state.setSlides(slides({{"a", "A"}, {"b", "B"}}));
     EXPECT_TRUE(state.handleBillboardKey(Qt::Key_Return, false));
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(state.handleBillboardKey(Qt::Key_Return, true));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(state.handleBillboardKey(Qt::Key_Return, true));
     EXPECT_EQ(watch.count(), 1);
     EXPECT_TRUE(state.handleBillboardKey(Qt::Key_Up, false));
     EXPECT_EQ(up.count(), 1);
@@ -167,8 +164,7 @@ TEST(HeroReanchor, KeepsTheCurrentSlideAcrossListChanges) {
         {"gone: back to the first", slides({{"q", "Up"}, {"r", "Cars"}}), 1, 0},
         {"already there", slides({{"m1", "Dune"}}), 0, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(heroReanchor(old, c.index, c.next), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(heroReanchor(old, c.index, c.next), c.expected) << c.what;
 }
 
 TEST(HeroCarousel, ListChangeJumpsThePagerAfterTheFrame) {

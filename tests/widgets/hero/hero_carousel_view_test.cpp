@@ -52,16 +52,14 @@ DpadRescue {
 
 class HeroCarouselViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         server.route("/backdrop1.png", art::pictureResponse(1100, 620, QColor(40, 70, 120), QColor(180, 110, 60)));
         server.route("/backdrop2.png", art::pictureResponse(1100, 620, QColor(30, 110, 90), QColor(20, 30, 60)));
         server.route("/poster1.png", art::pictureResponse(400, 600, QColor(150, 40, 60), QColor(30, 20, 40)));
     }
     void TearDown() override { server.stop(); }
 
-    bool load(QmlHarness& h, int slides)
-    {
+    bool load(QmlHarness& h, int slides) {
         art::Env::installProvider(h.engine());
         const bool ok = h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
                                    {{QStringLiteral("slides"), slides},
@@ -70,10 +68,11 @@ protected:
         h.settle(150);
         return ok;
     }
-    static QObject* mechanics(QmlHarness& h) { return h.item(QStringLiteral("hero"))->property("carouselState").value<QObject*>(); }
+    static QObject* mechanics(QmlHarness& h) {
+        return h.item(QStringLiteral("hero"))->property("carouselState").value<QObject*>();
+    }
     static int current(QmlHarness& h) { return h.item(QStringLiteral("hero"))->property("currentIndex").toInt(); }
-    static void focus(QmlHarness& h, const QString& name)
-    {
+    static void focus(QmlHarness& h, const QString& name) {
         h.item(name)->forceActiveFocus();
         h.settle(50);
     }

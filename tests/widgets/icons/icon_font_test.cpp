@@ -9,13 +9,12 @@ using tarvo::test::QmlHarness;
 using tarvo::ui::IconFont;
 
 TEST(IconFont, ReadsNameToCodepointLinesAndSkipsTheRest) {
-    const auto map = IconFont::parseCodepoints(
-        "$material-icons-codepoints: () !default;\n"
-        "$material-icons-codepoints: map-merge((\n"
-        "\t\"live_tv\": e639,\n"
-        "\t\"10k\": e951,\n"
-        "\t\"broken\": zz12,\n"
-        "), $material-icons-codepoints);\n");
+    const auto map = IconFont::parseCodepoints("$material-icons-codepoints: () !default;\n"
+                                               "$material-icons-codepoints: map-merge((\n"
+                                               "\t\"live_tv\": e639,\n"
+                                               "\t\"10k\": e951,\n"
+                                               "\t\"broken\": zz12,\n"
+                                               "), $material-icons-codepoints);\n");
     ASSERT_EQ(map.size(), 2);
     EXPECT_EQ(map.value(QStringLiteral("live_tv")), 0xE639u);
     EXPECT_EQ(map.value(QStringLiteral("10k")), 0xE951u);
@@ -68,4 +67,3 @@ Rectangle {
     EXPECT_GT(redPixels(10), 200);
     EXPECT_EQ(redPixels(110), 0);
 }
-

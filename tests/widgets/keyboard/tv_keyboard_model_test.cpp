@@ -1,5 +1,5 @@
-#include "widgets/keyboard/TvKeyboardModel.h"
 #include "support/QtPrinters.h"
+#include "widgets/keyboard/TvKeyboardModel.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +46,13 @@ TEST(TvKeyboardModel, StartsOnQAndWrapsByKeyIndex) {
         const char* to;
     };
     const Move moves[] = {
-        {"p", 1, 0, "q"},        // Right from the last key of row 1
-        {"q", -1, 0, "p"},       // Left from the first
-        {"0", 0, 1, "p"},        // Down from the last key of row 0
-        {"1", 0, -1, "?123"},    // Up from the top row goes to the function row
-        {"Done", 0, 1, "6"},     // ...and Down from it to the top, same column
-        {"Space", 0, -1, "x"},   // columns count by key: Space is the third key, x the third of row 3
-        {"-", 0, 1, "Done"},     // clamped to the shorter function row
+        {"p", 1, 0, "q"},      // Right from the last key of row 1
+        {"q", -1, 0, "p"},     // Left from the first
+        {"0", 0, 1, "p"},      // Down from the last key of row 0
+        {"1", 0, -1, "?123"},  // Up from the top row goes to the function row
+        {"Done", 0, 1, "6"},   // ...and Down from it to the top, same column
+        {"Space", 0, -1, "x"}, // columns count by key: Space is the third key, x the third of row 3
+        {"-", 0, 1, "Done"},   // clamped to the shorter function row
     };
     for (const auto& mv : moves) {
         focusOn(m, QString::fromLatin1(mv.from));
@@ -80,7 +80,7 @@ TEST(TvKeyboardModel, LayerSwitchKeepsOrRepairsTheFocusedCell) {
 
     // From row 4 of the symbols, letters have no row 4: row 0, same column.
     m.press(abc.first, abc.second, true);
-    focusOn(m, "}");  // row 4, column 5
+    focusOn(m, "}"); // row 4, column 5
     m.press(cellOf(m, "ABC").first, cellOf(m, "ABC").second, false);
     EXPECT_EQ(m.focusRowId(), 0);
     EXPECT_EQ(focusedText(m), "6");
@@ -105,7 +105,7 @@ TEST(TvKeyboardModel, EditingHonoursMaxLengthAndReportsEveryChange) {
     m.backspace();
     m.clear();
     m.pasteText("");
-    EXPECT_EQ(edited.count(), before);  // nothing on an empty text or an empty clipboard
+    EXPECT_EQ(edited.count(), before); // nothing on an empty text or an empty clipboard
     EXPECT_EQ(edited.count(), 6);
     EXPECT_EQ(edited.last().at(0).toString(), "");
 
@@ -125,7 +125,7 @@ TEST(TvKeyboardModel, CapsLockStaysOnAndStartUppercaseTypesCapitals) {
     EXPECT_EQ(m.keyText(q.first, q.second), "Q");
     ASSERT_EQ(m.layout()[3].keys[0].icon, "caps");
     EXPECT_EQ(m.layout()[3].keys[0].variant, TvKeyboardModel::Variant::ToggleActive);
-    m.press(3, 0);  // caps off
+    m.press(3, 0); // caps off
     m.press(q.first, q.second);
     EXPECT_EQ(m.text(), "QQq");
     // Digits and punctuation are not affected.
@@ -139,7 +139,7 @@ TEST(TvKeyboardModel, PhysicalKeysTypeAndEnterClosesOnlyAfterTyping) {
     EXPECT_FALSE(m.handleKey(Qt::Key_Return, "\r"));
     EXPECT_EQ(done.count(), 0);
 
-    EXPECT_TRUE(m.handleKey(Qt::Key_Tab, "\t"));  // swallowed, not typed
+    EXPECT_TRUE(m.handleKey(Qt::Key_Tab, "\t")); // swallowed, not typed
     EXPECT_TRUE(m.handleKey(Qt::Key_Space, " "));
     EXPECT_TRUE(m.handleKey(Qt::Key_A, "a"));
     EXPECT_EQ(m.text(), " a");

@@ -52,9 +52,7 @@ protected:
         return ok.toBool();
     }
     QQuickItem* sheet() const { return h.item(QStringLiteral("tvKeyboardSheet")); }
-    QQuickItem* key(int row, int col) const {
-        return h.item(QStringLiteral("key_%1_%2").arg(row).arg(col));
-    }
+    QQuickItem* key(int row, int col) const { return h.item(QStringLiteral("key_%1_%2").arg(row).arg(col)); }
     QString text() const { return h.root()->findChild<QObject*>(QStringLiteral("ctl"))->property("text").toString(); }
     QStringList changes() const { return h.root()->property("changes").toStringList(); }
     int closes() const { return h.root()->property("closes").toInt(); }
@@ -86,12 +84,12 @@ TEST_F(KeyboardViewTest, OpensAsASheetWithFocusOnQAndArrowsWrapByKey) {
     ASSERT_TRUE(open());
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(h.focusedName(), "key_1_0");
-    h.press(Qt::Key_Left);  // wraps to "p"
+    h.press(Qt::Key_Left); // wraps to "p"
     EXPECT_EQ(h.focusedName(), "key_1_9");
     h.press(Qt::Key_Right);
     EXPECT_EQ(h.focusedName(), "key_1_0");
     h.press(Qt::Key_Up);
-    h.press(Qt::Key_Up);  // over the top row onto the function row, column 0: "?123"
+    h.press(Qt::Key_Up); // over the top row onto the function row, column 0: "?123"
     EXPECT_EQ(h.focusedName(), "key_100_0");
 
     // The panel sits at the bottom centre over a light barrier.
@@ -105,10 +103,10 @@ TEST_F(KeyboardViewTest, OpensAsASheetWithFocusOnQAndArrowsWrapByKey) {
 
 TEST_F(KeyboardViewTest, EnterPressesTheFocusedKeyUntilPhysicalTypingStarts) {
     ASSERT_TRUE(open());
-    h.press(Qt::Key_Return);  // presses "q"
+    h.press(Qt::Key_Return); // presses "q"
     EXPECT_EQ(text(), "q");
     EXPECT_EQ(closes(), 0);
-    typeChar(' ');  // a physical space types, it does not press "q"
+    typeChar(' '); // a physical space types, it does not press "q"
     typeChar('a');
     QTest::keyClick(h.window(), Qt::Key_Tab);
     EXPECT_EQ(text(), "q a");
@@ -129,13 +127,13 @@ TEST_F(KeyboardViewTest, ClicksOnKeysEditAndTheLayerSwitchRepairsFocus) {
     h.settle(80);
     EXPECT_EQ(h.focusedName(), "key_3_7");
     h.shot(QStringLiteral("keyboard_symbols"));
-    for (int i = 0; i < 6; ++i) h.click(key(0, 2));  // "3" six times, limited to four
+    for (int i = 0; i < 6; ++i) h.click(key(0, 2)); // "3" six times, limited to four
     EXPECT_EQ(text(), "3333");
-    h.click(key(2, 8));  // Backspace
+    h.click(key(2, 8)); // Backspace
     EXPECT_EQ(text(), "333");
-    h.click(key(100, 3));  // Clear
+    h.click(key(100, 3)); // Clear
     EXPECT_EQ(text(), "");
-    h.click(key(100, 3));  // nothing to clear: no change reported
+    h.click(key(100, 3)); // nothing to clear: no change reported
     EXPECT_EQ(changes().size(), 6);
     h.press(Qt::Key_Escape);
     EXPECT_EQ(closes(), 1);
@@ -154,7 +152,7 @@ TEST_F(KeyboardViewTest, NumericPadTakesDigitsOnly) {
     EXPECT_EQ(h.focusedName(), "key_200_0");
     typeChar('a');
     typeChar('7');
-    h.press(Qt::Key_Return);  // typing started: Enter closes rather than pressing "1"
+    h.press(Qt::Key_Return); // typing started: Enter closes rather than pressing "1"
     EXPECT_EQ(text(), "7");
     EXPECT_EQ(closes(), 1);
     ASSERT_TRUE(open({{"numeric", true}, {"obscure", true}, {"hint", "PIN"}}));

@@ -1,13 +1,13 @@
+#include "state/scope/Scopes.h"
+#include "widgets/common/UiContext.h"
 #include "widgets/icons/IconFont.h"
 #include "widgets/playlists/PlaylistLooks.h"
 #include "widgets/playlists/PlaylistSelectorState.h"
-#include "widgets/common/UiContext.h"
-#include "state/scope/Scopes.h"
 
 #include "state/StateTestUtil.h"
 #include "support/QmlHarness.h"
-#include "widgets/navigation/RootNavigator.h"
 #include "support/QtPrinters.h"
+#include "widgets/navigation/RootNavigator.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ TEST(PlaylistLooks, DerivedColourFollowsTheHostAndRankAndAChoiceWins) {
     // Same provider: ids in code-unit order, five colour steps apart.
     EXPECT_EQ(playlistColourIndex(QStringLiteral("a-1"), list, *f.prefs), base);
     EXPECT_EQ(playlistColourIndex(QStringLiteral("b-2"), list, *f.prefs), (base + 5) % 12);
-    EXPECT_EQ(playlistColourIndex(QStringLiteral("solo"), list, *f.prefs), static_cast<int>(fnv31(QStringLiteral("solo")) % 12));
+    EXPECT_EQ(playlistColourIndex(QStringLiteral("solo"), list, *f.prefs),
+              static_cast<int>(fnv31(QStringLiteral("solo")) % 12));
     EXPECT_EQ(playlistColourIndex(QStringLiteral("gone"), list, *f.prefs), 0);
     // The masked hash keeps 31 bits at every step.
     EXPECT_EQ(fnv31(QString()), 0x811C9DC5u);
@@ -96,7 +97,8 @@ TEST(PlaylistSelector, PopupStaysOnScreenAndKeepsRoomBelowTheChip) {
         {{100, 760, 300, 30}, {1200, 800}, {100, 794, 300, 120}}, // near the bottom: at least 120
         {{10, 10, 400, 30}, {200, 300}, {16, 44, 168, 244}},      // tiny screen: W − 32 wide
     };
-    for (const auto& c : cases) EXPECT_EQ(selectorPopupGeometry(c.anchor, c.screen), c.expected) << c.anchor.x() << "," << c.anchor.y();
+    for (const auto& c : cases)
+        EXPECT_EQ(selectorPopupGeometry(c.anchor, c.screen), c.expected) << c.anchor.x() << "," << c.anchor.y();
 }
 
 TEST(PlaylistSelector, ShownPlaylistCurrentValueAndChoices) {
@@ -159,7 +161,10 @@ Rectangle {
     PlaylistSelector { objectName: "empty"; x: 380; y: 20; compact: true; showAll: false; scoped: false; scopeName: "vod" }
 })")) << h.errors().toStdString();
     h.settle(100);
-    EXPECT_EQ(h.item(QStringLiteral("selector"))->findChild<QQuickItem*>(QStringLiteral("chipLabel"))->property("text").toString(),
+    EXPECT_EQ(h.item(QStringLiteral("selector"))
+                  ->findChild<QQuickItem*>(QStringLiteral("chipLabel"))
+                  ->property("text")
+                  .toString(),
               QStringLiteral("Playlist b"));
     QMetaObject::invokeMethod(h.item(QStringLiteral("selector")), "open");
     h.settle(300);

@@ -279,7 +279,10 @@ Item {
         return h.item(QString::fromLatin1(name))->findChild<QQuickItem*>(QStringLiteral("chipBadge"));
     };
     auto textOf = [&](const char* name) {
-        return h.item(QString::fromLatin1(name))->findChild<QQuickItem*>(QStringLiteral("chipBadgeText"))->property("text").toString();
+        return h.item(QString::fromLatin1(name))
+            ->findChild<QQuickItem*>(QStringLiteral("chipBadgeText"))
+            ->property("text")
+            .toString();
     };
     ASSERT_TRUE(badgeOf("nine") && badgeOf("ten") && badgeOf("none"));
     EXPECT_TRUE(badgeOf("nine")->isVisible());

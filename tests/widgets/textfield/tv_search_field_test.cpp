@@ -81,7 +81,7 @@ TEST_F(SearchFieldTest, SpacesAloneAreSeenButNeverSubmitted) {
     h.press(Qt::Key_Return);
     h.settle(30);
     typeText("  ");
-    h.press(Qt::Key_Return);  // submit
+    h.press(Qt::Key_Return); // submit
     h.settle(60);
     EXPECT_FALSE(editing());
     EXPECT_EQ(list("changes"), (QStringList{" ", "  "}));
@@ -127,7 +127,7 @@ TEST_F(SearchFieldTest, WithTheOwnKeyboardClosingSubmitsAndRefocusesTheButton) {
     EXPECT_EQ(h.item(QStringLiteral("key_1_0"))->property("keyData").toMap().value("text").toString(), "Q");
     typeText("news");
     EXPECT_EQ(list("changes").last(), "news");
-    h.press(Qt::Key_Return);  // typed on the device: Enter closes
+    h.press(Qt::Key_Return); // typed on the device: Enter closes
     h.settle(80);
     EXPECT_FALSE(editing());
     EXPECT_EQ(list("submits"), QStringList{"news"});

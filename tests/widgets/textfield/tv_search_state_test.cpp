@@ -18,7 +18,7 @@ class SearchStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         s.setController(&ctl);
-        s.setForceOwnKeyboard(0);  // the device keyboard, edited in place
+        s.setForceOwnKeyboard(0); // the device keyboard, edited in place
     }
     // Starts editing with the field focused, as the QML field does once it is shown.
     void startEditing() {
@@ -38,7 +38,7 @@ protected:
 TEST_F(SearchStateTest, SubmitsTheTrimmedQueryAndNeverOnlySpaces) {
     struct Case {
         const char* query;
-        const char* expected;  // nullptr: nothing submitted
+        const char* expected; // nullptr: nothing submitted
     };
     const Case cases[] = {{"  news ", "news"}, {"   ", nullptr}, {"", nullptr}, {"\tbbc one\n", "bbc one"}};
     for (const Case& c : cases) {

@@ -77,7 +77,7 @@ TEST_F(TextFieldTest, TurningTheOwnKeyboardOnMakesFieldsButtonsAtOnce) {
 
     prefs->setValue(QStringLiteral("use_own_keyboard"), true);
     h.settle(30);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the old form goes away
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old form goes away
     EXPECT_EQ(in("nameField", "tvTextFieldInput"), nullptr);
     auto* button = in("nameField", "tvFieldButton");
     ASSERT_NE(button, nullptr);
@@ -212,7 +212,10 @@ TEST_F(TextFieldTest, DestructiveButtonIsRedTextUnfocusedAndWhiteOnRedFocused) {
     auto* plain = h.item(QStringLiteral("plain"));
     EXPECT_NE(label(plain), red);
     const qreal ringWidth = plain->findChild<QQuickItem*>(QStringLiteral("focusRing"))
-                                ->property("border").value<QObject*>()->property("width").toReal();
+                                ->property("border")
+                                .value<QObject*>()
+                                ->property("width")
+                                .toReal();
     EXPECT_EQ(ringWidth, 0.0) << "no ring";
     h.shot(QStringLiteral("dialog_buttons"));
 }

@@ -45,9 +45,8 @@ TEST(ScrollingText, SlideTakesSixtyMillisecondsPerPixelWithinLimits) {
 
 TEST(ScrollingText, LongLineRestsSlidesRestsReturnsAndRepeats) {
     Chain c(100);
-    const Step steps[] = {{0, "resting"}, {2999, "resting"}, {1, "out"},   {5999, "out"},
-                          {1, "end"},     {1199, "end"},     {1, "back"},  {700, "resting"},
-                          {2999, "resting"}, {1, "out"}};
+    const Step steps[] = {{0, "resting"}, {2999, "resting"}, {1, "out"},       {5999, "out"},     {1, "end"},
+                          {1199, "end"},  {1, "back"},       {700, "resting"}, {2999, "resting"}, {1, "out"}};
     for (const auto& s : steps) {
         c.clock->advance(s.afterMs);
         EXPECT_EQ(c.driver.phase(), QString::fromLatin1(s.phase)) << "after +" << s.afterMs;
@@ -55,10 +54,10 @@ TEST(ScrollingText, LongLineRestsSlidesRestsReturnsAndRepeats) {
     ASSERT_EQ(c.animations.size(), 3);
     EXPECT_EQ(c.animations[0].at(0).toReal(), 100);
     EXPECT_EQ(c.animations[0].at(1).toInt(), 6000);
-    EXPECT_FALSE(c.animations[0].at(2).toBool());  // linear out
+    EXPECT_FALSE(c.animations[0].at(2).toBool()); // linear out
     EXPECT_EQ(c.animations[1].at(0).toReal(), 0);
     EXPECT_EQ(c.animations[1].at(1).toInt(), 700);
-    EXPECT_TRUE(c.animations[1].at(2).toBool());   // eased back
+    EXPECT_TRUE(c.animations[1].at(2).toBool()); // eased back
 }
 
 TEST(ScrollingText, LineThatFitsNeverMoves) {
@@ -71,12 +70,12 @@ TEST(ScrollingText, LineThatFitsNeverMoves) {
 TEST(ScrollingText, NewTextMidSlideJumpsBackAndWaitsItsOwnRest) {
     Chain c(100);
     QSignalSpy jumps(&c.driver, &ScrollingTextDriver::jump);
-    c.clock->advance(4000);  // 1 s into the slide
+    c.clock->advance(4000); // 1 s into the slide
     ASSERT_EQ(c.driver.phase(), QStringLiteral("out"));
     c.driver.setText(QStringLiteral("another title"));
     ASSERT_EQ(jumps.size(), 1);
     EXPECT_EQ(jumps[0].at(0).toReal(), 0);
-    QCoreApplication::processEvents();  // the new line is measured and starts its chain
+    QCoreApplication::processEvents(); // the new line is measured and starts its chain
     EXPECT_EQ(c.driver.phase(), QStringLiteral("resting"));
     // The old slide would have ended at +5000 and rested into "end": nothing of it remains.
     c.clock->advance(2999);
@@ -109,7 +108,7 @@ TEST(HeadlineCrawl, ShortTextIsDoubledUntilItCoversOneAndAHalfBoxes) {
     const CrawlLayout l = tarvo::ui::layoutCrawl({QStringLiteral("Hi")}, 800, 20, tenPx);
     EXPECT_EQ(l.lead, 800);
     EXPECT_GE(l.text.size() * 20 * 0.55, 1.5 * 800);
-    EXPECT_LT(l.text.size() / 2 * 20 * 0.55, 1.5 * 800);  // one doubling fewer would not do
+    EXPECT_LT(l.text.size() / 2 * 20 * 0.55, 1.5 * 800); // one doubling fewer would not do
     EXPECT_EQ(l.text.size() % 13, 0);
     EXPECT_EQ(l.loopWidth, 10.0 * l.text.size());
 }
@@ -117,9 +116,9 @@ TEST(HeadlineCrawl, ShortTextIsDoubledUntilItCoversOneAndAHalfBoxes) {
 TEST(HeadlineCrawl, LeadingHeadlineFollowsTheLeftEdgeAndWrapsWithoutRepeats) {
     ScopedFakeClock clock;
     const QStringList heads{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")};
-    const CrawlLayout l = tarvo::ui::layoutCrawl(heads, 100, 200, tenPx);  // wide font: no doubling
+    const CrawlLayout l = tarvo::ui::layoutCrawl(heads, 100, 200, tenPx); // wide font: no doubling
     ASSERT_EQ(l.starts.size(), 3u);
-    EXPECT_EQ(l.starts[1], 140);  // "One" + 11-character separator
+    EXPECT_EQ(l.starts[1], 140); // "One" + 11-character separator
     std::vector<int> reported;
     int last = -1;
     qreal offset = 0;

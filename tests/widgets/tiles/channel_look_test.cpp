@@ -8,16 +8,12 @@ using namespace tarvo::ui;
 
 TEST(StripCountry, OnlyTwoOrThreeLetterPrefixesBeforeDashOrBar) {
     const std::pair<const char*, const char*> cases[] = {
-        {"UK - BBC One", "BBC One"},
-        {"BBC - One", "One"},
-        {"ESPN - 2", "ESPN - 2"},
-        {"UK: BBC One", "UK: BBC One"},
-        {"  us|Fox News  ", "Fox News"},
-        {"FR -", ""},
+        {"UK - BBC One", "BBC One"},     {"BBC - One", "One"},
+        {"ESPN - 2", "ESPN - 2"},        {"UK: BBC One", "UK: BBC One"},
+        {"  us|Fox News  ", "Fox News"}, {"FR -", ""},
         {"Channel 4", "Channel 4"},
     };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(stripCountry(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(stripCountry(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
 TEST(ChannelNameHash, ThirtyOneBitPolynomialOverUtf16) {
@@ -27,8 +23,7 @@ TEST(ChannelNameHash, ThirtyOneBitPolynomialOverUtf16) {
     // Long names wrap at 32 bits and keep the low 31.
     quint32 h = 0;
     const QString longName = QStringLiteral("Sky Sports Premier League HD Ultra");
-    for (QChar c : longName)
-        h = (h * 31u + c.unicode()) & 0x7FFFFFFFu;
+    for (QChar c : longName) h = (h * 31u + c.unicode()) & 0x7FFFFFFFu;
     EXPECT_EQ(channelNameHash(longName), h);
     EXPECT_LT(channelNameHash(longName), 0x80000000u);
     // A code unit above Latin-1 counts by its UTF-16 value.
@@ -52,7 +47,7 @@ TEST(ChannelColor, CyanToBlueFromTheName) {
 
 TEST(ChannelAvatarInitials, Table) {
     const std::pair<const char*, const char*> cases[] = {
-        {"UK | Sky Sports", "SS"}, {"CNN", "CN"}, {"E!", "E"},       {"???", "?"},
+        {"UK | Sky Sports", "SS"}, {"CNN", "CN"}, {"E!", "E"},     {"???", "?"},
         {"BBC One HD", "BO"},      {"", "?"},     {"Sky |", "SK"}, {"a-b", "AB"},
     };
     for (const auto& [in, out] : cases)

@@ -9,16 +9,15 @@ using namespace tarvo::ui;
 namespace {
 
 // A two-colour logo: a dark bar and a light disc, drawn at `content` on a transparent canvas.
-QImage logo(QSize canvas, QRect content)
-{
+QImage logo(QSize canvas, QRect content) {
     QImage img(canvas, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.fillRect(content, QColor(20, 40, 160));
     p.setBrush(QColor(250, 240, 200));
     p.setPen(Qt::NoPen);
-    p.drawEllipse(content.adjusted(content.width() / 4, content.height() / 4, -content.width() / 4,
-                                   -content.height() / 4));
+    p.drawEllipse(
+        content.adjusted(content.width() / 4, content.height() / 4, -content.width() / 4, -content.height() / 4));
     return img;
 }
 
@@ -36,8 +35,7 @@ TEST(LogoUrl, PlaceholdersAndNonHttpAddressesAreNotFetched) {
         {"/storage/logo.png", false},
         {"   ", false},
     };
-    for (const auto& [url, real] : cases)
-        EXPECT_EQ(logoUrlLooksReal(QString::fromUtf8(url)), real) << url;
+    for (const auto& [url, real] : cases) EXPECT_EQ(logoUrlLooksReal(QString::fromUtf8(url)), real) << url;
     EXPECT_FALSE(logoUrlLooksReal(std::nullopt));
 }
 

@@ -1,5 +1,5 @@
-#include "widgets/tiles/ChannelLogoTileState.h"
 #include "widgets/artwork/ArtworkLoader.h"
+#include "widgets/tiles/ChannelLogoTileState.h"
 
 #include "../artwork/ArtworkCacheDir.h"
 #include "support/Async.h"
@@ -178,7 +178,9 @@ Rectangle {
         },
         5000));
     h.settle(400);
-    EXPECT_TRUE(h.item(QStringLiteral("smallTile"))->findChild<QQuickItem*>(QStringLiteral("logoFallback"))->isVisible());
-    EXPECT_FALSE(h.item(QStringLiteral("goodTile"))->findChild<QQuickItem*>(QStringLiteral("logoFallback"))->isVisible());
+    EXPECT_TRUE(
+        h.item(QStringLiteral("smallTile"))->findChild<QQuickItem*>(QStringLiteral("logoFallback"))->isVisible());
+    EXPECT_FALSE(
+        h.item(QStringLiteral("goodTile"))->findChild<QQuickItem*>(QStringLiteral("logoFallback"))->isVisible());
     EXPECT_FALSE(h.shot(QStringLiteral("logo_and_live_tiles")).isEmpty());
 }

@@ -18,7 +18,7 @@ struct BadgeCase {
     bool muted;
     const char* icon;
     int shown;
-    double barFill;  // of 120 px
+    double barFill; // of 120 px
 };
 
 TEST(PcVolumeBadge, IconBarAndNumberFollowTheEffectiveLevel) {
@@ -27,8 +27,8 @@ TEST(PcVolumeBadge, IconBarAndNumberFollowTheEffectiveLevel) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport TarvoTV\nPcVolumeBadge {}", QUrl());
     const BadgeCase cases[] = {
-        {49, false, "down", 49, 49 * 1.2}, {50, false, "up", 50, 60}, {70, true, "off", 0, 0},
-        {0, false, "off", 0, 0},          {100, false, "up", 100, 120},
+        {49, false, "down", 49, 49 * 1.2}, {50, false, "up", 50, 60},    {70, true, "off", 0, 0},
+        {0, false, "off", 0, 0},           {100, false, "up", 100, 120},
     };
     for (const auto& c : cases) {
         std::unique_ptr<QObject> badge(component.createWithInitialProperties(

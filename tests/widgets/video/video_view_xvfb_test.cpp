@@ -26,8 +26,8 @@ using namespace tarvo::test;
 namespace {
 
 struct PictureStats {
-    double litShare{0};  // share of pixels that are not near-black
-    int colours{0};      // distinct colours at 4 bits per channel
+    double litShare{0}; // share of pixels that are not near-black
+    int colours{0};     // distinct colours at 4 bits per channel
 };
 
 PictureStats stats(const QImage& image) {
@@ -57,8 +57,8 @@ TEST(VideoView, ShowsTheStreamPictureInAQmlWindow) {
     clip.open(QIODevice::ReadOnly);
     server.route("/live/u/p/1.ts", FakeResponse{.body = clip.readAll().toStdString(), .contentType = "video/mp2t"});
 
-    MediaKitEngine engine(MediaKitFlags{.hwdec = QStringLiteral("no"), .desktop = true, .isLive = true,
-                                        .audioOutput = QStringLiteral("null")});
+    MediaKitEngine engine(MediaKitFlags{
+        .hwdec = QStringLiteral("no"), .desktop = true, .isLive = true, .audioOutput = QStringLiteral("null")});
     ASSERT_TRUE(engine.initError().isEmpty());
 
     QQmlApplicationEngine qml;

@@ -11,20 +11,16 @@ namespace tarvo::app {
 namespace {
 bool g_dismissed = false;
 
-std::optional<PlaylistExpiry> activeExpiry(state::Container* container)
-{
-    if (!container)
-        return std::nullopt;
+std::optional<PlaylistExpiry> activeExpiry(state::Container* container) {
+    if (!container) return std::nullopt;
     AccountSeam* seam = container->read(accountSeamProvider);
     const auto account = seam ? seam->activeAccount() : std::nullopt;
-    if (!account)
-        return std::nullopt;
+    if (!account) return std::nullopt;
     return expiryFromEpoch(i18n::LocaleController::instance().languageCode(), account->expiryEpoch);
 }
 } // namespace
 
-ExpiryNotice::ExpiryNotice(state::Container* container, QObject* parent) : QObject(parent), m_container(container)
-{
+ExpiryNotice::ExpiryNotice(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
     if (m_container) {
         auto& demo = m_container->cell(state::demoModeProvider);
         connect(&demo, &state::CellBase::changed, this, &ExpiryNotice::changed);
@@ -35,56 +31,41 @@ ExpiryNotice::ExpiryNotice(state::Container* container, QObject* parent) : QObje
     }
 }
 
-void ExpiryNotice::resetDismissed()
-{
-    g_dismissed = false;
-}
+void ExpiryNotice::resetDismissed() { g_dismissed = false; }
 
-bool ExpiryNotice::shown() const
-{
-    if (g_dismissed || !m_container || m_container->read(state::demoModeProvider))
-        return false;
+bool ExpiryNotice::shown() const {
+    if (g_dismissed || !m_container || m_container->read(state::demoModeProvider)) return false;
     const auto expiry = activeExpiry(m_container);
     return expiry && expiry->expired;
 }
 
-QString ExpiryNotice::title() const
-{
-    return overlayTr("playlist_expired_title");
-}
+QString ExpiryNotice::title() const { return overlayTr("playlist_expired_title"); }
 
-QString ExpiryNotice::message() const
-{
+QString ExpiryNotice::message() const {
     const auto expiry = activeExpiry(m_container);
     const QString label = expiry ? expiry->label : QString();
     return label + QStringLiteral("\n\n") + overlayTr("playlist_expired_body");
 }
 
-QString ExpiryNotice::confirmLabel() const
-{
+QString ExpiryNotice::confirmLabel() const {
     const auto* playlists = m_container ? m_container->read(state::playlistsProvider).value() : nullptr;
     const size_t count = playlists ? playlists->size() : 0;
     return overlayTr(count < 2 ? "add_playlist_action" : "switch_playlist");
 }
 
-void ExpiryNotice::later()
-{
+void ExpiryNotice::later() {
     g_dismissed = true;
     Q_EMIT changed();
 }
 
-void ExpiryNotice::confirm()
-{
+void ExpiryNotice::confirm() {
     later();
-    if (AccountSeam* seam = m_container ? m_container->read(accountSeamProvider) : nullptr)
-        seam->openPlaylists();
+    if (AccountSeam* seam = m_container ? m_container->read(accountSeamProvider) : nullptr) seam->openPlaylists();
 }
 
-void ExpiryNotice::browseDemo()
-{
+void ExpiryNotice::browseDemo() {
     later();
-    if (m_container)
-        m_container->set(state::demoModeProvider, true);
+    if (m_container) m_container->set(state::demoModeProvider, true);
 }
 
 } // namespace tarvo::app

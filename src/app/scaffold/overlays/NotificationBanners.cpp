@@ -13,11 +13,9 @@ namespace tarvo::app {
 namespace {
 constexpr qint64 kLongBannerMs = 30'000;
 
-QSet<QString> codesOf(const std::vector<FriendEntry>& people)
-{
+QSet<QString> codesOf(const std::vector<FriendEntry>& people) {
     QSet<QString> codes;
-    for (const auto& person : people)
-        codes.insert(person.shareCode);
+    for (const auto& person : people) codes.insert(person.shareCode);
     return codes;
 }
 
@@ -26,36 +24,26 @@ struct KindLook {
     QString label;
 };
 
-KindLook lookOf(const SharedEntry* share)
-{
+KindLook lookOf(const SharedEntry* share) {
     const QString kind = share ? share->kind : QString();
-    if (kind == u"movie")
-        return {QStringLiteral("movie"), QStringLiteral("Movie")};
-    if (kind == u"series")
-        return {QStringLiteral("tv"), QStringLiteral("Series")};
-    if (kind == u"channel")
-        return {QStringLiteral("live_tv"), QStringLiteral("Live")};
+    if (kind == u"movie") return {QStringLiteral("movie"), QStringLiteral("Movie")};
+    if (kind == u"series") return {QStringLiteral("tv"), QStringLiteral("Series")};
+    if (kind == u"channel") return {QStringLiteral("live_tv"), QStringLiteral("Live")};
     return {QStringLiteral("movie_filter"), QStringLiteral("Shared")};
 }
 } // namespace
 
 NotificationBanners::NotificationBanners(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
+    : QObject(parent), m_container(container) {}
+
+NotificationBanners::~NotificationBanners() {
+    if (m_timer) Clock::instance().cancel(m_timer);
 }
 
-NotificationBanners::~NotificationBanners()
-{
-    if (m_timer)
-        Clock::instance().cancel(m_timer);
-}
-
-QCoro::Task<void> NotificationBanners::poll()
-{
+QCoro::Task<void> NotificationBanners::poll() {
     QPointer self(this);
     SharesSeam* seam = m_container ? m_container->read(sharesSeamProvider) : nullptr;
-    if (!seam)
-        seam = nullShares();
+    if (!seam) seam = nullShares();
     std::optional<FriendList> friends;
     try {
         auto fetch = seam->fetchFriends();
@@ -64,8 +52,7 @@ QCoro::Task<void> NotificationBanners::poll()
         log::caught(u"NotificationBanners.poll friends");
         friends.reset();
     }
-    if (!self)
-        co_return;
+    if (!self) co_return;
     onFriends(friends);
     std::optional<ShareInboxValue> inbox;
     try {
@@ -75,25 +62,20 @@ QCoro::Task<void> NotificationBanners::poll()
         log::caught(u"NotificationBanners.poll inbox");
         inbox.reset();
     }
-    if (!self)
-        co_return;
+    if (!self) co_return;
     onInbox(inbox);
 }
 
-void NotificationBanners::onFriends(const std::optional<FriendList>& list)
-{
-    if (!list)
-        return;
+void NotificationBanners::onFriends(const std::optional<FriendList>& list) {
+    if (!list) return;
     if (m_friendsSeen) {
         for (const auto& request : list->incoming) {
-            if (m_incoming.contains(request.shareCode))
-                continue;
+            if (m_incoming.contains(request.shareCode)) continue;
             notify({fillFirst(overlayTr("friend_request_from"), QStringLiteral("%s"), request.displayName()),
                     QStringLiteral("person_add"), QStringLiteral("Friend request"), kLongBannerMs});
         }
         for (const auto& buddy : list->friends) {
-            if (m_friends.contains(buddy.shareCode) || !m_outgoing.contains(buddy.shareCode))
-                continue;
+            if (m_friends.contains(buddy.shareCode) || !m_outgoing.contains(buddy.shareCode)) continue;
             notify({fillFirst(overlayTr("friend_accepted"), QStringLiteral("%s"), buddy.displayName()),
                     QStringLiteral("people"), QString(), 5000});
         }
@@ -104,10 +86,8 @@ void NotificationBanners::onFriends(const std::optional<FriendList>& list)
     m_friendsSeen = true;
 }
 
-void NotificationBanners::onInbox(const std::optional<ShareInboxValue>& inbox)
-{
-    if (!inbox)
-        return;
+void NotificationBanners::onInbox(const std::optional<ShareInboxValue>& inbox) {
+    if (!inbox) return;
     if (m_inboxSeen && inbox->unseen > m_unseen) {
         const int n = inbox->unseen - m_unseen;
         const SharedEntry* first = nullptr;
@@ -120,10 +100,10 @@ void NotificationBanners::onInbox(const std::optional<ShareInboxValue>& inbox)
         Banner banner;
         banner.durationMs = kLongBannerMs;
         if (n == 1) {
-            const QString sender = first && !first->senderName.isEmpty() ? first->senderName : QStringLiteral("A friend");
+            const QString sender = first && !first->senderName.isEmpty() ? first->senderName
+                                                                         : QStringLiteral("A friend");
             QString title;
-            if (first)
-                title = first->kind == u"channel" ? first->title : displayTitle(first->title);
+            if (first) title = first->kind == u"channel" ? first->title : displayTitle(first->title);
             banner.message = fillFirst(fillFirst(overlayTr("shared_with_you"), QStringLiteral("%s"), sender),
                                        QStringLiteral("%t"), title);
             const auto look = lookOf(first);
@@ -140,13 +120,10 @@ void NotificationBanners::onInbox(const std::optional<ShareInboxValue>& inbox)
     m_inboxSeen = true;
 }
 
-void NotificationBanners::notify(Banner banner)
-{
-    if (m_timer)
-        Clock::instance().cancel(m_timer);
+void NotificationBanners::notify(Banner banner) {
+    if (m_timer) Clock::instance().cancel(m_timer);
     m_raised.push_back(banner);
-    if (m_raised.size() > 20)
-        m_raised.erase(m_raised.begin());
+    if (m_raised.size() > 20) m_raised.erase(m_raised.begin());
     const qint64 duration = banner.durationMs;
     m_current = std::move(banner);
     m_timer = Clock::instance().callLater(duration, this, [this] {
@@ -156,14 +133,12 @@ void NotificationBanners::notify(Banner banner)
     Q_EMIT changed();
 }
 
-void NotificationBanners::dismiss()
-{
+void NotificationBanners::dismiss() {
     if (m_timer) {
         Clock::instance().cancel(m_timer);
         m_timer = 0;
     }
-    if (!m_current)
-        return;
+    if (!m_current) return;
     m_current.reset();
     Q_EMIT changed();
 }

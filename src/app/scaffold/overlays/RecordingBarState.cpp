@@ -18,29 +18,22 @@ constexpr qint64 kTickMs = 1000;
 RecordingBarState::RecordingBarState(QObject* parent) : RecordingBarState(ui::appContainer(), parent) {}
 
 RecordingBarState::RecordingBarState(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
+    : QObject(parent), m_container(container) {
     QPointer self(this);
     recordings().subscribe(this, [self] {
-        if (self)
-            self->refresh();
+        if (self) self->refresh();
     });
     refresh();
 }
 
-RecordingBarState::~RecordingBarState()
-{
-    armTicker(false);
-}
+RecordingBarState::~RecordingBarState() { armTicker(false); }
 
-RecordingsSeam& RecordingBarState::recordings() const
-{
+RecordingsSeam& RecordingBarState::recordings() const {
     RecordingsSeam* seam = m_container ? m_container->read(recordingsSeamProvider) : nullptr;
     return seam ? *seam : *nullRecordings();
 }
 
-void RecordingBarState::refresh()
-{
+void RecordingBarState::refresh() {
     auto& recorder = recordings();
     const qint64 now = Clock::instance().nowMs();
     const auto active = recorder.activeRecordings();
@@ -55,8 +48,7 @@ void RecordingBarState::refresh()
                          rec.startMs ? recordingElapsed(now - *rec.startMs) : QString(), rec.relayUrl});
     }
     for (const auto& row : running) {
-        if (activeIds.contains(row.id))
-            continue;
+        if (activeIds.contains(row.id)) continue;
         chips.push_back({RecordingChip::Kind::Scheduled, row.id, QString(), row.title,
                          recordingElapsed(now - row.startMs), QString()});
     }
@@ -64,12 +56,10 @@ void RecordingBarState::refresh()
     armTicker(!m_chips.empty() || !schedule.empty());
     Q_EMIT changed();
 
-    if (!running.empty() && !m_adopting && active.size() < running.size())
-        adopt();
+    if (!running.empty() && !m_adopting && active.size() < running.size()) adopt();
 }
 
-QCoro::Task<void> RecordingBarState::adopt()
-{
+QCoro::Task<void> RecordingBarState::adopt() {
     QPointer self(this);
     m_adopting = true;
     try {
@@ -79,11 +69,9 @@ QCoro::Task<void> RecordingBarState::adopt()
         log::caught(u"RecordingBarState.adopt list");
         // A later rebuild tries again.
     }
-    if (!self)
-        co_return;
+    if (!self) co_return;
     m_adopting = false;
-    if (!recordings().currentRecording())
-        co_return;
+    if (!recordings().currentRecording()) co_return;
     bool closed = false;
     try {
         auto check = recordings().closePlayerIfLineFull();
@@ -92,16 +80,14 @@ QCoro::Task<void> RecordingBarState::adopt()
         log::caught(u"RecordingBarState.adopt close");
         closed = false;
     }
-    if (!self || !closed)
-        co_return;
+    if (!self || !closed) co_return;
     if (const auto current = recordings().currentRecording()) {
         m_lineDialog = *current;
         Q_EMIT changed();
     }
 }
 
-void RecordingBarState::armTicker(bool wanted)
-{
+void RecordingBarState::armTicker(bool wanted) {
     if (wanted && !m_ticker) {
         m_ticker = Clock::instance().callLater(kTickMs, this, [this] { tick(); });
     } else if (!wanted && m_ticker) {
@@ -110,67 +96,54 @@ void RecordingBarState::armTicker(bool wanted)
     }
 }
 
-void RecordingBarState::tick()
-{
+void RecordingBarState::tick() {
     m_ticker = 0;
     refresh();
 }
 
-QVariantList RecordingBarState::chipList() const
-{
+QVariantList RecordingBarState::chipList() const {
     QVariantList list;
     for (const auto& chip : m_chips)
         list.push_back(QVariantMap{{QStringLiteral("title"), chip.title}, {QStringLiteral("elapsed"), chip.elapsed}});
     return list;
 }
 
-QString RecordingBarState::sheetHeading() const
-{
+QString RecordingBarState::sheetHeading() const {
     return m_sheet ? overlayTr("recording_now") + QStringLiteral(" · ") + m_sheet->title : QString();
 }
 
-QString RecordingBarState::lineDialogBody() const
-{
+QString RecordingBarState::lineDialogBody() const {
     return m_lineDialog ? fillFirst(overlayTr("recording_took_line_body"), QStringLiteral("%s"), m_lineDialog->title)
                         : QString();
 }
 
-void RecordingBarState::openSheet(int index)
-{
-    if (index < 0 || index >= static_cast<int>(m_chips.size()))
-        return;
+void RecordingBarState::openSheet(int index) {
+    if (index < 0 || index >= static_cast<int>(m_chips.size())) return;
     m_sheet = m_chips[static_cast<size_t>(index)];
     Q_EMIT changed();
 }
 
-void RecordingBarState::closeSheet()
-{
-    if (!m_sheet)
-        return;
+void RecordingBarState::closeSheet() {
+    if (!m_sheet) return;
     m_sheet.reset();
     Q_EMIT changed();
 }
 
-void RecordingBarState::watchSelected()
-{
-    if (!sheetCanWatch())
-        return;
+void RecordingBarState::watchSelected() {
+    if (!sheetCanWatch()) return;
     const RecordingChip chip = *m_sheet;
     closeSheet();
     watchAndReturn(chip);
 }
 
-void RecordingBarState::stopSelected()
-{
-    if (!m_sheet)
-        return;
+void RecordingBarState::stopSelected() {
+    if (!m_sheet) return;
     const RecordingChip chip = *m_sheet;
     closeSheet();
     stop(chip);
 }
 
-QCoro::Task<void> RecordingBarState::watchAndReturn(RecordingChip chip)
-{
+QCoro::Task<void> RecordingBarState::watchAndReturn(RecordingChip chip) {
     QPointer self(this);
     ActiveRecordingRow row;
     row.id = chip.id;
@@ -179,14 +152,12 @@ QCoro::Task<void> RecordingBarState::watchAndReturn(RecordingChip chip)
     row.relayUrl = chip.relayUrl;
     auto play = recordings().playRelay(row);
     co_await play;
-    if (!self)
-        co_return;
+    if (!self) co_return;
     recordings().previewOnLive(chip.streamId);
     Q_EMIT showLiveRequested();
 }
 
-QCoro::Task<void> RecordingBarState::stop(RecordingChip chip)
-{
+QCoro::Task<void> RecordingBarState::stop(RecordingChip chip) {
     QPointer self(this);
     try {
         if (chip.kind == RecordingChip::Kind::RecordNow) {
@@ -201,27 +172,21 @@ QCoro::Task<void> RecordingBarState::stop(RecordingChip chip)
         // Shown as stopped only when it stopped.
         co_return;
     }
-    if (!self)
-        co_return;
+    if (!self) co_return;
     refresh();
     Q_EMIT snackRequested(overlayTr("recording_stopped") + QStringLiteral(" · ") + chip.title);
 }
 
-void RecordingBarState::lineDialogWatch()
-{
-    if (!m_lineDialog)
-        return;
+void RecordingBarState::lineDialogWatch() {
+    if (!m_lineDialog) return;
     const ActiveRecordingRow row = *m_lineDialog;
     m_lineDialog.reset();
     Q_EMIT changed();
-    if (!row.relayUrl.isEmpty())
-        recordings().playRelay(row);
+    if (!row.relayUrl.isEmpty()) recordings().playRelay(row);
 }
 
-void RecordingBarState::lineDialogDismiss()
-{
-    if (!m_lineDialog)
-        return;
+void RecordingBarState::lineDialogDismiss() {
+    if (!m_lineDialog) return;
     m_lineDialog.reset();
     Q_EMIT changed();
 }

@@ -42,12 +42,10 @@ bool isAdultCategoryName(const QString& name) {
                                                  QStringLiteral("apenas adultos"),
                                                  QStringLiteral("[x]"),
                                                  QStringLiteral("(x)")};
-    if (name.isEmpty())
-        return false;
+    if (name.isEmpty()) return false;
     const QString lower = name.toLower();
     for (const QString& marker : markers) {
-        if (lower.contains(marker))
-            return true;
+        if (lower.contains(marker)) return true;
     }
     return false;
 }
@@ -56,19 +54,15 @@ bool isAdultItemTitle(const QString& title) {
     static const QRegularExpression filingTag(
         QStringLiteral(R"(^\s*(?:\|\s*XXX\s*\||(?:[A-Z0-9]{1,4}-)?XXX(?:-[A-Z0-9]{1,4})?\s*[-|]\s))"));
     QString start = title;
-    while (!start.isEmpty() && start.front().isSpace())
-        start.remove(0, 1);
+    while (!start.isEmpty() && start.front().isSpace()) start.remove(0, 1);
     start = start.toLower();
-    if (start.startsWith(QStringLiteral("[x]")) || start.startsWith(QStringLiteral("(x)")))
-        return true;
+    if (start.startsWith(QStringLiteral("[x]")) || start.startsWith(QStringLiteral("(x)"))) return true;
     return filingTag.match(title).hasMatch();
 }
 
 bool adultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict) {
-    if (channel.isAdult() || isAdultItemTitle(channel.name()))
-        return true;
-    if (strict && isAdultCategoryName(channel.name()))
-        return true;
+    if (channel.isAdult() || isAdultItemTitle(channel.name())) return true;
+    if (strict && isAdultCategoryName(channel.name())) return true;
     const auto category = channel.categoryId();
     return category && adultCategoryIds.contains(*category);
 }
@@ -80,22 +74,17 @@ using ContainerGuard = QPointer<state::Container>;
 // The channel as the search index of the playlist keeps it; none when it is not indexed.
 QCoro::Task<std::optional<LiveChannel>> indexedChannel(ContainerGuard container, QString playlistId,
                                                        QString channelId) {
-    if (!container)
-        co_return std::nullopt;
+    if (!container) co_return std::nullopt;
     auto database = container->read(state::appDatabaseProvider);
-    if (!database)
-        co_return std::nullopt;
+    if (!database) co_return std::nullopt;
     try {
         auto reading = database->searchIndexSummary(playlistId, kLiveKind, channelId);
         const std::optional<QString> summary = co_await reading;
-        if (!summary)
-            co_return std::nullopt;
+        if (!summary) co_return std::nullopt;
         const JsonDocument doc = JsonDocument::parse(summary->toUtf8());
-        if (!doc.isObject())
-            co_return std::nullopt;
+        if (!doc.isObject()) co_return std::nullopt;
         LiveChannel channel = LiveChannel::fromJson(json::JsonValue(doc.root()));
-        if (channel.streamId().isEmpty())
-            co_return std::nullopt;
+        if (channel.streamId().isEmpty()) co_return std::nullopt;
         co_return channel;
     } catch (...) {
         co_return std::nullopt;
@@ -107,10 +96,8 @@ QCoro::Task<std::optional<LiveChannel>> indexedChannel(ContainerGuard container,
 QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard container) {
     for (qint64 waited = 0; container; waited += kWaitStepMs) {
         const auto& source = container->read(state::contentRepoForActivePlaylistProvider);
-        if (const auto* repository = source.value())
-            co_return *repository;
-        if (source.hasError() || waited >= ReminderChannels::kSourceWaitMs)
-            break;
+        if (const auto* repository = source.value()) co_return *repository;
+        if (source.hasError() || waited >= ReminderChannels::kSourceWaitMs) break;
         auto step = sleepFor(kWaitStepMs, container.data());
         co_await step;
     }
@@ -118,8 +105,7 @@ QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard con
 }
 
 QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, const QString& playlistId) {
-    if (!container)
-        return {};
+    if (!container) return {};
     try {
         return container->read(state::hiddenByPlaylistProvider, kind).forPlaylist(playlistId);
     } catch (...) {
@@ -133,10 +119,8 @@ QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, con
 
 QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString channelId, QSet<QString> hiddenChannels,
                                                   QSet<QString> hiddenCategories) {
-    if (hiddenChannels.contains(channelId))
-        co_return true;
-    if (hiddenCategories.isEmpty())
-        co_return false;
+    if (hiddenChannels.contains(channelId)) co_return true;
+    if (hiddenCategories.isEmpty()) co_return false;
     auto lookup = indexedChannel(ContainerGuard(&m_container), playlistId, channelId);
     const std::optional<LiveChannel> channel = co_await lookup;
     const auto category = channel ? channel->categoryId() : std::nullopt;
@@ -146,21 +130,18 @@ QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString ch
 QCoro::Task<std::optional<LiveChannel>> ReminderChannels::findChannel(QString playlistId, QString channelId) {
     const ContainerGuard container(&m_container);
     auto lookup = indexedChannel(container, playlistId, channelId);
-    if (auto channel = co_await lookup)
-        co_return channel;
+    if (auto channel = co_await lookup) co_return channel;
     // Not indexed: the playlist's own channel list, without the hidden ones.
     try {
         auto sourcing = contentSource(container);
         const std::shared_ptr<ContentRepository> source = co_await sourcing;
-        if (!source)
-            co_return std::nullopt;
+        if (!source) co_return std::nullopt;
         auto listing = source->liveStreams();
         const QList<LiveChannel> channels = co_await listing;
         const QSet<QString> hiddenChannels = hiddenIn(container, state::kHiddenChannels, playlistId);
         const QSet<QString> hiddenCategories = hiddenIn(container, state::kHiddenLiveCategories, playlistId);
         for (const LiveChannel& channel : channels) {
-            if (channel.streamId() != channelId)
-                continue;
+            if (channel.streamId() != channelId) continue;
             const auto category = channel.categoryId();
             if (hiddenChannels.contains(channelId) || (category && hiddenCategories.contains(*category)))
                 co_return std::nullopt;
@@ -182,8 +163,7 @@ QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel) {
             auto listing = source->liveCategories();
             const QList<Category> categories = co_await listing;
             for (const Category& category : categories) {
-                if (isAdultCategoryName(category.categoryName()))
-                    adultCategories.insert(category.categoryId());
+                if (isAdultCategoryName(category.categoryName())) adultCategories.insert(category.categoryId());
             }
         }
     } catch (...) {
@@ -192,8 +172,6 @@ QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel) {
     co_return adultChannel(channel, adultCategories, strict);
 }
 
-void ReminderChannels::remindersChanged() {
-    m_container.invalidate(state::dueReminderIdsProvider);
-}
+void ReminderChannels::remindersChanged() { m_container.invalidate(state::dueReminderIdsProvider); }
 
 } // namespace tarvo::app

@@ -13,8 +13,7 @@ namespace tarvo::app {
 
 QCoro::Task<ReminderTriage> triageDueReminders(GuideRemindersSeam& guide, std::vector<db::Reminder> reminders,
                                                QSet<QString> hiddenCategories, QSet<QString> hiddenChannels,
-                                               qint64 nowSeconds, QString playlistId)
-{
+                                               qint64 nowSeconds, QString playlistId) {
     ReminderTriage triage;
     for (auto& reminder : reminders) {
         if (nowSeconds - reminder.startTime > kReminderGraceSeconds) {
@@ -23,8 +22,7 @@ QCoro::Task<ReminderTriage> triageDueReminders(GuideRemindersSeam& guide, std::v
         }
         auto check = guide.channelHidden(playlistId, reminder.channelId, hiddenChannels, hiddenCategories);
         const bool hidden = co_await check;
-        if (hidden)
-            continue;
+        if (hidden) continue;
         triage.consume.push_back(reminder);
         triage.fire.push_back(std::move(reminder));
     }
@@ -33,45 +31,35 @@ QCoro::Task<ReminderTriage> triageDueReminders(GuideRemindersSeam& guide, std::v
 
 ReminderFlow::ReminderFlow(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {}
 
-ReminderFlow::~ReminderFlow()
-{
-    if (m_timer)
-        Clock::instance().cancel(m_timer);
+ReminderFlow::~ReminderFlow() {
+    if (m_timer) Clock::instance().cancel(m_timer);
 }
 
-GuideRemindersSeam& ReminderFlow::guide() const
-{
+GuideRemindersSeam& ReminderFlow::guide() const {
     GuideRemindersSeam* seam = m_container ? m_container->read(guideRemindersSeamProvider) : nullptr;
     return seam ? *seam : *nullGuideReminders();
 }
 
-RecordingsSeam& ReminderFlow::recordings() const
-{
+RecordingsSeam& ReminderFlow::recordings() const {
     RecordingsSeam* seam = m_container ? m_container->read(recordingsSeamProvider) : nullptr;
     return seam ? *seam : *nullRecordings();
 }
 
-QString ReminderFlow::startingLine() const
-{
-    if (!m_channel)
-        return {};
+QString ReminderFlow::startingLine() const {
+    if (!m_channel) return {};
     return overlayTr("reminder_starting") + QStringLiteral(" · ") + m_channel->name();
 }
 
-QString ReminderFlow::confirmTitle() const
-{
+QString ReminderFlow::confirmTitle() const {
     return fillFirst(overlayTr("record_confirm_title"), QStringLiteral("%s"), m_confirmChannel);
 }
 
-QString ReminderFlow::confirmBody() const
-{
+QString ReminderFlow::confirmBody() const {
     return overlayTr(recordings().singleStreamLine() ? "record_confirm_body_max1" : "record_confirm_body");
 }
 
-QCoro::Task<void> ReminderFlow::checkDueReminders()
-{
-    if (m_popupShowing || !m_container)
-        co_return;
+QCoro::Task<void> ReminderFlow::checkDueReminders() {
+    if (m_popupShowing || !m_container) co_return;
     // The bell counts due reminders: what came due since the last pass counts from now on.
     m_container->invalidate(state::dueReminderIdsProvider);
     try {
@@ -85,36 +73,29 @@ QCoro::Task<void> ReminderFlow::checkDueReminders()
     }
 }
 
-QCoro::Task<void> ReminderFlow::runPass()
-{
+QCoro::Task<void> ReminderFlow::runPass() {
     QPointer self(this);
     auto database = m_container->read(state::appDatabaseProvider);
-    if (!database)
-        co_return;
+    if (!database) co_return;
     auto settingsTask = database->getSettings();
     const db::AppSetting settings = co_await settingsTask;
-    if (!self)
-        co_return;
-    const QString profile = settings.currentProfileId.value_or(QString()).isEmpty()
-                                ? QStringLiteral("default")
-                                : *settings.currentProfileId;
+    if (!self) co_return;
+    const QString profile = settings.currentProfileId.value_or(QString()).isEmpty() ? QStringLiteral("default")
+                                                                                    : *settings.currentProfileId;
     const qint64 now = Clock::instance().nowSeconds();
     auto dueTask = database->dueReminders(profile, now);
     std::vector<db::Reminder> due = co_await dueTask;
-    if (!self || due.empty())
-        co_return;
+    if (!self || due.empty()) co_return;
 
     const auto playlistId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
-    if (!playlistId)
-        co_return;
+    if (!playlistId) co_return;
     const QString scoped = QStringLiteral("remp:") + *playlistId + u':';
     std::vector<db::Reminder> mine;
     for (auto& reminder : due) {
         if (reminder.id.startsWith(scoped) || reminder.id.startsWith(QStringLiteral("rem:")))
             mine.push_back(std::move(reminder));
     }
-    if (mine.empty())
-        co_return;
+    if (mine.empty()) co_return;
 
     const auto hiddenSet = [this, &playlistId](const QString& kind) {
         try {
@@ -128,34 +109,28 @@ QCoro::Task<void> ReminderFlow::runPass()
     const QSet<QString> hiddenCategories = hiddenSet(state::kHiddenLiveCategories);
 
     auto& guideSeam = guide();
-    auto triageTask = triageDueReminders(guideSeam, std::move(mine), hiddenCategories, hiddenChannels, now, *playlistId);
+    auto triageTask = triageDueReminders(guideSeam, std::move(mine), hiddenCategories, hiddenChannels, now,
+                                         *playlistId);
     const ReminderTriage triage = co_await triageTask;
-    if (!self)
-        co_return;
+    if (!self) co_return;
 
     for (const auto& reminder : triage.consume) {
         auto remove = database->removeReminder(reminder.id);
         co_await remove;
-        if (!self)
-            co_return;
+        if (!self) co_return;
     }
-    if (!triage.consume.empty())
-        guideSeam.remindersChanged();
+    if (!triage.consume.empty()) guideSeam.remindersChanged();
 
     for (const auto& reminder : triage.fire) {
-        if (!self)
-            co_return;
+        if (!self) co_return;
         auto lookup = findChannel(guideSeam, *playlistId, reminder.channelId);
         std::optional<LiveChannel> channel = co_await lookup;
-        if (!self)
-            co_return;
+        if (!self) co_return;
         if (channel) {
             auto adult = guideSeam.adultFilteredOut(*channel);
             const bool filtered = co_await adult;
-            if (!self)
-                co_return;
-            if (filtered)
-                continue;
+            if (!self) co_return;
+            if (filtered) continue;
         }
         auto popup = showPopup(reminder.title, channel);
         co_await popup;
@@ -163,8 +138,7 @@ QCoro::Task<void> ReminderFlow::runPass()
 }
 
 QCoro::Task<std::optional<LiveChannel>> ReminderFlow::findChannel(GuideRemindersSeam& guide, QString playlistId,
-                                                                   QString channelId)
-{
+                                                                  QString channelId) {
     try {
         auto task = guide.findChannel(playlistId, channelId);
         co_return co_await task;
@@ -174,8 +148,7 @@ QCoro::Task<std::optional<LiveChannel>> ReminderFlow::findChannel(GuideReminders
     }
 }
 
-QCoro::Task<void> ReminderFlow::showPopup(QString title, std::optional<LiveChannel> channel)
-{
+QCoro::Task<void> ReminderFlow::showPopup(QString title, std::optional<LiveChannel> channel) {
     QPointer self(this);
     m_popupShowing = true;
     m_popupOpen = true;
@@ -190,8 +163,7 @@ QCoro::Task<void> ReminderFlow::showPopup(QString title, std::optional<LiveChann
 
     auto closed = qCoro(this, &ReminderFlow::popupClosed);
     co_await closed;
-    if (!self)
-        co_return;
+    if (!self) co_return;
     const Choice choice = m_choice;
     const auto picked = m_channel;
     if (choice == Choice::Watch && picked) {
@@ -202,10 +174,8 @@ QCoro::Task<void> ReminderFlow::showPopup(QString title, std::optional<LiveChann
     }
 }
 
-void ReminderFlow::closePopup(Choice choice)
-{
-    if (!m_popupOpen)
-        return;
+void ReminderFlow::closePopup(Choice choice) {
+    if (!m_popupOpen) return;
     if (m_timer) {
         Clock::instance().cancel(m_timer);
         m_timer = 0;
@@ -217,32 +187,20 @@ void ReminderFlow::closePopup(Choice choice)
     Q_EMIT popupClosed();
 }
 
-void ReminderFlow::watch()
-{
-    closePopup(m_channel ? Choice::Watch : Choice::None);
-}
+void ReminderFlow::watch() { closePopup(m_channel ? Choice::Watch : Choice::None); }
 
-void ReminderFlow::record()
-{
-    closePopup(m_channel ? Choice::Record : Choice::None);
-}
+void ReminderFlow::record() { closePopup(m_channel ? Choice::Record : Choice::None); }
 
-void ReminderFlow::dismiss()
-{
-    closePopup(Choice::None);
-}
+void ReminderFlow::dismiss() { closePopup(Choice::None); }
 
-void ReminderFlow::answerConfirm(bool record)
-{
-    if (!m_confirmOpen)
-        return;
+void ReminderFlow::answerConfirm(bool record) {
+    if (!m_confirmOpen) return;
     m_confirmOpen = false;
     Q_EMIT changed();
     Q_EMIT confirmAnswered(record);
 }
 
-QCoro::Task<bool> ReminderFlow::confirmRecord(QString channelName)
-{
+QCoro::Task<bool> ReminderFlow::confirmRecord(QString channelName) {
     m_confirmChannel = std::move(channelName);
     m_confirmOpen = true;
     Q_EMIT changed();
@@ -251,20 +209,17 @@ QCoro::Task<bool> ReminderFlow::confirmRecord(QString channelName)
     co_return yes;
 }
 
-QCoro::Task<void> ReminderFlow::recordFlow(LiveChannel channel)
-{
+QCoro::Task<void> ReminderFlow::recordFlow(LiveChannel channel) {
     QPointer self(this);
     auto confirm = confirmRecord(channel.name());
     const bool yes = co_await confirm;
-    if (!self || !yes)
-        co_return;
+    if (!self || !yes) co_return;
     auto& recorder = recordings();
     // The live preview must give the provider line up before the recording takes it.
     recorder.releaseLivePreview();
     auto handOver = sleepFor(600, this);
     co_await handOver;
-    if (!self)
-        co_return;
+    if (!self) co_return;
     bool started = false;
     try {
         auto start = recorder.startRecordNow(channel);
@@ -273,10 +228,8 @@ QCoro::Task<void> ReminderFlow::recordFlow(LiveChannel channel)
         log::caught(u"ReminderFlow.recordFlow");
         started = false;
     }
-    if (!self)
-        co_return;
-    if (!started)
-        recorder.restoreLivePreview();
+    if (!self) co_return;
+    if (!started) recorder.restoreLivePreview();
     if (started) {
         if (const auto current = recorder.currentRecording(); current && !current->relayUrl.isEmpty()) {
             recorder.watchRecordingOf(*current, channel);

@@ -106,7 +106,7 @@ struct ScheduledRecordingRow {
     qint64 id{0};
     QString title;
     QString streamUrl;
-    qint64 startMs{0};    // epoch milliseconds
+    qint64 startMs{0}; // epoch milliseconds
     qint64 durationMs{0};
     QString playlistId;
     bool operator==(const ScheduledRecordingRow&) const = default;
@@ -114,11 +114,11 @@ struct ScheduledRecordingRow {
 
 // A record-now in progress.
 struct ActiveRecordingRow {
-    qint64 id{0};          // the recorder's row id (the same id space as scheduled rows)
+    qint64 id{0}; // the recorder's row id (the same id space as scheduled rows)
     QString streamId;
     QString title;
     QString playlistId;
-    QString relayUrl;       // the timeshift relay; empty for none
+    QString relayUrl; // the timeshift relay; empty for none
     std::optional<qint64> startMs;
     bool operator==(const ActiveRecordingRow&) const = default;
 };
@@ -138,21 +138,28 @@ public:
     [[nodiscard]] virtual std::vector<ScheduledRecordingRow> runningScheduled(qint64 nowMs) const;
     // Takes the recorder's running record-nows into the active list.
     virtual QCoro::Task<void> adoptRunning() { co_return; }
-    virtual QCoro::Task<void> stopRecordNow(qint64 id) { (void)id; co_return; }
-    virtual QCoro::Task<void> stopScheduled(qint64 id) { (void)id; co_return; }
+    virtual QCoro::Task<void> stopRecordNow(qint64 id) {
+        (void)id;
+        co_return;
+    }
+    virtual QCoro::Task<void> stopScheduled(qint64 id) {
+        (void)id;
+        co_return;
+    }
     // Starts recording the channel now; true when it started.
-    virtual QCoro::Task<bool> startRecordNow(LiveChannel channel) { (void)channel; co_return false; }
+    virtual QCoro::Task<bool> startRecordNow(LiveChannel channel) {
+        (void)channel;
+        co_return false;
+    }
     // True when the active account allows one stream at a time (the record confirmation says so).
     [[nodiscard]] virtual bool singleStreamLine() const { return false; }
     // Calls `onChange` (while `context` lives) whenever the schedule or the active list changes.
-    virtual void subscribe(QObject* context, std::function<void()> onChange)
-    {
+    virtual void subscribe(QObject* context, std::function<void()> onChange) {
         (void)context;
         (void)onChange;
     }
     // Opens the player on a running recording's relay; completes when that player has closed.
-    virtual QCoro::Task<void> playRelay(ActiveRecordingRow recording)
-    {
+    virtual QCoro::Task<void> playRelay(ActiveRecordingRow recording) {
         (void)recording;
         co_return;
     }
@@ -163,8 +170,7 @@ public:
     virtual QCoro::Task<bool> closePlayerIfLineFull() { co_return false; }
     // Opens the player on a recording just started from the channel, keeping the channel's live
     // address as the recording's live address.
-    virtual void watchRecordingOf(const ActiveRecordingRow& recording, const LiveChannel& channel)
-    {
+    virtual void watchRecordingOf(const ActiveRecordingRow& recording, const LiveChannel& channel) {
         (void)recording;
         (void)channel;
     }
@@ -191,7 +197,7 @@ struct FriendList {
 };
 
 struct SharedEntry {
-    QString kind;       // "movie", "series", "channel", …
+    QString kind; // "movie", "series", "channel", …
     QString title;
     bool seen{false};
     QString senderName;
@@ -222,8 +228,7 @@ public:
     virtual ~AccountSeam() = default;
     [[nodiscard]] virtual std::optional<ActiveAccount> activeAccount() const { return std::nullopt; }
     // Calls `onChange` (while `context` lives) whenever the account may have changed.
-    virtual void subscribe(QObject* context, std::function<void()> onChange)
-    {
+    virtual void subscribe(QObject* context, std::function<void()> onChange) {
         (void)context;
         (void)onChange;
     }
@@ -255,8 +260,8 @@ public:
 
 inline const state::Provider<GuideRemindersSeam*> guideRemindersSeamProvider{
     "guideRemindersSeamProvider", [](state::Ref&) { return nullGuideReminders(); }};
-inline const state::Provider<RecordingsSeam*> recordingsSeamProvider{
-    "recordingsSeamProvider", [](state::Ref&) { return nullRecordings(); }};
+inline const state::Provider<RecordingsSeam*> recordingsSeamProvider{"recordingsSeamProvider",
+                                                                     [](state::Ref&) { return nullRecordings(); }};
 inline const state::Provider<SharesSeam*> sharesSeamProvider{"sharesSeamProvider",
                                                              [](state::Ref&) { return nullShares(); }};
 inline const state::Provider<AccountSeam*> accountSeamProvider{"accountSeamProvider",

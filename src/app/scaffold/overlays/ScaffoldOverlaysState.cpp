@@ -13,12 +13,9 @@ constexpr qint64 kSnackMs = 4000;
 ScaffoldOverlaysState::ScaffoldOverlaysState(QObject* parent) : ScaffoldOverlaysState(ui::appContainer(), parent) {}
 
 ScaffoldOverlaysState::ScaffoldOverlaysState(state::Container* container, QObject* parent)
-    : QObject(parent),
-      m_update(std::make_unique<UpdateFlow>(container)),
-      m_expiry(std::make_unique<ExpiryNotice>(container)),
-      m_reminders(std::make_unique<ReminderFlow>(container)),
-      m_banners(std::make_unique<NotificationBanners>(container))
-{
+    : QObject(parent), m_update(std::make_unique<UpdateFlow>(container)),
+      m_expiry(std::make_unique<ExpiryNotice>(container)), m_reminders(std::make_unique<ReminderFlow>(container)),
+      m_banners(std::make_unique<NotificationBanners>(container)) {
     m_recordingSoon = std::make_unique<RecordingSoonFlow>(
         container, [reminders = m_reminders.get()] { return reminders->popupShowing(); });
     connect(m_update.get(), &UpdateFlow::changed, this, &ScaffoldOverlaysState::coversContentChanged);
@@ -28,27 +25,19 @@ ScaffoldOverlaysState::ScaffoldOverlaysState(state::Container* container, QObjec
     m_previousHooks = installScaffoldHooks(this);
 }
 
-ScaffoldOverlaysState::~ScaffoldOverlaysState()
-{
-    if (m_snackTimer)
-        Clock::instance().cancel(m_snackTimer);
+ScaffoldOverlaysState::~ScaffoldOverlaysState() {
+    if (m_snackTimer) Clock::instance().cancel(m_snackTimer);
     // Only when the hooks are still ours: a newer scaffold may have installed its own.
-    if (&scaffoldHooks() == this)
-        installScaffoldHooks(m_previousHooks == this ? nullptr : m_previousHooks);
+    if (&scaffoldHooks() == this) installScaffoldHooks(m_previousHooks == this ? nullptr : m_previousHooks);
 }
 
-bool ScaffoldOverlaysState::coversContent() const
-{
+bool ScaffoldOverlaysState::coversContent() const {
     return m_update->offered() || m_update->downloading() || m_update->failed() || m_expiry->shown();
 }
 
-void ScaffoldOverlaysState::showSnack(const QString& text)
-{
-    onSnack(text, QString(), false);
-}
+void ScaffoldOverlaysState::showSnack(const QString& text) { onSnack(text, QString(), false); }
 
-void ScaffoldOverlaysState::onSnack(const QString& text, const QString& actionKey, bool sticky)
-{
+void ScaffoldOverlaysState::onSnack(const QString& text, const QString& actionKey, bool sticky) {
     if (m_snackTimer) {
         Clock::instance().cancel(m_snackTimer);
         m_snackTimer = 0;
@@ -64,23 +53,19 @@ void ScaffoldOverlaysState::onSnack(const QString& text, const QString& actionKe
     Q_EMIT snackChanged();
 }
 
-void ScaffoldOverlaysState::snackActionTriggered()
-{
+void ScaffoldOverlaysState::snackActionTriggered() {
     const bool hadAction = !m_snackAction.isEmpty();
     dismissSnack();
     // The one snack bar with an action is the refused install permission's "Try again".
-    if (hadAction)
-        m_update->tryDeferredAgain();
+    if (hadAction) m_update->tryDeferredAgain();
 }
 
-void ScaffoldOverlaysState::dismissSnack()
-{
+void ScaffoldOverlaysState::dismissSnack() {
     if (m_snackTimer) {
         Clock::instance().cancel(m_snackTimer);
         m_snackTimer = 0;
     }
-    if (m_snackText.isEmpty())
-        return;
+    if (m_snackText.isEmpty()) return;
     m_snackText.clear();
     m_snackAction.clear();
     Q_EMIT snackChanged();

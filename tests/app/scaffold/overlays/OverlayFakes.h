@@ -107,8 +107,9 @@ protected:
         ExpiryNotice::resetDismissed();
         container = std::make_unique<state::Container>();
         container->overrideValue(state::preferencesProvider, prefs.get());
-        container->overrideWith(state::appDatabaseProvider,
-                                [](state::Ref& ref) { return state::openAppDatabase(ref, {QStringLiteral(":memory:")}); });
+        container->overrideWith(state::appDatabaseProvider, [](state::Ref& ref) {
+            return state::openAppDatabase(ref, {QStringLiteral(":memory:")});
+        });
         container->overrideValue(guideRemindersSeamProvider, static_cast<GuideRemindersSeam*>(&guide));
         container->overrideValue(recordingsSeamProvider, static_cast<RecordingsSeam*>(&recorder));
         container->overrideValue(sharesSeamProvider, static_cast<SharesSeam*>(&shares));
@@ -118,8 +119,9 @@ protected:
         // check: neither reaches out of the test.
         container->overrideWith(state::contentPrefetchProvider,
                                 [](std::shared_ptr<state::Ref>) -> QCoro::Task<bool> { co_return true; });
-        container->overrideWith(state::updateCheckProvider,
-                                [](std::shared_ptr<state::Ref>) -> QCoro::Task<UpdateInfo> { co_return UpdateInfo::none(); });
+        container->overrideWith(state::updateCheckProvider, [](std::shared_ptr<state::Ref>) -> QCoro::Task<UpdateInfo> {
+            co_return UpdateInfo::none();
+        });
     }
     ~OverlayFixture() override {
         container.reset();
@@ -130,8 +132,8 @@ protected:
 
     void addPlaylists(const QStringList& ids) {
         for (const auto& id : ids) {
-            await(database().upsertPlaylist(db::PlaylistsCompanion::insert(id, id, QStringLiteral("xtream"), 1,
-                                                                           {}, {}, {}, id == ids.first())));
+            await(database().upsertPlaylist(
+                db::PlaylistsCompanion::insert(id, id, QStringLiteral("xtream"), 1, {}, {}, {}, id == ids.first())));
         }
         ASSERT_TRUE(waitUntil([&] {
             const auto* list = container->read(state::playlistsProvider).value();
@@ -146,8 +148,7 @@ protected:
 
     QStringList storedReminderIds() {
         QStringList ids;
-        for (const auto& r : await(database().upcomingReminders(QStringLiteral("default"), 0)))
-            ids << r.id;
+        for (const auto& r : await(database().upcomingReminders(QStringLiteral("default"), 0))) ids << r.id;
         for (const auto& r : await(database().dueReminders(QStringLiteral("default"), clock->nowSeconds())))
             if (!ids.contains(r.id)) ids << r.id;
         return ids;
@@ -175,7 +176,7 @@ public:
         setServiceBaseUrlOverride(QString::fromStdString(server.baseUrl()));
         installerUrl = server.url(QStringLiteral("/files/TarvoTV-Setup.exe")).toString();
         const QJsonObject manifest{{"versionCode", 999}, {"versionName", version}, {"url", installerUrl},
-                                   {"notes", notes},     {"size", 4096},          {"sha256", QString(64, u'a')}};
+                                   {"notes", notes},     {"size", 4096},           {"sha256", QString(64, u'a')}};
         server.route("/apks/windows/version.json", FakeResponse::json(QJsonDocument(manifest).toJson().toStdString()));
         server.route("/files/TarvoTV-Setup.exe", FakeResponse::text("gone", 404));
         // Plays a machine the installer runs on; elsewhere no update would be offered at all.

@@ -1,8 +1,8 @@
 // The scaffold's overlays driven through fakes of their seams, on the fake clock.
 
 #include "app/scaffold/overlays/ExpiryNotice.h"
-#include "app/scaffold/overlays/OverlayFakes.h"
 #include "app/scaffold/overlays/NotificationBanners.h"
+#include "app/scaffold/overlays/OverlayFakes.h"
 #include "app/scaffold/overlays/OverlayText.h"
 #include "app/scaffold/overlays/RecordingBarState.h"
 #include "app/scaffold/overlays/RecordingSoonFlow.h"

@@ -63,8 +63,9 @@ protected:
 } // namespace
 
 TEST_F(ScaffoldOverlaysShown, RecordingBarReminderPopupAndUpdateOverlayOverTheTabs) {
-    LocalUpdateManifest manifest(QStringLiteral("3.0"),
-                                 QStringLiteral("Faster guide, smoother playback and a new look for the recordings bar."));
+    LocalUpdateManifest manifest(
+        QStringLiteral("3.0"),
+        QStringLiteral("Faster guide, smoother playback and a new look for the recordings bar."));
     addPlaylists({"p1"});
     guide.names = {{"10", "Sport 1"}};
     recorder.active = {{5, "7", "News 24", "p1", "http://127.0.0.1/relay/5", clock->nowMs() - 3'599'000}};
@@ -171,8 +172,9 @@ TEST_F(ScaffoldOverlaysShown, RecordingBarReminderPopupAndUpdateOverlayOverTheTa
     // The focused Watch is the filled pill; Record beside it is not.
     EXPECT_TRUE(areaShows(reminder, QmlHarness::sceneRect(h.item(QStringLiteral("reminderWatch"))),
                           TarvoColors::accent(), 0.5));
-    EXPECT_LT(shareNear(reminder, QmlHarness::sceneRect(h.item(QStringLiteral("reminderRecord"))),
-                        TarvoColors::accent()), 0.3);
+    EXPECT_LT(
+        shareNear(reminder, QmlHarness::sceneRect(h.item(QStringLiteral("reminderRecord"))), TarvoColors::accent()),
+        0.3);
     clock->advance(45'000);
     h.settle(100);
     EXPECT_FALSE(overlays->reminders()->popupVisible()) << "the popup closes by itself after 45 s";
