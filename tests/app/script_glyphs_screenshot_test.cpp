@@ -1,3 +1,4 @@
+#include "app/TestProfile.h"
 #include "core/Preferences.h"
 #include "core/i18n/LocaleController.h"
 #include "core/theme/ThemeChoice.h"
@@ -117,6 +118,9 @@ class ScriptGlyphs : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        // The language controller lives for the whole process: it must not keep this suite's
+        // store, which goes at the suite's end.
+        tarvo::test::pinLanguageStore();
         prefs = Preferences::inMemory().release();
         prefs->setValue(QStringLiteral("tarvo_theme_id"), QStringLiteral("crimson"));
         Preferences::setInstance(prefs);

@@ -58,13 +58,16 @@ QStringList undecodableSecureEntries(const QMap<QString, QString>& entries) {
 }
 
 QCoro::Task<> runStartupTask(StartupDeps deps) {
+    const auto stopped = [&deps] { return deps.cancelled && deps.cancelled(); };
     QCoro::Task<bool> checking = checkSecureStore(deps.store);
     const bool haveStore = co_await std::move(checking);
+    if (stopped()) co_return;
 
     if (haveStore) {
         MigrationService migration(deps.database, deps.store);
         QCoro::Task<int> moving = migration.runIfNeeded();
         const int moved = co_await std::move(moving);
+        if (stopped()) co_return;
         if (moved > 0) log::line(u"STARTUP", {{u"moved_logins", QString::number(moved)}});
     } else {
         // Without a credential store the old logins stay where they are until one exists.
@@ -75,6 +78,7 @@ QCoro::Task<> runStartupTask(StartupDeps deps) {
     if (!(done && done->isBool() && done->toBool())) {
         QCoro::Task<> clearing = deps.profiles.clearAutoSeededDefaultPins();
         co_await std::move(clearing);
+        if (stopped()) co_return;
         deps.prefs.setValue(kDefaultPinUnseedDoneKey, true);
     }
 
@@ -84,6 +88,7 @@ QCoro::Task<> runStartupTask(StartupDeps deps) {
     } catch (const std::exception& e) {
         log::line(u"PROFILES", QStringLiteral("off: could not select the main profile: ") + describe(e));
     }
+    if (stopped()) co_return;
 
     QCoro::Task<db::AppSetting> settings = deps.database.getSettings();
     co_await std::move(settings);
@@ -95,7 +100,8 @@ const state::FutureProvider<bool> startupProvider{
         const SerialSecureStorage store = ref->watch(secureStorageProvider);
         Preferences* prefs = ref->read(state::preferencesProvider);
         auto profiles = ref->read(state::profileRepositoryProvider);
-        QCoro::Task<> running = runStartupTask(StartupDeps{*database, store, *prefs, *profiles});
+        QCoro::Task<> running =
+            runStartupTask(StartupDeps{*database, store, *prefs, *profiles, [ref] { return ref->cancelled(); }});
         co_await std::move(running);
         co_return true;
     }};

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace tarvo {
@@ -44,6 +45,9 @@ struct StartupDeps {
     SerialSecureStorage store;
     Preferences& prefs;
     ProfileRepository& profiles;
+    // True once the caller that owns the references above is gone: the task stops after the
+    // wait it is in instead of touching them.
+    std::function<bool()> cancelled{};
 };
 
 // Runs the task once; failures (other than the main-profile choice) reach the caller.

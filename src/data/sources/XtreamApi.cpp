@@ -558,8 +558,18 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
     QPointer<QNetworkReply> watched(reply);
     // A GET has no body, so once the request is written only the answer remains: the connect
     // limit covers reaching the host and writing the request, the whole limit everything.
-    connect(reply, &QNetworkReply::requestSent, reply, [&sent]() { sent = true; });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply]() {
+    // Both handlers reach into this frame (and through onHeaders into the caller's): they go
+    // with it, since the reply lives on until its deferred delete and can still deliver headers
+    // queued before an abort, when the client that asked may already be gone.
+    struct Disconnect {
+        QMetaObject::Connection sentSeen, headersSeen;
+        ~Disconnect() {
+            QObject::disconnect(sentSeen);
+            QObject::disconnect(headersSeen);
+        }
+    } handlers;
+    handlers.sentSeen = connect(reply, &QNetworkReply::requestSent, reply, [&sent]() { sent = true; });
+    handlers.headersSeen = connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply]() {
         if (headersSeen) return;
         if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
         headersSeen = true;

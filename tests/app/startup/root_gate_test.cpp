@@ -87,6 +87,22 @@ TEST(RootGate, FirstStartShowsTheSplashThenOnboarding) {
     EXPECT_EQ(g.prefs->value(app::kDefaultPinUnseedDoneKey).value_or(QJsonValue()).toBool(), true);
 }
 
+// A root torn down while its start-up task waits leaves that task nothing to write to: the
+// settings it would have marked outlive the container here, and stay untouched.
+TEST(RootGate, AStartUpTornDownMidwayWritesNothingAfterwards) {
+    const std::unique_ptr<Preferences> survivor = Preferences::inMemory();
+    {
+        Gate g;
+        // No keyring: the task's first wait is the database read of the profiles.
+        g.secrets->mode = FakeSecureBackend::Mode::Missing;
+        g.container->overrideValue(state::preferencesProvider, survivor.get());
+        g.model.attach(g.container.get());
+        ASSERT_EQ(g.model.view(), View::Splash);
+    }
+    EXPECT_FALSE(waitUntil([&] { return survivor->value(app::kDefaultPinUnseedDoneKey).has_value(); }, 1500))
+        << "the start-up task went on after its container was gone";
+}
+
 TEST(RootGate, FollowsThePlaylistsAndDemoMode) {
     Gate g;
     g.addPlaylist(QStringLiteral("p1"));
