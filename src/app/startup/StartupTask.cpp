@@ -100,8 +100,8 @@ const state::FutureProvider<bool> startupProvider{
         const SerialSecureStorage store = ref->watch(secureStorageProvider);
         Preferences* prefs = ref->read(state::preferencesProvider);
         auto profiles = ref->read(state::profileRepositoryProvider);
-        QCoro::Task<> running =
-            runStartupTask(StartupDeps{*database, store, *prefs, *profiles, [ref] { return ref->cancelled(); }});
+        QCoro::Task<> running = runStartupTask(
+            StartupDeps{*database, store, *prefs, *profiles, [ref] { return ref->cancelled(); }});
         co_await std::move(running);
         co_return true;
     }};
