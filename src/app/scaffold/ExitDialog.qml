@@ -65,7 +65,7 @@ Item {
                     KeyNavigation.left: stay
                     width: (parent.width - 12) / 2
                     label: Strings.tr("close") // qmllint disable type
-                    background: "#E53935"
+                    background: TarvoColors.error
                     onSelect: dialog.answered(true)
                 }
             }

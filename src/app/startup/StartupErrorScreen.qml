@@ -19,7 +19,7 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "error_outline"
             size: 48
-            color: "#E53935"
+            color: TarvoColors.error
         }
         Item { width: 1; height: 16 }
         StyledText {

@@ -278,7 +278,7 @@ FocusScope {
                             x: 12; y: 12
                             width: parent.width - 24
                             spacing: 8
-                            TarvoIcon { name: "error_outline"; size: 20; color: "#E53935" }
+                            TarvoIcon { name: "error_outline"; size: 20; color: TarvoColors.error }
                             StyledText {
                                 objectName: "addPlaylistErrorText"
                                 width: parent.width - 28

@@ -251,7 +251,7 @@ FocusScope {
                         wrapMode: Text.WordWrap
                         text: ctl.errorText
                         textStyle: TarvoType.bodyMedium
-                        color: "#E53935"
+                        color: TarvoColors.error
                     }
                 }
                 Item { width: 1; height: 24 }

@@ -26,7 +26,7 @@ Rectangle {
         Text {
             anchors.centerIn: parent
             text: "18+"
-            color: "#E53935"
+            color: TarvoColors.error
             font.pixelSize: Math.max(12, Math.min(root.width, root.height) * 0.22)
             font.weight: Font.Black
         }

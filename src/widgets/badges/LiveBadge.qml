@@ -15,12 +15,12 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        Rectangle { width: 6; height: 6; radius: 3; color: "#e53935"; anchors.verticalCenter: parent.verticalCenter }
+        Rectangle { width: 6; height: 6; radius: 3; color: TarvoColors.error; anchors.verticalCenter: parent.verticalCenter }
         StyledText {
             objectName: "liveBadgeText"
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.labelSmall
-            color: "#e53935"
+            color: TarvoColors.error
             text: badge.label.toUpperCase()
         }
     }

@@ -16,7 +16,7 @@ TarvoFocusable {
                                  : variant === "danger" ? Qt.rgba(0.898, 0.224, 0.208, 0.18)
                                  : TarvoColors.bgTertiary
     readonly property color ink: variant === "accent" || variant === "toggleActive" ? TarvoColors.onAccent
-                                : variant === "danger" ? "#E53935" : "white"
+                                : variant === "danger" ? TarvoColors.error : "white"
 
     objectName: "key_" + rowId + "_" + keyData.column
     width: unit * keyData.span + 8 * (keyData.span - 1)

@@ -8,7 +8,7 @@ TarvoFocusable {
 
     property string label: ""
     property bool destructive: false
-    readonly property color tone: destructive ? "#E53935" : TarvoColors.accent
+    readonly property color tone: destructive ? TarvoColors.error : TarvoColors.accent
 
     signal pressed()
 

@@ -54,7 +54,7 @@ TarvoFocusable {
         radius: 4
         color: TarvoColors.bgTertiary
         border.width: 1.5
-        border.color: fb.hasError ? "#E53935" : "transparent"
+        border.color: fb.hasError ? TarvoColors.error : "transparent"
         Column {
             id: inner
             x: 12; y: 12

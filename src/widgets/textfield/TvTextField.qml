@@ -85,7 +85,7 @@ FocusScope {
             x: 4
             text: field.errorText
             textStyle: TarvoType.bodyMedium
-            color: "#E53935"
+            color: TarvoColors.error
         }
     }
 
@@ -113,7 +113,7 @@ FocusScope {
                     radius: 4
                     color: TarvoColors.bgTertiary
                     border.width: field.errorText !== "" ? 1.5 : (input.activeFocus ? 2 : 0) // qmllint disable unqualified
-                    border.color: field.errorText !== "" ? "#E53935" : "white" // qmllint disable unqualified
+                    border.color: field.errorText !== "" ? TarvoColors.error : "white" // qmllint disable unqualified
                     TextInput {
                         id: input
                         objectName: "tvTextFieldInput"
@@ -156,7 +156,7 @@ FocusScope {
                     x: 4
                     text: field.errorText // qmllint disable unqualified
                     textStyle: TarvoType.bodyMedium
-                    color: "#E53935"
+                    color: TarvoColors.error
                 }
             }
         }

@@ -47,9 +47,9 @@ Item {
                     id: chipRow
                     anchors.centerIn: parent
                     spacing: 6
-                    Rectangle { width: 13; height: 13; radius: 6.5; color: "#E53935"; anchors.verticalCenter: parent.verticalCenter }
+                    Rectangle { width: 13; height: 13; radius: 6.5; color: TarvoColors.error; anchors.verticalCenter: parent.verticalCenter }
                     StyledText { text: chip.modelData.title; color: "white"; font.weight: 600; elide: Text.ElideRight; width: Math.min(implicitWidth, 260) }
-                    StyledText { visible: chip.modelData.elapsed !== ""; text: "· " + chip.modelData.elapsed; color: "#E53935"; font.weight: 700 }
+                    StyledText { visible: chip.modelData.elapsed !== ""; text: "· " + chip.modelData.elapsed; color: TarvoColors.error; font.weight: 700 }
                 }
             }
         }

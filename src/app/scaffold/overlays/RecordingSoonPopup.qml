@@ -15,7 +15,7 @@ Item {
         focus: popup.visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.dismiss() } }
         onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? viewBtn : dismissBtn).forceActiveFocus()) // qmllint disable type
-        Rectangle { width: 22; height: 22; radius: 11; color: "#E53935" }
+        Rectangle { width: 22; height: 22; radius: 11; color: TarvoColors.error }
         StyledText { width: parent.width; text: popup.flow ? popup.flow.title : ""; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
         StyledText { width: parent.width; text: Strings.tr("recording_soon_body"); color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight } // qmllint disable type
         Row {
