@@ -114,25 +114,6 @@ struct ParsedList {
 
 QString decodeBody(const QByteArray& bytes, const QByteArray& contentType);
 
-// True when the answer's own text is UTF-8 already: it says so, or names no charset for JSON,
-// and its bytes are valid UTF-8.
-bool answerIsUtf8(const QByteArray& bytes, const QByteArray& contentType) {
-    const QByteArray lower = contentType.toLower();
-    const qsizetype at = lower.indexOf("charset=");
-    if (at >= 0) {
-        QByteArray charset = lower.mid(at + 8);
-        const qsizetype end = charset.indexOf(';');
-        if (end >= 0) charset = charset.left(end);
-        charset = charset.trimmed();
-        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
-            charset = charset.mid(1, charset.size() - 2);
-        if (charset != "utf-8" && charset != "utf8") return false;
-    } else if (!lower.trimmed().startsWith("application/json")) {
-        return false;
-    }
-    return simdjson::validate_utf8(bytes.constData(), std::size_t(bytes.size()));
-}
-
 // Big lists arrive as tens of megabytes: even turning them into text would hold up the screen,
 // so the worker gets the bytes as they came.
 template <typename T, typename Reader>
@@ -141,7 +122,9 @@ ParsedList<T> parseListOffThread(QByteArray bytes, const QByteArray& contentType
     try {
         // An answer that already is UTF-8 is read as it came: turning tens of megabytes into text
         // and back would hold three copies of it at once.
-        QByteArray utf8 = answerIsUtf8(bytes, contentType) ? std::move(bytes) : decodeBody(bytes, contentType).toUtf8();
+        QByteArray utf8 = bodyAsUtf8(bytes, contentType);
+        // The answer's own bytes when they already are UTF-8: let go of them here so the reader
+        // holds the only reference and pads them in place instead of copying.
         bytes = QByteArray();
         // An empty answer means an empty list.
         const bool blank = std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return QChar::isSpace(uchar(c)); });
