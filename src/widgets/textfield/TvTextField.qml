@@ -83,6 +83,8 @@ FocusScope {
             objectName: "fieldError"
             visible: field.errorText !== ""
             x: 4
+            width: parent.width - 8
+            wrapMode: Text.WordWrap
             text: field.errorText
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.error
@@ -102,7 +104,9 @@ FocusScope {
             sourceComponent: Column {
                 spacing: 4
                 width: parent ? parent.width : 320
+                // As wide as the field, so a right-to-left label starts at the field's right edge.
                 StyledText {
+                    width: parent.width
                     text: field.label // qmllint disable unqualified
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
