@@ -31,10 +31,6 @@ QString schemeOf(const QString& address) {
     return url.isValid() ? url.scheme().toLower() : QString();
 }
 
-QString nodeString(const mpv_node& n) {
-    return n.format == MPV_FORMAT_STRING && n.u.string ? QString::fromUtf8(n.u.string) : QString();
-}
-
 QString wholeSeconds(qint64 ms) { return QString::number(ms / 1000); }
 
 } // namespace
@@ -191,16 +187,7 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     mpv_handle* h = m_core->handle();
     m_core->setEventTarget(this, "drainEvents", "onRenderReady");
     api.request_log_messages(h, "error");
-    api.observe_property(h, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    api.observe_property(h, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    api.observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
-    api.observe_property(h, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
-    api.observe_property(h, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    api.observe_property(h, kSeeking, "seeking", MPV_FORMAT_FLAG);
-    api.observe_property(h, kTrackList, "track-list", MPV_FORMAT_NODE);
-    api.observe_property(h, kWidth, "width", MPV_FORMAT_INT64);
-    api.observe_property(h, kHeight, "height", MPV_FORMAT_INT64);
-    api.observe_property(h, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    for (const ObservedProperty& p : kObservedProperties) api.observe_property(h, uint64_t(p.id), p.name, p.format);
 }
 
 MediaKitEngine::~MediaKitEngine() {
@@ -272,7 +259,7 @@ bool MediaKitEngine::loadFile(const QString& url) {
     if (m_flags.desktop && !m_openedUrl.isEmpty() && url == m_openedUrl && m_openedUrl != m_requestedUrl)
         target = QStringLiteral("av://hls:") + url;
 
-    m_fileActive = true;
+    m_working.fileActive = true;
     m_errorLoggedThisLoad = false;
     return mpvCommand({"loadfile", target.toUtf8(), "replace"});
 }
@@ -329,17 +316,17 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
         if (!self || m_disposed || token != m_fastStartGen) co_return;
     }
 
-    m_ended = false;
-    m_positionMs = 0;
-    m_positionRaw = 0;
-    m_durationMs = 0;
+    m_working.ended = false;
+    m_working.positionMs = 0;
+    m_working.positionSeconds = 0;
+    m_working.durationMs = 0;
     ++m_seekGen;
 
     ++m_openGen;
     const int gen = m_openGen;
     m_requestedUrl = url;
     m_wantPlay = true;
-    m_advances = 0;
+    m_working.renderedFrames = 0;
     m_lastAdvanceAt.reset();
     m_liveHealRaised = false;
     cancelTimer(m_liveErrorTimer);
@@ -356,7 +343,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
         m_openedUrl = toOpen;
     }
 
-    mpvSetString("volume", QString::number(m_flags.desktop ? m_volume : 100.0));
+    mpvSetString("volume", QString::number(m_flags.desktop ? m_working.volume : 100.0));
     // Every open plays at once, also after a pause or a stop left libmpv paused.
     mpvSetString("pause", QStringLiteral("no"));
     // Under a second plays from the beginning. "none" rather than "0": libmpv takes "0" as a seek to
@@ -364,9 +351,9 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     mpvSetString("start", startPositionMs < 1000 ? QStringLiteral("none") : wholeSeconds(startPositionMs));
     if (m_flags.desktop) mpvSetString("user-agent", m_userAgent);
 
-    m_firstFrameSeen = false;
+    m_working.firstFrameSeen = false;
     pushError(std::nullopt);
-    bump();
+    commit();
 
     QString failure;
     if (!m_core) {
@@ -383,11 +370,13 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
         if (!m_disposed) {
             cancelTimer(m_firstFrameTimer);
             pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), failure});
+            commit();
         }
         throw std::runtime_error(failure.toStdString());
     }
     if (m_disposed) co_return;
     startFirstFrameTimer();
+    commit();
     if (startPositionMs > 0) {
         auto roll = seekRolling(startPositionMs);
     }
@@ -396,7 +385,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
 QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
     QPointer<MediaKitEngine> self(this);
     const int seekGen = m_seekGen;
-    qint64 baseline = m_positionMs;
+    qint64 baseline = m_working.positionMs;
     const QString target = wholeSeconds(targetMs);
     int corrections = 0;
     for (int pass = 0; pass < 75; ++pass) {
@@ -404,31 +393,31 @@ QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
         auto pause = sleepFor(400, this);
         co_await pause;
         if (!self || m_disposed || seekGen != m_seekGen) co_return;
-        if (m_positionMs == baseline) continue;
-        if (m_positionMs >= targetMs - 10'000) {
-            baseline = m_positionMs;
+        if (m_working.positionMs == baseline) continue;
+        if (m_working.positionMs >= targetMs - 10'000) {
+            baseline = m_working.positionMs;
             continue;
         }
         if (corrections == 4) {
             log::line(u"SEEKROLL", QStringLiteral("gave up at %1s — %2 seek(s) to %3s did not stick")
-                                       .arg(wholeSeconds(m_positionMs))
+                                       .arg(wholeSeconds(m_working.positionMs))
                                        .arg(corrections)
                                        .arg(target));
             co_return;
         }
         ++corrections;
         log::line(u"SEEKROLL", QStringLiteral("at %1s, behind %2s — correction %3")
-                                   .arg(wholeSeconds(m_positionMs), target)
+                                   .arg(wholeSeconds(m_working.positionMs), target)
                                    .arg(corrections));
         mpvCommand({"seek", QByteArray::number(double(targetMs) / 1000.0, 'f', 3), "absolute"});
         auto settle = sleepFor(900, this);
         co_await settle;
         if (!self) co_return;
-        baseline = m_positionMs;
+        baseline = m_working.positionMs;
     }
     if (self)
         log::line(u"SEEKROLL", QStringLiteral("window closed at %1s (target %2s, %3 correction(s))")
-                                   .arg(wholeSeconds(m_positionMs), target)
+                                   .arg(wholeSeconds(m_working.positionMs), target)
                                    .arg(corrections));
 }
 
@@ -455,26 +444,28 @@ QCoro::Task<> MediaKitEngine::stop() {
     if (m_disposed) co_return;
     ++m_fastStartGen;
     cancelTimer(m_firstFrameTimer);
-    m_firstFrameSeen = false;
+    m_working.firstFrameSeen = false;
     m_wantPlay = false;
     cancelTimer(m_liveErrorTimer);
     cancelTimer(m_stallTimer);
     mpvSetString("pause", QStringLiteral("yes"));
     mpvSetString("volume", QStringLiteral("0"));
     mpvCommand({"stop"});
+    commit();
     co_return;
 }
 
 QCoro::Task<> MediaKitEngine::setVolume(double volume) {
     if (m_disposed) co_return;
-    m_volume = std::clamp(volume, 0.0, 100.0);
-    mpvSetString("volume", QString::number(m_volume));
+    m_working.volume = std::clamp(volume, 0.0, 100.0);
+    mpvSetString("volume", QString::number(m_working.volume));
+    commit();
     co_return;
 }
 
 QCoro::Task<> MediaKitEngine::setAudioTrack(AudioTrackInfo track) {
     QString id = QStringLiteral("auto");
-    for (const RawTrack& t : std::as_const(m_rawAudio)) {
+    for (const AudioTrackInfo& t : m_working.audioTracks) {
         if (t.id == track.id) {
             id = t.id;
             break;
@@ -488,7 +479,7 @@ QCoro::Task<> MediaKitEngine::setAudioTrack(AudioTrackInfo track) {
 QCoro::Task<> MediaKitEngine::setSubtitle(std::optional<SubtitleTrackInfo> track) {
     QString id = QStringLiteral("no");
     if (track) {
-        for (const RawTrack& t : std::as_const(m_rawSubtitles)) {
+        for (const SubtitleTrackInfo& t : m_working.subtitleTracks) {
             if (t.id == track->id) {
                 id = t.id;
                 break;
@@ -504,7 +495,7 @@ QCoro::Task<bool> MediaKitEngine::reloadLive(bool /*hard: every reload reopens t
     if (m_disposed || m_requestedUrl.isEmpty()) co_return false;
     const int gen = m_openGen;
     m_lastAdvanceAt = Clock::instance().monotonicMs();
-    m_ended = false;
+    m_working.ended = false;
     m_liveHealRaised = false;
     cancelTimer(m_liveErrorTimer);
     m_wantPlay = true;
@@ -513,9 +504,11 @@ QCoro::Task<bool> MediaKitEngine::reloadLive(bool /*hard: every reload reopens t
         if (!m_openedUrl.isEmpty()) url = m_openedUrl;
         m_masterRetryUsed = false;
     }
-    if (!loadFile(url)) co_return false;
-    if (m_disposed || gen != m_openGen) co_return false;
+    const bool loaded = loadFile(url);
+    commit();
+    if (!loaded || m_disposed || gen != m_openGen) co_return false;
     startFirstFrameTimer();
+    commit();
     co_return true;
 }
 
@@ -548,130 +541,57 @@ void MediaKitEngine::drainEvents() {
     // Keeps libmpv alive while this batch is handled, even if a listener disposes the engine.
     const std::shared_ptr<MpvCore> core = m_core;
     QPointer<MediaKitEngine> self(this);
-    while (core && self && !m_disposed) {
+    QList<PlaybackHappening> happenings;
+    m_inBatch = true;
+    while (core && !m_disposed) {
         mpv_event* ev = core->api().wait_event(core->handle(), 0);
         if (!ev || ev->event_id == MPV_EVENT_NONE) break;
-        handleEvent(*ev);
+        m_working = foldMpvEvent(std::move(m_working), *ev, m_flags.desktop, happenings);
+    }
+    for (const PlaybackHappening& h : std::as_const(happenings)) {
+        if (!self || m_disposed) return;
+        act(h);
+    }
+    if (!self) return;
+    m_inBatch = false;
+    commit();
+}
+
+void MediaKitEngine::act(const PlaybackHappening& h) {
+    switch (h.kind) {
+    case PlaybackHappening::FirstFrame: markFirstFrame(); break;
+    case PlaybackHappening::Advanced: onAdvanced(); break;
+    case PlaybackHappening::Completed: onCompleted(); break;
+    case PlaybackHappening::MpvError:
+        m_errorLoggedThisLoad = true;
+        onMpvError(h.text, h.beforeFirstFrame);
+        break;
+    case PlaybackHappening::FailedEnd:
+        // Some failures end the file without an error line of their own.
+        if (!m_errorLoggedThisLoad && m_core)
+            onMpvError(QStringLiteral("playback ended: ") + QString::fromUtf8(m_core->api().error_string(h.code)),
+                       h.beforeFirstFrame);
+        break;
+    case PlaybackHappening::TracksChanged:
+        if (m_flags.desktop) refreshSelectedTracks();
+        break;
     }
 }
 
-void MediaKitEngine::handleEvent(const mpv_event& ev) {
-    switch (ev.event_id) {
-    case MPV_EVENT_PROPERTY_CHANGE: onProperty(*static_cast<mpv_event_property*>(ev.data), ev.reply_userdata); break;
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto* msg = static_cast<mpv_event_log_message*>(ev.data);
-        const QString level = QString::fromUtf8(msg->level);
-        if (level == QLatin1String("error") || level == QLatin1String("fatal")) {
-            m_errorLoggedThisLoad = true;
-            onMpvError(QString::fromUtf8(msg->prefix) + QStringLiteral(": ") + QString::fromUtf8(msg->text).trimmed());
-        }
-        break;
-    }
-    case MPV_EVENT_START_FILE:
-    case MPV_EVENT_FILE_LOADED:
-        m_fileActive = true;
-        updatePlaying();
-        updateBuffering();
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto* ef = static_cast<mpv_event_end_file*>(ev.data);
-        if (ef->reason == MPV_END_FILE_REASON_EOF || ef->reason == MPV_END_FILE_REASON_ERROR) {
-            m_fileActive = false;
-            updatePlaying();
-            updateBuffering();
-        }
-        if (ef->reason == MPV_END_FILE_REASON_EOF) {
-            onCompleted();
-        } else if (ef->reason == MPV_END_FILE_REASON_ERROR && !m_errorLoggedThisLoad) {
-            // Some failures end the file without an error line of their own.
-            onMpvError(QStringLiteral("playback ended: ") + QString::fromUtf8(m_core->api().error_string(ef->error)));
-        }
-        break;
-    }
-    default: break;
-    }
+void MediaKitEngine::commit() {
+    if (m_inBatch || m_disposed) return;
+    publish(m_working);
 }
 
-void MediaKitEngine::onProperty(const mpv_event_property& p, uint64_t id) {
-    const bool isFlag = p.format == MPV_FORMAT_FLAG && p.data;
-    const bool flag = isFlag && *static_cast<int*>(p.data) != 0;
-    switch (id) {
-    case kTimePos:
-        if (p.format == MPV_FORMAT_DOUBLE) onPosition(*static_cast<double*>(p.data));
-        break;
-    case kDuration: {
-        const qint64 d = p.format == MPV_FORMAT_DOUBLE ? qint64(std::llround(*static_cast<double*>(p.data) * 1000)) : 0;
-        if (p.format == MPV_FORMAT_DOUBLE && d != m_durationMs) {
-            m_durationMs = d;
-            bump();
-        }
-        break;
+void MediaKitEngine::onAdvanced() {
+    m_lastAdvanceAt = Clock::instance().monotonicMs();
+    if (m_liveHealRaised && !m_working.ended) {
+        m_liveHealRaised = false;
+        pushError(std::nullopt);
     }
-    case kPause:
-        if (isFlag) {
-            m_pauseFlag = flag;
-            updatePlaying();
-            updateBuffering();
-        }
-        break;
-    case kCoreIdle:
-        if (isFlag) {
-            m_coreIdle = flag;
-            updateBuffering();
-        }
-        break;
-    case kPausedForCache:
-        if (isFlag && flag != m_pausedForCache) {
-            m_pausedForCache = flag;
-            if (m_flags.desktop) bump();
-            updateBuffering();
-        }
-        break;
-    case kSeeking:
-        if (isFlag && flag != m_seeking && m_flags.desktop) {
-            m_seeking = flag;
-            bump();
-        }
-        break;
-    case kTrackList:
-        if (p.format == MPV_FORMAT_NODE) onTrackList(*static_cast<mpv_node*>(p.data));
-        break;
-    case kWidth:
-    case kHeight:
-        if (p.format == MPV_FORMAT_INT64) {
-            const int v = int(*static_cast<int64_t*>(p.data));
-            (id == kWidth ? m_videoWidth : m_videoHeight) = v;
-            if (v > 0) markFirstFrame();
-            bump();
-        }
-        break;
-    case kEofReached:
-        if (flag) onCompleted();
-        break;
-    default: break;
-    }
-}
-
-void MediaKitEngine::onPosition(double seconds) {
-    if (m_disposed) return;
-    if (seconds > 0) markFirstFrame();
-    const qint64 ms = qint64(std::llround(seconds * 1000));
-    if (seconds != m_positionRaw) {
-        ++m_advances;
-        m_lastAdvanceAt = Clock::instance().monotonicMs();
-        if (m_liveHealRaised && !m_ended && !m_disposed) {
-            m_liveHealRaised = false;
-            pushError(std::nullopt);
-        }
-    }
-    m_positionRaw = seconds;
-    m_positionMs = ms;
-    bump();
 }
 
 void MediaKitEngine::markFirstFrame() {
-    if (m_firstFrameSeen || m_disposed) return;
-    m_firstFrameSeen = true;
     log::line(u"MK", {{u"event", QStringLiteral("first-frame")}});
     cancelTimer(m_firstFrameTimer);
     pushError(std::nullopt);
@@ -679,35 +599,18 @@ void MediaKitEngine::markFirstFrame() {
     if (m_flags.desktop && !m_pendingSubtitles.isEmpty()) addExternalSubtitles();
 }
 
-void MediaKitEngine::updatePlaying() {
-    const bool playing = m_fileActive && !m_pauseFlag;
-    if (playing == m_playing) return;
-    m_playing = playing;
-    bump();
-}
-
-void MediaKitEngine::updateBuffering() {
-    const bool buffering = m_fileActive && ((m_coreIdle && !m_pauseFlag) || m_pausedForCache);
-    if (buffering == m_buffering) return;
-    m_buffering = buffering;
-    bump();
-}
-
 void MediaKitEngine::onCompleted() {
-    if (m_disposed || m_ended) return;
     log::line(u"MK", {{u"event", QStringLiteral("completed")}});
-    m_ended = true;
-    bump();
     if (m_flags.isLive) raiseLiveHeal(QStringLiteral("the source ended the stream"));
 }
 
-void MediaKitEngine::onMpvError(const QString& message) {
+void MediaKitEngine::onMpvError(const QString& message, bool beforeFirstFrame) {
     if (message.isEmpty() || m_disposed) return;
     if (m_flags.desktop) {
         if (isBenignMpvError(message)) return;
         if (m_errorsMutedUntil && Clock::instance().monotonicMs() < *m_errorsMutedUntil) return;
     }
-    if (!m_firstFrameSeen) {
+    if (beforeFirstFrame) {
         if (m_flags.desktop && (retryMasterOnce() || retryAsBrowserOnce())) return;
         cancelTimer(m_firstFrameTimer);
         pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), message});
@@ -726,22 +629,24 @@ void MediaKitEngine::cancelTimer(Clock::TimerId& id) {
 
 void MediaKitEngine::pushError(std::optional<PlayerError> error) {
     if (m_disposed) return;
+    m_working.error = error;
     Q_EMIT errorItem(std::move(error));
 }
 
 void MediaKitEngine::startFirstFrameTimer() {
     cancelTimer(m_firstFrameTimer);
-    m_firstFrameSeen = false;
+    m_working.firstFrameSeen = false;
     const qint64 seconds = (m_flags.deepBuffer || m_flags.networkVod) ? 30 : 9;
     m_firstFrameTimer = Clock::instance().callLater(seconds * 1000, this, [this, seconds] {
         m_firstFrameTimer = 0;
-        if (m_disposed || m_firstFrameSeen) return;
+        if (m_disposed || m_working.firstFrameSeen) return;
         log::line(u"MK",
                   {{u"event", QStringLiteral("first-frame-timeout")}, {u"after", QStringLiteral("%1s").arg(seconds)}});
         if (m_flags.desktop && retryMasterOnce()) return;
         pushError(
             PlayerError{QString::fromLatin1(errors::FirstFrameTimeout),
                         QStringLiteral("No first frame within %1s (waited %2 ms)").arg(seconds).arg(seconds * 1000)});
+        commit();
     });
 }
 
@@ -759,6 +664,7 @@ bool MediaKitEngine::retryMasterOnce() {
             if (m_disposed || gen != m_openGen) return;
             log::line(u"MK:", QStringLiteral("the HLS variant failed — opening the master"));
             if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
+            commit();
         },
         Qt::QueuedConnection);
     return true;
@@ -778,6 +684,7 @@ bool MediaKitEngine::retryAsBrowserOnce() {
             if (gen != m_openGen) return;
             log::line(u"MK:", QStringLiteral("refused with the default agent — retrying as a browser"));
             if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
+            commit();
         },
         Qt::QueuedConnection);
     return true;
@@ -794,21 +701,24 @@ void MediaKitEngine::stallTick() {
     m_stallTimer = Clock::instance().callLater(2000, this, [this] { stallTick(); });
     if (!m_wantPlay || m_liveHealRaised) return;
     const auto stalled = pictureStalledForMs();
-    if (liveStreamStalled(m_advances, stalled))
+    if (liveStreamStalled(m_working.renderedFrames, stalled))
         raiseLiveHeal(QStringLiteral("no progress for %1s").arg(*stalled / 1000));
+    commit();
 }
 
 void MediaKitEngine::confirmLiveError(const QString& message) {
     if (m_liveHealRaised || m_liveErrorTimer) return;
-    const int noted = m_advances;
+    const int noted = m_working.renderedFrames;
     m_liveErrorTimer = Clock::instance().callLater(4000, this, [this, noted, message] {
         m_liveErrorTimer = 0;
-        if (m_advances == noted) raiseLiveHeal(QStringLiteral("error with no progress after: ") + message);
+        if (m_working.renderedFrames == noted)
+            raiseLiveHeal(QStringLiteral("error with no progress after: ") + message);
+        commit();
     });
 }
 
 void MediaKitEngine::raiseLiveHeal(const QString& reason) {
-    if (!m_flags.isLive || m_disposed || !m_wantPlay || !m_firstFrameSeen || m_liveHealRaised) return;
+    if (!m_flags.isLive || m_disposed || !m_wantPlay || !m_working.firstFrameSeen || m_liveHealRaised) return;
     m_liveHealRaised = true;
     cancelTimer(m_liveErrorTimer);
     log::line(u"MK live:", reason + QStringLiteral(" — handing to the reconnect ladder"));
@@ -825,70 +735,15 @@ bool MediaKitEngine::canRecord() const { return m_flags.desktop && m_flags.isLiv
 // ---------------------------------------------------------------------------------------------
 // Tracks
 
-void MediaKitEngine::onTrackList(const mpv_node& node) {
-    if (m_disposed || node.format != MPV_FORMAT_NODE_ARRAY || !node.u.list) return;
-    QList<RawTrack> audio, subs;
-    for (int i = 0; i < node.u.list->num; ++i) {
-        const mpv_node& entry = node.u.list->values[i];
-        if (entry.format != MPV_FORMAT_NODE_MAP || !entry.u.list) continue;
-        RawTrack t;
-        QString type;
-        for (int k = 0; k < entry.u.list->num; ++k) {
-            const QByteArray key(entry.u.list->keys[k]);
-            const mpv_node& v = entry.u.list->values[k];
-            if (key == "type") type = nodeString(v);
-            else if (key == "id" && v.format == MPV_FORMAT_INT64) t.id = QString::number(v.u.int64);
-            else if (key == "title") t.title = nodeString(v);
-            else if (key == "lang") t.lang = nodeString(v);
-            else if (key == "selected" && v.format == MPV_FORMAT_FLAG) t.selected = v.u.flag != 0;
-        }
-        if (t.id.isEmpty() || t.id == QLatin1String("no") || t.id == QLatin1String("auto")) continue;
-        if (type == QLatin1String("audio")) audio << t;
-        else if (type == QLatin1String("sub")) subs << t;
-    }
-    m_rawAudio = audio;
-    m_rawSubtitles = subs;
-    if (!m_flags.desktop) {
-        m_audioList.clear();
-        m_subtitleList.clear();
-        for (const RawTrack& t : std::as_const(audio)) m_audioList << AudioTrackInfo{t.id, t.title, t.lang, false};
-        for (const RawTrack& t : std::as_const(subs)) m_subtitleList << SubtitleTrackInfo{t.id, t.title, t.lang, false};
-        bump();
-        return;
-    }
-    publishTracks();
-    refreshSelectedTracks();
-}
-
-void MediaKitEngine::publishTracks() {
-    auto naming = [](const QList<RawTrack>& raw) {
-        QList<TrackNaming> n;
-        for (const RawTrack& t : raw) n << TrackNaming{t.lang, t.title};
-        return n;
-    };
-    const QStringList audioLabels = trackMenuLabels(naming(m_rawAudio));
-    const QStringList subLabels = trackMenuLabels(naming(m_rawSubtitles));
-    m_audioList.clear();
-    for (int i = 0; i < m_rawAudio.size(); ++i) {
-        const RawTrack& t = m_rawAudio[i];
-        m_audioList << AudioTrackInfo{t.id, audioLabels[i], cleanTrackField(t.lang), m_selectedAid == t.id};
-    }
-    m_subtitleList.clear();
-    for (int i = 0; i < m_rawSubtitles.size(); ++i) {
-        const RawTrack& t = m_rawSubtitles[i];
-        m_subtitleList << SubtitleTrackInfo{t.id, subLabels[i], cleanTrackField(t.lang), m_selectedSid == t.id};
-    }
-    bump();
-}
-
 void MediaKitEngine::refreshSelectedTracks() {
     if (m_disposed) return;
     const auto aid = mpvGetString("aid");
     const auto sid = mpvGetString("sid");
-    if (m_disposed || (aid == m_selectedAid && sid == m_selectedSid)) return;
-    m_selectedAid = aid;
-    m_selectedSid = sid;
-    publishTracks();
+    if (m_disposed) return;
+    m_working.selectedAudioId = aid;
+    m_working.selectedSubtitleId = sid;
+    m_working = withSelection(std::move(m_working));
+    commit();
 }
 
 void MediaKitEngine::addExternalSubtitles() {

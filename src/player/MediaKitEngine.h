@@ -77,31 +77,20 @@ public:
     QCoro::Task<bool> reloadLive(bool hard) override;
     QCoro::Task<> dispose() override;
 
-    [[nodiscard]] bool isPlaying() const override { return m_playing; }
-    [[nodiscard]] qint64 positionMs() const override { return m_positionMs; }
-    [[nodiscard]] qint64 durationMs() const override { return m_durationMs; }
-    [[nodiscard]] bool ended() const override { return m_ended; }
-    [[nodiscard]] bool isBuffering() const override { return m_buffering; }
-    [[nodiscard]] int renderedFrames() const override { return m_advances; }
     [[nodiscard]] std::optional<qint64> pictureStalledForMs() const override;
-    [[nodiscard]] bool hasRenderedFirstFrame() const override { return m_firstFrameSeen; }
     [[nodiscard]] bool canRecord() const override;
     [[nodiscard]] bool isRecording() const override { return false; }
-    [[nodiscard]] QList<SubtitleTrackInfo> subtitleTracks() const override { return m_subtitleList; }
-    [[nodiscard]] QList<AudioTrackInfo> audioTracks() const override { return m_audioList; }
     [[nodiscard]] bool audioUnsupported() const override { return false; }
-    [[nodiscard]] int videoWidth() const override { return m_videoWidth; }
-    [[nodiscard]] int videoHeight() const override { return m_videoHeight; }
 
-    [[nodiscard]] bool isSeeking() const { return m_seeking; }
-    [[nodiscard]] bool isPausedForCache() const { return m_pausedForCache; }
+    [[nodiscard]] bool isSeeking() const { return state().seeking; }
+    [[nodiscard]] bool isPausedForCache() const { return state().pausedForCache; }
     [[nodiscard]] bool isDisposed() const { return m_disposed; }
     [[nodiscard]] bool isDesktop() const { return m_flags.desktop; }
     [[nodiscard]] const MediaKitFlags& flags() const { return m_flags; }
     [[nodiscard]] const QString& openedUrl() const { return m_openedUrl; }
     [[nodiscard]] const QString& requestedUrl() const { return m_requestedUrl; }
     [[nodiscard]] const QString& userAgent() const { return m_userAgent; }
-    [[nodiscard]] double volume() const { return m_volume; }
+    [[nodiscard]] double volume() const { return state().volume; }
     // Why the engine has no libmpv player (empty when it has one).
     [[nodiscard]] const QString& initError() const { return m_initError; }
 
@@ -122,33 +111,17 @@ private Q_SLOTS:
     void onRenderReady();
 
 private:
-    enum Observed : uint64_t {
-        kTimePos = 1,
-        kDuration,
-        kPause,
-        kCoreIdle,
-        kPausedForCache,
-        kSeeking,
-        kTrackList,
-        kWidth,
-        kHeight,
-        kEofReached,
-        kAid,
-        kSid
-    };
-
-    void handleEvent(const mpv_event& event);
-    void onProperty(const mpv_event_property& prop, uint64_t id);
-    void onPosition(double seconds);
-    void onMpvError(const QString& message);
-    void onCompleted();
+    // Acts on what one batch of events left to do, then publishes the batch's state once.
+    void act(const PlaybackHappening& happening);
     void markFirstFrame();
-    void updatePlaying();
-    void updateBuffering();
-    void onTrackList(const mpv_node& node);
-    void publishTracks();
+    void onAdvanced();
+    void onMpvError(const QString& message, bool beforeFirstFrame);
+    void onCompleted();
     void refreshSelectedTracks();
     void addExternalSubtitles();
+    // Publishes the working state unless a batch is being handled (the batch publishes at its end)
+    // or the engine is disposed.
+    void commit();
 
     void startFirstFrameTimer();
     void cancelTimer(Clock::TimerId& id);
@@ -175,21 +148,10 @@ private:
     bool m_videoAttached{false};
 
     bool m_disposed{false};
-    bool m_playing{false};
-    bool m_ended{false};
-    bool m_buffering{false};
-    bool m_seeking{false};
-    bool m_pausedForCache{false};
-    bool m_pauseFlag{false};
-    bool m_coreIdle{true};
-    bool m_fileActive{false};
+    // The state being worked on; published by commit() and at the end of every batch of events.
+    PlaybackState m_working;
+    bool m_inBatch{false};
     bool m_errorLoggedThisLoad{false};
-    bool m_firstFrameSeen{false};
-    qint64 m_positionMs{0};
-    double m_positionRaw{0};
-    qint64 m_durationMs{0};
-    int m_videoWidth{0};
-    int m_videoHeight{0};
 
     int m_openGen{0};
     int m_fastStartGen{0};
@@ -197,10 +159,8 @@ private:
     QString m_requestedUrl;
     QString m_openedUrl;
     bool m_wantPlay{false};
-    int m_advances{0};
     std::optional<qint64> m_lastAdvanceAt;
     bool m_liveHealRaised{false};
-    double m_volume{100};
     Headers m_headers;
     QString m_userAgent{QString::fromLatin1(kDefaultStreamAgent)};
     bool m_browserRetryAllowed{false};
@@ -212,19 +172,6 @@ private:
     Clock::TimerId m_firstFrameTimer{0};
     Clock::TimerId m_liveErrorTimer{0};
     Clock::TimerId m_stallTimer{0};
-
-    struct RawTrack {
-        QString id;
-        std::optional<QString> title;
-        std::optional<QString> lang;
-        bool selected{false};
-    };
-    QList<RawTrack> m_rawAudio;
-    QList<RawTrack> m_rawSubtitles;
-    std::optional<QString> m_selectedAid;
-    std::optional<QString> m_selectedSid;
-    QList<AudioTrackInfo> m_audioList;
-    QList<SubtitleTrackInfo> m_subtitleList;
 };
 
 } // namespace tarvo::player

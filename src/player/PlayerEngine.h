@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/PlaybackState.h"
 #include "player/PlayerTypes.h"
 
 #include <QList>
@@ -14,12 +15,14 @@
 namespace tarvo::player {
 
 // The contract behind every video surface. Operations are asynchronous and may interleave;
-// a new open supersedes the previous one. Listeners watch `tick` and re-read the getters.
-// Failures never throw at the screen (the libmpv open aside): they arrive on errorItem, where an
-// empty item means playback is healthy again.
+// a new open supersedes the previous one. Listeners bind to `state` (one PlaybackState, sent on
+// stateChanged at most once per batch of player events and only when it differs); `tick` counts
+// those changes. Failures never throw at the screen (the libmpv open aside): they arrive on
+// errorItem, where an empty item means playback is healthy again, and the state keeps the last one.
 class PlayerEngine : public QObject {
     Q_OBJECT
     Q_PROPERTY(int tick READ tick NOTIFY tickChanged)
+    Q_PROPERTY(tarvo::player::PlaybackState state READ state NOTIFY stateChanged)
 
 public:
     using Headers = QMap<QString, QString>;
@@ -44,33 +47,42 @@ public:
     virtual QCoro::Task<> dispose() = 0;
 
     [[nodiscard]] int tick() const { return m_tick; }
-    [[nodiscard]] virtual bool isPlaying() const = 0;
-    [[nodiscard]] virtual qint64 positionMs() const = 0;
-    [[nodiscard]] virtual qint64 durationMs() const = 0;
-    [[nodiscard]] virtual bool ended() const = 0;
-    [[nodiscard]] virtual bool isBuffering() const = 0;
-    [[nodiscard]] virtual int renderedFrames() const = 0;
+    // The last published state; the getters below read it.
+    [[nodiscard]] const PlaybackState& state() const { return m_state; }
+    [[nodiscard]] bool isPlaying() const { return m_state.playing(); }
+    [[nodiscard]] qint64 positionMs() const { return m_state.positionMs; }
+    [[nodiscard]] qint64 durationMs() const { return m_state.durationMs; }
+    [[nodiscard]] bool ended() const { return m_state.ended; }
+    [[nodiscard]] bool isBuffering() const { return m_state.buffering(); }
+    [[nodiscard]] int renderedFrames() const { return m_state.renderedFrames; }
+    [[nodiscard]] bool hasRenderedFirstFrame() const { return m_state.firstFrameSeen; }
+    [[nodiscard]] QList<SubtitleTrackInfo> subtitleTracks() const { return m_state.subtitleTracks; }
+    [[nodiscard]] QList<AudioTrackInfo> audioTracks() const { return m_state.audioTracks; }
+    [[nodiscard]] int videoWidth() const { return m_state.videoWidth; }
+    [[nodiscard]] int videoHeight() const { return m_state.videoHeight; }
     [[nodiscard]] virtual std::optional<qint64> pictureStalledForMs() const = 0;
-    [[nodiscard]] virtual bool hasRenderedFirstFrame() const = 0;
     [[nodiscard]] virtual bool canRecord() const = 0;
     [[nodiscard]] virtual bool isRecording() const = 0;
-    [[nodiscard]] virtual QList<SubtitleTrackInfo> subtitleTracks() const = 0;
-    [[nodiscard]] virtual QList<AudioTrackInfo> audioTracks() const = 0;
     [[nodiscard]] virtual bool audioUnsupported() const = 0;
-    [[nodiscard]] virtual int videoWidth() const = 0;
-    [[nodiscard]] virtual int videoHeight() const = 0;
 
 Q_SIGNALS:
     void tickChanged(int tick);
+    void stateChanged(const tarvo::player::PlaybackState& state);
     void errorItem(std::optional<tarvo::player::PlayerError> error);
 
 protected:
-    void bump() {
+    // Makes `next` the engine's state: sends stateChanged and raises the tick when it differs from
+    // the last one, else does nothing.
+    void publish(const PlaybackState& next) {
+        if (next == m_state) return;
+        m_state = next;
         ++m_tick;
+        Q_EMIT stateChanged(m_state);
         Q_EMIT tickChanged(m_tick);
     }
 
 private:
+    PlaybackState m_state;
     int m_tick{0};
 };
 
