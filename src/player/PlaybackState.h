@@ -18,8 +18,9 @@ namespace tarvo::player {
 // when it differs from the last. QML reads it as `video.state.positionMs` and so on.
 struct PlaybackState {
     Q_GADGET
-    Q_PROPERTY(qint64 positionMs MEMBER positionMs)
-    Q_PROPERTY(qint64 durationMs MEMBER durationMs)
+    // In milliseconds.
+    Q_PROPERTY(double position READ position)
+    Q_PROPERTY(double duration READ duration)
     Q_PROPERTY(bool playing READ playing)
     Q_PROPERTY(bool paused MEMBER paused)
     Q_PROPERTY(bool buffering READ buffering)
@@ -73,6 +74,8 @@ public:
     // The last item of the engine's error stream: none while playback is healthy.
     std::optional<PlayerError> error;
 
+    [[nodiscard]] double position() const { return double(positionMs); }
+    [[nodiscard]] double duration() const { return double(durationMs); }
     [[nodiscard]] bool playing() const { return fileActive && !paused; }
     [[nodiscard]] bool buffering() const { return fileActive && ((idle && !paused) || pausedForCache); }
     [[nodiscard]] QStringList audioTrackLabels() const;

@@ -70,7 +70,9 @@ TEST(VideoView, ShowsTheStreamPictureInAQmlWindow) {
         Window {
             required property QtObject player
             width: 640; height: 360; visible: true; color: "black"
-            VideoView { anchors.fill: parent; engine: player; fit: "contain" }
+            readonly property real shownPosition: video.state.position
+            readonly property bool shownFirstFrame: video.state.firstFrameSeen
+            VideoView { id: video; anchors.fill: parent; engine: player; fit: "contain" }
         }
     )");
     ASSERT_EQ(qml.rootObjects().size(), 1);
@@ -78,9 +80,13 @@ TEST(VideoView, ShowsTheStreamPictureInAQmlWindow) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const PictureStats before = stats(window->grabWindow());
+    EXPECT_FALSE(window->property("shownFirstFrame").toBool());
 
     await(engine.open(server.url(QStringLiteral("/live/u/p/1.ts")).toString(), {}, false));
     ASSERT_TRUE(waitUntil([&] { return engine.hasRenderedFirstFrame() && engine.positionMs() > 1000; }, 15'000));
+    // Bindings on the view's state follow the engine's state as it is published.
+    EXPECT_TRUE(window->property("shownFirstFrame").toBool());
+    EXPECT_EQ(window->property("shownPosition").toDouble(), double(engine.positionMs()));
     QTest::qWait(300);
     const QImage shot = window->grabWindow();
     const QString path = QStringLiteral(TARVO_TEST_CACHE_DIR) + QStringLiteral("/../video_view_screenshot.png");
