@@ -336,6 +336,57 @@ TEST_F(EngineTest, AudioOnlyVodCountsAsStartedOnceItsPositionMoves) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The published playback state
+
+TEST_F(EngineTest, StateIsPublishedOnlyWhenItChangesAndAgreesWithTheGetters) {
+    server.route("/movie/u/p/21.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6, .audioTracks = 2})),
+                                                  .contentType = "video/mp2t"});
+    make({.networkVod = true});
+    QList<PlaybackState> states;
+    QObject::connect(engine.get(), &PlayerEngine::stateChanged, engine.get(),
+                     [&](const PlaybackState& s) { states << s; });
+    openOk(server.url(QStringLiteral("/movie/u/p/21.ts")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(waitUntil([&] { return engine->renderedFrames() >= 5 && engine->audioTracks().size() == 2; }));
+    await(engine->pause());
+    ASSERT_TRUE(waitUntil([&] { return engine->state().paused && !engine->isPlaying(); }));
+
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_NE(states.first(), PlaybackState{});
+    for (qsizetype i = 1; i < states.size(); ++i) EXPECT_NE(states[i], states[i - 1]) << "signal " << i;
+    EXPECT_EQ(engine->tick(), states.size());
+    EXPECT_EQ(states.last(), engine->state());
+
+    const PlaybackState& s = engine->state();
+    EXPECT_EQ(s.positionMs, engine->positionMs());
+    EXPECT_GT(s.durationMs, 5000);
+    EXPECT_TRUE(s.firstFrameSeen);
+    EXPECT_GT(s.videoWidth, 0);
+    EXPECT_EQ(s.audioTrackLabels(), (QStringList{QStringLiteral("English"), QStringLiteral("German")}));
+    EXPECT_EQ(s.selectedAudioIndex(), 0);
+    EXPECT_GE(s.bufferPercent, 0);
+    EXPECT_LE(s.bufferPercent, 100);
+    EXPECT_FALSE(s.hasError());
+    // The picture progress counted at every published step rises and never falls within one open.
+    for (qsizetype i = 1; i < states.size(); ++i) EXPECT_GE(states[i].renderedFrames, states[i - 1].renderedFrames);
+}
+
+TEST_F(EngineTest, StateKeepsTheLastErrorUntilPlaybackIsHealthyAgain) {
+    server.route("/live/u/p/22.ts", FakeResponse::text("forbidden", 403));
+    server.route("/live/u/p/23.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/live/u/p/22.ts")).toString());
+    ASSERT_TRUE(waitUntil([&] { return engine->state().hasError(); }));
+    EXPECT_EQ(engine->state().errorCode(), QLatin1String("media_kit_error"));
+    EXPECT_EQ(engine->state().error, log.errors().last());
+    openOk(server.url(QStringLiteral("/live/u/p/23.ts")).toString());
+    EXPECT_FALSE(engine->state().hasError()) << "an open starts healthy";
+    ASSERT_TRUE(waitFirstFrame());
+    EXPECT_FALSE(engine->state().hasError());
+}
+
+// ---------------------------------------------------------------------------------------------
 // Tracks and external subtitles
 
 TEST_F(EngineTest, AudioTracksAreLabelledAndSwitchable) {
