@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -369,6 +371,28 @@ TEST_F(EngineTest, StateIsPublishedOnlyWhenItChangesAndAgreesWithTheGetters) {
     EXPECT_FALSE(s.hasError());
     // The picture progress counted at every published step rises and never falls within one open.
     for (qsizetype i = 1; i < states.size(); ++i) EXPECT_GE(states[i].renderedFrames, states[i - 1].renderedFrames);
+}
+
+TEST_F(EngineTest, EventsThatPiledUpArriveAsOneState) {
+    server.route("/movie/u/p/24.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+    make({.networkVod = true});
+    openOk(server.url(QStringLiteral("/movie/u/p/24.ts")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(waitUntil([&] { return engine->renderedFrames() >= 3 && !engine->state().idle; }));
+    QList<PlaybackState> states;
+    QObject::connect(engine.get(), &PlayerEngine::stateChanged, engine.get(),
+                     [&](const PlaybackState& s) { states << s; });
+    // The pause changes libmpv's "pause" and then "core-idle"; while the main thread is busy both
+    // wait in libmpv's queue, and the next drain folds them into one state.
+    auto pausing = engine->pause();
+    QThread::msleep(400);
+    QCoreApplication::sendPostedEvents(engine.get(), QEvent::MetaCall);
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_TRUE(states.first().paused);
+    EXPECT_TRUE(states.first().idle);
+    EXPECT_FALSE(states.first().playing());
+    EXPECT_FALSE(states.first().buffering());
 }
 
 TEST_F(EngineTest, StateKeepsTheLastErrorUntilPlaybackIsHealthyAgain) {
