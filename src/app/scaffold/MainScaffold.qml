@@ -1,6 +1,7 @@
 import QtQuick
 import TarvoTV
 import TarvoTV.App
+import TarvoTV.Onboarding
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -34,16 +35,12 @@ Item {
         objectName: "scaffoldEmptyState"
         anchors.fill: parent
         active: shell.showEmptyState
-        source: "qrc:/qt/qml/TarvoTV/AddPlaylistScreen.qml"
-        onLoaded: {
-            item.showAppBar = true
-            item.forceActiveFocus()
+        sourceComponent: AddPlaylistScreen {
+            showAppBar: true
+            focus: true
+            onBack: shell.enterDemoMode() // qmllint disable unqualified
         }
-        Connections {
-            target: emptyState.item
-            ignoreUnknownSignals: true
-            function onBack() { shell.enterDemoMode() }
-        }
+        onLoaded: item.forceActiveFocus() // qmllint disable type
     }
 
     Loader {
