@@ -2,22 +2,21 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import TarvoTV
+import TarvoTV.App
 
 // The narrow layout's bottom bar with all seven destinations.
 Rectangle {
     id: bar
     objectName: "bottomBar"
-    property int currentIndex: 0
+    // The scaffold's tabs: one destination each.
+    required property ScaffoldTabs tabs
+    property int currentIndex: ScaffoldTabs.Home
     signal tab(int index)
 
     color: TarvoColors.bgSecondary
     implicitHeight: 64
 
-    readonly property var destinations: [
-        { key: "home", icon: "home" }, { key: "live", icon: "live_tv" }, { key: "movies", icon: "movie" },
-        { key: "series", icon: "video_library" }, { key: "radio", icon: "radio" }, { key: "hub", icon: "apps" },
-        { key: "search", icon: "search" }
-    ]
+    readonly property var destinations: tabs.sections
 
     Row {
         anchors.fill: parent
@@ -26,11 +25,12 @@ Rectangle {
             TarvoFocusable {
                 id: destination
                 required property var modelData
-                required property int index
+                readonly property int tab: modelData.tab
+                objectName: "bottomTab" + tab
                 width: bar.width / bar.destinations.length
                 height: bar.height
                 showRing: false
-                onSelect: bar.tab(index)
+                onSelect: bar.tab(destination.tab)
                 Column {
                     anchors.centerIn: parent
                     spacing: 2
@@ -38,12 +38,12 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: destination.modelData.icon
                         size: 22
-                        color: destination.index === bar.currentIndex || destination.focused ? TarvoColors.accent : TarvoColors.textSecondary
+                        color: destination.tab === bar.currentIndex || destination.focused ? TarvoColors.accent : TarvoColors.textSecondary
                     }
                     StyledText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         textStyle: TarvoType.labelSmall
-                        color: destination.index === bar.currentIndex ? "white" : TarvoColors.textSecondary
+                        color: destination.tab === bar.currentIndex ? "white" : TarvoColors.textSecondary
                         text: Strings.tr(destination.modelData.key)
                     }
                 }
