@@ -74,8 +74,9 @@ Item {
                 model: registry.sections // qmllint disable unqualified
                 Loader {
                     id: tabSlot
-                    required property var modelData
-                    readonly property int tab: modelData.tab
+                    required property int tab
+                    required property string textKey
+                    required property string iconName
                     objectName: "tabSlot" + tab
                     anchors.fill: parent
                     // Only the shown tab exists; leaving a tab discards it.
@@ -86,8 +87,8 @@ Item {
                         id: placeholder
                         SectionPlaceholder {
                             objectName: "tabPage" + tabSlot.tab // qmllint disable unqualified
-                            title: Strings.tr(tabSlot.modelData.key) // qmllint disable unqualified
-                            icon: tabSlot.modelData.icon // qmllint disable unqualified
+                            title: Strings.tr(tabSlot.textKey) // qmllint disable unqualified
+                            icon: tabSlot.iconName // qmllint disable unqualified
                         }
                     }
                 }

@@ -1,7 +1,5 @@
 #include "app/scaffold/ScaffoldTabs.h"
 
-#include <QVariantMap>
-
 namespace tarvo::app {
 
 namespace {
@@ -18,20 +16,19 @@ constexpr std::array<TabLook, ScaffoldTabs::kCount> kTabLooks{{{"home", "home"},
                                                                {"hub", "apps"},
                                                                {"search", "search"}}};
 
-QVariantList sectionList(bool barOnly) {
-    QVariantList out;
-    for (int tab = 0; tab < ScaffoldTabs::kCount; ++tab) {
-        if (barOnly && !ScaffoldTabs::inBar(tab)) continue;
-        out.push_back(QVariantMap{{QStringLiteral("tab"), tab},
-                                  {QStringLiteral("key"), ScaffoldTabs::key(tab)},
-                                  {QStringLiteral("icon"), ScaffoldTabs::icon(tab)}});
-    }
+std::vector<ScaffoldTabRow> tabRows(bool barOnly) {
+    std::vector<ScaffoldTabRow> out;
+    for (int tab = 0; tab < ScaffoldTabs::kCount; ++tab)
+        if (!barOnly || ScaffoldTabs::inBar(tab)) out.push_back({tab, ScaffoldTabs::key(tab), ScaffoldTabs::icon(tab)});
     return out;
 }
 
 } // namespace
 
-ScaffoldTabs::ScaffoldTabs(QObject* parent) : QObject(parent) {}
+ScaffoldTabs::ScaffoldTabs(QObject* parent) : QObject(parent) {
+    m_sections.setRows(tabRows(false));
+    m_barSections.setRows(tabRows(true));
+}
 
 QString ScaffoldTabs::key(int tab) {
     return tab >= 0 && tab < kCount ? QString::fromLatin1(kTabLooks[std::size_t(tab)].key) : QString();
@@ -52,9 +49,5 @@ QVariantList ScaffoldTabs::screens() const {
     for (const auto& screen : m_screens) out.push_back(QVariant::fromValue(screen.data()));
     return out;
 }
-
-QVariantList ScaffoldTabs::sections() { return sectionList(false); }
-
-QVariantList ScaffoldTabs::barSections() { return sectionList(true); }
 
 } // namespace tarvo::app

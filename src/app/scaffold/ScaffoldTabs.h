@@ -4,6 +4,7 @@
 // and icon, and the screen (a Component) each tab shows. A section puts its screen into its
 // tab's property when it lands; a tab without one says the section is not available yet.
 
+#include "state/lists/RowListModel.h"
 #include "state/shell/ShellCells.h"
 
 #include <QObject>
@@ -14,8 +15,24 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
+#include <vector>
 
 namespace tarvo::app {
+
+// One tab as the bars and the tab stack show it.
+struct ScaffoldTabRow {
+    int tab{0};
+    QString textKey;
+    QString iconName;
+    bool operator==(const ScaffoldTabRow&) const = default;
+    [[nodiscard]] int key() const { return tab; }
+    // Roles: "tab" (int, a ScaffoldTabs.Tab), "textKey" (the section's text key), "iconName".
+    static std::vector<state::RowRole<ScaffoldTabRow>> roles() {
+        return {{"tab", &ScaffoldTabRow::tab},
+                {"textKey", &ScaffoldTabRow::textKey},
+                {"iconName", &ScaffoldTabRow::iconName}};
+    }
+};
 
 class ScaffoldTabs : public QObject {
     Q_OBJECT
@@ -29,10 +46,10 @@ class ScaffoldTabs : public QObject {
     Q_PROPERTY(QQmlComponent* search READ search WRITE setSearch NOTIFY screensChanged)
     // Each tab's screen (a Component, or null) in tab order.
     Q_PROPERTY(QVariantList screens READ screens NOTIFY screensChanged)
-    // Every tab in order, as { tab, key, icon }: the narrow layout's bottom bar shows them all.
-    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+    // Every tab in order (roles of ScaffoldTabRow): the narrow layout's bottom bar shows them all.
+    Q_PROPERTY(QAbstractListModel* sections READ sections CONSTANT)
     // The tabs of the wide layout's bar (Home to Hub): Search is a button of its own there.
-    Q_PROPERTY(QVariantList barSections READ barSections CONSTANT)
+    Q_PROPERTY(QAbstractListModel* barSections READ barSections CONSTANT)
 public:
     enum Tab { Home, Live, Movies, Series, Radio, Hub, Search };
     Q_ENUM(Tab)
@@ -65,14 +82,16 @@ public:
     void setSearch(QQmlComponent* c) { setScreen(Search, c); }
 
     [[nodiscard]] QVariantList screens() const;
-    [[nodiscard]] static QVariantList sections();
-    [[nodiscard]] static QVariantList barSections();
+    [[nodiscard]] QAbstractListModel* sections() { return &m_sections; }
+    [[nodiscard]] QAbstractListModel* barSections() { return &m_barSections; }
 
 Q_SIGNALS:
     void screensChanged();
 
 private:
     std::array<QPointer<QQmlComponent>, kCount> m_screens;
+    state::RowListModel<ScaffoldTabRow> m_sections;
+    state::RowListModel<ScaffoldTabRow> m_barSections;
 };
 
 // The scaffold's tabs are the shell's tabs, in the same order.

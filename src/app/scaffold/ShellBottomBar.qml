@@ -16,18 +16,18 @@ Rectangle {
     color: TarvoColors.bgSecondary
     implicitHeight: 64
 
-    readonly property var destinations: tabs.sections
-
     Row {
         anchors.fill: parent
         Repeater {
-            model: bar.destinations
+            id: destinations
+            model: bar.tabs.sections
             TarvoFocusable {
                 id: destination
-                required property var modelData
-                readonly property int tab: modelData.tab
+                required property int tab
+                required property string textKey
+                required property string iconName
                 objectName: "bottomTab" + tab
-                width: bar.width / bar.destinations.length
+                width: bar.width / Math.max(1, destinations.count)
                 height: bar.height
                 showRing: false
                 onSelect: bar.tab(destination.tab)
@@ -36,7 +36,7 @@ Rectangle {
                     spacing: 2
                     TarvoIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        name: destination.modelData.icon
+                        name: destination.iconName
                         size: 22
                         color: destination.tab === bar.currentIndex || destination.focused ? TarvoColors.accent : TarvoColors.textSecondary
                     }
@@ -44,7 +44,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         textStyle: TarvoType.labelSmall
                         color: destination.tab === bar.currentIndex ? "white" : TarvoColors.textSecondary
-                        text: Strings.tr(destination.modelData.key)
+                        text: Strings.tr(destination.textKey) // qmllint disable type
                     }
                 }
             }

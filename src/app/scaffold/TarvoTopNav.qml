@@ -78,8 +78,9 @@ Rectangle {
                         model: nav.tabs.barSections
                         Item {
                             id: tabCell
-                            required property var modelData
-                            readonly property int tab: modelData.tab
+                            required property int tab
+                            required property string textKey
+                            required property string iconName
                             readonly property alias focusable: navTab
                             implicitWidth: navTab.implicitWidth + 4
                             implicitHeight: navTab.implicitHeight
@@ -87,8 +88,8 @@ Rectangle {
                                 id: navTab
                                 objectName: "navTab" + tabCell.tab
                                 x: 2
-                                label: Strings.tr(tabCell.modelData.key)
-                                icon: tabCell.modelData.icon
+                                label: Strings.tr(tabCell.textKey) // qmllint disable type
+                                icon: tabCell.iconName
                                 selected: tabCell.tab === nav.currentIndex
                                 autofocus: tabCell.tab === ScaffoldTabs.Home
                                 onSelect: nav.tab(tabCell.tab)
