@@ -1,6 +1,7 @@
 import QtQuick
 import TarvoTV
 import TarvoTV.App
+import TarvoTV.Onboarding
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -18,15 +19,10 @@ Item {
         objectName: "scaffoldState"
     }
 
-    // The screen of a tab by its index (a Component); a tab without one shows that its section is
-    // not available yet. Each section sets its own entry when it lands.
-    property var tabScreens: ({})
-
-    readonly property var tabSections: [
-        { key: "home", icon: "home" }, { key: "live", icon: "live_tv" }, { key: "movies", icon: "movie" },
-        { key: "series", icon: "video_library" }, { key: "radio", icon: "radio" }, { key: "hub", icon: "apps" },
-        { key: "search", icon: "search" }
-    ]
+    // The tabs and the screen of each (tabs.movies: a Component); a tab without one shows that its
+    // section is not available yet. Each section sets its own screen when it lands.
+    readonly property alias tabs: registry
+    ScaffoldTabs { id: registry }
 
     // No playlist yet: the add-playlist screen; its back shows the tabs without one.
     Loader {
@@ -34,16 +30,12 @@ Item {
         objectName: "scaffoldEmptyState"
         anchors.fill: parent
         active: shell.showEmptyState
-        source: "qrc:/qt/qml/TarvoTV/AddPlaylistScreen.qml"
-        onLoaded: {
-            item.showAppBar = true
-            item.forceActiveFocus()
+        sourceComponent: AddPlaylistScreen {
+            showAppBar: true
+            focus: true
+            onBack: shell.enterDemoMode() // qmllint disable unqualified
         }
-        Connections {
-            target: emptyState.item
-            ignoreUnknownSignals: true
-            function onBack() { shell.enterDemoMode() }
-        }
+        onLoaded: item.forceActiveFocus() // qmllint disable type
     }
 
     Loader {
@@ -79,22 +71,24 @@ Item {
         id: tabStack
         Item {
             Repeater {
-                model: scaffold.tabSections.length // qmllint disable unqualified
+                model: registry.sections // qmllint disable unqualified
                 Loader {
                     id: tabSlot
-                    required property int index
-                    objectName: "tabSlot" + index
+                    required property int tab
+                    required property string textKey
+                    required property string iconName
+                    objectName: "tabSlot" + tab
                     anchors.fill: parent
                     // Only the shown tab exists; leaving a tab discards it.
-                    active: index === shell.currentTab // qmllint disable unqualified
+                    active: tab === shell.currentTab // qmllint disable unqualified
                     visible: active
-                    sourceComponent: scaffold.tabScreens[index] || placeholder // qmllint disable unqualified
+                    sourceComponent: registry.screens[tab] || placeholder // qmllint disable unqualified
                     Component {
                         id: placeholder
                         SectionPlaceholder {
-                            objectName: "tabPage" + tabSlot.index // qmllint disable unqualified
-                            title: Strings.tr(scaffold.tabSections[tabSlot.index].key) // qmllint disable unqualified
-                            icon: scaffold.tabSections[tabSlot.index].icon // qmllint disable unqualified
+                            objectName: "tabPage" + tabSlot.tab // qmllint disable unqualified
+                            title: Strings.tr(tabSlot.textKey) // qmllint disable unqualified
+                            icon: tabSlot.iconName // qmllint disable unqualified
                         }
                     }
                 }
@@ -117,6 +111,7 @@ Item {
                     scaffold: shell // qmllint disable unqualified
                     TarvoTopNav {
                         id: topNav
+                        tabs: registry // qmllint disable unqualified
                         width: parent.width
                         currentIndex: shell.currentTab // qmllint disable unqualified
                         settingsBadge: shell.settingsBadge // qmllint disable unqualified
@@ -124,7 +119,7 @@ Item {
                         onNotifications: shell.openNotifications() // qmllint disable unqualified
                         screenWidth: scaffold.width // qmllint disable unqualified
                         onTab: (index) => shell.selectTab(index)
-                        onSearch: shell.selectTab(6) // qmllint disable unqualified
+                        onSearch: shell.selectTab(ScaffoldTabs.Search) // qmllint disable unqualified
                         onFavourites: shell.openFavourites() // qmllint disable unqualified
                         onSettings: shell.openSettings() // qmllint disable unqualified
                     }
@@ -151,7 +146,7 @@ Item {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     snackHost: overlays.overlays // qmllint disable unqualified
-                    onShowLive: shell.selectTab(1) // qmllint disable unqualified
+                    onShowLive: shell.selectTab(ScaffoldTabs.Live) // qmllint disable unqualified
                 }
             }
         }
@@ -183,10 +178,11 @@ Item {
                 anchors.bottom: narrowContent.bottom
                 width: parent.width
                 snackHost: overlays.overlays // qmllint disable unqualified
-                onShowLive: shell.selectTab(1) // qmllint disable unqualified
+                onShowLive: shell.selectTab(ScaffoldTabs.Live) // qmllint disable unqualified
             }
             ShellBottomBar {
                 id: bottomBar
+                tabs: registry // qmllint disable unqualified
                 anchors.bottom: parent.bottom
                 width: parent.width
                 currentIndex: shell.currentTab // qmllint disable unqualified

@@ -433,7 +433,7 @@ bool MainScaffoldState::focusNavTab() {
         }
     };
     if (m_currentTab <= int(state::ShellTab::Hub)) add(m_currentTab);
-    add(0);
+    add(int(state::ShellTab::Home));
     return ui::focus::moveFocusFirst(candidates);
 }
 

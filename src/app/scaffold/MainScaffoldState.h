@@ -43,7 +43,7 @@ class MainScaffoldState : public QQuickItem {
     // The bell's count of unacknowledged notifications, and its badge text ("" for none).
     Q_PROPERTY(int notificationCount READ notificationCount NOTIFY notificationCountChanged)
     Q_PROPERTY(QString notificationBadge READ notificationBadge NOTIFY notificationCountChanged)
-    // The navigation bar's items of tabs 0 to 5 (Search has none) and the bar itself.
+    // The navigation bar's items of the tabs Home to Hub, by tab (Search has none), and the bar itself.
     Q_PROPERTY(QVariantList navItems READ navItemList WRITE setNavItemList NOTIFY navItemsChanged)
     Q_PROPERTY(QQuickItem* navBar READ navBar WRITE setNavBar NOTIFY navItemsChanged)
     Q_PROPERTY(tarvo::ui::RootNavigator* navigator READ navigator NOTIFY navigatorChanged)

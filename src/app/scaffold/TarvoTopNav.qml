@@ -9,7 +9,9 @@ import TarvoTV.App
 Rectangle {
     id: nav
     objectName: "topNav"
-    property int currentIndex: 0
+    // The scaffold's tabs: the bar shows its sections (Search has a button of its own).
+    required property ScaffoldTabs tabs
+    property int currentIndex: ScaffoldTabs.Home
     // The settings button's badge ("" for none).
     property string settingsBadge: ""
     // The bell's count of unacknowledged notifications ("" for none).
@@ -18,7 +20,7 @@ Rectangle {
     // The section items by index, for the scaffold's navigation focus.
     readonly property var tabItems: {
         const out = [];
-        for (let i = 0; i < tabs.count; ++i) out.push(tabs.itemAt(i).focusable);
+        for (let i = 0; i < tabRepeater.count; ++i) out.push(tabRepeater.itemAt(i).focusable);
         return out;
     }
 
@@ -30,15 +32,6 @@ Rectangle {
 
     color: TarvoColors.bgPrimary
     implicitHeight: row.implicitHeight + 16
-
-    readonly property var sections: [
-        { key: "home", icon: "home" },
-        { key: "live", icon: "live_tv" },
-        { key: "movies", icon: "movie" },
-        { key: "series", icon: "video_library" },
-        { key: "radio", icon: "radio" },
-        { key: "hub", icon: "apps" }
-    ]
 
     Item {
         id: keys
@@ -81,24 +74,25 @@ Rectangle {
                     transformOrigin: Item.TopLeft
                     scale: implicitWidth > 0 ? Math.min(1, tabArea.width / implicitWidth) : 1
                     Repeater {
-                        id: tabs
-                        model: nav.sections
+                        id: tabRepeater
+                        model: nav.tabs.barSections
                         Item {
                             id: tabCell
-                            required property var modelData
-                            required property int index
+                            required property int tab
+                            required property string textKey
+                            required property string iconName
                             readonly property alias focusable: navTab
                             implicitWidth: navTab.implicitWidth + 4
                             implicitHeight: navTab.implicitHeight
                             NavTab {
                                 id: navTab
-                                objectName: "navTab" + tabCell.index
+                                objectName: "navTab" + tabCell.tab
                                 x: 2
-                                label: Strings.tr(tabCell.modelData.key)
-                                icon: tabCell.modelData.icon
-                                selected: tabCell.index === nav.currentIndex
-                                autofocus: tabCell.index === 0
-                                onSelect: nav.tab(tabCell.index)
+                                label: Strings.tr(tabCell.textKey) // qmllint disable type
+                                icon: tabCell.iconName
+                                selected: tabCell.tab === nav.currentIndex
+                                autofocus: tabCell.tab === ScaffoldTabs.Home
+                                onSelect: nav.tab(tabCell.tab)
                             }
                         }
                     }

@@ -1,6 +1,7 @@
 import QtQuick
 import TarvoTV
 import TarvoTV.App
+import TarvoTV.Onboarding
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import TarvoTV
+import TarvoTV.Onboarding
 
 // The filled accent button of the add-playlist screen: as wide as its label unless given a width
 // (the full-width main button); shows a busy ring instead of the label (and does nothing) while `busy`.

@@ -1,5 +1,6 @@
 import QtQuick
 import TarvoTV
+import TarvoTV.Onboarding
 
 // The form that adds a playlist (an Xtream Codes login or an M3U address) or edits one.
 //

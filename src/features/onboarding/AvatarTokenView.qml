@@ -1,5 +1,6 @@
 import QtQuick
 import TarvoTV
+import TarvoTV.Onboarding
 
 // A round profile picture drawn from an avatar token: the letter or icon in white on the token's
 // colour; a token it cannot read shows a person on the accent-muted colour.

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import TarvoTV
+import TarvoTV.Onboarding
 
 // Edits one profile: name, avatar (a letter or an icon on one of twelve colours), kid flag and
 // an optional four-digit PIN. It never closes itself.

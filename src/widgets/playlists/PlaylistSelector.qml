@@ -7,7 +7,7 @@ import TarvoTV
 // The chip with which a screen picks its playlist. Switching (scoped false) makes the choice
 // the app's active playlist; scoping sets the screen's scope cell ("search" or "vod"). The
 // pop-up also edits a playlist (editRequested, for the screen that owns the edit dialog) and
-// adds a new one.
+// adds a new one through the page its caller gives (addPlaylistPage).
 Item {
     id: root
     property string scopeName: "search"
@@ -16,6 +16,9 @@ Item {
     property bool scoped: false
     // The search screen keeps its chip at most 240 px wide: the label gives way.
     property real maxLabelWidth: 100000
+    // The page "Add playlist" pushes (with showAppBar set; its done and back signals leave it).
+    // The kit knows no screen of a feature: without a page the pop-up offers no adding.
+    property Component addPlaylistPage: null
     readonly property alias chip: chip
     readonly property alias state: selector
     readonly property alias popup: popup
@@ -117,8 +120,8 @@ Item {
     function finish(value) {
         if (value === "__add_playlist__") {
             const nav = chip.RootNavigator.navigator
-            if (!nav) return
-            const page = nav.push(Qt.resolvedUrl("AddPlaylistScreen.qml"), { showAppBar: true })
+            if (!nav || !root.addPlaylistPage) return
+            const page = nav.push(root.addPlaylistPage, { showAppBar: true })
             if (!page) return
             page.done.connect(function() { nav.pop() })
             // The title bar's back arrow leaves the page the way the back keys do.
@@ -211,6 +214,7 @@ Item {
                 Rectangle { width: parent.width; height: 1; color: "#22ffffff" }
                 PlaylistActionRow {
                     objectName: "addPlaylistRow"
+                    visible: root.addPlaylistPage !== null
                     width: parent.width
                     iconName: "add"
                     label: Strings.tr("add_playlist") // qmllint disable type

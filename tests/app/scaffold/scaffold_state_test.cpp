@@ -1,5 +1,6 @@
 #include "app/scaffold/MainScaffoldState.h"
 #include "app/scaffold/NavClockModel.h"
+#include "app/scaffold/ScaffoldTabs.h"
 #include "app/scaffold/ScaffoldTestKit.h"
 #include "core/i18n/AppStrings.h"
 #include "state/app/SignalCells.h"
@@ -67,10 +68,11 @@ TEST(ScaffoldTabs, SelectingPublishesTheTabFlagsAndActivity) {
         bool live, movies, series;
         const char* activity;
     };
-    const Case cases[] = {{0, false, false, false, "Home"},  {1, true, false, false, "Live TV"},
-                          {2, false, true, false, "Movies"}, {3, false, false, true, "Series"},
-                          {4, false, false, false, "Radio"}, {5, false, false, false, "Hub"},
-                          {6, false, false, false, "Search"}};
+    using Tabs = app::ScaffoldTabs;
+    const Case cases[] = {{Tabs::Home, false, false, false, "Home"},    {Tabs::Live, true, false, false, "Live TV"},
+                          {Tabs::Movies, false, true, false, "Movies"}, {Tabs::Series, false, false, true, "Series"},
+                          {Tabs::Radio, false, false, false, "Radio"},  {Tabs::Hub, false, false, false, "Hub"},
+                          {Tabs::Search, false, false, false, "Search"}};
     for (const auto& c : cases) {
         f.shell->selectTab(c.tab);
         EXPECT_EQ(f.shell->currentTab(), c.tab);
@@ -84,7 +86,7 @@ TEST(ScaffoldTabs, SelectingPublishesTheTabFlagsAndActivity) {
 
 TEST(ScaffoldTabs, LiveIsActiveOnlyInTheForegroundWithNoPlayerOpen) {
     ScaffoldFixture f;
-    f.shell->selectTab(1);
+    f.shell->selectTab(app::ScaffoldTabs::Live);
     f.shell->onLifecycle(AppLifecycle::Hidden);
     EXPECT_FALSE(f.cells().read(state::liveTabActiveProvider));
     f.shell->onLifecycle(AppLifecycle::Inactive);
@@ -97,32 +99,32 @@ TEST(ScaffoldTabs, LiveIsActiveOnlyInTheForegroundWithNoPlayerOpen) {
 TEST(ScaffoldTabs, LeavingHomeStopsTheHeroPreview) {
     ScaffoldFixture f;
     f.cells().set(state::heroPreviewSlotProvider, std::optional<QString>(QStringLiteral("p1|42")));
-    f.shell->selectTab(0);
+    f.shell->selectTab(app::ScaffoldTabs::Home);
     EXPECT_TRUE(f.cells().read(state::heroPreviewSlotProvider).has_value());
-    f.shell->selectTab(2);
+    f.shell->selectTab(app::ScaffoldTabs::Movies);
     EXPECT_FALSE(f.cells().read(state::heroPreviewSlotProvider).has_value());
 }
 
 TEST(ScaffoldTabs, ATabRequestSwitchesAfterTheFrameAndEmptiesTheCell) {
     ScaffoldFixture f;
     for (int round = 0; round < 2; ++round) {
-        f.shell->selectTab(0);
-        f.cells().set(state::requestShellTabProvider, std::optional<int>(5));
+        f.shell->selectTab(app::ScaffoldTabs::Home);
+        f.cells().set(state::requestShellTabProvider, std::optional<int>(app::ScaffoldTabs::Hub));
         EXPECT_FALSE(f.cells().read(state::requestShellTabProvider).has_value());
-        EXPECT_EQ(f.shell->currentTab(), 0) << "not before the frame";
+        EXPECT_EQ(f.shell->currentTab(), app::ScaffoldTabs::Home) << "not before the frame";
         QCoreApplication::processEvents();
-        EXPECT_EQ(f.shell->currentTab(), 5) << "round " << round;
+        EXPECT_EQ(f.shell->currentTab(), app::ScaffoldTabs::Hub) << "round " << round;
     }
 }
 
 TEST(ScaffoldTabs, GivingTheLineAwayLeavesLiveForHome) {
     ScaffoldFixture f;
-    f.shell->selectTab(2);
+    f.shell->selectTab(app::ScaffoldTabs::Movies);
     f.cells().bump(state::yieldedLineToOtherDevicePulseProvider);
-    EXPECT_EQ(f.shell->currentTab(), 2) << "only the Live tab yields";
-    f.shell->selectTab(1);
+    EXPECT_EQ(f.shell->currentTab(), app::ScaffoldTabs::Movies) << "only the Live tab yields";
+    f.shell->selectTab(app::ScaffoldTabs::Live);
     f.cells().bump(state::yieldedLineToOtherDevicePulseProvider);
-    EXPECT_EQ(f.shell->currentTab(), 0);
+    EXPECT_EQ(f.shell->currentTab(), app::ScaffoldTabs::Home);
 }
 
 // ---- back and exit ------------------------------------------------------------------------------
@@ -135,13 +137,13 @@ TEST(ScaffoldBack, LiveAsksTheLiveTabFirstThenHomeThenTheExitDialog) {
                       ++asked;
                       return liveUsesBack;
                   }));
-    f.shell->selectTab(1);
+    f.shell->selectTab(app::ScaffoldTabs::Live);
     f.shell->back();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(f.shell->currentTab(), 1) << "the Live tab used the back up";
+    EXPECT_EQ(f.shell->currentTab(), app::ScaffoldTabs::Live) << "the Live tab used the back up";
     liveUsesBack = false;
     f.shell->back();
-    EXPECT_EQ(f.shell->currentTab(), 0);
+    EXPECT_EQ(f.shell->currentTab(), app::ScaffoldTabs::Home);
     EXPECT_TRUE(f.dialogs.empty());
 
     f.shell->back();
@@ -161,9 +163,9 @@ TEST(ScaffoldBack, LiveAsksTheLiveTabFirstThenHomeThenTheExitDialog) {
 
 TEST(ScaffoldBack, MoviesGoesBackToHome) {
     ScaffoldFixture f;
-    f.shell->selectTab(2);
+    f.shell->selectTab(app::ScaffoldTabs::Movies);
     f.shell->back();
-    EXPECT_EQ(f.shell->currentTab(), 0);
+    EXPECT_EQ(f.shell->currentTab(), app::ScaffoldTabs::Home);
     EXPECT_TRUE(f.dialogs.empty());
 }
 

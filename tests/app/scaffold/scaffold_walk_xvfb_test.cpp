@@ -1,5 +1,6 @@
 // The main scaffold in a real window, driven only by keys: every tab from the navigation bar,
 // the pages the bar opens, and back from a tab to Home and on to the exit dialog.
+#include "app/scaffold/ScaffoldTabs.h"
 #include "app/scaffold/ScaffoldTestKit.h"
 #include "core/theme/TarvoPalette.h"
 #include "features/common/UiContext.h"
@@ -91,7 +92,7 @@ Item {
             anchors.fill: parent
             focus: true
             isRoot: true
-            initialPage: Component { MainScaffold { anchors.fill: parent; tabScreens: ({ 2: rows }) } }
+            initialPage: Component { MainScaffold { anchors.fill: parent; tabs.movies: rows } }
         }
     }
 })";
@@ -159,7 +160,7 @@ protected:
 
     // Shows the Movies tab with focus on a row and the list scrolled to `contentY`.
     QQuickItem* focusRow(int row, double contentY) {
-        shell->selectTab(2);
+        shell->selectTab(app::ScaffoldTabs::Movies);
         h.settle(100);
         QQuickItem* item = h.item(QStringLiteral("row%1").arg(row));
         if (!item) return nullptr;
@@ -192,7 +193,7 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
     expectTabShown(QStringLiteral("scaffold_hub"), 5, 0);
     press(QStringLiteral("Right,Return"));
     EXPECT_EQ(h.focusedName(), QStringLiteral("navSearch"));
-    EXPECT_EQ(shell->currentTab(), 6);
+    EXPECT_EQ(shell->currentTab(), app::ScaffoldTabs::Search);
     EXPECT_EQ(f.cells().read(state::currentActivityProvider), std::optional<QString>(QStringLiteral("Search")));
 
     // Settings opens as a page over the scaffold; back closes it and the tab is published again.
@@ -218,11 +219,11 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
 
     // Search and Live both go back to Home first.
     press(QStringLiteral("Escape"));
-    EXPECT_EQ(shell->currentTab(), 0);
-    shell->selectTab(1);
+    EXPECT_EQ(shell->currentTab(), app::ScaffoldTabs::Home);
+    shell->selectTab(app::ScaffoldTabs::Live);
     h.settle(100);
     press(QStringLiteral("Escape"));
-    EXPECT_EQ(shell->currentTab(), 0);
+    EXPECT_EQ(shell->currentTab(), app::ScaffoldTabs::Home);
     EXPECT_FALSE(h.item(QStringLiteral("exitDialog")));
 
     // Back on Home asks, with Stay focused.
@@ -262,7 +263,7 @@ TEST_F(ScaffoldWalk, EveryTabByKeysThenBackToHomeAndTheExitDialog) {
 
 TEST_F(ScaffoldWalk, WithNothingFocusedAnArrowOnlyBringsFocusBackToTheBar) {
     ASSERT_EQ(shell->navItems().size(), 6);
-    shell->selectTab(3);
+    shell->selectTab(app::ScaffoldTabs::Series);
     h.settle(100);
     // The focused control lets go: focus rests on an enclosing scope, no control holds it.
     ASSERT_TRUE(h.focused());
@@ -271,7 +272,7 @@ TEST_F(ScaffoldWalk, WithNothingFocusedAnArrowOnlyBringsFocusBackToTheBar) {
     ASSERT_NE(h.focusedName(), QStringLiteral("navTab3"));
     press(QStringLiteral("Down"));
     EXPECT_EQ(h.focusedName(), QStringLiteral("navTab3")) << "the current tab's item, and Down moved nothing further";
-    shell->selectTab(6);
+    shell->selectTab(app::ScaffoldTabs::Search);
     h.focused()->setFocus(false);
     press(QStringLiteral("Up"));
     EXPECT_EQ(h.focusedName(), QStringLiteral("navTab0")) << "on Search the Home item takes focus";

@@ -1,6 +1,7 @@
 // The wide layout's navigation bar in every writing direction and at both window sizes: the six
 // section tabs are drawn inside the window, in reading order, reached and left with the arrows
-// and chosen with the mouse.
+// and chosen with the mouse; the tabs and their screens come from the scaffold's registry.
+#include "app/scaffold/ScaffoldTabs.h"
 #include "app/scaffold/ScaffoldTestKit.h"
 #include "core/Preferences.h"
 #include "core/i18n/LocaleController.h"
@@ -114,7 +115,7 @@ TEST_P(TopNav, TheSectionTabsAreDrawnInReadingOrderAndReachedByKeysAndMouse) {
 
         h.click(h.item(u"navTab3"_s));
         h.settle(100);
-        EXPECT_EQ(shell->currentTab(), 3);
+        EXPECT_EQ(shell->currentTab(), app::ScaffoldTabs::Series);
         EXPECT_TRUE(h.item(u"tabPage3"_s));
         EXPECT_EQ(h.focusedName(), u"navTab3"_s) << "the clicked tab takes the keys";
         h.press(forward);
@@ -175,6 +176,72 @@ TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
                 EXPECT_FALSE(h.item(QString::fromLatin1(p.page)));
             }
         }
+    }
+}
+
+// The tabs come from the scaffold's registry: each bar offers its sections, and a tab shows the
+// screen put into its registry entry (also one put there while it is shown), else a placeholder.
+TEST_P(TopNav, TabsShowTheScreenTheirRegistryEntryHolds) {
+    const QSize size = GetParam();
+    ScaffoldFixture f{true, false};
+    ui::ScopedAppContainer scope{&f.cells()};
+    QmlHarness h(size);
+    ASSERT_TRUE(h.loadData(R"(
+import QtQuick
+import TarvoTV
+import TarvoTV.App
+Item {
+    Component { id: liveScreen; Rectangle { objectName: "liveScreen"; color: "navy" } }
+    function setLive(on) { board.tabs.live = on ? liveScreen : null }
+    MainScaffold { id: board; anchors.fill: parent; focus: true }
+})")) << h.errors().toStdString();
+    h.settle(200);
+    auto* shell = h.object<app::MainScaffoldState>(u"scaffoldState"_s);
+    ASSERT_TRUE(shell);
+    const auto setLive = [&](bool on) {
+        QMetaObject::invokeMethod(h.root(), "setLive", Q_ARG(QVariant, on));
+        h.settle(100);
+    };
+    const auto shows = [&](const QString& name) {
+        QQuickItem* item = h.item(name);
+        return item && item->isVisible();
+    };
+
+    h.click(h.item(u"navSearch"_s));
+    h.settle(100);
+    EXPECT_EQ(shell->currentTab(), int(app::ScaffoldTabs::Search));
+    EXPECT_TRUE(shows(u"tabPage%1"_s.arg(int(app::ScaffoldTabs::Search))));
+
+    h.click(h.item(u"navTab%1"_s.arg(int(app::ScaffoldTabs::Live))));
+    h.settle(100);
+    ASSERT_EQ(shell->currentTab(), int(app::ScaffoldTabs::Live));
+    const QString livePlaceholder = u"tabPage%1"_s.arg(int(app::ScaffoldTabs::Live));
+    EXPECT_TRUE(shows(livePlaceholder));
+    EXPECT_FALSE(h.item(u"liveScreen"_s));
+    setLive(true);
+    EXPECT_TRUE(shows(u"liveScreen"_s)) << "the shown tab takes its new screen";
+    EXPECT_FALSE(h.item(livePlaceholder));
+    h.shot(u"scaffold_tab_screen_%1x%2"_s.arg(size.width()).arg(size.height()));
+    shell->selectTab(int(app::ScaffoldTabs::Home));
+    h.settle(100);
+    EXPECT_FALSE(h.item(u"liveScreen"_s)) << "only the shown tab exists";
+    EXPECT_TRUE(shows(u"tabPage%1"_s.arg(int(app::ScaffoldTabs::Home))));
+    setLive(false);
+    shell->selectTab(int(app::ScaffoldTabs::Live));
+    h.settle(100);
+    EXPECT_TRUE(shows(livePlaceholder));
+
+    // The narrow layout's bar has a destination for every tab, Search included.
+    shell->setWideLayout(false);
+    h.settle(200);
+    EXPECT_FALSE(h.item(u"navTab0"_s));
+    for (int tab = 0; tab < app::ScaffoldTabs::kCount; ++tab) {
+        QQuickItem* destination = h.item(u"bottomTab%1"_s.arg(tab));
+        ASSERT_TRUE(destination && destination->isVisible()) << "tab " << tab;
+        h.click(destination);
+        h.settle(60);
+        EXPECT_EQ(shell->currentTab(), tab);
+        EXPECT_TRUE(shows(u"tabPage%1"_s.arg(tab))) << "tab " << tab;
     }
 }
 

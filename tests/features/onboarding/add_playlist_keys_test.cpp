@@ -35,7 +35,7 @@ class AddPlaylistKeysTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         fx.prefs->setValue(u"use_own_keyboard"_s, GetParam());
-        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\nimport TarvoTV.Onboarding\n"
                                "AddPlaylistScreen { width: 1280; height: 720; showAppBar: false; focus: true }"))
             << h.errors().toStdString();
         ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
@@ -169,7 +169,7 @@ TEST(AddPlaylistKeysPlain, TypedTextGoesIntoTheFocusedFieldAndEnterMovesOn) {
     OnboardingFixture fx;
     fx.prefs->setValue(u"use_own_keyboard"_s, false);
     QmlHarness h;
-    ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+    ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\nimport TarvoTV.Onboarding\n"
                            "AddPlaylistScreen { width: 1280; height: 720; showAppBar: true; focus: true }"))
         << h.errors().toStdString();
     auto* ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);

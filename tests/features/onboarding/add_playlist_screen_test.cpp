@@ -7,6 +7,7 @@
 #include "features/onboarding/OnboardingFixture.h"
 #include "support/Async.h"
 #include "support/QmlHarness.h"
+#include "widgets/navigation/RootNavigator.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class AddPlaylistScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         panel.setCredentials("viewer", "secret");
-        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\nimport TarvoTV.Onboarding\n"
                                "AddPlaylistScreen { width: 1280; height: 720; showAppBar: false; focus: true }"))
             << h.errors().toStdString();
         ctl = h.object<AddPlaylistController>(u"addPlaylistController"_s);
@@ -145,6 +146,45 @@ TEST_F(AddPlaylistScreenTest, CancelWhileBusyGivesTheFormBack) {
     EXPECT_FALSE(ctl->busy());
     ASSERT_TRUE(waitUntil([&] { return h.item(u"fieldName"_s)->isEnabled() && h.focusIsIn(u"add-playlist-cta"_s); }))
         << "focus at " << h.focusedName().toStdString();
+}
+
+// The playlist chip's "Add playlist" opens this screen when its caller hands it over; the
+// screen's title bar back arrow leaves it the way the back keys do.
+TEST(AddPlaylistFromTheChip, TheScreenItOpensIsLeftWithItsBackArrow) {
+    OnboardingFixture fx;
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+import TarvoTV.Onboarding
+Item {
+    RootNavigator {
+        objectName: "nav"
+        anchors.fill: parent
+        focus: true
+        initialPage: Component {
+            Item {
+                PlaylistSelector {
+                    objectName: "selector"
+                    x: 20
+                    y: 20
+                    addPlaylistPage: Component { AddPlaylistScreen {} }
+                }
+            }
+        }
+    }
+})")) << h.errors().toStdString();
+    h.settle(100);
+    auto* nav = h.object<tarvo::ui::RootNavigator>(u"nav"_s);
+    QQuickItem* selector = h.item(u"selector"_s);
+    ASSERT_TRUE(nav && selector);
+    QMetaObject::invokeMethod(selector, "finish", Q_ARG(QVariant, u"__add_playlist__"_s));
+    h.settle(200);
+    ASSERT_EQ(nav->depth(), 2);
+    QQuickItem* back = h.item(u"addPlaylistBack"_s);
+    ASSERT_TRUE(back && back->isVisible());
+    h.click(back);
+    h.settle(200);
+    EXPECT_EQ(nav->depth(), 1);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ class CreateProfileKeysTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         fx.prefs->setValue(u"use_own_keyboard"_s, GetParam());
-        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\nimport TarvoTV.Onboarding\n"
                                "CreateProfileScreen { width: 1280; height: 720; focus: true }"))
             << h.errors().toStdString();
         ctl = h.object<CreateProfileController>(u"createProfileController"_s);

@@ -21,7 +21,7 @@ namespace {
 class CreateProfileScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\nimport TarvoTV.Onboarding\n"
                                "CreateProfileScreen { width: 1280; height: 720; focus: true }"))
             << h.errors().toStdString();
         ctl = h.object<CreateProfileController>(u"createProfileController"_s);

@@ -24,7 +24,7 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         fx.prefs->setValue(u"use_own_keyboard"_s, false);
-        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\n"
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\nimport TarvoTV.Onboarding\n"
                                "AddPlaylistScreen { showAppBar: true; focus: true }"))
             << h.errors().toStdString();
         h.settle(150);

@@ -9,6 +9,7 @@
 #include "support/QtPrinters.h"
 #include "widgets/navigation/RootNavigator.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using tarvo::test::playlistRow;
@@ -180,8 +181,9 @@ Rectangle {
     EXPECT_FALSE(f.container.read(tarvo::state::searchScopeProvider).has_value());
 }
 
-// "Add playlist" from the pop-up pushes the form with a title bar; its back arrow leaves it.
-TEST(PlaylistSelector, TheAddPlaylistPageItOpensIsLeftWithItsBackArrow) {
+// "Add playlist" pushes the page its caller gave, with a title bar; the page's back or done
+// leaves it, and the choice counts once it has gone. Without a page nothing is offered.
+TEST(PlaylistSelector, AddPlaylistPushesTheCallersPageAndCountsOnceItHasGone) {
     StateFixture f;
     f.setPlaylists({playlistRow(QStringLiteral("a"), true)});
     ScopedAppContainer scope(&f.container);
@@ -189,23 +191,63 @@ TEST(PlaylistSelector, TheAddPlaylistPageItOpensIsLeftWithItsBackArrow) {
     ASSERT_TRUE(h.loadData(R"(import QtQuick
 import TarvoTV
 Item {
+    Component {
+        id: addPage
+        Item {
+            objectName: "addPage"
+            property bool showAppBar: false
+            signal done()
+            signal back()
+        }
+    }
     RootNavigator {
         objectName: "nav"
         anchors.fill: parent
         focus: true
-        initialPage: Component { Item { PlaylistSelector { objectName: "selector"; x: 20; y: 20 } } }
+        initialPage: Component {
+            Item {
+                PlaylistSelector { objectName: "selector"; x: 20; y: 20; addPlaylistPage: addPage }
+                PlaylistSelector { objectName: "bare"; x: 20; y: 120 }
+            }
+        }
     }
 })")) << h.errors().toStdString();
     h.settle(100);
     auto* nav = h.object<tarvo::ui::RootNavigator>(QStringLiteral("nav"));
     QQuickItem* selector = h.item(QStringLiteral("selector"));
-    ASSERT_TRUE(nav && selector);
-    QMetaObject::invokeMethod(selector, "finish", Q_ARG(QVariant, QStringLiteral("__add_playlist__")));
+    QQuickItem* bare = h.item(QStringLiteral("bare"));
+    ASSERT_TRUE(nav && selector && bare);
+    QSignalSpy changed(selector, SIGNAL(changed()));
+
+    const auto addRow = [&](QQuickItem* of) {
+        QMetaObject::invokeMethod(of, "open");
+        h.settle(300);
+        return of->findChild<QQuickItem*>(QStringLiteral("addPlaylistRow"));
+    };
+    // Without a page: no row to add one, and the choice does nothing.
+    QQuickItem* bareRow = addRow(bare);
+    ASSERT_TRUE(bareRow);
+    EXPECT_FALSE(bareRow->isVisible());
+    h.press(Qt::Key_Escape);
     h.settle(200);
-    ASSERT_EQ(nav->depth(), 2);
-    QQuickItem* back = h.item(QStringLiteral("addPlaylistBack"));
-    ASSERT_TRUE(back && back->isVisible());
-    h.click(back);
-    h.settle(200);
+    QMetaObject::invokeMethod(bare, "finish", Q_ARG(QVariant, QStringLiteral("__add_playlist__")));
+    h.settle(100);
     EXPECT_EQ(nav->depth(), 1);
+
+    for (const char* leave : {"back", "done"}) {
+        SCOPED_TRACE(leave);
+        QQuickItem* row = addRow(selector);
+        ASSERT_TRUE(row && row->isVisible());
+        h.click(row);
+        h.settle(300);
+        ASSERT_EQ(nav->depth(), 2);
+        QQuickItem* page = h.item(QStringLiteral("addPage"));
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->property("showAppBar").toBool());
+        const int before = changed.count();
+        QMetaObject::invokeMethod(page, leave);
+        h.settle(200);
+        EXPECT_EQ(nav->depth(), 1);
+        EXPECT_EQ(changed.count(), before + 1);
+    }
 }
