@@ -2,7 +2,7 @@
 // the pages the bar opens, and back from a tab to Home and on to the exit dialog.
 #include "app/scaffold/ScaffoldTestKit.h"
 #include "core/theme/TarvoPalette.h"
-#include "features/common/UiContext.h"
+#include "state/app/UiContext.h"
 #include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
 #include "support/QtPrinters.h"

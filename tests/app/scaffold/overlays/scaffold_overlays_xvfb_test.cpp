@@ -8,7 +8,7 @@
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "core/DesktopExit.h"
 #include "core/theme/TarvoPalette.h"
-#include "features/common/UiContext.h"
+#include "state/app/UiContext.h"
 #include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
 #include "support/QtPrinters.h"
