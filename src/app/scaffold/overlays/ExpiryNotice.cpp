@@ -2,8 +2,8 @@
 
 #include "app/scaffold/overlays/OverlayText.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
-#include "core/PlaylistExpiry.h"
 #include "core/i18n/LocaleController.h"
+#include "data/domain/PlaylistExpiry.h"
 #include "state/app/AppCells.h"
 
 namespace tarvo::app {
