@@ -250,6 +250,12 @@ TEST_F(OverlayFixture, ExpiredAccountCoversTheTabsUntilLater) {
     notice.later();
     EXPECT_FALSE(notice.shown());
     EXPECT_FALSE(ExpiryNotice(container.get()).shown()) << "dismissed for the rest of the run";
+
+    // A restart of the app root makes a new container: a new run, where the notice shows again.
+    state::Container restarted;
+    restarted.overrideValue(state::preferencesProvider, prefs.get());
+    restarted.overrideValue(accountSeamProvider, static_cast<AccountSeam*>(&account));
+    EXPECT_TRUE(ExpiryNotice(&restarted).shown());
 }
 
 TEST_F(OverlayFixture, ExpiryNoticeNeedsAnExpiredAccountOutsideDemoMode) {
