@@ -4,7 +4,7 @@
 
 #include "BenchCommon.h"
 
-#include "core/TitleMatch.h"
+#include "data/domain/TitleMatch.h"
 #include "data/m3u/M3uParser.h"
 
 #include <QElapsedTimer>

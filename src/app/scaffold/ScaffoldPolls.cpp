@@ -8,13 +8,6 @@
 
 namespace tarvo::app {
 
-namespace {
-std::optional<qint64> g_lastUpdateCheckMs;
-std::optional<QString> g_lastOfferedVersion;
-// The run's first update check has been asked for (by the first scaffold to be inserted).
-bool g_firstCheckAsked = false;
-} // namespace
-
 // ---- PollTimer ----------------------------------------------------------------------------------
 
 void PollTimer::start() {
@@ -44,12 +37,13 @@ ScaffoldPolls::ScaffoldPolls(state::Container* container, QObject* parent)
 
 ScaffoldPolls::~ScaffoldPolls() { stop(); }
 
-std::optional<qint64> ScaffoldPolls::lastUpdateCheckMs() { return g_lastUpdateCheckMs; }
-std::optional<QString> ScaffoldPolls::lastOfferedVersion() { return g_lastOfferedVersion; }
-void ScaffoldPolls::resetProcessState() {
-    g_lastUpdateCheckMs.reset();
-    g_lastOfferedVersion.reset();
-    g_firstCheckAsked = false;
+state::UpdateCheckMemo ScaffoldPolls::updateMemo() const {
+    return m_container ? m_container->read(state::updateCheckMemoProvider) : m_detachedMemo;
+}
+
+void ScaffoldPolls::setUpdateMemo(state::UpdateCheckMemo memo) {
+    if (m_container) m_container->set(state::updateCheckMemoProvider, std::move(memo));
+    else m_detachedMemo = std::move(memo);
 }
 
 void ScaffoldPolls::start() {
@@ -68,10 +62,12 @@ void ScaffoldPolls::start() {
     // The run's first update check comes with the first scaffold; a scaffold built again later
     // leaves it to the polls and resumes. Deferred by one turn of the loop because the overlays
     // that run the check are created next to the scaffold and may not have installed their hooks.
-    if (!g_firstCheckAsked) {
+    if (!updateMemo().firstCheckAsked) {
         Clock::instance().callLater(0, this, [this] {
-            if (!m_started || g_firstCheckAsked) return;
-            g_firstCheckAsked = true;
+            state::UpdateCheckMemo memo = updateMemo();
+            if (!m_started || memo.firstCheckAsked) return;
+            memo.firstCheckAsked = true;
+            setUpdateMemo(std::move(memo));
             scaffoldHooks().recheckUpdate();
         });
     }
@@ -137,14 +133,18 @@ void ScaffoldPolls::refetchFriendsAndShares() {
 }
 
 bool ScaffoldPolls::updateCheckIsOld() const {
-    if (!g_lastUpdateCheckMs) return true;
-    return Clock::instance().nowMs() - *g_lastUpdateCheckMs >= kUpdatePollMs;
+    const std::optional<qint64> last = updateMemo().lastCheckMs;
+    if (!last) return true;
+    return Clock::instance().nowMs() - *last >= kUpdatePollMs;
 }
 
 void ScaffoldPolls::onUpdateResult(const UpdateInfo& info) {
-    g_lastUpdateCheckMs = Clock::instance().nowMs();
-    if (!info.available || g_lastOfferedVersion == info.versionName) return;
-    g_lastOfferedVersion = info.versionName;
+    state::UpdateCheckMemo memo = updateMemo();
+    memo.lastCheckMs = Clock::instance().nowMs();
+    const bool offer = info.available && memo.lastOfferedVersion != info.versionName;
+    if (offer) memo.lastOfferedVersion = info.versionName;
+    setUpdateMemo(std::move(memo));
+    if (!offer) return;
     QPointer<ScaffoldPolls> self(this);
     Clock::instance().callLater(kOfferDelayMs, this, [self, info] {
         if (self && self->m_started) scaffoldHooks().offerUpdate(info);

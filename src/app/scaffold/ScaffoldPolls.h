@@ -6,6 +6,7 @@
 
 #include "core/SelfUpdate.h"
 #include "core/utils/Clock.h"
+#include "state/shell/ShellMemory.h"
 
 #include <QObject>
 #include <QString>
@@ -70,12 +71,12 @@ public:
     // A result of the update check (the listener the overlays call).
     void onUpdateResult(const UpdateInfo& info);
 
-    // Process-wide: they outlive a scaffold that is built again from scratch.
-    [[nodiscard]] static std::optional<qint64> lastUpdateCheckMs();
-    [[nodiscard]] static std::optional<QString> lastOfferedVersion();
-    static void resetProcessState();
+    // The run's update checks: kept in the container, so a scaffold built again from scratch
+    // keeps them and a new container starts afresh.
+    [[nodiscard]] state::UpdateCheckMemo updateMemo() const;
 
 private:
+    void setUpdateMemo(state::UpdateCheckMemo memo);
     void friendsTick();
     void catalogueTick();
     void updateTick();
@@ -88,6 +89,8 @@ private:
     PollTimer m_updatePoll;
     bool m_started{false};
     bool m_suspended{false};
+    // Without a container the run's memory is this object's.
+    state::UpdateCheckMemo m_detachedMemo;
 };
 
 } // namespace tarvo::app

@@ -5,9 +5,9 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
-#include "features/common/UiContext.h"
 #include "features/onboarding/LoginKeptNotice.h"
 #include "state/app/AppCells.h"
+#include "state/app/UiContext.h"
 
 #include <QMetaEnum>
 

@@ -1,8 +1,8 @@
 #include "data/repositories/PlaylistRepository.h"
 
-#include "core/StreamUrl.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "data/domain/StreamUrl.h"
 #include "data/m3u/M3uParser.h"
 #include "data/sources/BodyText.h"
 #include "data/sources/ProviderGuard.h"

@@ -4,20 +4,18 @@
 
 namespace tarvo {
 
-using namespace tarvo::db;
-
 QCoro::Task<std::vector<EpgIngestSource>> XmltvDatabaseStore::epgSourcesFor(QString playlistId) {
     // Lambdas and tasks are named locals, never temporaries inside a co_await expression:
     // g++ 12 mishandles the lifetime of those.
-    auto query = [playlistId](Connection& c) {
-        return c.select<EpgSourcesTable>(
+    auto query = [playlistId](db::Connection& c) {
+        return c.select<db::EpgSourcesTable>(
             QStringLiteral("SELECT * FROM epg_sources WHERE playlist_id = ? ORDER BY label ASC"), {playlistId});
     };
     auto task = m_db.run(std::move(query));
-    const std::vector<EpgSource> rows = co_await std::move(task);
+    const std::vector<db::EpgSource> rows = co_await std::move(task);
     std::vector<EpgIngestSource> out;
     out.reserve(rows.size());
-    for (const EpgSource& r : rows) {
+    for (const db::EpgSource& r : rows) {
         out.push_back(
             EpgIngestSource{r.id, r.playlistId, r.url, r.label, r.enabled, r.lastFetchedAt, r.lastCount, r.lastError});
     }
@@ -25,7 +23,7 @@ QCoro::Task<std::vector<EpgIngestSource>> XmltvDatabaseStore::epgSourcesFor(QStr
 }
 
 QCoro::Task<> XmltvDatabaseStore::upsertEpgSource(EpgSourceStatus status) {
-    EpgSourcesCompanion c;
+    db::EpgSourcesCompanion c;
     c.id = status.id;
     c.playlistId = status.playlistId;
     c.url = status.url;
@@ -35,19 +33,19 @@ QCoro::Task<> XmltvDatabaseStore::upsertEpgSource(EpgSourceStatus status) {
     // An absent count leaves the stored one: a failed fetch keeps the last good figure.
     if (status.lastCount) c.lastCount = *status.lastCount;
     c.lastError = status.lastError; // none: NULL
-    auto write = [c](Connection& conn) { conn.upsert<EpgSourcesTable>(c); };
+    auto write = [c](db::Connection& conn) { conn.upsert<db::EpgSourcesTable>(c); };
     auto task = m_db.run(std::move(write));
     co_await std::move(task);
 }
 
 QCoro::Task<> XmltvDatabaseStore::upsertEpg(std::shared_ptr<const std::vector<EpgRow>> rows) {
     if (!rows || rows->empty()) co_return;
-    auto write = [rows](Connection& c) {
-        std::vector<std::vector<SqlValue>> binds;
+    auto write = [rows](db::Connection& c) {
+        std::vector<std::vector<db::SqlValue>> binds;
         binds.reserve(rows->size());
         for (const EpgRow& r : *rows) {
             binds.push_back({r.channelId, r.start, r.stop, r.title,
-                             r.description ? SqlValue(*r.description) : SqlValue(std::monostate{})});
+                             r.description ? db::SqlValue(*r.description) : db::SqlValue(std::monostate{})});
         }
         // One prepared statement for the whole batch: the per-row companion path would rebuild
         // the statement 2,000 times per batch.
@@ -65,7 +63,7 @@ QCoro::Task<> XmltvDatabaseStore::upsertEpg(std::shared_ptr<const std::vector<Ep
 }
 
 QCoro::Task<qint64> XmltvDatabaseStore::pruneEpgBefore(qint64 epochSeconds) {
-    auto prune = [epochSeconds](Connection& c) {
+    auto prune = [epochSeconds](db::Connection& c) {
         return qint64(c.execute(QStringLiteral("DELETE FROM epg_entries WHERE end_time < ?"), {epochSeconds}));
     };
     auto task = m_db.run(std::move(prune));

@@ -5,10 +5,10 @@
 #include "core/utils/Clock.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "data/sources/Completion.h"
-#include "features/common/UiContext.h"
 #include "features/onboarding/LoginKeptNotice.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/UiContext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,9 +2,9 @@
 
 #include "core/i18n/LocaleController.h"
 #include "data/repositories/ProfileRepository.h"
-#include "features/common/UiContext.h"
 #include "features/onboarding/AvatarToken.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/UiContext.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "OnboardingFlowModel.h"
 
-#include "features/common/UiContext.h"
 #include "state/app/AppCells.h"
+#include "state/app/UiContext.h"
 
 #include <algorithm>
 

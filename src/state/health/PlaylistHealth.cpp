@@ -1,8 +1,8 @@
 #include "state/health/PlaylistHealth.h"
 
-#include "core/StreamUrl.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "data/domain/StreamUrl.h"
 
 #include <QPointer>
 

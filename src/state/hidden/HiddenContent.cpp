@@ -9,20 +9,6 @@ namespace tarvo::state {
 
 namespace {
 
-// Notifies revision listeners; lives for the process.
-class RevisionCounter : public QObject {
-    Q_OBJECT
-public:
-    int value{0};
-Q_SIGNALS:
-    void changed();
-};
-
-RevisionCounter& revisionCounter() {
-    static RevisionCounter counter;
-    return counter;
-}
-
 std::optional<QStringList> storedList(const Preferences& prefs, const QString& key) {
     const auto v = prefs.value(key);
     if (!v || !v->isArray()) return std::nullopt;
@@ -36,25 +22,15 @@ QSet<QString> toSet(const QStringList& list) { return QSet<QString>(list.begin()
 
 } // namespace
 
-int hiddenRevision() { return revisionCounter().value; }
-
-int bumpHiddenRevision() {
-    auto& c = revisionCounter();
-    const int before = c.value++;
-    Q_EMIT c.changed();
+int HiddenRevisionNotifier::bump() {
+    const int before = m_state++;
+    Q_EMIT stateChanged();
     return before;
 }
 
-HiddenRevisionNotifier::HiddenRevisionNotifier() : m_state(hiddenRevision()) {
-    connect(&revisionCounter(), &RevisionCounter::changed, this, [this] {
-        m_state = hiddenRevision();
-        Q_EMIT stateChanged();
-    });
-}
-
-HiddenSetNotifier::HiddenSetNotifier(Preferences& prefs, HiddenSyncSink* sync, QString key, QString legacyKey,
-                                     QStringList defaults)
-    : m_prefs(prefs), m_sync(sync), m_key(std::move(key)), m_state(std::move(defaults)) {
+HiddenSetNotifier::HiddenSetNotifier(Preferences& prefs, HiddenSyncSink* sync, HiddenRevisionNotifier& revision,
+                                     QString key, QString legacyKey, QStringList defaults)
+    : m_prefs(prefs), m_sync(sync), m_revision(&revision), m_key(std::move(key)), m_state(std::move(defaults)) {
     // The store answers from memory, so the set is loaded before anyone can edit it: an edit can
     // never be overwritten by a load that finishes after it.
     if (auto own = storedList(m_prefs, m_key)) {
@@ -69,7 +45,7 @@ void HiddenSetNotifier::store(QStringList next) {
     m_state = std::move(next);
     Q_EMIT stateChanged();
     m_prefs.setValue(m_key, QJsonArray::fromStringList(m_state));
-    bumpHiddenRevision();
+    if (m_revision) m_revision->bump();
     SyncSignal::markUser();
 }
 
@@ -114,8 +90,8 @@ std::unique_ptr<HiddenSetNotifier> makeScopedHiddenSet(Ref& ref, const QString& 
                                                        const std::optional<QString>& playlistId) {
     const QString key = hiddenSetKey(baseKey, playlistId.value_or(QString()));
     log::line(u"HIDDENREAD", QStringLiteral("key=") + key);
-    return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider), key,
-                                               baseKey);
+    return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider),
+                                               ref.read(hiddenRevisionProvider), key, baseKey);
 }
 
 const QSet<QString>& HiddenByPlaylist::forPlaylist(const QString& playlistId) const {
@@ -152,5 +128,3 @@ HiddenByPlaylist readHiddenByPlaylist(const Preferences& prefs, const QString& b
 }
 
 } // namespace tarvo::state
-
-#include "HiddenContent.moc"

@@ -33,19 +33,17 @@ public:
 inline const Provider<HiddenSyncSink*> hiddenSyncProvider{"hiddenSyncProvider",
                                                           [](Ref&) -> HiddenSyncSink* { return nullptr; }};
 
-// The process-wide hidden revision.
-[[nodiscard]] int hiddenRevision();
-// Adds 1 and gives the value before.
-int bumpHiddenRevision();
-
+// Counts the changes of the stored hidden sets in this container (each store, and a sync that
+// wrote the sets itself); readers of the stored sets watch it.
 class HiddenRevisionNotifier : public Notifier {
     Q_OBJECT
 public:
-    HiddenRevisionNotifier();
     [[nodiscard]] int state() const { return m_state; }
+    // Adds 1 and gives the value before.
+    int bump();
 
 private:
-    int m_state;
+    int m_state{0};
 };
 
 inline const NotifierProvider<HiddenRevisionNotifier> hiddenRevisionProvider{
@@ -57,8 +55,9 @@ class HiddenSetNotifier : public Notifier {
 public:
     // legacyKey: the bare base key of a per-playlist kind whose set is copied to a playlist that
     // has none of its own yet; empty for none.
-    HiddenSetNotifier(Preferences& prefs, HiddenSyncSink* sync, QString key, QString legacyKey,
-                      QStringList defaults = {});
+    // revision: the container's hidden revision, bumped on every store.
+    HiddenSetNotifier(Preferences& prefs, HiddenSyncSink* sync, HiddenRevisionNotifier& revision, QString key,
+                      QString legacyKey, QStringList defaults = {});
 
     [[nodiscard]] const QStringList& state() const { return m_state; }
     [[nodiscard]] bool contains(const QString& id) const { return m_state.contains(id); }
@@ -75,6 +74,7 @@ private:
 
     Preferences& m_prefs;
     HiddenSyncSink* m_sync;
+    QPointer<HiddenRevisionNotifier> m_revision;
     QString m_key;
     QStringList m_state;
 };
@@ -105,13 +105,13 @@ inline const NotifierProvider<HiddenSetNotifier> hiddenSeriesCategoriesProvider{
 inline const NotifierProvider<HiddenSetNotifier> hiddenDiscoverProvider{
     "hiddenDiscoverProvider", [](Ref& ref) {
         return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider),
-                                                   kHiddenDiscover, QString());
+                                                   ref.read(hiddenRevisionProvider), kHiddenDiscover, QString());
     }};
 inline const NotifierProvider<HiddenSetNotifier> hiddenHomeBeltsProvider{
     "hiddenHomeBeltsProvider", [](Ref& ref) {
         return std::make_unique<HiddenSetNotifier>(
-            *ref.read(preferencesProvider), ref.read(hiddenSyncProvider), kHiddenHomeBelts, QString(),
-            QStringList{QStringLiteral("shared_with_me"), QStringLiteral("shorts")});
+            *ref.read(preferencesProvider), ref.read(hiddenSyncProvider), ref.read(hiddenRevisionProvider),
+            kHiddenHomeBelts, QString(), QStringList{QStringLiteral("shared_with_me"), QStringLiteral("shorts")});
     }};
 
 // One kind read for every playlist.

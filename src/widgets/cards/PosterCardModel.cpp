@@ -1,6 +1,6 @@
 #include "widgets/cards/PosterCardModel.h"
 
-#include "core/TitleMatch.h"
+#include "data/domain/TitleMatch.h"
 #include "widgets/badges/Rating.h"
 
 namespace tarvo::ui {

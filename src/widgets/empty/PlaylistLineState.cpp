@@ -1,8 +1,8 @@
 #include "PlaylistLineState.h"
 
 #include "state/app/RepositoryCells.h"
+#include "state/app/UiContext.h"
 #include "state/health/PlaylistHealth.h"
-#include "widgets/common/UiContext.h"
 
 #include <QVariantMap>
 

@@ -2,8 +2,8 @@
 
 #include "core/DeviceFacts.h"
 #include "core/Preferences.h"
+#include "state/app/UiContext.h"
 #include "state/prefs/PrefHolders.h"
-#include "widgets/common/UiContext.h"
 
 namespace tarvo::ui {
 

@@ -5,9 +5,9 @@
 #include "core/Preferences.h"
 #include "core/utils/Log.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/UiContext.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/scope/Scopes.h"
-#include "widgets/common/UiContext.h"
 
 #include <QVariantMap>
 

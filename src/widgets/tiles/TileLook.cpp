@@ -2,7 +2,7 @@
 
 #include "ChannelLook.h"
 #include "LogoProbe.h"
-#include "core/LiveBanner.h"
+#include "data/domain/LiveBanner.h"
 #include "state/logos/ChannelLogoCache.h"
 
 namespace tarvo::ui {

@@ -8,9 +8,9 @@
 #include "data/repositories/PlaylistRepository.h"
 #include "fakes/FakeSecureBackend.h"
 #include "fakes/FakeXtreamPanel.h"
-#include "features/common/UiContext.h"
 #include "features/onboarding/AddPlaylistController.h"
 #include "state/app/AppCells.h"
+#include "state/app/UiContext.h"
 #include "support/Async.h"
 #include "support/ImageChecks.h"
 

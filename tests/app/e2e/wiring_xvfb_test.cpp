@@ -63,8 +63,7 @@ TEST_F(WiringOnScreen, TheExpiryNoticeByKeysAndByMouse) {
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"expiryOverlay"_s); }, 3'000)) << "Later left the notice up";
 
-    root.reset();
-    app::ExpiryNotice::resetDismissed();
+    root.reset(); // a new root, a new container: the dismissal was the last run's
     show();
     ASSERT_TRUE(waitUntil([&] { return shown(u"expiryOverlay"_s); }, 20'000));
     click(inside(u"expiryOverlay"_s, u"overlayExtra"_s));

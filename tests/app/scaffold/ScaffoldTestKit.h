@@ -65,7 +65,6 @@ struct ScaffoldFixture {
 
     explicit ScaffoldFixture(bool withPlaylist = true, bool homeLoading = false) {
         DesktopExit::reset();
-        app::ScaffoldPolls::resetProcessState();
         state.container.overrideValue(state::shellSeamsProvider, static_cast<state::ShellSeams*>(&seams));
         // The scaffold also starts the catalogue warm-up and the bell's update check: neither
         // reaches out of a scaffold test.
@@ -87,7 +86,6 @@ struct ScaffoldFixture {
     ~ScaffoldFixture() {
         shell.reset();
         DesktopExit::reset();
-        app::ScaffoldPolls::resetProcessState();
     }
 
     [[nodiscard]] state::Container& cells() { return state.container; }

@@ -297,6 +297,24 @@ TEST(ScaffoldPolls, TheFirstUpdateCheckRunsAtInsertionOncePerRun) {
     EXPECT_EQ(f.hooks.rechecks, 1) << "a scaffold built again leaves the check to its polls";
 }
 
+// A restart of the app root brings a new container: the new run checks and offers afresh.
+TEST(ScaffoldPolls, ANewContainerChecksAndOffersAfresh) {
+    {
+        ScaffoldFixture first;
+        first.clock->advance(0);
+        ASSERT_EQ(first.hooks.rechecks, 1);
+        app::ScaffoldHooks::deliverUpdateCheck(update(QStringLiteral("2.0")));
+        first.clock->advance(3'000);
+        ASSERT_EQ(first.hooks.offered.size(), 1u);
+    }
+    ScaffoldFixture restarted;
+    restarted.clock->advance(0);
+    EXPECT_EQ(restarted.hooks.rechecks, 1) << "the new run's first check";
+    app::ScaffoldHooks::deliverUpdateCheck(update(QStringLiteral("2.0")));
+    restarted.clock->advance(3'000);
+    EXPECT_EQ(restarted.hooks.offered.size(), 1u) << "a version offered in the last run is offered again";
+}
+
 TEST(ScaffoldPolls, UpdateRecheckRunsOnlyWhenTheLastResultIsTwoHoursOld) {
     ScaffoldFixture f;
     f.clock->advance(100'000);

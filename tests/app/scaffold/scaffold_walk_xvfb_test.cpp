@@ -3,7 +3,7 @@
 #include "app/scaffold/ScaffoldTabs.h"
 #include "app/scaffold/ScaffoldTestKit.h"
 #include "core/theme/TarvoPalette.h"
-#include "features/common/UiContext.h"
+#include "state/app/UiContext.h"
 #include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
 #include "support/QtPrinters.h"

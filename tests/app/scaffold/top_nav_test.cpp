@@ -5,7 +5,7 @@
 #include "app/scaffold/ScaffoldTestKit.h"
 #include "core/Preferences.h"
 #include "core/i18n/LocaleController.h"
-#include "features/common/UiContext.h"
+#include "state/app/UiContext.h"
 #include "support/QmlHarness.h"
 #include "widgets/navigation/RootNavigator.h"
 

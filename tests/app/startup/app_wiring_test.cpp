@@ -98,7 +98,7 @@ TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules)
         indexed(u"9"_s, uR"({"stream_id":"9","name":"Late","is_adult":"1","category_id":"1"})"_s),
     }));
     prefs->setValue(state::hiddenSetKey(state::kHiddenLiveCategories, pid), QJsonArray{u"2"_s});
-    state::bumpHiddenRevision();
+    cells().read(state::hiddenRevisionProvider).bump();
     const db::AppSetting settings = await(database->getSettings());
     const QString profile = settings.currentProfileId.value_or(u"default"_s);
     const qint64 now = Clock::instance().nowSeconds();
@@ -166,7 +166,7 @@ TEST_F(AppWiringTest, DueRemindersCountOnTheBell) {
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
     const QString pid = state::activePlaylistId(cells().read(state::activePlaylistProvider)).value_or(QString());
     prefs->setValue(state::hiddenSetKey(state::kHiddenChannels, pid), QJsonArray{u"40"_s});
-    state::bumpHiddenRevision();
+    cells().read(state::hiddenRevisionProvider).bump();
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"12"_s; }, 10'000))
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 using namespace tarvo;
 using namespace tarvo::state;
@@ -40,6 +41,7 @@ struct HiddenContent : ::testing::Test {
         f.container.overrideValue(hiddenSyncProvider, static_cast<HiddenSyncSink*>(&sync));
     }
     QStringList stored(const QString& key) { return f.prefs->value(key)->toVariant().toStringList(); }
+    int revision() { return f.container.read(hiddenRevisionProvider).state(); }
 };
 
 } // namespace
@@ -54,21 +56,21 @@ TEST_F(HiddenContent, WithoutAnActivePlaylistTheSetLivesUnderTheBareKey) {
 TEST_F(HiddenContent, LegacySetIsCopiedToThePlaylistsKeyOnceAndRehidingWritesNothing) {
     f.prefs->setValue(kHiddenChannels, list({"ch1", "ch2"}));
     f.setPlaylists({playlistRow("p1", true), playlistRow("p2")});
-    const int revision = hiddenRevision();
+    const int before = revision();
 
     auto& channels = f.container.read(hiddenChannelsProvider);
     EXPECT_EQ(channels.key(), "hidden_channels::p1");
     EXPECT_EQ(channels.state(), (QStringList{"ch1", "ch2"}));
     EXPECT_EQ(stored("hidden_channels::p1"), (QStringList{"ch1", "ch2"}));
     EXPECT_EQ(stored("hidden_channels"), (QStringList{"ch1", "ch2"})); // the legacy entry stays
-    EXPECT_EQ(hiddenRevision(), revision + 1);
+    EXPECT_EQ(revision(), before + 1);
 
     const int writes = f.prefs->writeRequests();
     channels.hide("ch1");
     channels.hideAll({"ch2", "ch1"});
     channels.show("absent");
     EXPECT_EQ(f.prefs->writeRequests(), writes);
-    EXPECT_EQ(hiddenRevision(), revision + 1);
+    EXPECT_EQ(revision(), before + 1);
     EXPECT_TRUE(sync.stamps.empty());
 
     // Switching playlists reloads under the new key; p2 inherits the legacy set too.
@@ -81,13 +83,13 @@ TEST_F(HiddenContent, LegacySetIsCopiedToThePlaylistsKeyOnceAndRehidingWritesNot
 TEST_F(HiddenContent, ChangesStoreBumpTheRevisionAndLeaveSyncMarks) {
     f.setPlaylists({playlistRow("p1", true)});
     auto& live = f.container.read(hiddenLiveCategoriesProvider);
-    const int revision = hiddenRevision();
+    const int before = revision();
 
     live.hide("a");
     live.hideAll({"a", "b", "c"});
     live.show("b");
     EXPECT_EQ(stored("hidden_live_categories::p1"), (QStringList{"a", "c"}));
-    EXPECT_EQ(hiddenRevision(), revision + 3);
+    EXPECT_EQ(revision(), before + 3);
     EXPECT_TRUE(SyncSignal::dirty());
     EXPECT_TRUE(SyncSignal::isUserRemoved(SyncSignal::hiddenKey("live_cat", "b", "p1")));
     ASSERT_EQ(sync.stamps.size(), 3u);
@@ -143,8 +145,22 @@ TEST_F(HiddenContent, AllPlaylistsViewReadsEverySetSkipsCorruptOnesAndFollowsThe
 
     f.prefs->setValue("hidden_channels::p3", list({"z"}));
     EXPECT_EQ(f.container.read(hiddenByPlaylistProvider, kHiddenChannels).playlistCount(), 1);
-    bumpHiddenRevision();
+    f.container.read(hiddenRevisionProvider).bump();
     EXPECT_EQ(f.container.read(hiddenByPlaylistProvider, kHiddenChannels).playlistCount(), 2);
+}
+
+// The revision lives in its container: a restart of the app root (a new container) starts from 0,
+// and a change in one container marks nothing in another.
+TEST_F(HiddenContent, TheRevisionBelongsToItsContainer) {
+    f.container.read(hiddenChannelsProvider).hide("x");
+    ASSERT_EQ(revision(), 1);
+    test::StateFixture restarted;
+    EXPECT_EQ(restarted.container.read(hiddenRevisionProvider).state(), 0);
+    QSignalSpy marked(&restarted.container.cell(hiddenByPlaylistProvider, kHiddenChannels), &CellBase::changed);
+    (void)restarted.container.read(hiddenByPlaylistProvider, kHiddenChannels);
+    f.container.read(hiddenChannelsProvider).hide("y");
+    EXPECT_EQ(revision(), 2);
+    EXPECT_EQ(marked.count(), 0);
 }
 
 TEST(HiddenKeys, DeletingAPlaylistRemovesItsSixScopedSetsOnly) {
@@ -154,7 +170,6 @@ TEST(HiddenKeys, DeletingAPlaylistRemovesItsSixScopedSetsOnly) {
         prefs->setValue(kind.baseKey + "::p1", list({"mine"}));
         prefs->setValue(kind.baseKey + "::p2", list({"theirs"}));
     }
-    const int revision = hiddenRevision();
     clearHiddenSetsForPlaylist(*prefs, "");
     EXPECT_EQ(prefs->keys().size(), 18);
     clearHiddenSetsForPlaylist(*prefs, "p1");
@@ -162,5 +177,4 @@ TEST(HiddenKeys, DeletingAPlaylistRemovesItsSixScopedSetsOnly) {
     EXPECT_FALSE(prefs->contains("hidden_channels::p1"));
     EXPECT_TRUE(prefs->contains("hidden_channels::p2"));
     EXPECT_TRUE(prefs->contains("hidden_channels"));
-    EXPECT_EQ(hiddenRevision(), revision);
 }

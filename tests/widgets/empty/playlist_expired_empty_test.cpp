@@ -1,5 +1,5 @@
+#include "state/app/UiContext.h"
 #include "state/health/PlaylistHealth.h"
-#include "widgets/common/UiContext.h"
 #include "widgets/empty/PlaylistLineState.h"
 
 #include "state/StateTestUtil.h"

@@ -1,5 +1,5 @@
+#include "state/app/UiContext.h"
 #include "state/scope/Scopes.h"
-#include "widgets/common/UiContext.h"
 #include "widgets/icons/IconFont.h"
 #include "widgets/playlists/PlaylistLooks.h"
 #include "widgets/playlists/PlaylistSelectorState.h"

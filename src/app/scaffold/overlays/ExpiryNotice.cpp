@@ -2,15 +2,14 @@
 
 #include "app/scaffold/overlays/OverlayText.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
-#include "core/PlaylistExpiry.h"
 #include "core/i18n/LocaleController.h"
+#include "data/domain/PlaylistExpiry.h"
 #include "state/app/AppCells.h"
+#include "state/shell/ShellMemory.h"
 
 namespace tarvo::app {
 
 namespace {
-bool g_dismissed = false;
-
 std::optional<PlaylistExpiry> activeExpiry(state::Container* container) {
     if (!container) return std::nullopt;
     AccountSeam* seam = container->read(accountSeamProvider);
@@ -26,15 +25,17 @@ ExpiryNotice::ExpiryNotice(state::Container* container, QObject* parent) : QObje
         connect(&demo, &state::CellBase::changed, this, &ExpiryNotice::changed);
         auto& playlists = m_container->cell(state::playlistsProvider);
         connect(&playlists, &state::CellBase::changed, this, &ExpiryNotice::changed);
+        auto& dismissed = m_container->cell(state::expiryNoticeDismissedProvider);
+        connect(&dismissed, &state::CellBase::changed, this, &ExpiryNotice::changed);
         if (AccountSeam* seam = m_container->read(accountSeamProvider))
             seam->subscribe(this, [this] { Q_EMIT changed(); });
     }
 }
 
-void ExpiryNotice::resetDismissed() { g_dismissed = false; }
-
 bool ExpiryNotice::shown() const {
-    if (g_dismissed || !m_container || m_container->read(state::demoModeProvider)) return false;
+    if (!m_container || m_container->read(state::expiryNoticeDismissedProvider) ||
+        m_container->read(state::demoModeProvider))
+        return false;
     const auto expiry = activeExpiry(m_container);
     return expiry && expiry->expired;
 }
@@ -54,8 +55,8 @@ QString ExpiryNotice::confirmLabel() const {
 }
 
 void ExpiryNotice::later() {
-    g_dismissed = true;
-    Q_EMIT changed();
+    // The cell's change tells every notice of this container.
+    if (m_container) m_container->set(state::expiryNoticeDismissedProvider, true);
 }
 
 void ExpiryNotice::confirm() {

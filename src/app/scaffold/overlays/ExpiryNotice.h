@@ -1,7 +1,7 @@
 #pragma once
 
 // The notice over the tabs when the active playlist's provider account has expired. Once
-// dismissed it stays away for the rest of the run.
+// dismissed it stays away for the rest of the run (the container's life).
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -35,9 +35,6 @@ public:
     Q_INVOKABLE void later();
     Q_INVOKABLE void confirm();
     Q_INVOKABLE void browseDemo();
-
-    // The process-wide dismissal (tests start each case afresh).
-    static void resetDismissed();
 
 Q_SIGNALS:
     void changed();

@@ -1,9 +1,9 @@
 #include "app/scaffold/overlays/NotificationBanners.h"
 
 #include "app/scaffold/overlays/OverlayText.h"
-#include "core/TitleMatch.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "data/domain/TitleMatch.h"
 #include "state/cells/Cell.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "app/scaffold/overlays/OverlayText.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
-#include "features/common/UiContext.h"
+#include "state/app/UiContext.h"
 #include "state/cells/Cell.h"
 
 #include <QSet>

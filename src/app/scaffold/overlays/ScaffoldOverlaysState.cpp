@@ -2,7 +2,7 @@
 
 #include "app/scaffold/overlays/OverlayText.h"
 #include "core/utils/Clock.h"
-#include "features/common/UiContext.h"
+#include "state/app/UiContext.h"
 
 namespace tarvo::app {
 

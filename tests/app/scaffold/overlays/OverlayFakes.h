@@ -104,7 +104,6 @@ protected:
         Preferences::setInstance(localePrefs.get());
         (void)i18n::LocaleController::instance();
         Preferences::setInstance(prefs.get());
-        ExpiryNotice::resetDismissed();
         container = std::make_unique<state::Container>();
         container->overrideValue(state::preferencesProvider, prefs.get());
         container->overrideWith(state::appDatabaseProvider, [](state::Ref& ref) {

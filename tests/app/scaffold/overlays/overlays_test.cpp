@@ -13,8 +13,8 @@
 #include "core/ServiceAddress.h"
 #include "core/i18n/LocaleController.h"
 #include "core/theme/TarvoPalette.h"
-#include "features/common/UiContext.h"
 #include "state/app/AppCells.h"
+#include "state/app/UiContext.h"
 #include "state/prefs/PrefHolders.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
@@ -250,6 +250,12 @@ TEST_F(OverlayFixture, ExpiredAccountCoversTheTabsUntilLater) {
     notice.later();
     EXPECT_FALSE(notice.shown());
     EXPECT_FALSE(ExpiryNotice(container.get()).shown()) << "dismissed for the rest of the run";
+
+    // A restart of the app root makes a new container: a new run, where the notice shows again.
+    state::Container restarted;
+    restarted.overrideValue(state::preferencesProvider, prefs.get());
+    restarted.overrideValue(accountSeamProvider, static_cast<AccountSeam*>(&account));
+    EXPECT_TRUE(ExpiryNotice(&restarted).shown());
 }
 
 TEST_F(OverlayFixture, ExpiryNoticeNeedsAnExpiredAccountOutsideDemoMode) {

@@ -8,7 +8,8 @@
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "core/DesktopExit.h"
 #include "core/theme/TarvoPalette.h"
-#include "features/common/UiContext.h"
+#include "state/app/UiContext.h"
+#include "state/shell/ShellMemory.h"
 #include "support/ImageChecks.h"
 #include "support/QmlHarness.h"
 #include "support/QtPrinters.h"
@@ -47,12 +48,8 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         DesktopExit::reset();
-        ScaffoldPolls::resetProcessState();
     }
-    void TearDown() override {
-        DesktopExit::reset();
-        ScaffoldPolls::resetProcessState();
-    }
+    void TearDown() override { DesktopExit::reset(); }
 
     ScaffoldOverlaysState* overlaysOf(QmlHarness& h) {
         QQuickItem* item = h.item(QStringLiteral("scaffoldOverlays"));
@@ -117,9 +114,10 @@ TEST_F(ScaffoldOverlaysShown, RecordingBarReminderPopupAndUpdateOverlayOverTheTa
     EXPECT_TRUE(rectWithin(chipAfter, QRectF(0, 0, 1280, 720)));
 
     // The first update check went out at insertion; its version waits 3 s before the overlay.
-    ASSERT_TRUE(waitUntil([] { return ScaffoldPolls::lastOfferedVersion().has_value(); }, 10000));
+    const auto offeredVersion = [&] { return container->read(state::updateCheckMemoProvider).lastOfferedVersion; };
+    ASSERT_TRUE(waitUntil([&] { return offeredVersion().has_value(); }, 10000));
     EXPECT_EQ(manifest.server.hits("/apks/windows/version.json"), 1);
-    EXPECT_EQ(ScaffoldPolls::lastOfferedVersion(), std::optional<QString>(QStringLiteral("3.0")));
+    EXPECT_EQ(offeredVersion(), std::optional<QString>(QStringLiteral("3.0")));
     clock->advance(2999);
     EXPECT_FALSE(overlays->update()->offered());
     clock->advance(1);

@@ -1,4 +1,4 @@
-#include "core/LiveBanner.h"
+#include "data/domain/LiveBanner.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "core/PlaylistExpiry.h"
+#include "data/domain/PlaylistExpiry.h"
 
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "widgets/common/UiContext.h"
+#include "state/app/UiContext.h"
 
 namespace tarvo::ui {
 

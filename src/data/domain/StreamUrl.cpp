@@ -1,4 +1,4 @@
-#include "core/StreamUrl.h"
+#include "data/domain/StreamUrl.h"
 
 #include <QCryptographicHash>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "core/TitleMatch.h"
+#include "data/domain/TitleMatch.h"
 
 #include "support/QtPrinters.h"
 

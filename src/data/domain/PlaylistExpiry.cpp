@@ -1,4 +1,4 @@
-#include "core/PlaylistExpiry.h"
+#include "data/domain/PlaylistExpiry.h"
 
 #include "core/i18n/AppStrings.h"
 #include "core/utils/Clock.h"
