@@ -165,6 +165,17 @@ protected:
     };
     using Memory = std::vector<std::pair<QString, MemoryEntry>>;
 
+    using CategoryFetch = QCoro::Task<QList<Category>> (XtreamApi::*)(RequestContext);
+    template <typename T>
+    using StreamFetch = QCoro::Task<QList<T>> (XtreamApi::*)(std::optional<QString>, RequestContext);
+    // A category list of the provider through the cache road, stored under `key`.
+    [[nodiscard]] QCoro::Task<QList<Category>> categoryList(CategoryFetch fetch, QString key);
+    // How a list of streams (channels, films, series) of the options' category is read.
+    template <typename T>
+    [[nodiscard]] ListRead<T> streamRead(StreamFetch<T> fetch, std::function<T(json::JsonValue)> fromJson,
+                                         std::function<QJsonObject(const T&)> toJson, QString key, qint64 ttlMs,
+                                         qint64 maxPersist, const ListOptions& options) const;
+
     [[nodiscard]] Memory& memoryFor(const QString& scopedKey);
     [[nodiscard]] const MemoryEntry* recall(const QString& scopedKey);
     template <typename T>
@@ -176,6 +187,10 @@ protected:
     template <typename T>
     [[nodiscard]] static QCoro::Task<QList<T>> mapInSlices(JsonDocument doc,
                                                            std::function<T(json::JsonValue)> fromJson);
+    // A stored list payload read back into its items; none when it is not a JSON array.
+    template <typename T>
+    [[nodiscard]] static QCoro::Task<std::optional<QList<T>>> storedItems(QString payload,
+                                                                          std::function<T(json::JsonValue)> fromJson);
     // Static: it may outlive the repository, so it touches nothing of it.
     [[nodiscard]] static QFuture<QString> toTextOnWorker(QByteArray utf8);
     // Hands the memory a big list store freed back to the system, on a worker.
@@ -258,6 +273,17 @@ QCoro::Task<QList<T>> ContentRepository::mapInSlices(JsonDocument doc, std::func
 }
 
 template <typename T>
+QCoro::Task<std::optional<QList<T>>> ContentRepository::storedItems(QString payload,
+                                                                    std::function<T(json::JsonValue)> fromJson) {
+    auto decode = decodeList(std::move(payload));
+    auto doc = co_await std::move(decode);
+    if (!doc) co_return std::nullopt;
+    auto map = mapInSlices<T>(std::move(*doc), std::move(fromJson));
+    QList<T> items = co_await std::move(map);
+    co_return std::optional<QList<T>>(std::move(items));
+}
+
+template <typename T>
 QCoro::Task<> ContentRepository::persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list,
                                              std::function<QJsonObject(const T&)> toJson) {
     try {
@@ -307,13 +333,11 @@ QCoro::Task<QList<T>> ContentRepository::savedCopy(ListRead<T> read, QString sco
         auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
         const auto stored = co_await std::move(ask);
         if (!stored) co_return QList<T>{};
-        auto decode = decodeList(stored->payload);
-        auto doc = co_await std::move(decode);
-        if (!doc) co_return QList<T>{};
-        auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
-        QList<T> list = co_await std::move(map);
-        remember(scopedKey, list, stored->ageMs);
-        co_return list;
+        auto items = storedItems<T>(stored->payload, read.fromJson);
+        std::optional<QList<T>> list = co_await std::move(items);
+        if (!list) co_return QList<T>{};
+        remember(scopedKey, *list, stored->ageMs);
+        co_return std::move(*list);
     } catch (...) {
         log::caught(u"ContentRepository.savedCopy");
         co_return QList<T>{};
@@ -378,14 +402,12 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
         auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(read.ttlMs));
         const auto fresh = co_await std::move(ask);
         if (fresh) {
-            auto decode = decodeList(fresh->payload);
-            auto doc = co_await std::move(decode);
-            if (doc) {
-                auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
-                QList<T> list = co_await std::move(map);
+            auto items = storedItems<T>(fresh->payload, read.fromJson);
+            std::optional<QList<T>> list = co_await std::move(items);
+            if (list) {
                 // Ages with the database copy, so both expire together.
-                remember(scopedKey, list, fresh->ageMs);
-                co_return list;
+                remember(scopedKey, *list, fresh->ageMs);
+                co_return std::move(*list);
             }
         }
     }
@@ -393,19 +415,17 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
         auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
         const auto stale = co_await std::move(ask);
         if (stale) {
-            auto decode = decodeList(stale->payload);
-            auto doc = co_await std::move(decode);
-            if (doc) {
-                auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
-                QList<T> list = co_await std::move(map);
+            auto items = storedItems<T>(stale->payload, read.fromJson);
+            std::optional<QList<T>> list = co_await std::move(items);
+            if (list) {
                 // Already expired, so the next ordinary read goes past it.
-                remember(scopedKey, list, read.ttlMs);
+                remember(scopedKey, *list, read.ttlMs);
                 const HostGuardPtr guard = m_api ? m_api->hostGuard() : HostGuardPtr{};
                 if (guard && !guard->revalidating().contains(scopedKey) && mayRevalidate()) {
                     guard->revalidating().insert(scopedKey);
                     revalidateInBackground<T>(read, scopedKey);
                 }
-                co_return list;
+                co_return std::move(*list);
             }
         }
     }
@@ -450,12 +470,9 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
     auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
     const auto stored = co_await std::move(ask);
     if (stored) {
-        auto decode = decodeList(stored->payload);
-        auto doc = co_await std::move(decode);
-        if (doc) {
-            auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
-            co_return co_await std::move(map);
-        }
+        auto items = storedItems<T>(stored->payload, read.fromJson);
+        std::optional<QList<T>> list = co_await std::move(items);
+        if (list) co_return std::move(*list);
     }
     std::rethrow_exception(failure);
 }

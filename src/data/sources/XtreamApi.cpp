@@ -863,22 +863,22 @@ QList<EpgProgramme> epgListings(const JsonDocument& doc) {
 }
 } // namespace
 
-QCoro::Task<QList<Category>> XtreamApi::getLiveCategories(RequestContext ctx) {
+QCoro::Task<QList<Category>> XtreamApi::categoryList(QString action, RequestContext ctx) {
     QCoro::Task<QList<Category>> reading = readCategories(
-        getBody(requestUrl(QStringLiteral("get_live_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+        getBody(requestUrl(action, Params()), kDefaultTimeoutMs, std::move(ctx)));
     co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Category>> XtreamApi::getLiveCategories(RequestContext ctx) {
+    return categoryList(QStringLiteral("get_live_categories"), std::move(ctx));
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getVodCategories(RequestContext ctx) {
-    QCoro::Task<QList<Category>> reading = readCategories(
-        getBody(requestUrl(QStringLiteral("get_vod_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
-    co_return co_await std::move(reading);
+    return categoryList(QStringLiteral("get_vod_categories"), std::move(ctx));
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) {
-    QCoro::Task<QList<Category>> reading = readCategories(
-        getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
-    co_return co_await std::move(reading);
+    return categoryList(QStringLiteral("get_series_categories"), std::move(ctx));
 }
 
 QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optional<QString> categoryId,
