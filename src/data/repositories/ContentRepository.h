@@ -191,6 +191,16 @@ protected:
     template <typename T>
     [[nodiscard]] static QCoro::Task<std::optional<QList<T>>> storedItems(QString payload,
                                                                           std::function<T(json::JsonValue)> fromJson);
+    template <typename T>
+    struct StoredList {
+        QList<T> items;
+        qint64 ageMs{0};
+    };
+    // The database copy of a list no older than `maxAgeMs`, read back with its age; none when
+    // there is none or it does not read as a list.
+    template <typename T>
+    [[nodiscard]] QCoro::Task<std::optional<StoredList<T>>> storedList(QString scopedKey, qint64 maxAgeMs,
+                                                                       std::function<T(json::JsonValue)> fromJson);
     // Static: it may outlive the repository, so it touches nothing of it.
     [[nodiscard]] static QFuture<QString> toTextOnWorker(QByteArray utf8);
     // Hands the memory a big list store freed back to the system, on a worker.
@@ -284,6 +294,18 @@ QCoro::Task<std::optional<QList<T>>> ContentRepository::storedItems(QString payl
 }
 
 template <typename T>
+QCoro::Task<std::optional<ContentRepository::StoredList<T>>> ContentRepository::storedList(
+    QString scopedKey, qint64 maxAgeMs, std::function<T(json::JsonValue)> fromJson) {
+    auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(maxAgeMs));
+    const auto stored = co_await std::move(ask);
+    if (!stored) co_return std::nullopt;
+    auto read = storedItems<T>(stored->payload, std::move(fromJson));
+    std::optional<QList<T>> items = co_await std::move(read);
+    if (!items) co_return std::nullopt;
+    co_return std::optional<StoredList<T>>(StoredList<T>{std::move(*items), stored->ageMs});
+}
+
+template <typename T>
 QCoro::Task<> ContentRepository::persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list,
                                              std::function<QJsonObject(const T&)> toJson) {
     try {
@@ -330,14 +352,11 @@ QCoro::Task<QList<T>> ContentRepository::savedCopy(ListRead<T> read, QString sco
         if (const MemoryEntry* hit = recall(scopedKey)) {
             if (const auto* list = std::any_cast<QList<T>>(&hit->list)) co_return *list;
         }
-        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
-        const auto stored = co_await std::move(ask);
+        auto ask = storedList<T>(scopedKey, kAnyAgeMs, read.fromJson);
+        std::optional<StoredList<T>> stored = co_await std::move(ask);
         if (!stored) co_return QList<T>{};
-        auto items = storedItems<T>(stored->payload, read.fromJson);
-        std::optional<QList<T>> list = co_await std::move(items);
-        if (!list) co_return QList<T>{};
-        remember(scopedKey, *list, stored->ageMs);
-        co_return std::move(*list);
+        remember(scopedKey, stored->items, stored->ageMs);
+        co_return std::move(stored->items);
     } catch (...) {
         log::caught(u"ContentRepository.savedCopy");
         co_return QList<T>{};
@@ -399,34 +418,26 @@ QCoro::Task<QList<T>> ContentRepository::cachedList(ListRead<T> read) {
 template <typename T>
 QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QString scopedKey) {
     {
-        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(read.ttlMs));
-        const auto fresh = co_await std::move(ask);
+        auto ask = storedList<T>(scopedKey, read.ttlMs, read.fromJson);
+        std::optional<StoredList<T>> fresh = co_await std::move(ask);
         if (fresh) {
-            auto items = storedItems<T>(fresh->payload, read.fromJson);
-            std::optional<QList<T>> list = co_await std::move(items);
-            if (list) {
-                // Ages with the database copy, so both expire together.
-                remember(scopedKey, *list, fresh->ageMs);
-                co_return std::move(*list);
-            }
+            // Ages with the database copy, so both expire together.
+            remember(scopedKey, fresh->items, fresh->ageMs);
+            co_return std::move(fresh->items);
         }
     }
     if (read.toJson && read.revalidate) {
-        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
-        const auto stale = co_await std::move(ask);
+        auto ask = storedList<T>(scopedKey, kAnyAgeMs, read.fromJson);
+        std::optional<StoredList<T>> stale = co_await std::move(ask);
         if (stale) {
-            auto items = storedItems<T>(stale->payload, read.fromJson);
-            std::optional<QList<T>> list = co_await std::move(items);
-            if (list) {
-                // Already expired, so the next ordinary read goes past it.
-                remember(scopedKey, *list, read.ttlMs);
-                const HostGuardPtr guard = m_api ? m_api->hostGuard() : HostGuardPtr{};
-                if (guard && !guard->revalidating().contains(scopedKey) && mayRevalidate()) {
-                    guard->revalidating().insert(scopedKey);
-                    revalidateInBackground<T>(read, scopedKey);
-                }
-                co_return std::move(*list);
+            // Already expired, so the next ordinary read goes past it.
+            remember(scopedKey, stale->items, read.ttlMs);
+            const HostGuardPtr guard = m_api ? m_api->hostGuard() : HostGuardPtr{};
+            if (guard && !guard->revalidating().contains(scopedKey) && mayRevalidate()) {
+                guard->revalidating().insert(scopedKey);
+                revalidateInBackground<T>(read, scopedKey);
             }
+            co_return std::move(stale->items);
         }
     }
     const qint64 queuedAt = Clock::instance().monotonicMs();
@@ -467,13 +478,9 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
         failure = std::current_exception();
     }
     // Stale fallback: any stored copy beats an error screen.
-    auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
-    const auto stored = co_await std::move(ask);
-    if (stored) {
-        auto items = storedItems<T>(stored->payload, read.fromJson);
-        std::optional<QList<T>> list = co_await std::move(items);
-        if (list) co_return std::move(*list);
-    }
+    auto ask = storedList<T>(scopedKey, kAnyAgeMs, read.fromJson);
+    std::optional<StoredList<T>> stored = co_await std::move(ask);
+    if (stored) co_return std::move(stored->items);
     std::rethrow_exception(failure);
 }
 
