@@ -24,6 +24,23 @@ qint64 seasonOfKey(std::string_view key) {
     return 0;
 }
 
+// The fields a series list entry and the "info" map of a series-detail answer both carry, under
+// the same names.
+void readDescription(JsonValue map, Series::Data& d) {
+    d.name = parseString(map["name"]).value_or(QStringLiteral("Unknown"));
+    d.cover = parseFirstString(map, {"cover", "cover_big"});
+    d.plot = parseFirstString(map, {"plot", "description"});
+    d.rating = parseDouble(map["rating"]);
+    d.genre = parseString(map["genre"]);
+    d.year = model::yearOf(map, {"releaseDate", "release_date", "releasedate"});
+    d.categoryId = parseString(map["category_id"]);
+    d.backdrop = parseBackdrop(map["backdrop_path"]);
+    d.trailer = parseString(map["youtube_trailer"]);
+    d.director = parseString(map["director"]);
+    d.cast = parseString(map["cast"]);
+    d.lastModified = parseInt(map["last_modified"]);
+}
+
 } // namespace
 
 Episode::Episode(QString id, qint64 season) : m_d{std::move(id)} { m_d.season = season; }
@@ -60,19 +77,8 @@ Series::Series(Data data) : m_d(std::move(data)) {}
 Series Series::fromJson(JsonValue map) {
     Data d;
     d.seriesId = parseString(map["series_id"]).value_or(QString());
-    d.name = parseString(map["name"]).value_or(QStringLiteral("Unknown"));
-    d.cover = parseFirstString(map, {"cover", "cover_big"});
-    d.plot = parseFirstString(map, {"plot", "description"});
-    d.rating = parseDouble(map["rating"]);
-    d.genre = parseString(map["genre"]);
-    d.year = model::yearOf(map, {"releaseDate", "release_date", "releasedate"});
-    d.categoryId = parseString(map["category_id"]);
+    readDescription(map, d);
     d.tmdbId = parseInt(map["tmdb"]);
-    d.backdrop = parseBackdrop(map["backdrop_path"]);
-    d.trailer = parseString(map["youtube_trailer"]);
-    d.director = parseString(map["director"]);
-    d.cast = parseString(map["cast"]);
-    d.lastModified = parseInt(map["last_modified"]);
     d.playlistId = parseString(map["playlist_id"]);
     return Series(std::move(d));
 }
@@ -81,18 +87,7 @@ Series Series::fromInfo(JsonValue answer, const QString& seriesId) {
     const JsonValue info = model::mapOrEmpty(answer["info"]);
     Data d;
     d.seriesId = parseString(answer["series_id"]).value_or(seriesId);
-    d.name = parseString(info["name"]).value_or(QStringLiteral("Unknown"));
-    d.cover = parseFirstString(info, {"cover", "cover_big"});
-    d.plot = parseFirstString(info, {"plot", "description"});
-    d.rating = parseDouble(info["rating"]);
-    d.genre = parseString(info["genre"]);
-    d.year = model::yearOf(info, {"releaseDate", "release_date", "releasedate"});
-    d.categoryId = parseString(info["category_id"]);
-    d.backdrop = parseBackdrop(info["backdrop_path"]);
-    d.trailer = parseString(info["youtube_trailer"]);
-    d.director = parseString(info["director"]);
-    d.cast = parseString(info["cast"]);
-    d.lastModified = parseInt(info["last_modified"]);
+    readDescription(info, d);
 
     const JsonValue episodes = answer["episodes"];
     if (const auto seasons = episodes.object()) {

@@ -108,50 +108,54 @@ void ContentRepository::reportFailure(const QString& tag, const std::exception& 
 
 // ---- catalogue operations ----
 
-QCoro::Task<QList<Category>> ContentRepository::liveCategories() {
+QCoro::Task<QList<Category>> ContentRepository::categoryList(CategoryFetch fetch, QString key) {
     QPointer<XtreamApi> api = m_api;
-    ListRead<Category> read{[api](RequestContext ctx) { return api->getLiveCategories(std::move(ctx)); },
+    ListRead<Category> read{[api, fetch](RequestContext ctx) { return ((*api).*fetch)(std::move(ctx)); },
                             [](json::JsonValue v) { return Category::fromJson(v); },
-                            [](const Category& c) { return c.toJson(); }, QStringLiteral("live_categories"),
-                            m_listTtlMs};
+                            [](const Category& c) { return c.toJson(); }, std::move(key), m_listTtlMs};
     auto task = cachedList<Category>(std::move(read));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<Category>> ContentRepository::liveCategories() {
+    auto task = categoryList(&XtreamApi::getLiveCategories, QStringLiteral("live_categories"));
     co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<Category>> ContentRepository::vodCategories() {
-    QPointer<XtreamApi> api = m_api;
-    ListRead<Category> read{[api](RequestContext ctx) { return api->getVodCategories(std::move(ctx)); },
-                            [](json::JsonValue v) { return Category::fromJson(v); },
-                            [](const Category& c) { return c.toJson(); }, QStringLiteral("vod_categories"),
-                            m_listTtlMs};
-    auto task = cachedList<Category>(std::move(read));
+    auto task = categoryList(&XtreamApi::getVodCategories, QStringLiteral("vod_categories"));
     co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<Category>> ContentRepository::seriesCategories() {
-    QPointer<XtreamApi> api = m_api;
-    ListRead<Category> read{[api](RequestContext ctx) { return api->getSeriesCategories(std::move(ctx)); },
-                            [](json::JsonValue v) { return Category::fromJson(v); },
-                            [](const Category& c) { return c.toJson(); }, QStringLiteral("series_categories"),
-                            m_listTtlMs};
-    auto task = cachedList<Category>(std::move(read));
+    auto task = categoryList(&XtreamApi::getSeriesCategories, QStringLiteral("series_categories"));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<LiveChannel>> ContentRepository::liveStreams(ListOptions options) {
+template <typename T>
+ListRead<T> ContentRepository::streamRead(StreamFetch<T> fetch, std::function<T(json::JsonValue)> fromJson,
+                                          std::function<QJsonObject(const T&)> toJson, QString key, qint64 ttlMs,
+                                          qint64 maxPersist, const ListOptions& options) const {
     QPointer<XtreamApi> api = m_api;
     const auto category = options.categoryId;
-    ListRead<LiveChannel> read{
-        [api, category](RequestContext ctx) { return api->getLiveStreams(category, std::move(ctx)); },
-        [](json::JsonValue v) { return LiveChannel::fromJson(v); },
+    return ListRead<T>{[api, fetch, category](RequestContext ctx) { return ((*api).*fetch)(category, std::move(ctx)); },
+                       std::move(fromJson),
+                       std::move(toJson),
+                       std::move(key),
+                       ttlMs,
+                       maxPersist,
+                       options.priority,
+                       options.revalidate,
+                       options.savedOnly,
+                       options.cancelled};
+}
+
+QCoro::Task<QList<LiveChannel>> ContentRepository::liveStreams(ListOptions options) {
+    ListRead<LiveChannel> read = streamRead<LiveChannel>(
+        &XtreamApi::getLiveStreams, [](json::JsonValue v) { return LiveChannel::fromJson(v); },
         [](const LiveChannel& c) { return forms::channelJson(c); },
-        QStringLiteral("live_streams:") + category.value_or(QStringLiteral("all")),
-        m_listTtlMs,
-        kMaxChannelsPersisted,
-        options.priority,
-        options.revalidate,
-        options.savedOnly,
-        options.cancelled};
+        QStringLiteral("live_streams:") + options.categoryId.value_or(QStringLiteral("all")), m_listTtlMs,
+        kMaxChannelsPersisted, options);
     auto task = cachedList<LiveChannel>(std::move(read));
     QList<LiveChannel> list = co_await std::move(task);
     // Tens of thousands of channels: learnt in slices so the screen keeps painting.
@@ -168,36 +172,21 @@ QCoro::Task<QList<LiveChannel>> ContentRepository::liveStreams(ListOptions optio
 }
 
 QCoro::Task<QList<Movie>> ContentRepository::vodStreams(ListOptions options) {
-    QPointer<XtreamApi> api = m_api;
-    const auto category = options.categoryId;
-    ListRead<Movie> read{[api, category](RequestContext ctx) { return api->getVodStreams(category, std::move(ctx)); },
-                         [](json::JsonValue v) { return Movie::fromStream(v); },
-                         [](const Movie& m) { return forms::filmEntryJson(m); },
-                         QStringLiteral("vod_streams:") + category.value_or(QStringLiteral("all")) +
-                             QStringLiteral(":0"),
-                         options.ttlMs.value_or(m_listTtlMs),
-                         kMaxFilmsPersisted,
-                         options.priority,
-                         options.revalidate,
-                         options.savedOnly,
-                         options.cancelled};
+    ListRead<Movie> read = streamRead<Movie>(
+        &XtreamApi::getVodStreams, [](json::JsonValue v) { return Movie::fromStream(v); },
+        [](const Movie& m) { return forms::filmEntryJson(m); },
+        QStringLiteral("vod_streams:") + options.categoryId.value_or(QStringLiteral("all")) + QStringLiteral(":0"),
+        options.ttlMs.value_or(m_listTtlMs), kMaxFilmsPersisted, options);
     auto task = cachedList<Movie>(std::move(read));
     co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<Series>> ContentRepository::series(ListOptions options) {
-    QPointer<XtreamApi> api = m_api;
-    const auto category = options.categoryId;
-    ListRead<Series> read{[api, category](RequestContext ctx) { return api->getSeries(category, std::move(ctx)); },
-                          [](json::JsonValue v) { return Series::fromJson(v); },
-                          [](const Series& s) { return forms::seriesEntryJson(s); },
-                          QStringLiteral("series:") + category.value_or(QStringLiteral("all")),
-                          options.ttlMs.value_or(m_listTtlMs),
-                          kMaxSeriesPersisted,
-                          options.priority,
-                          options.revalidate,
-                          options.savedOnly,
-                          options.cancelled};
+    ListRead<Series> read = streamRead<Series>(
+        &XtreamApi::getSeries, [](json::JsonValue v) { return Series::fromJson(v); },
+        [](const Series& s) { return forms::seriesEntryJson(s); },
+        QStringLiteral("series:") + options.categoryId.value_or(QStringLiteral("all")),
+        options.ttlMs.value_or(m_listTtlMs), kMaxSeriesPersisted, options);
     auto task = cachedList<Series>(std::move(read));
     co_return co_await std::move(task);
 }
@@ -377,12 +366,9 @@ QCoro::Task<QList<EpgProgramme>> ContentRepository::pooledEpgFor(QString streamI
                                         std::chrono::milliseconds(kFullEpgTtlMs));
         const auto text = co_await std::move(ask);
         if (!text || text->isEmpty()) co_return QList<EpgProgramme>{};
-        auto decode = decodeList(*text);
-        auto doc = co_await std::move(decode);
-        if (!doc) co_return QList<EpgProgramme>{};
-        auto map = mapInSlices<EpgProgramme>(std::move(*doc),
-                                             [](json::JsonValue v) { return forms::programmeFromJson(v); });
-        co_return co_await std::move(map);
+        auto items = storedItems<EpgProgramme>(*text, [](json::JsonValue v) { return forms::programmeFromJson(v); });
+        std::optional<QList<EpgProgramme>> list = co_await std::move(items);
+        co_return list.value_or(QList<EpgProgramme>{});
     } catch (...) {
         log::caught(u"ContentRepository.pooledEpgFor");
         co_return QList<EpgProgramme>{};

@@ -165,6 +165,17 @@ protected:
     };
     using Memory = std::vector<std::pair<QString, MemoryEntry>>;
 
+    using CategoryFetch = QCoro::Task<QList<Category>> (XtreamApi::*)(RequestContext);
+    template <typename T>
+    using StreamFetch = QCoro::Task<QList<T>> (XtreamApi::*)(std::optional<QString>, RequestContext);
+    // A category list of the provider through the cache road, stored under `key`.
+    [[nodiscard]] QCoro::Task<QList<Category>> categoryList(CategoryFetch fetch, QString key);
+    // How a list of streams (channels, films, series) of the options' category is read.
+    template <typename T>
+    [[nodiscard]] ListRead<T> streamRead(StreamFetch<T> fetch, std::function<T(json::JsonValue)> fromJson,
+                                         std::function<QJsonObject(const T&)> toJson, QString key, qint64 ttlMs,
+                                         qint64 maxPersist, const ListOptions& options) const;
+
     [[nodiscard]] Memory& memoryFor(const QString& scopedKey);
     [[nodiscard]] const MemoryEntry* recall(const QString& scopedKey);
     template <typename T>
@@ -176,6 +187,20 @@ protected:
     template <typename T>
     [[nodiscard]] static QCoro::Task<QList<T>> mapInSlices(JsonDocument doc,
                                                            std::function<T(json::JsonValue)> fromJson);
+    // A stored list payload read back into its items; none when it is not a JSON array.
+    template <typename T>
+    [[nodiscard]] static QCoro::Task<std::optional<QList<T>>> storedItems(QString payload,
+                                                                          std::function<T(json::JsonValue)> fromJson);
+    template <typename T>
+    struct StoredList {
+        QList<T> items;
+        qint64 ageMs{0};
+    };
+    // The database copy of a list no older than `maxAgeMs`, read back with its age; none when
+    // there is none or it does not read as a list.
+    template <typename T>
+    [[nodiscard]] QCoro::Task<std::optional<StoredList<T>>> storedList(QString scopedKey, qint64 maxAgeMs,
+                                                                       std::function<T(json::JsonValue)> fromJson);
     // Static: it may outlive the repository, so it touches nothing of it.
     [[nodiscard]] static QFuture<QString> toTextOnWorker(QByteArray utf8);
     // Hands the memory a big list store freed back to the system, on a worker.
@@ -258,6 +283,29 @@ QCoro::Task<QList<T>> ContentRepository::mapInSlices(JsonDocument doc, std::func
 }
 
 template <typename T>
+QCoro::Task<std::optional<QList<T>>> ContentRepository::storedItems(QString payload,
+                                                                    std::function<T(json::JsonValue)> fromJson) {
+    auto decode = decodeList(std::move(payload));
+    auto doc = co_await std::move(decode);
+    if (!doc) co_return std::nullopt;
+    auto map = mapInSlices<T>(std::move(*doc), std::move(fromJson));
+    QList<T> items = co_await std::move(map);
+    co_return std::optional<QList<T>>(std::move(items));
+}
+
+template <typename T>
+QCoro::Task<std::optional<ContentRepository::StoredList<T>>> ContentRepository::storedList(
+    QString scopedKey, qint64 maxAgeMs, std::function<T(json::JsonValue)> fromJson) {
+    auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(maxAgeMs));
+    const auto stored = co_await std::move(ask);
+    if (!stored) co_return std::nullopt;
+    auto read = storedItems<T>(stored->payload, std::move(fromJson));
+    std::optional<QList<T>> items = co_await std::move(read);
+    if (!items) co_return std::nullopt;
+    co_return std::optional<StoredList<T>>(StoredList<T>{std::move(*items), stored->ageMs});
+}
+
+template <typename T>
 QCoro::Task<> ContentRepository::persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list,
                                              std::function<QJsonObject(const T&)> toJson) {
     try {
@@ -304,16 +352,11 @@ QCoro::Task<QList<T>> ContentRepository::savedCopy(ListRead<T> read, QString sco
         if (const MemoryEntry* hit = recall(scopedKey)) {
             if (const auto* list = std::any_cast<QList<T>>(&hit->list)) co_return *list;
         }
-        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
-        const auto stored = co_await std::move(ask);
+        auto ask = storedList<T>(scopedKey, kAnyAgeMs, read.fromJson);
+        std::optional<StoredList<T>> stored = co_await std::move(ask);
         if (!stored) co_return QList<T>{};
-        auto decode = decodeList(stored->payload);
-        auto doc = co_await std::move(decode);
-        if (!doc) co_return QList<T>{};
-        auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
-        QList<T> list = co_await std::move(map);
-        remember(scopedKey, list, stored->ageMs);
-        co_return list;
+        remember(scopedKey, stored->items, stored->ageMs);
+        co_return std::move(stored->items);
     } catch (...) {
         log::caught(u"ContentRepository.savedCopy");
         co_return QList<T>{};
@@ -375,38 +418,26 @@ QCoro::Task<QList<T>> ContentRepository::cachedList(ListRead<T> read) {
 template <typename T>
 QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QString scopedKey) {
     {
-        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(read.ttlMs));
-        const auto fresh = co_await std::move(ask);
+        auto ask = storedList<T>(scopedKey, read.ttlMs, read.fromJson);
+        std::optional<StoredList<T>> fresh = co_await std::move(ask);
         if (fresh) {
-            auto decode = decodeList(fresh->payload);
-            auto doc = co_await std::move(decode);
-            if (doc) {
-                auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
-                QList<T> list = co_await std::move(map);
-                // Ages with the database copy, so both expire together.
-                remember(scopedKey, list, fresh->ageMs);
-                co_return list;
-            }
+            // Ages with the database copy, so both expire together.
+            remember(scopedKey, fresh->items, fresh->ageMs);
+            co_return std::move(fresh->items);
         }
     }
     if (read.toJson && read.revalidate) {
-        auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
-        const auto stale = co_await std::move(ask);
+        auto ask = storedList<T>(scopedKey, kAnyAgeMs, read.fromJson);
+        std::optional<StoredList<T>> stale = co_await std::move(ask);
         if (stale) {
-            auto decode = decodeList(stale->payload);
-            auto doc = co_await std::move(decode);
-            if (doc) {
-                auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
-                QList<T> list = co_await std::move(map);
-                // Already expired, so the next ordinary read goes past it.
-                remember(scopedKey, list, read.ttlMs);
-                const HostGuardPtr guard = m_api ? m_api->hostGuard() : HostGuardPtr{};
-                if (guard && !guard->revalidating().contains(scopedKey) && mayRevalidate()) {
-                    guard->revalidating().insert(scopedKey);
-                    revalidateInBackground<T>(read, scopedKey);
-                }
-                co_return list;
+            // Already expired, so the next ordinary read goes past it.
+            remember(scopedKey, stale->items, read.ttlMs);
+            const HostGuardPtr guard = m_api ? m_api->hostGuard() : HostGuardPtr{};
+            if (guard && !guard->revalidating().contains(scopedKey) && mayRevalidate()) {
+                guard->revalidating().insert(scopedKey);
+                revalidateInBackground<T>(read, scopedKey);
             }
+            co_return std::move(stale->items);
         }
     }
     const qint64 queuedAt = Clock::instance().monotonicMs();
@@ -447,16 +478,9 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
         failure = std::current_exception();
     }
     // Stale fallback: any stored copy beats an error screen.
-    auto ask = m_database->getCacheWithAge(scopedKey, std::chrono::milliseconds(kAnyAgeMs));
-    const auto stored = co_await std::move(ask);
-    if (stored) {
-        auto decode = decodeList(stored->payload);
-        auto doc = co_await std::move(decode);
-        if (doc) {
-            auto map = mapInSlices<T>(std::move(*doc), read.fromJson);
-            co_return co_await std::move(map);
-        }
-    }
+    auto ask = storedList<T>(scopedKey, kAnyAgeMs, read.fromJson);
+    std::optional<StoredList<T>> stored = co_await std::move(ask);
+    if (stored) co_return std::move(stored->items);
     std::rethrow_exception(failure);
 }
 

@@ -2,30 +2,19 @@
 
 #include "core/utils/Clock.h"
 #include "data/database/SyncSignal.h"
+#include "data/repositories/SavedItemSnapshot.h"
 
 namespace tarvo {
-
-using db::Field;
 
 FavouritesRepository::FavouritesRepository(db::AppDatabase& db, ProfileFn profile, PendingDeletionQueue* deletions)
     : m_db(db), m_profile(std::move(profile)), m_deletions(deletions) {}
 
 QCoro::Task<> FavouritesRepository::add(FavouriteItem item, std::optional<QString> profileId) {
-    QString profile;
-    if (profileId) {
-        profile = *profileId;
-    } else {
-        auto p = m_profile();
-        profile = co_await std::move(p);
-    }
+    auto p = givenOrCurrentProfile(m_profile, std::move(profileId));
+    const QString profile = co_await std::move(p);
     auto row = db::FavouritesCompanion::insert(profile, item.contentType, item.contentId, item.playlistId,
                                                Clock::instance().nowMs());
-    row.isAdult = item.isAdult;
-    row.title = Field<QString>(item.title);
-    row.imageUrl = Field<QString>(item.imageUrl);
-    row.year = Field<QString>(item.year);
-    row.containerExt = Field<QString>(item.containerExt);
-    row.categoryId = Field<QString>(item.categoryId);
+    writeSnapshot(row, item);
     auto write = m_db.addFavourite(row);
     co_await std::move(write);
     SyncSignal::markUser();

@@ -2,10 +2,9 @@
 
 #include "core/utils/Clock.h"
 #include "data/database/SyncSignal.h"
+#include "data/repositories/SavedItemSnapshot.h"
 
 namespace tarvo {
-
-using db::Field;
 
 namespace {
 QString normalised(const QString& name) { return name.trimmed().toLower(); }
@@ -56,12 +55,7 @@ QCoro::Task<> MediaGroupsRepository::deleteGroup(QString groupId) {
 QCoro::Task<> MediaGroupsRepository::addMember(GroupMemberItem item) {
     auto row = db::MediaGroupMembersCompanion::insert(item.groupId, item.contentId, item.playlistId,
                                                       Clock::instance().nowMs());
-    row.isAdult = item.isAdult;
-    row.title = Field<QString>(item.title);
-    row.imageUrl = Field<QString>(item.imageUrl);
-    row.year = Field<QString>(item.year);
-    row.containerExt = Field<QString>(item.containerExt);
-    row.categoryId = Field<QString>(item.categoryId);
+    writeSnapshot(row, item);
     auto write = m_db.addGroupMember(row);
     co_await std::move(write);
     SyncSignal::markUser();
@@ -81,13 +75,8 @@ QCoro::Task<> MediaGroupsRepository::removeMember(QString groupId, QString conte
 QCoro::Task<db::AppDatabase::Watch<std::vector<db::MediaGroup>>> MediaGroupsRepository::watchGroups(
     QString contentType, std::optional<QString> profileId,
     db::AppDatabase::Listener<std::vector<db::MediaGroup>> listener) {
-    QString profile;
-    if (profileId) {
-        profile = *profileId;
-    } else {
-        auto p = m_profile();
-        profile = co_await std::move(p);
-    }
+    auto p = givenOrCurrentProfile(m_profile, std::move(profileId));
+    const QString profile = co_await std::move(p);
     co_return m_db.watchMediaGroups(profile, contentType, std::move(listener));
 }
 

@@ -12,4 +12,10 @@ ProfileFn settingsProfileFn(db::AppDatabase& db) {
     return [&db]() { return currentProfileId(db); };
 }
 
+QCoro::Task<QString> givenOrCurrentProfile(ProfileFn current, std::optional<QString> given) {
+    if (given) co_return std::move(*given);
+    auto task = current();
+    co_return co_await std::move(task);
+}
+
 } // namespace tarvo

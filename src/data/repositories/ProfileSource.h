@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace tarvo {
 
@@ -20,5 +21,7 @@ using ProfileFn = std::function<QCoro::Task<QString>()>;
 // The settings row's current profile, "default" when none is set; read afresh at each call.
 [[nodiscard]] QCoro::Task<QString> currentProfileId(db::AppDatabase& db);
 [[nodiscard]] ProfileFn settingsProfileFn(db::AppDatabase& db);
+// `given` when there is one, else the profile `current` yields.
+[[nodiscard]] QCoro::Task<QString> givenOrCurrentProfile(ProfileFn current, std::optional<QString> given);
 
 } // namespace tarvo

@@ -4,6 +4,7 @@
 #include "data/sources/BodyText.h"
 #include "data/sources/Completion.h"
 #include "data/sources/ReplyBody.h"
+#include "data/sources/XtreamVerdict.h"
 
 #include "core/Scrub.h"
 #include "core/utils/Clock.h"
@@ -94,6 +95,28 @@ RequestGate& gate() {
     static RequestGate instance;
     return instance;
 }
+
+// One try's hold on the provider guard and the process gate: the ticket is finished (answered
+// when an answer came, else as set, else neutral) and a held permit goes back, on every way out
+// of the try, a raised failure and a dropped coroutine included.
+class TrySlot {
+public:
+    explicit TrySlot(TicketPtr ticket) : m_ticket(std::move(ticket)) {}
+    TrySlot(const TrySlot&) = delete;
+    TrySlot& operator=(const TrySlot&) = delete;
+    ~TrySlot() {
+        m_ticket->finish(m_outcome);
+        if (m_permit) gate().release();
+    }
+
+    void holdPermit() { m_permit = true; }
+    void setOutcome(GuardOutcome outcome) { m_outcome = outcome; }
+
+private:
+    TicketPtr m_ticket;
+    GuardOutcome m_outcome{GuardOutcome::neutral};
+    bool m_permit{false};
+};
 
 XtreamException pausedFor(GuardBlock block) {
     if (block == GuardBlock::cancelled) return RequestCancelledException();
@@ -532,52 +555,71 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
     }
     QNetworkRequest request(url);
     QNetworkReply* reply = m_http->get(request);
+    // Everything the reply holds goes with this frame, whichever way it ends. The handlers reach
+    // into this frame (and through onHeaders into the caller's): the reply lives on until its
+    // deferred delete and can still deliver headers queued before an abort, when the client
+    // that asked may already be gone.
+    struct ReplyScope {
+        XtreamApi* api;
+        QNetworkReply* key;
+        QPointer<QNetworkReply> reply;
+        Clock& clock{Clock::instance()};
+        Clock::TimerId connectTimer{};
+        Clock::TimerId wholeTimer{};
+        QMetaObject::Connection sentSeen;
+        QMetaObject::Connection headersSeen;
+        std::shared_ptr<BodyPump> pump{std::make_shared<BodyPump>()};
+        bool onWire{true};
+
+        // The exchange is over (its body may still be read): off the wire, out of the client's
+        // in-flight set, no time limit left.
+        void settle() {
+            if (!onWire) return;
+            onWire = false;
+            clock.cancel(connectTimer);
+            clock.cancel(wholeTimer);
+            --g_onWire;
+            api->m_inFlight.remove(key);
+        }
+        ~ReplyScope() {
+            settle();
+            QObject::disconnect(sentSeen);
+            QObject::disconnect(headersSeen);
+            pump->stopped = true;
+            if (reply) reply->deleteLater();
+        }
+    } scope{this, reply, reply};
     m_inFlight.insert(reply);
     ++g_onWire;
     bool timedOut = false;
     bool connectTimedOut = false;
     bool sent = false;
     bool headersSeen = false;
-    QPointer<QNetworkReply> watched(reply);
+    const QPointer<QNetworkReply>& watched = scope.reply;
     // A GET has no body, so once the request is written only the answer remains: the connect
     // limit covers reaching the host and writing the request, the whole limit everything.
-    // Both handlers reach into this frame (and through onHeaders into the caller's): they go
-    // with it, since the reply lives on until its deferred delete and can still deliver headers
-    // queued before an abort, when the client that asked may already be gone.
-    struct Disconnect {
-        QMetaObject::Connection sentSeen, headersSeen;
-        ~Disconnect() {
-            QObject::disconnect(sentSeen);
-            QObject::disconnect(headersSeen);
-        }
-    } handlers;
-    handlers.sentSeen = connect(reply, &QNetworkReply::requestSent, reply, [&sent]() { sent = true; });
-    handlers.headersSeen = connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply]() {
+    scope.sentSeen = connect(reply, &QNetworkReply::requestSent, reply, [&sent]() { sent = true; });
+    scope.headersSeen = connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply]() {
         if (headersSeen) return;
         if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
         headersSeen = true;
         sent = true;
         onHeaders(reply);
     });
-    const auto pump = std::make_shared<BodyPump>();
-    struct StopPump {
-        std::shared_ptr<BodyPump> pump;
-        ~StopPump() { pump->stopped = true; }
-    } stopPump{pump};
+    const std::shared_ptr<BodyPump>& pump = scope.pump;
     if (sink) {
         pump->reply = reply;
         pump->sink = sink;
         connect(reply, &QNetworkReply::metaDataChanged, reply, [pump]() { pump->start(); });
         connect(reply, &QNetworkReply::readyRead, reply, [pump]() { pumpSlice(pump); });
     }
-    Clock& clock = Clock::instance();
-    const auto connectTimer = clock.callLater(kConnectTimeoutMs, reply, [&, watched]() {
+    scope.connectTimer = scope.clock.callLater(kConnectTimeoutMs, reply, [&, watched = scope.reply]() {
         if (watched && !sent && !watched->isFinished()) {
             connectTimedOut = true;
             watched->abort();
         }
     });
-    const auto wholeTimer = clock.callLater(timeoutMs, reply, [&, watched]() {
+    scope.wholeTimer = scope.clock.callLater(timeoutMs, reply, [&, watched = scope.reply]() {
         if (watched && !watched->isFinished()) {
             timedOut = true;
             watched->abort();
@@ -591,18 +633,7 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         auto leaveAbort = sleepFor(0, reply);
         co_await leaveAbort;
     }
-
-    clock.cancel(connectTimer);
-    clock.cancel(wholeTimer);
-    --g_onWire;
-    m_inFlight.remove(reply);
-    // Freed once the body is read (which may take some turns of the event loop), or on a failure.
-    struct DeleteLater {
-        QPointer<QNetworkReply> reply;
-        ~DeleteLater() {
-            if (reply) reply->deleteLater();
-        }
-    } release{watched};
+    scope.settle();
     // A redirect-free error answer can arrive without a metaDataChanged of its own.
     if (!headersSeen && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
         (reply->error() == QNetworkReply::NoError || isHttpStatusError(reply->error()))) {
@@ -711,121 +742,62 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
             std::rethrow_exception(refusal);
         }
 
-        QCoro::Task<> permit = gate().acquire();
-        co_await std::move(permit);
-        if (!self || m_disposed) {
-            ticket->finish(GuardOutcome::neutral);
-            gate().release();
-            if (previous) std::rethrow_exception(previous);
-            throw closedError();
-        }
-
-        QCoro::Task<std::optional<GuardBlock>> confirming = ticket->confirm();
-        const std::optional<GuardBlock> block = co_await std::move(confirming);
-        if (block) {
-            gate().release();
-            if (previous) {
-                notSent(attempt, pausedFor(*block).message());
-                std::rethrow_exception(previous);
-            }
-            raisePaused(*block);
-        }
-        if (!self || m_disposed) {
-            ticket->finish(GuardOutcome::neutral);
-            gate().release();
-            if (previous) std::rethrow_exception(previous);
-            throw closedError();
-        }
-
-        bool answered = false;
-        HttpAnswer answer;
-        std::exception_ptr failure;
-        try {
-            std::function<void(QNetworkReply*)> onHeaders = [&](QNetworkReply* reply) {
-                answered = true;
-                onStatus(guard, reply);
-                ticket->answered();
-            };
-            QCoro::Task<HttpAnswer> exchanging = exchange(url, timeoutMs, std::move(onHeaders), sink);
-            answer = co_await std::move(exchanging);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) {
-            ticket->finish(answered ? GuardOutcome::answered : GuardOutcome::neutral);
-            gate().release();
-            throw closedError();
-        }
-
         std::optional<XtreamException> kept;
-        GuardOutcome outcome = GuardOutcome::neutral;
-        std::exception_ptr raiseNow;
-        if (!failure) {
-            const int status = answer.status;
-            if (status >= 500) {
-                kept = XtreamException(XtreamErrorKind::providerDown, QStringLiteral("Server error %1").arg(status));
-            } else if (status == 401 || status == 403) {
-                raiseNow = std::make_exception_ptr(
-                    XtreamException(XtreamErrorKind::auth, QStringLiteral("Unauthorized (HTTP 401/403)")));
-            } else if (status >= 400 && status <= 499) {
-                raiseNow = std::make_exception_ptr(XtreamException(
-                    XtreamErrorKind::refused, QStringLiteral("Provider refused the line (HTTP %1)").arg(status)));
-            } else if (status != 200) {
-                raiseNow = std::make_exception_ptr(
-                    XtreamException(XtreamErrorKind::unknown, QStringLiteral("Unexpected HTTP %1").arg(status)));
-            } else {
-                ticket->finish(answered ? GuardOutcome::answered : GuardOutcome::neutral);
-                gate().release();
-                co_return RawBody{std::move(answer.body), std::move(answer.contentType)};
+        {
+            // Whatever way this try ends, its ticket is finished and its gate permit goes back.
+            TrySlot slot(ticket);
+            QCoro::Task<> permit = gate().acquire();
+            co_await std::move(permit);
+            slot.holdPermit();
+            if (!self || m_disposed) {
+                if (previous) std::rethrow_exception(previous);
+                throw closedError();
             }
-        } else {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const HttpFailure& f) {
-                if (f.origin() == HttpFailure::Origin::timedOut) {
-                    kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Request timed out"), failure);
-                } else if (f.origin() == HttpFailure::Origin::client) {
-                    if (!m_disposed && !f.message().contains(QLatin1String("Client is already closed"))) {
-                        kept = XtreamException(XtreamErrorKind::network,
-                                               QStringLiteral("HTTP client error: ") + f.message(), failure);
-                        outcome = isNoAnswer(f) ? GuardOutcome::noAnswer : GuardOutcome::neutral;
-                    } else {
-                        raiseNow = std::make_exception_ptr(XtreamException(
-                            XtreamErrorKind::network, QStringLiteral("HTTP client error: ") + f.message(), failure));
-                    }
-                } else if (m_disposed) {
-                    raiseNow = std::make_exception_ptr(
-                        XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure));
-                } else {
-                    kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure);
-                    outcome = isNoAnswer(f) ? GuardOutcome::noAnswer : GuardOutcome::neutral;
+
+            QCoro::Task<std::optional<GuardBlock>> confirming = ticket->confirm();
+            const std::optional<GuardBlock> block = co_await std::move(confirming);
+            if (block) {
+                if (previous) {
+                    notSent(attempt, pausedFor(*block).message());
+                    std::rethrow_exception(previous);
                 }
-            } catch (const XtreamException& e) {
-                if (e.kind() == XtreamErrorKind::network || e.kind() == XtreamErrorKind::providerDown) kept = e;
-                else raiseNow = failure;
-            } catch (...) {
-                if (m_disposed)
-                    raiseNow = std::make_exception_ptr(
-                        XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure));
-                else kept = XtreamException(XtreamErrorKind::network, QStringLiteral("Network error"), failure);
+                raisePaused(*block);
             }
-        }
+            if (!self || m_disposed) {
+                if (previous) std::rethrow_exception(previous);
+                throw closedError();
+            }
 
-        if (kept && failure && m_failFastOnConnect && !answered && !m_disposed) {
+            bool answered = false;
+            HttpAnswer answer;
+            std::exception_ptr failure;
             try {
-                std::rethrow_exception(failure);
-            } catch (const HttpFailure& f) {
-                if (isConnectFailure(f)) raiseNow = std::make_exception_ptr(*kept);
+                std::function<void(QNetworkReply*)> onHeaders = [&](QNetworkReply* reply) {
+                    answered = true;
+                    onStatus(guard, reply);
+                    ticket->answered();
+                };
+                QCoro::Task<HttpAnswer> exchanging = exchange(url, timeoutMs, std::move(onHeaders), sink);
+                answer = co_await std::move(exchanging);
             } catch (...) {
+                failure = std::current_exception();
             }
-        }
+            if (answered) slot.setOutcome(GuardOutcome::answered);
+            if (!self) throw closedError();
 
-        // A trial client only learns whether a scheme answers: silence on the wrong scheme says
-        // nothing about the provider, so it must not open the host's breaker for the right one.
-        if (!m_silenceCounts && outcome == GuardOutcome::noAnswer) outcome = GuardOutcome::neutral;
-        ticket->finish(answered ? GuardOutcome::answered : (raiseNow ? GuardOutcome::neutral : outcome));
-        gate().release();
-        if (raiseNow) std::rethrow_exception(raiseNow);
+            TryVerdict verdict = failure ? classifyFailure(failure, m_disposed) : classifyStatus(answer.status);
+            if (verdict.next == TryVerdict::Next::read)
+                co_return RawBody{std::move(answer.body), std::move(answer.contentType)};
+            if (verdict.next == TryVerdict::Next::retry && verdict.connectFailure && m_failFastOnConnect && !answered &&
+                !m_disposed)
+                verdict.next = TryVerdict::Next::fail;
+            if (verdict.next == TryVerdict::Next::passOn) std::rethrow_exception(failure);
+            if (verdict.next == TryVerdict::Next::fail) throw verdict.error();
+            // A trial client only learns whether a scheme answers: silence on the wrong scheme says
+            // nothing about the provider, so it must not open the host's breaker for the right one.
+            if (!answered && verdict.noAnswer && m_silenceCounts) slot.setOutcome(GuardOutcome::noAnswer);
+            kept = verdict.error();
+        }
 
         previous = std::make_exception_ptr(*kept);
         if (attempt < 3) {
@@ -891,22 +863,22 @@ QList<EpgProgramme> epgListings(const JsonDocument& doc) {
 }
 } // namespace
 
-QCoro::Task<QList<Category>> XtreamApi::getLiveCategories(RequestContext ctx) {
+QCoro::Task<QList<Category>> XtreamApi::categoryList(QString action, RequestContext ctx) {
     QCoro::Task<QList<Category>> reading = readCategories(
-        getBody(requestUrl(QStringLiteral("get_live_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
+        getBody(requestUrl(action, Params()), kDefaultTimeoutMs, std::move(ctx)));
     co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Category>> XtreamApi::getLiveCategories(RequestContext ctx) {
+    return categoryList(QStringLiteral("get_live_categories"), std::move(ctx));
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getVodCategories(RequestContext ctx) {
-    QCoro::Task<QList<Category>> reading = readCategories(
-        getBody(requestUrl(QStringLiteral("get_vod_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
-    co_return co_await std::move(reading);
+    return categoryList(QStringLiteral("get_vod_categories"), std::move(ctx));
 }
 
 QCoro::Task<QList<Category>> XtreamApi::getSeriesCategories(RequestContext ctx) {
-    QCoro::Task<QList<Category>> reading = readCategories(
-        getBody(requestUrl(QStringLiteral("get_series_categories"), Params()), kDefaultTimeoutMs, std::move(ctx)));
-    co_return co_await std::move(reading);
+    return categoryList(QStringLiteral("get_series_categories"), std::move(ctx));
 }
 
 QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optional<QString> categoryId,

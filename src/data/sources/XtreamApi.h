@@ -144,6 +144,7 @@ private:
                                                    BodySink* sink = nullptr);
     [[nodiscard]] QCoro::Task<> backgroundRetrySlot(HostGuardPtr guard, bool walker);
     void onStatus(const HostGuardPtr& guard, QNetworkReply* reply);
+    [[nodiscard]] QCoro::Task<QList<Category>> categoryList(QString action, RequestContext ctx);
     [[nodiscard]] QCoro::Task<RawBody> listBody(QString action, std::optional<QString> categoryId, RequestContext ctx,
                                                 BodySink* sink);
     template <typename T>

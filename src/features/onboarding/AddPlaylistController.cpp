@@ -1,11 +1,11 @@
 #include "features/onboarding/AddPlaylistController.h"
 
 #include "core/CrashLog.h"
-#include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "data/sources/Completion.h"
 #include "features/onboarding/LoginKeptNotice.h"
+#include "features/onboarding/OnboardingText.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
@@ -14,9 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace tarvo::ui {
 
-namespace {
+using onboarding::describeFailure;
+using onboarding::trKey;
 
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+namespace {
 
 struct SaveInput {
     bool m3u{false};
@@ -68,16 +69,6 @@ QCoro::Task<> saveInto(std::shared_ptr<PlaylistRepository> repo, SaveInput in, C
         result.resolve(std::move(row));
     } catch (...) {
         result.reject(std::current_exception());
-    }
-}
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown failure"_s;
     }
 }
 
@@ -252,7 +243,7 @@ void AddPlaylistController::showFailure(const std::exception_ptr& failure, const
     } catch (const XtreamException& e) {
         setError(friendlyMessage(e), e.kind());
     } catch (...) {
-        captureSilent(describe(failure), QString(), tag);
+        captureSilent(describeFailure(failure), QString(), tag);
         setError(trKey(u"err_add_playlist_failed"_s), std::nullopt);
     }
     endBusy();

@@ -1,8 +1,8 @@
 #include "features/onboarding/CreateProfileController.h"
 
-#include "core/i18n/LocaleController.h"
 #include "data/repositories/ProfileRepository.h"
 #include "features/onboarding/AvatarToken.h"
+#include "features/onboarding/OnboardingText.h"
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
 
@@ -13,21 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarvo::ui {
 
-namespace {
-
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown failure"_s;
-    }
-}
-
-} // namespace
+using onboarding::describeFailure;
+using onboarding::trKey;
 
 CreateProfileController::CreateProfileController(QObject* parent)
     : QObject(parent), m_container(appContainer()), m_name(std::make_unique<TextController>()),
@@ -177,7 +164,7 @@ QCoro::Task<> CreateProfileController::runSave(QString name) {
     }
     if (!self) co_return;
     if (failure) {
-        setError(trKey(u"could_not_save_profile"_s) + u": "_s + describe(failure));
+        setError(trKey(u"could_not_save_profile"_s) + u": "_s + describeFailure(failure));
     } else {
         // A second save from the same screen starts from what is now stored.
         m_hadPin = lock;

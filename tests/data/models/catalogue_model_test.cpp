@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 using namespace tarvo;
 using tarvo::test::JsonDoc;
 
@@ -282,6 +285,32 @@ TEST(Series, ListEntryAndCopies) {
     EXPECT_EQ(s.copyWithCategory(QStringLiteral("9")).categoryId(), u"9");
     EXPECT_EQ(s.withPlaylist(QString()).playlistId(), std::nullopt);
     EXPECT_EQ(s.withPlaylist(QStringLiteral("p")).playlistId(), u"p");
+}
+
+// A list entry and a detail answer's "info" map describe a series with the same names: read from
+// either, the same description gives the same fields, fallbacks included.
+TEST(Series, ListEntryAndDetailInfoReadTheDescriptionAlike) {
+    const char* descriptions[] = {
+        R"({"name": "Dark", "cover": "c.jpg", "cover_big": "big.jpg", "plot": "p", "description": "d",
+            "rating": "8.5", "genre": "Drama", "releaseDate": "2017-12-01", "category_id": 4,
+            "backdrop_path": ["https://b1", "https://b2"], "youtube_trailer": "yt", "director": "B. O.",
+            "cast": "L. A.", "last_modified": "1700000000"})",
+        R"({"cover_big": "big.jpg", "description": "d", "release_date": "2001", "backdrop_path": "https://b",
+            "rating": null})",
+        R"({})",
+    };
+    auto fields = [](const Series& s) {
+        return std::make_tuple(s.name(), s.cover(), s.plot(), s.rating(), s.genre(), s.year(), s.categoryId(),
+                               s.backdrop(), s.trailer(), s.director(), s.cast(), s.lastModified());
+    };
+    for (const char* description : descriptions) {
+        SCOPED_TRACE(description);
+        const JsonDoc entry(description);
+        const JsonDoc detail(std::string(R"({"info": )") + description + '}');
+        const Series fromList = Series::fromJson(entry.root());
+        EXPECT_EQ(fields(fromList), fields(Series::fromInfo(detail.root(), QStringLiteral("1"))));
+        EXPECT_FALSE(fromList.name().isEmpty());
+    }
 }
 
 TEST(Episode, DurationAndPlotFallbacks) {

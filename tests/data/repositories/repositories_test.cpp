@@ -187,6 +187,33 @@ TEST_F(RepositoriesTest, ToggleRemovesWithOneQueuedDeletionThenAddsBack) {
     EXPECT_EQ(queue.entries.size(), 1u);
 }
 
+// A favourite and a group member keep the snapshot they were saved with, nulls as nulls; a
+// favourite added for a named profile is stored under it, not under the current one.
+TEST_F(RepositoriesTest, SavedTitlesKeepTheirSnapshot) {
+    auto snapshot = [](const auto& row) {
+        return std::make_tuple(row.isAdult, row.title, row.imageUrl, row.year, row.containerExt, row.categoryId);
+    };
+    const auto expected = std::make_tuple(true, std::optional<QString>(u"Film"_s), std::optional<QString>(),
+                                          std::optional<QString>(u"1999"_s), std::optional<QString>(u"mkv"_s),
+                                          std::optional<QString>());
+
+    FavouritesRepository favourites(*db, settingsProfileFn(*db));
+    FavouriteItem favourite{u"movie"_s, u"9"_s, u"p"_s, true, u"Film"_s, std::nullopt, u"1999"_s, u"mkv"_s};
+    await(favourites.add(favourite, u"kid"_s));
+    EXPECT_TRUE(await(db->favouritesFor(u"default"_s, u"movie"_s)).empty());
+    const auto favouriteRows = await(db->favouritesFor(u"kid"_s, u"movie"_s));
+    ASSERT_EQ(favouriteRows.size(), 1u);
+    EXPECT_EQ(snapshot(favouriteRows[0]), expected);
+
+    MediaGroupsRepository groups(*db, settingsProfileFn(*db));
+    const QString group = await(groups.createGroup(u"movie"_s, u"Late"_s));
+    await(groups.addMember(
+        GroupMemberItem{group, u"9"_s, u"p"_s, true, u"Film"_s, std::nullopt, u"1999"_s, u"mkv"_s, std::nullopt}));
+    const auto memberRows = await(groups.orderedMembers(group));
+    ASSERT_EQ(memberRows.size(), 1u);
+    EXPECT_EQ(snapshot(memberRows[0]), expected);
+}
+
 TEST_F(RepositoriesTest, SavingAnOrderRestampsWithoutASyncMark) {
     FavouritesRepository repo(*db, settingsProfileFn(*db));
     for (const qint64 at : {100, 200, 300}) {
