@@ -262,7 +262,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: localDialog.item !== null
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: TarvoColors.scrim
         FocusScope {
             anchors.fill: parent
             focus: localDialog.item !== null

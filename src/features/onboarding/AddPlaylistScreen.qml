@@ -272,7 +272,7 @@ FocusScope {
                         width: parent.width
                         height: errorRow.implicitHeight + 24
                         radius: 8
-                        color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.12)
+                        color: TarvoColors.withAlpha(TarvoColors.error, 0.12)
                         Row {
                             id: errorRow
                             x: 12; y: 12

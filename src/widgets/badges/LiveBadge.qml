@@ -5,7 +5,7 @@ import TarvoTV
 Rectangle {
     id: badge
     property string label: Strings.tr("live_badge") // qmllint disable type
-    color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.18)
+    color: TarvoColors.withAlpha(TarvoColors.error, 0.18)
     radius: 4
     implicitWidth: row.implicitWidth + 12
     implicitHeight: row.implicitHeight + 4

@@ -103,7 +103,7 @@ TarvoFocusable {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: 3
-                    color: "#CC000000"
+                    color: TarvoColors.progressTrack
                     Rectangle {
                         height: parent.height
                         width: parent.width * Math.max(0, Math.min(1, Number(card.progress) || 0))
@@ -120,12 +120,12 @@ TarvoFocusable {
                 width: chipRow.implicitWidth + 12
                 height: chipRow.implicitHeight + 4
                 radius: 4
-                color: "#66000000"
+                color: TarvoColors.fillOnArt
                 Row {
                     id: chipRow
                     anchors.centerIn: parent
                     spacing: 3
-                    KitGlyph { name: "star"; size: 12; color: "#FFB020"; anchors.verticalCenter: parent.verticalCenter }
+                    KitGlyph { name: "star"; size: 12; color: TarvoColors.ratingStar; anchors.verticalCenter: parent.verticalCenter }
                     StyledText { text: card.rating; textStyle: TarvoType.bodySmall; color: "white" }
                 }
             }
@@ -151,7 +151,7 @@ TarvoFocusable {
                 width: deviceRow.implicitWidth + 12
                 height: deviceRow.implicitHeight + 6
                 radius: 4
-                color: "#E60E141F"
+                color: TarvoColors.posterBadge
                 border.width: 1
                 border.color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.85)
                 Row {
@@ -182,7 +182,7 @@ TarvoFocusable {
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: 6
                 anchors.bottomMargin: 10
-                color: card.selected ? TarvoColors.accent : "#E60E141F"
+                color: card.selected ? TarvoColors.accent : TarvoColors.posterBadge
                 border.width: 1
                 border.color: card.selected ? TarvoColors.accent : Qt.rgba(1, 1, 1, 0.75)
                 KitGlyph {

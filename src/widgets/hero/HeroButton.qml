@@ -27,7 +27,7 @@ TarvoFocusable {
         implicitWidth: Math.max(button.minimumWidth, row.implicitWidth + 24)
         implicitHeight: row.implicitHeight + 16
         radius: 24
-        color: button.primary ? TarvoColors.accent : "#66000000"
+        color: button.primary ? TarvoColors.accent : TarvoColors.fillOnArt
         border.width: button.primary ? 0 : 1
         border.color: Qt.rgba(1, 1, 1, 0.3)
         Behavior on color { ColorAnimation { duration: 200 } }

@@ -13,7 +13,7 @@ TarvoFocusable {
     readonly property string variant: keyData.variant
     readonly property color fill: variant === "accent" || variant === "toggleActive" ? TarvoColors.accent
                                  : variant === "toggle" ? TarvoColors.accentMuted
-                                 : variant === "danger" ? Qt.rgba(0.898, 0.224, 0.208, 0.18)
+                                 : variant === "danger" ? TarvoColors.withAlpha(TarvoColors.error, 0.18)
                                  : TarvoColors.bgTertiary
     readonly property color ink: variant === "accent" || variant === "toggleActive" ? TarvoColors.onAccent
                                 : variant === "danger" ? TarvoColors.error : "white"

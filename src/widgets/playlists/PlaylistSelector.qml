@@ -208,7 +208,7 @@ Item {
                         }
                     }
                 }
-                Rectangle { width: parent.width; height: 1; color: "#22ffffff" }
+                Rectangle { width: parent.width; height: 1; color: TarvoColors.menuDivider }
                 PlaylistActionRow {
                     objectName: "addPlaylistRow"
                     width: parent.width

@@ -44,7 +44,7 @@ Item {
         anchors.fill: parent
         radius: root.radius
         visible: logo.status === Image.Ready
-        color: root.canonicalLogo && root.canonicalLogo.d ? "#f2f4f6fa" : TarvoColors.bgSecondary
+        color: root.canonicalLogo && root.canonicalLogo.d ? TarvoColors.logoBacking : TarvoColors.bgSecondary
         clip: true
         Image {
             id: logo

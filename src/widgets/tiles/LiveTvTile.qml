@@ -22,9 +22,9 @@ Item {
         objectName: "compactTile"
         visible: root.compact
         anchors.fill: parent
-        color: "#15181c"
+        color: TarvoColors.tvFrame
         border.width: 1
-        border.color: "#2a2f36"
+        border.color: TarvoColors.tvFrameBorder
         radius: 8
         Rectangle {
             anchors.fill: parent
@@ -60,7 +60,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 style: Text.Raised
-                styleColor: "#99000000"
+                styleColor: TarvoColors.shadowStrong
             }
         }
     }
@@ -112,11 +112,11 @@ Item {
                         id: pillRow
                         anchors.centerIn: parent
                         spacing: 3
-                        TarvoIcon { name: "play_arrow"; size: 15; color: "#0a1017"; anchors.verticalCenter: parent.verticalCenter }
+                        TarvoIcon { name: "play_arrow"; size: 15; color: TarvoColors.watchPillInk; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Strings.tr("watch").toUpperCase() // qmllint disable type
-                            color: "#0a1017"
+                            color: TarvoColors.watchPillInk
                             font.family: TarvoType.labelSmall.font.family
                             font.pixelSize: TarvoType.labelSmall.font.pixelSize
                             font.weight: Font.ExtraBold

@@ -3,7 +3,7 @@ import TarvoTV
 
 // "LIVE" with a red dot that breathes (850 ms each way).
 Rectangle {
-    color: "#55000000"
+    color: TarvoColors.liveBadgeFill
     radius: 4
     implicitWidth: row.implicitWidth + 12
     implicitHeight: row.implicitHeight + 6
@@ -22,8 +22,8 @@ Rectangle {
                 NumberAnimation { from: 1.0; to: 0.35; duration: 850; easing.type: Easing.InOutQuad }
             }
             // The glow, then the dot.
-            Rectangle { anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: "#44ff3b30" }
-            Rectangle { anchors.fill: parent; radius: 3.5; color: "#ff3b30" }
+            Rectangle { anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: TarvoColors.withAlpha(TarvoColors.liveDot, 0x44 / 255) }
+            Rectangle { anchors.fill: parent; radius: 3.5; color: TarvoColors.liveDot }
         }
         StyledText {
             anchors.verticalCenter: parent.verticalCenter

@@ -41,8 +41,8 @@ Item {
                 implicitWidth: chipRow.implicitWidth + 24
                 implicitHeight: 36
                 radius: 18
-                color: "#3A171B"
-                border.color: Qt.rgba(0.9, 0.22, 0.21, 0.55)
+                color: TarvoColors.recordingChip
+                border.color: TarvoColors.withAlpha(TarvoColors.error, 0.55)
                 Row {
                     id: chipRow
                     anchors.centerIn: parent

@@ -57,7 +57,7 @@ Item {
         objectName: "updateProgress"
         anchors.fill: parent
         visible: state.update.downloading
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: TarvoColors.scrim
         MouseArea { anchors.fill: parent }
         Keys.onPressed: (event) => event.accepted = true
         focus: visible
