@@ -210,7 +210,7 @@ Item {
             PageBackButton {
                 anchors.left: parent.left
                 anchors.top: parent.top
-                anchors.margins: 16
+                anchors.margins: TarvoSpacing.lg
                 autofocus: true
             }
         }

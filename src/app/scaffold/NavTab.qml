@@ -16,7 +16,7 @@ TarvoFocusable {
                                   : selected ? Qt.rgba(TarvoColors.accentHover.r, TarvoColors.accentHover.g, TarvoColors.accentHover.b, 0.7)
                                   : "transparent"
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     showRing: false
     glow: false
 
@@ -38,7 +38,7 @@ TarvoFocusable {
             id: pill
             objectName: "navTabPill"
             anchors.fill: parent
-            radius: 24
+            radius: TarvoRadii.pill
             color: tab.fill
             border.width: 2
             border.color: tab.edge
@@ -48,7 +48,7 @@ TarvoFocusable {
         Row {
             id: content
             anchors.centerIn: parent
-            spacing: 8
+            spacing: TarvoSpacing.sm
             TarvoIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: tab.icon

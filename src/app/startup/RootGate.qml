@@ -94,10 +94,10 @@ FocusScope {
         z: 10
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: TarvoSpacing.xl
         width: Math.min(parent.width - 48, 720)
         height: noticeRow.implicitHeight + 28
-        radius: 8
+        radius: TarvoRadii.card
         color: TarvoColors.bgTertiary
         border.width: 1
         border.color: TarvoColors.accent

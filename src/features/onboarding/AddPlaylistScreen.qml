@@ -111,7 +111,7 @@ FocusScope {
                 // Title bar (every use but onboarding).
                 Row {
                     visible: screen.showAppBar
-                    spacing: 12
+                    spacing: TarvoSpacing.md
                     height: visible ? implicitHeight + 16 : 0
                     TarvoFocusable {
                         id: backButton
@@ -160,7 +160,7 @@ FocusScope {
                 }
 
                 Row {
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     AddPlaylistSourceChip {
                         id: xtreamChip
                         objectName: "sourceXtream"
@@ -271,13 +271,13 @@ FocusScope {
                         objectName: "addPlaylistError"
                         width: parent.width
                         height: errorRow.implicitHeight + 24
-                        radius: 8
+                        radius: TarvoRadii.card
                         color: TarvoColors.withAlpha(TarvoColors.error, 0.12)
                         Row {
                             id: errorRow
                             x: 12; y: 12
                             width: parent.width - 24
-                            spacing: 8
+                            spacing: TarvoSpacing.sm
                             TarvoIcon { name: "error_outline"; size: 20; color: TarvoColors.error }
                             StyledText {
                                 objectName: "addPlaylistErrorText"
@@ -297,7 +297,7 @@ FocusScope {
                             objectName: "freeFeaturesOffer"
                             width: parent.width
                             height: offer.implicitHeight + 32
-                            radius: 8
+                            radius: TarvoRadii.card
                             color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.1)
                             Column {
                                 id: offer

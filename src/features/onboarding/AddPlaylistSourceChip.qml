@@ -8,12 +8,12 @@ TarvoFocusable {
     property string label: ""
     property bool selected: false
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
 
     Rectangle {
         implicitWidth: text.implicitWidth + 32
         implicitHeight: text.implicitHeight + 24
-        radius: 24
+        radius: TarvoRadii.pill
         color: chip.selected ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.18)
                              : TarvoColors.bgSecondary
         border.width: chip.selected ? 1.5 : 1

@@ -50,9 +50,9 @@ FocusScope {
                 visible: screen.showSkip
                 enabled: !ctl.saving
                 anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.rightMargin: TarvoSpacing.lg
                 anchors.verticalCenter: parent.verticalCenter
-                borderRadius: 8
+                borderRadius: TarvoRadii.card
                 onSelect: if (enabled) screen.skipped()
                 // At the top right the nearest control straight down is the last colour.
                 KeyNavigation.down: nameField
@@ -154,18 +154,18 @@ FocusScope {
                     objectName: "iconPicker"
                     visible: ctl.useIcon
                     width: parent.width
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     Repeater {
                         model: AvatarToken.icons
                         TarvoFocusable {
                             id: iconChoice
                             required property string modelData
                             objectName: "icon_" + modelData
-                            borderRadius: 24
+                            borderRadius: TarvoRadii.pill
                             onSelect: ctl.icon = modelData
                             Rectangle {
                                 implicitWidth: 48; implicitHeight: 48
-                                radius: 24
+                                radius: TarvoRadii.pill
                                 color: TarvoColors.bgSecondary
                                 border.width: ctl.icon === iconChoice.modelData ? 2 : 0
                                 border.color: TarvoColors.accent
@@ -183,7 +183,7 @@ FocusScope {
                 Flow {
                     objectName: "colourPicker"
                     width: parent.width
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     Repeater {
                         model: AvatarToken.colours
                         TarvoFocusable {
@@ -259,14 +259,14 @@ FocusScope {
                     id: saveButton
                     objectName: "profileSave"
                     width: parent.width
-                    borderRadius: 24
+                    borderRadius: TarvoRadii.pill
                     onSelect: if (!ctl.saving) ctl.save()
                     Rectangle {
                         implicitWidth: 200
                         implicitHeight: 48
                         width: parent ? parent.width : implicitWidth
                         height: 48
-                        radius: 24
+                        radius: TarvoRadii.pill
                         color: saveButton.focused ? TarvoColors.accentHover : TarvoColors.accent
                         StyledText {
                             anchors.centerIn: parent

@@ -6,7 +6,7 @@ Rectangle {
     id: badge
     property string label: Strings.tr("live_badge") // qmllint disable type
     color: TarvoColors.withAlpha(TarvoColors.error, 0.18)
-    radius: 4
+    radius: TarvoRadii.chip
     implicitWidth: row.implicitWidth + 12
     implicitHeight: row.implicitHeight + 4
     width: implicitWidth
@@ -14,7 +14,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 4
+        spacing: TarvoSpacing.xs
         Rectangle { width: 6; height: 6; radius: 3; color: TarvoColors.error; anchors.verticalCenter: parent.verticalCenter }
         StyledText {
             objectName: "liveBadgeText"

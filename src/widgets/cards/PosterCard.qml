@@ -29,7 +29,7 @@ TarvoFocusable {
     readonly property alias address: rules.address
     readonly property real posterHeight: width * 1.5
 
-    borderRadius: 8
+    borderRadius: TarvoRadii.card
     glow: false
     showRing: false
     implicitWidth: 160
@@ -67,14 +67,14 @@ TarvoFocusable {
                     required property int index
                     anchors.fill: parent
                     anchors.margins: -(1 + index * 5)
-                    radius: 8 + 1 + index * 5
+                    radius: TarvoRadii.card + 1 + index * 5
                     color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.55 / (index + 2))
                 }
             }
 
             Rectangle {
                 anchors.fill: parent
-                radius: 8
+                radius: TarvoRadii.card
                 clip: true
                 color: TarvoColors.bgSecondary
 
@@ -119,7 +119,7 @@ TarvoFocusable {
                 y: 6
                 width: chipRow.implicitWidth + 12
                 height: chipRow.implicitHeight + 4
-                radius: 4
+                radius: TarvoRadii.chip
                 color: TarvoColors.fillOnArt
                 Row {
                     id: chipRow
@@ -150,7 +150,7 @@ TarvoFocusable {
                 y: 6
                 width: deviceRow.implicitWidth + 12
                 height: deviceRow.implicitHeight + 6
-                radius: 4
+                radius: TarvoRadii.chip
                 color: TarvoColors.posterBadge
                 border.width: 1
                 border.color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.85)
@@ -177,7 +177,7 @@ TarvoFocusable {
                 visible: card.selectMode
                 width: 22
                 height: 22
-                radius: 4
+                radius: TarvoRadii.chip
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: 6
@@ -197,7 +197,7 @@ TarvoFocusable {
             Rectangle {
                 objectName: "posterFocusFrame"
                 anchors.fill: parent
-                radius: 8
+                radius: TarvoRadii.card
                 color: "transparent"
                 border.width: 3
                 border.color: card.focused ? "white" : "transparent"

@@ -27,7 +27,7 @@ Item {
         x: 4
         width: slide.width - 8
         height: slide.height
-        radius: 8
+        radius: TarvoRadii.card
         clip: true
         color: TarvoColors.bgSecondary
         border.width: 0
@@ -117,7 +117,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: TarvoRadii.card
             color: "transparent"
             border.width: 1.5
             border.color: slide.focused ? "white" : "transparent"

@@ -21,7 +21,7 @@ TarvoFocusable {
     objectName: "key_" + rowId + "_" + keyData.column
     width: unit * keyData.span + 8 * (keyData.span - 1)
     height: unit
-    borderRadius: 4
+    borderRadius: TarvoRadii.chip
     glow: false
     // Typing with the mouse leaves the key focus where the arrows put it.
     focusOnClick: false
@@ -41,7 +41,7 @@ TarvoFocusable {
 
     Rectangle {
         anchors.fill: parent
-        radius: 4
+        radius: TarvoRadii.chip
         color: key.fill
         Row {
             anchors.centerIn: parent

@@ -23,13 +23,13 @@ Item {
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 8
+        radius: TarvoRadii.card
         clip: true
         color: TarvoColors.tickerStandIn
         Rectangle {
             width: root.width * (root.bandLeft - 0.02)
             height: parent.height
-            radius: 8
+            radius: TarvoRadii.card
             color: root.barStyle === "sports" ? TarvoColors.tickerSportsBand : TarvoColors.tickerNewsBand
             Text {
                 anchors.centerIn: parent

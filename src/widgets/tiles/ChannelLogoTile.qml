@@ -36,7 +36,7 @@ Rectangle {
             visible: tile.mode === "canonical"
             width: root.darkLogo ? canonical.paintedWidth + 12 : box.width
             height: root.darkLogo ? canonical.paintedHeight + 12 : box.height
-            radius: 8
+            radius: TarvoRadii.card
             color: root.darkLogo ? TarvoColors.logoBacking : "transparent"
             Image {
                 id: canonical
@@ -82,7 +82,7 @@ Rectangle {
             objectName: "logoFallback"
             anchors.fill: parent
             visible: tile.mode === "fallback"
-            radius: 8
+            radius: TarvoRadii.card
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: TarvoColors.channelFallbackStart }

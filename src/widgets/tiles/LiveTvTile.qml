@@ -25,7 +25,7 @@ Item {
         color: TarvoColors.tvFrame
         border.width: 1
         border.color: TarvoColors.tvFrameBorder
-        radius: 8
+        radius: TarvoRadii.card
         Rectangle {
             anchors.fill: parent
             anchors.margins: 3
@@ -46,7 +46,7 @@ Item {
             Text {
                 objectName: "compactCaption"
                 anchors.fill: parent
-                anchors.leftMargin: 4; anchors.rightMargin: 4; anchors.topMargin: 2; anchors.bottomMargin: 2
+                anchors.leftMargin: TarvoSpacing.xs; anchors.rightMargin: TarvoSpacing.xs; anchors.topMargin: 2; anchors.bottomMargin: 2
                 text: ChannelLooks.stripCountry(root.name)
                 color: "white"
                 font.family: TarvoType.labelSmall.font.family
@@ -89,7 +89,7 @@ Item {
             }
             Column {
                 anchors.fill: parent
-                anchors.leftMargin: 10; anchors.rightMargin: 10; anchors.topMargin: 8; anchors.bottomMargin: 8
+                anchors.leftMargin: 10; anchors.rightMargin: 10; anchors.topMargin: TarvoSpacing.sm; anchors.bottomMargin: TarvoSpacing.sm
                 spacing: 6
                 TileMarquee {
                     objectName: "fullName"
@@ -105,7 +105,7 @@ Item {
                     id: pill
                     anchors.horizontalCenter: parent.horizontalCenter
                     color: "white"
-                    radius: 24
+                    radius: TarvoRadii.pill
                     width: pillRow.implicitWidth + 28
                     height: pillRow.implicitHeight + 10
                     Row {

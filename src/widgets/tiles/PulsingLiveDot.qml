@@ -4,14 +4,14 @@ import TarvoTV
 // "LIVE" with a red dot that breathes (850 ms each way).
 Rectangle {
     color: TarvoColors.liveBadgeFill
-    radius: 4
+    radius: TarvoRadii.chip
     implicitWidth: row.implicitWidth + 12
     implicitHeight: row.implicitHeight + 6
 
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 4
+        spacing: TarvoSpacing.xs
         Item {
             width: 7; height: 7
             anchors.verticalCenter: parent.verticalCenter

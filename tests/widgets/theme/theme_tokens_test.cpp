@@ -1,5 +1,5 @@
-// Views take their colours from TarvoColors: no QML file under src/ writes a colour of its own,
-// and the tokens that replaced the old literals draw what they drew.
+// Views take colours, corner radii and spacing from the theme singletons: no QML file under src/
+// writes a colour of its own, and the tokens that replaced the old literals draw what they drew.
 #include "core/theme/TarvoPalette.h"
 #include "support/QmlHarness.h"
 #include "support/QtPrinters.h"
@@ -152,4 +152,28 @@ TEST(ThemeTokens, ColourTokensDrawWhatTheLiteralsDrew) {
         }
     }
     TarvoColors::setActive(TarvoColors::byId(u"navy"));
+}
+
+TEST(ThemeTokens, RadiiAndSpacingReachQml) {
+    const struct {
+        const char* token;
+        int px;
+    } cases[] = {
+        // The theme's shapes: chips 4, cards 8, filled buttons 24.
+        {"TarvoRadii.chip", 4},  {"TarvoRadii.card", 8},  {"TarvoRadii.popup", 16},
+        {"TarvoRadii.pill", 24}, {"TarvoSpacing.xs", 4},  {"TarvoSpacing.sm", 8},
+        {"TarvoSpacing.md", 12}, {"TarvoSpacing.lg", 16}, {"TarvoSpacing.xl", 24},
+    };
+    for (const auto& c : cases) {
+        QmlHarness h({100, 100});
+        // Used the way views use them: as the geometry of an item.
+        ASSERT_TRUE(h.loadData(QByteArray("import QtQuick\nimport TarvoTV\nItem {\n"
+                                          "    Rectangle { objectName: \"box\"; width: ") +
+                               c.token + "; height: 10; radius: " + c.token + " }\n}\n"))
+            << c.token << ": " << h.errors().toStdString();
+        auto* box = h.item(QStringLiteral("box"));
+        ASSERT_TRUE(box) << c.token;
+        EXPECT_EQ(box->width(), c.px) << c.token;
+        EXPECT_EQ(box->property("radius").toReal(), c.px) << c.token;
+    }
 }
