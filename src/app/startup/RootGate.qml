@@ -55,7 +55,7 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 height: whyRow.implicitHeight + 32
-                color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.12)
+                color: TarvoColors.withAlpha(TarvoColors.accent, 0.12)
                 Row {
                     id: whyRow
                     x: Math.max(16, (parent.width - width) / 2)

@@ -32,7 +32,7 @@ TarvoFocusable {
                 anchors.margins: -(1 + index * 5)
                 radius: TarvoRadii.pill + 1 + index * 5
                 visible: button.focused
-                color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.55 / (index + 2))
+                color: TarvoColors.withAlpha(TarvoColors.accent, 0.55 / (index + 2))
             }
         }
         Rectangle {

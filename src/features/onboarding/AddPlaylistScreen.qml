@@ -298,7 +298,7 @@ FocusScope {
                             width: parent.width
                             height: offer.implicitHeight + 32
                             radius: TarvoRadii.card
-                            color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.1)
+                            color: TarvoColors.withAlpha(TarvoColors.accent, 0.1)
                             Column {
                                 id: offer
                                 x: 16; y: 16

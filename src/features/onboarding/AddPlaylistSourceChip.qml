@@ -14,7 +14,7 @@ TarvoFocusable {
         implicitWidth: text.implicitWidth + 32
         implicitHeight: text.implicitHeight + 24
         radius: TarvoRadii.pill
-        color: chip.selected ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.18)
+        color: chip.selected ? TarvoColors.withAlpha(TarvoColors.accent, 0.18)
                              : TarvoColors.bgSecondary
         border.width: chip.selected ? 1.5 : 1
         border.color: chip.selected ? TarvoColors.accent : TarvoColors.bgTertiary

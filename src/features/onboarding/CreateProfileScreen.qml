@@ -132,7 +132,7 @@ FocusScope {
                                 implicitHeight: 40
                                 radius: 20
                                 color: segment.chosen
-                                       ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.18)
+                                       ? TarvoColors.withAlpha(TarvoColors.accent, 0.18)
                                        : TarvoColors.bgSecondary
                                 border.width: 1
                                 border.color: segment.chosen ? TarvoColors.accent : TarvoColors.bgTertiary

@@ -46,7 +46,7 @@ TarvoFocusable {
             anchors.rightMargin: TarvoSpacing.sm
             anchors.verticalCenter: parent.verticalCenter
             width: 52; height: 32; radius: 16
-            color: row.checked ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.5)
+            color: row.checked ? TarvoColors.withAlpha(TarvoColors.accent, 0.5)
                                : TarvoColors.bgTertiary
             Rectangle {
                 objectName: "switchThumb"

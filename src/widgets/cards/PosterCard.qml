@@ -68,7 +68,7 @@ TarvoFocusable {
                     anchors.fill: parent
                     anchors.margins: -(1 + index * 5)
                     radius: TarvoRadii.card + 1 + index * 5
-                    color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.55 / (index + 2))
+                    color: TarvoColors.withAlpha(TarvoColors.accent, 0.55 / (index + 2))
                 }
             }
 
@@ -93,7 +93,7 @@ TarvoFocusable {
                     objectName: "selectedTint"
                     anchors.fill: parent
                     visible: card.selectMode && card.selected
-                    color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.28)
+                    color: TarvoColors.withAlpha(TarvoColors.accent, 0.28)
                 }
 
                 Rectangle {
@@ -153,7 +153,7 @@ TarvoFocusable {
                 radius: TarvoRadii.chip
                 color: TarvoColors.posterBadge
                 border.width: 1
-                border.color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.85)
+                border.color: TarvoColors.withAlpha(TarvoColors.accent, 0.85)
                 Row {
                     id: deviceRow
                     anchors.centerIn: parent

@@ -129,6 +129,8 @@ TEST(ThemeTokens, ColourTokensDrawWhatTheLiteralsDrew) {
         {R"("#3A171B")", "TarvoColors.recordingChip"},
         {"Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.12)", "TarvoColors.withAlpha(TarvoColors.error, 0.12)"},
         {"Qt.rgba(0.898, 0.224, 0.208, 0.18)", "TarvoColors.withAlpha(TarvoColors.error, 0.18)"},
+        {"Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.55 / 3)",
+         "TarvoColors.withAlpha(TarvoColors.accent, 0.55 / 3)"},
     };
     QByteArray page = "import QtQuick\nimport TarvoTV\nItem {\n";
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -137,7 +139,8 @@ TEST(ThemeTokens, ColourTokensDrawWhatTheLiteralsDrew) {
     }
     page += "}\n";
 
-    // The shared colours are the same under every palette, so try a light-accent one too.
+    // The shared colours are the same under every palette, and a palette colour's translucent
+    // form follows it: try a light-accent palette too.
     for (const char* palette : {"navy", "black"}) {
         TarvoColors::setActive(TarvoColors::byId(QString::fromLatin1(palette)));
         QmlHarness h({50, 50});
