@@ -8,14 +8,14 @@ TarvoFocusable {
     property string label: ""
     property color background: TarvoColors.accent
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     showRing: true
     implicitHeight: 50
 
     Rectangle {
         width: button.width
         height: 50
-        radius: 24
+        radius: TarvoRadii.pill
         color: button.background
         StyledText {
             anchors.centerIn: parent

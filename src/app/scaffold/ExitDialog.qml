@@ -21,7 +21,7 @@ Item {
         anchors.centerIn: parent
         width: dialog.width > 508 ? 460 : Math.max(280, dialog.width - 48)
         height: column.implicitHeight + 48
-        radius: 8
+        radius: TarvoRadii.card
         color: TarvoColors.bgSecondary
 
         Column {
@@ -48,7 +48,7 @@ Item {
             Item { width: 1; height: 24 }
             Row {
                 width: parent.width
-                spacing: 12
+                spacing: TarvoSpacing.md
                 ExitButton {
                     id: stay
                     objectName: "exitStay"

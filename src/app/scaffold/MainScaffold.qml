@@ -206,7 +206,7 @@ Item {
             PageBackButton {
                 anchors.left: parent.left
                 anchors.top: parent.top
-                anchors.margins: 16
+                anchors.margins: TarvoSpacing.lg
                 autofocus: true
             }
         }
@@ -258,7 +258,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: localDialog.item !== null
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: TarvoColors.scrim
         FocusScope {
             anchors.fill: parent
             focus: localDialog.item !== null

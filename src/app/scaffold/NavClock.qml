@@ -22,7 +22,7 @@ Item {
         id: row
         x: 12
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: TarvoSpacing.sm
         StyledText {
             objectName: "navClockTime"
             anchors.verticalCenter: parent.verticalCenter

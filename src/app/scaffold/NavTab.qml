@@ -9,14 +9,14 @@ TarvoFocusable {
     property bool selected: false
 
     readonly property color fill: focused ? TarvoColors.accent
-                                  : selected ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.28)
+                                  : selected ? TarvoColors.withAlpha(TarvoColors.accent, 0.28)
                                   : "transparent"
     readonly property color ink: focused ? TarvoColors.onAccent : selected ? "white" : TarvoColors.textSecondary
     readonly property color edge: focused ? "white"
-                                  : selected ? Qt.rgba(TarvoColors.accentHover.r, TarvoColors.accentHover.g, TarvoColors.accentHover.b, 0.7)
+                                  : selected ? TarvoColors.withAlpha(TarvoColors.accentHover, 0.7)
                                   : "transparent"
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     showRing: false
     glow: false
 
@@ -31,14 +31,14 @@ TarvoFocusable {
             radius: 27
             color: "transparent"
             border.width: 3
-            border.color: Qt.rgba(TarvoColors.accentHover.r, TarvoColors.accentHover.g, TarvoColors.accentHover.b, 0.45)
+            border.color: TarvoColors.withAlpha(TarvoColors.accentHover, 0.45)
             visible: tab.focused || tab.selected
         }
         Rectangle {
             id: pill
             objectName: "navTabPill"
             anchors.fill: parent
-            radius: 24
+            radius: TarvoRadii.pill
             color: tab.fill
             border.width: 2
             border.color: tab.edge
@@ -48,7 +48,7 @@ TarvoFocusable {
         Row {
             id: content
             anchors.centerIn: parent
-            spacing: 8
+            spacing: TarvoSpacing.sm
             TarvoIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: tab.icon

@@ -39,7 +39,7 @@ Rectangle {
     Row {
         id: buttons
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: TarvoSpacing.sm
         anchors.verticalCenter: parent.verticalCenter
         NavIconButton {
             objectName: "appBarNotifications"

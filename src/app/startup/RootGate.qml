@@ -56,7 +56,7 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 height: whyRow.implicitHeight + 32
-                color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.12)
+                color: TarvoColors.withAlpha(TarvoColors.accent, 0.12)
                 Row {
                     id: whyRow
                     x: Math.max(16, (parent.width - width) / 2)
@@ -95,10 +95,10 @@ FocusScope {
         z: 10
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: TarvoSpacing.xl
         width: Math.min(parent.width - 48, 720)
         height: noticeRow.implicitHeight + 28
-        radius: 8
+        radius: TarvoRadii.card
         color: TarvoColors.bgTertiary
         border.width: 1
         border.color: TarvoColors.accent

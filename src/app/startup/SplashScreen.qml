@@ -53,7 +53,7 @@ Rectangle {
             objectName: "splashProgress"
             visible: splash.showProgress
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
+            spacing: TarvoSpacing.sm
 
             Rectangle {
                 width: 240

@@ -21,8 +21,18 @@ struct TarvoTheme {
     int textFieldRadius{8};
     int textFieldBorder{1};
     int textFieldFocusedBorder{2};
+    int popupRadius{16}; // pop-up cards over the scaffold (reminders, updates, recordings)
 
     [[nodiscard]] static TarvoTheme dark();
+};
+
+// The steps of space between and around elements (pixels); one-off geometry stays with its element.
+struct TarvoSpacing {
+    static constexpr int xs = 4;
+    static constexpr int sm = 8;
+    static constexpr int md = 12;
+    static constexpr int lg = 16;
+    static constexpr int xl = 24; // also the inset of pop-ups and banners from the window's edges
 };
 
 } // namespace tarvo::theme

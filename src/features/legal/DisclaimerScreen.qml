@@ -26,7 +26,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: 48
             height: 48
-            borderRadius: 24
+            borderRadius: TarvoRadii.pill
             focus: !screen.acknowledgeable
             onSelect: {
                 const nav = RootNavigator.navigator
@@ -36,7 +36,7 @@ FocusScope {
         }
         StyledText {
             anchors.left: backButton.right
-            anchors.leftMargin: 12
+            anchors.leftMargin: TarvoSpacing.md
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.displaySmall
             text: Strings.tr("about_tarvotv") // qmllint disable type
@@ -92,14 +92,14 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: label.implicitWidth + 64
                 height: label.implicitHeight + 32
-                borderRadius: 8
+                borderRadius: TarvoRadii.card
                 focus: screen.acknowledgeable
                 autofocus: screen.acknowledgeable
                 onSelect: screen.acknowledged()
 
                 Rectangle {
                     anchors.fill: parent
-                    radius: 8
+                    radius: TarvoRadii.card
                     color: TarvoColors.accent
                     StyledText {
                         id: label

@@ -14,7 +14,7 @@ TarvoFocusable {
 
     signal pressed()
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     showRing: false
     onSelect: if (!busy) pressed()
 
@@ -31,15 +31,15 @@ TarvoFocusable {
                 required property int index
                 anchors.fill: parent
                 anchors.margins: -(1 + index * 5)
-                radius: 24 + 1 + index * 5
+                radius: TarvoRadii.pill + 1 + index * 5
                 visible: button.focused
-                color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.55 / (index + 2))
+                color: TarvoColors.withAlpha(TarvoColors.accent, 0.55 / (index + 2))
             }
         }
         Rectangle {
             objectName: "primaryButtonBox"
             anchors.fill: parent
-            radius: 24
+            radius: TarvoRadii.pill
             color: button.focused ? TarvoColors.accentHover : TarvoColors.accent
             border.width: 3
             border.color: button.focused ? "white" : "transparent"

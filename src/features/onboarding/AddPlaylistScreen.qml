@@ -112,7 +112,7 @@ FocusScope {
                 // Title bar (every use but onboarding).
                 Row {
                     visible: screen.showAppBar
-                    spacing: 12
+                    spacing: TarvoSpacing.md
                     height: visible ? implicitHeight + 16 : 0
                     TarvoFocusable {
                         id: backButton
@@ -161,7 +161,7 @@ FocusScope {
                 }
 
                 Row {
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     AddPlaylistSourceChip {
                         id: xtreamChip
                         objectName: "sourceXtream"
@@ -272,13 +272,13 @@ FocusScope {
                         objectName: "addPlaylistError"
                         width: parent.width
                         height: errorRow.implicitHeight + 24
-                        radius: 8
-                        color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.12)
+                        radius: TarvoRadii.card
+                        color: TarvoColors.withAlpha(TarvoColors.error, 0.12)
                         Row {
                             id: errorRow
                             x: 12; y: 12
                             width: parent.width - 24
-                            spacing: 8
+                            spacing: TarvoSpacing.sm
                             TarvoIcon { name: "error_outline"; size: 20; color: TarvoColors.error }
                             StyledText {
                                 objectName: "addPlaylistErrorText"
@@ -298,8 +298,8 @@ FocusScope {
                             objectName: "freeFeaturesOffer"
                             width: parent.width
                             height: offer.implicitHeight + 32
-                            radius: 8
-                            color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.1)
+                            radius: TarvoRadii.card
+                            color: TarvoColors.withAlpha(TarvoColors.accent, 0.1)
                             Column {
                                 id: offer
                                 x: 16; y: 16

@@ -8,13 +8,13 @@ TarvoFocusable {
     property string label: ""
     property bool selected: false
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
 
     Rectangle {
         implicitWidth: text.implicitWidth + 32
         implicitHeight: text.implicitHeight + 24
-        radius: 24
-        color: chip.selected ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.18)
+        radius: TarvoRadii.pill
+        color: chip.selected ? TarvoColors.withAlpha(TarvoColors.accent, 0.18)
                              : TarvoColors.bgSecondary
         border.width: chip.selected ? 1.5 : 1
         border.color: chip.selected ? TarvoColors.accent : TarvoColors.bgTertiary

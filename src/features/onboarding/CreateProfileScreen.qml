@@ -51,9 +51,9 @@ FocusScope {
                 visible: screen.showSkip
                 enabled: !ctl.saving
                 anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.rightMargin: TarvoSpacing.lg
                 anchors.verticalCenter: parent.verticalCenter
-                borderRadius: 8
+                borderRadius: TarvoRadii.card
                 onSelect: if (enabled) screen.skipped()
                 // At the top right the nearest control straight down is the last colour.
                 KeyNavigation.down: nameField
@@ -133,7 +133,7 @@ FocusScope {
                                 implicitHeight: 40
                                 radius: 20
                                 color: segment.chosen
-                                       ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.18)
+                                       ? TarvoColors.withAlpha(TarvoColors.accent, 0.18)
                                        : TarvoColors.bgSecondary
                                 border.width: 1
                                 border.color: segment.chosen ? TarvoColors.accent : TarvoColors.bgTertiary
@@ -155,18 +155,18 @@ FocusScope {
                     objectName: "iconPicker"
                     visible: ctl.useIcon
                     width: parent.width
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     Repeater {
                         model: AvatarToken.icons
                         TarvoFocusable {
                             id: iconChoice
                             required property string modelData
                             objectName: "icon_" + modelData
-                            borderRadius: 24
+                            borderRadius: TarvoRadii.pill
                             onSelect: ctl.icon = modelData
                             Rectangle {
                                 implicitWidth: 48; implicitHeight: 48
-                                radius: 24
+                                radius: TarvoRadii.pill
                                 color: TarvoColors.bgSecondary
                                 border.width: ctl.icon === iconChoice.modelData ? 2 : 0
                                 border.color: TarvoColors.accent
@@ -184,7 +184,7 @@ FocusScope {
                 Flow {
                     objectName: "colourPicker"
                     width: parent.width
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     Repeater {
                         model: AvatarToken.colours
                         TarvoFocusable {
@@ -260,14 +260,14 @@ FocusScope {
                     id: saveButton
                     objectName: "profileSave"
                     width: parent.width
-                    borderRadius: 24
+                    borderRadius: TarvoRadii.pill
                     onSelect: if (!ctl.saving) ctl.save()
                     Rectangle {
                         implicitWidth: 200
                         implicitHeight: 48
                         width: parent ? parent.width : implicitWidth
                         height: 48
-                        radius: 24
+                        radius: TarvoRadii.pill
                         color: saveButton.focused ? TarvoColors.accentHover : TarvoColors.accent
                         StyledText {
                             anchors.centerIn: parent

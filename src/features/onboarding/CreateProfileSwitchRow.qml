@@ -11,7 +11,7 @@ TarvoFocusable {
 
     signal toggled(bool on)
 
-    borderRadius: 8
+    borderRadius: TarvoRadii.card
     opacity: enabled ? 1 : 0.5
     onSelect: if (enabled) toggled(!checked)
 
@@ -43,10 +43,10 @@ TarvoFocusable {
             id: track
             objectName: "switchTrack"
             anchors.right: parent.right
-            anchors.rightMargin: 8
+            anchors.rightMargin: TarvoSpacing.sm
             anchors.verticalCenter: parent.verticalCenter
             width: 52; height: 32; radius: 16
-            color: row.checked ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.5)
+            color: row.checked ? TarvoColors.withAlpha(TarvoColors.accent, 0.5)
                                : TarvoColors.bgTertiary
             Rectangle {
                 objectName: "switchThumb"

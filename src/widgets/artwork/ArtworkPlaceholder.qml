@@ -22,7 +22,7 @@ Rectangle {
         objectName: "adultPlaceholder"
         anchors.fill: parent
         visible: root.adult
-        color: "#1A0F14"
+        color: TarvoColors.adultPlaceholder
         Text {
             anchors.centerIn: parent
             text: "18+"

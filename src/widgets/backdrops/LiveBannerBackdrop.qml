@@ -74,7 +74,7 @@ Item {
             visible: slot.key !== "" && slot.key !== "stood-down" && art.status !== Image.Ready
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0.0; color: "#06122b" }
+                GradientStop { position: 0.0; color: TarvoColors.bannerBase }
                 GradientStop { position: 1.0; color: Qt.hsla(slot.hue, 0.55, 0.32, 1) }
             }
         }
@@ -82,14 +82,14 @@ Item {
     ArtSlot { id: slotA; objectName: "artSlotA"; shown: root.front === 0; hue: root.hueOf(key) }
     ArtSlot { id: slotB; objectName: "artSlotB"; shown: root.front === 1; hue: root.hueOf(key) }
 
-    Rectangle { anchors.fill: parent; color: "#2606122b" }
+    Rectangle { anchors.fill: parent; color: TarvoColors.withAlpha(TarvoColors.bannerBase, 0x26 / 255) }
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "#d9061229" }
-            GradientStop { position: 0.45; color: "#73061229" }
-            GradientStop { position: 1.0; color: "#00061229" }
+            GradientStop { position: 0.0; color: TarvoColors.withAlpha(TarvoColors.bannerFade, 0xD9 / 255) }
+            GradientStop { position: 0.45; color: TarvoColors.withAlpha(TarvoColors.bannerFade, 0x73 / 255) }
+            GradientStop { position: 1.0; color: TarvoColors.withAlpha(TarvoColors.bannerFade, 0) }
         }
     }
     Rectangle {
@@ -98,8 +98,8 @@ Item {
         anchors.bottom: parent.bottom
         height: parent.height / 2
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#00040b1c" }
-            GradientStop { position: 1.0; color: "#cc040b1c" }
+            GradientStop { position: 0.0; color: TarvoColors.withAlpha(TarvoColors.bannerFloor, 0) }
+            GradientStop { position: 1.0; color: TarvoColors.withAlpha(TarvoColors.bannerFloor, 0xCC / 255) }
         }
     }
 

@@ -44,6 +44,6 @@ Item {
         objectName: "backdropVeil"
         anchors.fill: parent
         visible: picture.visible || root.drawn
-        color: "#c4000000"
+        color: TarvoColors.backdropVeil
     }
 }

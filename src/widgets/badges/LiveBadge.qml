@@ -5,8 +5,8 @@ import TarvoTV
 Rectangle {
     id: badge
     property string label: Strings.tr("live_badge") // qmllint disable type
-    color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.18)
-    radius: 4
+    color: TarvoColors.withAlpha(TarvoColors.error, 0.18)
+    radius: TarvoRadii.chip
     implicitWidth: row.implicitWidth + 12
     implicitHeight: row.implicitHeight + 4
     width: implicitWidth
@@ -14,7 +14,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 4
+        spacing: TarvoSpacing.xs
         Rectangle { width: 6; height: 6; radius: 3; color: TarvoColors.error; anchors.verticalCenter: parent.verticalCenter }
         StyledText {
             objectName: "liveBadgeText"

@@ -7,7 +7,7 @@ Rectangle {
     id: root
     property string rating: ""
     property bool large: false
-    color: "#66000000"
+    color: TarvoColors.fillOnArt
     radius: large ? 6 : 4
     implicitWidth: row.implicitWidth + (large ? 18 : 12)
     implicitHeight: row.implicitHeight + (large ? 6 : 4)
@@ -17,7 +17,7 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: root.large ? 5 : 3
-        TarvoIcon { name: "star"; size: root.large ? 22 : 12; color: "#ffb020"; anchors.verticalCenter: parent.verticalCenter }
+        TarvoIcon { name: "star"; size: root.large ? 22 : 12; color: TarvoColors.ratingStar; anchors.verticalCenter: parent.verticalCenter }
         StyledText {
             objectName: "ratingText"
             anchors.verticalCenter: parent.verticalCenter

@@ -11,7 +11,7 @@ TarvoFocusable {
 
     signal pressed()
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     showRing: true
     glow: false
 
@@ -28,7 +28,7 @@ TarvoFocusable {
     Rectangle {
         implicitWidth: content.implicitWidth + 24
         implicitHeight: content.implicitHeight + 12
-        radius: 24
+        radius: TarvoRadii.pill
         color: TarvoColors.bgSecondary
         border.width: 1
         border.color: TarvoColors.bgTertiary

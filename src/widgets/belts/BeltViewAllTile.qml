@@ -9,7 +9,7 @@ TarvoFocusable {
 
     width: 116
     implicitWidth: 116
-    borderRadius: 8
+    borderRadius: TarvoRadii.card
     showRing: true
     glow: false
 
@@ -17,7 +17,7 @@ TarvoFocusable {
         anchors.fill: parent
         Column {
             anchors.centerIn: parent
-            spacing: 8
+            spacing: TarvoSpacing.sm
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 52

@@ -29,7 +29,7 @@ TarvoFocusable {
     readonly property alias address: rules.address
     readonly property real posterHeight: width * 1.5
 
-    borderRadius: 8
+    borderRadius: TarvoRadii.card
     glow: false
     showRing: false
     implicitWidth: 160
@@ -67,14 +67,14 @@ TarvoFocusable {
                     required property int index
                     anchors.fill: parent
                     anchors.margins: -(1 + index * 5)
-                    radius: 8 + 1 + index * 5
-                    color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.55 / (index + 2))
+                    radius: TarvoRadii.card + 1 + index * 5
+                    color: TarvoColors.withAlpha(TarvoColors.accent, 0.55 / (index + 2))
                 }
             }
 
             Rectangle {
                 anchors.fill: parent
-                radius: 8
+                radius: TarvoRadii.card
                 clip: true
                 color: TarvoColors.bgSecondary
 
@@ -93,7 +93,7 @@ TarvoFocusable {
                     objectName: "selectedTint"
                     anchors.fill: parent
                     visible: card.selectMode && card.selected
-                    color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.28)
+                    color: TarvoColors.withAlpha(TarvoColors.accent, 0.28)
                 }
 
                 Rectangle {
@@ -103,7 +103,7 @@ TarvoFocusable {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: 3
-                    color: "#CC000000"
+                    color: TarvoColors.progressTrack
                     Rectangle {
                         height: parent.height
                         width: parent.width * Math.max(0, Math.min(1, Number(card.progress) || 0))
@@ -119,13 +119,13 @@ TarvoFocusable {
                 y: 6
                 width: chipRow.implicitWidth + 12
                 height: chipRow.implicitHeight + 4
-                radius: 4
-                color: "#66000000"
+                radius: TarvoRadii.chip
+                color: TarvoColors.fillOnArt
                 Row {
                     id: chipRow
                     anchors.centerIn: parent
                     spacing: 3
-                    KitGlyph { name: "star"; size: 12; color: "#FFB020"; anchors.verticalCenter: parent.verticalCenter }
+                    KitGlyph { name: "star"; size: 12; color: TarvoColors.ratingStar; anchors.verticalCenter: parent.verticalCenter }
                     StyledText { text: card.rating; textStyle: TarvoType.bodySmall; color: "white" }
                 }
             }
@@ -150,10 +150,10 @@ TarvoFocusable {
                 y: 6
                 width: deviceRow.implicitWidth + 12
                 height: deviceRow.implicitHeight + 6
-                radius: 4
-                color: "#E60E141F"
+                radius: TarvoRadii.chip
+                color: TarvoColors.posterBadge
                 border.width: 1
-                border.color: Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.85)
+                border.color: TarvoColors.withAlpha(TarvoColors.accent, 0.85)
                 Row {
                     id: deviceRow
                     anchors.centerIn: parent
@@ -177,12 +177,12 @@ TarvoFocusable {
                 visible: card.selectMode
                 width: 22
                 height: 22
-                radius: 4
+                radius: TarvoRadii.chip
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: 6
                 anchors.bottomMargin: 10
-                color: card.selected ? TarvoColors.accent : "#E60E141F"
+                color: card.selected ? TarvoColors.accent : TarvoColors.posterBadge
                 border.width: 1
                 border.color: card.selected ? TarvoColors.accent : Qt.rgba(1, 1, 1, 0.75)
                 KitGlyph {
@@ -197,7 +197,7 @@ TarvoFocusable {
             Rectangle {
                 objectName: "posterFocusFrame"
                 anchors.fill: parent
-                radius: 8
+                radius: TarvoRadii.card
                 color: "transparent"
                 border.width: 3
                 border.color: card.focused ? "white" : "transparent"

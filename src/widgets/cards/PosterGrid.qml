@@ -74,7 +74,7 @@ FocusScope {
         x: 16
         width: grid.columns * cellWidth + 1
         height: grid.height
-        topMargin: 16
+        topMargin: TarvoSpacing.lg
         cellWidth: grid.tileWidth + 16
         cellHeight: grid.tileHeight + 16
         model: grid.itemCount

@@ -8,20 +8,20 @@ TarvoFocusable {
     property string label: ""
     property bool busy: false
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     glow: false
     showRing: true
 
     Rectangle {
         implicitWidth: row.implicitWidth + 48
         implicitHeight: row.implicitHeight + 24
-        radius: 24
+        radius: TarvoRadii.pill
         color: TarvoColors.bgSecondary
 
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: 8
+            spacing: TarvoSpacing.sm
             Item {
                 width: root.busy ? 16 : 20
                 height: 20

@@ -25,7 +25,7 @@ Item {
     Flow {
         id: actions
         objectName: "emptyActions"
-        spacing: 12
+        spacing: TarvoSpacing.md
         width: Math.min(implicitWidthHint, root.width - 64)
         readonly property real implicitWidthHint: recheck.width + (switchButton.visible ? switchButton.width + 12 : 0)
         height: childrenRect.height

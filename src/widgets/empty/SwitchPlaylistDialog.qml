@@ -18,12 +18,12 @@ Popup {
     width: Math.min(420, parent ? parent.width - 48 : 420)
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle { color: TarvoColors.bgSecondary; radius: 8 }
+    background: Rectangle { color: TarvoColors.bgSecondary; radius: TarvoRadii.card }
 
     contentItem: Column { // qmllint disable deferred-property-id
         topPadding: 20
-        bottomPadding: 12
-        spacing: 4
+        bottomPadding: TarvoSpacing.md
+        spacing: TarvoSpacing.xs
         StyledText {
             x: 24
             width: parent.width - 48
@@ -42,7 +42,7 @@ Popup {
                 objectName: "switchRow_" + index
                 x: 8
                 width: dialog.width - 16
-                borderRadius: 8
+                borderRadius: TarvoRadii.card
                 glow: false
                 autofocus: index === dialog.firstOther
                 onSelect: {
@@ -55,7 +55,7 @@ Popup {
                     Row {
                         x: 16
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 12
+                        spacing: TarvoSpacing.md
                         TarvoIcon {
                             name: switchRow.modelData.active ? "radio_button_checked" : "radio_button_unchecked"
                             size: 20

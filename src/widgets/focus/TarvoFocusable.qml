@@ -11,7 +11,7 @@ FocusableBase {
 
     // function(focused) -> Component or null; null shows the default children instead.
     property var builder: null
-    property real borderRadius: 8
+    property real borderRadius: TarvoRadii.card
     property bool glow: false
     property bool showRing: true
     property real insets: 0

@@ -17,7 +17,7 @@ TarvoFocusable {
     readonly property bool pressable: typeof action === "function"
 
     enabled: pressable
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     showRing: true
     glow: false
     onSelect: if (pressable) action() // qmllint disable type
@@ -26,8 +26,8 @@ TarvoFocusable {
         id: pill
         implicitWidth: Math.max(button.minimumWidth, row.implicitWidth + 24)
         implicitHeight: row.implicitHeight + 16
-        radius: 24
-        color: button.primary ? TarvoColors.accent : "#66000000"
+        radius: TarvoRadii.pill
+        color: button.primary ? TarvoColors.accent : TarvoColors.fillOnArt
         border.width: button.primary ? 0 : 1
         border.color: Qt.rgba(1, 1, 1, 0.3)
         Behavior on color { ColorAnimation { duration: 200 } }

@@ -24,7 +24,7 @@ Item {
         spacing: 0
 
         Row {
-            spacing: 8
+            spacing: TarvoSpacing.sm
             HeroBadge { text: caption.item.badge || ""; tone: caption.item.badgeColor || caption.accentColor }
             HeroBadge { text: caption.item.secondBadge || ""; tone: caption.accentColor }
         }
@@ -56,7 +56,7 @@ Item {
         Row {
             visible: caption.realRating || !!caption.item.metaLine
             width: column.width
-            spacing: 8
+            spacing: TarvoSpacing.sm
             HeroRatingStandIn { id: chip; visible: caption.realRating; rating: caption.item.rating || ""; large: false }
             StyledText {
                 width: column.width - (chip.visible ? chip.width + 8 : 0)

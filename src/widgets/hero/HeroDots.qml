@@ -24,8 +24,7 @@ Row {
                 height: 6
                 radius: 3
                 color: parent.index === dots.current ? TarvoColors.accent
-                                                     : Qt.rgba(TarvoColors.textTertiary.r, TarvoColors.textTertiary.g,
-                                                               TarvoColors.textTertiary.b, 0.5)
+                                                     : TarvoColors.withAlpha(TarvoColors.textTertiary, 0.5)
                 Behavior on width { NumberAnimation { duration: 250 } }
             }
         }

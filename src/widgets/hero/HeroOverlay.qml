@@ -60,7 +60,7 @@ Item {
                 height: overlay.isShort ? 28 : 30
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     HeroBadge { text: overlay.item.badge || ""; tone: overlay.item.badgeColor || overlay.accentColor; large: true }
                     HeroBadge { text: overlay.item.secondBadge || ""; tone: overlay.accentColor; large: true }
                 }
@@ -139,7 +139,7 @@ Item {
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
-                    spacing: 12
+                    spacing: TarvoSpacing.md
                     HeroRatingStandIn { id: bigChip; visible: overlay.realRating; rating: overlay.item.rating || ""; large: true }
                     StyledText {
                         readonly property bool upper: !overlay.item.keepTaglineCase

@@ -9,12 +9,12 @@ Rectangle {
     width: row.implicitWidth + (large ? 18 : 12)
     height: row.implicitHeight + (large ? 6 : 4)
     radius: large ? 6 : 4
-    color: "#66000000"
+    color: TarvoColors.fillOnArt
     Row {
         id: row
         anchors.centerIn: parent
         spacing: chip.large ? 5 : 3
-        KitGlyph { name: "star"; size: chip.large ? 22 : 12; color: "#FFB020"; anchors.verticalCenter: parent.verticalCenter }
+        KitGlyph { name: "star"; size: chip.large ? 22 : 12; color: TarvoColors.ratingStar; anchors.verticalCenter: parent.verticalCenter }
         StyledText {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.rating

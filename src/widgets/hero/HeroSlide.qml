@@ -27,7 +27,7 @@ Item {
         x: 4
         width: slide.width - 8
         height: slide.height
-        radius: 8
+        radius: TarvoRadii.card
         clip: true
         color: TarvoColors.bgSecondary
         border.width: 0
@@ -55,8 +55,8 @@ Item {
             anchors.fill: parent
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#F20A1929" }
-                GradientStop { position: 0.55; color: "#990A1929" }
+                GradientStop { position: 0; color: TarvoColors.withAlpha(TarvoColors.heroScrim, 0xF2 / 255) }
+                GradientStop { position: 0.55; color: TarvoColors.withAlpha(TarvoColors.heroScrim, 0x99 / 255) }
                 GradientStop { position: 1; color: "transparent" }
             }
         }
@@ -64,7 +64,7 @@ Item {
             anchors.fill: parent
             gradient: Gradient {
                 GradientStop { position: 0.45; color: "transparent" }
-                GradientStop { position: 1; color: "#CC0A1929" }
+                GradientStop { position: 1; color: TarvoColors.withAlpha(TarvoColors.heroScrim, 0xCC / 255) }
             }
         }
 
@@ -81,7 +81,7 @@ Item {
                 anchors.topMargin: 8
                 anchors.bottomMargin: -8
                 radius: 12
-                color: "#66000000"
+                color: TarvoColors.shadow
             }
             Rectangle {
                 anchors.fill: parent
@@ -102,7 +102,7 @@ Item {
             objectName: "heroVeil"
             anchors.fill: parent
             visible: slide.landscape && !slide.current
-            color: "#80000000"
+            color: TarvoColors.slideVeil
         }
 
         Loader {
@@ -117,7 +117,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: TarvoRadii.card
             color: "transparent"
             border.width: 1.5
             border.color: slide.focused ? "white" : "transparent"

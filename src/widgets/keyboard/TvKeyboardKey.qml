@@ -13,7 +13,7 @@ TarvoFocusable {
     readonly property string variant: keyData.variant
     readonly property color fill: variant === "accent" || variant === "toggleActive" ? TarvoColors.accent
                                  : variant === "toggle" ? TarvoColors.accentMuted
-                                 : variant === "danger" ? Qt.rgba(0.898, 0.224, 0.208, 0.18)
+                                 : variant === "danger" ? TarvoColors.withAlpha(TarvoColors.error, 0.18)
                                  : TarvoColors.bgTertiary
     readonly property color ink: variant === "accent" || variant === "toggleActive" ? TarvoColors.onAccent
                                 : variant === "danger" ? TarvoColors.error : "white"
@@ -21,7 +21,7 @@ TarvoFocusable {
     objectName: "key_" + rowId + "_" + keyData.column
     width: unit * keyData.span + 8 * (keyData.span - 1)
     height: unit
-    borderRadius: 4
+    borderRadius: TarvoRadii.chip
     glow: false
     // Typing with the mouse leaves the key focus where the arrows put it.
     focusOnClick: false
@@ -41,7 +41,7 @@ TarvoFocusable {
 
     Rectangle {
         anchors.fill: parent
-        radius: 4
+        radius: TarvoRadii.chip
         color: key.fill
         Row {
             anchors.centerIn: parent

@@ -36,7 +36,7 @@ FocusScope {
         focus: true
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
+        anchors.bottomMargin: TarvoSpacing.lg
         width: implicitWidth
         height: implicitHeight
         controller: sheet.controller

@@ -65,7 +65,7 @@ FocusScope {
         color: TarvoColors.bgSecondary
         border.width: 2
         border.color: TarvoColors.accent
-        radius: 8
+        radius: TarvoRadii.card
 
         Column {
             id: column
@@ -91,11 +91,11 @@ FocusScope {
                 color: TarvoColors.bgTertiary
                 border.width: 2
                 border.color: TarvoColors.accent
-                radius: 4
+                radius: TarvoRadii.chip
                 Row {
                     id: previewRow
                     x: 12; y: 8
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     KbIcon {
                         name: kbModel.previewIcon
                         size: 18

@@ -24,7 +24,7 @@ TarvoFocusable {
             x: 12
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 24
-            spacing: 12
+            spacing: TarvoSpacing.md
             Item {
                 width: 21
                 height: 21

@@ -22,7 +22,7 @@ Item {
         anchors.fill: parent
         visible: !mark.empty
         radius: width / 2
-        color: "#cc0b0f14"
+        color: TarvoColors.playlistMarkFill
         border.width: 1.5
         border.color: Qt.rgba(mark.colour.r, mark.colour.g, mark.colour.b, 0.9)
 

@@ -40,7 +40,7 @@ Item {
     TarvoFocusable {
         id: chip
         objectName: "playlistChip"
-        borderRadius: 24
+        borderRadius: TarvoRadii.pill
         glow: false
         showRing: true
         onSelect: root.open()
@@ -50,14 +50,14 @@ Item {
             implicitHeight: chipRow.implicitHeight + 2 * vPad
             readonly property real hPad: root.compact ? 12 : 16
             readonly property real vPad: root.compact ? 7 : 11
-            radius: 24
+            radius: TarvoRadii.pill
             color: TarvoColors.bgSecondary
 
             Row {
                 id: chipRow
                 x: parent.hPad
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: TarvoSpacing.sm
                 Item {
                     width: selector.allMode ? allIcon.width : chipMark.width
                     height: Math.max(allIcon.height, chipMark.height)
@@ -150,7 +150,7 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         height: Math.min(list.implicitHeight, maxHeight)
-        background: Rectangle { color: TarvoColors.bgSecondary; radius: 8 }
+        background: Rectangle { color: TarvoColors.bgSecondary; radius: TarvoRadii.card }
         onClosed: {
             const value = result
             result = ""
@@ -169,8 +169,8 @@ Item {
             Column {
                 id: list
                 width: popup.width
-                topPadding: 8
-                bottomPadding: 8
+                topPadding: TarvoSpacing.sm
+                bottomPadding: TarvoSpacing.sm
                 PlaylistActionRow {
                     objectName: "allPlaylistsRow"
                     visible: root.showAll
@@ -211,7 +211,7 @@ Item {
                         }
                     }
                 }
-                Rectangle { width: parent.width; height: 1; color: "#22ffffff" }
+                Rectangle { width: parent.width; height: 1; color: TarvoColors.menuDivider }
                 PlaylistActionRow {
                     objectName: "addPlaylistRow"
                     visible: root.addPlaylistPage !== null

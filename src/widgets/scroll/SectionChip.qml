@@ -16,7 +16,7 @@ TarvoFocusable {
     readonly property color contentColor: selected ? TarvoColors.onAccent : TarvoColors.textSecondary
     readonly property string badgeText: count >= 10 ? "9+" : String(count)
 
-    borderRadius: 8
+    borderRadius: TarvoRadii.card
     glow: false
     implicitHeight: 44
 
@@ -26,7 +26,7 @@ TarvoFocusable {
         implicitHeight: chip.implicitHeight
         width: parent.width
         height: parent.height
-        radius: 8
+        radius: TarvoRadii.card
         color: chip.selected ? TarvoColors.accent : TarvoColors.bgSecondary
         border.width: 1
         border.color: chip.selected ? TarvoColors.accent : TarvoColors.bgTertiary

@@ -12,7 +12,7 @@ TarvoFocusable {
 
     signal pressed()
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     showRing: false
     glow: false
     onSelect: pressed()
@@ -22,7 +22,7 @@ TarvoFocusable {
         objectName: "dialogButtonPill"
         implicitWidth: text.implicitWidth + 36
         implicitHeight: text.implicitHeight + 20
-        radius: 24
+        radius: TarvoRadii.pill
         color: btn.focused ? btn.tone : "transparent"
         border.width: 1.5
         border.color: btn.focused ? btn.tone : "transparent"

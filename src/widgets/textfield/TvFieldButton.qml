@@ -17,7 +17,7 @@ TarvoFocusable {
     property var changeHandler: null
     readonly property string value: controller ? controller.text : ""
 
-    borderRadius: 4
+    borderRadius: TarvoRadii.chip
     opacity: enabled ? 1 : 0.5
     implicitWidth: 320
 
@@ -51,7 +51,7 @@ TarvoFocusable {
         height: implicitHeight
         implicitWidth: 320
         implicitHeight: inner.height + 24
-        radius: 4
+        radius: TarvoRadii.chip
         color: TarvoColors.bgTertiary
         border.width: 1.5
         border.color: fb.hasError ? TarvoColors.error : "transparent"
@@ -69,7 +69,7 @@ TarvoFocusable {
             }
             Row {
                 width: parent.width
-                spacing: 8
+                spacing: TarvoSpacing.sm
                 StyledText {
                     objectName: "fieldButtonValue"
                     width: parent.width - 26

@@ -76,7 +76,7 @@ FocusScope {
         anchors.fill: parent
         visible: logic.editing
         enabled: logic.editing
-        radius: 4
+        radius: TarvoRadii.chip
         color: TarvoColors.bgTertiary
         border.width: input.activeFocus ? 3 : 0
         border.color: "white"
@@ -92,9 +92,9 @@ FocusScope {
             id: input
             objectName: "tvSearchField"
             anchors.left: fieldIcon.right
-            anchors.leftMargin: 8
+            anchors.leftMargin: TarvoSpacing.sm
             anchors.right: fieldClear.visible ? fieldClear.left : parent.right
-            anchors.rightMargin: 8
+            anchors.rightMargin: TarvoSpacing.sm
             anchors.verticalCenter: parent.verticalCenter
             clip: true
             font: TarvoType.bodyMedium.font
@@ -123,7 +123,7 @@ FocusScope {
             objectName: "tvSearchFieldClear"
             visible: sf.query !== ""
             anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.rightMargin: TarvoSpacing.md
             anchors.verticalCenter: parent.verticalCenter
             name: "close"
             size: 16
@@ -140,7 +140,7 @@ FocusScope {
         visible: !logic.editing
         enabled: !logic.editing
         focus: true
-        borderRadius: 4
+        borderRadius: TarvoRadii.chip
         onSelect: logic.startEditing()
         Keys.onPressed: (e) => {
             if (e.key === Qt.Key_Down) {
@@ -156,12 +156,12 @@ FocusScope {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 4
+            radius: TarvoRadii.chip
             color: TarvoColors.bgTertiary
             Row {
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: TarvoSpacing.sm
                 KbIcon { name: "search"; size: 18; color: TarvoColors.textTertiary; anchors.verticalCenter: parent.verticalCenter }
                 StyledText {
                     objectName: "tvSearchBtnText"
@@ -188,7 +188,7 @@ FocusScope {
         anchors.bottom: parent.bottom
         width: 18 + 24
         z: 2
-        borderRadius: 4
+        borderRadius: TarvoRadii.chip
         onSelect: {
             sf.clearQuery()
             searchButton.forceActiveFocus()

@@ -102,7 +102,7 @@ FocusScope {
             active: !field.buttonForm
             focus: !field.buttonForm
             sourceComponent: Column {
-                spacing: 4
+                spacing: TarvoSpacing.xs
                 width: parent ? parent.width : 320
                 // As wide as the field, so a right-to-left label starts at the field's right edge.
                 StyledText {
@@ -114,7 +114,7 @@ FocusScope {
                 Rectangle {
                     width: parent.width
                     height: 48
-                    radius: 4
+                    radius: TarvoRadii.chip
                     color: TarvoColors.bgTertiary
                     border.width: field.errorText !== "" ? 1.5 : (input.activeFocus ? 2 : 0) // qmllint disable unqualified
                     border.color: field.errorText !== "" ? TarvoColors.error : "white" // qmllint disable unqualified
@@ -122,8 +122,8 @@ FocusScope {
                         id: input
                         objectName: "tvTextFieldInput"
                         anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
+                        anchors.leftMargin: TarvoSpacing.md
+                        anchors.rightMargin: TarvoSpacing.md
                         verticalAlignment: TextInput.AlignVCenter
                         focus: true
                         // In the Tab chain like every other control of a form.

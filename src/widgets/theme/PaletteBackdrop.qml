@@ -18,7 +18,7 @@ Rectangle {
         // Black at alpha 0xC4 keeps text readable over the brightest part.
         Rectangle {
             anchors.fill: parent
-            color: "#c4000000"
+            color: TarvoColors.backdropVeil
         }
     }
 }

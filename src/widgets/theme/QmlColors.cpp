@@ -10,6 +10,8 @@
 #include <QJSEngine>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace tarvo::ui {
 
 using theme::TarvoColors;
@@ -37,6 +39,14 @@ QColor QmlColors::textTertiary() const { return TarvoColors::textTertiary(); }
 QColor QmlColors::onAccent() const { return TarvoColors::onAccent(); }
 QColor QmlColors::error() const { return theme::TarvoTheme::dark().error; }
 QColor QmlColors::focus() const { return theme::TarvoTheme::dark().focus; }
+const theme::TarvoPalette& QmlColors::shared() { return TarvoColors::active(); }
+
+QColor QmlColors::withAlpha(const QColor& color, qreal alpha) const {
+    QColor out = color;
+    out.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return out;
+}
+
 bool QmlColors::hasBackdrop() const { return TarvoColors::active().hasBackdrop(); }
 
 QUrl QmlColors::backdropUrl() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/TarvoPalette.h"
+
 #include <QColor>
 #include <QObject>
 #include <QUrl>
@@ -31,6 +33,39 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor heading READ heading CONSTANT)
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor focus READ focus NOTIFY paletteChanged)
+    // The colours every palette shares (see TarvoPalette).
+    Q_PROPERTY(QColor ratingStar READ ratingStar NOTIFY paletteChanged)
+    Q_PROPERTY(QColor fillOnArt READ fillOnArt NOTIFY paletteChanged)
+    Q_PROPERTY(QColor shadow READ shadow NOTIFY paletteChanged)
+    Q_PROPERTY(QColor shadowStrong READ shadowStrong NOTIFY paletteChanged)
+    Q_PROPERTY(QColor scrim READ scrim NOTIFY paletteChanged)
+    Q_PROPERTY(QColor backdropVeil READ backdropVeil NOTIFY paletteChanged)
+    Q_PROPERTY(QColor slideVeil READ slideVeil NOTIFY paletteChanged)
+    Q_PROPERTY(QColor heroScrim READ heroScrim NOTIFY paletteChanged)
+    Q_PROPERTY(QColor progressTrack READ progressTrack NOTIFY paletteChanged)
+    Q_PROPERTY(QColor posterBadge READ posterBadge NOTIFY paletteChanged)
+    Q_PROPERTY(QColor adultPlaceholder READ adultPlaceholder NOTIFY paletteChanged)
+    Q_PROPERTY(QColor playlistMarkFill READ playlistMarkFill NOTIFY paletteChanged)
+    Q_PROPERTY(QColor menuDivider READ menuDivider NOTIFY paletteChanged)
+    Q_PROPERTY(QColor tickerStandIn READ tickerStandIn NOTIFY paletteChanged)
+    Q_PROPERTY(QColor tickerSportsBand READ tickerSportsBand NOTIFY paletteChanged)
+    Q_PROPERTY(QColor tickerNewsBand READ tickerNewsBand NOTIFY paletteChanged)
+    Q_PROPERTY(QColor bannerBase READ bannerBase NOTIFY paletteChanged)
+    Q_PROPERTY(QColor bannerFade READ bannerFade NOTIFY paletteChanged)
+    Q_PROPERTY(QColor bannerFloor READ bannerFloor NOTIFY paletteChanged)
+    Q_PROPERTY(QColor logoPanel READ logoPanel NOTIFY paletteChanged)
+    Q_PROPERTY(QColor logoBacking READ logoBacking NOTIFY paletteChanged)
+    Q_PROPERTY(QColor channelFallbackStart READ channelFallbackStart NOTIFY paletteChanged)
+    Q_PROPERTY(QColor channelFallbackEnd READ channelFallbackEnd NOTIFY paletteChanged)
+    Q_PROPERTY(QColor initialsGlow READ initialsGlow NOTIFY paletteChanged)
+    Q_PROPERTY(QColor liveDot READ liveDot NOTIFY paletteChanged)
+    Q_PROPERTY(QColor liveBadgeFill READ liveBadgeFill NOTIFY paletteChanged)
+    Q_PROPERTY(QColor tvFrame READ tvFrame NOTIFY paletteChanged)
+    Q_PROPERTY(QColor tvFrameBorder READ tvFrameBorder NOTIFY paletteChanged)
+    Q_PROPERTY(QColor tvFrameShadow READ tvFrameShadow NOTIFY paletteChanged)
+    Q_PROPERTY(QColor tvStand READ tvStand NOTIFY paletteChanged)
+    Q_PROPERTY(QColor watchPillInk READ watchPillInk NOTIFY paletteChanged)
+    Q_PROPERTY(QColor recordingChip READ recordingChip NOTIFY paletteChanged)
     Q_PROPERTY(bool hasBackdrop READ hasBackdrop NOTIFY paletteChanged)
     // Where the palette's backdrop picture is shipped (resources, else beside the program);
     // empty when the palette has none or the picture is not shipped.
@@ -55,6 +90,38 @@ public:
     [[nodiscard]] QColor heading() const { return QColor(Qt::white); }
     [[nodiscard]] QColor error() const;
     [[nodiscard]] QColor focus() const;
+    [[nodiscard]] QColor ratingStar() const { return shared().ratingStar; }
+    [[nodiscard]] QColor fillOnArt() const { return shared().fillOnArt; }
+    [[nodiscard]] QColor shadow() const { return shared().shadow; }
+    [[nodiscard]] QColor shadowStrong() const { return shared().shadowStrong; }
+    [[nodiscard]] QColor scrim() const { return shared().scrim; }
+    [[nodiscard]] QColor backdropVeil() const { return shared().backdropVeil; }
+    [[nodiscard]] QColor slideVeil() const { return shared().slideVeil; }
+    [[nodiscard]] QColor heroScrim() const { return shared().heroScrim; }
+    [[nodiscard]] QColor progressTrack() const { return shared().progressTrack; }
+    [[nodiscard]] QColor posterBadge() const { return shared().posterBadge; }
+    [[nodiscard]] QColor adultPlaceholder() const { return shared().adultPlaceholder; }
+    [[nodiscard]] QColor playlistMarkFill() const { return shared().playlistMarkFill; }
+    [[nodiscard]] QColor menuDivider() const { return shared().menuDivider; }
+    [[nodiscard]] QColor tickerStandIn() const { return shared().tickerStandIn; }
+    [[nodiscard]] QColor tickerSportsBand() const { return shared().tickerSportsBand; }
+    [[nodiscard]] QColor tickerNewsBand() const { return shared().tickerNewsBand; }
+    [[nodiscard]] QColor bannerBase() const { return shared().bannerBase; }
+    [[nodiscard]] QColor bannerFade() const { return shared().bannerFade; }
+    [[nodiscard]] QColor bannerFloor() const { return shared().bannerFloor; }
+    [[nodiscard]] QColor logoPanel() const { return shared().logoPanel; }
+    [[nodiscard]] QColor logoBacking() const { return shared().logoBacking; }
+    [[nodiscard]] QColor channelFallbackStart() const { return shared().channelFallbackStart; }
+    [[nodiscard]] QColor channelFallbackEnd() const { return shared().channelFallbackEnd; }
+    [[nodiscard]] QColor initialsGlow() const { return shared().initialsGlow; }
+    [[nodiscard]] QColor liveDot() const { return shared().liveDot; }
+    [[nodiscard]] QColor liveBadgeFill() const { return shared().liveBadgeFill; }
+    [[nodiscard]] QColor tvFrame() const { return shared().tvFrame; }
+    [[nodiscard]] QColor tvFrameBorder() const { return shared().tvFrameBorder; }
+    [[nodiscard]] QColor tvFrameShadow() const { return shared().tvFrameShadow; }
+    [[nodiscard]] QColor tvStand() const { return shared().tvStand; }
+    [[nodiscard]] QColor watchPillInk() const { return shared().watchPillInk; }
+    [[nodiscard]] QColor recordingChip() const { return shared().recordingChip; }
     [[nodiscard]] bool hasBackdrop() const;
     [[nodiscard]] QUrl backdropUrl() const;
     // {id, name} of every built-in palette, in the settings' order.
@@ -62,9 +129,14 @@ public:
 
     // Makes the palette with that id active and stores the choice.
     Q_INVOKABLE void setPalette(const QString& id);
+    // `color` with its alpha set to `alpha` (0..1), for the translucent forms of a token.
+    Q_INVOKABLE QColor withAlpha(const QColor& color, qreal alpha) const;
 
 Q_SIGNALS:
     void paletteChanged();
+
+private:
+    [[nodiscard]] static const theme::TarvoPalette& shared();
 };
 
 } // namespace tarvo::ui

@@ -23,14 +23,14 @@ Item {
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 8
+        radius: TarvoRadii.card
         clip: true
-        color: "#10141c"
+        color: TarvoColors.tickerStandIn
         Rectangle {
             width: root.width * (root.bandLeft - 0.02)
             height: parent.height
-            radius: 8
-            color: root.barStyle === "sports" ? "#0f7a3d" : "#c62828"
+            radius: TarvoRadii.card
+            color: root.barStyle === "sports" ? TarvoColors.tickerSportsBand : TarvoColors.tickerNewsBand
             Text {
                 anchors.centerIn: parent
                 text: root.barStyle === "sports" ? "SPORTS" : "BREAKING"

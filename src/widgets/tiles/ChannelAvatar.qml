@@ -8,7 +8,7 @@ Item {
     property string name: ""
     property string logoUrl: ""
     property bool showLogo: true
-    property real radius: 8
+    property real radius: TarvoRadii.card
     // The resolved logo for the name ({u, d}); looked up again whenever new logos arrive.
     readonly property var canonicalLogo: showLogo && ChannelLooks.logoRevision >= 0 ? ChannelLooks.canonicalLogo(name) : null
 
@@ -44,13 +44,13 @@ Item {
         anchors.fill: parent
         radius: root.radius
         visible: logo.status === Image.Ready
-        color: root.canonicalLogo && root.canonicalLogo.d ? "#f2f4f6fa" : TarvoColors.bgSecondary
+        color: root.canonicalLogo && root.canonicalLogo.d ? TarvoColors.logoBacking : TarvoColors.bgSecondary
         clip: true
         Image {
             id: logo
             objectName: "avatarLogo"
             anchors.fill: parent
-            anchors.margins: 8
+            anchors.margins: TarvoSpacing.sm
             source: root.address
             sourceSize.width: 160; sourceSize.height: 160
             fillMode: Image.PreserveAspectFit

@@ -13,7 +13,7 @@ Rectangle {
 
     width: 196
     height: 110
-    color: "#cc0a1730"
+    color: TarvoColors.logoPanel
     border.width: 1
     border.color: Qt.rgba(1, 1, 1, 0.1)
     radius: 14
@@ -36,8 +36,8 @@ Rectangle {
             visible: tile.mode === "canonical"
             width: root.darkLogo ? canonical.paintedWidth + 12 : box.width
             height: root.darkLogo ? canonical.paintedHeight + 12 : box.height
-            radius: 8
-            color: root.darkLogo ? "#f2f4f6fa" : "transparent"
+            radius: TarvoRadii.card
+            color: root.darkLogo ? TarvoColors.logoBacking : "transparent"
             Image {
                 id: canonical
                 objectName: "canonicalLogo"
@@ -82,11 +82,11 @@ Rectangle {
             objectName: "logoFallback"
             anchors.fill: parent
             visible: tile.mode === "fallback"
-            radius: 8
+            radius: TarvoRadii.card
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#1d4ed8" }
-                GradientStop { position: 1; color: "#0b1e3f" }
+                GradientStop { position: 0; color: TarvoColors.channelFallbackStart }
+                GradientStop { position: 1; color: TarvoColors.channelFallbackEnd }
             }
             readonly property string initials: ChannelLooks.logoInitials(root.name)
             Text {
@@ -99,7 +99,7 @@ Rectangle {
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 1.5
                 style: Text.Outline
-                styleColor: "#553b82f6"
+                styleColor: TarvoColors.withAlpha(TarvoColors.initialsGlow, 0x55 / 255)
                 // Scaled down to fit the box with 10 px either side.
                 scale: Math.min(1, (parent.width - 20) / Math.max(1, implicitWidth))
             }

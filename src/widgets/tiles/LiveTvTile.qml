@@ -22,10 +22,10 @@ Item {
         objectName: "compactTile"
         visible: root.compact
         anchors.fill: parent
-        color: "#15181c"
+        color: TarvoColors.tvFrame
         border.width: 1
-        border.color: "#2a2f36"
-        radius: 8
+        border.color: TarvoColors.tvFrameBorder
+        radius: TarvoRadii.card
         Rectangle {
             anchors.fill: parent
             anchors.margins: 3
@@ -46,7 +46,7 @@ Item {
             Text {
                 objectName: "compactCaption"
                 anchors.fill: parent
-                anchors.leftMargin: 4; anchors.rightMargin: 4; anchors.topMargin: 2; anchors.bottomMargin: 2
+                anchors.leftMargin: TarvoSpacing.xs; anchors.rightMargin: TarvoSpacing.xs; anchors.topMargin: 2; anchors.bottomMargin: 2
                 text: ChannelLooks.stripCountry(root.name)
                 color: "white"
                 font.family: TarvoType.labelSmall.font.family
@@ -60,7 +60,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 style: Text.Raised
-                styleColor: "#99000000"
+                styleColor: TarvoColors.shadowStrong
             }
         }
     }
@@ -89,7 +89,7 @@ Item {
             }
             Column {
                 anchors.fill: parent
-                anchors.leftMargin: 10; anchors.rightMargin: 10; anchors.topMargin: 8; anchors.bottomMargin: 8
+                anchors.leftMargin: 10; anchors.rightMargin: 10; anchors.topMargin: TarvoSpacing.sm; anchors.bottomMargin: TarvoSpacing.sm
                 spacing: 6
                 TileMarquee {
                     objectName: "fullName"
@@ -105,18 +105,18 @@ Item {
                     id: pill
                     anchors.horizontalCenter: parent.horizontalCenter
                     color: "white"
-                    radius: 24
+                    radius: TarvoRadii.pill
                     width: pillRow.implicitWidth + 28
                     height: pillRow.implicitHeight + 10
                     Row {
                         id: pillRow
                         anchors.centerIn: parent
                         spacing: 3
-                        TarvoIcon { name: "play_arrow"; size: 15; color: "#0a1017"; anchors.verticalCenter: parent.verticalCenter }
+                        TarvoIcon { name: "play_arrow"; size: 15; color: TarvoColors.watchPillInk; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Strings.tr("watch").toUpperCase() // qmllint disable type
-                            color: "#0a1017"
+                            color: TarvoColors.watchPillInk
                             font.family: TarvoType.labelSmall.font.family
                             font.pixelSize: TarvoType.labelSmall.font.pixelSize
                             font.weight: Font.ExtraBold

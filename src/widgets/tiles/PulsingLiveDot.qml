@@ -3,15 +3,15 @@ import TarvoTV
 
 // "LIVE" with a red dot that breathes (850 ms each way).
 Rectangle {
-    color: "#55000000"
-    radius: 4
+    color: TarvoColors.liveBadgeFill
+    radius: TarvoRadii.chip
     implicitWidth: row.implicitWidth + 12
     implicitHeight: row.implicitHeight + 6
 
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 4
+        spacing: TarvoSpacing.xs
         Item {
             width: 7; height: 7
             anchors.verticalCenter: parent.verticalCenter
@@ -22,8 +22,8 @@ Rectangle {
                 NumberAnimation { from: 1.0; to: 0.35; duration: 850; easing.type: Easing.InOutQuad }
             }
             // The glow, then the dot.
-            Rectangle { anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: "#44ff3b30" }
-            Rectangle { anchors.fill: parent; radius: 3.5; color: "#ff3b30" }
+            Rectangle { anchors.centerIn: parent; width: 12; height: 12; radius: 6; color: TarvoColors.withAlpha(TarvoColors.liveDot, 0x44 / 255) }
+            Rectangle { anchors.fill: parent; radius: 3.5; color: TarvoColors.liveDot }
         }
         StyledText {
             anchors.verticalCenter: parent.verticalCenter

@@ -21,7 +21,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         x: root.scrolling ? -root.overflow * root.v : (root.width - implicitWidth) / 2
         style: Text.Raised
-        styleColor: "#66000000"
+        styleColor: TarvoColors.shadow
     }
     SequentialAnimation on v {
         running: root.scrolling

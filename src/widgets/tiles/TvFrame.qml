@@ -13,9 +13,9 @@ Column {
         width: root.width
         height: root.width / 1.6
         radius: 12
-        color: root.focused ? "white" : "#15181c"
+        color: root.focused ? "white" : TarvoColors.tvFrame
         border.width: root.focused ? 2 : 1
-        border.color: root.focused ? "white" : "#2a2f36"
+        border.color: root.focused ? "white" : TarvoColors.tvFrameBorder
         Behavior on color { ColorAnimation { duration: 130; easing.type: Easing.OutCubic } }
 
         // A soft shadow around the set (white when lit).
@@ -24,7 +24,7 @@ Column {
             anchors.fill: parent
             anchors.margins: -4
             radius: 16
-            color: root.focused ? Qt.rgba(1, 1, 1, 0.2) : "#33000000"
+            color: root.focused ? Qt.rgba(1, 1, 1, 0.2) : TarvoColors.tvFrameShadow
         }
         Item {
             id: screen
@@ -37,6 +37,6 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.width * 0.74
         height: 16
-        color: root.focused ? "white" : "#262b31"
+        color: root.focused ? "white" : TarvoColors.tvStand
     }
 }

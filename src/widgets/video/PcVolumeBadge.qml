@@ -1,4 +1,5 @@
 import QtQuick
+import TarvoTV
 
 // The on-screen volume badge of the PC player: icon, bar and number of one volume value.
 // The player places it over the picture and hides it 1,400 ms after the last change.
@@ -12,13 +13,13 @@ Rectangle {
 
     implicitWidth: row.implicitWidth + 32
     implicitHeight: row.implicitHeight + 20
-    radius: 24
+    radius: TarvoRadii.pill
     color: Qt.rgba(0, 0, 0, 0.72)
 
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 12
+        spacing: TarvoSpacing.md
 
         Canvas {
             id: icon

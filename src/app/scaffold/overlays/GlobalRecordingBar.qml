@@ -25,9 +25,9 @@ Item {
 
     ListView {
         anchors.fill: parent
-        anchors.leftMargin: 12; anchors.rightMargin: 12; anchors.topMargin: 4; anchors.bottomMargin: 4
+        anchors.leftMargin: TarvoSpacing.md; anchors.rightMargin: TarvoSpacing.md; anchors.topMargin: TarvoSpacing.xs; anchors.bottomMargin: TarvoSpacing.xs
         orientation: ListView.Horizontal
-        spacing: 8
+        spacing: TarvoSpacing.sm
         model: barState.chips
         delegate: TarvoFocusable {
             id: chip
@@ -41,8 +41,8 @@ Item {
                 implicitWidth: chipRow.implicitWidth + 24
                 implicitHeight: 36
                 radius: 18
-                color: "#3A171B"
-                border.color: Qt.rgba(0.9, 0.22, 0.21, 0.55)
+                color: TarvoColors.recordingChip
+                border.color: TarvoColors.withAlpha(TarvoColors.error, 0.55)
                 Row {
                     id: chipRow
                     anchors.centerIn: parent
@@ -70,8 +70,8 @@ Item {
             color: TarvoColors.bgSecondary
             Column {
                 id: sheetColumn
-                anchors.fill: parent; anchors.margins: 16
-                spacing: 8
+                anchors.fill: parent; anchors.margins: TarvoSpacing.lg
+                spacing: TarvoSpacing.sm
                 StyledText { width: parent.width; text: barState.sheetHeading; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
                 TarvoDialogButton { visible: barState.sheetCanWatch; label: Strings.tr("watch"); onPressed: barState.watchSelected() } // qmllint disable type
                 TarvoDialogButton { label: Strings.tr("stop_recording"); destructive: true; onPressed: barState.stopSelected() } // qmllint disable type
@@ -82,16 +82,16 @@ Item {
             anchors.centerIn: parent
             width: Math.min(460, parent.width - 32)
             height: lineColumn.implicitHeight + 48
-            radius: 16
+            radius: TarvoRadii.popup
             color: TarvoColors.bgSecondary
             Column {
                 id: lineColumn
-                anchors.fill: parent; anchors.margins: 24
-                spacing: 12
+                anchors.fill: parent; anchors.margins: TarvoSpacing.xl
+                spacing: TarvoSpacing.md
                 StyledText { width: parent.width; text: Strings.tr("recording_took_line_title"); textStyle: TarvoType.titleLarge } // qmllint disable type
                 StyledText { width: parent.width; text: barState.lineDialogBody; wrapMode: Text.WordWrap; color: TarvoColors.textSecondary }
                 Row {
-                    spacing: 8
+                    spacing: TarvoSpacing.sm
                     TarvoDialogButton { visible: barState.lineDialogCanWatch; label: Strings.tr("watch"); onPressed: barState.lineDialogWatch() } // qmllint disable type
                     TarvoDialogButton { label: Strings.tr("dismiss"); onPressed: barState.lineDialogDismiss() } // qmllint disable type
                 }

@@ -11,11 +11,11 @@ Item {
         visible: host.banners && host.banners.visible
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 24
-        anchors.bottomMargin: 24
+        anchors.rightMargin: TarvoSpacing.xl
+        anchors.bottomMargin: TarvoSpacing.xl
         width: host.width - 24 - Math.max(12, host.width - 420 - 24)
         height: row.implicitHeight + 28
-        radius: 8
+        radius: TarvoRadii.card
         color: TarvoColors.bgTertiary
         DragHandler {
             yAxis.enabled: false

@@ -8,7 +8,7 @@ TarvoFocusable {
     property color fill: TarvoColors.accent
     signal pressed()
 
-    borderRadius: 24
+    borderRadius: TarvoRadii.pill
     showRing: true
     implicitHeight: 50
     onSelect: pressed()
@@ -19,7 +19,7 @@ TarvoFocusable {
         anchors.fill: parent
         implicitWidth: caption.implicitWidth + 40
         implicitHeight: 50
-        radius: 24
+        radius: TarvoRadii.pill
         color: button.fill
         StyledText {
             id: caption

@@ -7,16 +7,16 @@ Rectangle {
     default property alias content: column.data
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    anchors.bottomMargin: 24
+    anchors.bottomMargin: TarvoSpacing.xl
     width: Math.min(420 + 40, (parent ? parent.width : 460) - 32)
     height: column.implicitHeight + 40
-    radius: 16
+    radius: TarvoRadii.popup
     color: TarvoColors.bgSecondary
     border.color: Qt.rgba(1, 1, 1, 0.08)
     Column {
         id: column
         anchors.fill: parent
         anchors.margins: 20
-        spacing: 8
+        spacing: TarvoSpacing.sm
     }
 }

@@ -19,7 +19,7 @@ Item {
         StyledText { width: parent.width; text: popup.flow ? popup.flow.title : ""; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
         StyledText { width: parent.width; text: Strings.tr("recording_soon_body"); color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight } // qmllint disable type
         Row {
-            spacing: 8
+            spacing: TarvoSpacing.sm
             TarvoDialogButton { id: viewBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("view_now"); onPressed: popup.flow.viewNow(); KeyNavigation.right: shareBtn } // qmllint disable type
             TarvoDialogButton { id: shareBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("share_to_friend"); onPressed: popup.flow.share(); KeyNavigation.right: dismissBtn } // qmllint disable type
             TarvoDialogButton { id: dismissBtn; label: Strings.tr("dismiss"); onPressed: popup.flow.dismiss() } // qmllint disable type

@@ -32,7 +32,7 @@ Item {
             elide: Text.ElideRight
         }
         Row {
-            spacing: 8
+            spacing: TarvoSpacing.sm
             TarvoDialogButton { id: watchBtn; objectName: "reminderWatch"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("watch"); onPressed: popup.flow.watch(); KeyNavigation.right: recordBtn } // qmllint disable type
             TarvoDialogButton { id: recordBtn; objectName: "reminderRecord"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("record"); onPressed: popup.flow.record(); KeyNavigation.right: dismissBtn } // qmllint disable type
             TarvoDialogButton { id: dismissBtn; objectName: "reminderDismiss"; label: Strings.tr("dismiss"); onPressed: popup.flow.dismiss() } // qmllint disable type
@@ -45,7 +45,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(460, parent.width - 32)
         height: confirmColumn.implicitHeight + 48
-        radius: 16
+        radius: TarvoRadii.popup
         color: TarvoColors.bgSecondary
         focus: visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.answerConfirm(false) } }
@@ -53,12 +53,12 @@ Item {
         Column {
             id: confirmColumn
             anchors.fill: parent
-            anchors.margins: 24
-            spacing: 12
+            anchors.margins: TarvoSpacing.xl
+            spacing: TarvoSpacing.md
             StyledText { width: parent.width; text: popup.flow ? popup.flow.confirmTitle : ""; textStyle: TarvoType.titleLarge; wrapMode: Text.WordWrap }
             StyledText { width: parent.width; text: popup.flow ? popup.flow.confirmBody : ""; color: TarvoColors.textSecondary; wrapMode: Text.WordWrap }
             Row {
-                spacing: 8
+                spacing: TarvoSpacing.sm
                 TarvoDialogButton { id: cancelBtn; label: Strings.tr("cancel"); onPressed: popup.flow.answerConfirm(false); KeyNavigation.right: yesBtn } // qmllint disable type
                 TarvoDialogButton { id: yesBtn; label: Strings.tr("record"); onPressed: popup.flow.answerConfirm(true) } // qmllint disable type
             }

@@ -57,7 +57,7 @@ Item {
         objectName: "updateProgress"
         anchors.fill: parent
         visible: state.update.downloading
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: TarvoColors.scrim
         MouseArea { anchors.fill: parent }
         Keys.onPressed: (event) => event.accepted = true
         focus: visible
@@ -65,11 +65,11 @@ Item {
             anchors.centerIn: parent
             width: 360
             height: 140
-            radius: 16
+            radius: TarvoRadii.popup
             color: TarvoColors.bgSecondary
             Column {
                 anchors.fill: parent
-                anchors.margins: 24
+                anchors.margins: TarvoSpacing.xl
                 spacing: 10
                 StyledText { text: Strings.tr("downloading_update"); textStyle: TarvoType.titleMedium } // qmllint disable type
                 Rectangle {
@@ -96,15 +96,15 @@ Item {
         visible: state.snackText !== ""
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: TarvoSpacing.xl
         width: Math.min(560, parent.width - 32)
         height: 52
-        radius: 8
+        radius: TarvoRadii.card
         color: TarvoColors.bgTertiary
         Row {
             anchors.fill: parent
             anchors.margins: 14
-            spacing: 12
+            spacing: TarvoSpacing.md
             StyledText { text: state.snackText; textStyle: TarvoType.bodyMedium; width: parent.width - action.width - 12; elide: Text.ElideRight }
             StyledText {
                 id: action

@@ -65,7 +65,7 @@ Rectangle {
         Row {
             id: buttons
             width: parent.width
-            spacing: 16
+            spacing: TarvoSpacing.lg
             readonly property int count: overlay.laterLabel !== "" ? 2 : 1
             OverlayButton {
                 objectName: "overlayLater"
