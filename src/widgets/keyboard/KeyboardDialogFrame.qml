@@ -49,7 +49,7 @@ FocusScope {
             id: content
             x: 24; y: 24
             width: box.width - 48
-            spacing: 16
+            spacing: TarvoSpacing.lg
 
             StyledText {
                 visible: frame.labelAlwaysShown || frame.label !== ""
@@ -61,13 +61,13 @@ FocusScope {
             Rectangle {
                 width: parent.width
                 height: 52
-                radius: 8
+                radius: TarvoRadii.card
                 color: TarvoColors.bgTertiary
                 TextInput {
                     id: input
                     anchors.fill: parent
-                    anchors.leftMargin: 12
-                    anchors.rightMargin: 12
+                    anchors.leftMargin: TarvoSpacing.md
+                    anchors.rightMargin: TarvoSpacing.md
                     verticalAlignment: TextInput.AlignVCenter
                     focus: true
                     font: TarvoType.bodyLarge.font
@@ -92,7 +92,7 @@ FocusScope {
             Row {
                 id: buttonRow
                 anchors.right: parent.right
-                spacing: 8
+                spacing: TarvoSpacing.sm
             }
         }
     }
