@@ -158,8 +158,10 @@ private:
     // Removes, moves and inserts rows of the old range [from, to) so that its keys become those
     // of next[nFrom, nTo). False (and nothing done) when a reset is cheaper.
     bool reshape(size_t from, size_t to, const std::vector<Row>& next, size_t nFrom, size_t nTo) {
+        if (moveOfOneRow(from, to, next, nFrom, nTo)) return true;
         // Where each old row goes in `next` (-1: removed). Equal keys pair up in order.
         QHash<Key, int> firstOf;
+        firstOf.reserve(static_cast<qsizetype>(nTo - nFrom));
         std::vector<int> nextSame(nTo - nFrom, -1);
         for (size_t i = nTo; i-- > nFrom;) {
             const Key& k = next[i].key();
@@ -261,6 +263,33 @@ private:
             endInsertRows();
             i = end;
         }
+        return true;
+    }
+
+    // The middle of a one-row move (the usual reorder) is the whole range between its two places:
+    // found by comparing keys in step, which costs far less than matching them through a hash.
+    bool moveOfOneRow(size_t from, size_t to, const std::vector<Row>& next, size_t nFrom, size_t nTo) {
+        const size_t n = to - from;
+        if (n < 2 || n != nTo - nFrom) return false;
+        auto same = [&](size_t oldAt, size_t newAt, size_t count) {
+            for (size_t i = 0; i < count; ++i)
+                if (!(m_rows[oldAt + i].key() == next[newAt + i].key())) return false;
+            return true;
+        };
+        size_t src = 0;
+        size_t dst = 0;
+        if (m_rows[from].key() == next[nTo - 1].key() && same(from + 1, nFrom, n - 1)) {
+            src = from; // the first row went to the end
+            dst = to;
+        } else if (m_rows[to - 1].key() == next[nFrom].key() && same(from, nFrom + 1, n - 1)) {
+            src = to - 1; // the last row went to the front
+            dst = from;
+        } else {
+            return false;
+        }
+        beginMoveRows({}, static_cast<int>(src), static_cast<int>(src), {}, static_cast<int>(dst));
+        moveOne(m_rows, src, dst);
+        endMoveRows();
         return true;
     }
 
