@@ -58,8 +58,8 @@ TEST(PlaylistLineState, FirstOtherIsTheFirstPlaylistThatIsNotActive) {
     f.setPlaylists({tarvo::test::playlistRow(QStringLiteral("a")), tarvo::test::playlistRow(QStringLiteral("b"), true),
                     tarvo::test::playlistRow(QStringLiteral("c"))});
     tarvo::ui::PlaylistLineState line(&f.container);
-    ASSERT_EQ(line.playlists().size(), 3);
-    EXPECT_TRUE(line.playlists()[1].toMap().value(QStringLiteral("active")).toBool());
+    ASSERT_EQ(line.playlists().size(), 3u);
+    EXPECT_TRUE(line.playlists()[1].active);
     EXPECT_EQ(line.firstOther(), 0);
 }
 
@@ -83,6 +83,19 @@ Rectangle { color: "#0b0f14"; PlaylistExpiredEmpty { objectName: "empty"; anchor
     ASSERT_NE(sw, nullptr);
     EXPECT_TRUE(sw->isVisible());
     h.shot(QStringLiteral("empty_unreachable"));
+
+    // The switch dialog lists both playlists, the active one marked, and starts on the other.
+    sw->forceActiveFocus();
+    h.press(Qt::Key_Return);
+    h.settle(300);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("switchRow_1"));
+    auto* activeRow = h.item(QStringLiteral("switchRow_0"));
+    ASSERT_NE(activeRow, nullptr);
+    EXPECT_TRUE(activeRow->property("active").toBool());
+    EXPECT_EQ(activeRow->property("name").toString(), QStringLiteral("Playlist 1"));
+    h.shot(QStringLiteral("empty_switch_dialog"));
+    h.press(Qt::Key_Escape);
+    h.settle(200);
 
     f.container.set(testHealth, PlaylistHealth::Refused);
     h.settle(100);

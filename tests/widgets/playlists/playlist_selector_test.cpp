@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 using tarvo::test::playlistRow;
 using tarvo::test::QmlHarness;
 using tarvo::test::StateFixture;
@@ -114,10 +116,18 @@ TEST(PlaylistSelector, ShownPlaylistCurrentValueAndChoices) {
 
     int applied = 0;
     QObject::connect(&s, &PlaylistSelectorState::applied, [&] { ++applied; });
+    // A new choice marks another row: the rows stay, only their marks change.
+    ASSERT_EQ(s.rows().size(), 2u);
+    QSignalSpy reshaped(s.rowModel(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(s.rowModel(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(s.rowModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy marked(s.rowModel(), &QAbstractItemModel::dataChanged);
     s.apply(QStringLiteral("a"));
+    EXPECT_EQ(reshaped.count() + removed.count() + reset.count(), 0);
+    EXPECT_EQ(marked.count(), 1);
     EXPECT_EQ(f.container.read(tarvo::state::searchScopeProvider), QStringLiteral("a"));
     EXPECT_EQ(s.shownName(), QStringLiteral("Playlist a"));
-    EXPECT_EQ(s.rows().at(0).toMap().value(QStringLiteral("selected")).toBool(), true);
+    EXPECT_EQ(s.rows().at(0).selected, true);
 
     // "All" while already all: set again and reported again.
     s.apply(QStringLiteral("__all__"));
@@ -130,7 +140,8 @@ TEST(PlaylistSelector, ShownPlaylistCurrentValueAndChoices) {
     // A scope naming a playlist that is gone: the chip shows the active one, no row is selected.
     f.container.set(tarvo::state::searchScopeProvider, std::optional<QString>(QStringLiteral("gone")));
     EXPECT_EQ(s.shownId(), QStringLiteral("b"));
-    for (const auto& row : s.rows()) EXPECT_FALSE(row.toMap().value(QStringLiteral("selected")).toBool());
+    ASSERT_EQ(s.rows().size(), 2u);
+    for (const auto& row : s.rows()) EXPECT_FALSE(row.selected);
 
     // The VOD scope is a cell of its own; no value and the add choice change nothing here.
     s.setScopeName(QStringLiteral("vod"));
