@@ -1,13 +1,13 @@
-#include "PlaylistSelectorState.h"
+#include "features/playlists/PlaylistSelectorState.h"
 
-#include "PlaylistLooks.h"
+#include "widgets/playlists/PlaylistLooks.h"
 
 #include "core/Preferences.h"
 #include "core/utils/Log.h"
+#include "features/common/UiContext.h"
 #include "state/app/RepositoryCells.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/scope/Scopes.h"
-#include "widgets/common/UiContext.h"
 
 #include <algorithm>
 

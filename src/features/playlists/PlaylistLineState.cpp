@@ -1,8 +1,8 @@
-#include "PlaylistLineState.h"
+#include "features/playlists/PlaylistLineState.h"
 
+#include "features/common/UiContext.h"
 #include "state/app/RepositoryCells.h"
 #include "state/health/PlaylistHealth.h"
-#include "widgets/common/UiContext.h"
 
 namespace tarvo::ui {
 
