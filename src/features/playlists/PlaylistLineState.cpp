@@ -69,7 +69,7 @@ bool PlaylistLineState::canSwitch() const {
 }
 
 void PlaylistLineState::refreshPlaylists() {
-    std::vector<LinePlaylistRow> rows;
+    std::vector<PlaylistChoiceRow> rows;
     const auto* list = m_container ? m_container->read(state::playlistsProvider).value() : nullptr;
     if (list) {
         const auto activeId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
@@ -81,7 +81,7 @@ void PlaylistLineState::refreshPlaylists() {
 int PlaylistLineState::firstOther() const {
     const auto& rows = playlists();
     for (size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].active) return static_cast<int>(i);
+        if (!rows[i].current) return static_cast<int>(i);
     return -1;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/lists/RowListModel.h"
+#include "features/playlists/PlaylistChoiceRow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,21 +14,6 @@ class Container;
 }
 
 namespace tarvo::ui {
-
-// One playlist of the switch dialog.
-struct LinePlaylistRow {
-    QString id;
-    QString name;
-    bool active{false};
-    bool operator==(const LinePlaylistRow&) const = default;
-    [[nodiscard]] const QString& key() const { return id; }
-    // Roles: "playlistId", "name" (strings), "active" (bool).
-    static std::vector<state::RowRole<LinePlaylistRow>> roles() {
-        return {{"playlistId", &LinePlaylistRow::id},
-                {"name", &LinePlaylistRow::name},
-                {"active", &LinePlaylistRow::active}};
-    }
-};
 
 // What the expired-line empty state shows and does: the texts for the active line's health,
 // the recheck (one at a time) and the switch to another playlist. Every value follows the
@@ -44,7 +29,7 @@ class PlaylistLineState : public QObject {
     Q_PROPERTY(bool canSwitch READ canSwitch NOTIFY changed)
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
     Q_PROPERTY(bool rechecked READ rechecked NOTIFY changed)
-    // One row per playlist, in list order (rows: LinePlaylistRow).
+    // One row per playlist, in list order (rows: PlaylistChoiceRow, current: the active one).
     Q_PROPERTY(QAbstractListModel* playlists READ playlistModel CONSTANT)
     // Index in `playlists` of the first one that is not active (-1 when none).
     Q_PROPERTY(int firstOther READ firstOther NOTIFY changed)
@@ -60,7 +45,7 @@ public:
     [[nodiscard]] bool canSwitch() const;
     [[nodiscard]] bool checking() const { return m_checking; }
     [[nodiscard]] bool rechecked() const { return m_rechecked; }
-    [[nodiscard]] const std::vector<LinePlaylistRow>& playlists() const { return m_playlists.rows(); }
+    [[nodiscard]] const std::vector<PlaylistChoiceRow>& playlists() const { return m_playlists.rows(); }
     [[nodiscard]] QAbstractListModel* playlistModel() { return &m_playlists; }
     [[nodiscard]] int firstOther() const;
 
@@ -84,7 +69,7 @@ private:
     QPointer<state::Container> m_container;
     bool m_checking{false};
     bool m_rechecked{false};
-    state::RowListModel<LinePlaylistRow> m_playlists;
+    state::RowListModel<PlaylistChoiceRow> m_playlists;
 };
 
 } // namespace tarvo::ui

@@ -155,7 +155,7 @@ QString PlaylistSelectorState::currentValue() const {
 }
 
 void PlaylistSelectorState::refreshRows() {
-    std::vector<SelectorPlaylistRow> rows;
+    std::vector<PlaylistChoiceRow> rows;
     const QString current = currentValue();
     for (const auto& p : playlistsOf(m_container)) rows.push_back({p.id, p.name, p.id == current});
     m_rows.setRows(std::move(rows));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/lists/RowListModel.h"
+#include "features/playlists/PlaylistChoiceRow.h"
 
 #include <QColor>
 #include <QObject>
@@ -58,21 +58,6 @@ private:
     QString m_playlistId;
 };
 
-// One playlist of the selector's pop-up.
-struct SelectorPlaylistRow {
-    QString id;
-    QString name;
-    bool selected{false}; // what the pop-up marks as chosen
-    bool operator==(const SelectorPlaylistRow&) const = default;
-    [[nodiscard]] const QString& key() const { return id; }
-    // Roles: "playlistId", "name" (strings), "selected" (bool).
-    static std::vector<state::RowRole<SelectorPlaylistRow>> roles() {
-        return {{"playlistId", &SelectorPlaylistRow::id},
-                {"name", &SelectorPlaylistRow::name},
-                {"selected", &SelectorPlaylistRow::selected}};
-    }
-};
-
 // The playlist selector chip and its pop-up. Switching (`scoped` false) makes a choice the
 // active playlist; scoping sets the scope cell ("search" or "vod") that one screen reads.
 class PlaylistSelectorState : public QObject {
@@ -87,7 +72,7 @@ class PlaylistSelectorState : public QObject {
     Q_PROPERTY(QString shownName READ shownName NOTIFY changed)
     // What the pop-up marks as chosen: "__all__", a playlist id or "".
     Q_PROPERTY(QString currentValue READ currentValue NOTIFY changed)
-    // One row per playlist, in list order (rows: SelectorPlaylistRow).
+    // One row per playlist, in list order (rows: PlaylistChoiceRow, current: the chosen one).
     Q_PROPERTY(QAbstractListModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
@@ -103,7 +88,7 @@ public:
     [[nodiscard]] QString shownId() const;
     [[nodiscard]] QString shownName() const;
     [[nodiscard]] QString currentValue() const;
-    [[nodiscard]] const std::vector<SelectorPlaylistRow>& rows() const { return m_rows.rows(); }
+    [[nodiscard]] const std::vector<PlaylistChoiceRow>& rows() const { return m_rows.rows(); }
     [[nodiscard]] QAbstractListModel* rowModel() { return &m_rows; }
     [[nodiscard]] bool busy() const { return m_busy; }
 
@@ -133,7 +118,7 @@ private:
     QString m_scopeName{QStringLiteral("search")};
     bool m_scoped{false};
     bool m_busy{false};
-    state::RowListModel<SelectorPlaylistRow> m_rows;
+    state::RowListModel<PlaylistChoiceRow> m_rows;
 };
 
 } // namespace tarvo::ui

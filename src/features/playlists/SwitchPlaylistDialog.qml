@@ -8,7 +8,7 @@ import TarvoTV
 // first playlist that is not the active one. Choosing the active one closes without change.
 Popup {
     id: dialog
-    // The playlists (roles playlistId, name, active).
+    // The playlists (roles playlistId, name, current: the active one).
     property var playlists: null
     property int firstOther: -1
     signal chosen(string playlistId)
@@ -40,7 +40,7 @@ Popup {
                 id: switchRow
                 required property string playlistId
                 required property string name
-                required property bool active
+                required property bool current
                 required property int index
                 objectName: "switchRow_" + index
                 x: 8
@@ -49,7 +49,7 @@ Popup {
                 glow: false
                 autofocus: index === dialog.firstOther
                 onSelect: {
-                    const id = active ? "" : playlistId
+                    const id = current ? "" : playlistId
                     dialog.close()
                     if (id) dialog.chosen(id)
                 }
@@ -60,14 +60,14 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         TarvoIcon {
-                            name: switchRow.active ? "radio_button_checked" : "radio_button_unchecked"
+                            name: switchRow.current ? "radio_button_checked" : "radio_button_unchecked"
                             size: 20
-                            color: switchRow.active ? TarvoColors.textSecondary : "white"
+                            color: switchRow.current ? TarvoColors.textSecondary : "white"
                         }
                         StyledText {
                             width: dialog.width - 16 - 32 - 32
                             textStyle: TarvoType.bodyLarge
-                            color: switchRow.active ? TarvoColors.textSecondary : "white"
+                            color: switchRow.current ? TarvoColors.textSecondary : "white"
                             elide: Text.ElideRight
                             text: switchRow.name
                         }

@@ -183,7 +183,7 @@ Item {
                         id: playlistRow
                         required property string playlistId
                         required property string name
-                        required property bool selected
+                        required property bool current
                         required property int index
                         objectName: "playlistRow_" + index
                         width: list.width
@@ -193,7 +193,7 @@ Item {
                             useMark: true
                             markId: playlistRow.playlistId
                             label: playlistRow.name
-                            selected: playlistRow.selected
+                            selected: playlistRow.current
                             onSelect: popup.choose(selector.resultFor(playlistRow.playlistId))
                         }
                         TarvoFocusable {

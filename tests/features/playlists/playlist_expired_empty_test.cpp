@@ -59,7 +59,7 @@ TEST(PlaylistLineState, FirstOtherIsTheFirstPlaylistThatIsNotActive) {
                     tarvo::test::playlistRow(QStringLiteral("c"))});
     tarvo::ui::PlaylistLineState line(&f.container);
     ASSERT_EQ(line.playlists().size(), 3u);
-    EXPECT_TRUE(line.playlists()[1].active);
+    EXPECT_TRUE(line.playlists()[1].current);
     EXPECT_EQ(line.firstOther(), 0);
 }
 
@@ -91,7 +91,7 @@ Rectangle { color: "#0b0f14"; PlaylistExpiredEmpty { objectName: "empty"; anchor
     EXPECT_EQ(h.focusedName(), QStringLiteral("switchRow_1"));
     auto* activeRow = h.item(QStringLiteral("switchRow_0"));
     ASSERT_NE(activeRow, nullptr);
-    EXPECT_TRUE(activeRow->property("active").toBool());
+    EXPECT_TRUE(activeRow->property("current").toBool());
     EXPECT_EQ(activeRow->property("name").toString(), QStringLiteral("Playlist 1"));
     h.shot(QStringLiteral("empty_switch_dialog"));
     h.press(Qt::Key_Escape);

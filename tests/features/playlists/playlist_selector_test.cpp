@@ -76,7 +76,7 @@ TEST(PlaylistSelector, ShownPlaylistCurrentValueAndChoices) {
     EXPECT_EQ(marked.count(), 1);
     EXPECT_EQ(f.container.read(tarvo::state::searchScopeProvider), QStringLiteral("a"));
     EXPECT_EQ(s.shownName(), QStringLiteral("Playlist a"));
-    EXPECT_EQ(s.rows().at(0).selected, true);
+    EXPECT_EQ(s.rows().at(0).current, true);
 
     // "All" while already all: set again and reported again.
     s.apply(QStringLiteral("__all__"));
@@ -90,7 +90,7 @@ TEST(PlaylistSelector, ShownPlaylistCurrentValueAndChoices) {
     f.container.set(tarvo::state::searchScopeProvider, std::optional<QString>(QStringLiteral("gone")));
     EXPECT_EQ(s.shownId(), QStringLiteral("b"));
     ASSERT_EQ(s.rows().size(), 2u);
-    for (const auto& row : s.rows()) EXPECT_FALSE(row.selected);
+    for (const auto& row : s.rows()) EXPECT_FALSE(row.current);
 
     // The VOD scope is a cell of its own; no value and the add choice change nothing here.
     s.setScopeName(QStringLiteral("vod"));
