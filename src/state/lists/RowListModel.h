@@ -158,6 +158,21 @@ private:
     // Removes, moves and inserts rows of the old range [from, to) so that its keys become those
     // of next[nFrom, nTo). False (and nothing done) when a reset is cheaper.
     bool reshape(size_t from, size_t to, const std::vector<Row>& next, size_t nFrom, size_t nTo) {
+        if (from == to) { // only new rows (also a first fill): one inserted run
+            beginInsertRows({}, static_cast<int>(nFrom), static_cast<int>(nTo - 1));
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(from),
+                          next.begin() + static_cast<std::ptrdiff_t>(nFrom),
+                          next.begin() + static_cast<std::ptrdiff_t>(nTo));
+            endInsertRows();
+            return true;
+        }
+        if (nFrom == nTo) { // only rows gone: one removed run
+            beginRemoveRows({}, static_cast<int>(from), static_cast<int>(to - 1));
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(from),
+                         m_rows.begin() + static_cast<std::ptrdiff_t>(to));
+            endRemoveRows();
+            return true;
+        }
         if (moveOfOneRow(from, to, next, nFrom, nTo)) return true;
         // Where each old row goes in `next` (-1: removed). Equal keys pair up in order.
         QHash<Key, int> firstOf;
