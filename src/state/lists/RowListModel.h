@@ -16,8 +16,10 @@
 //         }
 //     };
 //
-// and `RowListModel<ChipRow>` holds a `std::vector<ChipRow>` behind `QAbstractListModel`. A
-// delegate reads the roles by name (`required property string label`). `setRows(newRows)`
+// and `RowListModel<ChipRow>` holds a `std::vector<ChipRow>` behind `QAbstractListModel`. The
+// object that owns the list keeps the model as a member and shows it to QML as
+// `Q_PROPERTY(QAbstractListModel* chips READ chips CONSTANT)`; a delegate reads the roles by name
+// (`required property string label`). `setRows(newRows)`
 // compares the new rows with the shown ones by key and reports only what changed: removed runs,
 // moved rows, inserted runs and `dataChanged` (with the roles whose values differ) for rows that
 // stayed but changed. A view therefore keeps its delegates, its current index and its scroll
