@@ -9,6 +9,8 @@
 #include "state/hidden/HiddenContent.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/prefs/CatalogRefresh.h"
+#include "state/prefs/PrefHolders.h"
+#include "widgets/keyboard/OwnKeyboardSetting.h"
 
 namespace tarvo::app {
 
@@ -80,6 +82,12 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
 void AppWiring::start() {
     // Stale catalogue lists refreshed in the background become refresh ticks for the whole run.
     state::keepBuilt(m_container.cell(state::catalogueRevalidationBridgeProvider), this);
+    // Text fields and the keyboards read the built-in keyboard choice from its holder.
+    auto* container = &m_container;
+    ui::OwnKeyboardSetting::bind(this, {[container] { return container->read(state::ownKeyboardProvider).state(); },
+                                        [container](bool on) { container->read(state::ownKeyboardProvider).set(on); }});
+    connect(&m_container.cell(state::ownKeyboardProvider), &state::CellBase::changed, this,
+            [] { ui::OwnKeyboardSetting::notifyChanged(); });
 }
 
 AppWiring::~AppWiring() = default;

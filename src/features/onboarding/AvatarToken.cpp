@@ -111,16 +111,14 @@ QVariantMap AvatarToken::describe(const QString& token) const {
     return out;
 }
 
-QVariantList AvatarToken::colourList() const {
-    QVariantList out;
-    for (const QColor& c : colours()) out << c;
-    return out;
-}
-
-QStringList AvatarToken::iconNames() const {
-    QStringList out;
-    for (const AvatarIcon& icon : iconTable()) out << QString::fromLatin1(icon.name);
-    return out;
+AvatarToken::AvatarToken(QObject* parent) : QObject(parent) {
+    std::vector<AvatarColourRow> colourRows;
+    for (const QColor& c : colours()) colourRows.push_back({static_cast<int>(colourRows.size()), c});
+    m_colours.setRows(std::move(colourRows));
+    std::vector<AvatarIconRow> iconRows;
+    for (const AvatarIcon& icon : iconTable())
+        iconRows.push_back({QString::fromLatin1(icon.name), QString::fromLatin1(icon.material)});
+    m_icons.setRows(std::move(iconRows));
 }
 
 } // namespace tarvo::ui

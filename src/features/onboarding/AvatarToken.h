@@ -4,11 +4,11 @@
 // picture. "letter:" + one character + ":" + colour, or "icon:" + icon name + ":" + colour, the
 // colour being an index 0..11 into the avatar colours.
 
+#include "state/lists/RowListModel.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -41,12 +41,36 @@ struct AvatarChoice {
     int colour{0};
 };
 
+// One swatch of the colour picker.
+struct AvatarColourRow {
+    int index{0}; // the colour part of a token
+    QColor colour;
+    bool operator==(const AvatarColourRow&) const = default;
+    [[nodiscard]] int key() const { return index; }
+    // Roles: "colour" (color).
+    static std::vector<state::RowRole<AvatarColourRow>> roles() { return {{"colour", &AvatarColourRow::colour}}; }
+};
+
+// One choice of the icon picker.
+struct AvatarIconRow {
+    QString name;     // stored in the token
+    QString material; // the icon drawn for it
+    bool operator==(const AvatarIconRow&) const = default;
+    [[nodiscard]] const QString& key() const { return name; }
+    // Roles: "name" (string), "material" (string, a Material icon name).
+    static std::vector<state::RowRole<AvatarIconRow>> roles() {
+        return {{"name", &AvatarIconRow::name}, {"material", &AvatarIconRow::material}};
+    }
+};
+
 class AvatarToken : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantList colours READ colourList CONSTANT)
-    Q_PROPERTY(QStringList icons READ iconNames CONSTANT)
+    // The picker's colours in token order (rows: AvatarColourRow).
+    Q_PROPERTY(QAbstractListModel* colours READ colourModel CONSTANT)
+    // The picker's icons in picker order (rows: AvatarIconRow).
+    Q_PROPERTY(QAbstractListModel* icons READ iconModel CONSTANT)
 public:
     static constexpr int kColourCount = 12;
     static const std::array<QColor, kColourCount>& colours();
@@ -62,7 +86,7 @@ public:
     [[nodiscard]] static QString materialIcon(const QString& name);
     [[nodiscard]] static bool isKnownIcon(const QString& name);
 
-    explicit AvatarToken(QObject* parent = nullptr) : QObject(parent) {}
+    explicit AvatarToken(QObject* parent = nullptr);
     static AvatarToken* create(QQmlEngine*, QJSEngine*) { return new AvatarToken; }
 
     Q_INVOKABLE [[nodiscard]] QString letterFor(const QString& name, int colour) const {
@@ -74,8 +98,14 @@ public:
     // undefined for "other")} for the picture.
     Q_INVOKABLE [[nodiscard]] QVariantMap describe(const QString& token) const;
 
-    [[nodiscard]] QVariantList colourList() const;
-    [[nodiscard]] QStringList iconNames() const;
+    [[nodiscard]] const state::RowListModel<AvatarColourRow>* colourModel() const { return &m_colours; }
+    [[nodiscard]] QAbstractListModel* colourModel() { return &m_colours; }
+    [[nodiscard]] const state::RowListModel<AvatarIconRow>* iconModel() const { return &m_icons; }
+    [[nodiscard]] QAbstractListModel* iconModel() { return &m_icons; }
+
+private:
+    state::RowListModel<AvatarColourRow> m_colours;
+    state::RowListModel<AvatarIconRow> m_icons;
 };
 
 } // namespace tarvo::ui

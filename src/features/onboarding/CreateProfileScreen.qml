@@ -160,19 +160,20 @@ FocusScope {
                         model: AvatarToken.icons
                         TarvoFocusable {
                             id: iconChoice
-                            required property string modelData
-                            objectName: "icon_" + modelData
+                            required property string name
+                            required property string material
+                            objectName: "icon_" + name
                             borderRadius: TarvoRadii.pill
-                            onSelect: ctl.icon = modelData
+                            onSelect: ctl.icon = name
                             Rectangle {
                                 implicitWidth: 48; implicitHeight: 48
                                 radius: TarvoRadii.pill
                                 color: TarvoColors.bgSecondary
-                                border.width: ctl.icon === iconChoice.modelData ? 2 : 0
+                                border.width: ctl.icon === iconChoice.name ? 2 : 0
                                 border.color: TarvoColors.accent
                                 TarvoIcon {
                                     anchors.centerIn: parent
-                                    name: AvatarToken.materialFor(iconChoice.modelData)
+                                    name: iconChoice.material
                                     size: 24
                                     color: TarvoColors.textSecondary
                                 }
@@ -189,7 +190,7 @@ FocusScope {
                         model: AvatarToken.colours
                         TarvoFocusable {
                             id: colourChoice
-                            required property color modelData
+                            required property color colour
                             required property int index
                             objectName: "colour_" + index
                             borderRadius: 18
@@ -197,7 +198,7 @@ FocusScope {
                             Rectangle {
                                 implicitWidth: 36; implicitHeight: 36
                                 radius: 18
-                                color: colourChoice.modelData
+                                color: colourChoice.colour
                                 border.width: ctl.colour === colourChoice.index ? 3 : 0
                                 border.color: "white"
                             }

@@ -16,8 +16,10 @@
 //         }
 //     };
 //
-// and `RowListModel<ChipRow>` holds a `std::vector<ChipRow>` behind `QAbstractListModel`. A
-// delegate reads the roles by name (`required property string label`). `setRows(newRows)`
+// and `RowListModel<ChipRow>` holds a `std::vector<ChipRow>` behind `QAbstractListModel`. The
+// object that owns the list keeps the model as a member and shows it to QML as
+// `Q_PROPERTY(QAbstractListModel* chips READ chips CONSTANT)`; a delegate reads the roles by name
+// (`required property string label`). `setRows(newRows)`
 // compares the new rows with the shown ones by key and reports only what changed: removed runs,
 // moved rows, inserted runs and `dataChanged` (with the roles whose values differ) for rows that
 // stayed but changed. A view therefore keeps its delegates, its current index and its scroll
@@ -158,8 +160,25 @@ private:
     // Removes, moves and inserts rows of the old range [from, to) so that its keys become those
     // of next[nFrom, nTo). False (and nothing done) when a reset is cheaper.
     bool reshape(size_t from, size_t to, const std::vector<Row>& next, size_t nFrom, size_t nTo) {
+        if (from == to) { // only new rows (also a first fill): one inserted run
+            beginInsertRows({}, static_cast<int>(nFrom), static_cast<int>(nTo - 1));
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(from),
+                          next.begin() + static_cast<std::ptrdiff_t>(nFrom),
+                          next.begin() + static_cast<std::ptrdiff_t>(nTo));
+            endInsertRows();
+            return true;
+        }
+        if (nFrom == nTo) { // only rows gone: one removed run
+            beginRemoveRows({}, static_cast<int>(from), static_cast<int>(to - 1));
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(from),
+                         m_rows.begin() + static_cast<std::ptrdiff_t>(to));
+            endRemoveRows();
+            return true;
+        }
+        if (moveOfOneRow(from, to, next, nFrom, nTo)) return true;
         // Where each old row goes in `next` (-1: removed). Equal keys pair up in order.
         QHash<Key, int> firstOf;
+        firstOf.reserve(static_cast<qsizetype>(nTo - nFrom));
         std::vector<int> nextSame(nTo - nFrom, -1);
         for (size_t i = nTo; i-- > nFrom;) {
             const Key& k = next[i].key();
@@ -261,6 +280,33 @@ private:
             endInsertRows();
             i = end;
         }
+        return true;
+    }
+
+    // The middle of a one-row move (the usual reorder) is the whole range between its two places:
+    // found by comparing keys in step, which costs far less than matching them through a hash.
+    bool moveOfOneRow(size_t from, size_t to, const std::vector<Row>& next, size_t nFrom, size_t nTo) {
+        const size_t n = to - from;
+        if (n < 2 || n != nTo - nFrom) return false;
+        auto same = [&](size_t oldAt, size_t newAt, size_t count) {
+            for (size_t i = 0; i < count; ++i)
+                if (!(m_rows[oldAt + i].key() == next[newAt + i].key())) return false;
+            return true;
+        };
+        size_t src = 0;
+        size_t dst = 0;
+        if (m_rows[from].key() == next[nTo - 1].key() && same(from + 1, nFrom, n - 1)) {
+            src = from; // the first row went to the end
+            dst = to;
+        } else if (m_rows[to - 1].key() == next[nFrom].key() && same(from, nFrom + 1, n - 1)) {
+            src = to - 1; // the last row went to the front
+            dst = from;
+        } else {
+            return false;
+        }
+        beginMoveRows({}, static_cast<int>(src), static_cast<int>(src), {}, static_cast<int>(dst));
+        moveOne(m_rows, src, dst);
+        endMoveRows();
         return true;
     }
 

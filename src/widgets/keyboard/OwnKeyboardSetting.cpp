@@ -2,59 +2,70 @@
 
 #include "core/DeviceFacts.h"
 #include "core/Preferences.h"
-#include "state/app/UiContext.h"
-#include "state/prefs/PrefHolders.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace tarvo::ui {
 
 namespace {
 
-// The app's holder of the setting, when the app's state container exists.
-state::OwnKeyboardNotifier* holder() {
-    auto* container = appContainer();
-    return container ? &container->read(state::ownKeyboardProvider) : nullptr;
+struct Binding {
+    QPointer<QObject> owner;
+    OwnKeyboardSource source;
+};
+
+Binding& binding() {
+    static Binding b;
+    return b;
+}
+
+// The bound source while its owner lives, else null.
+const OwnKeyboardSource* boundSource() {
+    const Binding& b = binding();
+    return b.owner && b.source.read ? &b.source : nullptr;
+}
+
+std::vector<OwnKeyboardSetting*>& liveSettings() {
+    static std::vector<OwnKeyboardSetting*> all;
+    return all;
 }
 
 } // namespace
 
 OwnKeyboardSetting::OwnKeyboardSetting(QObject* parent) : QObject(parent) {
-    // Before the state container exists (and in widget tests without one) the store is the
-    // only source, so follow its changes too.
+    liveSettings().push_back(this);
+    // Unbound, the store is the only source, so follow its changes too.
     connect(&Preferences::instance(), &Preferences::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(kKey)) Q_EMIT changed();
     });
-    followHolder();
 }
 
-void OwnKeyboardSetting::followHolder() const {
-    auto* container = appContainer();
-    if (!container) return;
-    auto* cell = &container->cell(state::ownKeyboardProvider);
-    if (m_followed == cell) return;
-    m_followed = cell;
-    connect(cell, &state::CellBase::changed, this, &OwnKeyboardSetting::changed, Qt::UniqueConnection);
+OwnKeyboardSetting::~OwnKeyboardSetting() { std::erase(liveSettings(), this); }
+
+void OwnKeyboardSetting::bind(QObject* owner, OwnKeyboardSource source) {
+    binding() = {owner, std::move(source)};
+    notifyChanged();
+}
+
+void OwnKeyboardSetting::notifyChanged() {
+    for (OwnKeyboardSetting* s : liveSettings()) Q_EMIT s->changed();
 }
 
 bool OwnKeyboardSetting::tvDevice() { return DeviceTier::isTv(); }
 
 bool OwnKeyboardSetting::current() {
-    if (auto* h = holder()) return h->state();
+    if (const auto* source = boundSource()) return source->read();
     const auto v = Preferences::instance().value(QString::fromLatin1(kKey));
     if (v && v->isBool()) return v->toBool();
     return tvDevice();
 }
 
-bool OwnKeyboardSetting::isOn() const {
-    followHolder();
-    return current();
-}
-
 void OwnKeyboardSetting::set(bool on) {
-    followHolder();
     // Written even when it equals the device default, so the choice no longer follows the device
     // (the holder writes on every set).
-    if (auto* h = holder()) {
-        h->set(on);
+    if (const auto* source = boundSource()) {
+        source->write(on);
         return;
     }
     Preferences::instance().setValue(QString::fromLatin1(kKey), on);

@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QVariantMap>
 
 namespace tarvo::ui {
 
@@ -97,27 +96,41 @@ void TvKeyboardModel::rebuild() {
                     m_focusCol = c;
                 }
     }
+    publish();
     Q_EMIT layoutChanged();
 }
 
-QVariantList TvKeyboardModel::rows() const {
-    QVariantList out;
+std::vector<state::RowRole<KeyboardKeyRow>> KeyboardKeyRow::roles() {
+    return {{"column", &KeyboardKeyRow::column},       {"text", &KeyboardKeyRow::text},
+            {"icon", &KeyboardKeyRow::icon},           {"variant", &KeyboardKeyRow::variant},
+            {"span", &KeyboardKeyRow::span},           {"large", &KeyboardKeyRow::large},
+            {"autofocus", &KeyboardKeyRow::autofocus}, {"longPress", &KeyboardKeyRow::longPress}};
+}
+
+std::vector<state::RowRole<KeyboardRowRow>> KeyboardRowRow::roles() {
+    return {{"rowId", &KeyboardRowRow::rowId}, {"rowKeys", &KeyboardRowRow::rowKeys}};
+}
+
+void TvKeyboardModel::publish() {
+    std::vector<KeyboardRowRow> rows;
     for (const Row& r : m_rows) {
-        QVariantList keys;
+        std::vector<KeyboardKeyRow> keys;
         for (int c = 0; c < r.keys.size(); ++c) {
             const Key& k = r.keys[c];
-            keys.push_back(QVariantMap{{QStringLiteral("text"), keyText(r.id, c)},
-                                       {QStringLiteral("icon"), k.icon},
-                                       {QStringLiteral("variant"), variantName(k.variant)},
-                                       {QStringLiteral("span"), k.span},
-                                       {QStringLiteral("large"), k.large},
-                                       {QStringLiteral("autofocus"), k.autofocus},
-                                       {QStringLiteral("longPress"), k.longPressRepeats},
-                                       {QStringLiteral("column"), c}});
+            keys.push_back({c, keyText(r.id, c), k.icon, variantName(k.variant), k.span, k.large, k.autofocus,
+                            k.longPressRepeats});
         }
-        out.push_back(QVariantMap{{QStringLiteral("rowId"), r.id}, {QStringLiteral("keys"), keys}});
+        auto& model = m_keyModels[r.id];
+        if (!model) model = new state::RowListModel<KeyboardKeyRow>(this);
+        model->setRows(std::move(keys));
+        rows.push_back({r.id, model});
     }
-    return out;
+    m_rowModel.setRows(std::move(rows));
+}
+
+const state::RowListModel<KeyboardKeyRow>* TvKeyboardModel::keysOf(int rowId) const {
+    const auto it = m_keyModels.find(rowId);
+    return it == m_keyModels.end() ? nullptr : it->second;
 }
 
 int TvKeyboardModel::rowIndexOf(int rowId) const {

@@ -1,11 +1,41 @@
 #pragma once
 
+#include "state/lists/RowListModel.h"
+
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
+
 namespace tarvo::ui {
+
+// One key as the view draws it.
+struct KeyboardKeyRow {
+    int column{0};
+    QString text; // as shown (upper case while caps lock is on)
+    QString icon;
+    QString variant; // "normal", "accent", "danger", "toggle" or "toggleActive"
+    int span{1};
+    bool large{false};
+    bool autofocus{false};
+    bool longPress{false};
+    bool operator==(const KeyboardKeyRow&) const = default;
+    [[nodiscard]] int key() const { return column; }
+    // Roles: "column" (int), "text", "icon", "variant" (strings), "span" (int), "large",
+    // "autofocus", "longPress" (bools).
+    static std::vector<state::RowRole<KeyboardKeyRow>> roles();
+};
+
+// One row of keys; a row keeps its keys' model across layer switches (same id, same model).
+struct KeyboardRowRow {
+    int rowId{0};
+    QObject* rowKeys{nullptr}; // the row's keys (rows: KeyboardKeyRow)
+    bool operator==(const KeyboardRowRow&) const = default;
+    [[nodiscard]] int key() const { return rowId; }
+    // Roles: "rowId" (int), "rowKeys" (list model).
+    static std::vector<state::RowRole<KeyboardRowRow>> roles();
+};
 
 // The behaviour of the built-in on-screen keyboard: layouts, caps lock, the layer switch,
 // wrap-around movement by key index, editing with a length limit, and typing from a physical
@@ -26,7 +56,8 @@ class TvKeyboardModel : public QObject {
     Q_PROPERTY(bool shift READ shift NOTIFY layoutChanged)
     Q_PROPERTY(bool symbols READ symbols NOTIFY layoutChanged)
     Q_PROPERTY(bool typedOnDevice READ typedOnDevice NOTIFY typedOnDeviceChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY layoutChanged)
+    // The key rows (rows: KeyboardRowRow); a layer switch or caps lock changes the keys in place.
+    Q_PROPERTY(QAbstractListModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(int focusRowId READ focusRowId NOTIFY focusChanged)
     Q_PROPERTY(int focusColumn READ focusColumn NOTIFY focusChanged)
     Q_PROPERTY(QString previewText READ previewText NOTIFY textChanged)
@@ -81,7 +112,10 @@ public:
     [[nodiscard]] bool typedOnDevice() const { return m_typedOnDevice; }
 
     [[nodiscard]] const QList<Row>& layout() const { return m_rows; }
-    [[nodiscard]] QVariantList rows() const;
+    [[nodiscard]] QAbstractListModel* rowModel() { return &m_rowModel; }
+    [[nodiscard]] const state::RowListModel<KeyboardRowRow>& rows() const { return m_rowModel; }
+    // The keys of a row as the view has them (null for a row id never shown).
+    [[nodiscard]] const state::RowListModel<KeyboardKeyRow>* keysOf(int rowId) const;
     [[nodiscard]] int focusRowId() const { return m_focusRow; }
     [[nodiscard]] int focusColumn() const { return m_focusCol; }
     [[nodiscard]] QString previewText() const;
@@ -123,6 +157,8 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    // Hands the layout to the row and key models.
+    void publish();
     void switchLayer();
     void keepFocusInGrid(int notedRow, int notedCol, bool hadFocus);
     void commit(const QString& t);
@@ -140,6 +176,9 @@ private:
     bool m_symbols{false};
     bool m_typedOnDevice{false};
     QList<Row> m_rows;
+    state::RowListModel<KeyboardRowRow> m_rowModel;
+    // Children of this object: QML holds them through the rows' "rowKeys" role.
+    std::map<int, state::RowListModel<KeyboardKeyRow>*> m_keyModels;
     int m_focusRow{-1};
     int m_focusCol{-1};
 };

@@ -129,22 +129,30 @@ FocusScope {
                         model: kbModel.rows
                         Row {
                             id: keyRow
-                            required property var modelData
-                            readonly property int rowId: modelData.rowId
+                            required property int rowId
+                            required property QtObject rowKeys
                             function keyAt(c) { return c >= 0 && c < keysView.count && keysView.itemAt(c) ? keysView.itemAt(c).key : null } // qmllint disable type
                             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                             Repeater {
                                 id: keysView
-                                model: keyRow.modelData.keys
+                                model: keyRow.rowKeys
                                 Item {
-                                    required property var modelData
+                                    id: keyCell
+                                    // The key's roles; the key reads them from this item.
+                                    required property int column
+                                    required property string text
+                                    required property string icon
+                                    required property string variant
+                                    required property int span
+                                    required property bool large
+                                    required property bool longPress
                                     readonly property Item key: k
                                     width: k.width + 8
                                     height: k.height + 8
                                     TvKeyboardKey {
                                         id: k
                                         x: 4; y: 4
-                                        keyData: parent.modelData
+                                        keyData: keyCell
                                         rowId: keyRow.rowId
                                         model: kbModel
                                     }

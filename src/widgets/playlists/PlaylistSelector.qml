@@ -181,10 +181,12 @@ Item {
                     onSelect: popup.choose("__all__")
                 }
                 Repeater {
-                    model: popup.opened ? selector.rows : []
+                    model: popup.opened ? selector.rows : null
                     Row {
                         id: playlistRow
-                        required property var modelData
+                        required property string playlistId
+                        required property string name
+                        required property bool current
                         required property int index
                         objectName: "playlistRow_" + index
                         width: list.width
@@ -192,17 +194,17 @@ Item {
                             objectName: "playlistRowMain_" + playlistRow.index
                             width: parent.width - edit.width
                             useMark: true
-                            markId: playlistRow.modelData.id
-                            label: playlistRow.modelData.name
-                            selected: playlistRow.modelData.selected
-                            onSelect: popup.choose(selector.resultFor(playlistRow.modelData.id))
+                            markId: playlistRow.playlistId
+                            label: playlistRow.name
+                            selected: playlistRow.current
+                            onSelect: popup.choose(selector.resultFor(playlistRow.playlistId))
                         }
                         TarvoFocusable {
                             id: edit
                             objectName: "playlistEdit_" + playlistRow.index
                             glow: false
                             showRing: true
-                            onSelect: root.editRequested(playlistRow.modelData.id)
+                            onSelect: root.editRequested(playlistRow.playlistId)
                             Item {
                                 implicitWidth: 18 + 24
                                 implicitHeight: 18 + 24

@@ -10,10 +10,13 @@
 #include "state/hidden/HiddenKeys.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/prefs/CatalogRefresh.h"
+#include "state/prefs/PrefHolders.h"
+#include "widgets/keyboard/OwnKeyboardSetting.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -39,6 +42,20 @@ TEST_F(AppWiringTest, AnExpiredLineCoversTheTabsWithTheExpiryNotice) {
     panel.setExpiryJson(epochSecondsFromNow(-86'400));
     start();
     EXPECT_TRUE(waitUntil([&] { return shown(u"expiryOverlay"_s); }, 20'000)) << "no notice for the expired line";
+}
+
+// The UI kit's built-in keyboard choice is the app's holder of the setting, both ways.
+TEST_F(AppWiringTest, TheKeyboardChoiceOfTheFieldsIsTheSettingsHolder) {
+    start();
+    auto& holder = cells().read(state::ownKeyboardProvider);
+    ui::OwnKeyboardSetting setting;
+    QSignalSpy told(&setting, &ui::OwnKeyboardSetting::changed);
+    holder.set(false);
+    EXPECT_FALSE(setting.isOn());
+    EXPECT_GE(told.count(), 1);
+    setting.set(true);
+    EXPECT_TRUE(holder.state()) << "the choice went past the holder";
+    EXPECT_TRUE(setting.isOn());
 }
 
 // The scaffold warms the three category lists of the catalogue source up once, and a list that

@@ -33,10 +33,17 @@ TEST(AvatarToken, TwelveColoursAndIconsInPickerOrder) {
     ASSERT_EQ(AvatarToken::colours().size(), 12u);
     EXPECT_EQ(AvatarToken::colours()[0], QColor(0x0064D2));
     EXPECT_EQ(AvatarToken::colours()[11], QColor(0x34495E));
+    // The pickers' models hold the same tables in the same order.
     const AvatarToken qml;
-    EXPECT_EQ(qml.iconNames(),
-              (QStringList{u"star"_qs, u"fox"_qs, u"rocket"_qs, u"heart"_qs, u"bolt"_qs, u"movie"_qs, u"music"_qs,
-                           u"game"_qs, u"kid"_qs, u"ghost"_qs, u"crown"_qs, u"globe"_qs}));
+    QStringList names;
+    for (const auto& row : qml.iconModel()->rows()) {
+        names << row.name;
+        EXPECT_EQ(row.material, AvatarToken::materialIcon(row.name));
+    }
+    ASSERT_EQ(qml.colourModel()->count(), 12);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(qml.colourModel()->at(i).colour, AvatarToken::colours()[size_t(i)]);
+    EXPECT_EQ(names, (QStringList{u"star"_qs, u"fox"_qs, u"rocket"_qs, u"heart"_qs, u"bolt"_qs, u"movie"_qs,
+                                  u"music"_qs, u"game"_qs, u"kid"_qs, u"ghost"_qs, u"crown"_qs, u"globe"_qs}));
     EXPECT_EQ(AvatarToken::materialIcon(u"fox"_qs), u"pets"_qs);
     EXPECT_EQ(AvatarToken::materialIcon(u"unicorn"_qs), u"person"_qs);
 }

@@ -61,7 +61,11 @@ TEST_F(CreateProfileScreenTest, NameFromTheKeyboardIconAndColourAreSaved) {
     EXPECT_TRUE(ctl->useIcon());
     ASSERT_TRUE(waitUntil([&] { return h.item(u"iconPicker"_s)->isVisible(); }));
     ASSERT_TRUE(placeSettles(h.item(u"iconPicker"_s)));
-    ASSERT_TRUE(h.moveFocusTo(u"iconPicker"_s));
+    // The pickers' choices take clicks too.
+    h.click(h.item(u"icon_heart"_s));
+    h.click(h.item(u"colour_7"_s));
+    ASSERT_TRUE(waitUntil([&] { return ctl->avatarToken() == u"icon:heart:7"_s; })) << ctl->avatarToken().toStdString();
+    ASSERT_TRUE(h.moveFocusTo(u"iconPicker"_s, Qt::Key_Up)) << "the clicked colour took the focus";
     ASSERT_TRUE(h.moveFocusTo(u"icon_star"_s, Qt::Key_Left)) << "the first icon starts the rows";
     h.press(Qt::Key_Right);
     h.press(Qt::Key_Return);

@@ -180,3 +180,35 @@ TEST(TvKeyboardModel, DeviceKeyboardKeyAsksForTheSettingAndCloses) {
     EXPECT_EQ(device.count(), 1);
     EXPECT_EQ(done.count(), 1);
 }
+
+TEST(TvKeyboardModel, TheViewsRowsChangeInPlaceOnCapsLockAndLayerSwitch) {
+    TvKeyboardModel m;
+    auto rowIds = [&] {
+        QList<int> ids;
+        for (const auto& r : m.rows().rows()) ids << r.rowId;
+        return ids;
+    };
+    EXPECT_EQ(rowIds(), (QList<int>{0, 1, 2, 3, TvKeyboardModel::kFunctionRow}));
+    const auto* letters = m.keysOf(1);
+    ASSERT_TRUE(letters);
+    ASSERT_EQ(letters->count(), 10);
+    QSignalSpy reshaped(letters, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(letters, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(letters, &QAbstractItemModel::dataChanged);
+
+    m.press(3, 0); // caps on: the same keys, in capitals
+    EXPECT_EQ(letters->at(0).text, "Q");
+    EXPECT_EQ(m.keysOf(3)->at(0).variant, "toggleActive");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(2).value<QList<int>>(), QList<int>{letters->roleOf("text")});
+
+    // Symbols: row 1 keeps its model and loses two keys; row 4 joins before the function row.
+    const auto layer = cellOf(m, "?123");
+    m.press(layer.first, layer.second);
+    EXPECT_EQ(m.keysOf(1), letters);
+    EXPECT_EQ(letters->count(), 8);
+    EXPECT_EQ(letters->at(0).text, ".");
+    EXPECT_EQ(reshaped.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(rowIds(), (QList<int>{0, 1, 2, 3, 4, TvKeyboardModel::kFunctionRow}));
+}

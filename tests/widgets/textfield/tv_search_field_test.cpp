@@ -124,7 +124,8 @@ TEST_F(SearchFieldTest, WithTheOwnKeyboardClosingSubmitsAndRefocusesTheButton) {
     ASSERT_TRUE(editing());
     ASSERT_NE(h.item(QStringLiteral("tvKeyboardSheet")), nullptr);
     // startUppercase: the first letters are capitals.
-    EXPECT_EQ(h.item(QStringLiteral("key_1_0"))->property("keyData").toMap().value("text").toString(), "Q");
+    EXPECT_EQ(h.item(QStringLiteral("key_1_0"))->property("keyData").value<QObject*>()->property("text").toString(),
+              "Q");
     typeText("news");
     EXPECT_EQ(list("changes").last(), "news");
     h.press(Qt::Key_Return); // typed on the device: Enter closes

@@ -31,7 +31,8 @@ Item {
         model: barState.chips
         delegate: TarvoFocusable {
             id: chip
-            required property var modelData
+            required property string title
+            required property string elapsed
             required property int index
             objectName: "recordingChip" + index
             showRing: true
@@ -48,8 +49,8 @@ Item {
                     anchors.centerIn: parent
                     spacing: 6
                     Rectangle { width: 13; height: 13; radius: 6.5; color: TarvoColors.error; anchors.verticalCenter: parent.verticalCenter }
-                    StyledText { text: chip.modelData.title; color: "white"; font.weight: 600; elide: Text.ElideRight; width: Math.min(implicitWidth, 260) }
-                    StyledText { visible: chip.modelData.elapsed !== ""; text: "· " + chip.modelData.elapsed; color: TarvoColors.error; font.weight: 700 }
+                    StyledText { text: chip.title; color: "white"; font.weight: 600; elide: Text.ElideRight; width: Math.min(implicitWidth, 260) }
+                    StyledText { visible: chip.elapsed !== ""; text: "· " + chip.elapsed; color: TarvoColors.error; font.weight: 700 }
                 }
             }
         }

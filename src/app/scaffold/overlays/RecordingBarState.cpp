@@ -7,7 +7,6 @@
 #include "state/cells/Cell.h"
 
 #include <QSet>
-#include <QVariantMap>
 
 namespace tarvo::app {
 
@@ -52,8 +51,8 @@ void RecordingBarState::refresh() {
         chips.push_back({RecordingChip::Kind::Scheduled, row.id, QString(), row.title,
                          recordingElapsed(now - row.startMs), QString()});
     }
-    m_chips = std::move(chips);
-    armTicker(!m_chips.empty() || !schedule.empty());
+    m_chips.setRows(std::move(chips));
+    armTicker(shown() || !schedule.empty());
     Q_EMIT changed();
 
     if (!running.empty() && !m_adopting && active.size() < running.size()) adopt();
@@ -101,13 +100,6 @@ void RecordingBarState::tick() {
     refresh();
 }
 
-QVariantList RecordingBarState::chipList() const {
-    QVariantList list;
-    for (const auto& chip : m_chips)
-        list.push_back(QVariantMap{{QStringLiteral("title"), chip.title}, {QStringLiteral("elapsed"), chip.elapsed}});
-    return list;
-}
-
 QString RecordingBarState::sheetHeading() const {
     return m_sheet ? overlayTr("recording_now") + QStringLiteral(" · ") + m_sheet->title : QString();
 }
@@ -118,8 +110,8 @@ QString RecordingBarState::lineDialogBody() const {
 }
 
 void RecordingBarState::openSheet(int index) {
-    if (index < 0 || index >= static_cast<int>(m_chips.size())) return;
-    m_sheet = m_chips[static_cast<size_t>(index)];
+    if (index < 0 || index >= m_chips.count()) return;
+    m_sheet = m_chips.at(index);
     Q_EMIT changed();
 }
 

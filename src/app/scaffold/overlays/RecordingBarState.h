@@ -6,10 +6,10 @@
 // line of an open player, says why the player closed.
 
 #include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "state/lists/RowListModel.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -29,14 +29,21 @@ struct RecordingChip {
     QString title;
     QString elapsed; // empty when the start is unknown
     QString relayUrl;
+
+    bool operator==(const RecordingChip&) const = default;
+    [[nodiscard]] std::pair<int, qint64> key() const { return {static_cast<int>(kind), id}; }
+    // Roles: "title" (string), "elapsed" (string, "" when the start is unknown).
+    static std::vector<state::RowRole<RecordingChip>> roles() {
+        return {{"title", &RecordingChip::title}, {"elapsed", &RecordingChip::elapsed}};
+    }
 };
 
 class RecordingBarState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    // {title, elapsed} per chip, record-nows first.
-    Q_PROPERTY(QVariantList chips READ chipList NOTIFY changed)
+    // One row per chip, record-nows first (roles: see RecordingChip).
+    Q_PROPERTY(QAbstractListModel* chips READ chips CONSTANT)
     Q_PROPERTY(bool sheetVisible READ sheetVisible NOTIFY changed)
     Q_PROPERTY(QString sheetHeading READ sheetHeading NOTIFY changed)
     Q_PROPERTY(bool sheetCanWatch READ sheetCanWatch NOTIFY changed)
@@ -49,9 +56,9 @@ public:
     RecordingBarState(state::Container* container, QObject* parent);
     ~RecordingBarState() override;
 
-    [[nodiscard]] bool shown() const { return !m_chips.empty(); }
-    [[nodiscard]] const std::vector<RecordingChip>& chipRows() const { return m_chips; }
-    [[nodiscard]] QVariantList chipList() const;
+    [[nodiscard]] bool shown() const { return !m_chips.rows().empty(); }
+    [[nodiscard]] const std::vector<RecordingChip>& chipRows() const { return m_chips.rows(); }
+    [[nodiscard]] QAbstractListModel* chips() { return &m_chips; }
     [[nodiscard]] bool tickerRunning() const { return m_ticker != 0; }
     [[nodiscard]] bool adopting() const { return m_adopting; }
 
@@ -87,7 +94,7 @@ private:
     QCoro::Task<void> stop(RecordingChip chip);
 
     state::Container* m_container;
-    std::vector<RecordingChip> m_chips;
+    state::RowListModel<RecordingChip> m_chips;
     quint64 m_ticker{0};
     bool m_adopting{false};
     std::optional<RecordingChip> m_sheet;

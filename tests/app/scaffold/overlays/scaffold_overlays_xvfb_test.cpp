@@ -94,6 +94,7 @@ TEST_F(ScaffoldOverlaysShown, RecordingBarReminderPopupAndUpdateOverlayOverTheTa
     const QColor chipFill(0x3A, 0x17, 0x1B), recordRed(0xE5, 0x39, 0x35);
     QQuickItem* chip = h.item(QStringLiteral("recordingChip0"));
     ASSERT_TRUE(chip);
+    const QPointer<QQuickItem> keptChip(chip);
     const QImage before = h.snap(QStringLiteral("scaffold_recording_bar_5959"));
     const QRectF chipBefore = QmlHarness::sceneRect(chip);
     EXPECT_TRUE(areaShows(before, chipBefore, chipFill, 0.4));
@@ -105,8 +106,9 @@ TEST_F(ScaffoldOverlaysShown, RecordingBarReminderPopupAndUpdateOverlayOverTheTa
     EXPECT_EQ(barState->chipRows()[0].elapsed, QStringLiteral("1:00:00"));
     // The longer time is drawn: the red reaches further right, still inside the grown chip.
     const QImage after = h.snap(QStringLiteral("scaffold_recording_bar"));
-    chip = h.item(QStringLiteral("recordingChip0")); // the chips are rebuilt on each tick
-    ASSERT_TRUE(chip);
+    // A tick changes the chip's time in place: the same delegate shows it.
+    ASSERT_TRUE(keptChip);
+    EXPECT_EQ(h.item(QStringLiteral("recordingChip0")), keptChip.data());
     const QRectF chipAfter = QmlHarness::sceneRect(chip);
     const QRect redAfter = colourBounds(after, chipAfter, recordRed);
     EXPECT_GT(redAfter.right(), redBefore.right() + 8);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "features/playlists/PlaylistChoiceRow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -28,8 +29,8 @@ class PlaylistLineState : public QObject {
     Q_PROPERTY(bool canSwitch READ canSwitch NOTIFY changed)
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
     Q_PROPERTY(bool rechecked READ rechecked NOTIFY changed)
-    // {id, name, active} per playlist, in list order.
-    Q_PROPERTY(QVariantList playlists READ playlists NOTIFY changed)
+    // One row per playlist, in list order (rows: PlaylistChoiceRow, current: the active one).
+    Q_PROPERTY(QAbstractListModel* playlists READ playlistModel CONSTANT)
     // Index in `playlists` of the first one that is not active (-1 when none).
     Q_PROPERTY(int firstOther READ firstOther NOTIFY changed)
 public:
@@ -44,7 +45,8 @@ public:
     [[nodiscard]] bool canSwitch() const;
     [[nodiscard]] bool checking() const { return m_checking; }
     [[nodiscard]] bool rechecked() const { return m_rechecked; }
-    [[nodiscard]] QVariantList playlists() const;
+    [[nodiscard]] const std::vector<PlaylistChoiceRow>& playlists() const { return m_playlists.rows(); }
+    [[nodiscard]] QAbstractListModel* playlistModel() { return &m_playlists; }
     [[nodiscard]] int firstOther() const;
 
     // Asks every cell behind the health again; a second call while one runs does nothing.
@@ -60,12 +62,14 @@ Q_SIGNALS:
 
 private:
     void watchCells();
+    void refreshPlaylists();
     QCoro::Task<> runRecheck();
     QCoro::Task<> activate(QString playlistId);
 
     QPointer<state::Container> m_container;
     bool m_checking{false};
     bool m_rechecked{false};
+    state::RowListModel<PlaylistChoiceRow> m_playlists;
 };
 
 } // namespace tarvo::ui

@@ -1,6 +1,6 @@
-#include "PlaylistSelectorState.h"
+#include "features/playlists/PlaylistSelectorState.h"
 
-#include "PlaylistLooks.h"
+#include "widgets/playlists/PlaylistLooks.h"
 
 #include "core/Preferences.h"
 #include "core/utils/Log.h"
@@ -8,8 +8,6 @@
 #include "state/app/UiContext.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/scope/Scopes.h"
-
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -85,7 +83,10 @@ PlaylistSelectorState::PlaylistSelectorState(QObject* parent) : PlaylistSelector
 
 PlaylistSelectorState::PlaylistSelectorState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
+    // Everything the rows show changes with `changed`.
+    connect(this, &PlaylistSelectorState::changed, this, &PlaylistSelectorState::refreshRows);
     watchCells();
+    refreshRows();
 }
 
 void PlaylistSelectorState::watchCells() {
@@ -153,15 +154,11 @@ QString PlaylistSelectorState::currentValue() const {
     return s == state::kAllPlaylists ? state::kAllPlaylists : active;
 }
 
-QVariantList PlaylistSelectorState::rows() const {
-    QVariantList out;
+void PlaylistSelectorState::refreshRows() {
+    std::vector<PlaylistChoiceRow> rows;
     const QString current = currentValue();
-    for (const auto& p : playlistsOf(m_container)) {
-        out.append(QVariantMap{{QStringLiteral("id"), p.id},
-                               {QStringLiteral("name"), p.name},
-                               {QStringLiteral("selected"), p.id == current}});
-    }
-    return out;
+    for (const auto& p : playlistsOf(m_container)) rows.push_back({p.id, p.name, p.id == current});
+    m_rows.setRows(std::move(rows));
 }
 
 QString PlaylistSelectorState::resultFor(const QString& rowId) const {

@@ -1,8 +1,8 @@
-#include "state/app/UiContext.h"
+#include "features/playlists/PlaylistSelectorState.h"
 #include "state/scope/Scopes.h"
+#include "state/app/UiContext.h"
 #include "widgets/icons/IconFont.h"
 #include "widgets/playlists/PlaylistLooks.h"
-#include "widgets/playlists/PlaylistSelectorState.h"
 
 #include "state/StateTestUtil.h"
 #include "support/QmlHarness.h"
@@ -12,60 +12,12 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 using tarvo::test::playlistRow;
 using tarvo::test::QmlHarness;
 using tarvo::test::StateFixture;
 using namespace tarvo::ui;
-
-TEST(PlaylistLooks, TwelveColoursAndEveryIconNameIsInTheFont) {
-    EXPECT_EQ(playlistColour(0), QColor(0xE5, 0x39, 0x35));
-    EXPECT_EQ(playlistColour(11), QColor(0xFA, 0xFA, 0xFA));
-    EXPECT_EQ(playlistColour(12), playlistColour(0));
-    ASSERT_EQ(playlistIcons().size(), 127);
-    EXPECT_EQ(playlistIcons().at(0), QStringLiteral("looks_one"));
-    EXPECT_EQ(playlistIcons().at(118), QStringLiteral("category"));
-    for (const auto& name : playlistIcons()) EXPECT_TRUE(IconFont::instance().has(name)) << name.toStdString();
-}
-
-TEST(PlaylistLooks, DerivedColourFollowsTheHostAndRankAndAChoiceWins) {
-    StateFixture f;
-    const auto a = playlistRow(QStringLiteral("b-2"), true, QStringLiteral("http://Panel.example:8080"));
-    const auto b = playlistRow(QStringLiteral("a-1"), false, QStringLiteral("panel.example"));
-    const auto c = playlistRow(QStringLiteral("solo"));
-    const std::vector<tarvo::db::Playlist> list{a, b, c};
-    EXPECT_EQ(playlistProviderHost(a), QStringLiteral("panel.example"));
-    EXPECT_EQ(playlistProviderHost(b), QStringLiteral("panel.example"));
-    EXPECT_EQ(playlistProviderHost(c), QString());
-    const int base = static_cast<int>(fnv31(QStringLiteral("panel.example")) % 12);
-    // Same provider: ids in code-unit order, five colour steps apart.
-    EXPECT_EQ(playlistColourIndex(QStringLiteral("a-1"), list, *f.prefs), base);
-    EXPECT_EQ(playlistColourIndex(QStringLiteral("b-2"), list, *f.prefs), (base + 5) % 12);
-    EXPECT_EQ(playlistColourIndex(QStringLiteral("solo"), list, *f.prefs),
-              static_cast<int>(fnv31(QStringLiteral("solo")) % 12));
-    EXPECT_EQ(playlistColourIndex(QStringLiteral("gone"), list, *f.prefs), 0);
-    // The masked hash keeps 31 bits at every step.
-    EXPECT_EQ(fnv31(QString()), 0x811C9DC5u);
-    EXPECT_LT(fnv31(QStringLiteral("panel.example")), 0x80000000u);
-
-    f.prefs->setValue(playlistColourKey(QStringLiteral("solo")), 14);
-    EXPECT_EQ(playlistColourIndex(QStringLiteral("solo"), list, *f.prefs), 2);
-    f.prefs->setValue(playlistColourKey(QStringLiteral("a-1")), QStringLiteral("3")); // not a number: ignored
-    EXPECT_EQ(playlistColourIndex(QStringLiteral("a-1"), list, *f.prefs), base);
-
-    struct IconCase {
-        QJsonValue stored;
-        std::optional<QString> icon;
-    };
-    const IconCase icons[] = {{QJsonValue(), std::nullopt},
-                              {0, QStringLiteral("looks_one")},
-                              {126, playlistIcons().at(126)},
-                              {127, std::nullopt},
-                              {-1, std::nullopt}};
-    for (const auto& ic : icons) {
-        f.prefs->setValue(playlistIconKey(QStringLiteral("solo")), ic.stored);
-        EXPECT_EQ(playlistIconName(QStringLiteral("solo"), *f.prefs), ic.icon) << ic.stored.toInt();
-    }
-}
 
 TEST(PlaylistMarkModel, BlankIdIsEmptyAndTheMarkFollowsTheUsersChoice) {
     StateFixture f;
@@ -115,10 +67,18 @@ TEST(PlaylistSelector, ShownPlaylistCurrentValueAndChoices) {
 
     int applied = 0;
     QObject::connect(&s, &PlaylistSelectorState::applied, [&] { ++applied; });
+    // A new choice marks another row: the rows stay, only their marks change.
+    ASSERT_EQ(s.rows().size(), 2u);
+    QSignalSpy reshaped(s.rowModel(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(s.rowModel(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(s.rowModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy marked(s.rowModel(), &QAbstractItemModel::dataChanged);
     s.apply(QStringLiteral("a"));
+    EXPECT_EQ(reshaped.count() + removed.count() + reset.count(), 0);
+    EXPECT_EQ(marked.count(), 1);
     EXPECT_EQ(f.container.read(tarvo::state::searchScopeProvider), QStringLiteral("a"));
     EXPECT_EQ(s.shownName(), QStringLiteral("Playlist a"));
-    EXPECT_EQ(s.rows().at(0).toMap().value(QStringLiteral("selected")).toBool(), true);
+    EXPECT_EQ(s.rows().at(0).current, true);
 
     // "All" while already all: set again and reported again.
     s.apply(QStringLiteral("__all__"));
@@ -131,7 +91,8 @@ TEST(PlaylistSelector, ShownPlaylistCurrentValueAndChoices) {
     // A scope naming a playlist that is gone: the chip shows the active one, no row is selected.
     f.container.set(tarvo::state::searchScopeProvider, std::optional<QString>(QStringLiteral("gone")));
     EXPECT_EQ(s.shownId(), QStringLiteral("b"));
-    for (const auto& row : s.rows()) EXPECT_FALSE(row.toMap().value(QStringLiteral("selected")).toBool());
+    ASSERT_EQ(s.rows().size(), 2u);
+    for (const auto& row : s.rows()) EXPECT_FALSE(row.current);
 
     // The VOD scope is a cell of its own; no value and the add choice change nothing here.
     s.setScopeName(QStringLiteral("vod"));

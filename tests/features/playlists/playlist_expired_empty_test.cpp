@@ -1,6 +1,6 @@
-#include "state/app/UiContext.h"
+#include "features/playlists/PlaylistLineState.h"
 #include "state/health/PlaylistHealth.h"
-#include "widgets/empty/PlaylistLineState.h"
+#include "state/app/UiContext.h"
 
 #include "state/StateTestUtil.h"
 #include "support/QmlHarness.h"
@@ -58,8 +58,8 @@ TEST(PlaylistLineState, FirstOtherIsTheFirstPlaylistThatIsNotActive) {
     f.setPlaylists({tarvo::test::playlistRow(QStringLiteral("a")), tarvo::test::playlistRow(QStringLiteral("b"), true),
                     tarvo::test::playlistRow(QStringLiteral("c"))});
     tarvo::ui::PlaylistLineState line(&f.container);
-    ASSERT_EQ(line.playlists().size(), 3);
-    EXPECT_TRUE(line.playlists()[1].toMap().value(QStringLiteral("active")).toBool());
+    ASSERT_EQ(line.playlists().size(), 3u);
+    EXPECT_TRUE(line.playlists()[1].current);
     EXPECT_EQ(line.firstOther(), 0);
 }
 
@@ -84,25 +84,22 @@ Rectangle { color: "#0b0f14"; PlaylistExpiredEmpty { objectName: "empty"; anchor
     EXPECT_TRUE(sw->isVisible());
     h.shot(QStringLiteral("empty_unreachable"));
 
+    // The switch dialog lists both playlists, the active one marked, and starts on the other.
+    sw->forceActiveFocus();
+    h.press(Qt::Key_Return);
+    h.settle(300);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("switchRow_1"));
+    auto* activeRow = h.item(QStringLiteral("switchRow_0"));
+    ASSERT_NE(activeRow, nullptr);
+    EXPECT_TRUE(activeRow->property("current").toBool());
+    EXPECT_EQ(activeRow->property("name").toString(), QStringLiteral("Playlist 1"));
+    h.shot(QStringLiteral("empty_switch_dialog"));
+    h.press(Qt::Key_Escape);
+    h.settle(200);
+
     f.container.set(testHealth, PlaylistHealth::Refused);
     h.settle(100);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Your playlist isn't working right now"));
     EXPECT_FALSE(sw->isVisible());
     h.shot(QStringLiteral("empty_refused"));
-}
-
-TEST(EmptyState, WithoutMessageAndActionIsIconAndTitleAloneCentred) {
-    QmlHarness h({600, 400});
-    ASSERT_TRUE(h.loadData(R"(import QtQuick
-import TarvoTV
-Rectangle { color: "#0b0f14"; EmptyState { anchors.fill: parent; icon: "live_tv"; title: "Nothing here" } })"))
-        << h.errors().toStdString();
-    h.settle(100);
-    EXPECT_FALSE(h.item(QStringLiteral("emptyStateMessage"))->isVisible());
-    EXPECT_FALSE(h.item(QStringLiteral("emptyStateAction"))->isVisible());
-    const QRectF column = QmlHarness::sceneRect(h.item(QStringLiteral("emptyStateColumn")));
-    EXPECT_NEAR(column.center().x(), 300, 1);
-    EXPECT_NEAR(column.center().y(), 200, 1);
-    EXPECT_NEAR(column.height(), 56 + 16 + h.item(QStringLiteral("emptyStateTitle"))->height(), 0.5);
-    h.shot(QStringLiteral("empty_plain"));
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "features/playlists/PlaylistChoiceRow.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -71,8 +72,8 @@ class PlaylistSelectorState : public QObject {
     Q_PROPERTY(QString shownName READ shownName NOTIFY changed)
     // What the pop-up marks as chosen: "__all__", a playlist id or "".
     Q_PROPERTY(QString currentValue READ currentValue NOTIFY changed)
-    // {id, name, selected} per playlist, in list order.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // One row per playlist, in list order (rows: PlaylistChoiceRow, current: the chosen one).
+    Q_PROPERTY(QAbstractListModel* rows READ rowModel CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     explicit PlaylistSelectorState(QObject* parent = nullptr);
@@ -87,7 +88,8 @@ public:
     [[nodiscard]] QString shownId() const;
     [[nodiscard]] QString shownName() const;
     [[nodiscard]] QString currentValue() const;
-    [[nodiscard]] QVariantList rows() const;
+    [[nodiscard]] const std::vector<PlaylistChoiceRow>& rows() const { return m_rows.rows(); }
+    [[nodiscard]] QAbstractListModel* rowModel() { return &m_rows; }
     [[nodiscard]] bool busy() const { return m_busy; }
 
     // What selecting a row closes the pop-up with: "__all__" for the all row, the id for
@@ -107,6 +109,7 @@ Q_SIGNALS:
 
 private:
     void watchCells();
+    void refreshRows();
     [[nodiscard]] std::optional<QString> scope() const;
     void setScope(std::optional<QString> value);
     QCoro::Task<> activate(QString id);
@@ -115,6 +118,7 @@ private:
     QString m_scopeName{QStringLiteral("search")};
     bool m_scoped{false};
     bool m_busy{false};
+    state::RowListModel<PlaylistChoiceRow> m_rows;
 };
 
 } // namespace tarvo::ui

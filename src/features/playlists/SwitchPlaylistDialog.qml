@@ -8,7 +8,8 @@ import TarvoTV
 // first playlist that is not the active one. Choosing the active one closes without change.
 Popup {
     id: dialog
-    property var playlists: []
+    // The playlists (roles playlistId, name, current: the active one).
+    property var playlists: null
     property int firstOther: -1
     signal chosen(string playlistId)
 
@@ -34,10 +35,12 @@ Popup {
         }
         Item { width: 1; height: 8 }
         Repeater {
-            model: dialog.opened ? dialog.playlists : []
+            model: dialog.opened ? dialog.playlists : null
             TarvoFocusable {
                 id: switchRow
-                required property var modelData
+                required property string playlistId
+                required property string name
+                required property bool current
                 required property int index
                 objectName: "switchRow_" + index
                 x: 8
@@ -46,7 +49,7 @@ Popup {
                 glow: false
                 autofocus: index === dialog.firstOther
                 onSelect: {
-                    const id = modelData.active ? "" : modelData.id
+                    const id = current ? "" : playlistId
                     dialog.close()
                     if (id) dialog.chosen(id)
                 }
@@ -57,16 +60,16 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: TarvoSpacing.md
                         TarvoIcon {
-                            name: switchRow.modelData.active ? "radio_button_checked" : "radio_button_unchecked"
+                            name: switchRow.current ? "radio_button_checked" : "radio_button_unchecked"
                             size: 20
-                            color: switchRow.modelData.active ? TarvoColors.textSecondary : "white"
+                            color: switchRow.current ? TarvoColors.textSecondary : "white"
                         }
                         StyledText {
                             width: dialog.width - 16 - 32 - 32
                             textStyle: TarvoType.bodyLarge
-                            color: switchRow.modelData.active ? TarvoColors.textSecondary : "white"
+                            color: switchRow.current ? TarvoColors.textSecondary : "white"
                             elide: Text.ElideRight
-                            text: switchRow.modelData.name
+                            text: switchRow.name
                         }
                     }
                 }

@@ -45,7 +45,7 @@ Item {
             visible: line.canSwitch
             iconName: "swap_horiz"
             label: Strings.tr("switch_playlist") // qmllint disable type
-            onSelect: if (line.playlists.length > 1) picker.open()
+            onSelect: if (line.playlists.rowCount() > 1) picker.open()
         }
     }
 

@@ -1,10 +1,8 @@
-#include "PlaylistLineState.h"
+#include "features/playlists/PlaylistLineState.h"
 
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
 #include "state/health/PlaylistHealth.h"
-
-#include <QVariantMap>
 
 namespace tarvo::ui {
 
@@ -15,6 +13,7 @@ PlaylistLineState::PlaylistLineState(QObject* parent) : PlaylistLineState(appCon
 PlaylistLineState::PlaylistLineState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
     watchCells();
+    refreshPlaylists();
 }
 
 PlaylistLineState::~PlaylistLineState() = default;
@@ -27,6 +26,9 @@ void PlaylistLineState::watchCells() {
                                                                          &c.cell(state::activePlaylistProvider)}) {
         connect(cell, &state::CellBase::changed, this, &PlaylistLineState::changed);
     }
+    connect(&c.cell(state::playlistsProvider), &state::CellBase::changed, this, &PlaylistLineState::refreshPlaylists);
+    connect(&c.cell(state::activePlaylistProvider), &state::CellBase::changed, this,
+            &PlaylistLineState::refreshPlaylists);
 }
 
 QString PlaylistLineState::health() const {
@@ -66,25 +68,20 @@ bool PlaylistLineState::canSwitch() const {
     return list && list->size() > 1;
 }
 
-QVariantList PlaylistLineState::playlists() const {
-    QVariantList out;
-    if (!m_container) return out;
-    const auto* list = m_container->read(state::playlistsProvider).value();
-    if (!list) return out;
-    const auto activeId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
-    for (const auto& p : *list) {
-        out.append(QVariantMap{{QStringLiteral("id"), p.id},
-                               {QStringLiteral("name"), p.name},
-                               {QStringLiteral("active"), activeId && *activeId == p.id}});
+void PlaylistLineState::refreshPlaylists() {
+    std::vector<PlaylistChoiceRow> rows;
+    const auto* list = m_container ? m_container->read(state::playlistsProvider).value() : nullptr;
+    if (list) {
+        const auto activeId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
+        for (const auto& p : *list) rows.push_back({p.id, p.name, activeId && *activeId == p.id});
     }
-    return out;
+    m_playlists.setRows(std::move(rows));
 }
 
 int PlaylistLineState::firstOther() const {
-    const auto rows = playlists();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!rows[i].toMap().value(QStringLiteral("active")).toBool()) return i;
-    }
+    const auto& rows = playlists();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].current) return static_cast<int>(i);
     return -1;
 }
 
