@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
+import TarvoTV.Playlists
 
 // Shown in place of the catalogue while the active line is unusable: what is wrong with it,
 // a recheck and, when the provider is silent and another playlist exists, a way to switch.

@@ -35,47 +35,7 @@ const std::vector<db::Playlist>& playlistsOf(state::Container* c) {
     const auto* list = c->read(state::playlistsProvider).value();
     return list ? *list : noPlaylists();
 }
-// The container's preference store (tests give their own), else the process-wide one.
-Preferences& prefsOf(state::Container* c) {
-    if (c) {
-        if (Preferences* p = c->read(state::preferencesProvider)) return *p;
-    }
-    return Preferences::instance();
-}
-bool isStyleKey(const QString& key) { return key.startsWith(u"playlist_colour_") || key.startsWith(u"playlist_icon_"); }
 } // namespace
-
-// ---- mark ----
-
-PlaylistMarkModel::PlaylistMarkModel(QObject* parent) : PlaylistMarkModel(appContainer(), parent) {}
-
-PlaylistMarkModel::PlaylistMarkModel(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container) {
-    if (m_container)
-        connect(&m_container->cell(state::playlistsProvider), &state::CellBase::changed, this,
-                &PlaylistMarkModel::changed);
-    connect(&prefsOf(m_container), &Preferences::valueChanged, this, [this](const QString& key) {
-        if (isStyleKey(key)) Q_EMIT changed();
-    });
-}
-
-void PlaylistMarkModel::setPlaylistId(const QString& id) {
-    if (id == m_playlistId) return;
-    m_playlistId = id;
-    Q_EMIT changed();
-}
-
-int PlaylistMarkModel::colourIndex() const {
-    if (empty()) return 0;
-    return playlistColourIndex(m_playlistId.trimmed(), playlistsOf(m_container), prefsOf(m_container));
-}
-
-QColor PlaylistMarkModel::colour() const { return playlistColour(colourIndex()); }
-
-QString PlaylistMarkModel::icon() const {
-    if (empty()) return {};
-    return playlistIconName(m_playlistId.trimmed(), prefsOf(m_container)).value_or(QString());
-}
 
 // ---- selector ----
 

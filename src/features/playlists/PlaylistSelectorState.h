@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/playlists/PlaylistChoiceRow.h"
+#include "widgets/playlists/PlaylistMarkModel.h"
 
 #include <QColor>
 #include <QObject>
@@ -27,36 +28,6 @@ inline const QString kAddPlaylistChoice = QStringLiteral("__add_playlist__");
 // less than 120 px of height even for a chip near the bottom. The rectangle's height is the
 // greatest height the list may take.
 [[nodiscard]] QRectF selectorPopupGeometry(QRectF anchor, QSizeF screen);
-
-// The small coloured badge of a playlist: its colour and, when the user chose one, its icon.
-// Follows the playlist list and the user's colour and icon choices as they change.
-class PlaylistMarkModel : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QString playlistId READ playlistId WRITE setPlaylistId NOTIFY changed)
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
-    Q_PROPERTY(QColor colour READ colour NOTIFY changed)
-    Q_PROPERTY(int colourIndex READ colourIndex NOTIFY changed)
-    // A Material icon name, "" for none (a disc is drawn instead).
-    Q_PROPERTY(QString icon READ icon NOTIFY changed)
-public:
-    explicit PlaylistMarkModel(QObject* parent = nullptr);
-    PlaylistMarkModel(state::Container* container, QObject* parent);
-
-    [[nodiscard]] QString playlistId() const { return m_playlistId; }
-    void setPlaylistId(const QString& id);
-    [[nodiscard]] bool empty() const { return m_playlistId.trimmed().isEmpty(); }
-    [[nodiscard]] int colourIndex() const;
-    [[nodiscard]] QColor colour() const;
-    [[nodiscard]] QString icon() const;
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    QPointer<state::Container> m_container;
-    QString m_playlistId;
-};
 
 // The playlist selector chip and its pop-up. Switching (`scoped` false) makes a choice the
 // active playlist; scoping sets the scope cell ("search" or "vod") that one screen reads.

@@ -148,8 +148,8 @@ TEST_F(AddPlaylistScreenTest, CancelWhileBusyGivesTheFormBack) {
         << "focus at " << h.focusedName().toStdString();
 }
 
-// The playlist chip's "Add playlist" opens this screen when its caller hands it over; the
-// screen's title bar back arrow leaves it the way the back keys do.
+// Pushed with its app bar (as the playlist chip's "Add playlist" does), the screen's title bar
+// back arrow asks to leave it, the way the back keys do.
 TEST(AddPlaylistFromTheChip, TheScreenItOpensIsLeftWithItsBackArrow) {
     OnboardingFixture fx;
     QmlHarness h;
@@ -158,27 +158,29 @@ import TarvoTV
 import TarvoTV.Onboarding
 Item {
     RootNavigator {
+        id: navigator
         objectName: "nav"
         anchors.fill: parent
         focus: true
-        initialPage: Component {
-            Item {
-                PlaylistSelector {
-                    objectName: "selector"
-                    x: 20
-                    y: 20
-                    addPlaylistPage: Component { AddPlaylistScreen {} }
-                }
-            }
-        }
+        initialPage: Component { Item {} }
     }
-})")) << h.errors().toStdString();
+    Component { id: addPage; AddPlaylistScreen {} }
+    // As the playlist chip does: its back arrow asks the navigator to leave the page.
+    function openAdd() {
+        const page = navigator.push(addPage, { showAppBar: true })
+        if (!page) return false
+        page.back.connect(function() { navigator.maybePop() })
+        return true
+    }
+}
+)")) << h.errors().toStdString();
     h.settle(100);
     auto* nav = h.object<tarvo::ui::RootNavigator>(u"nav"_s);
-    QQuickItem* selector = h.item(u"selector"_s);
-    ASSERT_TRUE(nav && selector);
-    QMetaObject::invokeMethod(selector, "finish", Q_ARG(QVariant, u"__add_playlist__"_s));
+    ASSERT_TRUE(nav);
+    QVariant pushed;
+    QMetaObject::invokeMethod(h.root(), "openAdd", Q_RETURN_ARG(QVariant, pushed));
     h.settle(200);
+    ASSERT_TRUE(pushed.toBool());
     ASSERT_EQ(nav->depth(), 2);
     QQuickItem* back = h.item(u"addPlaylistBack"_s);
     ASSERT_TRUE(back && back->isVisible());

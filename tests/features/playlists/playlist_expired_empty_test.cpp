@@ -1,6 +1,6 @@
 #include "features/playlists/PlaylistLineState.h"
-#include "state/health/PlaylistHealth.h"
 #include "state/app/UiContext.h"
+#include "state/health/PlaylistHealth.h"
 
 #include "state/StateTestUtil.h"
 #include "support/QmlHarness.h"
@@ -72,6 +72,7 @@ TEST(PlaylistExpiredEmpty, ShowsTheHealthsTextsAndFocusesRecheckOnArrival) {
     QmlHarness h({1000, 700});
     ASSERT_TRUE(h.loadData(R"(import QtQuick
 import TarvoTV
+import TarvoTV.Playlists
 Rectangle { color: "#0b0f14"; PlaylistExpiredEmpty { objectName: "empty"; anchors.fill: parent } })"))
         << h.errors().toStdString();
     h.settle(200);

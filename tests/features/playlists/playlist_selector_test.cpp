@@ -1,6 +1,6 @@
 #include "features/playlists/PlaylistSelectorState.h"
-#include "state/scope/Scopes.h"
 #include "state/app/UiContext.h"
+#include "state/scope/Scopes.h"
 #include "widgets/icons/IconFont.h"
 #include "widgets/playlists/PlaylistLooks.h"
 
@@ -117,6 +117,7 @@ TEST(PlaylistSelector, ChipAndPopupScreenshot) {
     QmlHarness h({640, 420});
     ASSERT_TRUE(h.loadData(R"(import QtQuick
 import TarvoTV
+import TarvoTV.Playlists
 Rectangle {
     color: "#0b0f14"
     PlaylistSelector { objectName: "selector"; x: 20; y: 20; compact: false; showAll: true; scoped: true }
@@ -151,6 +152,7 @@ TEST(PlaylistSelector, AddPlaylistPushesTheCallersPageAndCountsOnceItHasGone) {
     QmlHarness h;
     ASSERT_TRUE(h.loadData(R"(import QtQuick
 import TarvoTV
+import TarvoTV.Playlists
 Item {
     Component {
         id: addPage

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
+import TarvoTV.Playlists
 
 // The chip with which a screen picks its playlist. Switching (scoped false) makes the choice
 // the app's active playlist; scoping sets the screen's scope cell ("search" or "vod"). The
