@@ -16,6 +16,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <utility>
 
 namespace tarvo::state {
@@ -149,38 +151,39 @@ QCoro::Task<Playable> ownAddressLive(ContainerGuard container, Playable::Fields 
     co_return Playable(std::move(fields));
 }
 
-QCoro::Task<std::optional<LiveChannel>> findOwnAddressChannel(ContainerGuard container, LiveChannel channel) {
+// The item with this stream id and an address of its own in the catalogue of `playlistId`, read
+// through `list`; none when there is none or on any failure.
+template <typename T>
+QCoro::Task<std::optional<T>> findWithOwnAddress(ContainerGuard container, std::optional<QString> playlistId,
+                                                 QString streamId,
+                                                 std::function<QCoro::Task<QList<T>>(ContentRepository&)> list) {
     try {
-        auto finding = contentRepoOf(container, nonEmpty(channel.playlistId()));
+        auto finding = contentRepoOf(container, nonEmpty(playlistId));
         auto repository = co_await std::move(finding);
         if (!repository) co_return std::nullopt;
-        auto listing = repository->liveStreams();
-        const QList<LiveChannel> channels = co_await std::move(listing);
-        for (const auto& candidate : channels) {
-            if (candidate.streamId() == channel.streamId() && present(candidate.streamUrl())) co_return candidate;
+        auto listing = list(*repository);
+        const QList<T> items = co_await std::move(listing);
+        for (const auto& candidate : items) {
+            if (candidate.streamId() == streamId && present(candidate.streamUrl())) co_return candidate;
         }
     } catch (...) {
-        log::caught(u"playback.live.fallback");
+        log::caught(u"playback.fallback");
     }
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<LiveChannel>> findOwnAddressChannel(ContainerGuard container, LiveChannel channel) {
+    return findWithOwnAddress<LiveChannel>(container, channel.playlistId(), channel.streamId(),
+                                           [](ContentRepository& repo) { return repo.liveStreams(); });
+}
+
 QCoro::Task<std::optional<Movie>> findOwnAddressMovie(ContainerGuard container, Movie movie) {
-    try {
-        auto finding = contentRepoOf(container, nonEmpty(movie.playlistId()));
-        auto repository = co_await std::move(finding);
-        if (!repository) co_return std::nullopt;
-        ListOptions options;
-        options.categoryId = movie.categoryId();
-        auto listing = repository->vodStreams(options);
-        const QList<Movie> films = co_await std::move(listing);
-        for (const auto& candidate : films) {
-            if (candidate.streamId() == movie.streamId() && present(candidate.streamUrl())) co_return candidate;
-        }
-    } catch (...) {
-        log::caught(u"playback.vod.fallback");
-    }
-    co_return std::nullopt;
+    return findWithOwnAddress<Movie>(container, movie.playlistId(), movie.streamId(),
+                                     [category = movie.categoryId()](ContentRepository& repo) {
+                                         ListOptions options;
+                                         options.categoryId = category;
+                                         return repo.vodStreams(options);
+                                     });
 }
 
 // The film's subtitles from its details, fetched at detail priority for at most 4 s.

@@ -80,6 +80,43 @@ TEST_F(ContentActionsTest, AChannelPlaysItsOwnAddressOrTheLoginOfItsOwnPlaylist)
     }
 }
 
+// The M3U playlist's catalogue, as the live tab's per-playlist sources would give it.
+struct M3uCatalogue : PlaylistCatalogueSeam {
+    std::shared_ptr<ContentRepository> repo;
+    QStringList asked;
+    QCoro::Task<std::shared_ptr<ContentRepository>> contentRepoFor(QString playlistId) override {
+        asked << playlistId;
+        std::shared_ptr<ContentRepository> found = playlistId == u"m"_s ? repo : nullptr;
+        co_return found;
+    }
+};
+
+TEST_F(ContentActionsTest, AChannelWithoutAddressOrLoginIsLookedUpInItsPlaylistsCatalogue) {
+    const QList<LiveChannel> listed = m3uChannels();
+    ASSERT_EQ(listed.size(), 1);
+    Container& c = container();
+    auto database = c.read(appDatabaseProvider);
+    M3uCatalogue catalogue;
+    catalogue.repo = std::make_shared<M3uContentRepository>(database.get(), m3uServer.url(u"/list.m3u"_s).toString(),
+                                                            u"m3u:m"_s);
+    // The seam cell is read for the first time here, so it can still be overridden.
+    c.overrideValue(playlistCatalogueSeamProvider, static_cast<PlaylistCatalogueSeam*>(&catalogue));
+
+    // A favourite stored without its address: only the stream id and the name are known.
+    const LiveChannel stored = channel(listed.first().streamId(), u"My News"_s, u"m"_s);
+    const auto built = run(buildLivePlayable(c, stored));
+    ASSERT_TRUE(built);
+    EXPECT_EQ(catalogue.asked, QStringList({u"m"_s}));
+    EXPECT_EQ(built->url(), u"http://127.0.0.1:9/local/news.ts"_s);
+    EXPECT_EQ(built->headers(), listed.first().headers());
+    EXPECT_TRUE(built->uaFallback());
+    EXPECT_EQ(built->title(), u"My News"_s);
+    EXPECT_EQ(built->categoryId(), listed.first().categoryId());
+    EXPECT_EQ(built->playlistId(), u"m"_s);
+
+    EXPECT_FALSE(run(buildLivePlayable(c, channel(u"no-such"_s, u"Gone"_s, u"m"_s))));
+}
+
 TEST_F(ContentActionsTest, AChannelListLooksUpEachPlaylistsLoginOnce) {
     const QList<LiveChannel> list = {channel(u"1"_s, u"A"_s, u"x"_s), channel(u"2"_s, u"B"_s, u"x"_s),
                                      channel(u"3"_s, u"C"_s, u"elsewhere"_s), channel(u"5"_s, u"D"_s, u"x"_s),
@@ -143,6 +180,8 @@ TEST_F(ContentActionsTest, TheDetailFetchForSubtitlesGivesUpAfterFourSeconds) {
     ASSERT_TRUE(built);
     EXPECT_TRUE(built->subtitles().isEmpty());
     EXPECT_TRUE(built->url().endsWith(u"/7.mp4"_s));
+    // The abandoned fetch still runs on this test's clock: let it end before the clock goes.
+    EXPECT_TRUE(waitUntil([] { return XtreamApi::requestsOnWire() == 0; }, 10'000));
 }
 
 TEST_F(ContentActionsTest, HighResolutionComesFromTheNameFirstAndElseFromTheCategory) {
