@@ -2,6 +2,7 @@
 // flags, container default, subtitles, resume positions and catch-up slices.
 
 #include "state/playback/ContentActions.h"
+#include "state/playback/Favourites.h"
 
 #include "PlaybackFixture.h"
 #include "core/StreamUrl.h"
@@ -333,4 +334,19 @@ TEST(ShownTitles, ProviderTagsAreWrittenOutForNetworkFilmsAndEpisodesOnly) {
     EXPECT_EQ(shownSubtitle(request(PlayKind::Vod, u"http://127.0.0.1:9/e.mp4"_s, u"NF - Pilot Show"_s)),
               u"NF - Pilot Show"_s);
     EXPECT_FALSE(shownSubtitle(request(PlayKind::Episode, u"http://127.0.0.1:9/e.mp4"_s)));
+}
+
+TEST_F(ContentActionsTest, TogglingAFavouriteTwiceAddsAndRemovesItAndRefreshesItsCell) {
+    const FavouriteRef key{u"movie"_s, u"5"_s, u"x"_s};
+    const auto favourite = [&] {
+        EXPECT_TRUE(pumpUntil([&] { return container().read(isFavouriteProvider, key).hasData(); }));
+        return *container().read(isFavouriteProvider, key).value();
+    };
+    EXPECT_FALSE(favourite());
+    const FavouriteToggle item{
+        .contentType = u"movie"_s, .contentId = u"5"_s, .playlistId = u"x"_s, .title = u"Film 5"_s};
+    EXPECT_TRUE(run(toggleFavourite(container(), item)));
+    EXPECT_TRUE(favourite());
+    EXPECT_FALSE(run(toggleFavourite(container(), item)));
+    EXPECT_FALSE(favourite());
 }
