@@ -201,6 +201,7 @@ struct OpenPlayerOptions {
     std::optional<PendingLineCheck> lineCheck; // a line-busy probe already started
 };
 
+// `context` is the calling screen: once it is gone (or when it is null) the request is dropped.
 // Completes once the player closed, at once when the request was dropped (another open in flight,
 // a player already open, `context` gone) or declined, and once the cast started when it went to
 // a receiver. Refusals never throw; a failure of a step or of the push reaches the caller after
