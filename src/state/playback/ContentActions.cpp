@@ -2,10 +2,10 @@
 
 #include "core/Artwork.h"
 #include "core/AsyncWait.h"
-#include "core/StreamUrl.h"
-#include "core/TitleMatch.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "data/domain/StreamUrl.h"
+#include "data/domain/TitleMatch.h"
 #include "data/repositories/RelinkerStreams.h"
 #include "data/sources/Completion.h"
 #include "state/app/AppCells.h"

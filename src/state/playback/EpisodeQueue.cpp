@@ -1,6 +1,6 @@
 #include "state/playback/EpisodeQueue.h"
 
-#include "core/TitleMatch.h"
+#include "data/domain/TitleMatch.h"
 
 #include <utility>
 

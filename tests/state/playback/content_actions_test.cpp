@@ -5,7 +5,7 @@
 #include "state/playback/Favourites.h"
 
 #include "PlaybackFixture.h"
-#include "core/StreamUrl.h"
+#include "data/domain/StreamUrl.h"
 
 using namespace tarvo;
 using namespace tarvo::state;
