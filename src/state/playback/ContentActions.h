@@ -8,7 +8,7 @@
 // Every builder answers none when the item cannot be played (no address and no login to build
 // one), never throws and shows nothing: callers decide what to tell the user.
 
-#include "core/playback/Playable.h"
+#include "data/playback/Playable.h"
 #include "data/models/EpgProgramme.h"
 #include "data/models/LiveChannel.h"
 #include "data/models/Movie.h"

@@ -10,7 +10,7 @@
 // returns at once, every line is free, nothing records, nothing casts. The app runner overrides
 // them in the app container as the subsystems land; tests override them with fakes.
 
-#include "core/playback/Playable.h"
+#include "data/playback/Playable.h"
 #include "state/cells/Cell.h"
 #include "state/playback/EpisodeQueue.h"
 

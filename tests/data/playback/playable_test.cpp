@@ -1,4 +1,4 @@
-#include "core/playback/Playable.h"
+#include "data/playback/Playable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 
 // What a screen asks the player to play: one immutable request and the two companions that
 // travel with it (a catch-up slice of the provider's archive, a channel list to zap through).
-// Plain values on core only, so every layer, the playback engines included, can hold them.
+// Plain values over Qt Core: the content actions build them and the player screen reads them;
+// the engines themselves take only an address.
 
 #include <QList>
 #include <QMap>
