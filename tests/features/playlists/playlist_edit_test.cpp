@@ -203,3 +203,44 @@ TEST_F(PlaylistEdit, DialogByKeysAndMouseAtEachSizeAndRightToLeft) {
     }
     i18n::LocaleController::instance().setLanguage(QString());
 }
+
+TEST_F(PlaylistEdit, TheSelectorsEditButtonOpensTheDialogAndEscapeKeepsEverything) {
+    ScopedAppContainer scope(&fx.container);
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+import TarvoTV.Playlists
+Rectangle {
+    color: "#0b0f14"
+    PlaylistSelector { objectName: "selector"; x: 20; y: 20 }
+})")) << h.errors().toStdString();
+    h.settle(100);
+    QQuickItem* selector = h.item(QStringLiteral("selector"));
+    ASSERT_TRUE(selector);
+    QSignalSpy asked(selector, SIGNAL(editRequested(QString)));
+    QMetaObject::invokeMethod(selector, "open");
+    h.settle(300);
+    auto* edit = h.item(QStringLiteral("playlistEdit_0"));
+    ASSERT_TRUE(edit);
+    h.click(edit);
+    h.settle(300);
+    auto* dialog = selector->findChild<QObject*>(QStringLiteral("playlistEditDialog"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->property("opened").toBool());
+    EXPECT_FALSE(selector->findChild<QObject*>(QStringLiteral("playlistPopup"))->property("opened").toBool());
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString(), QStringLiteral("p"));
+    auto* ctl = dialog->property("controller").value<PlaylistEditController*>();
+    ASSERT_TRUE(ctl);
+    EXPECT_EQ(ctl->name()->text(), QStringLiteral("Playlist p"));
+
+    QSignalSpy done(dialog, SIGNAL(done()));
+    const int writes = fx.prefs->writeRequests();
+    ctl->setChosenColour(4);
+    h.press(Qt::Key_Escape);
+    h.settle(300);
+    EXPECT_FALSE(dialog->property("opened").toBool());
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(fx.prefs->writeRequests(), writes);
+    EXPECT_EQ(styleChanges, 0);
+}
