@@ -7,7 +7,7 @@ import TarvoTV.Playlists
 
 // The chip with which a screen picks its playlist. Switching (scoped false) makes the choice
 // the app's active playlist; scoping sets the screen's scope cell ("search" or "vod"). The
-// pop-up also edits a playlist (editRequested, for the screen that owns the edit dialog) and
+// pop-up also edits a playlist in the edit dialog (editRequested tells the screen) and
 // adds a new one through the page its caller gives (addPlaylistPage).
 Item {
     id: root
@@ -97,6 +97,19 @@ Item {
                 }
             }
         }
+    }
+
+    // Closes the pop-up and opens the edit dialog for the playlist.
+    function edit(playlistId) {
+        popup.close()
+        root.editRequested(playlistId)
+        editDialog.openFor(playlistId)
+    }
+
+    PlaylistEditDialog {
+        id: editDialog
+        objectName: "playlistEditDialog"
+        onDone: chip.forceActiveFocus()
     }
 
     function open() {
@@ -205,7 +218,7 @@ Item {
                             objectName: "playlistEdit_" + playlistRow.index
                             glow: false
                             showRing: true
-                            onSelect: root.editRequested(playlistRow.playlistId)
+                            onSelect: root.edit(playlistRow.playlistId)
                             Item {
                                 implicitWidth: 18 + 24
                                 implicitHeight: 18 + 24

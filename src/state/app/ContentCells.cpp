@@ -3,6 +3,8 @@
 #include "data/repositories/DemoContentRepository.h"
 #include "data/repositories/M3uContentRepository.h"
 
+#include <algorithm>
+
 namespace tarvo::state {
 
 namespace {
@@ -90,7 +92,16 @@ QCoro::Task<std::shared_ptr<ContentRepository>> buildContentSource(std::shared_p
     const auto playlist = activePlaylistRow(ref->read(activePlaylistProvider));
     if (!key || !playlist) co_return demoOrNone(demo, database);
 
-    auto building = access->buildXtreamApi(*playlist);
+    auto making = repositoryForPlaylist(ref, access, *playlist);
+    auto repository = co_await making;
+    if (repository || ref->cancelled()) co_return repository;
+    co_return demoOrNone(demo, database);
+}
+
+QCoro::Task<std::shared_ptr<ContentRepository>> repositoryForPlaylist(std::shared_ptr<Ref> ref,
+                                                                      std::shared_ptr<PlaylistAccess> access,
+                                                                      db::Playlist playlist) {
+    auto building = access->buildXtreamApi(playlist);
     std::unique_ptr<XtreamApi> client = co_await building;
     if (ref->cancelled()) {
         // Overtaken while the client was made: nobody will use it.
@@ -107,21 +118,33 @@ QCoro::Task<std::shared_ptr<ContentRepository>> buildContentSource(std::shared_p
         ref->onDispose([handle] {
             if (handle) handle->dispose();
         });
-        auto* repository = new ContentRepository(client.get(), listDatabase.get(), playlist->id,
+        auto* repository = new ContentRepository(client.get(), listDatabase.get(), playlist.id,
                                                  listLifetimeSeconds(choice) * 1000);
         // The repository outlives the cell's build while screens still hold it; the client goes with it.
         client.release()->setParent(repository);
         co_return shareRepository(repository, listDatabase);
     }
 
-    auto reading = access->getCreds(playlist->id);
+    auto reading = access->getCreds(playlist.id);
     const auto creds = co_await reading;
     if (ref->cancelled()) co_return std::shared_ptr<ContentRepository>{};
     const QString m3u = creds && creds->m3uUrl ? creds->m3uUrl->trimmed() : QString();
-    if (!m3u.isEmpty())
-        co_return shareRepository(new M3uContentRepository(database.get(), m3u, QStringLiteral("m3u:") + playlist->id),
-                                  database);
-    co_return demoOrNone(demo, database);
+    if (m3u.isEmpty()) co_return std::shared_ptr<ContentRepository>{};
+    const auto database = ref->watch(appDatabaseProvider);
+    co_return shareRepository(new M3uContentRepository(database.get(), m3u, QStringLiteral("m3u:") + playlist.id),
+                              database);
+}
+
+QCoro::Task<std::shared_ptr<ContentRepository>> buildPlaylistContent(std::shared_ptr<Ref> ref, QString playlistId) {
+    const auto* playlists = ref->watch(playlistsProvider).value();
+    if (!playlists) co_return std::shared_ptr<ContentRepository>{};
+    const auto it = std::find_if(playlists->begin(), playlists->end(),
+                                 [&](const db::Playlist& p) { return p.id == playlistId; });
+    if (it == playlists->end()) co_return std::shared_ptr<ContentRepository>{};
+    const db::Playlist playlist = *it;
+    const auto access = ref->read(playlistAccessProvider);
+    auto making = repositoryForPlaylist(ref, access, playlist);
+    co_return co_await making;
 }
 
 QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref) {

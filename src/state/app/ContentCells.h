@@ -50,6 +50,22 @@ inline const FutureProvider<std::shared_ptr<ContentRepository>> contentRepoForAc
     "contentRepoForActivePlaylistProvider",
     [](std::shared_ptr<Ref> ref) { return buildContentSource(std::move(ref)); }};
 
+// The catalogue of one playlist: a ContentRepository over its Xtream client (disposed with the
+// build), else an M3uContentRepository over its stored M3U address, else none. Also the road of
+// the active playlist's source.
+QCoro::Task<std::shared_ptr<ContentRepository>> repositoryForPlaylist(std::shared_ptr<Ref> ref,
+                                                                      std::shared_ptr<PlaylistAccess> access,
+                                                                      db::Playlist playlist);
+QCoro::Task<std::shared_ptr<ContentRepository>> buildPlaylistContent(std::shared_ptr<Ref> ref, QString playlistId);
+
+// The catalogue of any playlist (the live tab shows channels of several at once), made on demand
+// and kept for the run; none for a playlist that is not in the list or has no content road. It
+// is made again when the playlists, the database or the refresh choice change.
+inline const Family<QString, FutureProvider<std::shared_ptr<ContentRepository>>> contentRepoForPlaylistProvider{
+    "contentRepoForPlaylistProvider", [](const QString& playlistId) {
+        return [playlistId](std::shared_ptr<Ref> ref) { return buildPlaylistContent(std::move(ref), playlistId); };
+    }};
+
 QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref);
 
 // Loads the three category lists of each new catalogue source once; never fails (its value

@@ -15,7 +15,7 @@
 #include "data/sources/EpgIngest.h"
 #include "data/sources/XmltvDatabaseStore.h"
 #include "state/app/AppCells.h"
-#include "state/app/PlaylistStyleKeys.h"
+#include "state/app/PlaylistStyles.h"
 #include "state/prefs/PrefHolders.h"
 
 #include <memory>

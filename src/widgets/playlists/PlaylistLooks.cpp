@@ -1,11 +1,5 @@
 #include "PlaylistLooks.h"
 
-#include "core/Preferences.h"
-#include "state/app/PlaylistStyleKeys.h"
-
-#include <QUrl>
-
-#include <algorithm>
 #include <array>
 
 namespace tarvo::ui {
@@ -47,56 +41,8 @@ const QStringList& playlistIcons() {
     return icons;
 }
 
-quint32 fnv31(const QString& text) {
-    quint32 h = 0x811C9DC5u;
-    for (const QChar c : text) h = ((h ^ c.unicode()) * 16777619u) & 0x7FFFFFFFu;
-    return h;
-}
-
-QString playlistProviderHost(const db::Playlist& playlist) {
-    const QString server = playlist.serverUrl.value_or(QString()).trimmed();
-    const QString address = (server.isEmpty() ? playlist.m3uUrl.value_or(QString()) : server).trimmed();
-    if (address.isEmpty()) return {};
-    const QUrl url(address.contains(u"://") ? address : QStringLiteral("http://") + address);
-    const QString host = url.host().toLower();
-    return host.isEmpty() ? address.toLower() : host;
-}
-
-QString playlistColourKey(const QString& playlistId) { return state::playlistColourPrefKey(playlistId); }
-QString playlistIconKey(const QString& playlistId) { return state::playlistIconPrefKey(playlistId); }
-
-namespace {
-// A whole number of 0 or more stored under the key, else none (any other type counts as none).
-std::optional<int> storedIndex(const Preferences& prefs, const QString& key) {
-    const auto v = prefs.value(key);
-    if (!v || !v->isDouble()) return std::nullopt;
-    const double d = v->toDouble();
-    if (d < 0 || d != static_cast<double>(static_cast<int>(d))) return std::nullopt;
-    return static_cast<int>(d);
-}
-} // namespace
-
-int playlistColourIndex(const QString& playlistId, const std::vector<db::Playlist>& playlists,
-                        const Preferences& prefs) {
-    if (const auto chosen = storedIndex(prefs, playlistColourKey(playlistId))) return *chosen % kPlaylistColourCount;
-    const auto it = std::find_if(playlists.begin(), playlists.end(),
-                                 [&](const db::Playlist& p) { return p.id == playlistId; });
-    if (it == playlists.end()) return 0;
-    const QString host = playlistProviderHost(*it);
-    if (host.isEmpty()) return static_cast<int>(fnv31(playlistId) % kPlaylistColourCount);
-    QStringList sameHost;
-    for (const auto& p : playlists) {
-        if (playlistProviderHost(p) == host) sameHost << p.id;
-    }
-    std::sort(sameHost.begin(), sameHost.end()); // code-unit order
-    const int rank = std::max(0, static_cast<int>(sameHost.indexOf(playlistId)));
-    return static_cast<int>((fnv31(host) % kPlaylistColourCount + 5u * static_cast<quint32>(rank)) %
-                            kPlaylistColourCount);
-}
-
-std::optional<QString> playlistIconName(const QString& playlistId, const Preferences& prefs) {
-    const auto index = storedIndex(prefs, playlistIconKey(playlistId));
-    if (!index || *index >= playlistIcons().size()) return std::nullopt;
+QString playlistIconName(std::optional<int> index) {
+    if (!index || *index < 0 || *index >= playlistIcons().size()) return {};
     return playlistIcons().at(*index);
 }
 

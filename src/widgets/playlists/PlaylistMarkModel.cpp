@@ -2,63 +2,53 @@
 
 #include "widgets/playlists/PlaylistLooks.h"
 
-#include "core/Preferences.h"
-#include "state/app/RepositoryCells.h"
+#include "state/app/PlaylistStyles.h"
 #include "state/app/UiContext.h"
-#include "state/prefs/PrefHolders.h"
 
 namespace tarvo::ui {
-
-namespace {
-const std::vector<db::Playlist>& noMarkPlaylists() {
-    static const std::vector<db::Playlist> none;
-    return none;
-}
-const std::vector<db::Playlist>& markPlaylistsOf(state::Container* c) {
-    if (!c) return noMarkPlaylists();
-    const auto* list = c->read(state::playlistsProvider).value();
-    return list ? *list : noMarkPlaylists();
-}
-// The container's preference store (tests give their own), else the process-wide one.
-Preferences& markPrefsOf(state::Container* c) {
-    if (c) {
-        if (Preferences* p = c->read(state::preferencesProvider)) return *p;
-    }
-    return Preferences::instance();
-}
-bool isMarkStyleKey(const QString& key) {
-    return key.startsWith(u"playlist_colour_") || key.startsWith(u"playlist_icon_");
-}
-} // namespace
 
 PlaylistMarkModel::PlaylistMarkModel(QObject* parent) : PlaylistMarkModel(appContainer(), parent) {}
 
 PlaylistMarkModel::PlaylistMarkModel(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container) {
-    if (m_container)
-        connect(&m_container->cell(state::playlistsProvider), &state::CellBase::changed, this,
-                &PlaylistMarkModel::changed);
-    connect(&markPrefsOf(m_container), &Preferences::valueChanged, this, [this](const QString& key) {
-        if (isMarkStyleKey(key)) Q_EMIT changed();
-    });
-}
+    : QObject(parent), m_container(container) {}
 
 void PlaylistMarkModel::setPlaylistId(const QString& id) {
     if (id == m_playlistId) return;
     m_playlistId = id;
+    follow();
     Q_EMIT changed();
 }
 
+void PlaylistMarkModel::follow() {
+    for (const auto& c : m_following) disconnect(c);
+    m_following.clear();
+    if (!m_container || empty()) return;
+    auto& colour = m_container->cell(state::playlistColourIndexProvider, m_playlistId);
+    auto& icon = m_container->cell(state::playlistIconProvider, m_playlistId);
+    // A cell tells its watchers once per change and only after it was read: read both again so
+    // the next change is heard too.
+    auto rearm = [this, &colour, &icon] {
+        (void)colour.get();
+        (void)icon.get();
+    };
+    rearm();
+    for (auto* cell : {static_cast<state::CellBase*>(&colour), static_cast<state::CellBase*>(&icon)})
+        m_following << connect(cell, &state::CellBase::changed, this, [this, rearm] {
+            rearm();
+            Q_EMIT changed();
+        });
+}
+
 int PlaylistMarkModel::colourIndex() const {
-    if (empty()) return 0;
-    return playlistColourIndex(m_playlistId.trimmed(), markPlaylistsOf(m_container), markPrefsOf(m_container));
+    if (empty() || !m_container) return 0;
+    return m_container->read(state::playlistColourIndexProvider, m_playlistId);
 }
 
 QColor PlaylistMarkModel::colour() const { return playlistColour(colourIndex()); }
 
 QString PlaylistMarkModel::icon() const {
-    if (empty()) return {};
-    return playlistIconName(m_playlistId.trimmed(), markPrefsOf(m_container)).value_or(QString());
+    if (empty() || !m_container) return {};
+    return playlistIconName(m_container->read(state::playlistIconProvider, m_playlistId));
 }
 
 } // namespace tarvo::ui

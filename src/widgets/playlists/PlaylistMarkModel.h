@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void follow();
+
+    QList<QMetaObject::Connection> m_following;
     QPointer<state::Container> m_container;
     QString m_playlistId;
 };

@@ -1,8 +1,8 @@
 #include "features/playlists/PlaylistSelectorState.h"
+#include "state/app/PlaylistStyles.h"
 #include "state/app/UiContext.h"
 #include "state/scope/Scopes.h"
 #include "widgets/icons/IconFont.h"
-#include "widgets/playlists/PlaylistLooks.h"
 
 #include "state/StateTestUtil.h"
 #include "support/QmlHarness.h"
@@ -30,8 +30,8 @@ TEST(PlaylistMarkModel, BlankIdIsEmptyAndTheMarkFollowsTheUsersChoice) {
     EXPECT_TRUE(mark.icon().isEmpty());
     int changes = 0;
     QObject::connect(&mark, &PlaylistMarkModel::changed, [&] { ++changes; });
-    f.prefs->setValue(playlistColourKey(QStringLiteral("p1")), 7);
-    f.prefs->setValue(playlistIconKey(QStringLiteral("p1")), 2);
+    f.prefs->setValue(tarvo::state::playlistColourPrefKey(QStringLiteral("p1")), 7);
+    f.prefs->setValue(tarvo::state::playlistIconPrefKey(QStringLiteral("p1")), 2);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(mark.colour(), QColor(0x00, 0xAC, 0xC1));
     EXPECT_EQ(mark.icon(), QStringLiteral("looks_3"));
@@ -112,7 +112,7 @@ TEST(PlaylistSelector, ChipAndPopupScreenshot) {
     f.setPlaylists({playlistRow(QStringLiteral("a"), false, QStringLiteral("http://one.example")),
                     playlistRow(QStringLiteral("b"), true, QStringLiteral("http://one.example")),
                     playlistRow(QStringLiteral("c"))});
-    f.prefs->setValue(playlistIconKey(QStringLiteral("c")), 0);
+    f.prefs->setValue(tarvo::state::playlistIconPrefKey(QStringLiteral("c")), 0);
     ScopedAppContainer scope(&f.container);
     QmlHarness h({640, 420});
     ASSERT_TRUE(h.loadData(R"(import QtQuick

@@ -134,6 +134,46 @@ TEST_F(ContentSource, PicksTheRepositoryByPlaylistKindAndDemoMode) {
     }
 }
 
+TEST_F(ContentSource, AnyPlaylistGetsItsOwnRepositoryKeptUntilItsInputsChange) {
+    auto m3uWith = [](QString id) {
+        auto p = m3uRow(id);
+        p.isActive = false;
+        return p;
+    };
+    fx.setPlaylists({test::playlistRow("a", true, "http://127.0.0.1:8001"),
+                     test::playlistRow("b", false, "http://127.0.0.1:8002"), m3uWith("m"), m3uWith("n")});
+    access->creds.insert("m", XtreamCreds{{}, {}, QStringLiteral(" http://127.0.0.1:1/list.m3u ")});
+    access->creds.insert("n", XtreamCreds{{}, {}, QStringLiteral("  ")});
+    auto repoFor = [&](const char* id) -> std::shared_ptr<ContentRepository> {
+        auto& cell = fx.container.cell(contentRepoForPlaylistProvider, QString::fromLatin1(id));
+        EXPECT_TRUE(waitUntil([&] { return !cell.get().isLoading(); })) << id;
+        const auto* v = cell.get().value();
+        return v ? *v : nullptr;
+    };
+    const auto b = repoFor("b");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->scope(), "b");
+    EXPECT_EQ(b->listTtlMs(), 86'400'000);
+    const auto m = repoFor("m");
+    ASSERT_TRUE(dynamic_cast<M3uContentRepository*>(m.get()));
+    EXPECT_EQ(m->scope(), "m3u:m");
+    EXPECT_FALSE(repoFor("n")) << "a blank M3U address";
+    EXPECT_FALSE(repoFor("gone"));
+    ASSERT_EQ(access->clients.size(), 1u) << "only b's client: the active source was never asked for";
+
+    // Read again: the same repository, no new client.
+    EXPECT_EQ(repoFor("b"), b);
+    EXPECT_EQ(access->clients.size(), 1u);
+
+    // Another refresh choice: a new repository with the new lifetime; the old client is disposed.
+    fx.container.read(catalogRefreshProvider).set(CatalogRefresh::Every2Days);
+    const auto again = repoFor("b");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, b);
+    EXPECT_EQ(again->listTtlMs(), 172'800'000);
+    EXPECT_TRUE(access->disposed(0));
+}
+
 TEST_F(ContentSource, TheRefreshChoiceSetsTheListLifetimeAndRebuildsAnXtreamSource) {
     fx.setPlaylists({test::playlistRow("a", true, "http://127.0.0.1:8001")});
     const auto daily = source();

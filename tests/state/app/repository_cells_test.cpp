@@ -139,6 +139,8 @@ TEST(RepositoryCells, DeletingAPlaylistClearsItsHiddenSetsColourAndIcon) {
         for (const QString& key : perPlaylist + others) prefs->setValue(key, QJsonArray{QStringLiteral("x")});
 
         if (keyringRefuses) keyring->mode = test::FakeSecureBackend::Mode::NotAnswering;
+        int styleChanges = 0;
+        onPlaylistStyleChanged = [&] { ++styleChanges; };
         bool threw = false;
         try {
             test::awaitThrowing(repo->remove(gone.id));
@@ -150,6 +152,9 @@ TEST(RepositoryCells, DeletingAPlaylistClearsItsHiddenSetsColourAndIcon) {
         EXPECT_FALSE(test::await(repo->byId(gone.id)));
         for (const QString& key : perPlaylist) EXPECT_FALSE(prefs->value(key)) << key.toStdString();
         for (const QString& key : others) EXPECT_TRUE(prefs->value(key)) << key.toStdString();
+        // The removal reaches the user's other devices with the next style publication.
+        EXPECT_GT(styleChanges, 0);
+        onPlaylistStyleChanged = nullptr;
     }
     DesktopExit::reset();
 }
