@@ -45,8 +45,17 @@ bool screenSaverPresent() {
 QtWindowBridge::QtWindowBridge(QQuickWindow* window, QObject* parent) : WindowBridge(parent), m_window(window) {
     if (!window) return;
     window->installEventFilter(this);
-    connect(window, &QWindow::visibilityChanged, this,
-            [this](QWindow::Visibility v) { Q_EMIT fullscreenChanged(QVariant(v == QWindow::FullScreen)); });
+    m_maximisedBefore = window->visibility() == QWindow::Maximized;
+    connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
+        // What leaving full screen goes back to when the window entered it by itself. While our
+        // own request runs, the window manager may echo older states on the way (maximised,
+        // windowed, then full screen): the state seen at the request counts.
+        if (!m_askedFullscreen) {
+            if (v == QWindow::Maximized) m_maximisedBefore = true;
+            else if (v == QWindow::Windowed) m_maximisedBefore = false;
+        }
+        Q_EMIT fullscreenChanged(QVariant(v == QWindow::FullScreen));
+    });
 }
 
 QtWindowBridge::~QtWindowBridge() {
@@ -57,8 +66,19 @@ bool QtWindowBridge::windowIsFullscreen() const { return m_window && m_window->v
 
 QCoro::Task<QVariant> QtWindowBridge::setFullscreen(bool on) {
     if (!m_window) throw std::runtime_error("the window is gone");
-    if (on) m_window->showFullScreen();
-    else m_window->showNormal();
+    if (on) {
+        if (!windowIsFullscreen()) m_maximisedBefore = m_window->visibility() == QWindow::Maximized;
+        m_askedFullscreen = true;
+        m_window->showFullScreen();
+    } else {
+        m_askedFullscreen = false;
+        // A window that is not full screen (left by the user meanwhile) is left as it is: a
+        // maximised one stays maximised.
+        if (windowIsFullscreen()) {
+            if (m_maximisedBefore) m_window->showMaximized();
+            else m_window->showNormal();
+        }
+    }
     co_return QVariant(windowIsFullscreen());
 }
 

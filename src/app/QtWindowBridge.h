@@ -36,6 +36,10 @@ private:
     [[nodiscard]] bool windowIsFullscreen() const;
 
     QPointer<QQuickWindow> m_window;
+    // Leaving full screen maximises the window again.
+    bool m_maximisedBefore{false};
+    // Full screen was asked for here and not left through here since.
+    bool m_askedFullscreen{false};
     bool m_quitting{false};
     bool m_exiting{false};
     uint m_inhibitCookie{0};

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace tarvo {
 
 namespace {
@@ -186,6 +188,77 @@ QCoro::Task<> DesktopWindow::exitNow() {
     if (!bridge) throw std::runtime_error("no window bridge");
     QCoro::Task<> exiting = bridge->exitNow();
     co_await std::move(exiting);
+}
+
+namespace {
+
+QString stateName(bool fullscreen) { return fullscreen ? QStringLiteral("fullscreen") : QStringLiteral("windowed"); }
+
+void requestFullscreen(bool on, QString why) {
+    // Queued inside DesktopWindow; a player does not wait for the window.
+    [[maybe_unused]] QCoro::Task<> queued = DesktopWindow::setFullscreen(on, std::move(why));
+}
+
+} // namespace
+
+PlayerFullscreen* PlayerFullscreen::instance() {
+    static PlayerFullscreen* holds = new PlayerFullscreen(); // lives as long as the process
+    return holds;
+}
+
+PlayerFullscreen::Hold PlayerFullscreen::enter() {
+    // Read before the request below changes what the window is wanted to be.
+    if (m_holds.empty()) m_givesBack = DesktopWindow::wantsFullscreen();
+    const Hold hold = m_next++;
+    m_holds.push_back(hold);
+    Q_EMIT holdsChanged();
+    requestFullscreen(true, QStringLiteral("player open, holds=") + QString::number(m_holds.size()) +
+                                QStringLiteral(", gives back ") + stateName(m_givesBack));
+    return hold;
+}
+
+void PlayerFullscreen::leave() {
+    if (!m_holds.empty()) remove(m_holds.begin());
+}
+
+void PlayerFullscreen::leave(Hold hold) {
+    const auto it = std::find(m_holds.begin(), m_holds.end(), hold);
+    if (it != m_holds.end()) remove(it);
+}
+
+void PlayerFullscreen::remove(std::deque<Hold>::iterator it) {
+    m_holds.erase(it);
+    Q_EMIT holdsChanged();
+    if (!m_holds.empty()) return;
+    requestFullscreen(m_givesBack, QStringLiteral("last player closed, giving back ") + stateName(m_givesBack));
+}
+
+int PlayerFullscreen::releaseStale(const QString& reason) {
+    const int dropped = holds();
+    if (dropped == 0) return 0;
+    m_holds.clear();
+    log::line(u"WINDOW", {{u"holds_dropped", QString::number(dropped)}, {u"why", reason}});
+    Q_EMIT holdsChanged();
+    return dropped;
+}
+
+void PlayerFullscreen::reset() {
+    m_holds.clear();
+    m_givesBack = false;
+}
+
+FullscreenHold FullscreenHold::take() { return FullscreenHold(PlayerFullscreen::instance()->enter()); }
+
+FullscreenHold& FullscreenHold::operator=(FullscreenHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_hold = std::exchange(other.m_hold, 0);
+    }
+    return *this;
+}
+
+void FullscreenHold::release() {
+    if (const PlayerFullscreen::Hold hold = std::exchange(m_hold, 0)) PlayerFullscreen::instance()->leave(hold);
 }
 
 } // namespace tarvo

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QVariant>
 
+#include <deque>
 #include <optional>
+#include <utility>
 
 namespace tarvo {
 
@@ -77,6 +79,66 @@ private:
     std::optional<bool> m_wanted;
     int m_count{0};
     bool m_listening{false};
+};
+
+// Window holds of open player screens. The window is full screen while at least one hold
+// exists; when the last one goes it gets back the full-screen state it had before the first
+// was taken. Main thread only.
+class PlayerFullscreen : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int holds READ holds NOTIFY holdsChanged)
+public:
+    using Hold = qint64;
+
+    [[nodiscard]] static PlayerFullscreen* instance();
+
+    // Adds a hold and asks for full screen; the first hold remembers the state to give back.
+    Q_INVOKABLE Hold enter();
+    // Removes the oldest hold; removing the last one gives the window its state back. Without
+    // a hold nothing happens.
+    Q_INVOKABLE void leave();
+    // Removes exactly `hold` when it is still there (a hold dropped as stale is not replaced by
+    // a newer player's one), with the same give-back as leave().
+    Q_INVOKABLE void leave(Hold hold);
+    // Drops every hold without touching the window (the shell leaves full screen itself);
+    // answers how many were dropped.
+    Q_INVOKABLE int releaseStale(const QString& reason);
+
+    [[nodiscard]] int holds() const { return static_cast<int>(m_holds.size()); }
+    [[nodiscard]] bool givesBackFullscreen() const { return m_givesBack; }
+
+    // Forgets every hold and the remembered state (tests).
+    void reset();
+
+Q_SIGNALS:
+    void holdsChanged();
+
+private:
+    PlayerFullscreen() = default;
+    void remove(std::deque<Hold>::iterator it);
+
+    std::deque<Hold> m_holds; // oldest first
+    Hold m_next{1};
+    bool m_givesBack{false};
+};
+
+// One window hold for as long as it lives (or until release()); movable, not copyable.
+class FullscreenHold {
+public:
+    FullscreenHold() = default;
+    [[nodiscard]] static FullscreenHold take();
+    FullscreenHold(FullscreenHold&& other) noexcept : m_hold(std::exchange(other.m_hold, 0)) {}
+    FullscreenHold& operator=(FullscreenHold&& other) noexcept;
+    FullscreenHold(const FullscreenHold&) = delete;
+    FullscreenHold& operator=(const FullscreenHold&) = delete;
+    ~FullscreenHold() { release(); }
+
+    [[nodiscard]] bool held() const { return m_hold != 0; }
+    void release();
+
+private:
+    explicit FullscreenHold(PlayerFullscreen::Hold hold) : m_hold(hold) {}
+    PlayerFullscreen::Hold m_hold{0};
 };
 
 } // namespace tarvo

@@ -168,4 +168,108 @@ TEST_F(DesktopWindowTest, IsFullscreenAsksTheWindow) {
     EXPECT_TRUE(DesktopWindow::fullscreen());
 }
 
+// Player window holds over the fake window. Each test starts with no hold and the window in
+// the state it names.
+class PlayerFullscreenTest : public DesktopWindowTest {
+protected:
+    void SetUp() override {
+        DesktopWindowTest::SetUp();
+        holds()->reset();
+    }
+    void TearDown() override {
+        holds()->reset();
+        DesktopWindowTest::TearDown();
+    }
+    static PlayerFullscreen* holds() { return PlayerFullscreen::instance(); }
+    void startIn(bool fullscreen) {
+        m_window.state = fullscreen;
+        settle();
+        m_window.calls.clear();
+    }
+    // Runs every queued window request; answers the window's state after them.
+    bool settle() { return awaitThrowing(DesktopWindow::isFullscreen()); }
+    // The full-screen changes the window was asked for, in order.
+    QStringList sets() const { return m_window.calls.filter(QStringLiteral("set:")); }
+};
+
+struct GiveBackCase {
+    const char* name;
+    bool before;
+};
+
+void PrintTo(const GiveBackCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerFullscreenGiveBack : public PlayerFullscreenTest, public ::testing::WithParamInterface<GiveBackCase> {};
+
+TEST_P(PlayerFullscreenGiveBack, OnePlayerGivesTheWindowItsStateBack) {
+    startIn(GetParam().before);
+    holds()->enter();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(holds()->givesBackFullscreen(), GetParam().before);
+    holds()->leave();
+    EXPECT_EQ(settle(), GetParam().before);
+    EXPECT_EQ(holds()->holds(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerFullscreenGiveBack,
+                         ::testing::Values(GiveBackCase{"Windowed", false}, GiveBackCase{"AlreadyFullscreen", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerFullscreenTest, NestedHoldsRestoreTheWindowOnlyAtTheLastRelease) {
+    startIn(false);
+    holds()->enter();
+    EXPECT_TRUE(settle());
+    // The second player opens over a full-screen window; what it finds is not what is given back.
+    holds()->enter();
+    EXPECT_TRUE(settle());
+    EXPECT_FALSE(holds()->givesBackFullscreen());
+    holds()->leave();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(sets(), (QStringList{QStringLiteral("set:1"), QStringLiteral("set:1")}));
+    holds()->leave();
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(sets().last(), QStringLiteral("set:0"));
+    // Leaving without a hold asks the window nothing.
+    m_window.calls.clear();
+    holds()->leave();
+    EXPECT_FALSE(settle());
+    EXPECT_TRUE(sets().isEmpty());
+}
+
+TEST_F(PlayerFullscreenTest, FirstHoldRemembersTheStateAPendingRequestAskedFor) {
+    startIn(false);
+    // F11 was pressed and the window has not answered when the player opens.
+    m_window.holdAnswers = true;
+    auto toggling = DesktopWindow::toggleFullscreen(QStringLiteral("F11"));
+    holds()->enter();
+    EXPECT_TRUE(holds()->givesBackFullscreen());
+    m_window.releaseAll();
+    ASSERT_TRUE(waitUntil([&] { return toggling.isReady(); }));
+    holds()->leave();
+    EXPECT_TRUE(settle());
+}
+
+TEST_F(PlayerFullscreenTest, StaleHoldsAreDroppedWithoutTouchingTheWindow) {
+    startIn(false);
+    FullscreenHold left = FullscreenHold::take();
+    holds()->enter();
+    EXPECT_TRUE(settle());
+    m_window.calls.clear();
+    EXPECT_EQ(holds()->releaseStale(QStringLiteral("back (Escape) on the shell")), 2);
+    EXPECT_EQ(holds()->releaseStale(QStringLiteral("again")), 0);
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(sets().isEmpty());
+
+    // The shell leaves full screen itself, then a new player takes a hold; the dropped token
+    // going away later must not end the new player's hold.
+    awaitThrowing(DesktopWindow::setFullscreen(false, QStringLiteral("back on the shell")));
+    FullscreenHold next = FullscreenHold::take();
+    left.release();
+    EXPECT_FALSE(left.held());
+    EXPECT_EQ(holds()->holds(), 1);
+    EXPECT_TRUE(settle());
+    next.release();
+    EXPECT_FALSE(settle());
+}
+
 } // namespace

@@ -12,6 +12,8 @@
 #include "state/cells/Cell.h"
 #include "state/scope/Scopes.h"
 #include "widgets/artwork/ArtworkImageProvider.h"
+#include "widgets/navigation/RootNavigator.h"
+#include "widgets/shell/PcShellInput.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -65,6 +67,10 @@ bool AppRoot::start() {
     m_bridge = std::make_unique<QtWindowBridge>(window);
     DesktopWindow::setBridge(m_bridge.get());
     connect(m_bridge.get(), &QtWindowBridge::closeRequested, this, [] { exitApp(); });
+    // Back on the shell with nothing to close: a player hold still there was left behind.
+    if (auto* shell = window->findChild<ui::PcShellInput*>(QStringLiteral("shellInput")))
+        connect(shell, &ui::PcShellInput::releaseStaleFullscreenHolds, PlayerFullscreen::instance(),
+                &PlayerFullscreen::releaseStale);
     log::line(u"APP", {{u"step", QStringLiteral("window")}, {u"result", QStringLiteral("shown")}});
     Q_EMIT started(true);
     return true;

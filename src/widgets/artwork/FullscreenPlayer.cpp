@@ -29,6 +29,35 @@ void FullscreenPlayer::setActive(bool active) {
     Q_EMIT activeChanged();
 }
 
+void FullscreenPlayer::enter(const QObject* token) {
+    if (m_tokens.contains(token)) return;
+    m_tokens.insert(token);
+    schedulePublish();
+}
+
+void FullscreenPlayer::exit(const QObject* token) {
+    if (m_tokens.remove(token)) schedulePublish();
+}
+
+void FullscreenPlayer::forceClear() {
+    if (m_tokens.isEmpty()) return;
+    m_tokens.clear();
+    schedulePublish();
+}
+
+void FullscreenPlayer::schedulePublish() {
+    if (m_publishScheduled) return;
+    m_publishScheduled = true;
+    // Once the current work is done, so that views never see a passing true-false-true.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_publishScheduled = false;
+            setActive(!m_tokens.isEmpty());
+        },
+        Qt::QueuedConnection);
+}
+
 bool FullscreenPlayer::hidesImages() const { return artworkHiddenFor(m_active, DeviceTier::ramMb()); }
 
 } // namespace tarvo::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -8,8 +9,10 @@ class QJSEngine;
 
 namespace tarvo::ui {
 
-// Whether a full-screen player is up, process-wide. The player screen sets it; artworks and
-// packaged backdrops read it to let go of their images on small devices while video plays.
+// Whether a full-screen player is up, process-wide. Each player screen marks itself with a
+// token of its own for its whole life; artworks and packaged backdrops read the flag to let go
+// of their images on small devices while video plays. Several marks and unmarks in one turn of
+// the event loop publish once, with the final value. Main thread only.
 class FullscreenPlayer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,7 +25,15 @@ public:
     static FullscreenPlayer* create(QQmlEngine* qml, QJSEngine* js);
 
     [[nodiscard]] bool active() const { return m_active; }
+    // Publishes at once, whatever the tokens say (the views' own tests).
     void setActive(bool active);
+
+    // `token` is the player's own object; a second enter with it changes nothing.
+    Q_INVOKABLE void enter(const QObject* token);
+    Q_INVOKABLE void exit(const QObject* token);
+    // Drops every token (the main scaffold came back on top: no player is showing).
+    Q_INVOKABLE void forceClear();
+    [[nodiscard]] bool holds(const QObject* token) const { return m_tokens.contains(token); }
     [[nodiscard]] bool hidesImages() const;
 
 Q_SIGNALS:
@@ -30,7 +41,11 @@ Q_SIGNALS:
 
 private:
     explicit FullscreenPlayer(QObject* parent = nullptr);
+    void schedulePublish();
+
+    QSet<const QObject*> m_tokens;
     bool m_active{false};
+    bool m_publishScheduled{false};
 };
 
 } // namespace tarvo::ui

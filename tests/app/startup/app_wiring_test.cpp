@@ -4,6 +4,7 @@
 #include "app/scaffold/overlays/ReminderFlow.h"
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "core/AwaitThrowing.h"
+#include "core/WindowBridge.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "state/hidden/HiddenContent.h"
@@ -12,6 +13,8 @@
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
+#include "widgets/navigation/RootNavigator.h"
+#include "widgets/shell/PcShellInput.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +212,19 @@ TEST_F(AppWiringTest, DeletingAPlaylistLeavesNoneOfItsPreferences) {
     keyring->mode = FakeSecureBackend::Mode::Working;
     EXPECT_TRUE(refused) << "the login left in the keyring is reported";
     for (const QString& key : keys) EXPECT_FALSE(prefs->value(key)) << key.toStdString();
+}
+
+// Back reaching the shell drops player window holds that were left behind.
+TEST_F(AppWiringTest, BackOnTheShellDropsLeftoverPlayerHolds) {
+    start();
+    auto* shell = window->findChild<ui::PcShellInput*>(u"shellInput"_s);
+    ASSERT_NE(shell, nullptr);
+    PlayerFullscreen* holds = PlayerFullscreen::instance();
+    holds->reset();
+    holds->enter();
+    Q_EMIT shell->releaseStaleFullscreenHolds(u"back (Escape) on the shell"_s);
+    EXPECT_EQ(holds->holds(), 0);
+    holds->reset();
 }
 
 } // namespace
