@@ -8,6 +8,7 @@
 
 #include <QQuickItem>
 
+#include <functional>
 #include <optional>
 
 using tarvo::test::FakeHttpServer;
@@ -325,4 +326,35 @@ TEST_F(HeroCarouselViewTest, OwnActionsReplaceTheStandardButtonsAndReportTheirRo
     h.press(Qt::Key_Down);
     h.settle(50);
     EXPECT_EQ(h.focusedName(), QStringLiteral("heroBillboard"));
+}
+
+TEST_F(HeroCarouselViewTest, NarrowCaptionButtonsReportTheirRow) {
+    ScopedFakeClock clock;
+    QmlHarness h(QSize(700, 1000));
+    ASSERT_TRUE(load(h, 1));
+    // The visible button with `label` among the items drawn (slides are no QObject children).
+    std::function<QQuickItem*(QQuickItem*, const QString&)> buttonIn = [&](QQuickItem* item, const QString& label) {
+        if (item->isVisible() && item->property("label").toString() == label) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = buttonIn(child, label)) return found;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    auto pressButton = [&](const QString& label) {
+        QQuickItem* found = buttonIn(h.root(), label);
+        ASSERT_NE(found, nullptr) << label.toStdString();
+        found->forceActiveFocus();
+        h.settle(50);
+        h.press(Qt::Key_Return);
+        h.settle(50);
+    };
+    pressButton(QStringLiteral("Watch Now"));
+    EXPECT_EQ(h.root()->property("watched").toInt(), 0);
+
+    rows[0].actions = {
+        QVariantMap{{QStringLiteral("label"), QStringLiteral("Live")}},
+        QVariantMap{{QStringLiteral("label"), QStringLiteral("Guide")}, {QStringLiteral("pressable"), true}}};
+    model.setRows(rows);
+    h.settle(100);
+    pressButton(QStringLiteral("Guide"));
+    EXPECT_EQ(h.root()->property("acted").toString(), QStringLiteral("0:1"));
 }
