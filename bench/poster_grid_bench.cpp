@@ -4,6 +4,7 @@
 // out new tiles, decoding results arriving and drawing happen.
 #include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
+#include "widgets/KitTestRows.h"
 #include "widgets/artwork/ArtworkTestKit.h"
 
 #include <benchmark/benchmark.h>
@@ -34,14 +35,16 @@ import TarvoTV
 Item {
     id: page
     property string base: ""
+    property QtObject films: null
     PosterGrid {
         id: grid
         objectName: "grid"
         anchors.fill: parent
-        itemCount: 10000
+        model: page.films
         itemDelegate: PosterCard {
             property int index: -1
-            title: "Film number " + index
+            property var row: null
+            title: row ? row.title : ""
             subtitle: String(1960 + index % 60)
             rating: (index % 9) + ".5"
             progress: index % 5 === 0 ? 0.3 : undefined
@@ -116,10 +119,13 @@ void BM_PosterGridKeyScroll(benchmark::State& state) {
     artwork::Env env;
     Figures& f = figures()["grid"];
     for (auto _ : state) {
+        TileModel films;
+        films.setRows(tileRows(kItems, QStringLiteral("Film number")));
         QmlHarness h(QSize(1280, 720));
         artwork::Env::installProvider(h.engine());
         if (!h.loadData(kPage, QUrl(QStringLiteral("qrc:/bench/Page.qml")),
-                        {{QStringLiteral("base"), server().url(QStringLiteral("/")).toString().chopped(1)}})) {
+                        {{QStringLiteral("base"), server().url(QStringLiteral("/")).toString().chopped(1)},
+                         {QStringLiteral("films"), QVariant::fromValue<QObject*>(&films)}})) {
             state.SkipWithError(h.errors().toStdString().c_str());
             return;
         }

@@ -7,14 +7,23 @@ import TarvoTV
 // A titled horizontal row of items. The arrows stop at both ends of the row; focus entering the
 // belt lands on its leftmost item with the row rewound (see BeltFocusReveal); Up and Down move
 // between the header's controls and the row.
+//
+// The items are the rows of `model` (any list model, in practice a RowListModel). Each item made
+// from `itemDelegate` is handed, when it declares them, `property int index` (its row, kept up to
+// date as rows come and go) and `property var row`: the view's object for that row, with one
+// property per role of the model (`row.title`), updated in place when the row changes. Rows
+// inserted, moved or changed keep the other items, the focused one and the row's offset; when
+// the focused item's row is removed, focus goes to the item that takes its place, else to the
+// view-all tile, else to the new last item. The view-all tile is not a row: it follows the last.
 BeltFocusReveal {
     id: belt
 
     property real sideInset: 16
     // null: no header at all.
     property var title: null
-    property int itemCount: 0
-    // The item of one index: a focusable with a `property int index`.
+    property QtObject model: null
+    readonly property int itemCount: list.count
+    // The item of one row: a focusable, see above.
     property Component itemDelegate: null
     property real itemHeight: 200
     // function(): when set, a view-all tile follows the last item and runs it.
@@ -27,7 +36,6 @@ BeltFocusReveal {
 
     readonly property bool hasHeader: title !== null && title !== undefined
     readonly property bool hasViewAll: typeof viewAllAction === "function"
-    readonly property int total: itemCount + (hasViewAll ? 1 : 0)
     readonly property alias list: list
 
     implicitWidth: 800
@@ -108,11 +116,13 @@ BeltFocusReveal {
                 objectName: "beltList"
                 anchors.fill: parent
                 orientation: ListView.Horizontal
-                model: belt.total
+                model: belt.model
                 spacing: belt.itemGap
                 leftMargin: belt.sideInset
                 rightMargin: belt.sideInset
                 keyNavigationEnabled: false
+                // No current item: the view would move focus and scroll to it when rows come and go.
+                currentIndex: -1
                 boundsBehavior: Flickable.StopAtBounds
                 clip: false
                 cacheBuffer: 250
@@ -134,21 +144,62 @@ BeltFocusReveal {
                 delegate: Item {
                     id: slot
                     required property int index
-                    readonly property bool isViewAll: belt.hasViewAll && index === belt.itemCount // qmllint disable unqualified
-                    width: loader.item ? (loader.item as Item).width : 0
+                    required property var model
+                    readonly property Item tile: loader.item as Item
+                    width: tile ? tile.width : 0
                     height: belt.itemHeight + 20 // qmllint disable unqualified
                     // Edge stop: the row's first and last items keep Left and Right.
                     Keys.onPressed: (event) => {
                         if ((event.key === Qt.Key_Left && slot.index === 0)
-                                || (event.key === Qt.Key_Right && slot.index === belt.total - 1))
+                                || (event.key === Qt.Key_Right && !belt.hasViewAll // qmllint disable unqualified
+                                    && slot.index === list.count - 1)) // qmllint disable unqualified
                             event.accepted = true
                     }
                     Loader {
                         id: loader
                         y: 10
                         anchors.horizontalCenter: parent.horizontalCenter
-                        sourceComponent: slot.isViewAll ? viewAllTile : belt.itemDelegate // qmllint disable unqualified
-                        onLoaded: if (!slot.isViewAll && ("index" in item)) item.index = slot.index
+                        sourceComponent: belt.itemDelegate // qmllint disable unqualified
+                        onLoaded: {
+                            if ("index" in item) item.index = Qt.binding(() => slot.index)
+                            if ("row" in item) item.row = slot.model
+                        }
+                    }
+                }
+
+                // The view-all tile, one gap after the last item.
+                footer: Item {
+                    readonly property Item tile: viewAllLoader.item as Item
+                    width: tile ? (list.count > 0 ? belt.itemGap : 0) + tile.width : 0 // qmllint disable unqualified
+                    height: belt.itemHeight + 20 // qmllint disable unqualified
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Right || (event.key === Qt.Key_Left && list.count === 0)) // qmllint disable unqualified
+                            event.accepted = true
+                    }
+                    Loader {
+                        id: viewAllLoader
+                        x: list.count > 0 ? belt.itemGap : 0 // qmllint disable unqualified
+                        y: 10
+                        active: belt.hasViewAll // qmllint disable unqualified
+                        sourceComponent: viewAllTile // qmllint disable unqualified
+                    }
+                }
+
+                RemovedRowFocus {
+                    model: belt.model
+                    focusedIndex: () => {
+                        for (let i = 0; i < list.count; ++i) {
+                            const slot = list.itemAtIndex(i)
+                            if (slot && slot.tile && slot.tile.activeFocus) return i // qmllint disable type
+                        }
+                        return -1
+                    }
+                    refocus: (at) => {
+                        list.forceLayout() // the view's count and items follow the model from here
+                        const i = at < list.count || !belt.hasViewAll ? Math.min(at, list.count - 1) : -1
+                        if (i >= 0) list.positionViewAtIndex(i, ListView.Contain)
+                        const slot = i >= 0 ? list.itemAtIndex(i) : list.footerItem
+                        if (slot) FocusKit.moveFocus(slot.tile) // qmllint disable type
                     }
                 }
             }

@@ -6,11 +6,20 @@ import TarvoTV
 // The scrolling grid of poster tiles. Tiles are built lazily; the arrow keys move one tile at a
 // time and hold at the row ends, Up from the first row asks the screen, and Down from the last
 // row leaves through the directional search (the rules are PosterGridRules').
+//
+// The tiles are the rows of `model` (any list model, in practice a RowListModel). Each tile made
+// from `itemDelegate` is handed, when it declares them, `property int index` (its row, kept up to
+// date as rows come and go) and `property var row`: the view's object for that row, with one
+// property per role of the model (`row.title`), updated in place when the row changes. Rows
+// inserted, moved or changed keep the other tiles, the focused one and the scroll position; when
+// the focused tile's row is removed, focus goes to the tile that takes its place, or to the new
+// last tile when it was the last.
 FocusScope {
     id: grid
 
-    property int itemCount: 0
-    // The tile of one index: a focusable (usually a PosterCard) with a `property int index`.
+    property QtObject model: null
+    readonly property int itemCount: view.count
+    // The tile of one row: a focusable (usually a PosterCard), see above.
     property Component itemDelegate: null
     // function() -> bool: Up on a tile of the first row; true when the screen moved focus.
     property var upFromTop: null
@@ -63,6 +72,18 @@ FocusScope {
 
     Keys.onPressed: (event) => { event.accepted = grid.handleKey(event) }
 
+    RemovedRowFocus {
+        model: grid.model
+        focusedIndex: grid.focusedIndex
+        refocus: (at) => {
+            view.forceLayout() // the view's count and tiles follow the model from here
+            const i = Math.min(at, grid.itemCount - 1)
+            if (i < 0) return
+            view.positionViewAtIndex(i, GridView.Contain)
+            FocusKit.moveFocus(grid.tileAt(i))
+        }
+    }
+
     // Clips at the grid's own edges, so the 16 px padding still shows a focused tile's glow.
     Item {
         anchors.fill: parent
@@ -77,8 +98,10 @@ FocusScope {
         topMargin: TarvoSpacing.lg
         cellWidth: grid.tileWidth + 16
         cellHeight: grid.tileHeight + 16
-        model: grid.itemCount
+        model: grid.model
         keyNavigationEnabled: false
+        // No current item: the view would move focus and scroll to it when rows come and go.
+        currentIndex: -1
         boundsBehavior: Flickable.StopAtBounds
         // A row and a half of tiles either side stay built, so a key move finds its target.
         cacheBuffer: Math.round(cellHeight * 1.5)
@@ -86,6 +109,7 @@ FocusScope {
         delegate: Item {
             id: cell
             required property int index
+            required property var model
             readonly property int cellIndex: index
             readonly property Item tile: loader.item as Item
             width: grid.tileWidth
@@ -97,8 +121,9 @@ FocusScope {
                 sourceComponent: grid.itemDelegate
                 onLoaded: {
                     item.width = Qt.binding(() => grid.tileWidth)
-                    if ("index" in item) item.index = cell.index
-                    item.objectName = "poster" + cell.index
+                    if ("index" in item) item.index = Qt.binding(() => cell.index)
+                    if ("row" in item) item.row = cell.model
+                    item.objectName = Qt.binding(() => "poster" + cell.index)
                 }
             }
         }

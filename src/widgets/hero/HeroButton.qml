@@ -9,7 +9,7 @@ TarvoFocusable {
     property string icon: ""
     property string label: ""
     property bool primary: false
-    // function() or null (the item's onPressed).
+    // function() or null (the slide offers no such button).
     property var action: null
     property bool compact: false
     property real minimumWidth: compact ? 132 : 160

@@ -7,6 +7,8 @@ Item {
     id: caption
 
     property var item: ({})
+    // function(what, action): runs a button (see HeroCarousel.trigger).
+    property var trigger: null
     property bool landscape: false
     property color accentColor: TarvoColors.accent
 
@@ -14,6 +16,11 @@ Item {
     readonly property real gap: landscape ? 4 : 8
     readonly property bool hasActions: !!item.actions && item.actions.length > 0
     readonly property bool realRating: HeroRules.hasRealRating(item.rating || "")
+
+    // The button's action for `what`, or null when the slide does not offer it.
+    function actionFor(what, offered, index) {
+        return offered && typeof trigger === "function" ? () => trigger(what, index) : null // qmllint disable type
+    }
 
     Column {
         id: column
@@ -95,10 +102,11 @@ Item {
                     model: caption.hasActions ? caption.item.actions : []
                     HeroButton {
                         required property var modelData
+                        required property int index
                         icon: modelData.icon || ""
                         label: modelData.label || ""
                         primary: !!modelData.primary
-                        action: modelData.onPressed || null
+                        action: caption.actionFor("action", !!modelData.pressable, index) // qmllint disable unqualified
                         compact: true
                     }
                 }
@@ -107,21 +115,21 @@ Item {
                     icon: "play_arrow"
                     label: caption.item.watchLabel || Strings.tr("watch_now")
                     primary: true
-                    action: caption.item.onWatch || null
+                    action: caption.actionFor("watch", !!caption.item.watchable)
                     compact: caption.landscape
                 }
                 HeroButton {
-                    visible: !caption.hasActions && typeof caption.item.onMoreInfo === "function"
+                    visible: !caption.hasActions && !!caption.item.moreInfo
                     icon: "info"
                     label: Strings.tr("more_info") // qmllint disable type
-                    action: caption.item.onMoreInfo || null
+                    action: caption.actionFor("moreInfo", true)
                     compact: caption.landscape
                 }
                 HeroButton {
-                    visible: !caption.hasActions && caption.landscape && typeof caption.item.onMyList === "function"
+                    visible: !caption.hasActions && caption.landscape && !!caption.item.myList
                     icon: "add"
                     label: Strings.tr("my_list") // qmllint disable type
-                    action: caption.item.onMyList || null
+                    action: caption.actionFor("myList", true)
                     compact: true
                 }
             }

@@ -8,11 +8,17 @@ import TarvoTV
 // 18 s. On a wide window the billboard is one focusable ("heroBillboard"): Left and Right page,
 // select runs the slide's main action, Down goes to the overlay's first button, Up calls
 // `upAction`. The mechanics (autoplay, paging limits, keeping the slide) are HeroCarouselState's.
+//
+// The slides are the rows of `model` (any list model, in practice a RowListModel). A slide, its
+// caption and the overlay read the row's roles by name through the view's object for the row
+// (see HeroSlide for the names; a role the model lacks reads as undefined), so a changed row
+// updates its slide in place and rows inserted or removed keep the other slides. The slide's
+// buttons do not run code of the row: they emit `watchRequested`, `moreInfoRequested`,
+// `myListRequested` or `actionRequested` with the slide's row.
 FocusScope {
     id: carousel
 
-    // Hero items (plain objects, see HeroSlide).
-    property var items: []
+    property QtObject model: null
     // function(): Up on the billboard; the caller moves focus above.
     property var upAction: null
     // The carousel's page is under another page: automatic advance skips its ticks.
@@ -20,7 +26,7 @@ FocusScope {
 
     readonly property bool wide: HeroRules.shapeFor(Window.width, Window.height) === "wide"
     readonly property bool landscape: HeroRules.shapeFor(Window.width, Window.height) === "landscape"
-    readonly property int count: items ? items.length : 0
+    readonly property int count: mech.count
     readonly property int currentIndex: mech.currentIndex
     readonly property alias carouselState: mech
     readonly property real inset: wide && width >= 820 ? 16 : 0
@@ -28,32 +34,33 @@ FocusScope {
 
     implicitHeight: 480
 
+    signal watchRequested(int index)
+    signal moreInfoRequested(int index)
+    signal myListRequested(int index)
+    // A button of the slide's own `actions` list: `action` is its place in that list.
+    signal actionRequested(int index, int action)
+
+    // What a slide's button or tap asks for: "watch", "moreInfo", "myList" or "action".
+    function trigger(index, what, action) {
+        switch (what) {
+        case "watch": watchRequested(index); break
+        case "moreInfo": moreInfoRequested(index); break
+        case "myList": myListRequested(index); break
+        case "action": actionRequested(index, action); break
+        }
+    }
+
     HeroCarouselState {
         id: mech
+        model: carousel.model // qmllint disable type
         paused: carousel.wide && carousel.activeFocus
-        holdsAutoplay: carousel.count > 0 && !!carousel.items[Math.min(currentIndex, carousel.count - 1)].holdsAutoplay
         covered: carousel.covered
         onPageRequested: (index, durationMs) => {
             pager.highlightMoveDuration = durationMs
             pager.currentIndex = index
         }
-        onWatchRequested: (index) => {
-            const it = carousel.items[index]
-            if (it && typeof it.onWatch === "function") it.onWatch()
-        }
+        onWatchRequested: (index) => { if (valueAt(index, "watchable")) carousel.watchRequested(index) }
         onUpRequested: if (typeof carousel.upAction === "function") carousel.upAction() // qmllint disable type
-    }
-
-    onItemsChanged: syncSlides()
-    Component.onCompleted: syncSlides()
-
-    function syncSlides() {
-        const ids = [], titles = []
-        for (let i = 0; i < count; ++i) {
-            ids.push(items[i].id || "")
-            titles.push(items[i].title || "")
-        }
-        mech.setSlideKeys(ids, titles)
     }
 
     Item {
@@ -87,9 +94,8 @@ FocusScope {
                 id: pager
                 objectName: "heroPager"
                 anchors.fill: parent
-                model: carousel.count
+                model: carousel.model
                 readonly property real pageWidth: width * (carousel.wide ? 1.0 : carousel.landscape ? 0.54 : 0.9)
-                pathItemCount: carousel.count
                 interactive: carousel.count > 1
                 preferredHighlightBegin: 0.5
                 preferredHighlightEnd: 0.5
@@ -109,9 +115,11 @@ FocusScope {
 
                 delegate: HeroSlide {
                     required property int index
+                    required property var model
                     width: pager.pageWidth // qmllint disable unqualified
                     height: pager.height // qmllint disable unqualified
-                    item: carousel.items[index] || ({}) // qmllint disable unqualified
+                    item: model ?? ({}) // a removed row reads as null while its slide goes
+                    trigger: (what, action) => carousel.trigger(index, what, action) // qmllint disable unqualified
                     wide: carousel.wide // qmllint disable unqualified
                     landscape: carousel.landscape // qmllint disable unqualified
                     current: index === mech.currentIndex // qmllint disable unqualified
@@ -127,8 +135,9 @@ FocusScope {
             width: carousel.width - 2 * carousel.inset
             height: carousel.height
             sourceComponent: HeroOverlay {
-                readonly property var current: carousel.items[Math.min(mech.currentIndex, carousel.count - 1)] || ({}) // qmllint disable unqualified
+                readonly property var current: mech.currentRow // qmllint disable unqualified
                 item: current
+                trigger: (what, action) => carousel.trigger(mech.currentIndex, what, action) // qmllint disable unqualified
                 showPoster: !!current.posterUrl
                 carouselHeight: carousel.height // qmllint disable unqualified
                 upAction: () => billboard.forceActiveFocus()
@@ -155,7 +164,7 @@ FocusScope {
             visible: mech.showsDots
             anchors.horizontalCenter: parent.horizontalCenter
             y: carousel.wide ? carousel.height - 8 - height : carousel.height + 12
-            count: carousel.count
+            model: carousel.model
             current: mech.currentIndex
         }
     }

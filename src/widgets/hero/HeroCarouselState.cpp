@@ -60,6 +60,7 @@ void HeroCarouselState::setCurrentIndex(int index) {
     if (index == m_index) return;
     m_index = index;
     Q_EMIT currentIndexChanged();
+    readCurrent();
 }
 
 void HeroCarouselState::setPaused(bool paused) {
@@ -170,7 +171,10 @@ void HeroCarouselState::pointerReleased() {
 }
 
 void HeroCarouselState::setSlides(const QList<HeroSlideKey>& slides) {
-    const std::optional<int> next = heroReanchor(m_slides, m_index, slides);
+    const int was = m_anchor.value_or(m_index);
+    m_anchor.reset();
+    if (was != m_index) setCurrentIndex(was);
+    const std::optional<int> next = heroReanchor(m_slides, was, slides);
     m_slides = slides;
     setCount(static_cast<int>(slides.size()));
     if (!next) return;
@@ -182,11 +186,64 @@ void HeroCarouselState::setSlides(const QList<HeroSlideKey>& slides) {
     });
 }
 
-void HeroCarouselState::setSlideKeys(const QStringList& ids, const QStringList& titles) {
+void HeroCarouselState::setModel(QAbstractItemModel* model) {
+    if (model == m_model) return;
+    for (const auto& c : m_modelConns) disconnect(c);
+    m_modelConns.clear();
+    m_model = model;
+    if (model) {
+        const auto reread = [this] { readModel(); };
+        const auto anchor = [this] {
+            if (!m_anchor) m_anchor = currentIndex();
+        };
+        m_modelConns = {connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, anchor),
+                        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, anchor),
+                        connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, anchor),
+                        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, anchor),
+                        connect(model, &QAbstractItemModel::rowsInserted, this, reread),
+                        connect(model, &QAbstractItemModel::rowsRemoved, this, reread),
+                        connect(model, &QAbstractItemModel::rowsMoved, this, reread),
+                        connect(model, &QAbstractItemModel::modelReset, this, reread),
+                        connect(model, &QAbstractItemModel::dataChanged, this, reread),
+                        connect(model, &QObject::destroyed, this, [this] {
+                            m_model = nullptr;
+                            readModel();
+                        })};
+    }
+    readModel();
+    Q_EMIT modelChanged();
+}
+
+QVariant HeroCarouselState::valueAt(int index, const QByteArray& role) const {
+    if (!m_model || index < 0 || index >= m_model->rowCount()) return {};
+    const int number = m_model->roleNames().key(role, -1);
+    return number < 0 ? QVariant() : m_model->data(m_model->index(index, 0), number);
+}
+
+void HeroCarouselState::readModel() {
     QList<HeroSlideKey> slides;
-    slides.reserve(titles.size());
-    for (qsizetype i = 0; i < titles.size(); ++i) slides.append({i < ids.size() ? ids.at(i) : QString(), titles.at(i)});
+    const int rows = m_model ? m_model->rowCount() : 0;
+    slides.reserve(rows);
+    for (int i = 0; i < rows; ++i) slides.append({valueAt(i, "id").toString(), valueAt(i, "title").toString()});
     setSlides(slides);
+    readCurrent();
+}
+
+void HeroCarouselState::readCurrent() {
+    if (!m_model) return;
+    QVariantMap row;
+    const int current = currentIndex();
+    if (current < m_model->rowCount()) {
+        const QModelIndex at = m_model->index(current, 0);
+        const QHash<int, QByteArray> names = m_model->roleNames();
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            row.insert(QString::fromUtf8(it.value()), m_model->data(at, it.key()));
+    }
+    if (row != m_currentRow) {
+        m_currentRow = row;
+        Q_EMIT currentRowChanged();
+    }
+    setHoldsAutoplay(row.value(QStringLiteral("holdsAutoplay")).toBool());
 }
 
 } // namespace tarvo::ui

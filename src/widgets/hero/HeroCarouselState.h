@@ -2,10 +2,13 @@
 
 #include "core/utils/Clock.h"
 
+#include <QAbstractItemModel>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -26,9 +29,14 @@ struct HeroSlideKey {
 // The carousel's mechanics without its looks: the current slide, automatic advance on the
 // process clock, key paging with its hold limit, and re-anchoring. The pager view animates
 // what `pageRequested` asks for and reports the page it settled on through `currentIndex`.
+// Given a `model` of slides, it follows it: the slide keys come from its "id" and "title" roles
+// and `holdsAutoplay` from the current row's "holdsAutoplay" role; `currentRow` holds the current
+// row's roles by name (for the overlay, which outlives the slides' own row objects).
 class HeroCarouselState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QAbstractItemModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QVariantMap currentRow READ currentRow NOTIFY currentRowChanged)
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
@@ -44,6 +52,12 @@ public:
 
     explicit HeroCarouselState(QObject* parent = nullptr);
     ~HeroCarouselState() override;
+
+    [[nodiscard]] QAbstractItemModel* model() const { return m_model; }
+    void setModel(QAbstractItemModel* model);
+    [[nodiscard]] QVariantMap currentRow() const { return m_currentRow; }
+    // The value of role `role` in row `index` of the model (invalid without such a row or role).
+    Q_INVOKABLE [[nodiscard]] QVariant valueAt(int index, const QByteArray& role) const;
 
     [[nodiscard]] int count() const { return m_count; }
     void setCount(int count);
@@ -61,7 +75,6 @@ public:
 
     // Replaces the slide list, keeping the current slide by id, then title.
     void setSlides(const QList<HeroSlideKey>& slides);
-    Q_INVOKABLE void setSlideKeys(const QStringList& ids, const QStringList& titles);
 
     // Left / Right on the billboard; false when there is nothing to page (one slide).
     Q_INVOKABLE bool page(bool forward, bool isRepeat);
@@ -71,6 +84,8 @@ public:
     Q_INVOKABLE void pointerReleased();
 
 Q_SIGNALS:
+    void modelChanged();
+    void currentRowChanged();
     void countChanged();
     void currentIndexChanged();
     void pausedChanged();
@@ -83,6 +98,8 @@ Q_SIGNALS:
     void upRequested();
 
 private:
+    void readModel();
+    void readCurrent();
     void reconsider();
     void startCount();
     void stopCount();
@@ -100,6 +117,12 @@ private:
     bool m_lastActive{false};
     std::optional<qint64> m_lastPageAt;
     QList<HeroSlideKey> m_slides;
+    QPointer<QAbstractItemModel> m_model;
+    // The current slide as a model change began: the pager moves its own index while the
+    // change is applied, and the slide to keep is the one current before it.
+    std::optional<int> m_anchor;
+    QVariantMap m_currentRow;
+    QList<QMetaObject::Connection> m_modelConns;
     Clock::TimerId m_tick{0};
     Clock::TimerId m_keyAnim{0};
     Clock::TimerId m_jump{0};

@@ -3,15 +3,15 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import TarvoTV
 
-// One dot per slide; the current one is a wider bar in the accent.
+// One dot per row of `model` (the carousel's slides); the current one is a wider bar in the accent.
 Row {
     id: dots
 
-    property int count: 0
+    property QtObject model: null
     property int current: 0
 
     Repeater {
-        model: dots.count
+        model: dots.model
         Item {
             required property int index
             width: bar.width + 6

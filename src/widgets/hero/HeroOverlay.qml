@@ -9,13 +9,19 @@ import TarvoTV
 Item {
     id: overlay
 
+    // The current slide's roles by name (see HeroSlide).
     property var item: ({})
+    // function(what, action): runs a button (see HeroCarousel.trigger).
+    property var trigger: null
     property bool showPoster: false
     property real carouselHeight: height
     // function(): Up on the buttons hands focus back to the billboard.
     property var upAction: null
     // The first button ("heroWatchNow"), or null when there is none to focus.
-    readonly property Item watchNow: item.actions && item.actions.length > 0 ? liveRow.first : watchButton
+    readonly property HeroButton watchNow: {
+        const first = hasActions ? liveRow.first as HeroButton : watchButton
+        return first && first.pressable ? first : null
+    }
 
     readonly property bool isShort: Window.height < 500
     readonly property real leftPad: HeroRules.leftInset(isShort)
@@ -33,6 +39,11 @@ Item {
     readonly property color accentColor: item.gradient && item.gradient.length > 0 ? item.gradient[0] : TarvoColors.accent
     readonly property bool realRating: HeroRules.hasRealRating(item.rating || "")
     readonly property bool hasActions: !!item.actions && item.actions.length > 0
+
+    // The button's action for `what`, or null when the slide does not offer it.
+    function actionFor(what, offered, index) {
+        return offered && typeof trigger === "function" ? () => trigger(what, index) : null // qmllint disable type
+    }
 
     Item {
         id: block
@@ -199,15 +210,15 @@ Item {
                     icon: "play_arrow"
                     label: overlay.item.watchLabel || Strings.tr("watch_now")
                     primary: true
-                    action: overlay.hasActions ? null : (overlay.item.onWatch || null)
+                    action: overlay.actionFor("watch", !overlay.hasActions && !!overlay.item.watchable)
                     compact: overlay.isShort
                 }
                 HeroButton {
                     objectName: "heroMoreInfo"
-                    visible: typeof overlay.item.onMoreInfo === "function"
+                    visible: !!overlay.item.moreInfo
                     icon: "info"
                     label: Strings.tr("more_info") // qmllint disable type
-                    action: overlay.hasActions ? null : (overlay.item.onMoreInfo || null)
+                    action: overlay.actionFor("moreInfo", !overlay.hasActions && !!overlay.item.moreInfo)
                     compact: overlay.isShort
                 }
             }
@@ -238,7 +249,7 @@ Item {
                             icon: modelData.icon || ""
                             label: modelData.label || ""
                             primary: !!modelData.primary
-                            action: modelData.onPressed || null
+                            action: overlay.actionFor("action", !!modelData.pressable, index)
                             compact: overlay.isShort
                             minimumWidth: liveRow.minW
                             Component.onCompleted: if (index === 0) liveRow.first = this

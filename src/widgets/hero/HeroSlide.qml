@@ -9,10 +9,15 @@ import TarvoTV
 Item {
     id: slide
 
-    // A hero item: {title, id, backdropUrl, posterUrl, background (Component), assetBackground,
-    // gradient (colours), icon, badge, badgeColor, secondBadge, rating, metaLine, description,
-    // progress, actions, onWatch, onMoreInfo, onMyList, watchLabel, ...}.
+    // The slide's row, read by role name: title, id, backdropUrl, posterUrl, background (a
+    // Component), assetBackground, gradient (colours), icon, badge, badgeColor, secondBadge,
+    // rating, tagline, keepTaglineCase, subtitle, metaLine, description, progress (0..1, none for
+    // no bar), progressLabel, watchLabel, holdsAutoplay; which standard buttons it offers:
+    // watchable, moreInfo, myList (bools); and `actions`, a list of {icon, label, primary,
+    // pressable} that replaces the standard buttons when given.
     property var item: ({})
+    // function(what, action): a button or tap of the slide (see HeroCarousel.trigger).
+    property var trigger: null
     property bool wide: false
     property bool focused: false
     property bool landscape: false
@@ -46,8 +51,9 @@ Item {
         MouseArea {
             anchors.fill: parent
             onClicked: {
-                if (typeof slide.item.onMoreInfo === "function") slide.item.onMoreInfo()
-                else if (typeof slide.item.onWatch === "function") slide.item.onWatch()
+                if (typeof slide.trigger !== "function") return
+                if (slide.item.moreInfo) slide.trigger("moreInfo") // qmllint disable type
+                else if (slide.item.watchable) slide.trigger("watch") // qmllint disable type
             }
         }
 
@@ -110,6 +116,7 @@ Item {
             active: !slide.wide && (!slide.landscape || slide.current)
             sourceComponent: HeroCaption {
                 item: slide.item // qmllint disable unqualified
+                trigger: slide.trigger // qmllint disable unqualified
                 landscape: slide.landscape // qmllint disable unqualified
                 accentColor: slide.accentColor // qmllint disable unqualified
             }

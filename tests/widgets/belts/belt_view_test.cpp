@@ -1,5 +1,6 @@
 #include "support/FakeClock.h"
 #include "support/QmlHarness.h"
+#include "widgets/KitTestRows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,14 @@
 
 using tarvo::test::QmlHarness;
 using tarvo::test::ScopedFakeClock;
+using tarvo::test::TileModel;
+using tarvo::test::TileRow;
+using tarvo::test::tileRows;
 
 namespace {
 
-// A navigator whose first page holds a button over a belt of 14 cards and a view-all tile; a
-// detail page can be pushed over it and popped.
+// A navigator whose first page holds a button over a belt of cards (the rows of `tiles`) and a
+// view-all tile; a detail page can be pushed over it and popped.
 const char* kPage = R"(
 import QtQuick
 import TarvoTV
@@ -19,6 +23,7 @@ RootNavigator {
     id: nav
     objectName: "nav"
     property int viewAll: 0
+    property QtObject tiles: null
     initialPage: Component {
         DpadRescue {
             objectName: "home"
@@ -28,15 +33,16 @@ RootNavigator {
                 y: 80
                 width: 800
                 title: "Trending"
-                itemCount: 14
+                model: nav.tiles
                 itemHeight: 180
                 viewAllAction: function() { nav.viewAll++ }
                 action: Component { BeltTextAction { objectName: "more"; label: "Other picks" } }
                 itemDelegate: PosterCard {
                     property int index: -1
+                    property var row: null
                     objectName: "card" + index
                     width: 120
-                    title: "Item " + index
+                    title: row ? row.title : ""
                     subtitle: "Belt"
                 }
             }
@@ -53,7 +59,10 @@ RootNavigator {
 class BeltViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        tiles.setRows(rows);
+        ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+                               {{QStringLiteral("tiles"), QVariant::fromValue<QObject*>(&tiles)}}))
+            << h.errors().toStdString();
         h.settle(150);
         belt = h.item(QStringLiteral("belt"));
         ASSERT_NE(belt, nullptr);
@@ -72,6 +81,8 @@ protected:
         h.settle(120);
     }
 
+    std::vector<TileRow> rows = tileRows(14);
+    TileModel tiles; // outlives the page that shows it
     QmlHarness h{QSize(1000, 600)};
     QQuickItem* belt{nullptr};
     QQuickItem* list{nullptr};
@@ -163,11 +174,66 @@ TEST_F(BeltViewTest, ComingBackFromAPageDoesNotRewindWithin700ms) {
     EXPECT_EQ(h.focusedName(), QStringLiteral("card0"));
 }
 
+TEST_F(BeltViewTest, RowChangesKeepTheFocusedItemAndTheRowOffset) {
+    focusOn(QStringLiteral("card0"));
+    for (int i = 0; i < 6; ++i) {
+        h.press(Qt::Key_Right);
+        h.settle(250);
+    }
+    ASSERT_EQ(h.focusedName(), QStringLiteral("card6"));
+    QQuickItem* card = h.focused();
+    const double offset = list->property("contentX").toReal();
+    ASSERT_GT(offset, 100);
+    auto idOfFocused = [&] { return h.focused()->property("row").value<QObject*>()->property("tileId").toString(); };
+
+    // A row inserted before the focused one: the same card keeps focus and the row stays put.
+    rows.insert(rows.begin(), {QStringLiteral("new"), QStringLiteral("New item")});
+    tiles.setRows(rows);
+    h.settle(150);
+    EXPECT_EQ(h.focused(), card);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("card7"));
+    EXPECT_DOUBLE_EQ(list->property("contentX").toReal(), offset);
+
+    // A change of its row updates the card in place.
+    rows[7].title = QStringLiteral("Renamed");
+    tiles.setRows(rows);
+    h.settle(50);
+    EXPECT_EQ(h.focused(), card);
+    EXPECT_EQ(card->property("title").toString(), QStringLiteral("Renamed"));
+
+    // The focused row removed: the next card takes focus; the last one's place goes to view-all.
+    rows.erase(rows.begin() + 7);
+    tiles.setRows(rows);
+    h.settle(150);
+    ASSERT_NE(h.focused(), nullptr);
+    EXPECT_EQ(idOfFocused(), QStringLiteral("t7"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    focusOn(QStringLiteral("card13"));
+    ASSERT_EQ(idOfFocused(), QStringLiteral("t13"));
+    rows.pop_back();
+    tiles.setRows(rows);
+    h.settle(150);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("beltViewAll"));
+
+    // With no rows left the view-all tile is the whole row and holds both arrows.
+    tiles.setRows({});
+    h.settle(150);
+    focusOn(QStringLiteral("beltViewAll"));
+    for (int key : {Qt::Key_Left, Qt::Key_Right}) {
+        h.press(key);
+        h.settle(60);
+        EXPECT_EQ(h.focusedName(), QStringLiteral("beltViewAll")) << key;
+    }
+}
+
 TEST(BeltOffset, ABeltBuiltAgainOnItsPageOpensWhereItWasAndOthersKeepTheirOwn) {
+    TileModel tiles;
+    tiles.setRows(tileRows(20));
     QmlHarness h({900, 700});
     ASSERT_TRUE(h.loadData(R"(import QtQuick
 import TarvoTV
 Item {
+    property QtObject tiles: null
     property bool shown: true
     Loader {
         objectName: "holder"
@@ -175,16 +241,19 @@ Item {
         width: 800
         sourceComponent: Column {
             Belt {
-                objectName: "trending"; width: 800; title: "Trending"; itemCount: 20; itemHeight: 100
+                objectName: "trending"; width: 800; title: "Trending"; model: tiles; itemHeight: 100
                 itemDelegate: Rectangle { property int index: -1; width: 80; height: 100; color: "teal" }
             }
             Belt {
-                objectName: "untitled"; width: 800; itemCount: 20; itemHeight: 100
+                objectName: "untitled"; width: 800; model: tiles; itemHeight: 100
                 itemDelegate: Rectangle { property int index: -1; width: 80; height: 100; color: "navy" }
             }
         }
     }
-})")) << h.errors().toStdString();
+})",
+                           QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+                           {{QStringLiteral("tiles"), QVariant::fromValue<QObject*>(&tiles)}}))
+        << h.errors().toStdString();
     h.settle(100);
     auto listOf = [&](const char* belt) {
         return h.item(QString::fromLatin1(belt))->findChild<QQuickItem*>(QStringLiteral("beltList"));

@@ -1,6 +1,7 @@
 #include "support/Async.h"
 #include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
+#include "widgets/KitTestRows.h"
 #include "widgets/artwork/ArtworkTestKit.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,22 @@
 
 using tarvo::test::FakeHttpServer;
 using tarvo::test::QmlHarness;
+using tarvo::test::TileModel;
+using tarvo::test::tileRows;
 using tarvo::test::waitUntil;
 namespace art = tarvo::test::artwork;
 
 namespace {
 
-// A 600 x 700 page: a 3-column grid of 500 px over a button. Posters come from the fake
-// server; `posters` lists each tile's path ("" for none) and `adult` marks adult tiles.
+// A 600 x 700 page: a 3-column grid of 500 px over a button, one tile per row of `tiles`.
+// Posters come from the fake server; `posters` lists each tile's path ("" for none) and
+// `adult` marks adult tiles.
 const char* kPage = R"(
 import QtQuick
 import TarvoTV
 Item {
     id: page
+    property QtObject tiles: null
     property var posters: []
     property var adult: []
     property string base: ""
@@ -32,14 +37,16 @@ Item {
         id: grid
         objectName: "grid"
         width: 600; height: 500
-        itemCount: page.posters.length
+        model: page.tiles
         upFromTop: function() { page.upCalls++; return page.upAnswer }
         itemDelegate: PosterCard {
             property int index: -1
-            title: "Film " + index
+            property var row: null
+            title: row ? row.title : ""
             subtitle: String(2000 + index)
             rating: index === 1 ? "0" : "7." + index
-            posterUrl: index >= 0 && page.posters[index] !== "" ? page.base + page.posters[index] : ""
+            posterUrl: index >= 0 && index < page.posters.length && page.posters[index] !== ""
+                       ? page.base + page.posters[index] : ""
             adult: index >= 0 && page.adult.indexOf(index) >= 0
         }
     }
@@ -58,9 +65,11 @@ protected:
     }
     void TearDown() override { server.stop(); }
 
-    void load(const QStringList& posters, const QVariantList& adult = {}) {
+    void load(const QStringList& posters, const QVariantList& adult = {}, int tileCount = -1) {
+        tiles.setRows(tileRows(tileCount < 0 ? int(posters.size()) : tileCount, QStringLiteral("Film")));
         ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
-                               {{QStringLiteral("posters"), posters},
+                               {{QStringLiteral("tiles"), QVariant::fromValue<QObject*>(&tiles)},
+                                {QStringLiteral("posters"), posters},
                                 {QStringLiteral("adult"), adult},
                                 {QStringLiteral("base"), server.url(QStringLiteral("/")).toString().chopped(1)}}))
             << h.errors().toStdString();
@@ -81,6 +90,7 @@ protected:
 
     art::Env env;
     FakeHttpServer server;
+    TileModel tiles; // outlives the page that shows it
     QmlHarness h{QSize(600, 700)};
 };
 
@@ -165,4 +175,57 @@ TEST_F(PosterGridViewTest, EachPosterAddressIsAskedOnceAndAdultTilesAskNothing) 
     focusTile(0);
     h.settle(200);
     h.shot(QStringLiteral("poster_grid"));
+}
+
+TEST_F(PosterGridViewTest, RowChangesKeepTheFocusedTileAndTheScroll) {
+    load({}, {}, 30);
+    QQuickItem* view = h.item(QStringLiteral("posterGridView"));
+    view->setProperty("contentY", view->property("contentY").toReal() + 300);
+    h.settle(100);
+    focusTile(10);
+    h.settle(400); // the reveal of the focused tile has ended
+    QQuickItem* tile = h.focused();
+    const double scrolled = view->property("contentY").toReal();
+    auto idOfFocused = [&] { return h.focused()->property("row").value<QObject*>()->property("tileId").toString(); };
+    std::vector<tarvo::test::TileRow> rows = tileRows(30, QStringLiteral("Film"));
+
+    // A row inserted before the focused one: the same tile keeps focus, one place on.
+    rows.insert(rows.begin(), {QStringLiteral("new"), QStringLiteral("New film")});
+    tiles.setRows(rows);
+    h.settle(100);
+    EXPECT_EQ(h.focused(), tile);
+    EXPECT_EQ(tile->property("index").toInt(), 11);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster11"));
+    EXPECT_NEAR(view->property("contentY").toReal(), scrolled, 0.5);
+
+    // A change of its row updates the tile in place.
+    rows[11].title = QStringLiteral("Renamed");
+    tiles.setRows(rows);
+    h.settle(50);
+    EXPECT_EQ(h.focused(), tile);
+    EXPECT_EQ(tile->property("title").toString(), QStringLiteral("Renamed"));
+
+    // The focused row removed: the tile that takes its place takes focus; at the end, the one before.
+    rows.erase(rows.begin() + 11);
+    tiles.setRows(rows);
+    h.settle(100);
+    ASSERT_NE(h.focused(), nullptr);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster11"));
+    EXPECT_EQ(idOfFocused(), QStringLiteral("t11"));
+    rows.resize(12);
+    tiles.setRows(rows);
+    h.settle(100);
+    ASSERT_EQ(idOfFocused(), QStringLiteral("t11"));
+    rows.pop_back();
+    tiles.setRows(rows);
+    h.settle(100);
+    ASSERT_NE(h.focused(), nullptr);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster10"));
+    EXPECT_EQ(idOfFocused(), QStringLiteral("t9"));
+
+    // Key moves follow the new count: Down from the second-last row goes to the last tile.
+    focusTile(7);
+    h.press(Qt::Key_Down);
+    h.settle(60);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster10"));
 }

@@ -1,5 +1,6 @@
 #include "support/FakeClock.h"
 
+#include "state/lists/RowListModel.h"
 #include "widgets/hero/HeroCarouselState.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,18 @@ QList<HeroSlideKey> slides(std::initializer_list<std::pair<const char*, const ch
     for (const auto& [id, title] : items) out.append({QString::fromUtf8(id), QString::fromUtf8(title)});
     return out;
 }
+
+struct SlideRow {
+    QString id;
+    QString title;
+    bool holds{false};
+    bool operator==(const SlideRow&) const = default;
+    [[nodiscard]] const QString& key() const { return id; }
+    // Roles: "id", "title" (strings), "holdsAutoplay" (bool).
+    static std::vector<tarvo::state::RowRole<SlideRow>> roles() {
+        return {{"id", &SlideRow::id}, {"title", &SlideRow::title}, {"holdsAutoplay", &SlideRow::holds}};
+    }
+};
 
 } // namespace
 
@@ -180,4 +193,43 @@ TEST(HeroCarousel, ListChangeJumpsThePagerAfterTheFrame) {
     ASSERT_EQ(pages.count(), 1);
     EXPECT_EQ(pages.at(0).at(0).toInt(), 1);
     EXPECT_EQ(pages.at(0).at(1).toInt(), 0);
+}
+
+TEST(HeroCarousel, FollowsAModelOfSlides) {
+    ScopedFakeClock clock;
+    tarvo::state::RowListModel<SlideRow> model;
+    std::vector<SlideRow> rows{{"a", "A"}, {"b", "B", true}, {"c", "C"}};
+    model.setRows(rows);
+    HeroCarouselState state;
+    // The pager moves its own index while an insertion is applied, before the state hears of it.
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &state, [&](const QModelIndex&, int first, int last) {
+        if (first <= state.currentIndex()) state.setCurrentIndex(state.currentIndex() + last - first + 1);
+    });
+    state.setModel(&model);
+    EXPECT_EQ(state.count(), 3);
+    EXPECT_EQ(state.currentRow().value(QStringLiteral("title")).toString(), QStringLiteral("A"));
+    EXPECT_TRUE(state.autoplayActive());
+
+    // The current row's own role holds the advance.
+    state.page(true, false);
+    EXPECT_EQ(state.currentIndex(), 1);
+    EXPECT_TRUE(state.holdsAutoplay());
+    EXPECT_FALSE(state.autoplayActive());
+    EXPECT_EQ(state.valueAt(1, "title").toString(), QStringLiteral("B"));
+    EXPECT_FALSE(state.valueAt(1, "nothing").isValid());
+    EXPECT_FALSE(state.valueAt(3, "title").isValid());
+
+    // A row inserted before keeps "b" current: one place on, not two.
+    rows.insert(rows.begin(), {"x", "X"});
+    model.setRows(rows);
+    EXPECT_EQ(state.count(), 4);
+    EXPECT_EQ(state.currentIndex(), 2);
+    EXPECT_EQ(state.currentRow().value(QStringLiteral("id")).toString(), QStringLiteral("b"));
+
+    // "b" removed: back to the first slide, which does not hold the advance.
+    rows.erase(rows.begin() + 2);
+    model.setRows(rows);
+    EXPECT_EQ(state.currentIndex(), 0);
+    EXPECT_EQ(state.currentRow().value(QStringLiteral("title")).toString(), QStringLiteral("X"));
+    EXPECT_FALSE(state.holdsAutoplay());
 }

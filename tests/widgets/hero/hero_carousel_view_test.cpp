@@ -1,3 +1,4 @@
+#include "state/lists/RowListModel.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
@@ -7,6 +8,9 @@
 
 #include <QQuickItem>
 
+#include <functional>
+#include <optional>
+
 using tarvo::test::FakeHttpServer;
 using tarvo::test::QmlHarness;
 using tarvo::test::ScopedFakeClock;
@@ -14,16 +18,91 @@ namespace art = tarvo::test::artwork;
 
 namespace {
 
-// A page with a button above a carousel; `slides` picks how many slides it gets. Pictures come
-// from the fake server; the third slide is a feature slide painted from its gradient.
+// A slide of the carousel as a home page would give it.
+struct HeroRow {
+    QString id;
+    QString title;
+    QString badge;
+    QString secondBadge;
+    QString subtitle;
+    QString rating;
+    QString tagline;
+    bool keepTaglineCase{false};
+    QString description;
+    QString backdropUrl;
+    QString posterUrl;
+    QStringList gradient;
+    QString icon;
+    std::optional<double> progress;
+    QString progressLabel;
+    bool moreInfo{false};
+    QVariantList actions;
+    bool operator==(const HeroRow&) const = default;
+    [[nodiscard]] const QString& key() const { return id; }
+    // Roles: the members by their names, "progress" none without a value, and "watchable" (true).
+    static std::vector<tarvo::state::RowRole<HeroRow>> roles() {
+        return {{"id", &HeroRow::id},
+                {"title", &HeroRow::title},
+                {"badge", &HeroRow::badge},
+                {"secondBadge", &HeroRow::secondBadge},
+                {"subtitle", &HeroRow::subtitle},
+                {"rating", &HeroRow::rating},
+                {"tagline", &HeroRow::tagline},
+                {"keepTaglineCase", &HeroRow::keepTaglineCase},
+                {"description", &HeroRow::description},
+                {"backdropUrl", &HeroRow::backdropUrl},
+                {"posterUrl", &HeroRow::posterUrl},
+                {"gradient", &HeroRow::gradient},
+                {"icon", &HeroRow::icon},
+                {"progress", [](const HeroRow& r) { return r.progress ? QVariant(*r.progress) : QVariant(); }},
+                {"progressLabel", &HeroRow::progressLabel},
+                {"moreInfo", &HeroRow::moreInfo},
+                {"actions", &HeroRow::actions},
+                {"watchable", [](const HeroRow&) { return QVariant(true); }}};
+    }
+};
+
+// Two films with pictures from the fake server at `base` and a feature slide painted from its
+// gradient.
+std::vector<HeroRow> heroRows(const QString& base) {
+    HeroRow film{.id = QStringLiteral("m1"), .title = QStringLiteral("The Long Night")};
+    film.badge = QStringLiteral("New");
+    film.secondBadge = QStringLiteral("Movie");
+    film.rating = QStringLiteral("7.8");
+    film.tagline = QStringLiteral("2023 · Drama · 2h 4m");
+    film.description = QStringLiteral(
+        "A lighthouse keeper and a stranded pilot wait out the longest night of the year on a rock in the North "
+        "Sea, while the radio brings news neither of them wants to hear.");
+    film.backdropUrl = base + QStringLiteral("/backdrop1.png");
+    film.posterUrl = base + QStringLiteral("/poster1.png");
+    film.progress = 0.4;
+    film.progressLabel = QStringLiteral("48 min left");
+    film.moreInfo = true;
+    HeroRow series{.id = QStringLiteral("m2"), .title = QStringLiteral("Harbour Lights")};
+    series.badge = QStringLiteral("Jump back in");
+    series.subtitle = QStringLiteral("Season 2 · Episode 5");
+    series.rating = QStringLiteral("0");
+    series.description = QStringLiteral("Fishing families of a small port town.");
+    series.backdropUrl = base + QStringLiteral("/backdrop2.png");
+    HeroRow hub{.id = QStringLiteral("hub"), .title = QStringLiteral("Free Hub")};
+    hub.badge = QStringLiteral("Free");
+    hub.gradient = {QStringLiteral("#203A43"), QStringLiteral("#2C5364")};
+    hub.icon = QStringLiteral("explore");
+    hub.tagline = QStringLiteral("Radio, podcasts and more");
+    hub.keepTaglineCase = true;
+    return {film, series, hub};
+}
+
+// A page with a button above a carousel of the rows of `slides`; `watched` is the row whose
+// watch action ran last, `acted` "row:action" of the last own action.
 const char* kPage = R"(
 import QtQuick
 import TarvoTV
 DpadRescue {
     id: page
-    property int slides: 3
-    property string base: ""
+    property QtObject slides: null
     property int watched: -1
+    property string acted: ""
     TarvoDialogButton { objectName: "above"; x: 40; y: 4; label: "Above" }
     HeroCarousel {
         id: hero
@@ -32,20 +111,9 @@ DpadRescue {
         width: page.width
         height: page.height - 120
         upAction: function() { FocusKit.moveFocus(page.children[0]) }
-        items: {
-            const all = [
-                { id: "m1", title: "The Long Night", badge: "New", secondBadge: "Movie", rating: "7.8",
-                  tagline: "2023 · Drama · 2h 4m", description: "A lighthouse keeper and a stranded pilot wait out the longest night of the year on a rock in the North Sea, while the radio brings news neither of them wants to hear.",
-                  backdropUrl: page.base + "/backdrop1.png", posterUrl: page.base + "/poster1.png",
-                  onWatch: function() { page.watched = 0 }, onMoreInfo: function() {}, progress: 0.4, progressLabel: "48 min left" },
-                { id: "m2", title: "Harbour Lights", badge: "Jump back in", subtitle: "Season 2 · Episode 5", rating: "0",
-                  description: "Fishing families of a small port town.", backdropUrl: page.base + "/backdrop2.png",
-                  onWatch: function() { page.watched = 1 } },
-                { id: "hub", title: "Free Hub", badge: "Free", gradient: ["#203A43", "#2C5364"], icon: "explore",
-                  tagline: "Radio, podcasts and more", keepTaglineCase: true, onWatch: function() { page.watched = 2 } }
-            ]
-            return all.slice(0, page.slides)
-        }
+        model: page.slides
+        onWatchRequested: (index) => { page.watched = index }
+        onActionRequested: (index, action) => { page.acted = index + ":" + action }
     }
 }
 )";
@@ -60,10 +128,12 @@ protected:
     void TearDown() override { server.stop(); }
 
     bool load(QmlHarness& h, int slides) {
+        rows = heroRows(server.url(QStringLiteral("/")).toString().chopped(1));
+        rows.resize(static_cast<size_t>(slides));
+        model.setRows(rows);
         art::Env::installProvider(h.engine());
         const bool ok = h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
-                                   {{QStringLiteral("slides"), slides},
-                                    {QStringLiteral("base"), server.url(QStringLiteral("/")).toString().chopped(1)}});
+                                   {{QStringLiteral("slides"), QVariant::fromValue<QObject*>(&model)}});
         EXPECT_TRUE(ok) << h.errors().toStdString();
         h.settle(150);
         return ok;
@@ -79,6 +149,8 @@ protected:
 
     art::Env env;
     FakeHttpServer server;
+    std::vector<HeroRow> rows;
+    tarvo::state::RowListModel<HeroRow> model; // outlives the pages that show it
 };
 
 } // namespace
@@ -175,4 +247,114 @@ TEST_F(HeroCarouselViewTest, ScreenshotsOfTallAndShortWindows) {
         EXPECT_EQ(h.item(QStringLiteral("heroWatchNow"))->property("compact").toBool(), isShort);
         h.shot(QStringLiteral("hero_%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+TEST_F(HeroCarouselViewTest, RowChangesKeepTheCurrentSlideInPlace) {
+    ScopedFakeClock clock;
+    QmlHarness h(QSize(1200, 700));
+    ASSERT_TRUE(load(h, 3));
+    focus(h, QStringLiteral("heroBillboard"));
+    h.press(Qt::Key_Right);
+    h.settle(400);
+    ASSERT_EQ(current(h), 1);
+    QQuickItem* pager = h.item(QStringLiteral("heroPager"));
+    auto currentSlide = [&] { return pager->property("currentItem").value<QQuickItem*>(); };
+    auto overlayTitle = [&] { return h.item(QStringLiteral("heroOverlayTitle"))->property("text").toString(); };
+    QQuickItem* slide = currentSlide();
+    ASSERT_NE(slide, nullptr);
+
+    // A slide inserted before the current one: the same slide stays current, one place on.
+    rows.insert(rows.begin(), HeroRow{.id = QStringLiteral("x"), .title = QStringLiteral("Extra")});
+    model.setRows(rows);
+    h.settle(300);
+    EXPECT_EQ(current(h), 2);
+    EXPECT_EQ(currentSlide(), slide);
+    EXPECT_EQ(overlayTitle(), QStringLiteral("Harbour Lights"));
+    EXPECT_NE(h.item(QStringLiteral("heroDot3")), nullptr); // a dot per row
+    EXPECT_EQ(h.focusedName(), QStringLiteral("heroBillboard"));
+
+    // A change of its row updates it in place.
+    rows[2].title = QStringLiteral("Harbour Lights II");
+    model.setRows(rows);
+    h.settle(300);
+    EXPECT_EQ(current(h), 2);
+    EXPECT_EQ(currentSlide(), slide);
+    EXPECT_EQ(overlayTitle(), QStringLiteral("Harbour Lights II"));
+
+    // Its row removed: the carousel goes back to the first slide and keeps the billboard focused.
+    rows.erase(rows.begin() + 2);
+    model.setRows(rows);
+    h.settle(50);
+    clock->advance(1); // the pager jumps after the frame
+    h.settle(300);
+    EXPECT_EQ(current(h), 0);
+    EXPECT_EQ(overlayTitle(), QStringLiteral("Extra"));
+    EXPECT_EQ(h.item(QStringLiteral("heroDot3")), nullptr);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("heroBillboard"));
+}
+
+TEST_F(HeroCarouselViewTest, OwnActionsReplaceTheStandardButtonsAndReportTheirRow) {
+    ScopedFakeClock clock;
+    QmlHarness h(QSize(1200, 700));
+    ASSERT_TRUE(load(h, 2));
+    auto action = [](const char* label, bool pressable) {
+        return QVariantMap{{QStringLiteral("label"), QString::fromLatin1(label)},
+                           {QStringLiteral("icon"), QStringLiteral("live_tv")},
+                           {QStringLiteral("pressable"), pressable}};
+    };
+    rows[1].actions = {action("Watch live", true), action("Guide", true)};
+    model.setRows(rows);
+    focus(h, QStringLiteral("heroBillboard"));
+    h.press(Qt::Key_Right);
+    h.settle(400);
+    h.press(Qt::Key_Down);
+    h.settle(50);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("heroWatchNow"));
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(h.root()->property("acted").toString(), QStringLiteral("1:0"));
+    h.press(Qt::Key_Right);
+    h.settle(50);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("heroAction1"));
+    h.press(Qt::Key_Return);
+    EXPECT_EQ(h.root()->property("acted").toString(), QStringLiteral("1:1"));
+    EXPECT_EQ(h.root()->property("watched").toInt(), -1);
+
+    // A first action that cannot be pressed leaves Down to the page.
+    rows[1].actions = {action("Off air", false)};
+    model.setRows(rows);
+    focus(h, QStringLiteral("heroBillboard"));
+    h.press(Qt::Key_Down);
+    h.settle(50);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("heroBillboard"));
+}
+
+TEST_F(HeroCarouselViewTest, NarrowCaptionButtonsReportTheirRow) {
+    ScopedFakeClock clock;
+    QmlHarness h(QSize(700, 1000));
+    ASSERT_TRUE(load(h, 1));
+    // The visible button with `label` among the items drawn (slides are no QObject children).
+    std::function<QQuickItem*(QQuickItem*, const QString&)> buttonIn = [&](QQuickItem* item, const QString& label) {
+        if (item->isVisible() && item->property("label").toString() == label) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = buttonIn(child, label)) return found;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    auto pressButton = [&](const QString& label) {
+        QQuickItem* found = buttonIn(h.root(), label);
+        ASSERT_NE(found, nullptr) << label.toStdString();
+        found->forceActiveFocus();
+        h.settle(50);
+        h.press(Qt::Key_Return);
+        h.settle(50);
+    };
+    pressButton(QStringLiteral("Watch Now"));
+    EXPECT_EQ(h.root()->property("watched").toInt(), 0);
+
+    rows[0].actions = {
+        QVariantMap{{QStringLiteral("label"), QStringLiteral("Live")}},
+        QVariantMap{{QStringLiteral("label"), QStringLiteral("Guide")}, {QStringLiteral("pressable"), true}}};
+    model.setRows(rows);
+    h.settle(100);
+    pressButton(QStringLiteral("Guide"));
+    EXPECT_EQ(h.root()->property("acted").toString(), QStringLiteral("0:1"));
 }
