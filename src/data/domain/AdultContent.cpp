@@ -1,0 +1,170 @@
+#include "data/domain/AdultContent.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace tarvo {
+
+namespace {
+
+constexpr qsizetype kFallOpenMinInput = 501;
+constexpr qsizetype kFallOpenDivisor = 5;
+constexpr int kHealMaxAttempts = 8;
+constexpr int kHealMaxDoubling = 4;
+constexpr qint64 kHealBaseMs = 30'000;
+
+const QRegularExpression& filingTag() {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(?:\|\s*XXX\s*\||(?:[A-Z0-9]{1,4}-)?XXX(?:-[A-Z0-9]{1,4})?\s*[-|]\s))"));
+    return re;
+}
+
+bool isAsciiLower(QChar c) { return c >= u'a' && c <= u'z'; }
+
+// The marker occurs in `lower` with no letter a to z directly on either side.
+bool containsWholeWord(const QString& lower, const QString& marker) {
+    for (qsizetype at = lower.indexOf(marker); at >= 0; at = lower.indexOf(marker, at + 1)) {
+        const qsizetype end = at + marker.size();
+        const bool before = at > 0 && isAsciiLower(lower.at(at - 1));
+        const bool after = end < lower.size() && isAsciiLower(lower.at(end));
+        if (!before && !after) return true;
+    }
+    return false;
+}
+
+bool containsMarker(const QString& lower) {
+    const QStringList& markers = adultMarkers();
+    return std::any_of(markers.begin(), markers.end(), [&](const QString& m) { return lower.contains(m); });
+}
+
+template <typename T, typename Adult>
+QList<T> keepNonAdult(const QList<T>& items, Adult adult) {
+    QList<T> kept;
+    kept.reserve(items.size());
+    for (const T& item : items) {
+        if (!adult(item)) kept.append(item);
+    }
+    return kept;
+}
+
+template <typename T>
+QList<T> filterVod(const QList<T>& items, AdultVisibility visibility, const QSet<QString>& adultCategoryIds,
+                   bool allowFallOpen) {
+    if (visibility == AdultVisibility::visible) return items;
+    QList<T> kept = keepNonAdult(items, [&](const T& item) {
+        const auto& category = item.categoryId();
+        return (category && adultCategoryIds.contains(*category)) || isAdultItemTitle(item.name());
+    });
+    if (allowFallOpen && adultFilterFallsOpen(items.size(), kept.size())) return items;
+    return kept;
+}
+
+} // namespace
+
+const QStringList& adultMarkers() {
+    static const QStringList markers{QStringLiteral("xxx"),
+                                     QStringLiteral("xxxx"),
+                                     QStringLiteral("adult"),
+                                     QStringLiteral("18+"),
+                                     QStringLiteral("+18"),
+                                     QStringLiteral("21+"),
+                                     QStringLiteral("porn"),
+                                     QStringLiteral("erotic"),
+                                     QStringLiteral("hardcore"),
+                                     QStringLiteral("nsfw"),
+                                     QStringLiteral("sex"),
+                                     QStringLiteral("fsk18"),
+                                     QStringLiteral("para adultos"),
+                                     QStringLiteral("pour adultes"),
+                                     QString::fromUtf8("für erwachsene"),
+                                     QStringLiteral("fur erwachsene"),
+                                     QStringLiteral("solo adulti"),
+                                     QStringLiteral("apenas adultos"),
+                                     QStringLiteral("[x]"),
+                                     QStringLiteral("(x)")};
+    return markers;
+}
+
+bool isWholeWordMarker(const QString& marker) {
+    return !marker.isEmpty() && std::all_of(marker.begin(), marker.end(), isAsciiLower);
+}
+
+bool isAdultItemTitle(const QString& title) {
+    qsizetype start = 0;
+    while (start < title.size() && title.at(start).isSpace()) ++start;
+    const QStringView head = QStringView(title).mid(start, 3);
+    if (head.compare(u"[x]", Qt::CaseInsensitive) == 0 || head.compare(u"(x)", Qt::CaseInsensitive) == 0) return true;
+    // Every filing tag holds an upper-case XXX; most titles are rejected without the pattern.
+    if (!title.contains(QLatin1String("XXX"))) return false;
+    return filingTag().match(title).hasMatch();
+}
+
+bool isAdultTitleStrict(const QString& title) {
+    if (isAdultItemTitle(title)) return true;
+    const QString lower = title.toLower();
+    for (const QString& marker : adultMarkers()) {
+        if (isWholeWordMarker(marker) ? containsWholeWord(lower, marker) : lower.contains(marker)) return true;
+    }
+    return false;
+}
+
+bool isAdultCategoryName(const QString& name) { return !name.isEmpty() && containsMarker(name.toLower()); }
+
+bool isAdultRow(const QSet<QString>& adultCategoryIds, const std::optional<QString>& categoryId, bool adultFlag,
+                const std::optional<QString>& title) {
+    if (adultFlag || isAdultItemTitle(title.value_or(QString()))) return true;
+    return categoryId && adultCategoryIds.contains(*categoryId);
+}
+
+bool isAdultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict) {
+    if (channel.isAdult()) return true;
+    if (!adultCategoryIds.isEmpty()) {
+        const auto category = channel.categoryId();
+        if (category && adultCategoryIds.contains(*category)) return true;
+    }
+    const QString name = channel.name();
+    return isAdultItemTitle(name) || (strict && isAdultCategoryName(name));
+}
+
+void collectAdultCategoryIds(const QList<Category>& categories, QSet<QString>& into) {
+    for (const Category& category : categories) {
+        if (isAdultCategoryName(category.categoryName())) into.insert(category.categoryId());
+    }
+}
+
+QList<Category> filterAdultCategories(const QList<Category>& categories, AdultVisibility visibility) {
+    if (visibility == AdultVisibility::visible) return categories;
+    return keepNonAdult(categories, [](const Category& c) { return isAdultCategoryName(c.categoryName()); });
+}
+
+QList<LiveChannel> filterAdultChannels(const QList<LiveChannel>& channels, AdultVisibility visibility,
+                                       const QSet<QString>& adultCategoryIds, bool strict) {
+    if (visibility == AdultVisibility::visible) return channels;
+    QList<LiveChannel> kept = keepNonAdult(
+        channels, [&](const LiveChannel& c) { return isAdultChannel(c, adultCategoryIds, strict); });
+    if (!strict && adultFilterFallsOpen(channels.size(), kept.size()))
+        return keepNonAdult(channels, [](const LiveChannel& c) { return c.isAdult(); });
+    return kept;
+}
+
+QList<Movie> filterAdultMovies(const QList<Movie>& movies, AdultVisibility visibility,
+                               const QSet<QString>& adultCategoryIds, bool allowFallOpen) {
+    return filterVod(movies, visibility, adultCategoryIds, allowFallOpen);
+}
+
+QList<Series> filterAdultSeries(const QList<Series>& series, AdultVisibility visibility,
+                                const QSet<QString>& adultCategoryIds, bool allowFallOpen) {
+    return filterVod(series, visibility, adultCategoryIds, allowFallOpen);
+}
+
+bool adultFilterFallsOpen(qsizetype inputCount, qsizetype keptCount) {
+    return inputCount >= kFallOpenMinInput && keptCount < inputCount / kFallOpenDivisor;
+}
+
+std::optional<qint64> adultHealDelayMs(int attempt) {
+    if (attempt < 0 || attempt >= kHealMaxAttempts) return std::nullopt;
+    return kHealBaseMs << std::min(attempt, kHealMaxDoubling);
+}
+
+} // namespace tarvo

@@ -1,0 +1,118 @@
+#include "state/adult/AdultCells.h"
+
+#include "fakes/FakeContentRepository.h"
+#include "state/StateTestUtil.h"
+#include "support/Async.h"
+#include "support/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::state;
+using namespace Qt::StringLiterals;
+using tarvo::test::waitUntil;
+
+namespace {
+
+using ProfileValue = AsyncValue<std::optional<db::Profile>>;
+
+db::Profile profile(bool kid) {
+    db::Profile p;
+    p.id = kid ? u"kid"_s : u"grown"_s;
+    p.isKid = kid;
+    p.adultContentVisible = true; // the stored column must not unlock anything
+    return p;
+}
+
+inline const StateProvider<ProfileValue> testProfile{"testProfile", [](Ref&) { return ProfileValue::loading(); }};
+
+struct AdultFixture {
+    test::StateFixture fx;
+    std::shared_ptr<test::FakeContentRepository> repo = std::make_shared<test::FakeContentRepository>();
+
+    AdultFixture() {
+        fx.container.overrideWith(currentProfileProvider, [](Ref& ref) { return ref.watch(testProfile); });
+        fx.container.overrideWith(contentRepoForActivePlaylistProvider,
+                                  [this](std::shared_ptr<Ref>) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
+                                      std::shared_ptr<ContentRepository> out = repo;
+                                      co_return out;
+                                  });
+    }
+    QSet<QString> ids() {
+        EXPECT_TRUE(waitUntil([&] { return fx.container.read(adultCategoryIdsProvider).hasData(); }));
+        return adultIdsOrNone(fx.container.read(adultCategoryIdsProvider));
+    }
+};
+
+} // namespace
+
+TEST(AdultCells, VisibilityFollowsProfileAndUnlock) {
+    AdultFixture a;
+    auto& c = a.fx.container;
+    const auto visibility = [&] { return c.read(adultVisibilityProvider); };
+    EXPECT_EQ(visibility(), AdultVisibility::hidden); // no profile yet
+    EXPECT_FALSE(c.read(adultStrictProvider));
+
+    c.set(testProfile, ProfileValue::ofData(profile(false)));
+    EXPECT_EQ(visibility(), AdultVisibility::hidden); // locked at start
+    markAdultUnlocked(c);
+    EXPECT_EQ(visibility(), AdultVisibility::visible);
+
+    c.set(testProfile, ProfileValue::ofData(profile(true)));
+    EXPECT_EQ(visibility(), AdultVisibility::hidden); // a kid profile, unlock time still set
+    EXPECT_TRUE(c.read(adultStrictProvider));
+
+    c.set(testProfile, ProfileValue::ofData(profile(false)));
+    EXPECT_EQ(visibility(), AdultVisibility::visible);
+    lockAdult(c);
+    EXPECT_EQ(visibility(), AdultVisibility::hidden);
+}
+
+TEST(AdultCells, FailedListIsHealedOnTheBackOffWithoutARebuild) {
+    test::ScopedFakeClock clock;
+    AdultFixture a;
+    a.repo->live = {Category(u"1"_s, u"News"_s), Category(u"2"_s, u"XXX Live"_s)};
+    a.repo->vod = {Category(u"10"_s, u"Adult Films"_s)};
+    a.repo->seriesCats = {Category(u"20"_s, u"Erotic Series"_s), Category(u"21"_s, u"Drama"_s)};
+    a.repo->failing = {u"vod"_s};
+
+    EXPECT_EQ(a.ids(), (QSet<QString>{u"2"_s, u"20"_s})); // live and series at once
+    const int builds = a.fx.container.cell(adultCategoryIdsProvider).buildCount();
+
+    // Still failing at 30 s; the next try waits 60 s more.
+    clock->advance(30'000);
+    EXPECT_EQ(a.repo->calls[u"vod"_s], 2);
+    a.repo->failing.clear();
+    clock->advance(59'000);
+    EXPECT_EQ(a.repo->calls[u"vod"_s], 2);
+    clock->advance(1'000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.repo->calls[u"vod"_s], 3);
+    EXPECT_EQ(a.ids(), (QSet<QString>{u"2"_s, u"10"_s, u"20"_s}));
+    EXPECT_EQ(a.fx.container.cell(adultCategoryIdsProvider).buildCount(), builds);
+
+    // Healed: nothing is asked again.
+    clock->advance(3'600'000);
+    EXPECT_EQ(a.repo->calls[u"vod"_s], 3);
+}
+
+TEST(AdultCells, HealGivesUpAfterEightRetriesAndStopsWhenRebuilt) {
+    test::ScopedFakeClock clock;
+    {
+        AdultFixture a;
+        a.repo->failing = {u"series"_s};
+        (void)a.ids();
+        clock->advance(3LL * 3600 * 1000);
+        EXPECT_EQ(a.repo->calls[u"series"_s], 1 + 8);
+    }
+    {
+        AdultFixture a;
+        a.repo->failing = {u"series"_s};
+        (void)a.ids();
+        a.fx.container.invalidate(adultCategoryIdsProvider);
+        (void)a.ids(); // the rebuild loads once and starts its own heal
+        EXPECT_EQ(a.repo->calls[u"series"_s], 2);
+        clock->advance(30'000);
+        EXPECT_EQ(a.repo->calls[u"series"_s], 3); // only the new build's heal retried
+    }
+}
