@@ -1,8 +1,6 @@
 #include "state/adult/AdultCells.h"
 
-#include "fakes/FakeContentRepository.h"
-#include "state/StateTestUtil.h"
-#include "support/Async.h"
+#include "state/CatalogueTestUtil.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -14,30 +12,7 @@ using tarvo::test::waitUntil;
 
 namespace {
 
-using ProfileValue = AsyncValue<std::optional<db::Profile>>;
-
-db::Profile profile(bool kid) {
-    db::Profile p;
-    p.id = kid ? u"kid"_s : u"grown"_s;
-    p.isKid = kid;
-    p.adultContentVisible = true; // the stored column must not unlock anything
-    return p;
-}
-
-inline const StateProvider<ProfileValue> testProfile{"testProfile", [](Ref&) { return ProfileValue::loading(); }};
-
-struct AdultFixture {
-    test::StateFixture fx;
-    std::shared_ptr<test::FakeContentRepository> repo = std::make_shared<test::FakeContentRepository>();
-
-    AdultFixture() {
-        fx.container.overrideWith(currentProfileProvider, [](Ref& ref) { return ref.watch(testProfile); });
-        fx.container.overrideWith(contentRepoForActivePlaylistProvider,
-                                  [this](std::shared_ptr<Ref>) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
-                                      std::shared_ptr<ContentRepository> out = repo;
-                                      co_return out;
-                                  });
-    }
+struct AdultFixture : test::CatalogueFixture {
     QSet<QString> ids() {
         EXPECT_TRUE(waitUntil([&] { return fx.container.read(adultCategoryIdsProvider).hasData(); }));
         return adultIdsOrNone(fx.container.read(adultCategoryIdsProvider));
@@ -53,16 +28,16 @@ TEST(AdultCells, VisibilityFollowsProfileAndUnlock) {
     EXPECT_EQ(visibility(), AdultVisibility::hidden); // no profile yet
     EXPECT_FALSE(c.read(adultStrictProvider));
 
-    c.set(testProfile, ProfileValue::ofData(profile(false)));
+    a.setProfile(false);
     EXPECT_EQ(visibility(), AdultVisibility::hidden); // locked at start
     markAdultUnlocked(c);
     EXPECT_EQ(visibility(), AdultVisibility::visible);
 
-    c.set(testProfile, ProfileValue::ofData(profile(true)));
+    a.setProfile(true);
     EXPECT_EQ(visibility(), AdultVisibility::hidden); // a kid profile, unlock time still set
     EXPECT_TRUE(c.read(adultStrictProvider));
 
-    c.set(testProfile, ProfileValue::ofData(profile(false)));
+    a.setProfile(false);
     EXPECT_EQ(visibility(), AdultVisibility::visible);
     lockAdult(c);
     EXPECT_EQ(visibility(), AdultVisibility::hidden);
