@@ -58,6 +58,20 @@ QList<EpgProgramme> catchupProgrammesFrom(QList<EpgProgramme> programmes, qint64
     return programmes;
 }
 
+bool TopUpLedger::claim(const QString& streamId, qint64 nowMs) {
+    Entry& entry = m_entries[streamId];
+    if (entry.asks > 0 && (!entry.retryAtMs || nowMs < *entry.retryAtMs)) return false;
+    ++entry.asks;
+    entry.retryAtMs.reset();
+    return true;
+}
+
+void TopUpLedger::failed(const QString& streamId, qint64 nowMs) {
+    Entry& entry = m_entries[streamId];
+    if (entry.asks == 0 || entry.asks >= kMaxAsks) return;
+    entry.retryAtMs = nowMs + (kFirstRetryMs << (entry.asks - 1));
+}
+
 ChannelEpg ChannelEpg::fromProgrammes(const QList<EpgProgramme>& programmes, qint64 nowMs) {
     ChannelEpg pair;
     for (const EpgProgramme& p : programmes) {

@@ -6,7 +6,9 @@
 
 #include "data/models/EpgProgramme.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -29,6 +31,27 @@ inline constexpr int kTopUpHours = 192;
 
 // Ended, archived programmes with a well-formed start text, newest first.
 [[nodiscard]] QList<EpgProgramme> catchupProgrammesFrom(QList<EpgProgramme> programmes, qint64 nowMs);
+
+// Which channels the pooled guide was asked to top up in this run. A channel is asked once; a
+// top-up that filled nothing may be asked again after a back-off (10, 20, 40 min), at most four
+// times in all, so a failure is not final but the maker's service is not asked on every opening.
+class TopUpLedger {
+public:
+    static constexpr qint64 kFirstRetryMs = 600'000;
+    static constexpr int kMaxAsks = 4;
+
+    // True when the channel may be asked now; it then counts as asked.
+    [[nodiscard]] bool claim(const QString& streamId, qint64 nowMs);
+    // The ask filled nothing (or failed): a later claim may ask again after the back-off.
+    void failed(const QString& streamId, qint64 nowMs);
+
+private:
+    struct Entry {
+        int asks{0};
+        std::optional<qint64> retryAtMs; // none while asking or after a success
+    };
+    QHash<QString, Entry> m_entries;
+};
 
 // The now-and-next pair of one channel at one instant.
 struct ChannelEpg {

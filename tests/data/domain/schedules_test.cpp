@@ -87,3 +87,21 @@ TEST(Schedules, NowAndNext) {
     ASSERT_TRUE(brief.now);
     EXPECT_EQ(brief.progress(kNow), std::nullopt);
 }
+
+TEST(Schedules, TopUpIsAskedOnceAndRetriedAfterAFailure) {
+    TopUpLedger ledger;
+    EXPECT_TRUE(ledger.claim(u"1"_s, kNow));
+    EXPECT_FALSE(ledger.claim(u"1"_s, kNow + 60 * kMin)); // asked, not failed: never again
+    EXPECT_TRUE(ledger.claim(u"2"_s, kNow));
+
+    ledger.failed(u"2"_s, kNow);
+    EXPECT_FALSE(ledger.claim(u"2"_s, kNow + 9 * kMin));
+    EXPECT_TRUE(ledger.claim(u"2"_s, kNow + 10 * kMin));
+    ledger.failed(u"2"_s, kNow + 10 * kMin);
+    EXPECT_FALSE(ledger.claim(u"2"_s, kNow + 29 * kMin)); // the wait doubles
+    EXPECT_TRUE(ledger.claim(u"2"_s, kNow + 30 * kMin));
+    ledger.failed(u"2"_s, kNow + 30 * kMin);
+    EXPECT_TRUE(ledger.claim(u"2"_s, kNow + 70 * kMin));
+    ledger.failed(u"2"_s, kNow + 70 * kMin); // the fourth ask was the last
+    EXPECT_FALSE(ledger.claim(u"2"_s, kNow + 24 * 60 * kMin));
+}
