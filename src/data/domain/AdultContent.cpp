@@ -1,8 +1,13 @@
 #include "data/domain/AdultContent.h"
 
+#include "data/domain/Utf8Ids.h"
+
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace tarvo {
 
@@ -36,6 +41,44 @@ bool containsWholeWord(const QString& lower, const QString& marker) {
 bool containsMarker(const QString& lower) {
     const QStringList& markers = adultMarkers();
     return std::any_of(markers.begin(), markers.end(), [&](const QString& m) { return lower.contains(m); });
+}
+
+// std::string_view's search: QByteArrayView::indexOf was measured far slower on short texts.
+bool hasBytes(QByteArrayView text, std::string_view needle) {
+    return viewOf(text).find(needle) != std::string_view::npos;
+}
+
+// isAdultItemTitle over UTF-8, building the string only for titles that hold what a match needs.
+bool isAdultItemTitleUtf8(QByteArrayView title) {
+    const bool maybe = hasBytes(title, "XXX") || hasBytes(title, "[x]") || hasBytes(title, "[X]") ||
+                       hasBytes(title, "(x)") || hasBytes(title, "(X)");
+    return maybe && isAdultItemTitle(QString::fromUtf8(title));
+}
+
+// isAdultCategoryName over UTF-8: an ASCII name is lower-cased and searched byte by byte (no
+// marker that could match it is outside ASCII); any other name takes the string road.
+bool hasAdultMarkerUtf8(QByteArrayView name) {
+    QVarLengthArray<char, 256> lower;
+    lower.reserve(name.size());
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) return isAdultCategoryName(QString::fromUtf8(name));
+        lower.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    }
+    static const std::vector<QByteArray> markers = [] {
+        std::vector<QByteArray> bytes;
+        for (const QString& marker : adultMarkers()) bytes.push_back(marker.toUtf8());
+        return bytes;
+    }();
+    const std::string_view text(lower.constData(), size_t(lower.size()));
+    return std::any_of(markers.begin(), markers.end(),
+                       [&](const QByteArray& m) { return text.find(viewOf(m)) != std::string_view::npos; });
+}
+
+bool isAdultChannelUtf8(const LiveChannel& channel, const Utf8IdSet& adultCategoryIds, bool strict) {
+    if (channel.isAdult()) return true;
+    if (!adultCategoryIds.isEmpty() && adultCategoryIds.contains(channel.categoryIdUtf8())) return true;
+    const QByteArrayView name = channel.nameUtf8();
+    return isAdultItemTitleUtf8(name) || (strict && !name.isEmpty() && hasAdultMarkerUtf8(name));
 }
 
 template <typename T, typename Adult>
@@ -118,13 +161,7 @@ bool isAdultRow(const QSet<QString>& adultCategoryIds, const std::optional<QStri
 }
 
 bool isAdultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict) {
-    if (channel.isAdult()) return true;
-    if (!adultCategoryIds.isEmpty()) {
-        const auto category = channel.categoryId();
-        if (category && adultCategoryIds.contains(*category)) return true;
-    }
-    const QString name = channel.name();
-    return isAdultItemTitle(name) || (strict && isAdultCategoryName(name));
+    return isAdultChannelUtf8(channel, Utf8IdSet(adultCategoryIds), strict);
 }
 
 void collectAdultCategoryIds(const QList<Category>& categories, QSet<QString>& into) {
@@ -141,8 +178,9 @@ QList<Category> filterAdultCategories(const QList<Category>& categories, AdultVi
 QList<LiveChannel> filterAdultChannels(const QList<LiveChannel>& channels, AdultVisibility visibility,
                                        const QSet<QString>& adultCategoryIds, bool strict) {
     if (visibility == AdultVisibility::visible) return channels;
-    QList<LiveChannel> kept = keepNonAdult(
-        channels, [&](const LiveChannel& c) { return isAdultChannel(c, adultCategoryIds, strict); });
+    const Utf8IdSet ids(adultCategoryIds);
+    QList<LiveChannel> kept = keepNonAdult(channels,
+                                           [&](const LiveChannel& c) { return isAdultChannelUtf8(c, ids, strict); });
     if (!strict && adultFilterFallsOpen(channels.size(), kept.size()))
         return keepNonAdult(channels, [](const LiveChannel& c) { return c.isAdult(); });
     return kept;

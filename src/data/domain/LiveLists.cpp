@@ -1,5 +1,7 @@
 #include "data/domain/LiveLists.h"
 
+#include "data/domain/Utf8Ids.h"
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -55,15 +57,14 @@ QList<LiveChannel> stampPlaylistId(QList<LiveChannel> channels, const QString& p
 
 QList<LiveChannel> visibleChannels(const QList<LiveChannel>& channels, const QSet<QString>& hiddenChannels,
                                    const QSet<QString>& hiddenCategories) {
+    const Utf8IdSet hiddenIds(hiddenChannels);
+    const Utf8IdSet hiddenCats(hiddenCategories);
     QList<LiveChannel> kept;
     kept.reserve(channels.size());
     for (const LiveChannel& channel : channels) {
         if (isChannelDividerName(channel.nameUtf8())) continue;
-        if (!hiddenChannels.isEmpty() && hiddenChannels.contains(channel.streamId())) continue;
-        if (!hiddenCategories.isEmpty()) {
-            const auto category = channel.categoryId();
-            if (category && hiddenCategories.contains(*category)) continue;
-        }
+        if (!hiddenIds.isEmpty() && hiddenIds.contains(channel.streamIdUtf8())) continue;
+        if (!hiddenCats.isEmpty() && hiddenCats.contains(channel.categoryIdUtf8())) continue;
         kept.append(channel);
     }
     return kept;
@@ -77,11 +78,12 @@ QList<LiveChannel> applyChannelOrder(QList<LiveChannel> channels, const QHash<QS
 
 QList<LiveChannel> orderByCategories(QList<LiveChannel> channels, const QList<Category>& categories) {
     if (categories.isEmpty()) return channels;
-    QHash<QString, qint64> index;
-    index.reserve(categories.size());
-    for (qsizetype i = 0; i < categories.size(); ++i) index.insert(categories.at(i).categoryId(), i);
+    QStringList ids;
+    ids.reserve(categories.size());
+    for (const Category& category : categories) ids.append(category.categoryId());
+    const Utf8IdIndex index(ids);
     return sortByRank(std::move(channels), [&](const LiveChannel& c) {
-        return index.value(c.categoryId().value_or(QString()), kUnplacedRank);
+        return index.value(c.categoryIdUtf8().value_or(QByteArrayView()), kUnplacedRank);
     });
 }
 

@@ -113,11 +113,13 @@ TEST(AdultContent, ChannelFilterAndFallOpen) {
     EXPECT_EQ(filterAdultChannels(flagged, AdultVisibility::hidden, kAdultIds, false).size(), 999);
 
     // Below the threshold the strict filter also drops names with any marker.
-    const QList<LiveChannel> small{channel(1, u"Adult Swim"_s), channel(2, u"News"_s), channel(3, u"DE-XXX | a"_s),
-                                   channel(4, u"Film"_s, u"66"_s)};
-    EXPECT_EQ(filterAdultChannels(small, AdultVisibility::hidden, kAdultIds, false).size(), 2);
+    const QList<LiveChannel> small{channel(1, u"Adult Swim"_s),          channel(2, u"News"_s),
+                                   channel(3, u"DE-XXX | a"_s),          channel(4, u"Film"_s, u"66"_s),
+                                   channel(5, u"  (X) Night"_s),         channel(6, u"FÜR ERWACHSENE Kanal"_s),
+                                   channel(7, u"Ünïcode News (x) [x]"_s)};
+    EXPECT_EQ(filterAdultChannels(small, AdultVisibility::hidden, kAdultIds, false).size(), 4);
     const QList<LiveChannel> strictKept = filterAdultChannels(small, AdultVisibility::hidden, kAdultIds, true);
-    ASSERT_EQ(strictKept.size(), 1);
+    ASSERT_EQ(strictKept.size(), 1); // "(x)" anywhere is a marker for the strict filter
     EXPECT_EQ(strictKept[0].name(), u"News"_s);
 }
 
