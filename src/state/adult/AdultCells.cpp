@@ -1,7 +1,10 @@
 #include "state/adult/AdultCells.h"
 
+#include "core/Artwork.h"
+#include "core/DeviceFacts.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "data/repositories/M3uContentRepository.h"
 
 #include <QPointer>
 
@@ -139,6 +142,41 @@ void buildAdultCategoryIds(Ref& ref, StreamSink<QSet<QString>> sink) {
         return;
     }
     loadAdultIds(BuildLife::of(ref), *repository, sink);
+}
+
+QCoro::Task<std::optional<QSet<QString>>> buildAdultIdsForPlaylist(std::shared_ptr<Ref> ref, QString playlistId,
+                                                                   bool vodOnly) {
+    const auto active = ref->select(activePlaylistProvider, activePlaylistId);
+    if (!active || *active != playlistId) co_return std::nullopt;
+    if (vodOnly) {
+        auto sourcing = awaitData(ref, contentRepoForActivePlaylistProvider);
+        const std::shared_ptr<ContentRepository> repo = co_await sourcing;
+        if (!repo || dynamic_cast<M3uContentRepository*>(repo.get())) co_return std::nullopt;
+    }
+    auto waiting = awaitData(ref, adultCategoryIdsProvider);
+    const QSet<QString> ids = co_await waiting;
+    co_return ids;
+}
+
+QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref) {
+    if (!DeviceTier::isLowRam()) co_return {};
+    auto sourcing = awaitData(ref, contentRepoForActivePlaylistProvider);
+    const std::shared_ptr<ContentRepository> repo = co_await sourcing;
+    if (!repo) co_return {};
+    QSet<QString> ids;
+    for (Loader loader : {&ContentRepository::vodCategories, &ContentRepository::seriesCategories}) {
+        try {
+            auto loading = ((*repo).*loader)();
+            const QList<Category> categories = co_await loading;
+            for (const Category& category : categories)
+                if (looksHighRes(category.categoryName())) ids.insert(category.categoryId());
+        } catch (const BuildCancelled&) {
+            throw;
+        } catch (...) {
+            log::caught(u"highResCategoryIds");
+        }
+    }
+    co_return ids;
 }
 
 } // namespace tarvo::state

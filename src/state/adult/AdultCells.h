@@ -68,6 +68,32 @@ void buildAdultCategoryIds(Ref& ref, StreamSink<QSet<QString>> sink);
 // pushes the grown set in place.
 inline const StreamProvider<QSet<QString>> adultCategoryIdsProvider{"adultCategoryIdsProvider", buildAdultCategoryIds};
 
+QCoro::Task<std::optional<QSet<QString>>> buildAdultIdsForPlaylist(std::shared_ptr<Ref> ref, QString playlistId,
+                                                                   bool vodOnly);
+
+// Keyed by a playlist id: that playlist's adult category ids, or none when they cannot be read.
+// Only the active playlist has a catalogue source so far, so any other playlist gives none.
+inline const Family<QString, FutureProvider<std::optional<QSet<QString>>>> adultCategoryIdsForPlaylistProvider{
+    "adultCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
+        return [playlistId](std::shared_ptr<Ref> ref) {
+            return buildAdultIdsForPlaylist(std::move(ref), playlistId, false);
+        };
+    }};
+// The same, but none for an M3U playlist (it has no film or series categories of its own).
+inline const Family<QString, FutureProvider<std::optional<QSet<QString>>>> adultVodCategoryIdsForPlaylistProvider{
+    "adultVodCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
+        return [playlistId](std::shared_ptr<Ref> ref) {
+            return buildAdultIdsForPlaylist(std::move(ref), playlistId, true);
+        };
+    }};
+
+QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref);
+
+// On low-memory devices, the active playlist's film and series categories whose names carry a
+// high-resolution marker (readers hide them there); elsewhere none.
+inline const FutureProvider<QSet<QString>> highResCategoryIdsProvider{"highResCategoryIdsProvider",
+                                                                      buildHighResCategoryIds};
+
 // The ids of the active playlist while they are loading count as none.
 [[nodiscard]] QSet<QString> adultIdsOrNone(const AsyncValue<QSet<QString>>& ids);
 

@@ -91,3 +91,15 @@ TEST(AdultCells, HealGivesUpAfterEightRetriesAndStopsWhenRebuilt) {
         EXPECT_EQ(a.repo->calls[u"series"_s], 3); // only the new build's heal retried
     }
 }
+
+TEST(AdultCells, IdsOfAPlaylist) {
+    AdultFixture a;
+    a.fx.setPlaylists({test::playlistRow(u"p1"_s, true), test::playlistRow(u"p2"_s)});
+    a.repo->live = {Category(u"2"_s, u"Adult"_s)};
+    a.repo->vod = {Category(u"10"_s, u"Porn"_s)};
+    const QSet<QString> expected{u"2"_s, u"10"_s};
+    EXPECT_EQ(a.settled(adultCategoryIdsForPlaylistProvider, u"p1"_s), expected);
+    EXPECT_EQ(a.settled(adultVodCategoryIdsForPlaylistProvider, u"p1"_s), expected); // live ids included
+    EXPECT_EQ(a.settled(adultCategoryIdsForPlaylistProvider, u"p2"_s), std::nullopt);
+    EXPECT_TRUE(a.settled(highResCategoryIdsProvider).isEmpty()); // the desktop is never low on memory
+}
