@@ -72,6 +72,10 @@ public:
     // The raw UTF-8 of the name and the address, for loops that must not build strings.
     [[nodiscard]] QByteArrayView nameUtf8() const { return view(Name); }
     [[nodiscard]] QByteArrayView streamIdUtf8() const { return view(StreamId); }
+    [[nodiscard]] std::optional<QByteArrayView> categoryIdUtf8() const {
+        if (!(m_present & (1u << CategoryId))) return std::nullopt;
+        return view(CategoryId);
+    }
 
     // playlist id (empty when absent) + "|" + stream id: tells channels of several playlists apart.
     [[nodiscard]] QString identity() const;

@@ -187,6 +187,9 @@ private:
     int m_buildCount{0};
 };
 
+template <typename K, typename P>
+struct Family;
+
 // The handle a builder gets: dependency tracking, dispose callbacks and cancellation of one build.
 class Ref {
 public:
@@ -201,6 +204,11 @@ public:
     // Reads a cell without depending on it.
     template <typename P>
     decltype(auto) read(const P& provider);
+    // The same for one member of a family.
+    template <typename K, typename P>
+    decltype(auto) watch(const Family<K, P>& family, const K& key);
+    template <typename K, typename P>
+    decltype(auto) read(const Family<K, P>& family, const K& key);
     // Depends only on fn(value of provider): the owner is rebuilt when that result changes.
     template <typename P, typename Fn>
     auto select(const P& provider, Fn fn);
@@ -568,6 +576,22 @@ decltype(auto) Ref::read(const P& provider) {
     return c.get();
 }
 
+template <typename K, typename P>
+decltype(auto) Ref::watch(const Family<K, P>& family, const K& key) {
+    throwIfCancelled();
+    auto& c = container().cell(family, key);
+    depend(c);
+    return c.get();
+}
+
+template <typename K, typename P>
+decltype(auto) Ref::read(const Family<K, P>& family, const K& key) {
+    throwIfCancelled();
+    auto& c = container().cell(family, key);
+    noteRead(c);
+    return c.get();
+}
+
 template <typename P, typename Fn>
 auto Ref::select(const P& provider, Fn fn) {
     throwIfCancelled();
@@ -614,16 +638,14 @@ struct CellChangeAwaiter {
     }
 };
 
-// Watches a future or stream cell and gives its data once it has some, or throws its error.
-// A change of the watched cell overtakes the waiting build (it rebuilds its owner), so a build
-// that had to wait ends with BuildCancelled and its rebuild finds the value at once.
-template <typename P>
-auto awaitData(std::shared_ptr<Ref> ref, const P& provider)
-    -> QCoro::Task<std::decay_t<decltype(*std::declval<typename P::Cell&>().get().data)>> {
+namespace detail {
+template <typename T>
+QCoro::Task<T> awaitWatched(std::shared_ptr<Ref> ref, std::function<CellBase&()> cellOf,
+                            std::function<const AsyncValue<T>&()> watchIt) {
     for (;;) {
         if (ref->cancelled()) throw BuildCancelled();
-        auto& cell = ref->container().cell(provider);
-        const auto& state = ref->watch(provider);
+        auto& cell = cellOf();
+        const auto& state = watchIt();
         if (state.hasData()) co_return *state.data;
         if (state.hasError()) {
             if (state.exception) std::rethrow_exception(state.exception);
@@ -632,6 +654,33 @@ auto awaitData(std::shared_ptr<Ref> ref, const P& provider)
         CellChangeAwaiter wait{ref, &cell};
         co_await wait;
     }
+}
+} // namespace detail
+
+// Watches a future or stream cell and gives its data once it has some, or throws its error.
+// A change of the watched cell overtakes the waiting build (it rebuilds its owner), so a build
+// that had to wait ends with BuildCancelled and its rebuild finds the value at once.
+template <typename P>
+auto awaitData(std::shared_ptr<Ref> ref, const P& provider)
+    -> QCoro::Task<std::decay_t<decltype(*std::declval<typename P::Cell&>().get().data)>> {
+    using T = std::decay_t<decltype(*std::declval<typename P::Cell&>().get().data)>;
+    Ref* r = ref.get();
+    const P* p = &provider;
+    return detail::awaitWatched<T>(
+        std::move(ref), [r, p]() -> CellBase& { return r->container().cell(*p); },
+        [r, p]() -> const AsyncValue<T>& { return r->watch(*p); });
+}
+
+// The same for one member of a family.
+template <typename K, typename P>
+auto awaitData(std::shared_ptr<Ref> ref, const Family<K, P>& family, K key)
+    -> QCoro::Task<std::decay_t<decltype(*std::declval<typename P::Cell&>().get().data)>> {
+    using T = std::decay_t<decltype(*std::declval<typename P::Cell&>().get().data)>;
+    Ref* r = ref.get();
+    const Family<K, P>* f = &family;
+    return detail::awaitWatched<T>(
+        std::move(ref), [r, f, key]() -> CellBase& { return r->container().cell(*f, key); },
+        [r, f, key]() -> const AsyncValue<T>& { return r->watch(*f, key); });
 }
 
 } // namespace tarvo::state

@@ -9,9 +9,6 @@
 #include "state/notifications/NotificationBadge.h"
 
 #include <QPointer>
-#include <QRegularExpression>
-
-#include <array>
 
 namespace tarvo::app {
 
@@ -20,52 +17,6 @@ namespace {
 constexpr qint64 kLiveKind = 0;
 constexpr qint64 kWaitStepMs = 100;
 } // namespace
-
-bool isAdultCategoryName(const QString& name) {
-    static const std::array<QString, 20> markers{QStringLiteral("xxx"),
-                                                 QStringLiteral("xxxx"),
-                                                 QStringLiteral("adult"),
-                                                 QStringLiteral("18+"),
-                                                 QStringLiteral("+18"),
-                                                 QStringLiteral("21+"),
-                                                 QStringLiteral("porn"),
-                                                 QStringLiteral("erotic"),
-                                                 QStringLiteral("hardcore"),
-                                                 QStringLiteral("nsfw"),
-                                                 QStringLiteral("sex"),
-                                                 QStringLiteral("fsk18"),
-                                                 QStringLiteral("para adultos"),
-                                                 QStringLiteral("pour adultes"),
-                                                 QString::fromUtf8("für erwachsene"),
-                                                 QStringLiteral("fur erwachsene"),
-                                                 QStringLiteral("solo adulti"),
-                                                 QStringLiteral("apenas adultos"),
-                                                 QStringLiteral("[x]"),
-                                                 QStringLiteral("(x)")};
-    if (name.isEmpty()) return false;
-    const QString lower = name.toLower();
-    for (const QString& marker : markers) {
-        if (lower.contains(marker)) return true;
-    }
-    return false;
-}
-
-bool isAdultItemTitle(const QString& title) {
-    static const QRegularExpression filingTag(
-        QStringLiteral(R"(^\s*(?:\|\s*XXX\s*\||(?:[A-Z0-9]{1,4}-)?XXX(?:-[A-Z0-9]{1,4})?\s*[-|]\s))"));
-    QString start = title;
-    while (!start.isEmpty() && start.front().isSpace()) start.remove(0, 1);
-    start = start.toLower();
-    if (start.startsWith(QStringLiteral("[x]")) || start.startsWith(QStringLiteral("(x)"))) return true;
-    return filingTag.match(title).hasMatch();
-}
-
-bool adultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict) {
-    if (channel.isAdult() || isAdultItemTitle(channel.name())) return true;
-    if (strict && isAdultCategoryName(channel.name())) return true;
-    const auto category = channel.categoryId();
-    return category && adultCategoryIds.contains(*category);
-}
 
 namespace {
 
@@ -162,14 +113,12 @@ QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel) {
         if (const std::shared_ptr<ContentRepository> source = co_await sourcing) {
             auto listing = source->liveCategories();
             const QList<Category> categories = co_await listing;
-            for (const Category& category : categories) {
-                if (isAdultCategoryName(category.categoryName())) adultCategories.insert(category.categoryId());
-            }
+            collectAdultCategoryIds(categories, adultCategories);
         }
     } catch (...) {
         adultCategories.clear();
     }
-    co_return adultChannel(channel, adultCategories, strict);
+    co_return isAdultChannel(channel, adultCategories, strict);
 }
 
 void ReminderChannels::remindersChanged() { m_container.invalidate(state::dueReminderIdsProvider); }

@@ -6,6 +6,7 @@
 // content in this build, so it is never visible).
 
 #include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "data/domain/AdultContent.h"
 
 #include <QString>
 
@@ -14,14 +15,6 @@ class Container;
 }
 
 namespace tarvo::app {
-
-// The lower-case name contains one of the twenty adult markers.
-[[nodiscard]] bool isAdultCategoryName(const QString& name);
-// "[x]" or "(x)" at the start (after blanks, any case), or an XXX filing tag.
-[[nodiscard]] bool isAdultItemTitle(const QString& title);
-// One channel through the adult filter while adult content is hidden: flagged, titled or filed
-// as adult, in an adult category, or (strict, a kid profile) with any adult marker in its name.
-[[nodiscard]] bool adultChannel(const LiveChannel& channel, const QSet<QString>& adultCategoryIds, bool strict);
 
 class ReminderChannels final : public GuideRemindersSeam {
 public:

@@ -49,6 +49,6 @@ TEST(ReminderAdultRules, OneChannelThroughTheFilter) {
         {channel(u"Adult Swim"_s, false, u"1"_s), true, true}, // a kid profile filters every marker
     };
     for (const auto& c : cases)
-        EXPECT_EQ(adultChannel(c.channel, adultCategories, c.strict), c.out)
+        EXPECT_EQ(isAdultChannel(c.channel, adultCategories, c.strict), c.out)
             << c.channel.name().toStdString() << " strict=" << c.strict;
 }

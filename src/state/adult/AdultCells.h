@@ -1,0 +1,100 @@
+#pragma once
+
+// The adult filter's state: whether adult content is visible for the current profile now, how
+// strictly a kid profile is filtered, and the adult category ids of the active playlist (kept
+// growing by a back-off heal when one of its category lists fails to load).
+
+#include "data/domain/AdultContent.h"
+#include "state/app/AppCells.h"
+#include "state/app/ContentCells.h"
+#include "state/cells/Cell.h"
+
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+namespace tarvo::state {
+
+// When adult content was unlocked (ms since the epoch); none while locked. Held in memory only:
+// every start is locked.
+inline const StateProvider<std::optional<qint64>> adultUnlockedAtProvider{"adultUnlockedAtProvider",
+                                                                          [](Ref&) { return std::optional<qint64>{}; }};
+
+// A kid profile is filtered strictly; no profile is not.
+inline const Provider<bool> adultStrictProvider{"adultStrictProvider", [](Ref& ref) {
+                                                    return ref.select(currentProfileProvider, [](const auto& current) {
+                                                        const auto* p = current.value();
+                                                        return p && *p && (*p)->isKid;
+                                                    });
+                                                }};
+
+// Hidden without a profile and always for a kid profile; else visible while unlocked. The
+// profile's stored adult column plays no part.
+[[nodiscard]] AdultVisibility adultVisibilityFor(const AsyncValue<std::optional<db::Profile>>& profile,
+                                                 const std::optional<qint64>& unlockedAt);
+
+inline const Provider<AdultVisibility> adultVisibilityProvider{
+    "adultVisibilityProvider",
+    [](Ref& ref) { return adultVisibilityFor(ref.watch(currentProfileProvider), ref.watch(adultUnlockedAtProvider)); }};
+
+// Hides adult content again at once in every filtered list.
+void lockAdult(Container& container);
+void markAdultUnlocked(Container& container);
+
+// Whether one build of a cell is still current; work that outlives the build's first wait holds
+// it instead of the build's Ref. Ends (alive false, end hooks run) when the build is disposed.
+class BuildLife {
+public:
+    [[nodiscard]] static std::shared_ptr<BuildLife> of(Ref& ref);
+    [[nodiscard]] bool alive() const { return m_alive; }
+    void onEnd(std::function<void()> fn) { m_onEnd.push_back(std::move(fn)); }
+
+private:
+    void end();
+    bool m_alive{true};
+    std::vector<std::function<void()>> m_onEnd;
+};
+
+// Retries `step` after 30, 60, 120, 240 and then 480 s, at most eight times, until it reports
+// success; stops when `life` ends. The step gets a test of that.
+using HealStep = std::function<QCoro::Task<bool>(std::function<bool()> alive)>;
+void healAdultIds(const std::shared_ptr<BuildLife>& life, HealStep step);
+
+void buildAdultCategoryIds(Ref& ref, StreamSink<QSet<QString>> sink);
+
+// The adult category ids of the active playlist (live, film and series categories in one set);
+// empty while there is no source. A list that fails to load is retried by the heal, which
+// pushes the grown set in place.
+inline const StreamProvider<QSet<QString>> adultCategoryIdsProvider{"adultCategoryIdsProvider", buildAdultCategoryIds};
+
+QCoro::Task<std::optional<QSet<QString>>> buildAdultIdsForPlaylist(std::shared_ptr<Ref> ref, QString playlistId,
+                                                                   bool vodOnly);
+
+// Keyed by a playlist id: that playlist's adult category ids, or none when they cannot be read.
+// Only the active playlist has a catalogue source so far, so any other playlist gives none.
+inline const Family<QString, FutureProvider<std::optional<QSet<QString>>>> adultCategoryIdsForPlaylistProvider{
+    "adultCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
+        return [playlistId](std::shared_ptr<Ref> ref) {
+            return buildAdultIdsForPlaylist(std::move(ref), playlistId, false);
+        };
+    }};
+// The same, but none for an M3U playlist (it has no film or series categories of its own).
+inline const Family<QString, FutureProvider<std::optional<QSet<QString>>>> adultVodCategoryIdsForPlaylistProvider{
+    "adultVodCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
+        return [playlistId](std::shared_ptr<Ref> ref) {
+            return buildAdultIdsForPlaylist(std::move(ref), playlistId, true);
+        };
+    }};
+
+QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref);
+
+// On low-memory devices, the active playlist's film and series categories whose names carry a
+// high-resolution marker (readers hide them there); elsewhere none.
+inline const FutureProvider<QSet<QString>> highResCategoryIdsProvider{"highResCategoryIdsProvider",
+                                                                      buildHighResCategoryIds};
+
+// The ids of the active playlist while they are loading count as none.
+[[nodiscard]] QSet<QString> adultIdsOrNone(const AsyncValue<QSet<QString>>& ids);
+
+} // namespace tarvo::state

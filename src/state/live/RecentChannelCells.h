@@ -1,0 +1,28 @@
+#pragma once
+
+// The channels recently watched on this device, newest first, without hidden and (while adult
+// content is hidden) adult ones.
+
+#include "data/domain/RecentChannels.h"
+#include "state/app/RepositoryCells.h"
+#include "state/live/LiveCells.h"
+
+namespace tarvo::state {
+
+void buildLocalRecentChannelRows(Ref& ref, StreamSink<QList<RecentChannelRow>> sink);
+
+// Successive lists as the history changes; one empty list without a catalogue source.
+inline const StreamProvider<QList<RecentChannelRow>> localRecentChannelRowsProvider{"localRecentChannelRowsProvider",
+                                                                                    buildLocalRecentChannelRows};
+
+[[nodiscard]] AsyncValue<QList<LiveChannel>> channelsOfRows(const AsyncValue<QList<RecentChannelRow>>& rows);
+
+inline const Provider<AsyncValue<QList<LiveChannel>>> ownRecentlyWatchedChannelsProvider{
+    "ownRecentlyWatchedChannelsProvider",
+    [](Ref& ref) { return channelsOfRows(ref.watch(localRecentChannelRowsProvider)); }};
+
+// This device's and (once the account service brings them) the user's other devices' channels.
+inline const Provider<AsyncValue<QList<LiveChannel>>> recentlyWatchedChannelsProvider{
+    "recentlyWatchedChannelsProvider", [](Ref& ref) { return ref.watch(ownRecentlyWatchedChannelsProvider); }};
+
+} // namespace tarvo::state

@@ -1,0 +1,56 @@
+#pragma once
+
+// A catalogue source that answers from lists the test sets, without a provider or a database.
+// A list named in `failing` throws; every call is counted by name.
+
+#include "data/repositories/ContentRepository.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <stdexcept>
+
+namespace tarvo::test {
+
+class FakeContentRepository : public ContentRepository {
+public:
+    FakeContentRepository()
+        : ContentRepository(std::make_unique<XtreamApi>(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("u"),
+                                                        QStringLiteral("p")),
+                            nullptr, QStringLiteral("fake")) {}
+
+    QList<Category> live, vod, seriesCats;
+    QList<LiveChannel> channels;
+    QHash<QString, QList<EpgProgramme>> guide;   // full guide by stream id
+    QHash<QString, QList<EpgProgramme>> archive; // catch-up guide by stream id
+    QSet<QString> failing;                       // "live", "vod", "series", "streams", "streams:<cat>", "epg"
+    QHash<QString, int> calls;
+
+    QCoro::Task<QList<Category>> liveCategories() override { co_return answer(QStringLiteral("live"), live); }
+    QCoro::Task<QList<Category>> vodCategories() override { co_return answer(QStringLiteral("vod"), vod); }
+    QCoro::Task<QList<Category>> seriesCategories() override { co_return answer(QStringLiteral("series"), seriesCats); }
+    QCoro::Task<QList<LiveChannel>> liveStreams(ListOptions options = {}) override {
+        const QString name = options.categoryId ? QStringLiteral("streams:") + *options.categoryId
+                                                : QStringLiteral("streams");
+        QList<LiveChannel> out;
+        for (const LiveChannel& c : channels)
+            if (!options.categoryId || c.categoryId() == options.categoryId) out.append(c);
+        co_return answer(name, out);
+    }
+    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> = std::nullopt) override {
+        co_return answer(QStringLiteral("epg"), guide.value(streamId));
+    }
+    QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override {
+        co_return answer(QStringLiteral("catchup"), archive.value(streamId));
+    }
+
+private:
+    template <typename T>
+    T answer(const QString& name, const T& value) {
+        ++calls[name];
+        if (failing.contains(name)) throw std::runtime_error(("fake " + name).toStdString());
+        return value;
+    }
+};
+
+} // namespace tarvo::test
