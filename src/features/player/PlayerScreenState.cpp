@@ -5,6 +5,7 @@
 #include "core/utils/Log.h"
 #include "player/MediaKitEngine.h"
 
+#include <QGuiApplication>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -542,12 +543,12 @@ QString PlayerScreenState::cardMessage() const {
 QVariantList PlayerScreenState::cardButtons() const {
     if (!m_error) return {};
     if (isTakeover() && m_takeoverRecording) {
-        return {cardButton(u"watchHere"_s, u"Watch here"_s, u"play"_s, true),
+        return {cardButton(u"watchHere"_s, u"Watch here"_s, u"play_arrow"_s, true),
                 cardButton(u"exit"_s, u"Don't watch"_s, u"home"_s, false)};
     }
     if (isTakeover()) return {cardButton(u"exit"_s, trKey(u"home"_s), u"home"_s, true)};
     if (m_error->code == "unsupported_format"_L1) {
-        return {cardButton(u"exit"_s, trKey(u"back"_s), u"back"_s, true)};
+        return {cardButton(u"exit"_s, trKey(u"back"_s), u"arrow_back"_s, true)};
     }
     return {cardButton(u"retry"_s, trKey(u"retry"_s), u"refresh"_s, true)};
 }
