@@ -7,11 +7,35 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-#include <QCoroSignal>
+#include <coroutine>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace tarvo::app {
+
+namespace {
+
+// The end of one player screen, awaited by the presenter.
+struct ScreenClosing {
+    bool done{false};
+    std::optional<playback::Playable> result;
+    std::coroutine_handle<> waiter;
+
+    void finish(std::optional<playback::Playable> r) {
+        if (std::exchange(done, true)) return;
+        result = std::move(r);
+        if (auto h = std::exchange(waiter, nullptr)) h.resume();
+    }
+    struct Awaiter {
+        std::shared_ptr<ScreenClosing> closing;
+        [[nodiscard]] bool await_ready() const noexcept { return closing->done; }
+        void await_suspend(std::coroutine_handle<> h) { closing->waiter = h; }
+        void await_resume() const noexcept {}
+    };
+};
+
+} // namespace
 
 QCoro::Task<bool> HistoryPlayerServices::recordProgress(state::HistoryWrite write) {
     try {
@@ -46,7 +70,7 @@ PlayerScreenPresenter::~PlayerScreenPresenter() {
 }
 
 QCoro::Task<std::optional<playback::Playable>> PlayerScreenPresenter::pushPlayer(state::PlayerRoute route) {
-    auto* navigator = ui::RootNavigator::root();
+    QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
     QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
     if (!engine) {
         log::line(u"PLAYBACK"_s, {{u"shown"_s, u"false"_s}, {u"why"_s, u"no navigator"_s}});
@@ -56,13 +80,10 @@ QCoro::Task<std::optional<playback::Playable>> PlayerScreenPresenter::pushPlayer
     auto* screen = new features::player::PlayerScreenState(m_container, std::move(route), m_engineFactory);
     QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
     m_state = screen;
-    std::optional<playback::Playable> result;
-    bool done = false;
+    // Resumed once: when the screen finished itself, or when its page went away.
+    auto closing = std::make_shared<ScreenClosing>();
     connect(screen, &features::player::PlayerScreenState::finished, this,
-            [&result, &done](const std::optional<playback::Playable>& r) {
-                result = r;
-                done = true;
-            });
+            [closing](const std::optional<playback::Playable>& r) { closing->finish(r); });
     auto* component = new QQmlComponent(engine, this);
     component->setData("import TarvoTV.Player\nPlayerScreen {}", QUrl(u"qrc:/player/PlayerRoute.qml"_s));
     QPointer<QQuickItem> page = navigator->push(QVariant::fromValue(component),
@@ -76,19 +97,17 @@ QCoro::Task<std::optional<playback::Playable>> PlayerScreenPresenter::pushPlayer
     }
     component->setParent(page);
     // A route closed by another party (a replacing open) ends the wait too.
-    connect(page, &QObject::destroyed, screen, [screen] { Q_EMIT screen->changed(); });
+    connect(page, &QObject::destroyed, this, [closing] { closing->finish(std::nullopt); });
     Q_EMIT playerShown(screen);
     // The screen finishes itself (Back, an ended film, a failure left), or another party pops it.
-    while (!done && page) {
-        auto closing = qCoro(screen, &features::player::PlayerScreenState::changed);
-        co_await closing;
-        if (!self) co_return std::nullopt;
-    }
+    ScreenClosing::Awaiter closed{closing};
+    co_await closed;
+    if (!self) co_return std::nullopt;
     if (page && navigator && navigator->currentPage() == page) navigator->pop();
     if (page) page->deleteLater();
     if (m_state == screen) m_state = nullptr;
     screen->deleteLater();
-    co_return result;
+    co_return closing->result;
 }
 
 QCoro::Task<> PlayerScreenPresenter::closePlayer() {

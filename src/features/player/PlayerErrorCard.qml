@@ -3,7 +3,7 @@ import TarvoTV
 import TarvoTV.Player
 
 // The card over the video when playback failed: what went wrong and the ways out.
-Rectangle {
+FocusScope {
     id: card
     required property PlayerScreenState screen
 
@@ -11,8 +11,12 @@ Rectangle {
     anchors.centerIn: parent
     width: Math.min(parent.width - 64, 720)
     height: column.implicitHeight + 2 * TarvoSpacing.xl
-    radius: 12
-    color: TarvoColors.bgSecondary
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: TarvoColors.bgSecondary
+    }
 
     Column {
         id: column
@@ -58,7 +62,7 @@ Rectangle {
                     iconName: modelData.icon
                     label: modelData.label
                     filled: modelData.filled
-                    autofocus: index === 0
+                    focus: index === 0
                     onSelect: {
                         if (modelData.action === "retry")
                             card.screen.retry();

@@ -34,6 +34,8 @@ FocusScope {
         anchors.fill: parent
         visible: page.screen.hasError
         focus: page.screen.hasError
+        // The card takes the focus whenever it comes up, so its first button answers the keys.
+        onVisibleChanged: if (visible) forceActiveFocus()
         PlayerErrorCard {
             focus: true
             screen: page.screen

@@ -504,8 +504,9 @@ QCoro::Task<bool> PlayerScreenState::writeHistory(qint64 seconds) {
 bool PlayerScreenState::isTakeover() const { return m_error && m_error->code == kTakenOver; }
 
 bool PlayerScreenState::connecting() const {
-    if (m_error || !m_engine || m_engine->hasRenderedFirstFrame()) return false;
-    return isLive() || isLocalSource() || m_reconnectStep > 0;
+    if (m_error || !(isLive() || isLocalSource() || m_reconnectStep > 0)) return false;
+    // Waiting for the picture of this open, or for the next reconnect.
+    return !m_playbackBegan || m_reconnectTimer != 0;
 }
 
 QString PlayerScreenState::cardTitle() const {

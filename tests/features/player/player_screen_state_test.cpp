@@ -91,6 +91,7 @@ TEST(PlayerRecovery, ADeadLiveStreamClimbsTheWholeLadderOnTheConnectingOverlayBe
         SCOPED_TRACE(wait);
         EXPECT_FALSE(p.screen->hasError());
         EXPECT_TRUE(p.screen->reconnecting());
+        EXPECT_TRUE(p.screen->connecting()) << "the wait is not on the overlay";
         p.advance(wait * 1000);
         total += wait;
         EXPECT_TRUE(p.screen->connecting());
