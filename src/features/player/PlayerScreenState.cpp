@@ -10,6 +10,8 @@
 #include <QVariantMap>
 
 #include <array>
+#include <coroutine>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,28 @@ QString describeFailure(const std::exception_ptr& failure) {
 
 QVariantMap cardButton(const QString& action, const QString& label, const QString& icon, bool filled) {
     return {{u"action"_s, action}, {u"label"_s, label}, {u"icon"_s, icon}, {u"filled"_s, filled}};
+}
+
+// Resumes its one waiter at the first of several ends (a task done, a time limit).
+struct FirstDone {
+    bool done{false};
+    std::coroutine_handle<> waiter;
+
+    void finish() {
+        if (std::exchange(done, true)) return;
+        if (auto h = std::exchange(waiter, nullptr)) h.resume();
+    }
+    struct Awaiter {
+        std::shared_ptr<FirstDone> first;
+        [[nodiscard]] bool await_ready() const noexcept { return first->done; }
+        void await_suspend(std::coroutine_handle<> h) { first->waiter = h; }
+        void await_resume() const noexcept {}
+    };
+};
+
+QCoro::Task<> finishWhenDone(QCoro::Task<bool> task, std::shared_ptr<FirstDone> first) {
+    co_await task;
+    first->finish();
 }
 
 const QString kTakenOver = u"taken_over"_s;
@@ -607,9 +631,15 @@ QCoro::Task<> PlayerScreenState::exitAsync() {
     m_services->setNowWatching(std::nullopt);
     const qint64 positionMs = m_engine->positionMs();
     if (m_playable.tracksHistory() && positionMs >= 1000) {
+        // The write is waited for at most 3 s; a slow store does not hold the viewer back.
+        auto limit = std::make_shared<FirstDone>();
         auto writing = writeHistory(positionMs / 1000);
-        co_await writing;
+        auto watching = finishWhenDone(std::move(writing), limit);
+        const Clock::TimerId timer = Clock::instance().callLater(kExitWriteLimitMs, this, [limit] { limit->finish(); });
+        FirstDone::Awaiter written{limit};
+        co_await written;
         if (!self) co_return;
+        Clock::instance().cancel(timer);
         maybeRecordHistory(true);
     } else if (isLive()) {
         m_services->pushHistory(true);

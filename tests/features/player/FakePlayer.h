@@ -102,8 +102,14 @@ struct FakeServices final : state::PlayerServices {
     int lineChecks{0};
     QStringList snacks;
 
+    bool slowWrites{false}; // a write that takes an hour
+
     QCoro::Task<bool> recordProgress(state::HistoryWrite write) override {
         writes.push_back(std::move(write));
+        if (slowWrites) {
+            auto wait = sleepFor(3'600'000);
+            co_await wait;
+        }
         co_return true;
     }
     void setNowWatching(std::optional<state::NowWatching> p) override { presence.push_back(std::move(p)); }

@@ -219,6 +219,19 @@ TEST(PlayerHistory, ExitAfterThirtySecondsOfAFilmStoresThirtySecondsAndUnderOneS
     }
 }
 
+TEST(PlayerHistory, ASlowHistoryWriteHoldsTheExitBackForThreeSecondsAtMost) {
+    PlayerFixture p(film());
+    p.engine->show(30'000, true);
+    p.services.slowWrites = true;
+    p.screen->exit();
+    p.advance(2999);
+    EXPECT_FALSE(p.result.has_value());
+    EXPECT_EQ(p.engine->stops, 0);
+    p.advance(1);
+    EXPECT_TRUE(p.result.has_value());
+    EXPECT_EQ(p.engine->stops, 1);
+}
+
 TEST(PlayerHistory, APlayingFilmIsWrittenOncePerTenSecondsAndALiveChannelOncePerOpenAtZero) {
     PlayerFixture p(film());
     for (qint64 s = 1; s <= 35; ++s) p.engine->show(s * 1000);
