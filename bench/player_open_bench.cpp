@@ -10,6 +10,8 @@
 #include "support/FakeHttpServer.h"
 #include "support/MediaFixtures.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(TarvoTV_PlayerPlugin)
 
 using namespace tarvo;
 using namespace tarvo::test;
+using tarvo::bench::median;
 
 namespace {
 
@@ -161,12 +164,6 @@ void BM_EngineOpenToFirstPicture(benchmark::State& state) {
         ->ReportAggregatesOnly(true)
 OPEN_BENCH(BM_EngineOpenToFirstPicture);
 OPEN_BENCH(BM_KeyPressToFirstPicture);
-
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 } // namespace
 

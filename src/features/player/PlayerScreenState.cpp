@@ -3,6 +3,7 @@
 #include "core/WindowBridge.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
+#include "features/common/Failure.h"
 #include "player/MediaKitEngine.h"
 
 #include <QGuiApplication>
@@ -31,16 +32,6 @@ bool isOpenCode(const QString& code) {
 bool isLoopbackAddress(const QString& address) {
     const QString host = QUrl(address).host();
     return host == "127.0.0.1"_L1 || host == "localhost"_L1 || host == "::1"_L1;
-}
-
-QString describeFailure(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown failure"_s;
-    }
 }
 
 QVariantMap cardButton(const QString& action, const QString& label, const QString& icon, bool filled) {
