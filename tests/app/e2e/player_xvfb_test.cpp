@@ -57,8 +57,11 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         AppRootFixture::SetUp();
     }
-    // The app's presenter, on libmpv without an audio device.
-    void usePlayerOnNullAudio() {
+    // The scaffold of a program with one playlist, and its player on libmpv without an audio device.
+    void showScaffoldWithPlayer() {
+        start();
+        activate();
+        addPanelPlaylist();
         presenter = std::make_unique<app::PlayerScreenPresenter>(
             cells(), [](const player::MediaKitFlags& flags) -> std::unique_ptr<player::PlayerEngine> {
                 player::MediaKitFlags quiet = flags;
@@ -67,19 +70,27 @@ protected:
             });
         cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
     }
+    // Opens `path` of `server` the way a screen does, through the open-player guard.
+    void play(const FakeHttpServer& server, const char* path, QString title, playback::PlayKind kind) {
+        opening.emplace(state::openPlayer(&context, cells(),
+                                          playback::Playable({.url = server.url(QString::fromLatin1(path)).toString(),
+                                                              .title = std::move(title),
+                                                              .kind = kind,
+                                                              .contentId = u"1"_s,
+                                                              .playlistId = u"p"_s})));
+    }
     [[nodiscard]] bool pictureShown() const {
         const auto [lit, colours] = pictureStats(window->grabWindow());
         return lit > 0.4 && colours > 40;
     }
 
     std::unique_ptr<app::PlayerScreenPresenter> presenter;
+    QObject context;
+    std::optional<QCoro::Task<>> opening;
 };
 
 TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBackAndBackLeaves) {
-    start();
-    activate();
-    addPanelPlaylist();
-    usePlayerOnNullAudio();
+    showScaffoldWithPlayer();
 
     // The first answer breaks off a few seconds into the stream (the server went away); the
     // server then refuses until the test brings it back.
@@ -102,13 +113,7 @@ TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBa
         }
         return FakeResponse{.body = body, .contentType = "video/mp2t"};
     });
-    const playback::Playable channel({.url = stream.url(u"/live/viewer/secret/1.ts"_s).toString(),
-                                      .title = u"Loopback One"_s,
-                                      .kind = playback::PlayKind::Live,
-                                      .contentId = u"1"_s,
-                                      .playlistId = u"p"_s});
-    QObject context;
-    auto opening = state::openPlayer(&context, cells(), channel);
+    play(stream, "/live/viewer/secret/1.ts", u"Loopback One"_s, playback::PlayKind::Live);
     ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) << "the player was not pushed";
     features::player::PlayerScreenState* screen = presenter->current();
     ASSERT_NE(screen, nullptr);
@@ -143,19 +148,10 @@ TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBa
 }
 
 TEST_F(PlayerOnScreen, ADeadAddressShowsTheErrorCardWithRetryFocused) {
-    start();
-    activate();
-    addPanelPlaylist();
-    usePlayerOnNullAudio();
+    showScaffoldWithPlayer();
     FakeHttpServer stream;
     stream.route("/movie/viewer/secret/9.mkv", FakeResponse::text("gone", 404));
-    const playback::Playable film({.url = stream.url(u"/movie/viewer/secret/9.mkv"_s).toString(),
-                                   .title = u"Missing Film"_s,
-                                   .kind = playback::PlayKind::Vod,
-                                   .contentId = u"9"_s,
-                                   .playlistId = u"p"_s});
-    QObject context;
-    auto opening = state::openPlayer(&context, cells(), film);
+    play(stream, "/movie/viewer/secret/9.mkv", u"Missing Film"_s, playback::PlayKind::Vod);
     ASSERT_TRUE(waitUntil([&] { return shown(u"playerErrorCard"_s); }, 60'000)) << "no error card";
     shots(u"error_card"_s);
     QQuickItem* retry = visualChild(item(u"playerErrorCard"_s), u"cardButton_retry"_s);
