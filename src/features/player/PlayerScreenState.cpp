@@ -279,6 +279,9 @@ void PlayerScreenState::onEngineError(const std::optional<PlayerError>& error) {
     // A live stream already on the ladder that fails again before its picture came back keeps
     // climbing it: holding the failure as a pending error would end the ladder after one step.
     const bool reconnectingLive = isLive() && m_reconnectStep > 0 && m_reconnectStep < kLadderSpent;
+    // A dead open can report more than once (its failure, then its first-picture timeout); while
+    // its reconnect is already waiting, a further report is the same failure, not a new step.
+    if (openCode && reconnectingLive && !m_playbackBegan && m_reconnectTimer != 0) return;
     if (openCode && !m_playbackBegan && !m_error && !reconnectingLive) {
         m_pendingError = error;
         m_pendingErrorWaits = 0;

@@ -95,6 +95,8 @@ TEST(PlayerRecovery, ADeadLiveStreamClimbsTheWholeLadderOnTheConnectingOverlayBe
         p.advance(wait * 1000);
         total += wait;
         EXPECT_TRUE(p.screen->connecting());
+        p.engine->fail(u"media_kit_error"_qs);
+        // The same dead open reports again while its reconnect waits: still one step.
         p.engine->fail(u"first_frame_timeout"_qs);
     }
     EXPECT_EQ(total, 308);
