@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -146,6 +147,13 @@ int runWithInput(int argc, char** argv, QByteArray& input, bool& generated, Gene
     benchmark::Shutdown();
     after();
     return 0;
+}
+
+// The middle of the samples (the mean of the two middle ones for an even count); -1 for none.
+inline double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 } // namespace tarvo::bench

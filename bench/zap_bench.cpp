@@ -11,6 +11,8 @@
 #include "support/FakeHttpServer.h"
 #include "support/MediaFixtures.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@
 using namespace tarvo;
 using namespace tarvo::player;
 using namespace tarvo::test;
+using tarvo::bench::median;
 
 namespace {
 
@@ -301,12 +304,6 @@ void BM_ZapMpvCli(benchmark::State& state) {
         ->ReportAggregatesOnly(true)
 ZAP(BM_ZapEngine);
 ZAP(BM_ZapMpvCli);
-
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 } // namespace
 

@@ -70,7 +70,13 @@ QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRe
 
 AppWiring::AppWiring(state::Container& container, QObject* parent)
     : QObject(parent), m_container(container), m_account(std::make_unique<ActivePlaylistAccount>(container)),
-      m_reminderChannels(std::make_unique<ReminderChannels>(container)) {
+      m_reminderChannels(std::make_unique<ReminderChannels>(container)),
+      m_playerServices(std::make_unique<HistoryPlayerServices>(container)),
+      m_playerPresenter(std::make_unique<PlayerScreenPresenter>(container)) {
+    m_container.overrideValue(state::playerServicesProvider,
+                              static_cast<state::PlayerServices*>(m_playerServices.get()));
+    m_container.overrideValue(state::playerPresenterProvider,
+                              static_cast<state::PlayerPresenter*>(m_playerPresenter.get()));
     m_container.overrideValue(accountSeamProvider, static_cast<AccountSeam*>(m_account.get()));
     m_container.overrideValue(guideRemindersSeamProvider, static_cast<GuideRemindersSeam*>(m_reminderChannels.get()));
     m_container.overrideWith(state::dueReminderIdsProvider,

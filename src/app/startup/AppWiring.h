@@ -6,6 +6,7 @@
 
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "app/startup/PlayerScreenPresenter.h"
 
 #include <QObject>
 
@@ -41,6 +42,8 @@ private:
     state::Container& m_container;
     std::unique_ptr<ActivePlaylistAccount> m_account;
     std::unique_ptr<ReminderChannels> m_reminderChannels;
+    std::unique_ptr<HistoryPlayerServices> m_playerServices;
+    std::unique_ptr<PlayerScreenPresenter> m_playerPresenter;
 };
 
 } // namespace tarvo::app

@@ -2,6 +2,8 @@
 
 // Texts the onboarding controllers show or log.
 
+#include "features/common/Failure.h"
+
 #include <QString>
 
 #include <exception>
@@ -10,7 +12,6 @@ namespace tarvo::ui::onboarding {
 
 // The text of a translation key in the current language.
 [[nodiscard]] QString trKey(const QString& key);
-// A failure's own text, "unknown failure" for one that is not a std::exception.
-[[nodiscard]] QString describeFailure(const std::exception_ptr& failure);
+using features::describeFailure;
 
 } // namespace tarvo::ui::onboarding

@@ -1,0 +1,120 @@
+#include "app/startup/PlayerScreenPresenter.h"
+
+#include "core/utils/Log.h"
+#include "state/app/RepositoryCells.h"
+#include "widgets/navigation/RootNavigator.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <coroutine>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::app {
+
+namespace {
+
+// The end of one player screen, awaited by the presenter.
+struct ScreenClosing {
+    bool done{false};
+    std::optional<playback::Playable> result;
+    std::coroutine_handle<> waiter;
+
+    void finish(std::optional<playback::Playable> r) {
+        if (std::exchange(done, true)) return;
+        result = std::move(r);
+        if (auto h = std::exchange(waiter, nullptr)) h.resume();
+    }
+    struct Awaiter {
+        std::shared_ptr<ScreenClosing> closing;
+        [[nodiscard]] bool await_ready() const noexcept { return closing->done; }
+        void await_suspend(std::coroutine_handle<> h) { closing->waiter = h; }
+        void await_resume() const noexcept {}
+    };
+};
+
+} // namespace
+
+QCoro::Task<bool> HistoryPlayerServices::recordProgress(state::HistoryWrite write) {
+    try {
+        const auto history = m_container.read(state::historyRepositoryProvider);
+        ProgressDetails details{.seriesId = write.seriesId,
+                                .durationSeconds = write.durationSeconds,
+                                .isAdult = write.isAdult,
+                                .title = write.title,
+                                .imageUrl = write.imageUrl,
+                                .containerExt = write.containerExt,
+                                .year = write.year,
+                                .categoryId = write.categoryId,
+                                .episodeLabel = write.episodeLabel};
+        auto writing = history->recordProgress(write.contentId, write.contentType, write.playlistId,
+                                               write.positionSeconds, std::move(details));
+        co_await writing;
+        co_return true;
+    } catch (...) {
+        log::caught(u"player history");
+    }
+    co_return false;
+}
+
+PlayerScreenPresenter::PlayerScreenPresenter(state::Container& container,
+                                             features::player::PlayerScreenState::EngineFactory engineFactory,
+                                             QObject* parent)
+    : QObject(parent), m_container(container), m_engineFactory(std::move(engineFactory)) {}
+
+PlayerScreenPresenter::~PlayerScreenPresenter() {
+    if (m_page) m_page->deleteLater();
+    delete m_state.data();
+}
+
+QCoro::Task<std::optional<playback::Playable>> PlayerScreenPresenter::pushPlayer(state::PlayerRoute route) {
+    QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
+    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
+    if (!engine) {
+        log::line(u"PLAYBACK"_s, {{u"shown"_s, u"false"_s}, {u"why"_s, u"no navigator"_s}});
+        co_return std::nullopt;
+    }
+    QPointer<PlayerScreenPresenter> self(this);
+    auto* screen = new features::player::PlayerScreenState(m_container, std::move(route), m_engineFactory);
+    QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
+    m_state = screen;
+    // Resumed once: when the screen finished itself, or when its page went away.
+    auto closing = std::make_shared<ScreenClosing>();
+    connect(screen, &features::player::PlayerScreenState::finished, this,
+            [closing](const std::optional<playback::Playable>& r) { closing->finish(r); });
+    auto* component = new QQmlComponent(engine, this);
+    component->setData("import TarvoTV.Player\nPlayerScreen {}", QUrl(u"qrc:/player/PlayerRoute.qml"_s));
+    QPointer<QQuickItem> page = navigator->push(QVariant::fromValue(component),
+                                                {{u"screen"_s, QVariant::fromValue(screen)}});
+    m_page = page;
+    if (!page) {
+        log::line(u"PLAYBACK"_s, {{u"shown"_s, u"false"_s}, {u"why"_s, component->errorString()}});
+        component->deleteLater();
+        delete screen;
+        co_return std::nullopt;
+    }
+    component->setParent(page);
+    // A route closed by another party (a replacing open) ends the wait too.
+    connect(page, &QObject::destroyed, this, [closing] { closing->finish(std::nullopt); });
+    Q_EMIT playerShown(screen);
+    // The screen finishes itself (Back, an ended film, a failure left), or another party pops it.
+    ScreenClosing::Awaiter closed{closing};
+    co_await closed;
+    if (!self) co_return std::nullopt;
+    if (page && navigator && navigator->currentPage() == page) navigator->pop();
+    if (page) page->deleteLater();
+    if (m_state == screen) m_state = nullptr;
+    screen->deleteLater();
+    co_return closing->result;
+}
+
+QCoro::Task<> PlayerScreenPresenter::closePlayer() {
+    if (!m_state) co_return;
+    QPointer<features::player::PlayerScreenState> screen = m_state;
+    auto leaving = screen->exitAsync();
+    co_await leaving;
+}
+
+} // namespace tarvo::app

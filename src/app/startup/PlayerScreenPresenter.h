@@ -1,0 +1,54 @@
+#pragma once
+
+// The app's way of showing the full-screen player: it pushes `PlayerScreen` (module
+// TarvoTV.Player) onto the root navigator over the scaffold with a fresh player state, and
+// completes when that screen closed, so Back returns to where the user came from. It also writes
+// the player's watch history into the current profile's history.
+
+#include "features/player/PlayerScreenState.h"
+#include "state/playback/OpenPlayer.h"
+#include "state/playback/PlayerServices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+
+#include <memory>
+
+namespace tarvo::app {
+
+class HistoryPlayerServices final : public state::PlayerServices {
+public:
+    explicit HistoryPlayerServices(state::Container& container) : m_container(container) {}
+    QCoro::Task<bool> recordProgress(state::HistoryWrite write) override;
+
+private:
+    state::Container& m_container;
+};
+
+class PlayerScreenPresenter final : public QObject, public state::PlayerPresenter {
+    Q_OBJECT
+public:
+    // `engineFactory` empty: the libmpv engine.
+    explicit PlayerScreenPresenter(state::Container& container,
+                                   features::player::PlayerScreenState::EngineFactory engineFactory = {},
+                                   QObject* parent = nullptr);
+    ~PlayerScreenPresenter() override;
+
+    QCoro::Task<std::optional<playback::Playable>> pushPlayer(state::PlayerRoute route) override;
+    QCoro::Task<> closePlayer() override;
+
+    // The state of the open player screen, if any (tests and the benchmark drive it).
+    [[nodiscard]] features::player::PlayerScreenState* current() const { return m_state; }
+
+Q_SIGNALS:
+    void playerShown(tarvo::features::player::PlayerScreenState* state);
+
+private:
+    state::Container& m_container;
+    features::player::PlayerScreenState::EngineFactory m_engineFactory;
+    QPointer<features::player::PlayerScreenState> m_state;
+    QPointer<QQuickItem> m_page;
+};
+
+} // namespace tarvo::app

@@ -1,0 +1,698 @@
+#include "features/player/PlayerScreenState.h"
+
+#include "core/WindowBridge.h"
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Log.h"
+#include "features/common/Failure.h"
+#include "player/MediaKitEngine.h"
+
+#include <QGuiApplication>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <array>
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::player {
+
+namespace {
+
+QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+
+bool isOpenCode(const QString& code) {
+    using namespace tarvo::player::errors;
+    return code == QLatin1String(OpenFailed) || code == QLatin1String(FirstFrameTimeout) ||
+           code == QLatin1String(MediaKitError);
+}
+
+bool isLoopbackAddress(const QString& address) {
+    const QString host = QUrl(address).host();
+    return host == "127.0.0.1"_L1 || host == "localhost"_L1 || host == "::1"_L1;
+}
+
+QVariantMap cardButton(const QString& action, const QString& label, const QString& icon, bool filled) {
+    return {{u"action"_s, action}, {u"label"_s, label}, {u"icon"_s, icon}, {u"filled"_s, filled}};
+}
+
+// Resumes its one waiter at the first of several ends (a task done, a time limit).
+struct FirstDone {
+    bool done{false};
+    std::coroutine_handle<> waiter;
+
+    void finish() {
+        if (std::exchange(done, true)) return;
+        if (auto h = std::exchange(waiter, nullptr)) h.resume();
+    }
+    struct Awaiter {
+        std::shared_ptr<FirstDone> first;
+        [[nodiscard]] bool await_ready() const noexcept { return first->done; }
+        void await_suspend(std::coroutine_handle<> h) { first->waiter = h; }
+        void await_resume() const noexcept {}
+    };
+};
+
+QCoro::Task<> finishWhenDone(QCoro::Task<bool> task, std::shared_ptr<FirstDone> first) {
+    co_await task;
+    first->finish();
+}
+
+const QString kTakenOver = u"taken_over"_s;
+const QString kStreamFroze = u"stream_froze"_s;
+
+} // namespace
+
+bool HistoryThrottle::shouldSave(qint64 positionSeconds, bool force) {
+    const qint64 last = m_lastSaved.value_or(0);
+    const bool save = force ? (!m_lastSaved || positionSeconds != last)
+                            : (positionSeconds - last >= kStepSeconds || positionSeconds < last);
+    if (save) m_lastSaved = positionSeconds;
+    return save;
+}
+
+qint64 PlayerScreenState::reconnectWaitMs(int step) {
+    static constexpr std::array<qint64, kLadderSpent> kWaits{8, 20, 40, 60, 60, 60, 60};
+    return kWaits.at(static_cast<std::size_t>(std::clamp(step, 0, kLadderSpent - 1))) * 1000;
+}
+
+PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerRoute route, EngineFactory engineFactory,
+                                     QObject* parent)
+    : QObject(parent), m_container(container), m_services(container.read(state::playerServicesProvider)),
+      m_playable(std::move(route.playable)), m_zap(std::move(route.zap)) {
+    holdFullscreen();
+    const bool network = m_playable.isNetwork();
+    tarvo::player::MediaKitFlags flags;
+    flags.isLive = isLive() && network;
+    flags.networkVod = flags.deepBuffer = !isLive() && network;
+    flags.desktop = flags.fullPlayer = true;
+    log::line(u"XENGINE"_s, {{u"isNetwork"_s, network ? u"true"_s : u"false"_s},
+                             {u"isNetworkLive"_s, flags.isLive ? u"true"_s : u"false"_s},
+                             {u"engine"_s, u"MediaKit (pc)"_s}});
+    m_engine = engineFactory ? engineFactory(flags) : std::make_unique<tarvo::player::MediaKitEngine>(flags);
+    wireEngine();
+    auto opening = openCurrent();
+    if (!isLive()) {
+        m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
+    }
+    m_takeoverCheckTimer = Clock::instance().callLater(kTakeoverCheckMs, this,
+                                                       [this] { auto check = checkLineTakenOver(); });
+}
+
+PlayerScreenState::~PlayerScreenState() { dispose(); }
+
+void PlayerScreenState::wireEngine() {
+    connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
+    connect(m_engine.get(), &PlayerEngine::errorItem, this,
+            [this](const std::optional<PlayerError>& error) { onEngineError(error); });
+}
+
+// ---- opening --------------------------------------------------------------------------------------
+
+QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::optional<qint64> resumeFromMs) {
+    if (m_exiting || !shown()) co_return;
+    if (!keepReconnectBudget) {
+        m_reconnectStep = 0;
+        m_silentReopens = 0;
+        m_lastMidPlayReopenAtMs.reset();
+        cancel(m_reconnectTimer);
+        cancel(m_reconnectResetTimer);
+        m_stallMayClear = false;
+    }
+    m_historyThrottle.reset();
+    if (!m_playable.isAdult() && m_playable.kind() == playback::PlayKind::Vod &&
+        !m_playable.title().trimmed().isEmpty()) {
+        m_services->reportTrendingPlay(m_playable.title().trimmed());
+    }
+    stampPresence();
+    if (isLive() && m_playable.contentId() && m_playable.playlistId()) {
+        auto liveView = writeHistory(0);
+    }
+    m_healthFailureRecorded = m_healthSuccessRecorded = m_sawFirstFrame = m_playbackBegan = false;
+    m_firstFramePositionMs.reset();
+    m_lastPositionMs = 0;
+    m_lastProgressAtMs.reset();
+    cancel(m_pendingErrorTimer);
+    m_pendingError.reset();
+    const qint64 start = resumeFromMs.value_or(isLive() ? 0 : m_playable.startAtMs());
+    m_openAttempt = 0;
+    Q_EMIT changed();
+    auto attempt = tryOpen(start, ++m_openGeneration);
+    co_await attempt;
+}
+
+QCoro::Task<> PlayerScreenState::tryOpen(qint64 startMs, std::uint64_t generation) {
+    QPointer<PlayerScreenState> self(this);
+    QList<tarvo::player::SubtitleSource> subtitles;
+    for (const auto& file : m_playable.subtitles()) subtitles.append({file.url, file.language});
+    for (;;) {
+        std::exception_ptr failure;
+        try {
+            auto opening = m_engine->open(m_playable.url(), m_playable.headers(), m_playable.uaFallback(), startMs,
+                                          subtitles);
+            co_await opening;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A newer open took over, or the screen went away meanwhile.
+        if (!self || !shown() || m_exiting || generation != m_openGeneration) co_return;
+        if (!failure) {
+            m_error.reset();
+            m_openAttempt = 0;
+            Q_EMIT changed();
+            co_return;
+        }
+        if (m_openAttempt >= kMaxOpenRetries) {
+            const PlayerError error{QLatin1String(tarvo::player::errors::OpenFailed), describeFailure(failure)};
+            showError(error);
+            recordHealthFailure(error.code);
+            co_return;
+        }
+        ++m_openAttempt;
+        auto wait = sleepFor(qint64(m_openAttempt) * m_openAttempt * 300, this);
+        co_await wait;
+        if (!self || !shown() || m_exiting || generation != m_openGeneration) co_return;
+    }
+}
+
+void PlayerScreenState::reopenLater(qint64 delayMs, bool keepBudget, std::optional<qint64> resumeFromMs) {
+    cancel(m_reconnectTimer);
+    m_reconnectTimer = Clock::instance().callLater(delayMs, this, [this, keepBudget, resumeFromMs] {
+        m_reconnectTimer = 0;
+        if (!shown() || m_exiting) return;
+        auto reopen = openCurrent(keepBudget, resumeFromMs);
+    });
+}
+
+// ---- the engine's state -------------------------------------------------------------------------------
+
+void PlayerScreenState::onEngineTick() {
+    if (!shown() || !m_engine) return;
+    m_maxPositionMs = std::max(m_maxPositionMs, m_engine->positionMs());
+    const bool waiting = m_engine->isBuffering();
+    if (waiting != m_lastWaiting || !m_sawFirstFrame || m_error) Q_EMIT changed();
+    m_lastWaiting = waiting;
+
+    if (!m_engine->ended() || isLive() || m_exiting) {
+        trackPlaybackHealth();
+        maybeRecordHistory(false);
+        const qint64 now = Clock::instance().nowMs();
+        if (m_engine->isPlaying() && !m_exiting && m_presenceSinceMs && now - *m_presenceSinceMs > kPresenceRestampMs) {
+            stampPresence();
+        }
+        return;
+    }
+    // Ended: a film the provider served as a short placeholder is remembered as such.
+    if (m_playable.kind() == playback::PlayKind::Vod && !isLocalSource()) {
+        const qint64 lengthMs = m_engine->durationMs();
+        const QString contentId = m_playable.contentId().value_or(QString());
+        const QString playlistId = m_playable.playlistId().value_or(QString());
+        if (lengthMs > 0 && lengthMs <= 15'000) m_services->recordProviderStub(contentId, playlistId);
+        if (endedFarTooEarly()) {
+            m_services->recordProviderStub(contentId, playlistId);
+            state::PlayerPresenter* presenter = m_container.read(state::playerPresenterProvider);
+            presenter->snack(u"This film is not available from your provider"_s, 4000);
+        }
+    }
+    exit();
+}
+
+void PlayerScreenState::trackPlaybackHealth() {
+    const qint64 position = m_engine->positionMs();
+    const bool playing = m_engine->isPlaying();
+    const qint64 now = Clock::instance().nowMs();
+    if (playing && !m_lastPlaying) m_lastProgressAtMs = now;
+    if (playing != m_lastPlaying) Q_EMIT changed();
+    m_lastPlaying = playing;
+    if (!m_sawFirstFrame && (position > 0 || playing)) {
+        log::line(u"PREROLL"_s, {{u"sawFirstFrame"_s, QString::number(position) + u"ms"_s},
+                                 {u"playing"_s, playing ? u"true"_s : u"false"_s}});
+        m_sawFirstFrame = true;
+        m_firstFramePositionMs = position;
+        m_lastProgressAtMs = now;
+    }
+    if (playing && position > 0 && position > m_lastPositionMs && !m_playbackBegan) {
+        cancel(m_pendingErrorTimer);
+        m_pendingError.reset();
+        log::line(u"PREROLL"_s, {{u"playbackBegan"_s, QString::number(position) + u"ms"_s}});
+        m_playbackBegan = true;
+        m_error.reset();
+        Q_EMIT changed();
+    }
+    if (position != m_lastPositionMs) {
+        m_lastPositionMs = position;
+        m_lastProgressAtMs = now;
+        if (m_stallMayClear) {
+            m_stallMayClear = false;
+            if (m_error && m_error->code == kStreamFroze) {
+                m_error.reset();
+                Q_EMIT changed();
+            }
+        }
+    }
+    if (!m_healthSuccessRecorded && m_firstFramePositionMs && position / 1000 - *m_firstFramePositionMs / 1000 >= 20) {
+        recordHealthSuccess();
+    }
+}
+
+// ---- failures -------------------------------------------------------------------------------------
+
+void PlayerScreenState::onEngineError(const std::optional<PlayerError>& error) {
+    if (!shown()) return;
+    if (!error) {
+        cancel(m_pendingErrorTimer);
+        m_pendingError.reset();
+        cancel(m_reconnectTimer);
+        cancel(m_reconnectResetTimer);
+        m_reconnectResetTimer = Clock::instance().callLater(kReconnectResetMs, this, [this] {
+            m_reconnectResetTimer = 0;
+            m_reconnectStep = 0;
+            Q_EMIT changed();
+        });
+        m_error.reset();
+        Q_EMIT changed();
+        return;
+    }
+    const bool openCode = isOpenCode(error->code);
+    // A live stream already on the ladder that fails again before its picture came back keeps
+    // climbing it: holding the failure as a pending error would end the ladder after one step.
+    const bool reconnectingLive = isLive() && m_reconnectStep > 0 && m_reconnectStep < kLadderSpent;
+    // A dead open can report more than once (its failure, then its first-picture timeout); while
+    // its reconnect is already waiting, a further report is the same failure, not a new step.
+    if (openCode && reconnectingLive && !m_playbackBegan && m_reconnectTimer != 0) return;
+    if (openCode && !m_playbackBegan && !m_error && !reconnectingLive) {
+        m_pendingError = error;
+        m_pendingErrorWaits = 0;
+        cancel(m_pendingErrorTimer);
+        m_pendingErrorTimer = Clock::instance().callLater(kPendingErrorMs, this, [this] { maybeShowPendingError(); });
+        return;
+    }
+    if (openCode && isLive() && m_reconnectStep < kLadderSpent) {
+        ladderStep();
+        return;
+    }
+    if (openCode && !m_playbackBegan && m_silentReopens == 0) {
+        m_silentReopens = 1;
+        log::line(u"PREROLL"_s, {{u"noPicture"_s, error->code}, {u"action"_s, u"one silent reopen"_s}});
+        reopenLater(kSilentReopenMs, true, std::nullopt);
+        return;
+    }
+    if (openCode && m_playbackBegan && !isLive() && !isLocalSource() && m_lastPositionMs > 0 && !m_exiting) {
+        const qint64 now = Clock::instance().nowMs();
+        if (!m_lastMidPlayReopenAtMs || now - *m_lastMidPlayReopenAtMs >= kMidPlayReopenSpacingMs) {
+            m_lastMidPlayReopenAtMs = now;
+            log::line(u"PLAYBACK"_s, {{u"failedMidPlay"_s, error->code},
+                                      {u"at"_s, QString::number(m_lastPositionMs / 1000) + u"s"_s},
+                                      {u"action"_s, u"one silent reopen there"_s}});
+            reopenLater(kSilentReopenMs, true, m_lastPositionMs);
+            return;
+        }
+    }
+    showError(*error);
+}
+
+void PlayerScreenState::ladderStep() {
+    const qint64 wait = reconnectWaitMs(m_reconnectStep);
+    ++m_reconnectStep;
+    cancel(m_reconnectResetTimer);
+    // The pending failure is answered by this step; the overlay shows the wait.
+    cancel(m_pendingErrorTimer);
+    m_pendingError.reset();
+    log::line(u"PLAYBACK"_s,
+              {{u"reconnect"_s, QString::number(m_reconnectStep)}, {u"waitMs"_s, QString::number(wait)}});
+    reopenLater(wait, true, std::nullopt);
+    Q_EMIT changed();
+}
+
+void PlayerScreenState::maybeShowPendingError() {
+    m_pendingErrorTimer = 0;
+    if (!shown() || m_playbackBegan || !m_pendingError) return;
+    if (m_engine->isBuffering() && m_pendingErrorWaits < kPendingErrorMaxWaits) {
+        ++m_pendingErrorWaits;
+        m_pendingErrorTimer = Clock::instance().callLater(kPendingErrorMs, this, [this] { maybeShowPendingError(); });
+        return;
+    }
+    const PlayerError error = *m_pendingError;
+    showError(error);
+}
+
+void PlayerScreenState::showError(const PlayerError& error) {
+    if (!shown()) return;
+    if (trySkipDamage()) return;
+    log::line(u"PLAYERCARD"_s, {{u"code"_s, error.code},
+                                {u"pos"_s, QString::number(m_engine->positionMs() / 1000)},
+                                {u"playbackBegan"_s, m_playbackBegan ? u"true"_s : u"false"_s},
+                                {u"sawFirstFrame"_s, m_sawFirstFrame ? u"true"_s : u"false"_s},
+                                {u"silentReopens"_s, QString::number(m_silentReopens)}});
+    m_pendingError.reset();
+    cancel(m_pendingErrorTimer);
+    m_error = error;
+    Q_EMIT changed();
+    if (error.code != QLatin1String(tarvo::player::errors::OpenFailed)) recordHealthFailure(error.code);
+}
+
+bool PlayerScreenState::trySkipDamage() {
+    const qint64 position = m_engine->positionMs();
+    if (!isLocalSource() || m_damageSkips >= 5 || position <= 0) return false;
+    const qint64 target = position + 3000;
+    const qint64 length = m_engine->durationMs();
+    if (length >= 1 && target >= length - 1000) return false;
+    ++m_damageSkips;
+    log::line(u"RECORDING"_s, {{u"damagedAt"_s, QString::number(position / 1000) + u"s"_s},
+                               {u"skipTo"_s, QString::number(target / 1000) + u"s"_s},
+                               {u"attempt"_s, QString::number(m_damageSkips)}});
+    m_pendingError.reset();
+    m_error.reset();
+    Q_EMIT changed();
+    auto reopen = openCurrent(false, target);
+    return true;
+}
+
+std::optional<QString> PlayerScreenState::healthKey() const {
+    if (m_exiting || isLive() || m_playable.contentId().value_or(QString()).isEmpty()) return std::nullopt;
+    const QString name = m_playable.kind() == playback::PlayKind::Episode ? u"episode"_s : u"movie"_s;
+    return name + u':' + m_playable.playlistId().value_or(QString()) + u':' + *m_playable.contentId();
+}
+
+void PlayerScreenState::recordHealthFailure(const QString& code) {
+    const auto key = healthKey();
+    if (m_healthFailureRecorded || !key) return;
+    m_healthFailureRecorded = true;
+    QString kind = u"dead"_s;
+    if (code == "unsupported_format"_L1 || code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) {
+        kind = u"unsupported"_s;
+    } else if (code == QLatin1String(tarvo::player::errors::FirstFrameTimeout)) {
+        kind = u"timeout"_s;
+    } else if (code == kStreamFroze) {
+        kind = u"froze"_s;
+    }
+    m_services->recordHealthFailure(*key, kind);
+}
+
+void PlayerScreenState::recordHealthSuccess() {
+    const auto key = healthKey();
+    if (m_healthSuccessRecorded || !key) return;
+    m_healthSuccessRecorded = true;
+    m_services->recordHealthSuccess(*key);
+}
+
+void PlayerScreenState::checkForStall() {
+    m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
+    if (!shown() || m_exiting || m_error || !m_sawFirstFrame || !m_engine->isPlaying() || !m_lastProgressAtMs) return;
+    const qint64 length = m_engine->durationMs();
+    if (length > 0 && m_engine->positionMs() >= length - 12'000) return;
+    const qint64 stalledFor = Clock::instance().nowMs() - *m_lastProgressAtMs;
+    if (stalledFor < kStallMs) return;
+    const auto& state = m_engine->state();
+    if ((state.seeking || state.pausedForCache || state.buffering()) && stalledFor < kStallWhileLoadingMs) return;
+    showError({kStreamFroze, u"Playback stalled"_s});
+    m_stallMayClear = true;
+}
+
+bool PlayerScreenState::dependsOnLine() const {
+    if (isLocalSource()) return isLive() && isLoopbackAddress(m_playable.url());
+    return true;
+}
+
+QCoro::Task<> PlayerScreenState::checkLineTakenOver() {
+    QPointer<PlayerScreenState> self(this);
+    m_takeoverCheckTimer = Clock::instance().callLater(kTakeoverCheckMs, this,
+                                                       [this] { auto check = checkLineTakenOver(); });
+    if (!shown() || m_exiting || !dependsOnLine() || isTakeover()) co_return;
+    std::optional<state::LineBusy> busy;
+    try {
+        auto asking = m_services->lineBusy(m_playable.playlistId().value_or(QString()), !m_engine->isPlaying());
+        busy = co_await asking;
+    } catch (...) {
+        log::caught(u"player line check");
+    }
+    if (!self || !shown() || m_exiting || !busy) co_return;
+    cancel(m_takeoverCheckTimer);
+    showTakeover(busy->watcher, busy->recording);
+}
+
+void PlayerScreenState::showTakeover(const QString& watcher, const QString& recording) {
+    if (!dependsOnLine() || !shown()) return;
+    m_pendingError.reset();
+    cancel(m_pendingErrorTimer);
+    m_takeoverRecording = recording.isEmpty() ? std::nullopt : std::optional(recording);
+    m_takeoverDevice = watcher.isEmpty() ? std::nullopt : std::optional(watcher);
+    cancel(m_reconnectTimer);
+    m_reconnectStep = kLadderSpent;
+    auto stopping = m_engine->stop();
+    const QString text = m_takeoverRecording
+                             ? *m_takeoverRecording + u"\n\nWatch here and the recording will stop."_s
+                             : m_takeoverDevice.value_or(u"Another device"_s) +
+                                   u" is now watching this playlist. This device stopped so it could — the line "
+                                   u"only allows one at a time."_s;
+    m_error = PlayerError{kTakenOver, text};
+    Q_EMIT changed();
+}
+
+bool PlayerScreenState::endedFarTooEarly() const {
+    const qint64 expected = m_playable.durationSeconds().value_or(0);
+    const qint64 lengthMs = m_engine->durationMs();
+    return expected >= 300 && lengthMs > 0 && lengthMs <= 15'000 && m_maxPositionMs <= 15'000 &&
+           (lengthMs / 1000) * 20 < expected;
+}
+
+bool PlayerScreenState::isLocalSource() const { return !m_playable.isNetwork() || isLoopbackAddress(m_playable.url()); }
+
+// ---- history and presence -------------------------------------------------------------------------
+
+void PlayerScreenState::stampPresence() {
+    QString title = m_playable.title().trimmed();
+    const QString label = m_playable.episodeLabel().value_or(QString()).trimmed();
+    if (!label.isEmpty() && !title.isEmpty()) title += u" · "_s + label;
+    m_presenceSinceMs = Clock::instance().nowMs();
+    if (title.isEmpty() || isLocalSource()) {
+        m_services->setNowWatching(std::nullopt);
+    } else {
+        m_services->setNowWatching(state::NowWatching{title, *m_presenceSinceMs, m_playable.playlistId()});
+    }
+}
+
+void PlayerScreenState::maybeRecordHistory(bool force) {
+    if (!m_playable.tracksHistory() || !m_engine) return;
+    if (!force && !m_engine->isPlaying()) return;
+    const qint64 seconds = m_engine->positionMs() / 1000;
+    if (!m_historyThrottle.shouldSave(seconds, force)) return;
+    [](PlayerScreenState* screen, qint64 at, bool forced, state::PlayerServices* services) -> QCoro::Task<> {
+        auto writing = screen->writeHistory(at);
+        if (co_await writing) services->pushHistory(forced);
+    }(this, seconds, force, m_services);
+}
+
+QCoro::Task<bool> PlayerScreenState::writeHistory(qint64 seconds) {
+    const Playable& p = m_playable;
+    state::HistoryWrite write;
+    write.contentId = p.contentId().value_or(QString());
+    write.playlistId = p.playlistId().value_or(QString());
+    write.positionSeconds = seconds;
+    switch (p.kind()) {
+    case playback::PlayKind::Live: write.contentType = u"channel"_s; break;
+    case playback::PlayKind::Vod: write.contentType = u"movie"_s; break;
+    case playback::PlayKind::Episode: write.contentType = u"episode"_s; break;
+    }
+    const qint64 engineLength = m_engine ? m_engine->durationMs() / 1000 : 0;
+    write.durationSeconds = engineLength > 0 ? std::optional(engineLength) : p.durationSeconds();
+    if (p.kind() == playback::PlayKind::Live) write.durationSeconds.reset();
+    write.seriesId = p.seriesId();
+    write.isAdult = p.isAdult();
+    write.title = p.title();
+    write.imageUrl = p.imageUrl();
+    write.containerExt = p.containerExt();
+    if (p.kind() == playback::PlayKind::Vod) write.year = p.subtitle();
+    write.categoryId = p.categoryId();
+    write.episodeLabel = p.episodeLabel();
+    state::PlayerServices* services = m_services;
+    try {
+        auto recording = services->recordProgress(std::move(write));
+        co_return co_await recording;
+    } catch (...) {
+        log::caught(u"player history write");
+    }
+    co_return false;
+}
+
+// ---- the card -------------------------------------------------------------------------------------
+
+bool PlayerScreenState::isTakeover() const { return m_error && m_error->code == kTakenOver; }
+
+bool PlayerScreenState::connecting() const {
+    if (m_error || !(isLive() || isLocalSource() || m_reconnectStep > 0)) return false;
+    // Waiting for the picture of this open, or for the next reconnect.
+    return !m_playbackBegan || m_reconnectTimer != 0;
+}
+
+QString PlayerScreenState::cardTitle() const {
+    if (!m_error) return {};
+    const QString& code = m_error->code;
+    if (code == kTakenOver) {
+        if (m_takeoverRecording) return m_takeoverDevice.value_or(u"Another device"_s) + u" is recording"_s;
+        return u"Another device is watching"_s;
+    }
+    if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_title"_s);
+    if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_title"_s);
+    if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_title"_s);
+    if (code == kStreamFroze) return trKey(u"err_froze_title"_s);
+    if (isLocalSource() && !m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s)) {
+        return u"This recording is damaged"_s;
+    }
+    return trKey(u"err_open_title"_s);
+}
+
+QString PlayerScreenState::cardMessage() const {
+    if (!m_error) return {};
+    const QString& code = m_error->code;
+    if (code == kTakenOver) return m_error->cause;
+    if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_msg"_s);
+    if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_msg"_s);
+    if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_msg"_s);
+    if (code == kStreamFroze) return trKey(u"err_froze_msg"_s);
+    if (isLocalSource() && !m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s)) {
+        return u"The recording was interrupted while it was being made, and the picture cannot be read past this "
+               u"point. Everything before it still plays."_s;
+    }
+    return trKey(u"err_open_msg"_s);
+}
+
+QVariantList PlayerScreenState::cardButtons() const {
+    if (!m_error) return {};
+    if (isTakeover() && m_takeoverRecording) {
+        return {cardButton(u"watchHere"_s, u"Watch here"_s, u"play_arrow"_s, true),
+                cardButton(u"exit"_s, u"Don't watch"_s, u"home"_s, false)};
+    }
+    if (isTakeover()) return {cardButton(u"exit"_s, trKey(u"home"_s), u"home"_s, true)};
+    if (m_error->code == "unsupported_format"_L1) {
+        return {cardButton(u"exit"_s, trKey(u"back"_s), u"arrow_back"_s, true)};
+    }
+    return {cardButton(u"retry"_s, trKey(u"retry"_s), u"refresh"_s, true)};
+}
+
+// ---- actions --------------------------------------------------------------------------------------
+
+void PlayerScreenState::retry() { auto retrying = retryOpen(); }
+
+QCoro::Task<> PlayerScreenState::retryOpen() {
+    if (!shown()) co_return;
+    const std::optional<qint64> resume = isLive() || m_lastPositionMs == 0 ? std::nullopt
+                                                                           : std::optional(m_lastPositionMs);
+    m_error.reset();
+    Q_EMIT changed();
+    auto opening = openCurrent(false, resume);
+    co_await opening;
+}
+
+void PlayerScreenState::watchHere() {
+    if (!shown() || !m_takeoverRecording) return;
+    m_takeoverRecording.reset();
+    m_takeoverDevice.reset();
+    m_error.reset();
+    m_reconnectStep = 0;
+    retry();
+}
+
+void PlayerScreenState::setAppActive(bool active) {
+    if (!shown() || m_exiting) return;
+    if (!active && !m_pausedInBackground) {
+        m_pausedInBackground = true;
+        m_resumeFromMs = isLiveNetwork() ? std::nullopt : std::optional(m_engine->positionMs());
+        if (m_playable.tracksHistory() && m_engine->positionMs() >= 1000) {
+            maybeRecordHistory(true);
+        } else if (isLive()) {
+            m_services->pushHistory(true);
+        }
+        auto stopping = m_engine->stop();
+    } else if (active && m_pausedInBackground) {
+        m_pausedInBackground = false;
+        const auto resume = std::exchange(m_resumeFromMs, std::nullopt);
+        if (isTakeover()) return;
+        m_sawFirstFrame = m_playbackBegan = false;
+        auto reopen = openCurrent(false, resume);
+    }
+}
+
+void PlayerScreenState::exit() { auto leaving = exitAsync(); }
+
+QCoro::Task<> PlayerScreenState::exitAsync() {
+    if (m_exiting || !shown()) co_return;
+    QPointer<PlayerScreenState> self(this);
+    m_exiting = true;
+    cancel(m_reconnectTimer);
+    m_services->setNowWatching(std::nullopt);
+    const qint64 positionMs = m_engine->positionMs();
+    if (m_playable.tracksHistory() && positionMs >= 1000) {
+        // The write is waited for at most 3 s; a slow store does not hold the viewer back.
+        auto limit = std::make_shared<FirstDone>();
+        auto writing = writeHistory(positionMs / 1000);
+        auto watching = finishWhenDone(std::move(writing), limit);
+        const Clock::TimerId timer = Clock::instance().callLater(kExitWriteLimitMs, this, [limit] { limit->finish(); });
+        FirstDone::Awaiter written{limit};
+        co_await written;
+        if (!self) co_return;
+        Clock::instance().cancel(timer);
+        maybeRecordHistory(true);
+    } else if (isLive()) {
+        m_services->pushHistory(true);
+    }
+    auto stopping = m_engine->stop();
+    co_await stopping;
+    if (!self || m_disposed) co_return;
+    releaseFullscreen();
+    clearLineUse();
+    m_closed = true;
+    cancelTimers();
+    Q_EMIT changed();
+    Q_EMIT finished(isLive() ? std::optional(m_playable) : std::nullopt);
+}
+
+// ---- window and tear-down -------------------------------------------------------------------------
+
+void PlayerScreenState::holdFullscreen() {
+    // The player's full-screen hold: nested holds are counted by the window side.
+    m_holdsPcFullscreen = true;
+    auto entering = DesktopWindow::setFullscreen(true, u"player"_s);
+}
+
+void PlayerScreenState::releaseFullscreen() {
+    if (!std::exchange(m_holdsPcFullscreen, false)) return;
+    auto leaving = DesktopWindow::setFullscreen(false, u"player"_s);
+}
+
+void PlayerScreenState::clearLineUse() {
+    m_container.set(state::playerLineUseProvider, std::optional<state::LineUse>{});
+}
+
+void PlayerScreenState::cancel(Clock::TimerId& timer) {
+    if (timer != 0) Clock::instance().cancel(std::exchange(timer, 0));
+}
+
+void PlayerScreenState::cancelTimers() {
+    cancel(m_stallCheckTimer);
+    cancel(m_takeoverCheckTimer);
+    cancel(m_pendingErrorTimer);
+    cancel(m_reconnectTimer);
+    cancel(m_reconnectResetTimer);
+}
+
+void PlayerScreenState::dispose() {
+    if (std::exchange(m_disposed, true)) return;
+    cancelTimers();
+    releaseFullscreen();
+    if (!m_engine) return;
+    disconnect(m_engine.get(), nullptr, this, nullptr);
+    const qint64 positionMs = m_engine->positionMs();
+    if (m_playable.tracksHistory() && positionMs > 0) auto writing = writeHistory(positionMs / 1000);
+    // The engine lives until its own dispose has run; nothing calls it afterwards.
+    [](std::unique_ptr<PlayerEngine> engine) -> QCoro::Task<> {
+        auto disposing = engine->dispose();
+        co_await disposing;
+    }(std::move(m_engine));
+    m_services->setNowWatching(std::nullopt);
+    clearLineUse();
+}
+
+} // namespace tarvo::features::player

@@ -1,0 +1,21 @@
+#include "state/playback/PlayerServices.h"
+
+namespace tarvo::state {
+
+QCoro::Task<bool> PlayerServices::recordProgress(HistoryWrite write) {
+    (void)write;
+    co_return false;
+}
+
+QCoro::Task<std::optional<LineBusy>> PlayerServices::lineBusy(QString playlistId, bool recovering) {
+    (void)playlistId;
+    (void)recovering;
+    co_return std::nullopt;
+}
+
+PlayerServices* noPlayerServices() {
+    static PlayerServices services;
+    return &services;
+}
+
+} // namespace tarvo::state
