@@ -2,14 +2,18 @@
 
 #include "core/utils/Clock.h"
 
+#include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/KeepAlive.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/notifications/NotificationBadge.h"
+#include "state/playback/OpenPlayer.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/shell/ShellCells.h"
+#include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
 
 namespace tarvo::app {
@@ -66,13 +70,29 @@ QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRe
     co_return ids;
 }
 
+// What the scaffold asks of the player and the adult lock, answered by the subsystems that exist.
+class AppShellSeams final : public state::ShellSeams {
+public:
+    explicit AppShellSeams(state::Container& container) : m_container(container) {}
+    [[nodiscard]] bool playerOpen() const override {
+        return m_container.read(state::playerGuardProvider).playerRouteOpen();
+    }
+    void lockAdult() override { state::lockAdult(m_container); }
+    void forceClearFullscreenPlayer() override { ui::FullscreenPlayer::instance().forceClear(); }
+
+private:
+    state::Container& m_container;
+};
+
 } // namespace
 
 AppWiring::AppWiring(state::Container& container, QObject* parent)
     : QObject(parent), m_container(container), m_account(std::make_unique<ActivePlaylistAccount>(container)),
       m_reminderChannels(std::make_unique<ReminderChannels>(container)),
       m_playerServices(std::make_unique<HistoryPlayerServices>(container)),
-      m_playerPresenter(std::make_unique<PlayerScreenPresenter>(container)) {
+      m_playerPresenter(std::make_unique<PlayerScreenPresenter>(container)),
+      m_shellSeams(std::make_unique<AppShellSeams>(container)) {
+    m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
     m_container.overrideValue(state::playerPresenterProvider,

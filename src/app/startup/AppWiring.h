@@ -14,7 +14,8 @@
 
 namespace tarvo::state {
 class Container;
-}
+class ShellSeams;
+} // namespace tarvo::state
 
 namespace tarvo::app {
 
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<ReminderChannels> m_reminderChannels;
     std::unique_ptr<HistoryPlayerServices> m_playerServices;
     std::unique_ptr<PlayerScreenPresenter> m_playerPresenter;
+    std::unique_ptr<state::ShellSeams> m_shellSeams;
 };
 
 } // namespace tarvo::app

@@ -1,5 +1,7 @@
 #include "features/player/PlayerScreenState.h"
 
+#include "widgets/artwork/FullscreenPlayer.h"
+
 #include "core/WindowBridge.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
@@ -652,14 +654,15 @@ QCoro::Task<> PlayerScreenState::exitAsync() {
 // ---- window and tear-down -------------------------------------------------------------------------
 
 void PlayerScreenState::holdFullscreen() {
-    // The player's full-screen hold: nested holds are counted by the window side.
-    m_holdsPcFullscreen = true;
-    auto entering = DesktopWindow::setFullscreen(true, u"player"_s);
+    // The player's own window hold (nested players are counted by the holds) and its mark that a
+    // full-screen player is showing.
+    if (!m_windowHold.held()) m_windowHold = FullscreenHold::take();
+    ui::FullscreenPlayer::instance().enter(this);
 }
 
 void PlayerScreenState::releaseFullscreen() {
-    if (!std::exchange(m_holdsPcFullscreen, false)) return;
-    auto leaving = DesktopWindow::setFullscreen(false, u"player"_s);
+    m_windowHold.release();
+    ui::FullscreenPlayer::instance().exit(this);
 }
 
 void PlayerScreenState::clearLineUse() {

@@ -14,6 +14,7 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 
+#include "core/WindowBridge.h"
 #include "core/utils/Clock.h"
 
 #include <QObject>
@@ -201,7 +202,7 @@ private:
     std::optional<QString> m_takeoverDevice;
     int m_damageSkips{0};
     qint64 m_maxPositionMs{0};
-    bool m_holdsPcFullscreen{false};
+    FullscreenHold m_windowHold;
 };
 
 } // namespace tarvo::features::player

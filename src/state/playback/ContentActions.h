@@ -8,11 +8,11 @@
 // Every builder answers none when the item cannot be played (no address and no login to build
 // one), never throws and shows nothing: callers decide what to tell the user.
 
-#include "data/playback/Playable.h"
 #include "data/models/EpgProgramme.h"
 #include "data/models/LiveChannel.h"
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
+#include "data/playback/Playable.h"
 #include "data/repositories/ContentRepository.h"
 #include "state/cells/Cell.h"
 
