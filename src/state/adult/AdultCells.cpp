@@ -144,18 +144,69 @@ void buildAdultCategoryIds(Ref& ref, StreamSink<QSet<QString>> sink) {
     loadAdultIds(BuildLife::of(ref), *repository, sink);
 }
 
+namespace {
+
+// The repository of a playlist other than the active one; none when it has none or it failed.
+QCoro::Task<std::shared_ptr<ContentRepository>> playlistRepositoryOrNone(std::shared_ptr<Ref> ref, QString playlistId) {
+    try {
+        auto sourcing = awaitData(ref, contentRepoForPlaylistProvider, playlistId);
+        co_return co_await sourcing;
+    } catch (const BuildCancelled&) {
+        throw;
+    } catch (...) {
+        log::caught(u"adultIdsForPlaylist");
+        co_return std::shared_ptr<ContentRepository>{};
+    }
+}
+
+// The adult ids of all three category lists; none when any of them fails to load.
+QCoro::Task<std::optional<QSet<QString>>> readAdultIds(std::shared_ptr<ContentRepository> repository) {
+    QSet<QString> ids;
+    for (Loader loader : {&ContentRepository::liveCategories, &ContentRepository::vodCategories,
+                          &ContentRepository::seriesCategories}) {
+        try {
+            auto loading = ((*repository).*loader)();
+            const QList<Category> categories = co_await loading;
+            collectAdultCategoryIds(categories, ids);
+        } catch (const BuildCancelled&) {
+            throw;
+        } catch (...) {
+            log::caught(u"adultIdsForPlaylist");
+            co_return std::nullopt;
+        }
+    }
+    co_return ids;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QSet<QString>>> buildAdultIdsForPlaylist(std::shared_ptr<Ref> ref, QString playlistId,
                                                                    bool vodOnly) {
     const auto active = ref->select(activePlaylistProvider, activePlaylistId);
-    if (!active || *active != playlistId) co_return std::nullopt;
+    const bool isActive = active && *active == playlistId;
     if (vodOnly) {
-        auto sourcing = awaitData(ref, contentRepoForActivePlaylistProvider);
-        const std::shared_ptr<ContentRepository> repo = co_await sourcing;
+        std::shared_ptr<ContentRepository> repo;
+        if (isActive) {
+            auto sourcing = awaitData(ref, contentRepoForActivePlaylistProvider);
+            repo = co_await sourcing;
+        } else {
+            auto sourcing = playlistRepositoryOrNone(ref, playlistId);
+            repo = co_await sourcing;
+        }
         if (!repo || dynamic_cast<M3uContentRepository*>(repo.get())) co_return std::nullopt;
+        auto waiting = awaitData(ref, adultCategoryIdsForPlaylistProvider, playlistId);
+        co_return co_await waiting;
     }
-    auto waiting = awaitData(ref, adultCategoryIdsProvider);
-    const QSet<QString> ids = co_await waiting;
-    co_return ids;
+    if (isActive) {
+        auto waiting = awaitData(ref, adultCategoryIdsProvider);
+        const QSet<QString> ids = co_await waiting;
+        co_return ids;
+    }
+    auto sourcing = playlistRepositoryOrNone(ref, playlistId);
+    const std::shared_ptr<ContentRepository> repo = co_await sourcing;
+    if (!repo) co_return std::nullopt;
+    auto reading = readAdultIds(repo);
+    co_return co_await reading;
 }
 
 QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref) {

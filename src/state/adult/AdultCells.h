@@ -72,7 +72,8 @@ QCoro::Task<std::optional<QSet<QString>>> buildAdultIdsForPlaylist(std::shared_p
                                                                    bool vodOnly);
 
 // Keyed by a playlist id: that playlist's adult category ids, or none when they cannot be read.
-// Only the active playlist has a catalogue source so far, so any other playlist gives none.
+// The active playlist's are adultCategoryIdsProvider's; any other playlist's come from its own
+// catalogue (none without one, or when one of its three category lists fails to load).
 inline const Family<QString, FutureProvider<std::optional<QSet<QString>>>> adultCategoryIdsForPlaylistProvider{
     "adultCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
         return [playlistId](std::shared_ptr<Ref> ref) {

@@ -30,6 +30,13 @@ QCoro::Task<std::shared_ptr<ContentRepository>> activeRepository(std::shared_ptr
     co_return co_await waiting;
 }
 
+// Whether a playlist's adult category ids may let a category through; none while they load.
+std::optional<QSet<QString>> knownAdultIds(Ref& ref, const QString& playlistId) {
+    const auto* known = ref.watch(adultCategoryIdsForPlaylistProvider, playlistId).value();
+    if (!known || !*known) return std::nullopt;
+    return **known;
+}
+
 // The low-memory "all channels": the first visible categories in the provider's order, until
 // enough channels were collected.
 QCoro::Task<QList<LiveChannel>> lowRamAllChannels(std::shared_ptr<Ref> ref, std::shared_ptr<ContentRepository> repo,
@@ -54,6 +61,15 @@ QCoro::Task<QList<LiveChannel>> lowRamAllChannels(std::shared_ptr<Ref> ref, std:
 QString activePlaylistStamp(const AsyncValue<std::optional<db::Playlist>>& active) {
     const auto id = activePlaylistId(active);
     return id ? id->trimmed() : QString();
+}
+
+QCoro::Task<std::shared_ptr<ContentRepository>> repositoryOfPlaylist(std::shared_ptr<Ref> ref, QString playlistId) {
+    if (playlistId.isEmpty() || ref->select(activePlaylistProvider, activePlaylistStamp) == playlistId) {
+        auto sourcing = activeRepository(ref);
+        co_return co_await sourcing;
+    }
+    auto sourcing = awaitData(ref, contentRepoForPlaylistProvider, playlistId);
+    co_return co_await sourcing;
 }
 
 QCoro::Task<QList<LiveChannel>> buildAllChannelsForCategory(std::shared_ptr<Ref> ref, QString categoryId) {
@@ -161,17 +177,15 @@ QCoro::Task<QList<LiveChannel>> buildPinnedCategoryChannels(std::shared_ptr<Ref>
         }
     }
     if (hiddenCategories.hides(playlistId, categoryId)) co_return {};
-    // Only the active playlist has a catalogue source so far.
-    if (ref->select(activePlaylistProvider, activePlaylistStamp) != playlistId) co_return {};
 
     QSet<QString> adultIds;
     if (visibility == AdultVisibility::hidden) {
-        // Not known yet: nothing rather than something adult; the ids' arrival rebuilds this cell.
-        const auto* known = ref->watch(adultCategoryIdsProvider).value();
+        // Not known (yet): nothing rather than something adult; the ids' arrival rebuilds this cell.
+        const auto known = knownAdultIds(*ref, playlistId);
         if (!known || known->contains(categoryId) || isAdultCategoryName(name)) co_return {};
         adultIds = *known;
     }
-    auto sourcing = activeRepository(ref);
+    auto sourcing = repositoryOfPlaylist(ref, playlistId);
     const std::shared_ptr<ContentRepository> repo = co_await sourcing;
     if (!repo) co_return {};
     auto fetching = tryStreams(repo, categoryId);

@@ -26,6 +26,10 @@ inline constexpr int kLowRamAllChannels = 2'000;
 // The active playlist's id, trimmed; "" without one. Channels of the active playlist carry it.
 [[nodiscard]] QString activePlaylistStamp(const AsyncValue<std::optional<db::Playlist>>& active);
 
+// The catalogue of a playlist: the active source for the active playlist (and for an empty id),
+// else that playlist's own repository; none when it has none.
+QCoro::Task<std::shared_ptr<ContentRepository>> repositoryOfPlaylist(std::shared_ptr<Ref> ref, QString playlistId);
+
 QCoro::Task<QList<LiveChannel>> buildAllChannelsForCategory(std::shared_ptr<Ref> ref, QString categoryId);
 QCoro::Task<QList<LiveChannel>> buildLiveChannels(std::shared_ptr<Ref> ref, QString categoryId);
 QCoro::Task<QList<Category>> buildAllLiveCategories(std::shared_ptr<Ref> ref);

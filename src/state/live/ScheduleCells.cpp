@@ -91,9 +91,7 @@ QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> r
     auto life = BuildLife::of(*ref);
     const auto ledger = ref->read(pooledTopUpLedgerProvider);
     const std::optional<QString> playlist = playlistOfChannel(*ref, streamId);
-    // Only the active playlist has a catalogue source so far.
-    if (playlist && *playlist != ref->select(activePlaylistProvider, activePlaylistStamp)) co_return {};
-    auto sourcing = activeSource(ref);
+    auto sourcing = repositoryOfPlaylist(ref, playlist.value_or(QString()));
     const std::shared_ptr<ContentRepository> repo = co_await sourcing;
     if (!repo) co_return {};
     QList<EpgProgramme> schedule;

@@ -1,6 +1,7 @@
 #include "state/adult/AdultCells.h"
 
 #include "state/CatalogueTestUtil.h"
+#include "state/OtherPlaylistPanel.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +103,26 @@ TEST(AdultCells, IdsOfAPlaylist) {
     EXPECT_EQ(a.settled(adultVodCategoryIdsForPlaylistProvider, u"p1"_s), expected); // live ids included
     EXPECT_EQ(a.settled(adultCategoryIdsForPlaylistProvider, u"p2"_s), std::nullopt);
     EXPECT_TRUE(a.settled(highResCategoryIdsProvider).isEmpty()); // the desktop is never low on memory
+}
+
+TEST(AdultCells, IdsOfAnotherPlaylistComeFromItsOwnCatalogue) {
+    using Ids = std::optional<QSet<QString>>;
+    const struct {
+        const char* name;
+        const char* failingRoute; // nullptr: none
+        QString playlist;
+        Ids expected;
+    } cases[] = {
+        {"its own categories", nullptr, u"p2"_s, QSet<QString>{u"2"_s}},
+        {"a failed list", "get_series_categories", u"p2"_s, std::nullopt},
+        {"an unknown playlist", nullptr, u"gone"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        AdultFixture a;
+        a.repo->live = {Category(u"9"_s, u"Adult"_s)}; // the active playlist's, never p2's
+        test::OtherPlaylistPanel other(a);
+        if (c.failingRoute) other.panel.addFault(c.failingRoute, test::PanelFault::withBody("{broken"));
+        EXPECT_EQ(a.settled(adultCategoryIdsForPlaylistProvider, c.playlist), c.expected) << c.name;
+        EXPECT_EQ(a.settled(adultVodCategoryIdsForPlaylistProvider, c.playlist), c.expected) << c.name;
+    }
 }

@@ -1,6 +1,7 @@
 #include "state/live/LiveCells.h"
 
 #include "state/CatalogueTestUtil.h"
+#include "state/OtherPlaylistPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,30 @@ TEST(LiveCells, PinnedCategoryChannels) {
         EXPECT_EQ(ids(f.settled(pinnedCategoryChannelsProvider, c.key)), c.expected) << c.key.toStdString();
     for (const LiveChannel& ch : f.settled(pinnedCategoryChannelsProvider, u"pin:p1:news"_s))
         EXPECT_EQ(ch.playlistId(), u"p1"_s);
+}
+
+TEST(LiveCells, PinsOfAnotherPlaylistReadItsOwnCatalogue) {
+    LiveFixture f;
+    test::OtherPlaylistPanel other(f);
+    f.fx.prefs->setValue(kPinnedLiveCategoriesKey,
+                         uR"([{"pid":"p2","id":"1","name":"News"},{"pid":"p2","id":"2","name":"Night"}])"_s);
+    (void)f.settled(adultCategoryIdsForPlaylistProvider, u"p2"_s); // a pin shows nothing until they are known
+    const struct {
+        QString key;
+        QStringList expected;
+    } cases[] = {
+        {u"pin:p2:1"_s, {u"1"_s, u"5"_s, u"9"_s}},
+        {u"pin:p2:2"_s, {}},   // adult by p2's own category list, though the pin's name is not
+        {u"pin:gone:1"_s, {}}, // no such playlist
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ids(f.settled(pinnedCategoryChannelsProvider, c.key)), c.expected) << c.key.toStdString();
+    for (const LiveChannel& ch : f.settled(pinnedCategoryChannelsProvider, u"pin:p2:1"_s))
+        EXPECT_EQ(ch.playlistId(), u"p2"_s);
+    EXPECT_EQ(f.repo->calls[u"streams:1"_s], 0) << "the active playlist's catalogue was asked";
+
+    markAdultUnlocked(f.fx.container);
+    EXPECT_EQ(ids(f.settled(pinnedCategoryChannelsProvider, u"pin:p2:2"_s)), (QStringList{u"2"_s, u"6"_s, u"10"_s}));
 }
 
 TEST(LiveCells, PinnedRailRows) {
