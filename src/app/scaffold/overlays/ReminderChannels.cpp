@@ -3,6 +3,7 @@
 #include "core/utils/Clock.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/sources/XtreamTypes.h"
+#include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/hidden/HiddenContent.h"
@@ -104,9 +105,8 @@ QCoro::Task<std::optional<LiveChannel>> ReminderChannels::findChannel(QString pl
 }
 
 QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel) {
-    // Adult content is hidden for every profile: nothing in this build unlocks it.
-    const auto* profile = m_container.read(state::currentProfileProvider).value();
-    const bool strict = profile && *profile && (*profile)->isKid;
+    if (m_container.read(state::adultVisibilityProvider) == AdultVisibility::visible) co_return false;
+    const bool strict = m_container.read(state::adultStrictProvider);
     QSet<QString> adultCategories;
     try {
         auto sourcing = contentSource(ContainerGuard(&m_container));

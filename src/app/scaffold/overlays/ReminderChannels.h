@@ -2,8 +2,8 @@
 
 // The guide's side of a due reminder, over what this program has: the channel comes from the
 // search index of the active playlist, else from the playlist's catalogue; a channel is hidden
-// with its own id or its live category; adult channels stay hidden (no profile unlocks adult
-// content in this build, so it is never visible).
+// with its own id or its live category; adult channels are filtered out while adult content is
+// hidden for the current profile (strictly for a kid profile).
 
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "data/domain/AdultContent.h"

@@ -1,5 +1,7 @@
 #include "app/scaffold/overlays/ReminderChannels.h"
 
+#include "state/CatalogueTestUtil.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -51,4 +53,37 @@ TEST(ReminderAdultRules, OneChannelThroughTheFilter) {
     for (const auto& c : cases)
         EXPECT_EQ(isAdultChannel(c.channel, adultCategories, c.strict), c.out)
             << c.channel.name().toStdString() << " strict=" << c.strict;
+}
+
+TEST(ReminderChannels, AdultFilterFollowsTheProfileAndTheUnlock) {
+    const auto channel = [](QString name, QString category) {
+        LiveChannel::Data d;
+        d.streamId = u"1"_s;
+        d.name = std::move(name);
+        d.categoryId = std::move(category);
+        return LiveChannel(d);
+    };
+    const LiveChannel filed = channel(u"Night"_s, u"66"_s);      // in an adult category of the catalogue
+    const LiveChannel marked = channel(u"Adult Swim"_s, u"1"_s); // a marker only a kid profile minds
+    const LiveChannel plain = channel(u"News"_s, u"1"_s);
+    const struct {
+        const char* name;
+        bool kid;
+        bool unlocked;
+        bool filedOut, markedOut, plainOut;
+    } cases[] = {
+        {"locked", false, false, true, false, false},
+        {"unlocked", false, true, false, false, false},
+        {"kid, unlock ignored", true, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        test::CatalogueFixture f;
+        f.repo->live = {Category(u"66"_s, u"XXX"_s), Category(u"1"_s, u"News"_s)};
+        f.setProfile(c.kid);
+        if (c.unlocked) state::markAdultUnlocked(f.fx.container);
+        ReminderChannels reminders(f.fx.container);
+        EXPECT_EQ(test::await(reminders.adultFilteredOut(filed)), c.filedOut) << c.name;
+        EXPECT_EQ(test::await(reminders.adultFilteredOut(marked)), c.markedOut) << c.name;
+        EXPECT_EQ(test::await(reminders.adultFilteredOut(plain)), c.plainOut) << c.name;
+    }
 }
