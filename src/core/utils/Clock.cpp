@@ -55,6 +55,8 @@ qint64 SystemClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); 
 qint64 SystemClock::monotonicMs() const { return m_impl->monotonic.elapsed(); }
 
 Clock::TimerId SystemClock::callLater(qint64 delayMs, QObject* context, std::function<void()> fn) {
+    // No context: the main thread, with nothing that can cancel it but `cancel`.
+    if (!context) context = QCoreApplication::instance();
     const TimerId id = m_impl->next++;
     auto* timer = new QTimer();
     timer->setSingleShot(true);

@@ -25,7 +25,7 @@ public:
     [[nodiscard]] virtual qint64 monotonicMs() const = 0;
 
     // Calls `fn` once after `delayMs` on the thread of `context`, unless `context` is gone
-    // or the timer was cancelled first.
+    // or the timer was cancelled first. A null `context` means the main thread.
     virtual TimerId callLater(qint64 delayMs, QObject* context, std::function<void()> fn) = 0;
     virtual void cancel(TimerId id) = 0;
 

@@ -1,6 +1,7 @@
 #include "state/adult/AdultCells.h"
 
 #include "core/Artwork.h"
+#include "core/AsyncWait.h"
 #include "core/DeviceFacts.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
@@ -146,67 +147,117 @@ void buildAdultCategoryIds(Ref& ref, StreamSink<QSet<QString>> sink) {
 
 namespace {
 
-// The repository of a playlist other than the active one; none when it has none or it failed.
-QCoro::Task<std::shared_ptr<ContentRepository>> playlistRepositoryOrNone(std::shared_ptr<Ref> ref, QString playlistId) {
+// One category list within its limit; none when it failed or took too long.
+QCoro::Task<std::optional<QList<Category>>> listWithin(std::shared_ptr<ContentRepository> repository, Loader loader) {
+    auto got = std::make_shared<std::optional<QList<Category>>>();
+    auto work = [repository, loader, got]() -> QCoro::Task<> {
+        auto loading = ((*repository).*loader)();
+        *got = co_await loading;
+    };
     try {
-        auto sourcing = awaitData(ref, contentRepoForPlaylistProvider, playlistId);
-        co_return co_await sourcing;
-    } catch (const BuildCancelled&) {
-        throw;
+        auto racing = finishWithin(work, kOtherCategoryListLimitMs);
+        if (!co_await racing) {
+            log::line(u"ADULT_IDS", {{u"event", QStringLiteral("category list timed out")}});
+            co_return std::nullopt;
+        }
     } catch (...) {
         log::caught(u"adultIdsForPlaylist");
-        co_return std::shared_ptr<ContentRepository>{};
+        co_return std::nullopt;
     }
+    std::optional<QList<Category>> out = *got;
+    co_return out;
 }
 
-// The adult ids of all three category lists; none when any of them fails to load.
-QCoro::Task<std::optional<QSet<QString>>> readAdultIds(std::shared_ptr<ContentRepository> repository) {
+// The adult ids of all three category lists; none when any of them fails or takes too long.
+QCoro::Task<PlaylistAdultIds> readAdultIds(std::shared_ptr<ContentRepository> repository) {
     QSet<QString> ids;
     for (Loader loader : {&ContentRepository::liveCategories, &ContentRepository::vodCategories,
                           &ContentRepository::seriesCategories}) {
-        try {
-            auto loading = ((*repository).*loader)();
-            const QList<Category> categories = co_await loading;
-            collectAdultCategoryIds(categories, ids);
-        } catch (const BuildCancelled&) {
-            throw;
-        } catch (...) {
-            log::caught(u"adultIdsForPlaylist");
-            co_return std::nullopt;
-        }
+        auto loading = listWithin(repository, loader);
+        const std::optional<QList<Category>> categories = co_await loading;
+        if (!categories) co_return std::nullopt;
+        collectAdultCategoryIds(*categories, ids);
     }
     co_return ids;
 }
 
+// Reads another playlist's ids; a failed read is tried again on the heal's back-off until one
+// succeeds, and that one replaces the value in place.
+QCoro::Task<> readOtherPlaylistIds(std::shared_ptr<BuildLife> life, std::shared_ptr<ContentRepository> repository,
+                                   StreamSink<PlaylistAdultIds> sink) {
+    auto reading = readAdultIds(repository);
+    const PlaylistAdultIds ids = co_await reading;
+    if (!life->alive()) co_return;
+    sink.push(ids);
+    if (ids) co_return;
+    healAdultIds(life, [repository, sink](std::function<bool()> alive) -> QCoro::Task<bool> {
+        auto again = readAdultIds(repository);
+        const PlaylistAdultIds healed = co_await again;
+        if (!healed) co_return false;
+        if (alive()) sink.push(healed);
+        co_return true;
+    });
+}
+
+// Gives "none" when the build is still waiting for something after `limitMs`; the thing's
+// arrival rebuilds the cell anyway.
+void noneAfter(const std::shared_ptr<BuildLife>& life, qint64 limitMs, StreamSink<PlaylistAdultIds> sink) {
+    std::weak_ptr<BuildLife> weak = life;
+    const Clock::TimerId timer = Clock::instance().callLater(limitMs, nullptr, [weak, sink] {
+        if (auto alive = weak.lock(); alive && alive->alive()) sink.push(std::nullopt);
+    });
+    life->onEnd([timer] { Clock::instance().cancel(timer); });
+}
+
+bool isActivePlaylist(Ref& ref, const QString& playlistId) {
+    const auto active = ref.select(activePlaylistProvider, activePlaylistId);
+    return active && *active == playlistId;
+}
+
 } // namespace
 
-QCoro::Task<std::optional<QSet<QString>>> buildAdultIdsForPlaylist(std::shared_ptr<Ref> ref, QString playlistId,
-                                                                   bool vodOnly) {
-    const auto active = ref->select(activePlaylistProvider, activePlaylistId);
-    const bool isActive = active && *active == playlistId;
-    if (vodOnly) {
-        std::shared_ptr<ContentRepository> repo;
-        if (isActive) {
-            auto sourcing = awaitData(ref, contentRepoForActivePlaylistProvider);
-            repo = co_await sourcing;
+void buildAdultIdsForPlaylist(Ref& ref, const QString& playlistId, StreamSink<PlaylistAdultIds> sink) {
+    if (isActivePlaylist(ref, playlistId)) {
+        if (const auto* ids = ref.watch(adultCategoryIdsProvider).value()) sink.push(*ids);
+        return;
+    }
+    const auto& source = ref.watch(contentRepoForPlaylistProvider, playlistId);
+    auto life = BuildLife::of(ref);
+    if (source.hasError()) {
+        sink.push(std::nullopt);
+    } else if (const auto* repository = source.value()) {
+        if (*repository) {
+            readOtherPlaylistIds(life, *repository, sink);
         } else {
-            auto sourcing = playlistRepositoryOrNone(ref, playlistId);
-            repo = co_await sourcing;
+            sink.push(std::nullopt); // no catalogue: nothing to retry
         }
-        if (!repo || dynamic_cast<M3uContentRepository*>(repo.get())) co_return std::nullopt;
-        auto waiting = awaitData(ref, adultCategoryIdsForPlaylistProvider, playlistId);
-        co_return co_await waiting;
+    } else {
+        noneAfter(life, kOtherRepositoryLimitMs, sink);
     }
-    if (isActive) {
-        auto waiting = awaitData(ref, adultCategoryIdsProvider);
-        const QSet<QString> ids = co_await waiting;
-        co_return ids;
+}
+
+void buildAdultVodIdsForPlaylist(Ref& ref, const QString& playlistId, StreamSink<PlaylistAdultIds> sink) {
+    const auto& source = isActivePlaylist(ref, playlistId) ? ref.watch(contentRepoForActivePlaylistProvider)
+                                                           : ref.watch(contentRepoForPlaylistProvider, playlistId);
+    if (source.hasError()) {
+        sink.push(std::nullopt);
+        return;
     }
-    auto sourcing = playlistRepositoryOrNone(ref, playlistId);
-    const std::shared_ptr<ContentRepository> repo = co_await sourcing;
-    if (!repo) co_return std::nullopt;
-    auto reading = readAdultIds(repo);
-    co_return co_await reading;
+    const auto* repository = source.value();
+    if (!repository) {
+        noneAfter(BuildLife::of(ref), kOtherRepositoryLimitMs, sink);
+        return;
+    }
+    if (!*repository || dynamic_cast<M3uContentRepository*>(repository->get())) {
+        sink.push(std::nullopt);
+        return;
+    }
+    const auto& ids = ref.watch(adultCategoryIdsForPlaylistProvider, playlistId);
+    if (const auto* known = ids.value()) {
+        sink.push(*known);
+    } else if (ids.hasError()) {
+        sink.push(std::nullopt);
+    }
 }
 
 QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref) {

@@ -68,23 +68,31 @@ void buildAdultCategoryIds(Ref& ref, StreamSink<QSet<QString>> sink);
 // pushes the grown set in place.
 inline const StreamProvider<QSet<QString>> adultCategoryIdsProvider{"adultCategoryIdsProvider", buildAdultCategoryIds};
 
-QCoro::Task<std::optional<QSet<QString>>> buildAdultIdsForPlaylist(std::shared_ptr<Ref> ref, QString playlistId,
-                                                                   bool vodOnly);
+using PlaylistAdultIds = std::optional<QSet<QString>>;
+
+// How long another playlist's catalogue and each of its category lists are waited for.
+inline constexpr qint64 kOtherRepositoryLimitMs = 10'000;
+inline constexpr qint64 kOtherCategoryListLimitMs = 20'000;
+
+void buildAdultIdsForPlaylist(Ref& ref, const QString& playlistId, StreamSink<PlaylistAdultIds> sink);
+void buildAdultVodIdsForPlaylist(Ref& ref, const QString& playlistId, StreamSink<PlaylistAdultIds> sink);
 
 // Keyed by a playlist id: that playlist's adult category ids, or none when they cannot be read.
 // The active playlist's are adultCategoryIdsProvider's; any other playlist's come from its own
-// catalogue (none without one, or when one of its three category lists fails to load).
-inline const Family<QString, FutureProvider<std::optional<QSet<QString>>>> adultCategoryIdsForPlaylistProvider{
+// catalogue: none without one, when it is not there within 10 s, or when one of its three
+// category lists fails or takes over 20 s. A failed read is retried on the heal's back-off,
+// which replaces the value in place.
+inline const Family<QString, StreamProvider<PlaylistAdultIds>> adultCategoryIdsForPlaylistProvider{
     "adultCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
-        return [playlistId](std::shared_ptr<Ref> ref) {
-            return buildAdultIdsForPlaylist(std::move(ref), playlistId, false);
+        return [playlistId](Ref& ref, StreamSink<PlaylistAdultIds> sink) {
+            buildAdultIdsForPlaylist(ref, playlistId, std::move(sink));
         };
     }};
 // The same, but none for an M3U playlist (it has no film or series categories of its own).
-inline const Family<QString, FutureProvider<std::optional<QSet<QString>>>> adultVodCategoryIdsForPlaylistProvider{
+inline const Family<QString, StreamProvider<PlaylistAdultIds>> adultVodCategoryIdsForPlaylistProvider{
     "adultVodCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
-        return [playlistId](std::shared_ptr<Ref> ref) {
-            return buildAdultIdsForPlaylist(std::move(ref), playlistId, true);
+        return [playlistId](Ref& ref, StreamSink<PlaylistAdultIds> sink) {
+            buildAdultVodIdsForPlaylist(ref, playlistId, std::move(sink));
         };
     }};
 

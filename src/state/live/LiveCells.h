@@ -22,6 +22,8 @@ namespace tarvo::state {
 // On low-memory devices "all channels" loads this many categories and stops past this many channels.
 inline constexpr int kLowRamAllCategories = 6;
 inline constexpr int kLowRamAllChannels = 2'000;
+// How long a pin of another playlist waits for that playlist's adult category ids.
+inline constexpr qint64 kPinAdultIdsLimitMs = 15'000;
 
 // The active playlist's id, trimmed; "" without one. Channels of the active playlist carry it.
 [[nodiscard]] QString activePlaylistStamp(const AsyncValue<std::optional<db::Playlist>>& active);

@@ -126,3 +126,34 @@ TEST(AdultCells, IdsOfAnotherPlaylistComeFromItsOwnCatalogue) {
         EXPECT_EQ(a.settled(adultVodCategoryIdsForPlaylistProvider, c.playlist), c.expected) << c.name;
     }
 }
+
+TEST(AdultCells, AnotherPlaylistsFailedReadIsRetriedOnTheBackOff) {
+    test::ScopedFakeClock clock;
+    AdultFixture a;
+    test::OtherPlaylistPanel other(a);
+    other.panel.addFault("get_series_categories", test::PanelFault::withBody("{broken", 1));
+    // The panel's requests are paced on the clock: move it on in small steps.
+    const auto value = [&] { return a.fx.container.read(adultCategoryIdsForPlaylistProvider, u"p2"_s); };
+    const auto pumpFor = [&](qint64 ms) {
+        for (qint64 t = 0; t < ms; t += 100) {
+            clock->advance(100);
+            QCoreApplication::processEvents();
+        }
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        pumpFor(100);
+        return !value().isLoading();
+    }));
+    ASSERT_TRUE(value().value());
+    EXPECT_EQ(*value().value(), std::nullopt);
+    const int builds = a.fx.container.cell(adultCategoryIdsForPlaylistProvider, u"p2"_s).buildCount();
+
+    pumpFor(25'000);
+    EXPECT_EQ(*value().value(), std::nullopt); // not retried before 30 s
+    pumpFor(5'000);
+    EXPECT_TRUE(waitUntil([&] {
+        clock->advance(10);
+        return *value().value() == QSet<QString>{u"2"_s};
+    }));
+    EXPECT_EQ(a.fx.container.cell(adultCategoryIdsForPlaylistProvider, u"p2"_s).buildCount(), builds); // in place
+}
