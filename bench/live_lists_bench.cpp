@@ -96,10 +96,15 @@ void printSteps(const Catalogue& c) {
     t.restart();
     const QList<LiveChannel> ordered = orderByCategories(visible, c.categories);
     const double orderMs = double(t.nsecsElapsed()) / 1e6;
-    std::printf("live lists steps: adult filter %.1f ms (%lld kept), stamp %.1f ms, dividers+hidden %.1f ms "
-                "(%lld kept), category order %.1f ms\n",
-                adultMs, static_cast<long long>(filtered.size()), stampMs, visibleMs,
-                static_cast<long long>(visible.size()), orderMs);
+    t.restart();
+    const QList<LiveChannel> strictKept = filterAdultChannels(c.channels, AdultVisibility::hidden, c.adultIds, true);
+    const double strictMs = double(t.nsecsElapsed()) / 1e6;
+    std::printf("live lists steps: adult filter %.1f ms (%lld kept; strict %.1f ms), stamp %.1f ms, dividers+hidden "
+                "%.1f ms (%lld kept), category order %.1f ms (filter and stamp on one worker, %.1f ms; the rest on "
+                "another)\n",
+                adultMs, static_cast<long long>(filtered.size()), strictMs, stampMs, visibleMs,
+                static_cast<long long>(visible.size()), orderMs, adultMs + stampMs);
+    benchmark::DoNotOptimize(strictKept.constData());
     benchmark::DoNotOptimize(ordered.constData());
 }
 
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
     const double firstMs = double(t.nsecsElapsed()) / 1e6;
     const double peakMb = peak.stopMb();
     std::printf("live lists: %d channels in %d categories -> %lld shown, first build %.1f ms on one thread "
-                "(goal < 100 ms; the cell runs it in one go, so this is also the longest main-thread stall), "
+                "(goal < 100 ms; the cells run it on worker threads, off the main thread), "
                 "peak %.1f MB over the %.1f MB holding the input\n",
                 kChannels, kCategories, static_cast<long long>(list.size()), firstMs, peakMb - baseMb, baseMb);
     printSteps(c);

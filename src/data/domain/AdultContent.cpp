@@ -3,9 +3,9 @@
 #include "data/domain/Utf8Ids.h"
 
 #include <QRegularExpression>
-#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -55,23 +55,44 @@ bool isAdultItemTitleUtf8(QByteArrayView title) {
     return maybe && isAdultItemTitle(QString::fromUtf8(title));
 }
 
-// isAdultCategoryName over UTF-8: an ASCII name is lower-cased and searched byte by byte (no
-// marker that could match it is outside ASCII); any other name takes the string road.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The markers as bytes, indexed by their first byte, so one pass over a name finds any of them
+// (a search per marker was the strict channel filter's main cost).
+class MarkerBytes {
+public:
+    MarkerBytes() {
+        for (const QString& marker : adultMarkers()) {
+            const QByteArray bytes = marker.toUtf8();
+            m_byFirst[static_cast<unsigned char>(bytes.front())].push_back(bytes);
+        }
+    }
+    // Whether an ASCII text holds a marker, ignoring ASCII case.
+    [[nodiscard]] bool foundInAscii(QByteArrayView text) const {
+        const qsizetype size = text.size();
+        for (qsizetype at = 0; at < size; ++at) {
+            for (const QByteArray& m : m_byFirst[static_cast<unsigned char>(asciiLower(text[at]))]) {
+                if (m.size() > size - at) continue;
+                qsizetype i = 1;
+                while (i < m.size() && asciiLower(text[at + i]) == m[i]) ++i;
+                if (i == m.size()) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::array<std::vector<QByteArray>, 256> m_byFirst;
+};
+
+// isAdultCategoryName over UTF-8: an ASCII name is searched byte by byte (no marker that could
+// match it is outside ASCII); any other name takes the string road.
 bool hasAdultMarkerUtf8(QByteArrayView name) {
-    QVarLengthArray<char, 256> lower;
-    lower.reserve(name.size());
     for (const char c : name) {
         if (static_cast<unsigned char>(c) >= 0x80) return isAdultCategoryName(QString::fromUtf8(name));
-        lower.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
     }
-    static const std::vector<QByteArray> markers = [] {
-        std::vector<QByteArray> bytes;
-        for (const QString& marker : adultMarkers()) bytes.push_back(marker.toUtf8());
-        return bytes;
-    }();
-    const std::string_view text(lower.constData(), size_t(lower.size()));
-    return std::any_of(markers.begin(), markers.end(),
-                       [&](const QByteArray& m) { return text.find(viewOf(m)) != std::string_view::npos; });
+    static const MarkerBytes markers;
+    return markers.foundInAscii(name);
 }
 
 bool isAdultChannelUtf8(const LiveChannel& channel, const Utf8IdSet& adultCategoryIds, bool strict) {

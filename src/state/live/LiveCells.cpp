@@ -4,6 +4,9 @@
 #include "core/DeviceFacts.h"
 #include "core/utils/Log.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace tarvo::state {
 
 namespace {
@@ -69,6 +72,18 @@ QCoro::Task<QList<LiveChannel>> lowRamAllChannels(std::shared_ptr<Ref> ref, std:
     co_return collected;
 }
 
+// The adult filter and the playlist stamp of one list, on a worker thread: over a big playlist
+// they take tens of milliseconds, which the main thread must not stall for.
+QCoro::Task<QList<LiveChannel>> shapeOffMain(QList<LiveChannel> channels, AdultVisibility visibility,
+                                             QSet<QString> adultIds, bool strict, QString stamp) {
+    QFuture<QList<LiveChannel>> shaping = QtConcurrent::run(
+        [channels = std::move(channels), visibility, adultIds = std::move(adultIds), strict, stamp = std::move(stamp)] {
+            return stampPlaylistId(filterAdultChannels(channels, visibility, adultIds, strict), stamp);
+        });
+    QList<LiveChannel> shaped = co_await shaping;
+    co_return shaped;
+}
+
 } // namespace
 
 QString activePlaylistStamp(const AsyncValue<std::optional<db::Playlist>>& active) {
@@ -119,7 +134,9 @@ QCoro::Task<QList<LiveChannel>> buildAllChannelsForCategory(std::shared_ptr<Ref>
     ListOptions options;
     if (!categoryId.isEmpty()) options.categoryId = categoryId;
     auto fetching = repo->liveStreams(options);
-    co_return stampPlaylistId(shown(co_await fetching), stamp);
+    QList<LiveChannel> fetched = co_await fetching;
+    auto shaping = shapeOffMain(std::move(fetched), visibility, adultIds, strict, stamp);
+    co_return co_await shaping;
 }
 
 QCoro::Task<QList<LiveChannel>> buildLiveChannels(std::shared_ptr<Ref> ref, QString categoryId) {
@@ -130,20 +147,25 @@ QCoro::Task<QList<LiveChannel>> buildLiveChannels(std::shared_ptr<Ref> ref, QStr
     const QSet<QString> hiddenCategories = categoryId.isEmpty()
                                                ? setOf(ref->watch(hiddenLiveCategoriesProvider).state())
                                                : QSet<QString>{};
-    QList<LiveChannel> shown = visibleChannels(all, hiddenChannels, hiddenCategories);
-
-    if (!categoryId.isEmpty()) {
-        const auto playlistId = ref->select(activePlaylistProvider, activePlaylistId);
-        if (!playlistId) co_return shown;
-        auto database = ref->watch(appDatabaseProvider);
-        auto reading = database->channelOrderFor(*playlistId, categoryId);
-        const QHash<QString, qint64> positions = co_await reading;
-        co_return applyChannelOrder(std::move(shown), positions);
+    if (categoryId.isEmpty()) {
+        // Re-sorted once the categories arrive; not waited for. The whole list is shaped on a worker.
+        const auto* known = ref->watch(allLiveCategoriesProvider).value();
+        std::optional<QList<Category>> categories = known ? std::optional(*known) : std::nullopt;
+        QFuture<QList<LiveChannel>> shaping = QtConcurrent::run(
+            [all, hiddenChannels, hiddenCategories, categories = std::move(categories)] {
+                QList<LiveChannel> shown = visibleChannels(all, hiddenChannels, hiddenCategories);
+                return categories ? orderByCategories(std::move(shown), *categories) : shown;
+            });
+        QList<LiveChannel> shaped = co_await shaping;
+        co_return shaped;
     }
-    // Re-sorted once the categories arrive; not waited for.
-    const auto* categories = ref->watch(allLiveCategoriesProvider).value();
-    if (!categories) co_return shown;
-    co_return orderByCategories(std::move(shown), *categories);
+    QList<LiveChannel> shown = visibleChannels(all, hiddenChannels, hiddenCategories);
+    const auto playlistId = ref->select(activePlaylistProvider, activePlaylistId);
+    if (!playlistId) co_return shown;
+    auto database = ref->watch(appDatabaseProvider);
+    auto reading = database->channelOrderFor(*playlistId, categoryId);
+    const QHash<QString, qint64> positions = co_await reading;
+    co_return applyChannelOrder(std::move(shown), positions);
 }
 
 QCoro::Task<QList<Category>> buildAllLiveCategories(std::shared_ptr<Ref> ref) {
