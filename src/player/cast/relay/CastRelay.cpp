@@ -182,32 +182,24 @@ void CastRelay::settleReady() {
     m_ready.reset();
 }
 
-void CastRelay::pull(const QUrl& source, quint64 generation) {
+void CastRelay::pull(const QUrl& source, quint64 generation, const QUrl& target, int hops) {
     if (m_gen != generation) return;
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
         m_reply->deleteLater();
     }
-    QNetworkRequest request(source);
+    QNetworkRequest request(target.isEmpty() ? source : target);
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
     // Bytes as sent: a compressed body would not be a transport stream.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // Redirects are followed here, so that each one is checked: http(s) only, at most five.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(m_options.idleLimit.count()));
     QNetworkReply* reply = m_client->get(request);
     m_reply = reply;
     m_ts.dropCarry();
 
-    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl& next) {
-        if (isHttp(next)) {
-            Q_EMIT reply->redirectAllowed();
-            return;
-        }
-        rlog(QStringLiteral("pull redirect refused scheme=%1").arg(next.scheme()));
-        reply->abort();
-    });
     // The body is read as a transport stream only after a success status: an error page or a
     // login form is not fed to the segmenter.
     auto accepted = std::make_shared<std::optional<bool>>();
@@ -216,13 +208,14 @@ void CastRelay::pull(const QUrl& source, quint64 generation) {
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!code.isValid()) return false;
         const int status = code.toInt();
-        if (status >= 300 && status < 400) return false; // a redirect being followed
+        if (status < 200 || (status >= 300 && status < 400)) return false; // interim, or a redirect
         rlog(QStringLiteral("pull status=%1 ctype=%2 len=%3")
                  .arg(status)
                  .arg(reply->header(QNetworkRequest::ContentTypeHeader).toString(),
                       reply->header(QNetworkRequest::ContentLengthHeader).toString()));
         *accepted = status >= 200 && status < 300;
-        if (!**accepted) reply->abort();
+        // Not from inside the reply's own signal: the reply would report its end twice.
+        if (!**accepted) QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         return **accepted;
     };
     connect(reply, &QNetworkReply::metaDataChanged, this, judge);
@@ -231,10 +224,26 @@ void CastRelay::pull(const QUrl& source, quint64 generation) {
         const QByteArray chunk = reply->readAll();
         m_ts.feed(chunk);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, source, generation] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, source, generation, hops] {
         if (m_reply != reply) return;
         m_reply = nullptr;
         reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray location = reply->rawHeader("Location");
+        if (status >= 300 && status < 400 && !location.isEmpty()) {
+            const QUrl next = reply->url().resolved(QUrl::fromEncoded(location));
+            if (!isHttp(next)) {
+                rlog(QStringLiteral("pull redirect refused scheme=%1").arg(next.scheme()));
+            } else if (hops >= kMaxRedirects) {
+                rlog(QStringLiteral("pull redirect refused: more than %1").arg(kMaxRedirects));
+            } else {
+                pull(source, generation, next, hops + 1);
+                return;
+            }
+        }
+        // The error's code only: its text may carry the source's address, logins included.
+        if (reply->error() != QNetworkReply::NoError && reply->error() != QNetworkReply::OperationCanceledError)
+            rlog(QStringLiteral("pull error=%1").arg(int(reply->error())));
         reconnect(source, generation);
     });
 }

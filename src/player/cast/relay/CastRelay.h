@@ -70,7 +70,7 @@ public:
 private:
     void closeResources();
     void resetState();
-    void pull(const QUrl& source, quint64 generation);
+    void pull(const QUrl& source, quint64 generation, const QUrl& target = {}, int hops = 0);
     void reconnect(const QUrl& source, quint64 generation);
     void onCut();
     void settleReady();
