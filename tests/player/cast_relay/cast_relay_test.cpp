@@ -351,6 +351,30 @@ TEST_F(CastRelayTest, RePullsADroppedSourceAndGivesUpAfterTheLimit) {
     EXPECT_EQ(fetch(at(*url, QStringLiteral("s0.ts"))).status, 200);
 }
 
+TEST(CastRelayAddress, ListensOnTheRouteToTheReceiverElseOnAPrivateLanAddress) {
+    EXPECT_EQ(CastRelay::localAddressFor(kLoopback), kLoopback);
+    struct Case {
+        QStringList addresses;
+        const char* expected; // nullptr: none
+    };
+    const QList<Case> cases = {
+        {{"127.0.0.1", "169.254.3.4", "8.8.4.4", "172.15.0.9", "172.16.0.9", "192.168.1.5"}, "172.16.0.9"},
+        {{"fe80::1", "172.32.0.1", "10.1.2.3"}, "10.1.2.3"},
+        {{"172.31.255.1"}, "172.31.255.1"},
+        {{"203.0.113.7", "198.51.100.1"}, "203.0.113.7"},
+        {{"::1", "2001:db8::1", "127.0.0.2", "169.254.0.1"}, nullptr},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        QList<QHostAddress> addresses;
+        for (const QString& a : c.addresses) addresses << QHostAddress(a);
+        const auto picked = CastRelay::pickLanAddress(addresses);
+        if (c.expected)
+            EXPECT_EQ(picked, QHostAddress(QString::fromLatin1(c.expected))) << c.addresses.join(u' ').toStdString();
+        else EXPECT_FALSE(picked) << c.addresses.join(u' ').toStdString();
+    }
+}
+
 // Parameters are copied into the coroutine frame, so it outlives the caller's scope safely.
 QCoro::Task<> startInto(CastRelay* relay, QUrl source, std::optional<std::optional<QUrl>>* out) {
     auto starting = relay->start(source, kLoopback, kLoopback);

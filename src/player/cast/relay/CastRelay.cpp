@@ -4,10 +4,12 @@
 #include "core/utils/Log.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +97,41 @@ RelayResponse segmentAnswer(const QByteArray& bytes, const QByteArray& range) {
 }
 
 } // namespace
+
+std::optional<QHostAddress> CastRelay::pickLanAddress(const QList<QHostAddress>& addresses) {
+    std::optional<QHostAddress> other;
+    for (const QHostAddress& address : addresses) {
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback() || address.isLinkLocal())
+            continue;
+        const QString text = address.toString();
+        bool ok = false;
+        int second = text.section(QLatin1Char('.'), 1, 1).toInt(&ok);
+        if (!ok) second = 0;
+        const bool private172 = text.startsWith(QLatin1String("172.")) && second >= 16 && second <= 31;
+        if (text.startsWith(QLatin1String("192.168.")) || text.startsWith(QLatin1String("10.")) || private172)
+            return address;
+        if (!other) other = address;
+    }
+    return other;
+}
+
+std::optional<QHostAddress> CastRelay::localAddressFor(const QHostAddress& receiver) {
+    if (!receiver.isNull()) {
+        // Connecting a datagram socket only asks the system for the route; nothing goes out.
+        QUdpSocket probe;
+        probe.connectToHost(receiver, 8009);
+        if (probe.waitForConnected(200)) {
+            const QHostAddress local = probe.localAddress();
+            if (!local.isNull() && (!local.isLoopback() || receiver.isLoopback())) return local;
+        }
+    }
+    QList<QHostAddress> addresses;
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
+        if (nic.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
+        for (const QNetworkAddressEntry& entry : nic.addressEntries()) addresses << entry.ip();
+    }
+    return pickLanAddress(addresses);
+}
 
 CastRelay::CastRelay(QObject* parent) : CastRelay(Options{}, parent) {}
 

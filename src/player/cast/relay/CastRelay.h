@@ -59,6 +59,13 @@ public:
     // Stops pulling and serving and clears the stream; a `start` still waiting answers none.
     void stop();
 
+    // The address to listen on for `receiver`: the local address the system routes to it by (no
+    // packet is sent to find it), else the host's LAN address (pickLanAddress); none without one.
+    [[nodiscard]] static std::optional<QHostAddress> localAddressFor(const QHostAddress& receiver);
+    // Among the host's addresses in order: the first private IPv4 one (192.168/16, 10/8,
+    // 172.16/12), else the first other IPv4 one; loopback and link-local ones never.
+    [[nodiscard]] static std::optional<QHostAddress> pickLanAddress(const QList<QHostAddress>& addresses);
+
     [[nodiscard]] bool isRunning() const { return m_server != nullptr; }
     [[nodiscard]] bool hasMedia() const { return !m_ts.segments().empty(); }
     [[nodiscard]] int segmentCount() const { return int(m_ts.segments().size()); }
