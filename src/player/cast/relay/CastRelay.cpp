@@ -151,7 +151,11 @@ QCoro::Task<std::optional<QUrl>> CastRelay::start(QUrl source, QHostAddress rece
     closeResources();
     resetState();
     rlog(QStringLiteral("start host=%1 file=%2").arg(source.host(), lastSegment(source)));
-    if (!isHttp(source) || receiver.isNull() || listenOn.isNull()) {
+    if (!isHttp(source)) {
+        rlog(QStringLiteral("start ABORT source scheme=%1").arg(source.scheme()));
+        co_return std::nullopt;
+    }
+    if (receiver.isNull() || listenOn.isNull()) {
         rlog(QStringLiteral("start ABORT ip=%1 gen=%2/%3")
                  .arg(listenOn.isNull() ? QStringLiteral("null") : listenOn.toString())
                  .arg(generation)
@@ -196,15 +200,18 @@ void CastRelay::stop() {
 }
 
 void CastRelay::closeResources() {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-    m_reply = nullptr;
+    dropReply();
     m_server.reset();
     m_url.clear();
     m_token.clear();
+}
+
+void CastRelay::dropReply() {
+    if (!m_reply) return;
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply->deleteLater();
+    m_reply = nullptr;
 }
 
 void CastRelay::resetState() {
@@ -221,11 +228,7 @@ void CastRelay::settleReady() {
 
 void CastRelay::pull(const QUrl& source, quint64 generation, const QUrl& target, int hops) {
     if (m_gen != generation) return;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    dropReply();
     QNetworkRequest request(target.isEmpty() ? source : target);
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
     // Bytes as sent: a compressed body would not be a transport stream.

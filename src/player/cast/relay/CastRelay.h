@@ -76,6 +76,8 @@ public:
 
 private:
     void closeResources();
+    // Ends the current pull without a re-pull.
+    void dropReply();
     void resetState();
     void pull(const QUrl& source, quint64 generation, const QUrl& target = {}, int hops = 0);
     void reconnect(const QUrl& source, quint64 generation);
