@@ -1,5 +1,7 @@
 #include "player/MediaKitEngine.h"
 
+#include "player/diag/PlaybackDiag.h"
+
 #include "player/DecoderBarrier.h"
 #include "player/HlsFastStart.h"
 
@@ -177,6 +179,10 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     const auto memory = playerDeviceMemoryMb();
     const bool lowRam = memory && *memory >= 1 && *memory <= 1599;
     options.append(mkTuningOptions(m_flags, lowRam));
+    // A diagnostic run may add a few cache options after the engine's own.
+    if (m_flags.desktop)
+        for (const auto& [key, value] : DiagTestSwitches::instance().mpvOptions)
+            options.append(std::pair<QByteArray, QByteArray>(key.toUtf8(), value.toUtf8()));
 
     m_core = MpvCore::create(options, &m_initError);
     if (!m_core) {
@@ -186,7 +192,8 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     const MpvApi& api = m_core->api();
     mpv_handle* h = m_core->handle();
     m_core->setEventTarget(this, "drainEvents", "onRenderReady");
-    api.request_log_messages(h, "error");
+    m_mpvLog = m_flags.desktop ? PbMpvLog::forProcess() : nullptr;
+    api.request_log_messages(h, m_mpvLog ? "v" : "error");
     for (const ObservedProperty& p : kObservedProperties) api.observe_property(h, uint64_t(p.id), p.name, p.format);
 }
 
@@ -546,6 +553,12 @@ void MediaKitEngine::drainEvents() {
     while (core && !m_disposed) {
         mpv_event* ev = core->api().wait_event(core->handle(), 0);
         if (!ev || ev->event_id == MPV_EVENT_NONE) break;
+        if (m_mpvLog && ev->event_id == MPV_EVENT_LOG_MESSAGE) {
+            const auto* msg = static_cast<const mpv_event_log_message*>(ev->data);
+            if (msg)
+                m_mpvLog->write(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->level),
+                                QString::fromUtf8(msg->text));
+        }
         m_working = foldMpvEvent(std::move(m_working), *ev, m_flags.desktop, happenings);
     }
     for (const PlaybackHappening& h : std::as_const(happenings)) {
