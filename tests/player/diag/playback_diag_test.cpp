@@ -11,7 +11,11 @@
 
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <deque>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace tarvo;
 using namespace tarvo::player;
@@ -412,4 +416,43 @@ TEST(PbCaller, NamesTheInnermostThreeFramesOutsideThePlumbing) {
                           u"#8      Later::two (/src/a/Later.cpp:2)\n"_s;
     EXPECT_EQ(pbCaller(trace), u"PlayerScreenState::seekBy(PlayerScreenState.cpp:88:9) < "
                                u"PlayerKeys::handlekey(PlayerKeys.cpp:40) < SeekBar::onMoved(SeekBar.cpp:7)"_s);
+}
+
+// The real standard output, pointed at a pipe the test fills and then closes: a full pipe holds
+// the line instead of blocking, and a pipe without a reader ends the output without a SIGPIPE.
+TEST_F(DiagTest, TheProcessOutputHoldsLinesWhileFullAndEndsQuietlyWithoutAReader) {
+    PlaybackDiag::setConsole(nullptr);
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[1]);
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    const QByteArray chunk(4096, 'f');
+    while (::write(STDOUT_FILENO, chunk.constData(), size_t(chunk.size())) > 0) {
+    }
+    ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+
+    PlaybackDiag::out(u"PBDIAG waits"_s);
+    const int heldWhileFull = PlaybackDiag::heldLines();
+    QByteArray read;
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+    }
+    clock->advance(PlaybackDiag::kDrainMs);
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) read.append(buffer, n);
+    ::close(fds[0]);
+    PlaybackDiag::out(u"PBDIAG nobody reads this"_s);
+    const bool deadAfter = PlaybackDiag::stdoutDead();
+
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    EXPECT_EQ(heldWhileFull, 1);
+    EXPECT_EQ(read, QByteArray("PBDIAG waits\n"));
+    EXPECT_TRUE(deadAfter);
+    EXPECT_EQ(PlaybackDiag::heldLines(), 0);
 }
