@@ -56,7 +56,11 @@ const std::optional<DiagAutoPlayConfig>& diagAutoPlayEnvConfig() {
 }
 
 DiagAutoPlay::DiagAutoPlay(QQuickItem* parent)
-    : QQuickItem(parent), m_config(g_override ? *g_override : diagAutoPlayEnvConfig()) {}
+    : QQuickItem(parent), m_config(g_override ? *g_override : diagAutoPlayEnvConfig()) {
+    // Made under a parent already in a window: the base constructor's scene change did not reach
+    // this class yet.
+    armOnFirstFrame();
+}
 
 DiagAutoPlay::~DiagAutoPlay() {
     if (m_delayTimer) Clock::instance().cancel(m_delayTimer);
