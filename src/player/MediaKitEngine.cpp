@@ -198,6 +198,7 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
 }
 
 MediaKitEngine::~MediaKitEngine() {
+    PlaybackDiag::trackStream(this, false);
     if (m_core) m_core->clearEventTarget();
     if (!m_disposed) {
         m_disposed = true;
@@ -323,6 +324,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
         if (!self || m_disposed || token != m_fastStartGen) co_return;
     }
 
+    if (m_flags.desktop) PlaybackDiag::trackStream(this, true);
     m_working.ended = false;
     m_working.positionMs = 0;
     m_working.positionSeconds = 0;
@@ -450,6 +452,7 @@ QCoro::Task<> MediaKitEngine::seek(qint64 positionMs) {
 QCoro::Task<> MediaKitEngine::stop() {
     if (m_disposed) co_return;
     ++m_fastStartGen;
+    PlaybackDiag::trackStream(this, false);
     cancelTimer(m_firstFrameTimer);
     m_working.firstFrameSeen = false;
     m_wantPlay = false;
@@ -527,6 +530,7 @@ QCoro::Task<> MediaKitEngine::dispose() {
         m_core->api().command(m_core->handle(), std::array<const char*, 2>{"stop", nullptr}.data());
     }
     m_disposed = true;
+    PlaybackDiag::trackStream(this, false);
     if (m_closeStepRemover) {
         auto remover = std::move(m_closeStepRemover);
         m_closeStepRemover = nullptr;
