@@ -278,15 +278,16 @@ QCoro::Task<> diagRunFlush(OneShot done) {
 }
 
 QCoro::Task<> diagSendCrashLog() {
+    // Without the device id the parts stay queued for the crash log's next upload.
+    PlaybackDiag::DeviceId deviceId = diagRun().deviceId;
+    if (!deviceId) co_return;
     QString id;
     try {
-        PlaybackDiag::DeviceId deviceId = diagRun().deviceId;
-        if (deviceId) {
-            QCoro::Task<QString> asking = deviceId();
-            id = co_await std::move(asking);
-        }
+        QCoro::Task<QString> asking = deviceId();
+        id = co_await std::move(asking);
     } catch (...) {
         log::caught(u"PlaybackDiag.deviceId");
+        co_return;
     }
     QCoro::Task<> flushing = CrashLog::flush(QCoreApplication::applicationVersion(), id);
     co_await std::move(flushing);

@@ -198,7 +198,8 @@ public:
     using Uploader = std::function<QCoro::Task<int>(QStringList parts)>;
     using Sender = std::function<QCoro::Task<>()>;
     using DeviceId = std::function<QCoro::Task<QString>()>;
-    // nullptr restores the default (crash log queue, crash log upload, no device id).
+    // nullptr restores the default (crash log queue, crash log upload, no device id: then the
+    // parts wait in the crash log for its next upload).
     static void setUploader(Uploader uploader);
     static void setSender(Sender sender);
     static void setDeviceId(DeviceId deviceId);

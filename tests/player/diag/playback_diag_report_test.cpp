@@ -5,16 +5,23 @@
 #include "player/diag/PlaybackDiagReport.h"
 
 #include "core/CrashLog.h"
+#include "core/DeviceFacts.h"
 #include "core/Preferences.h"
+#include "core/ServiceAddress.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <mutex>
+#include <vector>
 
 using namespace tarvo;
 using namespace tarvo::player;
@@ -225,4 +232,45 @@ TEST_F(ReportTest, AFailingUploadCountsAsNothingQueued) {
     EXPECT_EQ(submit(), 0);
     EXPECT_EQ(PlaybackDiag::reportsThisRun(), 0);
     EXPECT_EQ(sends, 0);
+}
+
+// The whole road with the real queue and upload: the report's parts reach the service's crash
+// endpoint (a loopback fake) with the device id, and leave the crash log once accepted.
+TEST(PlaybackReportUpload, GoesThroughTheCrashLogToTheCrashEndpoint) {
+    QTemporaryDir dir;
+    CrashLog::useFolder(dir.path());
+    await(DeviceTier::init());
+    std::mutex mutex;
+    std::vector<QJsonObject> bodies;
+    FakeHttpServer service;
+    service.route("/api/crash.php", [&](const RecordedRequest& req) {
+        std::lock_guard lock(mutex);
+        bodies.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object());
+        FakeResponse r = FakeResponse::json("{}");
+        r.headers.emplace_back("Connection", "close");
+        return r;
+    });
+    setServiceBaseUrlOverride(QString::fromStdString(service.baseUrl()));
+    PlaybackDiag::reset();
+    QStringList printed;
+    PlaybackDiag::setOut([&](const QString& line) { printed << line; });
+    PlaybackDiag::setDeviceId([]() -> QCoro::Task<QString> { co_return u"DEV0123456789"_s; });
+    PlaybackDiag::loadFrom({{kEnvPlaybackDiag, u"1"_s}}, false);
+
+    auto sending = pbFinishReport(u"#3.1"_s, {u"#3.1 h app=1.0.0"_s, u"#3.1 total secs=25"_s}, 25'000, u"stop"_s);
+    ASSERT_TRUE(sending.has_value());
+    await(std::move(*sending));
+
+    setServiceBaseUrlOverride(QString());
+    CrashLog::useFolder(QString());
+    PlaybackDiag::reset();
+    ASSERT_EQ(printed.size(), 2) << printed.join(u'\n').toStdString();
+    EXPECT_TRUE(printed[1].endsWith(u" queued 1/1 parts (stop)"_s)) << printed[1].toStdString();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].value(u"device_id"_s).toString(), u"DEV0123456789"_s);
+    const QJsonObject report = bodies[0].value(u"reports"_s).toArray().at(0).toObject();
+    EXPECT_EQ(report.value(u"kind"_s).toString(), kPlaybackDiagKind);
+    EXPECT_TRUE(report.value(u"error"_s).toString().contains(u"part 1/1\n#3.1 h app=1.0.0\n#3.1 total secs=25"_s))
+        << report.value(u"error"_s).toString().toStdString();
 }
