@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList linesOf(int count, int width) {
+QStringList reportLinesOf(int count, int width) {
     QStringList lines;
     for (int i = 0; i < count; ++i)
         lines << QString::number(i).rightJustified(5, u'0') + u' ' + QString(width - 6, u's');
@@ -38,7 +38,7 @@ QStringList linesOf(int count, int width) {
 }
 
 // The report lines of a part, without its header.
-QStringList bodyOf(const QString& part) { return part.split(u'\n').mid(1); }
+QStringList reportBodyOf(const QString& part) { return part.split(u'\n').mid(1); }
 
 class ReportTest : public ::testing::Test {
 protected:
@@ -80,20 +80,20 @@ protected:
 TEST(PbChunkReport, ThirtyPartsOfLinesAreCutToTwelveWithTheNoteLast) {
     // 30 lines of 123 characters fill a part so far that the note only fits once the last line
     // of the twelfth part made room for it (and is counted as cut too).
-    const QStringList lines = linesOf(30 * 30, 123);
+    const QStringList lines = reportLinesOf(30 * 30, 123);
     const QStringList parts = pbChunkReport(lines, u"20251009-085320-1.2"_s);
     ASSERT_EQ(parts.size(), 12);
     int kept = 0;
     for (int k = 0; k < 12; ++k) {
         EXPECT_TRUE(parts[k].startsWith(u"PBDIAG-REPORT 20251009-085320-1.2 part %1/12\n"_s.arg(k + 1)));
         EXPECT_LE(parts[k].size(), CrashLog::kMaxFieldChars) << "part " << k + 1;
-        kept += int(bodyOf(parts[k]).size());
+        kept += int(reportBodyOf(parts[k]).size());
     }
-    const QStringList last = bodyOf(parts.last());
+    const QStringList last = reportBodyOf(parts.last());
     --kept; // the note
     EXPECT_EQ(last.last(), u"report-cut lines=%1 (the rest is on stdout)"_s.arg(lines.size() - kept));
     // The lines that stayed are the first ones, in order.
-    EXPECT_EQ(bodyOf(parts.first()).first(), lines.first());
+    EXPECT_EQ(reportBodyOf(parts.first()).first(), lines.first());
     EXPECT_EQ(last[last.size() - 2], lines[kept - 1]);
 }
 
@@ -101,20 +101,20 @@ TEST(PbChunkReport, ALineLongerThanAPartFillsAPartOfItsOwn) {
     const QString huge(5000, u'x');
     const QStringList parts = pbChunkReport({u"before"_s, huge, u"after"_s}, u"id"_s);
     ASSERT_EQ(parts.size(), 3);
-    EXPECT_EQ(bodyOf(parts[0]), QStringList{u"before"_s});
-    EXPECT_EQ(bodyOf(parts[1]), QStringList{QString(3735, u'x') + QChar(0x2026)});
-    EXPECT_EQ(bodyOf(parts[2]), QStringList{u"after"_s});
+    EXPECT_EQ(reportBodyOf(parts[0]), QStringList{u"before"_s});
+    EXPECT_EQ(reportBodyOf(parts[1]), QStringList{QString(3735, u'x') + QChar(0x2026)});
+    EXPECT_EQ(reportBodyOf(parts[2]), QStringList{u"after"_s});
     EXPECT_EQ(parts[1].section(u'\n', 0, 0), u"PBDIAG-REPORT id part 2/3"_s);
 }
 
 TEST(PbChunkReport, AShortLineAfterACutOneStillFillsTheLastPart) {
     // Eleven full parts, a twelfth holding one long line, then a line too long for the room left
     // and a short one that fits.
-    QStringList lines = linesOf(36 * 11, 100);
+    QStringList lines = reportLinesOf(36 * 11, 100);
     lines << QString(3000, u'a') << QString(1000, u'b') << u"tail"_s;
     const QStringList parts = pbChunkReport(lines, u"id"_s);
     ASSERT_EQ(parts.size(), 12);
-    EXPECT_EQ(bodyOf(parts.last()),
+    EXPECT_EQ(reportBodyOf(parts.last()),
               (QStringList{QString(3000, u'a'), u"tail"_s, u"report-cut lines=1 (the rest is on stdout)"_s}));
 }
 
@@ -132,7 +132,7 @@ TEST(PbPartsThatFit, StopsAtTheFirstPartThatWouldPassTheCrashLogCap) {
 TEST(PbQueueViaCrashLog, QueuesIntoTheCrashLogUntilItsCap) {
     QTemporaryDir dir;
     CrashLog::useFolder(dir.path());
-    const QStringList parts = pbChunkReport(linesOf(80, 100), u"20251009-085320-1.1"_s);
+    const QStringList parts = pbChunkReport(reportLinesOf(80, 100), u"20251009-085320-1.1"_s);
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(pbQueueViaCrashLog(parts), 3);
     QFile file(CrashLog::path());

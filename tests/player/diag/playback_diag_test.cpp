@@ -69,7 +69,7 @@ protected:
     ScopedFakeClock clock;
 };
 
-struct ModeCase {
+struct DiagModeCase {
     const char* name;
     bool available;
     DiagEnv env;
@@ -77,12 +77,12 @@ struct ModeCase {
     PlaybackDiagMode expected;
 };
 
-QCoro::Task<> markWhenDone(QCoro::Task<> task, bool* done) {
+QCoro::Task<> markFlushDone(QCoro::Task<> task, bool* done) {
     co_await std::move(task);
     *done = true;
 }
 
-PlaybackDiagMode on(bool uploads, bool verbose, const char* source, std::optional<PbMainLoad> load = {}) {
+PlaybackDiagMode diagOn(bool uploads, bool verbose, const char* source, std::optional<PbMainLoad> load = {}) {
     return {true, uploads, verbose, QString::fromLatin1(source), load};
 }
 
@@ -90,7 +90,7 @@ PlaybackDiagMode on(bool uploads, bool verbose, const char* source, std::optiona
 
 TEST(PlaybackDiagMode, ResolvesAutoplayBeforeEnvironmentBeforePreference) {
     const QString rtmp = u"rtmp://cam.example/live"_s;
-    const ModeCase cases[] = {
+    const DiagModeCase cases[] = {
         {"not loaded",
          false,
          {{kEnvPlaybackDiag, u"1"_s}, {kEnvDiagPlayUrl, u"http://a/b.ts"_s}},
@@ -98,29 +98,33 @@ TEST(PlaybackDiagMode, ResolvesAutoplayBeforeEnvironmentBeforePreference) {
          PlaybackDiagMode::off()},
         {"nothing on", true, {}, false, PlaybackDiagMode::off()},
         {"unknown switch value", true, {{kEnvPlaybackDiag, u"enabled"_s}}, false, PlaybackDiagMode::off()},
-        {"switch with blanks", true, {{kEnvPlaybackDiag, u"  YES "_s}}, false, on(true, true, "env")},
-        {"preference", true, {}, true, on(true, true, "pref")},
-        {"switch beats preference", true, {{kEnvPlaybackDiag, u"on"_s}}, true, on(true, true, "env")},
-        {"any autoplay address", true, {{kEnvDiagPlayUrl, rtmp}}, false, on(false, true, "autoplay")},
-        {"autoplay beats preference", true, {{kEnvDiagPlayUrl, u"http://a/b.ts"_s}}, true, on(false, true, "autoplay")},
+        {"switch with blanks", true, {{kEnvPlaybackDiag, u"  YES "_s}}, false, diagOn(true, true, "env")},
+        {"preference", true, {}, true, diagOn(true, true, "pref")},
+        {"switch beats preference", true, {{kEnvPlaybackDiag, u"on"_s}}, true, diagOn(true, true, "env")},
+        {"any autoplay address", true, {{kEnvDiagPlayUrl, rtmp}}, false, diagOn(false, true, "autoplay")},
+        {"autoplay beats preference",
+         true,
+         {{kEnvDiagPlayUrl, u"http://a/b.ts"_s}},
+         true,
+         diagOn(false, true, "autoplay")},
         {"blank autoplay address", true, {{kEnvDiagPlayUrl, u"   "_s}}, false, PlaybackDiagMode::off()},
         {"warn log in capitals",
          true,
          {{kEnvPlaybackDiag, u"true"_s}, {kEnvPlaybackDiagMpvLog, u" WARN "_s}},
          false,
-         on(true, false, "env")},
+         diagOn(true, false, "env")},
         {"main load only in autoplay",
          true,
          {{kEnvPlaybackDiag, u"1"_s}, {kEnvDiagMainLoad, u"200:1000"_s}},
          false,
-         on(true, true, "env")},
+         diagOn(true, true, "env")},
         {"main load in autoplay",
          true,
          {{kEnvDiagPlayUrl, u"http://a/"_s}, {kEnvDiagMainLoad, u"200:1000"_s}},
          false,
-         on(false, true, "autoplay", PbMainLoad{200, 1000})},
+         diagOn(false, true, "autoplay", PbMainLoad{200, 1000})},
     };
-    for (const ModeCase& c : cases) {
+    for (const DiagModeCase& c : cases) {
         EXPECT_EQ(resolvePlaybackDiagMode(c.available, c.env, c.pref), c.expected) << c.name;
     }
 }
@@ -303,7 +307,7 @@ TEST_F(DiagTest, AFlushHoldsNewLinesAndWritesThemWhenItEnds) {
 
 TEST_F(DiagTest, AFlushThatHangsIsGivenUpAfterOneSecond) {
     bool done = false;
-    QCoro::Task<> watching = markWhenDone(PlaybackDiag::flushOut(), &done);
+    QCoro::Task<> watching = markFlushDone(PlaybackDiag::flushOut(), &done);
     clock->advance(PlaybackDiag::kFlushWaitMs - 1);
     EXPECT_FALSE(done);
     clock->advance(1);
@@ -324,7 +328,7 @@ TEST_F(DiagTest, AReplacedLineSinkGetsEveryLineAndNeedsNoFlush) {
 }
 
 namespace {
-struct Session final : PbSessionEvents {
+struct NotedSession final : PbSessionEvents {
     QStringList seen;
     std::function<void()> onEvent;
     void event(const QString& kind, const QString& detail) override {
@@ -335,7 +339,7 @@ struct Session final : PbSessionEvents {
 } // namespace
 
 TEST_F(DiagTest, NoteReachesRunningSessionsInOrderAndSkipsOneThatLeftMeanwhile) {
-    Session a, b, c;
+    NotedSession a, b, c;
     PlaybackDiag::join(&a);
     PlaybackDiag::join(&b);
     PlaybackDiag::join(&c);
