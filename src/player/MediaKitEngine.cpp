@@ -1,5 +1,7 @@
 #include "player/MediaKitEngine.h"
 
+#include "player/diag/PlaybackDiag.h"
+
 #include "player/DecoderBarrier.h"
 #include "player/HlsFastStart.h"
 
@@ -177,6 +179,10 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     const auto memory = playerDeviceMemoryMb();
     const bool lowRam = memory && *memory >= 1 && *memory <= 1599;
     options.append(mkTuningOptions(m_flags, lowRam));
+    // A diagnostic run may add a few cache options after the engine's own.
+    if (m_flags.desktop)
+        for (const auto& [key, value] : DiagTestSwitches::instance().mpvOptions)
+            options.append(std::pair<QByteArray, QByteArray>(key.toUtf8(), value.toUtf8()));
 
     m_core = MpvCore::create(options, &m_initError);
     if (!m_core) {
@@ -186,11 +192,13 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     const MpvApi& api = m_core->api();
     mpv_handle* h = m_core->handle();
     m_core->setEventTarget(this, "drainEvents", "onRenderReady");
-    api.request_log_messages(h, "error");
+    m_mpvLog = m_flags.desktop ? PbMpvLog::forProcess() : nullptr;
+    api.request_log_messages(h, m_mpvLog ? "v" : "error");
     for (const ObservedProperty& p : kObservedProperties) api.observe_property(h, uint64_t(p.id), p.name, p.format);
 }
 
 MediaKitEngine::~MediaKitEngine() {
+    PlaybackDiag::trackStream(this, false);
     if (m_core) m_core->clearEventTarget();
     if (!m_disposed) {
         m_disposed = true;
@@ -316,6 +324,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
         if (!self || m_disposed || token != m_fastStartGen) co_return;
     }
 
+    if (m_flags.desktop) PlaybackDiag::trackStream(this, true);
     m_working.ended = false;
     m_working.positionMs = 0;
     m_working.positionSeconds = 0;
@@ -443,6 +452,7 @@ QCoro::Task<> MediaKitEngine::seek(qint64 positionMs) {
 QCoro::Task<> MediaKitEngine::stop() {
     if (m_disposed) co_return;
     ++m_fastStartGen;
+    PlaybackDiag::trackStream(this, false);
     cancelTimer(m_firstFrameTimer);
     m_working.firstFrameSeen = false;
     m_wantPlay = false;
@@ -520,6 +530,7 @@ QCoro::Task<> MediaKitEngine::dispose() {
         m_core->api().command(m_core->handle(), std::array<const char*, 2>{"stop", nullptr}.data());
     }
     m_disposed = true;
+    PlaybackDiag::trackStream(this, false);
     if (m_closeStepRemover) {
         auto remover = std::move(m_closeStepRemover);
         m_closeStepRemover = nullptr;
@@ -546,6 +557,12 @@ void MediaKitEngine::drainEvents() {
     while (core && !m_disposed) {
         mpv_event* ev = core->api().wait_event(core->handle(), 0);
         if (!ev || ev->event_id == MPV_EVENT_NONE) break;
+        if (m_mpvLog && ev->event_id == MPV_EVENT_LOG_MESSAGE) {
+            const auto* msg = static_cast<const mpv_event_log_message*>(ev->data);
+            if (msg)
+                m_mpvLog->write(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->level),
+                                QString::fromUtf8(msg->text));
+        }
         m_working = foldMpvEvent(std::move(m_working), *ev, m_flags.desktop, happenings);
     }
     for (const PlaybackHappening& h : std::as_const(happenings)) {

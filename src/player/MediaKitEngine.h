@@ -14,6 +14,8 @@
 
 namespace tarvo::player {
 
+class PbMpvLog;
+
 inline constexpr auto kDefaultStreamAgent = "VLC/3.0.20 LibVLC/3.0.20";
 inline constexpr auto kBrowserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/122.0.0.0 Safari/537.36";
@@ -144,6 +146,8 @@ private:
     MediaKitFlags m_flags;
     std::shared_ptr<MpvCore> m_core;
     QString m_initError;
+    // The scrubbed libmpv log of a diagnostic run, when one was asked for.
+    PbMpvLog* m_mpvLog{nullptr};
     std::function<void()> m_closeStepRemover;
     bool m_videoAttached{false};
 

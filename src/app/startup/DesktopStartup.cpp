@@ -15,6 +15,7 @@
 #include "core/utils/Log.h"
 #include "player/MediaKitEngine.h"
 #include "player/MpvLibrary.h"
+#include "player/diag/PlaybackDiag.h"
 #include "state/logos/ChannelLogoCache.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/scope/Scopes.h"
@@ -72,9 +73,18 @@ QCoro::Task<> DesktopStartup::loadClockFormat() {
     state::loadClockFormat(Preferences::instance());
     co_return;
 }
-// The diagnostics mode and the line arbiter belong to the playback and account subsystems;
-// their loaders plug in here.
-QCoro::Task<> DesktopStartup::loadPlaybackDiag() { co_return; }
+QCoro::Task<> DesktopStartup::loadPlaybackDiag() {
+    // Reports go out with the crash log under this device's id.
+    player::PlaybackDiag::setDeviceId([]() -> QCoro::Task<QString> {
+        DeviceIdentity identity(appSecureStorage);
+        QCoro::Task<QString> id = identity.getOrCreateRawId();
+        QString value = co_await std::move(id);
+        co_return value;
+    });
+    QCoro::Task<> t = player::PlaybackDiag::load();
+    co_await std::move(t);
+}
+// The line arbiter belongs to the account subsystem; its loader plugs in here.
 QCoro::Task<> DesktopStartup::initLineArbiter() { co_return; }
 
 DeviceClass DesktopStartup::deviceClass() {

@@ -44,7 +44,11 @@ FocusScope {
             }
         }
     }
-    Component { id: scaffoldView; MainScaffold { focus: true } }
+    Component {
+        id: scaffoldView
+        // The diagnostic autoplay rides on the home; without its address it does nothing.
+        MainScaffold { focus: true; DiagAutoPlay {} }
+    }
     Component {
         id: loginView
         FocusScope {
