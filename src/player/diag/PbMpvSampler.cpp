@@ -84,19 +84,19 @@ const QStringList& pbOptionProps() {
 namespace {
 
 template <typename Fn>
-bool lookUp(void* lib, const char* name, Fn& out) {
+bool lookUpMpv(void* lib, const char* name, Fn& out) {
     out = reinterpret_cast<Fn>(::dlsym(lib, name));
     return out != nullptr;
 }
 
-bool lookUpAll(void* lib, PbMpvFns& f) {
-    return lookUp(lib, "mpv_create_weak_client", f.createWeakClient) && lookUp(lib, "mpv_destroy", f.destroy) &&
-           lookUp(lib, "mpv_get_property_string", f.getPropertyString) && lookUp(lib, "mpv_free", f.free) &&
-           lookUp(lib, "mpv_wait_event", f.waitEvent) && lookUp(lib, "mpv_wakeup", f.wakeup);
+bool lookUpMpvFns(void* lib, PbMpvFns& f) {
+    return lookUpMpv(lib, "mpv_create_weak_client", f.createWeakClient) && lookUpMpv(lib, "mpv_destroy", f.destroy) &&
+           lookUpMpv(lib, "mpv_get_property_string", f.getPropertyString) && lookUpMpv(lib, "mpv_free", f.free) &&
+           lookUpMpv(lib, "mpv_wait_event", f.waitEvent) && lookUpMpv(lib, "mpv_wakeup", f.wakeup);
 }
 
 // A property text is copied out up to this many bytes.
-constexpr size_t kMaxText = 65536;
+constexpr size_t kMaxPropText = 65536;
 
 } // namespace
 
@@ -110,12 +110,12 @@ std::optional<PbMpvFns> PbMpvFns::open() {
         void* lib = ::dlopen(c.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
         if (!lib) continue;
         PbMpvFns f;
-        if (lookUpAll(lib, f)) return f;
+        if (lookUpMpvFns(lib, f)) return f;
         ::dlclose(lib);
         return std::nullopt;
     }
     PbMpvFns own;
-    if (::dlsym(RTLD_DEFAULT, "mpv_get_property_string") && lookUpAll(RTLD_DEFAULT, own)) return own;
+    if (::dlsym(RTLD_DEFAULT, "mpv_get_property_string") && lookUpMpvFns(RTLD_DEFAULT, own)) return own;
     return std::nullopt;
 }
 
@@ -170,71 +170,77 @@ struct PbMpvSampler::Waiting {
 
 namespace {
 
-std::optional<QString> readProp(const PbMpvFns& fns, mpv_handle* h, const QByteArray& name) {
+std::optional<QString> readMpvProp(const PbMpvFns& fns, mpv_handle* h, const QByteArray& name) {
     char* text = fns.getPropertyString(h, name.constData());
     if (!text) return std::nullopt;
-    const size_t len = ::strnlen(text, kMaxText);
+    const size_t len = ::strnlen(text, kMaxPropText);
     // Malformed UTF-8 is replaced, not rejected.
     QString value = QString::fromUtf8(text, static_cast<qsizetype>(len));
     fns.free(text);
     return value;
 }
 
-PbHelperBatch readAll(const PbMpvFns& fns, mpv_handle* h, const QStringList& names,
-                      const std::vector<QByteArray>& encoded) {
+PbHelperBatch readMpvProps(const PbMpvFns& fns, mpv_handle* h, const QStringList& names,
+                           const std::vector<QByteArray>& encoded) {
     QElapsedTimer watch;
     watch.start();
     PbHelperBatch b;
-    for (qsizetype i = 0; i < names.size(); ++i) b.values.insert(names[i], readProp(fns, h, encoded[i]));
+    for (qsizetype i = 0; i < names.size(); ++i) b.values.insert(names[i], readMpvProp(fns, h, encoded[i]));
     b.readMicros = watch.nsecsElapsed() / 1000;
     b.atMicros = Clock::instance().nowMs() * 1000;
     return b;
 }
 
-std::vector<QByteArray> encode(const QStringList& names) {
+std::vector<QByteArray> encodeNames(const QStringList& names) {
     std::vector<QByteArray> out;
     out.reserve(names.size());
     for (const QString& n : names) out.push_back(n.toUtf8());
     return out;
 }
 
-void workerMain(std::shared_ptr<PbMpvSampler::Shared> sh) {
+void samplerMain(std::shared_ptr<PbMpvSampler::Shared> sh) {
     ::pthread_setname_np(::pthread_self(), "pbdiag-mpv");
     const QStringList sampleNames = pbSampleProps();
     const QStringList fullNames = pbSampleProps() + pbInfoProps();
     // Encoded once per worker, not per tick.
-    const std::vector<QByteArray> sampleEncoded = encode(sampleNames);
-    const std::vector<QByteArray> fullEncoded = encode(fullNames);
+    const std::vector<QByteArray> sampleEncoded = encodeNames(sampleNames);
+    const std::vector<QByteArray> fullEncoded = encodeNames(fullNames);
     qint64 tick = 0;
     QElapsedTimer clock;
     clock.start();
     qint64 nextMs = sh->periodMs;
 
-    while (true) {
-        std::deque<std::pair<int, QStringList>> requests;
-        bool stop = false;
-        {
-            std::lock_guard lock(sh->mutex);
-            stop = sh->stopRequested;
-            requests.swap(sh->onceRequests);
-        }
-        if (stop) break;
-        for (auto& [id, names] : requests) sh->postOnce(id, readAll(sh->fns, sh->weak, names, encode(names)));
+    try {
+        while (true) {
+            std::deque<std::pair<int, QStringList>> requests;
+            bool stop = false;
+            {
+                std::lock_guard lock(sh->mutex);
+                stop = sh->stopRequested;
+                requests.swap(sh->onceRequests);
+            }
+            if (stop) break;
+            for (auto& [id, names] : requests)
+                sh->postOnce(id, readMpvProps(sh->fns, sh->weak, names, encodeNames(names)));
 
-        const qint64 now = clock.elapsed();
-        if (now >= nextMs) {
-            const bool withInfo = sh->infoEvery > 0 && tick % sh->infoEvery == 0;
-            ++tick;
-            PbHelperBatch b = withInfo ? readAll(sh->fns, sh->weak, fullNames, fullEncoded)
-                                       : readAll(sh->fns, sh->weak, sampleNames, sampleEncoded);
-            sh->postBatch(std::move(b));
-            // A worker that fell behind does not catch up with a burst of reads.
-            nextMs = std::max(nextMs + sh->periodMs, clock.elapsed());
-            continue;
+            const qint64 now = clock.elapsed();
+            if (now >= nextMs) {
+                const bool withInfo = sh->infoEvery > 0 && tick % sh->infoEvery == 0;
+                ++tick;
+                PbHelperBatch b = withInfo ? readMpvProps(sh->fns, sh->weak, fullNames, fullEncoded)
+                                           : readMpvProps(sh->fns, sh->weak, sampleNames, sampleEncoded);
+                sh->postBatch(std::move(b));
+                // A worker that fell behind does not catch up with a burst of reads.
+                nextMs += sh->periodMs;
+                if (nextMs <= clock.elapsed()) nextMs = clock.elapsed() + sh->periodMs;
+                continue;
+            }
+            const mpv_event* ev = sh->fns.waitEvent(sh->weak, static_cast<double>(nextMs - now) / 1000.0);
+            // The core is going: answer at once, so the engine's destroy does not wait on us.
+            if (ev && ev->event_id == MPV_EVENT_SHUTDOWN) break;
         }
-        const mpv_event* ev = sh->fns.waitEvent(sh->weak, static_cast<double>(nextMs - now) / 1000.0);
-        // The core is going: answer at once, so the engine's destroy does not wait on us.
-        if (ev && ev->event_id == MPV_EVENT_SHUTDOWN) break;
+    } catch (...) {
+        // Out of memory inside a read: the worker ends like any other end, its handle released.
     }
     {
         std::lock_guard lock(sh->mutex);
@@ -268,7 +274,7 @@ std::unique_ptr<PbMpvSampler> PbMpvSampler::start(mpv_handle* engine, BatchFn on
     try {
         // Detached: the worker holds what it uses (the shared state and its own handle) and ends
         // by itself after a stop request or the core's shutdown; nobody waits on it by blocking.
-        std::thread(workerMain, shared).detach();
+        std::thread(samplerMain, shared).detach();
     } catch (const std::system_error&) {
         shared->owner = nullptr;
         fns->destroy(weak);

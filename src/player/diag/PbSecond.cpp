@@ -14,51 +14,51 @@ namespace tarvo::player {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("PBDIAG ");
+const QString kLinePrefix = QStringLiteral("PBDIAG ");
 
-QString num(qint64 v) { return QString::number(v); }
+QString fmtInt(qint64 v) { return QString::number(v); }
 
 // A number with k decimals; "-" for none or NaN.
-QString fixed(std::optional<double> v, int k) {
+QString fmtFixed(std::optional<double> v, int k) {
     if (!v || std::isnan(*v)) return QStringLiteral("-");
     return QString::number(*v, 'f', k);
 }
 
-QString yesNo(std::optional<bool> v) {
+QString fmtYesNo(std::optional<bool> v) {
     if (!v) return QStringLiteral("-");
     return *v ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 // A difference always carries a sign in front: "+3", "+-2".
-QString plusDiff(std::optional<qint64> v) { return v ? QLatin1Char('+') + num(*v) : QStringLiteral("-"); }
+QString fmtDiff(std::optional<qint64> v) { return v ? QLatin1Char('+') + fmtInt(*v) : QStringLiteral("-"); }
 
-QString signedSecs(std::optional<double> v) {
+QString fmtSigned(std::optional<double> v) {
     if (!v || std::isnan(*v)) return QStringLiteral("-");
     return (*v >= 0 ? QStringLiteral("+") : QString()) + QString::number(*v, 'f', 3);
 }
 
-QString orDash(std::optional<qint64> v) { return v ? num(*v) : QStringLiteral("-"); }
+QString fmtOrDash(std::optional<qint64> v) { return v ? fmtInt(*v) : QStringLiteral("-"); }
 
-QString typesText(const PbTypeCounts& types) {
+QString fmtTypes(const PbTypeCounts& types) {
     if (types.empty()) return QStringLiteral("-");
     QStringList parts;
-    for (const auto& [type, count] : types) parts << type + QLatin1Char(':') + num(count);
+    for (const auto& [type, count] : types) parts << type + QLatin1Char(':') + fmtInt(count);
     return parts.join(QLatin1Char(','));
 }
 
-bool below(std::optional<double> v, double limit) { return v && *v < limit; }
+bool lessThan(std::optional<double> v, double limit) { return v && *v < limit; }
 
-bool hasSeekMark(const QString& marks) {
+bool hasSeekLetter(const QString& marks) {
     return std::any_of(marks.begin(), marks.end(), [](QChar c) { return QStringLiteral("AROLT").contains(c); });
 }
 
-bool hasType(const PbTypeCounts& types, std::initializer_list<const char*> names) {
+bool hasLogType(const PbTypeCounts& types, std::initializer_list<const char*> names) {
     return std::any_of(names.begin(), names.end(),
                        [&types](const char* n) { return types.count(QString::fromLatin1(n)) > 0; });
 }
 
 // The smaller of two values, either possibly unknown (NaN counts as unknown).
-std::optional<double> smallerKnown(std::optional<double> a, std::optional<double> b) {
+std::optional<double> minKnown(std::optional<double> a, std::optional<double> b) {
     if (b && std::isnan(*b)) b.reset();
     if (a && std::isnan(*a)) a.reset();
     if (!a) return b;
@@ -66,20 +66,22 @@ std::optional<double> smallerKnown(std::optional<double> a, std::optional<double
     return std::min(*a, *b);
 }
 
-void addTypes(PbTypeCounts& into, const PbTypeCounts& from) {
+void addTypeCounts(PbTypeCounts& into, const PbTypeCounts& from) {
     for (const auto& [type, count] : from) into[type] += count;
 }
 
-QString withoutPrefix(const QString& line) { return line.startsWith(kPrefix) ? line.mid(kPrefix.size()) : line; }
+QString stripLinePrefix(const QString& line) {
+    return line.startsWith(kLinePrefix) ? line.mid(kLinePrefix.size()) : line;
+}
 
-QString average(double sum, int count) {
+QString fmtAverage(double sum, int count) {
     return count == 0 ? QStringLiteral("-") : QString::number(sum / count, 'f', 1);
 }
 
-QString countsText(const PbOrderedCounts& counts, const QString& between) {
+QString fmtCounts(const PbOrderedCounts& counts, const QString& between) {
     if (counts.isEmpty()) return QStringLiteral("-");
     QStringList parts;
-    for (const auto& [key, count] : counts.items()) parts << key + between + num(count);
+    for (const auto& [key, count] : counts.items()) parts << key + between + fmtInt(count);
     return parts.join(QLatin1Char(','));
 }
 
@@ -188,11 +190,11 @@ qint64 PbSecond::score() const {
 
 QString pbVerdict(const PbSecond& s) {
     const PbPosCounts& c = s.counts;
-    const bool seekMark = hasSeekMark(s.marks);
+    const bool seekMark = hasSeekLetter(s.marks);
     QString head;
     if (!s.pos && c.posEvents == 0) {
         head = QStringLiteral("NOPOS");
-    } else if (c.stopMs > 0 || c.stops > 0 || (s.openMs >= 500 && below(s.audioRate, 0.5) && s.pause != true)) {
+    } else if (c.stopMs > 0 || c.stops > 0 || (s.openMs >= 500 && lessThan(s.audioRate, 0.5) && s.pause != true)) {
         head = QStringLiteral("STOP");
     } else if (c.backs > 0) {
         head = QStringLiteral("BACK");
@@ -213,15 +215,15 @@ QString pbVerdict(const PbSecond& s) {
     }
 
     QString v = head;
-    if (s.underrun == true || s.pausedForCache == true || below(s.cacheMinSecs, 0.3) ||
-        (below(s.cacheSecs, 0.5) && s.eof != true) || hasType(s.mpvTypes, {"dunderrun"}))
+    if (s.underrun == true || s.pausedForCache == true || lessThan(s.cacheMinSecs, 0.3) ||
+        (lessThan(s.cacheSecs, 0.5) && s.eof != true) || hasLogType(s.mpvTypes, {"dunderrun"}))
         v += QStringLiteral("+STARVE");
     if (s.inMbps && s.bitrateMbps && *s.bitrateMbps > 0 && *s.inMbps / *s.bitrateMbps < 0.9 && s.full != true &&
         s.eof != true)
         v += QStringLiteral("+SLOWIN");
-    if (hasType(s.mpvTypes, {"willrc", "reconnect", "premature", "http", "invalid"})) v += QStringLiteral("+NET");
-    if (hasType(s.mpvTypes, {"underrun"})) v += QStringLiteral("+UNDERRUN");
-    if (hasType(s.mpvTypes, {"stuck"})) v += QStringLiteral("+STUCK");
+    if (hasLogType(s.mpvTypes, {"willrc", "reconnect", "premature", "http", "invalid"})) v += QStringLiteral("+NET");
+    if (hasLogType(s.mpvTypes, {"underrun"})) v += QStringLiteral("+UNDERRUN");
+    if (hasLogType(s.mpvTypes, {"stuck"})) v += QStringLiteral("+STUCK");
     if (s.audioLoss() && head != QLatin1String("STOP") && head != QLatin1String("ALOSS")) v += QStringLiteral("+ALOSS");
     if (s.bufferingCount > 0) v += QStringLiteral("+IDLE");
     if (s.unaskedPauses > 0) {
@@ -243,35 +245,37 @@ QString PbSecond::line(const QString& label) const {
     const QString slash = QStringLiteral("/");
     QString l;
     l.reserve(480);
-    l += kPrefix + label + QStringLiteral(" s t=") + num(tSec) + QStringLiteral(" @") + clock;
-    l += QStringLiteral(" pos=") + fixed(pos, 2);
-    l += QStringLiteral(" stops=") + num(c.stops) + QStringLiteral(" stopMs=") + num(c.stopMs);
-    l += QStringLiteral(" maxStop=") + num(c.maxStopMs) + QStringLiteral(" noA=") + num(c.stopsNoAudio);
-    l += QStringLiteral(" vhold=") + num(c.holds) + slash + num(c.holdMs) + slash + num(c.maxHoldMs);
-    l += QStringLiteral(" back=") + num(c.backs) + slash + num(c.maxBackMs) + QStringLiteral(" fwd=") + num(c.skips);
-    l += QStringLiteral(" open=") + num(openMs) + QStringLiteral(" pt=") + num(pauses) + slash + num(unaskedPauses);
-    l += QStringLiteral(" pz=") + num(pausedMs) + QStringLiteral(" bf=") + num(bufferingCount) + slash +
-         num(bufferingMs);
+    l += kLinePrefix + label + QStringLiteral(" s t=") + fmtInt(tSec) + QStringLiteral(" @") + clock;
+    l += QStringLiteral(" pos=") + fmtFixed(pos, 2);
+    l += QStringLiteral(" stops=") + fmtInt(c.stops) + QStringLiteral(" stopMs=") + fmtInt(c.stopMs);
+    l += QStringLiteral(" maxStop=") + fmtInt(c.maxStopMs) + QStringLiteral(" noA=") + fmtInt(c.stopsNoAudio);
+    l += QStringLiteral(" vhold=") + fmtInt(c.holds) + slash + fmtInt(c.holdMs) + slash + fmtInt(c.maxHoldMs);
+    l += QStringLiteral(" back=") + fmtInt(c.backs) + slash + fmtInt(c.maxBackMs) + QStringLiteral(" fwd=") +
+         fmtInt(c.skips);
+    l += QStringLiteral(" open=") + fmtInt(openMs) + QStringLiteral(" pt=") + fmtInt(pauses) + slash +
+         fmtInt(unaskedPauses);
+    l += QStringLiteral(" pz=") + fmtInt(pausedMs) + QStringLiteral(" bf=") + fmtInt(bufferingCount) + slash +
+         fmtInt(bufferingMs);
     l += QStringLiteral(" sk=") + (marks.isEmpty() ? QStringLiteral("-") : marks);
-    l += QStringLiteral(" pev=") + num(c.posEvents) + QStringLiteral(" pgap=") + num(c.maxPosGapMs);
-    l += QStringLiteral(" v=") + fixed(videoRate, 2) + QStringLiteral(" a=") + fixed(audioRate, 2);
-    l += QStringLiteral(" aDef=") + orDash(audioDeficitMs);
-    l += QStringLiteral(" cache=") + fixed(cacheSecs, 1) + QStringLiteral(" cmin=") + fixed(cacheMinSecs, 1);
-    l += QStringLiteral(" in=") + fixed(inMbps, 1) + QStringLiteral(" br=") + fixed(bitrateMbps, 1);
-    l += QStringLiteral(" x=") + fixed(ratio, 2);
-    l += QStringLiteral(" full=") + yesNo(full) + QStringLiteral(" ur=") + yesNo(underrun);
-    l += QStringLiteral(" pfc=") + yesNo(pausedForCache) + QStringLiteral(" idle=") + yesNo(coreIdle);
-    l += QStringLiteral(" pause=") + yesNo(pause) + QStringLiteral(" seek=") + yesNo(seeking);
-    l += QStringLiteral(" drop=") + plusDiff(drops) + slash + orDash(dropTotal);
-    l += QStringLiteral(" ddrop=") + plusDiff(decoderDrops) + QStringLiteral(" avs=") + signedSecs(avsync);
-    l += QStringLiteral(" lag=") + num(lagMax) + slash + num(lagSum);
+    l += QStringLiteral(" pev=") + fmtInt(c.posEvents) + QStringLiteral(" pgap=") + fmtInt(c.maxPosGapMs);
+    l += QStringLiteral(" v=") + fmtFixed(videoRate, 2) + QStringLiteral(" a=") + fmtFixed(audioRate, 2);
+    l += QStringLiteral(" aDef=") + fmtOrDash(audioDeficitMs);
+    l += QStringLiteral(" cache=") + fmtFixed(cacheSecs, 1) + QStringLiteral(" cmin=") + fmtFixed(cacheMinSecs, 1);
+    l += QStringLiteral(" in=") + fmtFixed(inMbps, 1) + QStringLiteral(" br=") + fmtFixed(bitrateMbps, 1);
+    l += QStringLiteral(" x=") + fmtFixed(ratio, 2);
+    l += QStringLiteral(" full=") + fmtYesNo(full) + QStringLiteral(" ur=") + fmtYesNo(underrun);
+    l += QStringLiteral(" pfc=") + fmtYesNo(pausedForCache) + QStringLiteral(" idle=") + fmtYesNo(coreIdle);
+    l += QStringLiteral(" pause=") + fmtYesNo(pause) + QStringLiteral(" seek=") + fmtYesNo(seeking);
+    l += QStringLiteral(" drop=") + fmtDiff(drops) + slash + fmtOrDash(dropTotal);
+    l += QStringLiteral(" ddrop=") + fmtDiff(decoderDrops) + QStringLiteral(" avs=") + fmtSigned(avsync);
+    l += QStringLiteral(" lag=") + fmtInt(lagMax) + slash + fmtInt(lagSum);
     l += QStringLiteral(" rd=") +
          (readMs && !std::isnan(*readMs)
               ? QString::number(*readMs, 'f', 1) + (readByHelper ? QStringLiteral("h") : QStringLiteral("m"))
               : QStringLiteral("-"));
-    l += QStringLiteral(" ff=") + num(frames) + slash + num(slowFrames) + slash + num(jankFrames);
-    l += QStringLiteral(" ml=") + num(mpvLines) + QStringLiteral(" w=") + typesText(mpvTypes);
-    l += QStringLiteral(" oth=") + num(otherStreams) + QStringLiteral(" => ") + pbVerdict(*this);
+    l += QStringLiteral(" ff=") + fmtInt(frames) + slash + fmtInt(slowFrames) + slash + fmtInt(jankFrames);
+    l += QStringLiteral(" ml=") + fmtInt(mpvLines) + QStringLiteral(" w=") + fmtTypes(mpvTypes);
+    l += QStringLiteral(" oth=") + fmtInt(otherStreams) + QStringLiteral(" => ") + pbVerdict(*this);
     return l;
 }
 
@@ -300,7 +304,7 @@ void PbAgg::add(const PbSecond& s) {
     jankFrames += s.jankFrames;
     audioDeficitMs += s.audioDeficitMs.value_or(0);
     if (s.audioLoss()) ++audioLossSeconds;
-    cacheMin = smallerKnown(smallerKnown(cacheMin, s.cacheSecs), s.cacheMinSecs);
+    cacheMin = minKnown(minKnown(cacheMin, s.cacheSecs), s.cacheMinSecs);
     if (s.inMbps) {
         inSum += *s.inMbps;
         ++inCount;
@@ -309,7 +313,7 @@ void PbAgg::add(const PbSecond& s) {
         bitrateSum += *s.bitrateMbps;
         ++bitrateCount;
     }
-    addTypes(mpvTypes, s.mpvTypes);
+    addTypeCounts(mpvTypes, s.mpvTypes);
 }
 
 void PbAgg::merge(const PbAgg& o) {
@@ -335,32 +339,36 @@ void PbAgg::merge(const PbAgg& o) {
     jankFrames += o.jankFrames;
     audioDeficitMs += o.audioDeficitMs;
     audioLossSeconds += o.audioLossSeconds;
-    cacheMin = smallerKnown(cacheMin, o.cacheMin);
+    cacheMin = minKnown(cacheMin, o.cacheMin);
     inSum += o.inSum;
     inCount += o.inCount;
     bitrateSum += o.bitrateSum;
     bitrateCount += o.bitrateCount;
-    addTypes(mpvTypes, o.mpvTypes);
+    addTypeCounts(mpvTypes, o.mpvTypes);
 }
 
 QString PbAgg::body() const {
     const QString slash = QStringLiteral("/");
     QString b;
     b.reserve(300);
-    b += QStringLiteral("secs=") + num(secs);
-    b += QStringLiteral(" stops=") + num(stops) + slash + num(stopMs) + QStringLiteral("ms/max") + num(maxStopMs);
-    b += QStringLiteral(" noA=") + num(stopsNoAudio);
-    b += QStringLiteral(" vhold=") + num(holds) + slash + num(holdMs) + QStringLiteral("ms/max") + num(maxHoldMs);
-    b += QStringLiteral(" back=") + num(backs) + QStringLiteral("/max") + num(maxBackMs);
-    b += QStringLiteral(" fwd=") + num(skips) + QStringLiteral(" pt=") + num(pauses) + slash + num(unaskedPauses);
-    b += QStringLiteral(" pz=") + num(pausedMs) + QStringLiteral(" bf=") + num(bufferingCount) + slash +
-         num(bufferingMs);
-    b += QStringLiteral(" lag=") + num(lagMax) + slash + num(lagSum);
-    b += QStringLiteral(" aDef=") + num(audioDeficitMs) + QStringLiteral(" aloss=") + num(audioLossSeconds);
-    b += QStringLiteral(" cmin=") + fixed(cacheMin, 1);
-    b += QStringLiteral(" in=") + average(inSum, inCount) + QStringLiteral(" br=") + average(bitrateSum, bitrateCount);
-    b += QStringLiteral(" drop=") + num(drops) + QStringLiteral(" ff50=") + num(jankFrames);
-    b += QStringLiteral(" w=") + typesText(mpvTypes);
+    b += QStringLiteral("secs=") + fmtInt(secs);
+    b += QStringLiteral(" stops=") + fmtInt(stops) + slash + fmtInt(stopMs) + QStringLiteral("ms/max") +
+         fmtInt(maxStopMs);
+    b += QStringLiteral(" noA=") + fmtInt(stopsNoAudio);
+    b += QStringLiteral(" vhold=") + fmtInt(holds) + slash + fmtInt(holdMs) + QStringLiteral("ms/max") +
+         fmtInt(maxHoldMs);
+    b += QStringLiteral(" back=") + fmtInt(backs) + QStringLiteral("/max") + fmtInt(maxBackMs);
+    b += QStringLiteral(" fwd=") + fmtInt(skips) + QStringLiteral(" pt=") + fmtInt(pauses) + slash +
+         fmtInt(unaskedPauses);
+    b += QStringLiteral(" pz=") + fmtInt(pausedMs) + QStringLiteral(" bf=") + fmtInt(bufferingCount) + slash +
+         fmtInt(bufferingMs);
+    b += QStringLiteral(" lag=") + fmtInt(lagMax) + slash + fmtInt(lagSum);
+    b += QStringLiteral(" aDef=") + fmtInt(audioDeficitMs) + QStringLiteral(" aloss=") + fmtInt(audioLossSeconds);
+    b += QStringLiteral(" cmin=") + fmtFixed(cacheMin, 1);
+    b += QStringLiteral(" in=") + fmtAverage(inSum, inCount) + QStringLiteral(" br=") +
+         fmtAverage(bitrateSum, bitrateCount);
+    b += QStringLiteral(" drop=") + fmtInt(drops) + QStringLiteral(" ff50=") + fmtInt(jankFrames);
+    b += QStringLiteral(" w=") + fmtTypes(mpvTypes);
     return b;
 }
 
@@ -441,7 +449,7 @@ void PbTrace::fromBatch(PbSecond& s, const PbBatch& batch) {
             // Audio standing still is only a loss while nothing asked it to stand.
             const bool plain = pbYn(batch[QStringLiteral("pause")]) != true &&
                                pbYn(prev[QStringLiteral("pause")]) != true && !opening && s.pauses == 0 &&
-                               s.pausedMs == 0 && !hasSeekMark(s.marks) && !s.marks.contains(QLatin1Char('M'));
+                               s.pausedMs == 0 && !hasSeekLetter(s.marks) && !s.marks.contains(QLatin1Char('M'));
             if (plain && apts && prevApts)
                 s.audioDeficitMs = std::max<qint64>(0, dt - std::llround((*apts - *prevApts) * 1000.0));
         }
@@ -566,27 +574,27 @@ void PbTrace::finishLines(qint64 now) {
 
 QString PbTrace::totalLine(qint64 playedMs) const {
     const auto diff = [](std::optional<qint64> first, std::optional<qint64> lastValue) {
-        return first && lastValue ? num(*lastValue - *first) : QStringLiteral("-");
+        return first && lastValue ? fmtInt(*lastValue - *first) : QStringLiteral("-");
     };
     QString rd = QStringLiteral("-");
     if (readCount > 0) {
         rd = QString::number(readMsSum / readCount, 'f', 1) + QLatin1Char('/') + QString::number(readMsMax, 'f', 1) +
              (readSource == QLatin1String("helper") ? QStringLiteral("h") : QStringLiteral("m"));
     }
-    return kPrefix + label + QStringLiteral(" total played=") + num(playedMs / 1000) + QStringLiteral("s ") +
+    return kLinePrefix + label + QStringLiteral(" total played=") + fmtInt(playedMs / 1000) + QStringLiteral("s ") +
            total.body() + QStringLiteral(" drops=") + diff(firstDrops, lastDrops) + QStringLiteral(" ddrops=") +
-           diff(firstDecoderDrops, lastDecoderDrops) + QStringLiteral(" vdel=") + orDash(voDelayed) +
-           QStringLiteral(" mist=") + orDash(mistimed) + QStringLiteral(" sk=") + countsText(markCounts, QString()) +
-           QStringLiteral(" rd=") + rd + QStringLiteral(" stopped=") + num(stoppedTotalMs / 1000) +
-           QStringLiteral("s verdicts=") + countsText(verdictCounts, QStringLiteral(":")) + QStringLiteral(" events=") +
-           num(eventCount);
+           diff(firstDecoderDrops, lastDecoderDrops) + QStringLiteral(" vdel=") + fmtOrDash(voDelayed) +
+           QStringLiteral(" mist=") + fmtOrDash(mistimed) + QStringLiteral(" sk=") + fmtCounts(markCounts, QString()) +
+           QStringLiteral(" rd=") + rd + QStringLiteral(" stopped=") + fmtInt(stoppedTotalMs / 1000) +
+           QStringLiteral("s verdicts=") + fmtCounts(verdictCounts, QStringLiteral(":")) + QStringLiteral(" events=") +
+           fmtInt(eventCount);
 }
 
 QStringList PbTrace::reportLines(const QString& totalLineText) const {
     QStringList out;
     for (const auto* l : {&headerLine, &optionsLine, &firstInfoLine})
-        if (*l) out << withoutPrefix(**l);
-    out << withoutPrefix(totalLineText);
+        if (*l) out << stripLinePrefix(**l);
+    out << stripLinePrefix(totalLineText);
 
     // At most 90 minute lines: longer traces merge neighbouring minutes.
     const qsizetype count = static_cast<qsizetype>(minutes.size());
@@ -596,14 +604,14 @@ QStringList PbTrace::reportLines(const QString& totalLineText) const {
         PbAgg merged{.minute = minutes[i].minute};
         for (qsizetype k = i; k < end; ++k) merged.merge(minutes[k]);
         const int lastMinute = minutes[end - 1].minute;
-        QString l = label + QStringLiteral(" m ") + num(merged.minute);
-        if (lastMinute != merged.minute) l += QLatin1Char('-') + num(lastMinute);
+        QString l = label + QStringLiteral(" m ") + fmtInt(merged.minute);
+        if (lastMinute != merged.minute) l += QLatin1Char('-') + fmtInt(lastMinute);
         out << l + QLatin1Char(' ') + merged.body();
     }
 
     out << headEvents;
     if (eventsDropped > 0)
-        out << label + QStringLiteral(" e \u2026 ") + num(eventsDropped) +
+        out << label + QStringLiteral(" e \u2026 ") + fmtInt(eventsDropped) +
                    QStringLiteral(" more events on stdout \u2026");
     out << tailEvents;
 
@@ -614,16 +622,16 @@ QStringList PbTrace::reportLines(const QString& totalLineText) const {
     for (const PbScoredLine& w : worst) worstLines << w.line;
     if (!worstLines.isEmpty()) {
         out << label + QStringLiteral(" worst seconds:");
-        for (const QString& l : worstLines) out << withoutPrefix(l);
+        for (const QString& l : worstLines) out << stripLinePrefix(l);
     }
     QStringList first;
     for (const QString& l : firstSeconds)
         if (!worstLines.contains(l)) first << l;
     if (!first.isEmpty()) {
         out << label + QStringLiteral(" first seconds:");
-        for (const QString& l : first) out << withoutPrefix(l);
+        for (const QString& l : first) out << stripLinePrefix(l);
     }
-    if (lastInfoLine && lastInfoLine != firstInfoLine) out << withoutPrefix(*lastInfoLine);
+    if (lastInfoLine && lastInfoLine != firstInfoLine) out << stripLinePrefix(*lastInfoLine);
     return out;
 }
 

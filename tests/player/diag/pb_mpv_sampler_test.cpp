@@ -1,6 +1,7 @@
 #include "player/diag/PbMpvSampler.h"
 
 #include "support/Async.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,12 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace tarvo::player;
@@ -119,6 +125,93 @@ TEST(PbMpvSampler, DroppingTheSamplerLetsTheWorkerEndWithoutCallingBack) {
     QTest::qWait(20);
     EXPECT_EQ(r.batches.size(), seen);
     EXPECT_EQ(r.deaths, 0);
+}
+
+// A stand-in for libmpv whose reads can be held, to catch the worker inside one.
+struct FakeMpv {
+    std::mutex m;
+    std::condition_variable cv;
+    bool holdReads{false};
+    bool inRead{false};
+    bool woken{false};
+    int destroyed{0};
+};
+FakeMpv g_mpv;
+
+mpv_handle* fakeWeakClient(mpv_handle*, const char*) { return reinterpret_cast<mpv_handle*>(&g_mpv); }
+void fakeDestroy(mpv_handle*) {
+    std::lock_guard lock(g_mpv.m);
+    ++g_mpv.destroyed;
+}
+char* fakeGetProperty(mpv_handle*, const char* name) {
+    std::unique_lock lock(g_mpv.m);
+    g_mpv.inRead = true;
+    g_mpv.cv.notify_all();
+    g_mpv.cv.wait(lock, [] { return !g_mpv.holdReads; });
+    g_mpv.inRead = false;
+    return std::strcmp(name, "pause") == 0 ? ::strdup("no") : nullptr;
+}
+void fakeFree(void* text) { ::free(text); }
+mpv_event* fakeWaitEvent(mpv_handle*, double timeout) {
+    static mpv_event none{};
+    std::unique_lock lock(g_mpv.m);
+    g_mpv.cv.wait_for(lock, std::chrono::duration<double>(timeout), [] { return g_mpv.woken; });
+    g_mpv.woken = false;
+    return &none;
+}
+void fakeWakeup(mpv_handle*) {
+    std::lock_guard lock(g_mpv.m);
+    g_mpv.woken = true;
+    g_mpv.cv.notify_all();
+}
+
+TEST(PbMpvSampler, StopDoesNotKillAWorkerStuckInAReadAndPendingAnswersGetNothing) {
+    tarvo::test::FakeClock clock;
+    tarvo::Clock::setInstance(&clock);
+    struct Restore {
+        ~Restore() { tarvo::Clock::setInstance(nullptr); }
+    } restore;
+    {
+        std::lock_guard lock(g_mpv.m);
+        g_mpv.holdReads = true;
+        g_mpv.destroyed = 0;
+    }
+    Recorded r;
+    PbMpvSampler::Options options;
+    options.periodMs = 1;
+    options.fns = PbMpvFns{fakeWeakClient, fakeDestroy, fakeGetProperty, fakeFree, fakeWaitEvent, fakeWakeup};
+    int engine = 0;
+    auto sampler = PbMpvSampler::start(
+        reinterpret_cast<mpv_handle*>(&engine), [&r](const PbHelperBatch& b) { r.batches.push_back(b); },
+        [&r] { ++r.deaths; }, options);
+    ASSERT_NE(sampler, nullptr);
+    {
+        std::unique_lock lock(g_mpv.m);
+        ASSERT_TRUE(g_mpv.cv.wait_for(lock, std::chrono::seconds(5), [] { return g_mpv.inRead; }));
+    }
+
+    auto answer = sampler->once();
+    auto stopping = sampler->stop();
+    clock.advance(PbMpvSampler::stopLimitMs);
+    ASSERT_TRUE(waitUntil([&] { return stopping.isReady(); })) << "stop gives up waiting after 2 s";
+    EXPECT_FALSE(sampler->isDead());
+    EXPECT_FALSE(answer.isReady()) << "the once limit (3 s) has not passed";
+    {
+        std::lock_guard lock(g_mpv.m);
+        EXPECT_EQ(g_mpv.destroyed, 0) << "the worker is still inside its read, holding its client";
+        g_mpv.holdReads = false;
+    }
+    g_mpv.cv.notify_all();
+
+    // Out of the read, the worker sees the stop, releases its client and ends.
+    ASSERT_TRUE(waitUntil([&] { return sampler->isDead(); }));
+    EXPECT_EQ(await(std::move(answer)), std::nullopt);
+    EXPECT_EQ(r.deaths, 0);
+    EXPECT_TRUE(r.batches.empty()) << "a batch after stop is dropped";
+    {
+        std::lock_guard lock(g_mpv.m);
+        EXPECT_EQ(g_mpv.destroyed, 1);
+    }
 }
 
 } // namespace
