@@ -280,40 +280,43 @@ QString PbSecond::line(const QString& label) const {
 }
 
 void PbAgg::add(const PbSecond& s) {
+    // One second is an aggregate of one, merged in.
     const PbPosCounts& c = s.counts;
-    ++secs;
-    stops += c.stops;
-    stopMs += c.stopMs;
-    stopsNoAudio += c.stopsNoAudio;
-    holds += c.holds;
-    holdMs += c.holdMs;
-    backs += c.backs;
-    skips += c.skips;
-    maxStopMs = std::max(maxStopMs, c.maxStopMs);
-    maxHoldMs = std::max(maxHoldMs, c.maxHoldMs);
-    maxBackMs = std::max(maxBackMs, c.maxBackMs);
-    pauses += s.pauses;
-    unaskedPauses += s.unaskedPauses;
-    pausedMs += s.pausedMs;
-    bufferingCount += s.bufferingCount;
-    bufferingMs += s.bufferingMs;
-    lagSum += s.lagSum;
-    lagMax = std::max(lagMax, s.lagMax);
+    PbAgg one;
+    one.secs = 1;
+    one.stops = c.stops;
+    one.stopMs = c.stopMs;
+    one.maxStopMs = c.maxStopMs;
+    one.stopsNoAudio = c.stopsNoAudio;
+    one.holds = c.holds;
+    one.holdMs = c.holdMs;
+    one.maxHoldMs = c.maxHoldMs;
+    one.backs = c.backs;
+    one.maxBackMs = c.maxBackMs;
+    one.skips = c.skips;
+    one.pauses = s.pauses;
+    one.unaskedPauses = s.unaskedPauses;
+    one.pausedMs = s.pausedMs;
+    one.bufferingCount = s.bufferingCount;
+    one.bufferingMs = s.bufferingMs;
+    one.lagMax = s.lagMax;
+    one.lagSum = s.lagSum;
     // A drop count that went back (a new file) is no drop.
-    if (s.drops && *s.drops > 0) drops += *s.drops;
-    jankFrames += s.jankFrames;
-    audioDeficitMs += s.audioDeficitMs.value_or(0);
-    if (s.audioLoss()) ++audioLossSeconds;
-    cacheMin = minKnown(minKnown(cacheMin, s.cacheSecs), s.cacheMinSecs);
+    one.drops = s.drops && *s.drops > 0 ? *s.drops : 0;
+    one.jankFrames = s.jankFrames;
+    one.audioDeficitMs = s.audioDeficitMs.value_or(0);
+    one.audioLossSeconds = s.audioLoss() ? 1 : 0;
+    one.cacheMin = minKnown(s.cacheSecs, s.cacheMinSecs);
     if (s.inMbps) {
-        inSum += *s.inMbps;
-        ++inCount;
+        one.inSum = *s.inMbps;
+        one.inCount = 1;
     }
     if (s.bitrateMbps) {
-        bitrateSum += *s.bitrateMbps;
-        ++bitrateCount;
+        one.bitrateSum = *s.bitrateMbps;
+        one.bitrateCount = 1;
     }
-    addTypeCounts(mpvTypes, s.mpvTypes);
+    one.mpvTypes = s.mpvTypes;
+    merge(one);
 }
 
 void PbAgg::merge(const PbAgg& o) {
