@@ -284,10 +284,15 @@ std::unique_ptr<PbMpvSampler> PbMpvSampler::start(mpv_handle* engine, BatchFn on
 }
 
 PbMpvSampler::~PbMpvSampler() {
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->owner = nullptr;
-    m_shared->stopRequested = true;
-    if (m_shared->weakAlive) m_shared->fns.wakeup(m_shared->weak);
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->owner = nullptr;
+        m_shared->stopRequested = true;
+        if (m_shared->weakAlive) m_shared->fns.wakeup(m_shared->weak);
+    }
+    // Whoever still waits (stop, once) resumes with nothing rather than never.
+    m_exited->done.set();
+    for (auto& [id, waiting] : m_pending) waiting->done.set();
 }
 
 void PbMpvSampler::onBatchPosted(const PbHelperBatch& batch) {
@@ -326,9 +331,9 @@ QCoro::Task<std::optional<PbHelperBatch>> PbMpvSampler::once() {
     const auto timer = clock.callLater(onceLimitMs, this, [waiting] { waiting->done.set(); });
     OneShot done = waiting->done;
     co_await done;
+    // Only locals from here: the sampler may be gone (its end answers every waiting read). A late
+    // answer still finds its entry and completes it unseen.
     clock.cancel(timer);
-    // A late answer finds nobody waiting.
-    m_pending.erase(id);
     co_return waiting->result;
 }
 

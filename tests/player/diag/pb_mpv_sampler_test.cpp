@@ -214,4 +214,38 @@ TEST(PbMpvSampler, StopDoesNotKillAWorkerStuckInAReadAndPendingAnswersGetNothing
     }
 }
 
+TEST(PbMpvSampler, DroppingTheSamplerAnswersItsWaitersWithNothing) {
+    {
+        std::lock_guard lock(g_mpv.m);
+        g_mpv.holdReads = true;
+        g_mpv.destroyed = 0;
+    }
+    PbMpvSampler::Options options;
+    options.periodMs = 1;
+    options.fns = PbMpvFns{fakeWeakClient, fakeDestroy, fakeGetProperty, fakeFree, fakeWaitEvent, fakeWakeup};
+    int engine = 0;
+    auto sampler = PbMpvSampler::start(reinterpret_cast<mpv_handle*>(&engine), nullptr, nullptr, options);
+    ASSERT_NE(sampler, nullptr);
+    {
+        std::unique_lock lock(g_mpv.m);
+        ASSERT_TRUE(g_mpv.cv.wait_for(lock, std::chrono::seconds(5), [] { return g_mpv.inRead; }));
+    }
+    auto answer = sampler->once();
+    auto stopping = sampler->stop();
+    sampler.reset();
+    EXPECT_TRUE(waitUntil([&] { return answer.isReady() && stopping.isReady(); }, 2000));
+    {
+        std::lock_guard lock(g_mpv.m);
+        g_mpv.holdReads = false;
+    }
+    g_mpv.cv.notify_all();
+    EXPECT_TRUE(waitUntil([] {
+        std::lock_guard lock(g_mpv.m);
+        return g_mpv.destroyed == 1;
+    })) << "the worker still ends and lets go of its client";
+    if (answer.isReady()) {
+        EXPECT_EQ(await(std::move(answer)), std::nullopt);
+    }
+}
+
 } // namespace
