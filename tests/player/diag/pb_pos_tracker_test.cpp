@@ -66,22 +66,26 @@ TEST(PbPosTracker, StallWithoutAudioIsAStopOnceAudioStopsBeingAwaited) {
 TEST(PbPosTracker, FinalSettleDecidesAtOnceAndCatchUpMakesAHeldPicture) {
     struct Case {
         const char* name;
+        qint64 wallMs; // the report after 1000 ms comes this much later, 40 ms of position on
         qint64 catchUpMs;
-        PbPosFinding expected; // relative to a gap from 1000 to 1640 ms
+        std::vector<PbPosFinding> expected;
     };
     const Case cases[] = {
-        {"no catch-up", 0, {PbFind::stop, 1040, 1640, 600, true}},
+        {"no catch-up", 640, 0, {{PbFind::stop, 1040, 1640, 600, true}}},
         // netMs 200: the position made up two thirds of the stall, so the picture only stood.
-        {"400 ms catch-up", 400, {PbFind::vhold, 1000, 1640, 640, false}},
+        {"400 ms catch-up", 640, 400, {{PbFind::vhold, 1000, 1640, 640, false}}},
+        // A held picture over less than 150 ms is not worth a finding.
+        {"short held picture", 140, 60, {}},
     };
     for (const auto& c : cases) {
         Feed f;
         f.playUntil(1000);
-        f.report(640, 40);
+        f.report(c.wallMs, 40);
         f.report(40, 40 + c.catchUpMs);
         f.playUntil(1800);
         f.t.settle(1800, true);
-        EXPECT_EQ(f.t.takeFindings(), std::vector<PbPosFinding>{c.expected}) << c.name;
+        EXPECT_EQ(f.t.takeFindings(), c.expected) << c.name;
+        EXPECT_FALSE(f.t.hasOpenWork()) << c.name;
     }
 }
 
