@@ -54,6 +54,20 @@ std::unique_ptr<PbMpvSampler> startOn(mpv_handle* h, Recorded& r, qint64 periodM
         h, [&r](const PbHelperBatch& b) { r.batches.push_back(b); }, [&r] { ++r.deaths; }, options);
 }
 
+TEST(PbMpvFns, AConfiguredFileThatDoesNotLoadFallsBackToTheSystemLibrary) {
+    const QByteArray before = qgetenv("LIBMPV_LIBRARY_PATH");
+    qputenv("LIBMPV_LIBRARY_PATH", "/nonexistent/libmpv-missing.so");
+    const auto fns = PbMpvFns::open();
+    if (before.isEmpty()) {
+        qunsetenv("LIBMPV_LIBRARY_PATH");
+    } else {
+        qputenv("LIBMPV_LIBRARY_PATH", before);
+    }
+    ASSERT_TRUE(fns.has_value());
+    EXPECT_EQ(reinterpret_cast<void*>(fns->getPropertyString), reinterpret_cast<void*>(&mpv_get_property_string))
+        << "the same library the engine uses";
+}
+
 TEST(PbMpvSampler, NoHandleNoWorker) {
     Recorded r;
     EXPECT_EQ(startOn(nullptr, r, 10), nullptr);
