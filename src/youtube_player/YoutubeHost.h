@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
 
@@ -17,6 +18,8 @@ namespace tarvo::youtube {
 // The program's host is WebEngineHost (Qt WebEngine); tests use a scripted one.
 class YoutubeHost : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by a player controller")
 
 public:
     explicit YoutubeHost(QObject* parent = nullptr) : QObject(parent) {}

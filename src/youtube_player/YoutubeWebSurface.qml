@@ -17,6 +17,7 @@ Item {
         anchors.fill: parent
         active: root.host !== null && root.host.started && !root.host.disposed
 
+        // qmllint disable unqualified
         sourceComponent: WebEngineView {
             id: web
 
@@ -28,7 +29,6 @@ Item {
             settings.localContentCanAccessRemoteUrls: false
             settings.focusOnNavigationEnabled: false
 
-            // qmllint disable signal-handler-parameters
             onNavigationRequested: function (request) {
                 if (!root.host.allowsNavigation(request.url, request.isMainFrame))
                     request.action = WebEngineNavigationRequest.IgnoreRequest
@@ -41,7 +41,6 @@ Item {
             onRenderProcessTerminated: function (status, code) {
                 root.host.viewFailed("the page's process ended (" + code + ")")
             }
-            // qmllint enable signal-handler-parameters
             onActiveFocusChanged: root.host.webFocusChanged(activeFocus)
 
             Connections {
@@ -63,6 +62,7 @@ Item {
             Component.onCompleted: root.host.attachSurface()
             Component.onDestruction: if (root.host) root.host.detachSurface()
         }
+        // qmllint enable unqualified
     }
 
     // Watches presses without taking them, so the web view still gets its clicks.

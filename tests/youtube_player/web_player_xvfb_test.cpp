@@ -1,0 +1,224 @@
+// The embedded player through a real Qt WebEngine under Xvfb. YouTube cannot be reached here: a
+// loopback server plays the video service, serving a stand-in of its player API script that
+// speaks the same events (ready, state changes, errors, current time) and a stand-in embed frame.
+
+#include "youtube_player/WebEngineHost.h"
+#include "youtube_player/YoutubePlayerController.h"
+#include "youtube_player/YoutubeSetup.h"
+
+#include "core/YoutubeLinks.h"
+#include "support/Async.h"
+#include "support/FakeHttpServer.h"
+#include "support/QmlHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TarvoTV_YoutubePlayerPlugin)
+
+using namespace tarvo;
+using namespace tarvo::youtube;
+using namespace tarvo::test;
+
+namespace {
+
+// The video service's player API as the page sees it, reduced to what the page uses.
+const char* kStandInApi = R"JS(
+window.YT = { Player: function (elementId, options) {
+  var self = this, events = options.events || {};
+  self.time = 0; self.videoId = ""; self.state = -1;
+  var frame = document.createElement("iframe");
+  frame.src = options.host + "/embed/stand-in";
+  frame.style.cssText = "width:100%;height:100%;border:0";
+  document.getElementById(elementId).appendChild(frame);
+  function state(code) { self.state = code; if (events.onStateChange) events.onStateChange({ data: code }); }
+  self.loadVideoById = function (o) {
+    self.videoId = o.videoId; self.time = o.startSeconds || 0;
+    if (o.videoId === "leaveLeave1") { location.href = options.host + "/elsewhere"; return; }
+    state(-1);
+    setTimeout(function () {
+      if (o.videoId === "brokenVideo") { if (events.onError) events.onError({ data: 150 }); return; }
+      state(1);
+    }, 30);
+  };
+  self.playVideo = function () { state(1); };
+  self.pauseVideo = function () { state(2); };
+  self.stopVideo = function () {
+    // Synchronous, so the server has seen it by the time the command returns.
+    try { var x = new XMLHttpRequest(); x.open("GET", options.host + "/stopped?id=" + self.videoId, false); x.send(); } catch (e) {}
+    state(5);
+  };
+  self.seekTo = function (s) { self.time = s; };
+  self.getCurrentTime = function () { return self.time; };
+  self.getDuration = function () { return 120.5; };
+  self.getVideoLoadedFraction = function () { return 0.5; };
+  self.getPlaybackQuality = function () { return "hd720"; };
+  self.getVideoData = function () { return { video_id: self.videoId, author: "Stand-in", title: "Clip " + self.videoId }; };
+  self.loadModule = function () {}; self.unloadModule = function () {};
+  setTimeout(function () { if (events.onReady) events.onReady({ target: self }); }, 20);
+} };
+if (window.onYouTubeIframeAPIReady) window.onYouTubeIframeAPIReady();
+)JS";
+
+const QByteArray kPage = R"(
+import QtQuick
+import TarvoTV.YoutubePlayer
+Item {
+    width: 1280; height: 720
+    property alias first: one.controller
+    property alias second: two.controller
+    YoutubePlayer { id: one; objectName: "one"; width: 640; height: 360 }
+    YoutubePlayer { id: two; objectName: "two"; x: 640; width: 320; height: 360; aspectRatio: 9 / 16 }
+}
+)";
+
+struct WebPlayer : ::testing::Test {
+    QTemporaryDir appData;
+    FakeHttpServer service;
+    std::unique_ptr<QmlHarness> harness;
+
+    static void SetUpTestSuite() { WebEngineHost::install(); }
+
+    void SetUp() override {
+        qputenv("LOCALAPPDATA", appData.path().toUtf8());
+        service.route("/iframe_api", FakeResponse{200, kStandInApi, "text/javascript"});
+        service.route(
+            "/embed/stand-in",
+            FakeResponse{
+                200,
+                "<html><body style='background:#2a6;color:#fff;font:48px sans-serif'>stand-in player</body></html>",
+                "text/html"});
+        service.route("/stopped", FakeResponse::text("ok"));
+        setYoutubeEmbedOrigin(QString::fromStdString(service.baseUrl()));
+        setYoutubeApiScript(QString::fromStdString(service.baseUrl()) + QStringLiteral("/iframe_api"));
+    }
+
+    void TearDown() override { harness.reset(); }
+
+    void show(YoutubePlayerController* first, YoutubePlayerController* second = nullptr) {
+        harness = std::make_unique<QmlHarness>(QSize(1280, 720));
+        QVariantMap props{{QStringLiteral("first"), QVariant::fromValue<QObject*>(first)}};
+        if (second) props.insert(QStringLiteral("second"), QVariant::fromValue<QObject*>(second));
+        ASSERT_TRUE(harness->loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), props))
+            << harness->errors().toStdString();
+    }
+
+    static bool until(const std::function<bool()>& done) { return waitUntil(done, 20'000); }
+};
+
+TEST_F(WebPlayer, PlaysThroughTheStandInAndDispatchesByPlayerId) {
+    std::unique_ptr<YoutubePlayerController> a(YoutubePlayerController::fromVideoId(QStringLiteral("aaaaaaaaaaa")));
+    std::unique_ptr<YoutubePlayerController> b(
+        YoutubePlayerController::fromVideoId(QStringLiteral("bbbbbbbbbbb"), YoutubePlayerParams::shorts()));
+    show(a.get(), b.get());
+    ASSERT_TRUE(until([&] { return a->value().playerState == PlayerState::playing; }));
+    ASSERT_TRUE(until([&] { return b->value().playerState == PlayerState::playing; }));
+    // Each controller took only its own page's reports.
+    ASSERT_TRUE(
+        until([&] { return !a->value().metaData.videoId.isEmpty() && !b->value().metaData.videoId.isEmpty(); }));
+    EXPECT_EQ(a->value().metaData, (YoutubeMetaData{QStringLiteral("aaaaaaaaaaa"), QStringLiteral("Clip aaaaaaaaaaa"),
+                                                    QStringLiteral("Stand-in"), 120'500}));
+    EXPECT_EQ(b->value().metaData.videoId, QStringLiteral("bbbbbbbbbbb"));
+    EXPECT_FALSE(a->loading());
+    EXPECT_FALSE(harness->item(QStringLiteral("one"))->property("loadingShown").toBool() &&
+                 !until([&] { return !harness->item(QStringLiteral("one"))->property("loadingShown").toBool(); }));
+    // A 9:16 view is as wide as 9/16 of its height.
+    harness->settle(500);
+    const QImage shot = harness->snap(QStringLiteral("youtube_two_players"));
+    ASSERT_FALSE(shot.isNull());
+    // The 9:16 player is as wide as 9/16 of its height, centred in its 320 px wide place.
+    int pictureWidth = 0;
+    for (int x = 640; x < 960; ++x) pictureWidth += shot.pixelColor(x, 200).green() > 120 ? 1 : 0;
+    EXPECT_NEAR(pictureWidth, 360 * 9 / 16, 2);
+
+    // Commands reach the page and answers come back.
+    await(a->pauseVideo());
+    ASSERT_TRUE(until([&] { return a->value().playerState == PlayerState::paused; }));
+    EXPECT_EQ(b->value().playerState, PlayerState::playing);
+    await(a->seekTo(42.5));
+    EXPECT_DOUBLE_EQ(await(a->currentTime()), 42.5);
+    QSignalSpy positions(a.get(), &YoutubePlayerController::videoStateChanged);
+    ASSERT_TRUE(until([&] { return !positions.isEmpty() && positions.last()[0].toLongLong() == 42'500; }));
+    EXPECT_EQ(service.hits("/elsewhere"), 0);
+}
+
+TEST_F(WebPlayer, ErrorsMapAndCloseStopsThePlayer) {
+    std::unique_ptr<YoutubePlayerController> c(YoutubePlayerController::fromVideoId(QStringLiteral("brokenVideo")));
+    show(c.get());
+    ASSERT_TRUE(until([&] { return c->value().error == YoutubeError::sameAsNotEmbeddable; }));
+    EXPECT_TRUE(c->loading());
+    auto* host = qobject_cast<WebEngineHost*>(c->host());
+    ASSERT_NE(host, nullptr);
+    const QString page = host->pageFile();
+    EXPECT_TRUE(QFile::exists(page));
+    EXPECT_TRUE(page.endsWith(QStringLiteral("youtube_brokenVideo_%1.html").arg(host->serial())));
+    await(c->close());
+    EXPECT_TRUE(c->closed());
+    EXPECT_EQ(service.hits("/stopped"), 1);
+    // The page file goes with its host.
+    EXPECT_FALSE(QFile::exists(page));
+}
+
+TEST_F(WebPlayer, RefusesNavigationAwayFromThePlayer) {
+    std::unique_ptr<YoutubePlayerController> c(YoutubePlayerController::fromVideoId(QStringLiteral("leaveLeave1")));
+    auto* host = qobject_cast<WebEngineHost*>(c->host());
+    ASSERT_NE(host, nullptr);
+    QSignalSpy refused(host, &WebEngineHost::refusedNavigation);
+    show(c.get());
+    ASSERT_TRUE(until([&] { return !refused.isEmpty(); }));
+    EXPECT_EQ(refused.first()[0].toUrl().path(), QStringLiteral("/elsewhere"));
+    EXPECT_EQ(service.hits("/elsewhere"), 0);
+    // The stand-in's embed frame, on the video service's own address, was let through.
+    EXPECT_GE(service.hits("/embed/stand-in"), 1);
+    EXPECT_FALSE(host->allowsNavigation(QUrl(QStringLiteral("https://example.com/")), false));
+    EXPECT_FALSE(host->allowsNavigation(QUrl(QStringLiteral("file:///etc/passwd")), true));
+}
+
+TEST(WebEngineHostPages, OldPagesAreClearedAndPagesGetTheReferrerPolicy) {
+    QTemporaryDir appData;
+    qputenv("LOCALAPPDATA", appData.path().toUtf8());
+    const QDir pages(WebEngineHost::pageDirectory());
+    ASSERT_TRUE(QDir().mkpath(pages.path()));
+    for (const char* name : {"old_1.html", "X.HTML", "keep.txt"}) {
+        QFile f(pages.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    WebEngineHost::clearOldPages();
+    EXPECT_EQ(pages.entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")});
+
+    EXPECT_EQ(
+        WebEngineHost::withReferrerPolicy(QStringLiteral("<html><head><title>t</title>")),
+        QStringLiteral(
+            "<html><head>\n    <meta name=\"referrer\" content=\"strict-origin-when-cross-origin\" /><title>t</title>"));
+    EXPECT_EQ(WebEngineHost::withReferrerPolicy(QStringLiteral("<HEAD></HEAD>")),
+              QStringLiteral("<meta name=\"referrer\" content=\"strict-origin-when-cross-origin\" />\n<HEAD></HEAD>"));
+    qputenv("LOCALAPPDATA", "");
+    EXPECT_TRUE(WebEngineHost::pageDirectory().startsWith(QDir::tempPath()));
+}
+
+TEST(WebEngineHostProbe, FindsTheInstalledEngine) {
+    resetYoutubeLinksForTest();
+    WebEngineHost::install();
+    EXPECT_TRUE(kInAppYoutube()); // the first read starts the probe
+    ASSERT_TRUE(youtubeWebViewAvailable().has_value());
+    EXPECT_TRUE(*youtubeWebViewAvailable());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    prepareWebEngine();
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    return RUN_ALL_TESTS();
+}
