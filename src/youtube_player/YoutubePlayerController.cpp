@@ -199,52 +199,53 @@ QCoro::Task<> YoutubePlayerController::waitReady() {
     if (!inTime) throw YoutubeTimeout();
 }
 
-QCoro::Task<> YoutubePlayerController::run(QString function, QString data) {
+QCoro::Task<bool> YoutubePlayerController::prepare(bool afterInit) {
     QPointer<YoutubePlayerController> self(this);
-    OneShot initialised = m_initialised;
-    co_await initialised;
-    if (!self || m_closed) co_return;
+    if (afterInit) {
+        OneShot initialised = m_initialised;
+        co_await initialised;
+        if (!self || m_closed) co_return false;
+    }
     QCoro::Task<> ready = waitReady();
     co_await std::move(ready);
-    if (!self || m_closed || !m_host) co_return;
+    co_return self && !m_closed && m_host;
+}
+
+QCoro::Task<> YoutubePlayerController::run(QString function, QString data) {
+    QPointer<YoutubePlayerController> self(this);
+    QCoro::Task<bool> preparing = prepare(true);
+    if (!co_await std::move(preparing) || !self) co_return;
     QCoro::Task<> running = m_host->runJavaScript(QStringLiteral("player.%1(%2);").arg(function, data));
     co_await std::move(running);
 }
 
 QCoro::Task<QString> YoutubePlayerController::runWithResult(QString function) {
     QPointer<YoutubePlayerController> self(this);
-    OneShot initialised = m_initialised;
-    co_await initialised;
-    if (!self || m_closed) co_return QString();
-    QCoro::Task<> ready = waitReady();
-    co_await std::move(ready);
-    if (!self || m_closed || !m_host) co_return QString();
-    QVariant result;
+    QCoro::Task<bool> preparing = prepare(true);
+    if (!co_await std::move(preparing) || !self) co_return QString();
     try {
         QCoro::Task<QVariant> running = m_host->runJavaScriptReturningResult(
             QStringLiteral("player.%1();").arg(function));
-        result = co_await std::move(running);
+        const QVariant result = co_await std::move(running);
+        co_return result.isValid() && !result.isNull() ? result.toString() : QString();
     } catch (...) {
         log::caught(u"youtube-runWithResult");
         co_return QString();
     }
-    co_return result.isValid() && !result.isNull() ? result.toString() : QString();
 }
 
 QCoro::Task<> YoutubePlayerController::eval(QString script) {
     QPointer<YoutubePlayerController> self(this);
-    QCoro::Task<> ready = waitReady();
-    co_await std::move(ready);
-    if (!self || m_closed || !m_host) co_return;
+    QCoro::Task<bool> preparing = prepare(false);
+    if (!co_await std::move(preparing) || !self) co_return;
     QCoro::Task<> running = m_host->runJavaScript(script);
     co_await std::move(running);
 }
 
 QCoro::Task<QString> YoutubePlayerController::evalWithResult() {
     QPointer<YoutubePlayerController> self(this);
-    QCoro::Task<> ready = waitReady();
-    co_await std::move(ready);
-    if (!self || m_closed || !m_host) co_return QString();
+    QCoro::Task<bool> preparing = prepare(false);
+    if (!co_await std::move(preparing) || !self) co_return QString();
     QCoro::Task<QVariant> running = m_host->runJavaScriptReturningResult(QStringLiteral("getVideoData()"));
     const QVariant result = co_await std::move(running);
     co_return result.isValid() && !result.isNull() ? result.toString() : QString();

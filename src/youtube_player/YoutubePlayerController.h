@@ -119,6 +119,9 @@ private:
     YoutubePlayerController(QString videoId, YoutubePlayerParams params, QObject* parent);
 
     QCoro::Task<> waitReady();
+    // Waits for initialisation (when asked) and then for readiness; false when the command must
+    // not reach the page (closed, or no host).
+    QCoro::Task<bool> prepare(bool afterInit);
     // "player.<function>(<data>);" after initialisation and readiness.
     QCoro::Task<> run(QString function, QString data = {});
     QCoro::Task<QString> runWithResult(QString function);

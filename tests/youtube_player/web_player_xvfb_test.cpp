@@ -8,6 +8,7 @@
 
 #include "core/YoutubeLinks.h"
 #include "support/Async.h"
+#include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
 
@@ -181,6 +182,46 @@ TEST_F(WebPlayer, RefusesNavigationAwayFromThePlayer) {
     EXPECT_GE(service.hits("/embed/stand-in"), 1);
     EXPECT_FALSE(host->allowsNavigation(QUrl(QStringLiteral("https://example.com/")), false));
     EXPECT_FALSE(host->allowsNavigation(QUrl(QStringLiteral("file:///etc/passwd")), true));
+}
+
+TEST_F(WebPlayer, ViewKeepsItsFirstControllerAndReloadsCountLoads) {
+    std::unique_ptr<YoutubePlayerController> a(YoutubePlayerController::fromVideoId(QStringLiteral("ccccccccccc")));
+    std::unique_ptr<YoutubePlayerController> b(YoutubePlayerController::fromVideoId(QStringLiteral("ddddddddddd")));
+    show(a.get());
+    auto* one = harness->item(QStringLiteral("one"));
+    ASSERT_NE(one, nullptr);
+    one->setProperty("controller", QVariant::fromValue<QObject*>(b.get()));
+    EXPECT_EQ(one->property("shownController").value<QObject*>(), a.get());
+    auto* host = qobject_cast<WebEngineHost*>(a->host());
+    ASSERT_TRUE(until([&] { return a->pageReady(); }));
+    EXPECT_EQ(host->pageUrl().query(), QStringLiteral("load=1"));
+    const QString file = host->pageFile();
+    // A second view on the same controller loads the page again into the same host and file.
+    await(a->init());
+    EXPECT_EQ(host->pageUrl().query(), QStringLiteral("load=2"));
+    EXPECT_EQ(host->pageFile(), file);
+    EXPECT_EQ(qobject_cast<WebEngineHost*>(b->host())->loadCount(), 0); // never shown
+}
+
+TEST_F(WebPlayer, FocusGoesBackAtOnceOrAfterTheClick) {
+    test::ScopedFakeClock clock;
+    WebEngineHost host;
+    QSignalSpy handBack(&host, &WebEngineHost::focusHandBack);
+    host.webFocusChanged(true);
+    EXPECT_EQ(handBack.size(), 1);
+    host.pointerActive(true);
+    host.webFocusChanged(true);
+    EXPECT_EQ(handBack.size(), 1); // kept while the button is held
+    host.pointerActive(false);
+    clock->advance(119);
+    EXPECT_EQ(handBack.size(), 1);
+    clock->advance(1);
+    EXPECT_EQ(handBack.size(), 2);
+    await(host.dispose());
+    await(host.dispose());
+    EXPECT_TRUE(host.disposed());
+    host.webFocusChanged(true);
+    EXPECT_EQ(handBack.size(), 3); // disposal hands a held focus back once; nothing after
 }
 
 TEST(WebEngineHostPages, OldPagesAreClearedAndPagesGetTheReferrerPolicy) {
