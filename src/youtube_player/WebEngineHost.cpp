@@ -16,6 +16,7 @@
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 namespace tarvo::youtube {
@@ -103,7 +104,10 @@ QQuickWebEngineProfile* WebEngineHost::profile() const { return run().profile; }
 
 QString WebEngineHost::rootDirectory() {
     QString base = qEnvironmentVariable("LOCALAPPDATA");
-    if (base.isEmpty()) base = QDir::tempPath();
+    // Not the shared temporary folder: whoever can write the page folder can put script into the
+    // player page, so it must be the user's own.
+    if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty()) base = QDir::homePath();
     QString organisation = QCoreApplication::organizationName();
     if (organisation.isEmpty()) organisation = QStringLiteral("TarvoTV");
     return QDir(base).filePath(organisation + QStringLiteral("/tarvotv"));

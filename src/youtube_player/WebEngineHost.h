@@ -51,7 +51,7 @@ public:
     // The page with the referrer policy the embedded player needs (YouTube refuses embeds that
     // send no referrer).
     [[nodiscard]] static QString withReferrerPolicy(const QString& page);
-    // Per-user folders: the root is LOCALAPPDATA (else the temporary folder), then the
+    // Per-user folders: the root is LOCALAPPDATA (else the user's cache folder), then the
     // organisation, then "tarvotv".
     [[nodiscard]] static QString rootDirectory();
     [[nodiscard]] static QString pageDirectory();

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -242,8 +243,11 @@ TEST(WebEngineHostPages, OldPagesAreClearedAndPagesGetTheReferrerPolicy) {
             "<html><head>\n    <meta name=\"referrer\" content=\"strict-origin-when-cross-origin\" /><title>t</title>"));
     EXPECT_EQ(WebEngineHost::withReferrerPolicy(QStringLiteral("<HEAD></HEAD>")),
               QStringLiteral("<meta name=\"referrer\" content=\"strict-origin-when-cross-origin\" />\n<HEAD></HEAD>"));
+    // Without LOCALAPPDATA the pages stay in the user's own cache folder, never the shared /tmp.
     qputenv("LOCALAPPDATA", "");
-    EXPECT_TRUE(WebEngineHost::pageDirectory().startsWith(QDir::tempPath()));
+    EXPECT_TRUE(WebEngineHost::pageDirectory().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
+    EXPECT_FALSE(WebEngineHost::pageDirectory().startsWith(QDir::tempPath()));
 }
 
 TEST(WebEngineHostProbe, FindsTheInstalledEngine) {
