@@ -204,6 +204,42 @@ TEST_F(WebPlayer, ViewKeepsItsFirstControllerAndReloadsCountLoads) {
     EXPECT_EQ(qobject_cast<WebEngineHost*>(b->host())->loadCount(), 0); // never shown
 }
 
+TEST_F(WebPlayer, KeysDriveThePlayerAndAClickLeavesThemWorking) {
+    std::unique_ptr<YoutubePlayerController> c(YoutubePlayerController::fromVideoId(QStringLiteral("eeeeeeeeeee")));
+    harness = std::make_unique<QmlHarness>(QSize(1280, 720));
+    const QByteArray page = R"(
+import QtQuick
+import TarvoTV.YoutubePlayer
+Item {
+    width: 1280; height: 720
+    property alias controller: keys.controller
+    PcYoutubeKeys {
+        id: keys
+        objectName: "keys"
+        anchors.fill: parent
+        autofocus: true
+        arrowsSeek: true
+        YoutubePlayer { objectName: "player"; anchors.fill: parent; controller: keys.controller; focusTarget: keys }
+    }
+}
+)";
+    ASSERT_TRUE(harness->loadData(page, QUrl(QStringLiteral("qrc:/harness/Keys.qml")),
+                                  {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(c.get())}}))
+        << harness->errors().toStdString();
+    ASSERT_TRUE(until([&] { return c->value().playerState == PlayerState::playing; }));
+    EXPECT_TRUE(harness->focusIsIn(QStringLiteral("keys")));
+    harness->press(Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return c->value().playerState == PlayerState::paused; }));
+    harness->press(Qt::Key_Right);
+    ASSERT_TRUE(until([&] { return await(c->currentTime()) == 10.0; }));
+    // A click on the page: the web view takes focus for the click, then hands it back.
+    harness->click(harness->item(QStringLiteral("player")));
+    harness->settle(400);
+    EXPECT_TRUE(harness->focusIsIn(QStringLiteral("keys"))) << harness->focusedName().toStdString();
+    harness->press(Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return c->value().playerState == PlayerState::playing; }));
+}
+
 TEST_F(WebPlayer, FocusGoesBackAtOnceOrAfterTheClick) {
     test::ScopedFakeClock clock;
     WebEngineHost host;
