@@ -294,6 +294,17 @@ TEST(WebEngineHostProbe, FindsTheInstalledEngine) {
     EXPECT_TRUE(*youtubeWebViewAvailable());
 }
 
+TEST(WebEngineHostProbe, AFailedWebViewTurnsTheFlagOffForTheRun) {
+    WebEngineHost host;
+    QSignalSpy failed(&host, &WebEngineHost::failed);
+    host.viewFailed(QStringLiteral("the page's process ended"));
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_TRUE(host.isClosed());
+    EXPECT_FALSE(kInAppYoutube());
+    recordYoutubeWebViewProbe(true);
+    EXPECT_FALSE(kInAppYoutube());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
