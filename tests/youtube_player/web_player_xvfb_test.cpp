@@ -45,7 +45,13 @@ window.YT = { Player: function (elementId, options) {
   function state(code) { self.state = code; if (events.onStateChange) events.onStateChange({ data: code }); }
   self.loadVideoById = function (o) {
     self.videoId = o.videoId; self.time = o.startSeconds || 0;
-    if (o.videoId === "leaveLeave1") { location.href = options.host + "/elsewhere"; return; }
+    if (o.videoId === "leaveLeave1") {
+      var foreign = document.createElement("iframe");
+      foreign.src = "%OTHER%/frame";
+      document.body.appendChild(foreign);
+      setTimeout(function () { location.href = options.host + "/elsewhere"; }, 200);
+      return;
+    }
     state(-1);
     setTimeout(function () {
       if (o.videoId === "brokenVideo") { if (events.onError) events.onError({ data: 150 }); return; }
@@ -86,13 +92,18 @@ Item {
 struct WebPlayer : ::testing::Test {
     QTemporaryDir appData;
     FakeHttpServer service;
+    // Another site: neither the page nor a frame of it may load anything from here.
+    FakeHttpServer other;
     std::unique_ptr<QmlHarness> harness;
 
     static void SetUpTestSuite() { WebEngineHost::install(); }
 
     void SetUp() override {
         qputenv("LOCALAPPDATA", appData.path().toUtf8());
-        service.route("/iframe_api", FakeResponse{200, kStandInApi, "text/javascript"});
+        std::string api = kStandInApi;
+        api.replace(api.find("%OTHER%"), 7, other.baseUrl());
+        service.route("/iframe_api", FakeResponse{200, api, "text/javascript"});
+        other.route("/frame", FakeResponse{200, "<html><body>other site</body></html>", "text/html"});
         service.route(
             "/embed/stand-in",
             FakeResponse{
@@ -176,9 +187,16 @@ TEST_F(WebPlayer, RefusesNavigationAwayFromThePlayer) {
     ASSERT_NE(host, nullptr);
     QSignalSpy refused(host, &WebEngineHost::refusedNavigation);
     show(c.get());
-    ASSERT_TRUE(until([&] { return !refused.isEmpty(); }));
-    EXPECT_EQ(refused.first()[0].toUrl().path(), QStringLiteral("/elsewhere"));
+    ASSERT_TRUE(until([&] {
+        return std::any_of(refused.begin(), refused.end(), [](const QList<QVariant>& r) {
+            return r[0].toUrl().path() == QStringLiteral("/elsewhere");
+        });
+    }));
     EXPECT_EQ(service.hits("/elsewhere"), 0);
+    // The frame of another site was refused too.
+    EXPECT_TRUE(std::any_of(refused.begin(), refused.end(),
+                            [](const QList<QVariant>& r) { return r[0].toUrl().path() == QStringLiteral("/frame"); }));
+    EXPECT_EQ(other.totalHits(), 0);
     // The stand-in's embed frame, on the video service's own address, was let through.
     EXPECT_GE(service.hits("/embed/stand-in"), 1);
     EXPECT_FALSE(host->allowsNavigation(QUrl(QStringLiteral("https://example.com/")), false));
