@@ -8,6 +8,7 @@
 #include "core/theme/TarvoType.h"
 #include "core/utils/Log.h"
 #include "core/utils/MemoryRelease.h"
+#include "youtube_player/YoutubeSetup.h"
 
 #include <QGuiApplication>
 
@@ -22,12 +23,15 @@ int main(int argc, char* argv[]) {
     // Provider logins travel in stream addresses: nothing reaches standard output unscrubbed.
     tarvo::log::setFilter([](const QString& text) { return tarvo::scrubSecrets(text); });
 
+    // Before the application object: the embedded YouTube player runs on Qt WebEngine.
+    tarvo::youtube::prepareWebEngine();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TarvoTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("TarvoTV"));
     QGuiApplication::setApplicationVersion(QString::fromLatin1(tarvo::build::kVersionName));
     // Before any text is laid out: Arabic-script words keep to one face.
     tarvo::theme::useScriptFaces();
+    tarvo::youtube::installYoutubePlayer();
     // libmpv parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
     line(u"APP", {{u"step", QStringLiteral("toolkit")},

@@ -1,0 +1,91 @@
+#include "core/YoutubeLinks.h"
+
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Log.h"
+
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace tarvo {
+
+namespace {
+
+struct LinksState {
+    std::optional<bool> available;
+    bool probeStarted{false};
+    std::function<void()> probe;
+    QString watchHost{QStringLiteral("www.youtube.com")};
+    YoutubeLauncher launcher;
+};
+
+LinksState& links() {
+    static LinksState state;
+    return state;
+}
+
+QCoro::Task<bool> platformLaunch(QUrl url) { co_return QDesktopServices::openUrl(url); }
+
+} // namespace
+
+bool isYoutubeVideoId(const QString& id) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
+    return pattern.match(id).hasMatch();
+}
+
+std::optional<bool> youtubeWebViewAvailable() { return links().available; }
+
+void recordYoutubeWebViewProbe(bool available) {
+    if (!links().available) links().available = available;
+}
+
+void recordYoutubeWebViewFailure() { links().available = false; }
+
+void setYoutubeWebViewProbe(std::function<void()> probe) { links().probe = std::move(probe); }
+
+bool kInAppYoutube() {
+    auto& state = links();
+    if (!state.probeStarted) {
+        state.probeStarted = true;
+        if (state.probe) state.probe();
+    }
+    return state.available.value_or(true);
+}
+
+void setYoutubeWatchHost(const QString& host) { links().watchHost = host; }
+
+QUrl youtubeWatchUri(const QString& videoId) {
+    if (!isYoutubeVideoId(videoId)) return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(links().watchHost);
+    url.setPath(QStringLiteral("/watch"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("v"), videoId);
+    url.setQuery(query);
+    return url;
+}
+
+void setYoutubeLauncher(YoutubeLauncher launcher) { links().launcher = std::move(launcher); }
+
+QCoro::Task<> watchYoutubeInBrowser(QString videoId, std::function<void(const QString&)> snack) {
+    bool opened = false;
+    try {
+        const QUrl url = youtubeWatchUri(videoId);
+        if (url.isValid() && !url.isEmpty()) {
+            YoutubeLauncher launch = links().launcher ? links().launcher : YoutubeLauncher(platformLaunch);
+            QCoro::Task<bool> launching = launch(url);
+            opened = co_await std::move(launching);
+        } else {
+            log::line(u"YOUTUBE", {{u"refused", QStringLiteral("video-id")}});
+        }
+    } catch (...) {
+        log::caught(u"watchYoutubeInBrowser");
+        opened = false;
+    }
+    if (!opened && snack) snack(i18n::LocaleController::instance().tr(QStringLiteral("could_not_open_browser")));
+}
+
+void resetYoutubeLinksForTest() { links() = LinksState{}; }
+
+} // namespace tarvo
