@@ -97,6 +97,19 @@ TEST(PlayerZap, ZapsWhileAChannelOpensOpenOnlyTheLastTargetOnce) {
     }
 }
 
+TEST(PlayerZap, KeysKeepTheControlsUpAndTheGuidesZapLeavesThemHidden) {
+    for (const bool keepUi : {true, false}) {
+        SCOPED_TRACE(keepUi);
+        auto p = zapPlayer(10, 3);
+        int kept = 0;
+        p->screen->seams().keepControls = [&kept] { ++kept; };
+        auto zapping = p->screen->zapTo(6, keepUi);
+        p->advance(kOpenMs);
+        EXPECT_EQ(p->engine->openUrls.last(), channelUrl(6));
+        EXPECT_EQ(kept, keepUi ? 1 : 0);
+    }
+}
+
 TEST(PlayerZap, NoWrapAtEitherEndAndNoZapWhileTheChannelRecords) {
     struct Case {
         const char* what;
@@ -268,6 +281,36 @@ TEST(PlayerCatchup, AStartPositionOpensASliceThereAndTheEngineAtZero) {
     p.screen->retry();
     EXPECT_EQ(p.engine->openUrls.last(), u"http://panel.example/timeshift/user/pass/34/2026-12-15:20-26/42.ts"_qs);
     EXPECT_EQ(p.screen->catchupBaseMs(), 26 * 60'000);
+}
+
+TEST(PlayerCatchup, ASliceOpenThatFailsOrHangsClearsThePendingState) {
+    struct Case {
+        const char* what;
+        int failOpens;
+        qint64 openDelayMs;
+        qint64 clearedAfterMs; // from the slice's open
+    };
+    const Case cases[] = {
+        {"the open throws", 1, 0, 0},
+        {"the open hangs: 20 s at most", 0, 3'600'000, 20'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerFixture p(catchupProgramme());
+        p.engine->show(60'000, false, false, 3'600'000);
+        p.engine->failOpens = c.failOpens;
+        p.engine->openDelayMs = c.openDelayMs;
+        p.screen->skip(10);
+        p.advance(600);
+        ASSERT_EQ(p.engine->opens.size(), 2u);
+        if (c.clearedAfterMs > 0) {
+            p.advance(c.clearedAfterMs - 1);
+            EXPECT_TRUE(p.screen->catchupSeeking());
+            p.advance(1);
+        }
+        EXPECT_FALSE(p.screen->catchupSeeking());
+        EXPECT_EQ(p.screen->catchupSeekPositionMs(), -1);
+    }
 }
 
 TEST(PlayerCatchup, ASliceWithoutAReadableStartIsNotOpenedAndThePendingStateClears) {
