@@ -101,8 +101,10 @@ void PlayerScreenState::wireEngine() {
     connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
     connect(m_engine.get(), &PlayerEngine::errorItem, this,
             [this](const std::optional<PlayerError>& error) { onEngineError(error); });
-    // The volume carries over from channel to channel and from one player to the next.
-    applyVolume();
+    // The volume carries over from channel to channel and from one player to the next. An engine
+    // starts at full volume, so the start needs no call: a call before the first open publishes a
+    // state of the engine before its video output is attached.
+    if (tarvo::player::PcVolume::session() != tarvo::player::PcVolume()) applyVolume();
 }
 
 // ---- opening --------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -268,27 +269,22 @@ void PlayerScreenState::setVolume(PcVolume volume) {
 
 int PlayerScreenState::volumeBadgeLevel() const { return PcVolume::session().effectiveLevel(); }
 
-QString PlayerScreenState::aspectName() const {
-    switch (m_aspect) {
-    case AspectMode::fit: return u"fit"_s;
-    case AspectMode::fill: return u"fill"_s;
-    case AspectMode::stretch: return u"stretch"_s;
-    }
-    return u"fit"_s;
-}
+namespace {
+// Each mode's name and the video view's fit for it, in the order of the modes.
+struct AspectNames {
+    const char* name;
+    const char* fit;
+};
+constexpr AspectNames kAspects[] = {{"fit", "contain"}, {"fill", "cover"}, {"stretch", "fill"}};
+} // namespace
 
-QString PlayerScreenState::videoFit() const {
-    switch (m_aspect) {
-    case AspectMode::fit: return u"contain"_s;
-    case AspectMode::fill: return u"cover"_s;
-    case AspectMode::stretch: return u"fill"_s;
-    }
-    return u"contain"_s;
-}
+QString PlayerScreenState::aspectName() const { return QLatin1String(kAspects[int(m_aspect)].name); }
+
+QString PlayerScreenState::videoFit() const { return QLatin1String(kAspects[int(m_aspect)].fit); }
 
 void PlayerScreenState::cycleAspect() {
     if (!shown()) return;
-    m_aspect = AspectMode((int(m_aspect) + 1) % 3);
+    m_aspect = AspectMode((int(m_aspect) + 1) % int(std::size(kAspects)));
     Q_EMIT changed();
     const auto& tr = i18n::LocaleController::instance();
     snack(tr.tr(u"aspect_prefix"_s) + u": "_s + tr.tr(u"aspect_"_s + aspectName()));
