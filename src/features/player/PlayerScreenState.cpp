@@ -1,5 +1,7 @@
 #include "features/player/PlayerScreenState.h"
 
+#include "features/player/FirstDone.h"
+
 #include "widgets/artwork/FullscreenPlayer.h"
 
 #include "core/WindowBridge.h"
@@ -13,7 +15,6 @@
 #include <QVariantMap>
 
 #include <array>
-#include <coroutine>
 #include <memory>
 #include <utility>
 
@@ -40,28 +41,6 @@ QVariantMap cardButton(const QString& action, const QString& label, const QStrin
     return {{u"action"_s, action}, {u"label"_s, label}, {u"icon"_s, icon}, {u"filled"_s, filled}};
 }
 
-// Resumes its one waiter at the first of several ends (a task done, a time limit).
-struct FirstDone {
-    bool done{false};
-    std::coroutine_handle<> waiter;
-
-    void finish() {
-        if (std::exchange(done, true)) return;
-        if (auto h = std::exchange(waiter, nullptr)) h.resume();
-    }
-    struct Awaiter {
-        std::shared_ptr<FirstDone> first;
-        [[nodiscard]] bool await_ready() const noexcept { return first->done; }
-        void await_suspend(std::coroutine_handle<> h) { first->waiter = h; }
-        void await_resume() const noexcept {}
-    };
-};
-
-QCoro::Task<> finishWhenDone(QCoro::Task<bool> task, std::shared_ptr<FirstDone> first) {
-    co_await task;
-    first->finish();
-}
-
 const QString kTakenOver = u"taken_over"_s;
 const QString kStreamFroze = u"stream_froze"_s;
 
@@ -83,7 +62,20 @@ qint64 PlayerScreenState::reconnectWaitMs(int step) {
 PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerRoute route, EngineFactory engineFactory,
                                      QObject* parent)
     : QObject(parent), m_container(container), m_services(container.read(state::playerServicesProvider)),
-      m_playable(std::move(route.playable)), m_zap(std::move(route.zap)) {
+      m_playable(std::move(route.playable)), m_zap(std::move(route.zap)), m_zapper(zapHooks()),
+      m_catchupSeeker(
+          this,
+          [this](playback::CatchupSlice slice) {
+              [](PlayerScreenState* screen, playback::CatchupSlice at) -> QCoro::Task<> {
+                  try {
+                      auto opening = screen->openCatchupSlice(std::move(at));
+                      co_await opening;
+                  } catch (...) {
+                      log::caught(u"player catch-up slice");
+                  }
+              }(this, std::move(slice));
+          },
+          [this] { Q_EMIT changed(); }) {
     holdFullscreen();
     const bool network = m_playable.isNetwork();
     tarvo::player::MediaKitFlags flags;
@@ -109,6 +101,10 @@ void PlayerScreenState::wireEngine() {
     connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
     connect(m_engine.get(), &PlayerEngine::errorItem, this,
             [this](const std::optional<PlayerError>& error) { onEngineError(error); });
+    // The volume carries over from channel to channel and from one player to the next. An engine
+    // starts at full volume, so the start needs no call: a call before the first open publishes a
+    // state of the engine before its video output is attached.
+    if (tarvo::player::PcVolume::session() != tarvo::player::PcVolume()) applyVolume();
 }
 
 // ---- opening --------------------------------------------------------------------------------------
@@ -138,7 +134,7 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::opti
     m_lastProgressAtMs.reset();
     cancel(m_pendingErrorTimer);
     m_pendingError.reset();
-    const qint64 start = resumeFromMs.value_or(isLive() ? 0 : m_playable.startAtMs());
+    const qint64 start = resliceAtOpen(resumeFromMs.value_or(isLive() ? 0 : m_playable.startAtMs()));
     m_openAttempt = 0;
     Q_EMIT changed();
     auto attempt = tryOpen(start, ++m_openGeneration);
@@ -679,6 +675,8 @@ void PlayerScreenState::cancelTimers() {
     cancel(m_pendingErrorTimer);
     cancel(m_reconnectTimer);
     cancel(m_reconnectResetTimer);
+    cancel(m_volumeBadgeTimer);
+    m_catchupSeeker.cancel();
 }
 
 void PlayerScreenState::dispose() {

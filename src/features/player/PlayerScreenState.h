@@ -9,6 +9,9 @@
 // properties.
 
 #include "data/playback/Playable.h"
+#include "features/player/CatchupSlicer.h"
+#include "features/player/PlayerKeyRouter.h"
+#include "features/player/ZapCoalescer.h"
 #include "player/PlayerEngine.h"
 #include "state/cells/Cell.h"
 #include "state/playback/OpenPlayer.h"
@@ -56,7 +59,7 @@ class PlayerScreenState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the player presenter")
     Q_PROPERTY(QObject* engine READ engineObject CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY changed)
     Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY changed)
@@ -66,6 +69,15 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(bool takeover READ isTakeover NOTIFY changed)
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
+    // The volume badge: shown for 1,400 ms after each volume change, with the level (0 while muted).
+    Q_PROPERTY(bool volumeBadgeVisible READ volumeBadgeVisible NOTIFY changed)
+    Q_PROPERTY(int volumeBadgeLevel READ volumeBadgeLevel NOTIFY changed)
+    // "fit", "fill" or "stretch"; `videoFit` is the same as the video view's fit.
+    Q_PROPERTY(QString aspect READ aspectName NOTIFY changed)
+    Q_PROPERTY(QString videoFit READ videoFit NOTIFY changed)
+    // A catch-up position is pending or opening; the position (ms into the programme) while pending, else -1.
+    Q_PROPERTY(bool catchupSeeking READ catchupSeeking NOTIFY changed)
+    Q_PROPERTY(qint64 catchupSeekPositionMs READ catchupSeekPositionMs NOTIFY changed)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -83,6 +95,37 @@ public:
     static constexpr qint64 kExitWriteLimitMs = 3'000;
     // Seconds waited before each live reconnect.
     [[nodiscard]] static qint64 reconnectWaitMs(int step);
+
+    static constexpr qint64 kVolumeBadgeMs = 1'400;
+    static constexpr qint64 kCatchupOpenLimitMs = 20'000;
+    static constexpr double kSwipeVelocity = 200;
+
+    enum class AspectMode : std::uint8_t { fit, fill, stretch };
+
+    // What the other parts of the screen (controls, up-next, guide, casting, recordings) tell the
+    // keys and the transport, and do for them. Each part plugs in its own; an empty one stands for
+    // "not there": nothing shown, nothing open, nothing done.
+    struct Seams {
+        std::function<bool()> controlsVisible;
+        std::function<bool()> guideOpen;
+        std::function<bool()> modalOpen;
+        std::function<bool()> casting;
+        std::function<bool()> upNextVisible;
+        std::function<int()> upNextFocus; // 0 play now, 1 dismiss, -1 the controls hold the highlight
+        std::function<void()> showControls;
+        std::function<void()> showControlsOnLiveRow;
+        std::function<void()> keepControls;
+        std::function<void()> scheduleHide;
+        std::function<void()> openLiveGuide;
+        std::function<void()> upNextPlayNow;
+        std::function<void()> upNextDismiss;
+        std::function<void(int)> setUpNextFocus;
+        std::function<void(const PlayerKey&)> guideKey;
+        // Empty: the desktop window's own toggle.
+        std::function<void()> toggleFullscreen;
+        // A record-now recording of this channel is running.
+        std::function<bool(const Playable&)> recordingChannel;
+    };
 
     using EngineFactory = std::function<std::unique_ptr<PlayerEngine>(const tarvo::player::MediaKitFlags&)>;
 
@@ -111,6 +154,24 @@ public:
     [[nodiscard]] bool pendingError() const { return m_pendingError.has_value(); }
     [[nodiscard]] bool exiting() const { return m_exiting; }
     [[nodiscard]] bool closed() const { return m_closed; }
+    [[nodiscard]] Seams& seams() { return m_seams; }
+    [[nodiscard]] const std::optional<playback::LiveZapContext>& zapContext() const { return m_zap; }
+    [[nodiscard]] bool zapping() const { return m_zapper.zapping(); }
+    [[nodiscard]] bool volumeBadgeVisible() const { return m_volumeBadgeVisible; }
+    [[nodiscard]] int volumeBadgeLevel() const;
+    [[nodiscard]] AspectMode aspect() const { return m_aspect; }
+    [[nodiscard]] QString aspectName() const;
+    [[nodiscard]] QString videoFit() const;
+    [[nodiscard]] bool catchupSeeking() const { return m_catchupSeeker.seeking(); }
+    [[nodiscard]] qint64 catchupSeekPositionMs() const { return m_catchupSeeker.pendingMs().value_or(-1); }
+    [[nodiscard]] qint64 catchupBaseMs() const { return m_catchupBaseMs; }
+    // Not live and with a positive effective duration.
+    [[nodiscard]] bool seekable() const;
+    // The programme position for catch-up (the slice's offset plus the engine's), else the engine's.
+    [[nodiscard]] qint64 viewerPositionMs() const;
+    // The length the bar shows: the playable's known length unless the engine reports a longer one
+    // below 12 hours (a catch-up slice always shows its programme's length).
+    [[nodiscard]] qint64 effectiveDurationMs() const;
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -122,13 +183,41 @@ public:
     QCoro::Task<> exitAsync();
     QCoro::Task<> retryOpen();
 
+    // The screen's key handler: true when handled, false to let the application's bindings act.
+    // `surfaceFocus`: the video surface itself has primary focus; `playPauseFocus`: the play/pause
+    // button has.
+    Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat, bool surfaceFocus, bool playPauseFocus);
+    Q_INVOKABLE void zapNext();
+    Q_INVOKABLE void zapPrev();
+    // Opens channel `index` of the zap context; only the latest of zaps made while a channel
+    // opens is opened. `keepUi`: keep the controls shown.
+    QCoro::Task<> zapTo(qsizetype index, bool keepUi = true);
+    // The end of a vertical drag over the video, at `velocity` px/s (negative: upwards).
+    Q_INVOKABLE void onVerticalDrag(double velocity);
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void skip(int seconds);
+    Q_INVOKABLE void seekTo(qint64 positionMs);
+    void seekCatchup(qint64 positionMs);
+    QCoro::Task<> openCatchupSlice(playback::CatchupSlice slice);
+    Q_INVOKABLE void cycleAspect();
+    Q_INVOKABLE void onPip();
+    // Makes `volume` the shared volume, hands it to the engine and shows the badge.
+    void setVolume(tarvo::player::PcVolume volume);
+
 Q_SIGNALS:
     void changed();
     // The screen is done; the result is the live request for a live player, else none.
     void finished(std::optional<tarvo::playback::Playable> result);
 
 private:
+    friend class ScreenKeyActions;
+    [[nodiscard]] ZapCoalescer::Hooks zapHooks();
     void wireEngine();
+    void applyVolume();
+    void keepControls();
+    void snack(const QString& text);
+    // The open sequence's start for a catch-up item: the slice moves to it and the stream starts at 0.
+    [[nodiscard]] qint64 resliceAtOpen(qint64 startMs);
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();
@@ -203,6 +292,14 @@ private:
     int m_damageSkips{0};
     qint64 m_maxPositionMs{0};
     FullscreenHold m_windowHold;
+
+    Seams m_seams;
+    ZapCoalescer m_zapper;
+    CatchupSeeker m_catchupSeeker;
+    qint64 m_catchupBaseMs{0};
+    AspectMode m_aspect{AspectMode::fit};
+    bool m_volumeBadgeVisible{false};
+    Clock::TimerId m_volumeBadgeTimer{0};
 };
 
 } // namespace tarvo::features::player

@@ -29,12 +29,24 @@ public:
     int failOpens{0};          // the next opens that throw
     std::vector<qint64> opens; // fake monotonic time of each open
     QList<qint64> openStarts;
+    QStringList openUrls;
+    qint64 openDelayMs{0}; // fake time each open takes
     int stops{0};
+    int plays{0};
+    int pauses{0};
+    QList<qint64> seeks;
+    QList<double> volumes;
+    bool failVolume{false};
 
-    QCoro::Task<> open(QString, Headers, bool, qint64 startMs, QList<tarvo::player::SubtitleSource>) override {
+    QCoro::Task<> open(QString url, Headers, bool, qint64 startMs, QList<tarvo::player::SubtitleSource>) override {
         touch();
         opens.push_back(Clock::instance().monotonicMs());
         openStarts.append(startMs);
+        openUrls.append(url);
+        if (openDelayMs > 0) {
+            auto wait = sleepFor(openDelayMs);
+            co_await wait;
+        }
         if (failOpens > 0) {
             --failOpens;
             throw std::runtime_error("connection refused");
@@ -45,16 +57,30 @@ public:
         Q_EMIT errorItem(std::nullopt);
         co_return;
     }
-    QCoro::Task<> play() override { co_return touch(); }
-    QCoro::Task<> pause() override { co_return touch(); }
-    QCoro::Task<> seek(qint64) override { co_return touch(); }
+    QCoro::Task<> play() override {
+        ++plays;
+        co_return touch();
+    }
+    QCoro::Task<> pause() override {
+        ++pauses;
+        co_return touch();
+    }
+    QCoro::Task<> seek(qint64 positionMs) override {
+        seeks.append(positionMs);
+        co_return touch();
+    }
     QCoro::Task<> stop() override {
         touch();
         ++stops;
         publish(PlaybackState{});
         co_return;
     }
-    QCoro::Task<> setVolume(double) override { co_return touch(); }
+    QCoro::Task<> setVolume(double level) override {
+        touch();
+        volumes.append(level);
+        if (failVolume) throw std::runtime_error("no audio output");
+        co_return;
+    }
     QCoro::Task<> setAudioTrack(tarvo::player::AudioTrackInfo) override { co_return touch(); }
     QCoro::Task<> setSubtitle(std::optional<tarvo::player::SubtitleTrackInfo>) override { co_return touch(); }
     QCoro::Task<bool> reloadLive(bool) override {
@@ -154,18 +180,20 @@ struct PlayerFixture {
     std::unique_ptr<features::player::PlayerScreenState> screen;
     std::optional<std::optional<playback::Playable>> result;
 
-    explicit PlayerFixture(playback::Playable playable, int failOpens = 0) {
+    explicit PlayerFixture(playback::Playable playable, int failOpens = 0)
+        : PlayerFixture(state::PlayerRoute{.playable = std::move(playable)}, failOpens) {}
+    explicit PlayerFixture(state::PlayerRoute route, int failOpens = 0, qint64 openDelayMs = 0) {
         f.container.overrideWith(state::playerServicesProvider,
                                  [this](state::Ref&) -> state::PlayerServices* { return &services; });
         f.container.overrideWith(state::playerPresenterProvider,
                                  [this](state::Ref&) -> state::PlayerPresenter* { return &presenter; });
         f.container.set(state::playerLineUseProvider,
-                        std::optional(state::LineUse{.playlistId = u"x"_qs, .title = playable.title()}));
+                        std::optional(state::LineUse{.playlistId = u"x"_qs, .title = route.playable.title()}));
         screen = std::make_unique<features::player::PlayerScreenState>(
-            f.container, state::PlayerRoute{.playable = std::move(playable)},
-            [this, failOpens](const tarvo::player::MediaKitFlags&) {
+            f.container, std::move(route), [this, failOpens, openDelayMs](const tarvo::player::MediaKitFlags&) {
                 auto e = std::make_unique<FakeEngine>(engineLog);
                 e->failOpens = failOpens;
+                e->openDelayMs = openDelayMs;
                 engine = e.get();
                 return e;
             });

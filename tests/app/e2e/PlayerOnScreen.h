@@ -1,0 +1,90 @@
+#pragma once
+
+// The program's window with one playlist and its full-screen player on real libmpv (null audio),
+// for the on-screen player tests: each runs in a process of its own under xvfb-run.
+
+#include "app/AppRootFixture.h"
+#include "app/MainWindowSuite.h"
+#include "app/startup/PlayerScreenPresenter.h"
+#include "player/MediaKitEngine.h"
+#include "state/playback/OpenPlayer.h"
+#include "support/MediaFixtures.h"
+
+#include <QGuiApplication>
+#include <QSet>
+
+namespace tarvo::test {
+
+using namespace Qt::StringLiterals;
+
+// Share of pixels that are not near-black, and distinct colours at 4 bits per channel.
+inline std::pair<double, int> pictureStats(const QImage& image) {
+    QSet<int> colours;
+    int lit = 0, total = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb p = image.pixel(x, y);
+            ++total;
+            if (qRed(p) + qGreen(p) + qBlue(p) > 60) ++lit;
+            colours.insert((qRed(p) >> 4) << 8 | (qGreen(p) >> 4) << 4 | (qBlue(p) >> 4));
+        }
+    }
+    return {total ? double(lit) / total : 0, int(colours.size())};
+}
+
+// A visible item of that name among the visual children of `root` (a Repeater's items are not
+// QObject children of the window).
+inline QQuickItem* visualChild(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name && child->isVisible()) return child;
+        if (QQuickItem* found = visualChild(child, name)) return found;
+    }
+    return nullptr;
+}
+
+class PlayerOnScreen : public AppRootFixture {
+protected:
+    PlayerOnScreen() {
+        drive.shotPrefix = u"player_"_s;
+        drive.keyWait = 80;
+        drive.shotWait = 500;
+    }
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
+        AppRootFixture::SetUp();
+    }
+    // The scaffold of a program with one playlist, and its player on libmpv without an audio device.
+    void showScaffoldWithPlayer() {
+        start();
+        activate();
+        addPanelPlaylist();
+        presenter = std::make_unique<app::PlayerScreenPresenter>(
+            cells(), [](const player::MediaKitFlags& flags) -> std::unique_ptr<player::PlayerEngine> {
+                player::MediaKitFlags quiet = flags;
+                quiet.audioOutput = u"null"_s;
+                return std::make_unique<player::MediaKitEngine>(quiet);
+            });
+        cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
+    }
+    // Opens `path` of `server` the way a screen does, through the open-player guard.
+    void play(const FakeHttpServer& server, const char* path, QString title, playback::PlayKind kind) {
+        opening.emplace(state::openPlayer(&context, cells(),
+                                          playback::Playable({.url = server.url(QString::fromLatin1(path)).toString(),
+                                                              .title = std::move(title),
+                                                              .kind = kind,
+                                                              .contentId = u"1"_s,
+                                                              .playlistId = u"p"_s})));
+    }
+    [[nodiscard]] bool pictureShown() const {
+        const auto [lit, colours] = pictureStats(window->grabWindow());
+        return lit > 0.4 && colours > 40;
+    }
+
+    std::unique_ptr<app::PlayerScreenPresenter> presenter;
+    QObject context;
+    std::optional<QCoro::Task<>> opening;
+};
+
+} // namespace tarvo::test
