@@ -144,7 +144,8 @@ QCoro::Task<> CastSheetState::runConnect(cast::CastReceiver receiver) {
         }
         if (!self || !m_shown || !service) co_return;
         if (outcome != Outcome::Unreachable || attempt == 1) break;
-        co_await sleepFor(kRetryPauseMs, this);
+        auto pause = sleepFor(kRetryPauseMs, this);
+        co_await pause;
         if (!self || !m_shown || !service) co_return;
     }
     const QString name = receiver.displayName;
