@@ -87,7 +87,7 @@ FocusScope {
                 width: listView.width // qmllint disable unqualified
                 name: tile.displayName
                 connecting: body.castState.connectingName === tile.instanceName // qmllint disable unqualified
-                enabled: !body.castState.busy // qmllint disable unqualified
+                enabled: body.castState.canCast && !body.castState.busy // qmllint disable unqualified
                 focus: tile.index === 0
                 onSelect: body.castState.choose(tile.instanceName) // qmllint disable unqualified
             }

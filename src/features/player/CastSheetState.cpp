@@ -96,7 +96,7 @@ QCoro::Task<> CastSheetState::runSearch() {
 }
 
 void CastSheetState::choose(const QString& instanceName) {
-    if (!m_shown || busy() || m_searching) return;
+    if (!m_shown || busy() || m_searching || !canCast()) return;
     for (const auto& receiver : m_receivers) {
         if (receiver.instanceName != instanceName) continue;
         detach(runConnect(receiver));

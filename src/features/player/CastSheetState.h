@@ -45,6 +45,8 @@ class CastSheetState : public QObject {
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     Q_PROPERTY(bool searching READ searching NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // There is an item to cast: without one (the cast button's sheet) receivers are listed only.
+    Q_PROPERTY(bool canCast READ canCast NOTIFY changed)
     Q_PROPERTY(QString connectingName READ connectingName NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
@@ -74,6 +76,7 @@ public:
     [[nodiscard]] bool connected() const;
     [[nodiscard]] bool searching() const { return m_searching; }
     [[nodiscard]] bool busy() const { return !m_connectingName.isEmpty(); }
+    [[nodiscard]] bool canCast() const { return !m_url.trimmed().isEmpty(); }
     [[nodiscard]] const QString& connectingName() const { return m_connectingName; }
     [[nodiscard]] const QString& errorText() const { return m_error; }
     [[nodiscard]] QString headerTitle() const;

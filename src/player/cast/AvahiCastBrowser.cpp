@@ -105,6 +105,7 @@ struct AvahiCastBrowser::Impl {
         AvahiProtocol protocol;
         QByteArray type;
         QByteArray domain;
+        bool resolving{false};
     };
     std::multimap<QString, Seen> seen;
     QHash<QString, QStringList> addresses; // every address an instance resolved to so far
@@ -125,7 +126,7 @@ struct AvahiCastBrowser::Impl {
         }
         if (event != AVAHI_BROWSER_NEW) return;
         const QString instance = QString::fromUtf8(name);
-        self->seen.emplace(instance, Seen{interface, protocol, QByteArray(type), QByteArray(domain)});
+        self->seen.emplace(instance, Seen{interface, protocol, QByteArray(type), QByteArray(domain), false});
         Q_EMIT self->owner->found(instance);
     }
 
@@ -194,6 +195,9 @@ void AvahiCastBrowser::resolve(const QString& instanceName) {
     if (!m_impl->client) return;
     const auto [from, to] = m_impl->seen.equal_range(instanceName);
     for (auto it = from; it != to; ++it) {
+        // One resolver per interface and protocol the service was seen on.
+        if (it->second.resolving) continue;
+        it->second.resolving = true;
         avahi_service_resolver_new(m_impl->client, it->second.interface, it->second.protocol,
                                    instanceName.toUtf8().constData(), it->second.type.constData(),
                                    it->second.domain.constData(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0),

@@ -261,6 +261,8 @@ QCoro::Task<> CastService::launchAndLoad(CastChannel* channel, QString address, 
 
 QCoro::Task<> CastService::connectAndLoad(CastReceiver receiver, bool isLive, qint64 startMs,
                                           std::optional<QString> subtitle, std::optional<QString> title, QString url) {
+    // A receiver is never pointed at nothing.
+    if (url.trimmed().isEmpty()) throw std::invalid_argument("nothing to cast");
     auto disconnecting = disconnect();
     co_await std::move(disconnecting);
     const QPointer<CastService> self(this);
@@ -350,7 +352,7 @@ void CastService::onMessage(const QJsonObject& payload) {
 
 QCoro::Task<bool> CastService::castMedia(bool isLive, qint64 startMs, std::optional<QString> subtitle,
                                          std::optional<QString> title, QString url) {
-    if (!isConnected() || !m_connectedDevice) co_return false;
+    if (!isConnected() || !m_connectedDevice || url.trimmed().isEmpty()) co_return false;
     const QPointer<CastService> self(this);
     const QString host = m_connectedDevice->host;
     auto choosing = castUrlFor(url, isLive, host);

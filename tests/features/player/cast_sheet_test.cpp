@@ -10,6 +10,7 @@
 #include "support/FakeClock.h"
 #include "support/QmlHarness.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -285,6 +286,42 @@ TEST_F(CastSheetTest, AVideoMissWarnsWhileNotConnectedAtEachSizeAndRightToLeft) 
         }
     }
     i18n::LocaleController::instance().setLanguage(QString());
+}
+
+TEST_F(CastSheetTest, WithoutAnItemReceiversAreListedButNothingIsCast) {
+    services = {tv("tv-1", "Living Room", receiver.port())};
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kSheetPage)) << h.errors().toStdString();
+    open(h, {{"url", ""}});
+    finishSearch(h);
+    ASSERT_TRUE(h.item("castDevice_tv-1"));
+    EXPECT_FALSE(h.item("castDevice_tv-1")->isEnabled());
+    h.click(h.item("castDevice_tv-1"));
+    sheetState(h)->choose("tv-1");
+    h.settle(100);
+    EXPECT_EQ(receiver.connectionCount(), 0);
+    EXPECT_FALSE(sheetState(h)->busy());
+}
+
+TEST_F(CastSheetTest, ACastThatSucceedsAfterTheSheetClosedIsEndedAtOnce) {
+    receiver.scriptLoads({LoadReply::Silence});
+    services = {tv("tv-1", "Living Room", receiver.port())};
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kSheetPage)) << h.errors().toStdString();
+    open(h, {{"url", "http://127.0.0.1:1/m/1.mp4"}});
+    finishSearch(h);
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return receiver.messagesOfType("LOAD").size() == 1; }));
+    // A tap outside closes the sheet while the receiver still loads.
+    h.clickAt({20, 20});
+    ASSERT_TRUE(waitUntil([&] { return h.root()->property("result").toInt() == CastSheetState::NoResult; }));
+    receiver.sendToSender("urn:x-cast:com.google.cast.media",
+                          {{"type", "MEDIA_STATUS"},
+                           {"status", QJsonArray{QJsonObject{{"mediaSessionId", 41}, {"playerState", "PLAYING"}}}}});
+    ASSERT_TRUE(waitUntil([&] { return !receiver.messagesOfType("CLOSE").isEmpty(); }));
+    EXPECT_FALSE(service().castingDevice());
+    EXPECT_FALSE(service().isConnected());
+    EXPECT_FALSE(h.item("navCast")->isVisible());
 }
 
 } // namespace

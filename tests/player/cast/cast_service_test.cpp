@@ -314,7 +314,11 @@ TEST_F(CastServiceTest, CastMediaNeedsAConnectedLinkAndDisconnectStopsTheMedia) 
     EXPECT_FALSE(test::await(service.castMedia(false, 0, {}, {}, "http://h/1.mp4")));
     EXPECT_EQ(receiver.connectionCount(), 0);
 
+    EXPECT_TRUE(failsWith<std::invalid_argument>(load(" ")));
+    EXPECT_EQ(receiver.connectionCount(), 0) << "nothing is cast to no address";
+
     test::await(load("http://127.0.0.1:1/m/1.mp4"));
+    EXPECT_FALSE(test::await(service.castMedia(false, 0, {}, {}, "")));
     EXPECT_TRUE(test::await(service.castMedia(false, 12'000, {}, QString("Next"), "http://127.0.0.1:1/m/2.mp4")));
     ASSERT_TRUE(test::waitUntil([&] { return loads().size() == 2; }));
     EXPECT_EQ(media(1)["contentId"], "http://127.0.0.1:1/m/2.mp4");
