@@ -128,6 +128,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return sheetState(h) && !sheetState(h)->searching(); }));
         h.settle(50);
     }
+    // Opens the sheet, finds one receiver and casts to it by key; the receiver takes the LOAD
+    // and says nothing.
+    void castToASilentReceiver(QmlHarness& h) {
+        receiver.scriptLoads({LoadReply::Silence});
+        services = {tv("tv-1", "Living Room", receiver.port())};
+        ASSERT_TRUE(h.loadData(kSheetPage)) << h.errors().toStdString();
+        open(h, {{"url", "http://127.0.0.1:1/m/1.mp4"}});
+        finishSearch(h);
+        h.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return receiver.messagesOfType("LOAD").size() == 1; }));
+    }
     cast::CastService& service() { return container.read(features::player::castServiceProvider).service(); }
     QString text(const char* name, QmlHarness& h) { return h.item(name)->property("text").toString(); }
 
@@ -232,14 +243,8 @@ TEST_F(CastSheetTest, ARefusedItemIsNotRetriedAndAnUnreachableReceiverIsTriedTwi
 }
 
 TEST_F(CastSheetTest, ASilentReceiverIsNotShownAsCasting) {
-    receiver.scriptLoads({LoadReply::Silence});
-    services = {tv("tv-1", "Living Room", receiver.port())};
     QmlHarness h({1280, 720});
-    ASSERT_TRUE(h.loadData(kSheetPage)) << h.errors().toStdString();
-    open(h, {{"url", "http://127.0.0.1:1/m/1.mp4"}});
-    finishSearch(h);
-    h.press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return receiver.messagesOfType("LOAD").size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(castToASilentReceiver(h));
     clock->advance(20'100);
     ASSERT_TRUE(waitUntil([&] { return h.item("castError")->isVisible(); }));
     EXPECT_EQ(text("castError", h), "Living Room didn’t confirm that it’s playing. Close this to keep watching here, "
@@ -304,14 +309,8 @@ TEST_F(CastSheetTest, WithoutAnItemReceiversAreListedButNothingIsCast) {
 }
 
 TEST_F(CastSheetTest, ACastThatSucceedsAfterTheSheetClosedIsEndedAtOnce) {
-    receiver.scriptLoads({LoadReply::Silence});
-    services = {tv("tv-1", "Living Room", receiver.port())};
     QmlHarness h({1280, 720});
-    ASSERT_TRUE(h.loadData(kSheetPage)) << h.errors().toStdString();
-    open(h, {{"url", "http://127.0.0.1:1/m/1.mp4"}});
-    finishSearch(h);
-    h.press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return receiver.messagesOfType("LOAD").size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(castToASilentReceiver(h));
     // A tap outside closes the sheet while the receiver still loads.
     h.clickAt({20, 20});
     ASSERT_TRUE(waitUntil([&] { return h.root()->property("result").toInt() == CastSheetState::NoResult; }));

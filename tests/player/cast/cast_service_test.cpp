@@ -36,6 +36,19 @@ bool failsWith(QCoro::Task<> task, QString* what = nullptr) {
     return caught;
 }
 
+// Runs `task` and notes in `caught` whether it failed with E, for a test that moves the clock
+// while it runs.
+template <typename E>
+QCoro::Task<> noting(QCoro::Task<> task, bool& caught) {
+    try {
+        auto running = std::move(task);
+        co_await std::move(running);
+    } catch (const E&) {
+        caught = true;
+    } catch (...) {
+    }
+}
+
 const QString kMediaNs = QStringLiteral("urn:x-cast:com.google.cast.media");
 
 class ScriptedBrowser final : public CastBrowser {
@@ -165,14 +178,7 @@ TEST_F(CastServiceTest, ASilentReceiverIsReportedAsNotConfirmed) {
         receiver.scriptLoads({reply});
         const qsizetype before = loads().size();
         bool unconfirmed = false;
-        auto task = [&]() -> QCoro::Task<> {
-            try {
-                auto loading = load("http://127.0.0.1:1/m/1.mp4");
-                co_await std::move(loading);
-            } catch (const CastUnconfirmedException&) {
-                unconfirmed = true;
-            }
-        }();
+        auto task = noting<CastUnconfirmedException>(load("http://127.0.0.1:1/m/1.mp4"), unconfirmed);
         ASSERT_TRUE(test::waitUntil([&] { return loads().size() == before + 1; }));
         clock->advance(19'000);
         EXPECT_FALSE(unconfirmed);
@@ -204,14 +210,7 @@ TEST_F(CastServiceTest, ConnectionFailures) {
     // The application never comes up: 12 s.
     receiver.setAnswerLaunch(false);
     bool failed = false;
-    auto task = [&]() -> QCoro::Task<> {
-        try {
-            auto loading = load("http://127.0.0.1:1/m/1.mp4");
-            co_await std::move(loading);
-        } catch (const CastConnectionError&) {
-            failed = true;
-        }
-    }();
+    auto task = noting<CastConnectionError>(load("http://127.0.0.1:1/m/1.mp4"), failed);
     ASSERT_TRUE(test::waitUntil([&] { return !receiver.messagesOfType("LAUNCH").isEmpty(); }));
     clock->advance(12'100);
     test::await(std::move(task));
@@ -223,14 +222,7 @@ TEST_F(CastServiceTest, ConnectionFailures) {
 TEST_F(CastServiceTest, RefusalsOfOtherRequestsAreIgnoredAndRequestZeroCounts) {
     receiver.scriptLoads({LoadReply::Silence});
     bool refused = false;
-    auto task = [&]() -> QCoro::Task<> {
-        try {
-            auto loading = load("http://127.0.0.1:1/m/1.mp4");
-            co_await std::move(loading);
-        } catch (const CastLoadException&) {
-            refused = true;
-        }
-    }();
+    auto task = noting<CastLoadException>(load("http://127.0.0.1:1/m/1.mp4"), refused);
     ASSERT_TRUE(test::waitUntil([&] { return !loads().isEmpty(); }));
     const int awaited = loads().at(0).payload["requestId"].toInt();
     receiver.sendToSender(kMediaNs, {{"type", "LOAD_FAILED"}, {"requestId", awaited + 5}});
