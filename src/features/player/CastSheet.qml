@@ -88,7 +88,7 @@ FocusScope {
                 width: parent.width
                 height: warningRow.implicitHeight + 2 * TarvoSpacing.md
                 radius: 10
-                color: Qt.rgba(1, 0.7, 0, 0.16)
+                color: TarvoColors.withAlpha(TarvoColors.ratingStar, 0.16)
                 Row {
                     id: warningRow
                     anchors.fill: parent
@@ -97,7 +97,7 @@ FocusScope {
                     TarvoIcon {
                         name: "warning_amber"
                         size: 20
-                        color: "#FFB300"
+                        color: TarvoColors.ratingStar
                     }
                     StyledText {
                         width: parent.width - 20 - TarvoSpacing.sm
