@@ -161,6 +161,7 @@ TEST_F(CastSheetTest, AnEmptySearchOffersSearchingAgain) {
     finishSearch(h);
     ASSERT_TRUE(h.item("castEmpty")->isVisible());
     ASSERT_TRUE(waitUntil([&] { return h.focusIsIn("castSearchAgain"); })) << h.focusedName().toStdString();
+    EXPECT_FALSE(h.snap("cast_sheet_empty_1280").isNull());
     // The receiver came on meanwhile: Search again by key finds it.
     services = {tv("tv-1", "Living Room", receiver.port())};
     h.press(Qt::Key_Return);
@@ -236,6 +237,7 @@ TEST_F(CastSheetTest, ARefusedItemIsNotRetriedAndAnUnreachableReceiverIsTriedTwi
     EXPECT_EQ(text("castError", h),
               "Couldn’t connect to Bedroom. Make sure it’s switched on and on the same Wi-Fi, then try again.");
     EXPECT_TRUE(h.item("castDevice_tv-1")) << "the list stays for another pick";
+    EXPECT_FALSE(h.snap("cast_sheet_error_1280").isNull());
     EXPECT_EQ(h.root()->property("result").toInt(), -1);
     // Escape closes without a result.
     h.press(Qt::Key_Escape);
