@@ -119,6 +119,10 @@ void FakeCastReceiver::sendToSender(const QString& nameSpace, const QJsonObject&
     m_socket->write(encodeFrame({nameSpace, kTransport, QStringLiteral("sender-0"), payload}));
 }
 
+void FakeCastReceiver::sendRaw(const QByteArray& bytes) {
+    if (m_socket) m_socket->write(bytes);
+}
+
 void FakeCastReceiver::closeConnection() {
     if (m_socket) m_socket->disconnectFromHost();
     m_socket = nullptr;

@@ -60,6 +60,8 @@ public:
     // Sends a payload to the sender on the given namespace, from the launched application.
     void sendToSender(const QString& nameSpace, const QJsonObject& payload);
     void closeConnection();
+    // Bytes as they are, framing included (a broken or hostile receiver).
+    void sendRaw(const QByteArray& bytes);
 
     static QByteArray encodeFrame(const Message& message);
     static bool decodeFrame(const QByteArray& body, Message& out);

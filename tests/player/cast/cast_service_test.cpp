@@ -342,6 +342,15 @@ TEST_F(CastServiceTest, HeartbeatIsAnsweredAndADroppedLinkClearsTheCastingDevice
     EXPECT_FALSE(test::await(service.castMedia(false, 0, {}, {}, "http://h/2.mp4")));
 }
 
+TEST_F(CastServiceTest, AFrameTooLargeForACastMessageDropsTheLink) {
+    test::await(load("http://127.0.0.1:1/m/1.mp4"));
+    ASSERT_TRUE(service.castingDevice());
+    // A length prefix of 16 MiB: nothing is buffered towards it.
+    receiver.sendRaw(QByteArray("\x01\x00\x00\x00", 4) + QByteArray(1024, 'x'));
+    ASSERT_TRUE(test::waitUntil([&] { return !service.castingDevice(); }));
+    EXPECT_FALSE(service.isConnected());
+}
+
 TEST_F(CastServiceTest, DiscoveryKeepsFirstPlacesAndSkipsServicesWithoutAddress) {
     services = {
         {.instanceName = "a", .port = 8009, .addresses = {"10.0.0.5"}, .txt = {{"fn", "Kitchen"}}},
