@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import TarvoTV
 import TarvoTV.App
+import TarvoTV.Player
 
 // The wide layout's bar: logo, the six sections, the clock, and the search, notifications,
 // favourites and settings buttons. Left on the first control and Right on the last go nowhere.
@@ -106,6 +107,11 @@ Rectangle {
                     screenWidth: nav.screenWidth
                 }
                 Item { width: 8; height: 1 }
+                // Shown only while a receiver casts.
+                CastButton {
+                    objectName: "navCast"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
                 NavIconButton {
                     id: searchButton
                     objectName: "navSearch"

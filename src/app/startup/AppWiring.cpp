@@ -1,6 +1,7 @@
 #include "app/startup/AppWiring.h"
 
 #include "core/utils/Clock.h"
+#include "features/player/CastServiceCell.h"
 
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
@@ -99,6 +100,10 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                               static_cast<state::PlayerPresenter*>(m_playerPresenter.get()));
     m_container.overrideValue(accountSeamProvider, static_cast<AccountSeam*>(m_account.get()));
     m_container.overrideValue(guideRemindersSeamProvider, static_cast<GuideRemindersSeam*>(m_reminderChannels.get()));
+    // A play request goes to the receiver while one is casting.
+    m_container.overrideWith(state::castSeamProvider, [](state::Ref& ref) -> state::CastSeam* {
+        return &ref.read(features::player::castServiceProvider);
+    });
     m_container.overrideWith(state::dueReminderIdsProvider,
                              [guide = m_reminderChannels.get()](std::shared_ptr<state::Ref> ref) {
                                  return dueReminderIds(std::move(ref), guide);
