@@ -215,7 +215,8 @@ void LiveScreenState::checkLowMemoryLanding() {
 QCoro::Task<> LiveScreenState::startUp() {
     QPointer<LiveScreenState> self(this);
     // Everything here runs after the first frame.
-    co_await tarvo::sleepFor(0, this);
+    auto firstFrame = tarvo::sleepFor(0, this);
+    co_await firstFrame;
     if (!self || !alive()) co_return;
     afterFrame([this] {
         if (!alive()) return;
