@@ -63,8 +63,17 @@ std::vector<state::RowRole<LiveListRow>> LiveListRow::roles() {
     return {{"rowId", &LiveListRow::id}, {"label", &LiveListRow::label}, {"current", &LiveListRow::current}};
 }
 
+std::vector<state::RowRole<LivePlaylistRow>> LivePlaylistRow::roles() {
+    return {{"playlistId", &LivePlaylistRow::id},
+            {"name", &LivePlaylistRow::name},
+            {"type", &LivePlaylistRow::type},
+            {"current", &LivePlaylistRow::current}};
+}
+
 LiveScreenState::LiveScreenState(QObject* parent)
-    : LiveScreenState(appContainer(), LiveDevice{DeviceTier::isTv(), DeviceTier::isLowRam()}, parent) {}
+    : LiveScreenState(appContainer(), LiveDevice{DeviceTier::isTv(), DeviceTier::isLowRam()}, parent) {
+    setNavigator(RootNavigator::root());
+}
 
 LiveScreenState::LiveScreenState(state::Container* container, LiveDevice device, QObject* parent)
     : QObject(parent), m_container(container), m_device(device) {
@@ -577,6 +586,11 @@ void LiveScreenState::refreshLists() {
     for (const LiveChannel& ch : shown) rows.push_back({ch.identity(), ch.name(), m_highlightedId == ch.identity()});
     m_shownChannels = std::move(shown);
     m_channels.setRows(std::move(rows));
+
+    std::vector<LivePlaylistRow> playlists;
+    const QString active = activePlaylistId();
+    for (const auto& p : playlistsOf(m_container)) playlists.push_back({p.id, p.name, p.type, p.id == active});
+    m_playlists.setRows(std::move(playlists));
 }
 
 } // namespace tarvo::ui

@@ -37,6 +37,18 @@ struct LiveListRow {
     static std::vector<state::RowRole<LiveListRow>> roles();
 };
 
+// One playlist of the header's picker: id, name, type ("xtream" or "m3u"), the active one.
+struct LivePlaylistRow {
+    QString id;
+    QString name;
+    QString type;
+    bool current{false};
+    bool operator==(const LivePlaylistRow&) const = default;
+    [[nodiscard]] const QString& key() const { return id; }
+    // Roles: "playlistId", "name", "type" (strings), "current" (bool).
+    static std::vector<state::RowRole<LivePlaylistRow>> roles();
+};
+
 // The device facts the tab changes its behaviour for; a desktop PC is neither.
 struct LiveDevice {
     bool tv{false};
@@ -72,6 +84,7 @@ class LiveScreenState : public QObject {
     Q_PROPERTY(QString playlistCountText READ playlistCountText NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* categories READ categoryModel CONSTANT)
     Q_PROPERTY(QAbstractListModel* channels READ channelModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* playlists READ playlistModel CONSTANT)
     // Set by the view: the space the body has is at least 600 px wide.
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY changed)
 public:
@@ -110,6 +123,7 @@ public:
     [[nodiscard]] QString playlistCountText() const;
     [[nodiscard]] QAbstractListModel* categoryModel() { return &m_categories; }
     [[nodiscard]] QAbstractListModel* channelModel() { return &m_channels; }
+    [[nodiscard]] QAbstractListModel* playlistModel() { return &m_playlists; }
     [[nodiscard]] bool wide() const { return m_wide; }
     void setWide(bool wide);
 
@@ -132,7 +146,7 @@ public:
     // Where the picker card goes for a switcher at `anchor` in a window of `screen`.
     Q_INVOKABLE [[nodiscard]] QRectF pickerGeometry(QRectF anchor, QSizeF screen, qreal topInset) const;
 
-    // The tab gets its route for awareness of pages pushed over it.
+    // Pages pushed over the tab on this navigator count as a route (the app's root by default).
     void setNavigator(RootNavigator* navigator);
 
 Q_SIGNALS:
@@ -187,6 +201,7 @@ private:
     QList<LiveChannel> m_shownChannels;
     state::RowListModel<LiveListRow> m_categories;
     state::RowListModel<LiveListRow> m_channels;
+    state::RowListModel<LivePlaylistRow> m_playlists;
 };
 
 } // namespace tarvo::ui
