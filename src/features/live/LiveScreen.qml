@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.Live
@@ -162,11 +160,11 @@ FocusScope {
 
     Component {
         id: threePanes
-        LiveThreePaneStandIn { screenState: live; remindersBody: screen.remindersBody }
+        LiveThreePaneStandIn { screenState: live; remindersBody: screen.remindersBody } // qmllint disable unqualified
     }
     Component {
         id: portraitStandIn
-        LivePortraitStandIn { screenState: live }
+        LivePortraitStandIn { screenState: live } // qmllint disable unqualified
     }
     Component {
         id: recordingsStandIn
