@@ -23,7 +23,6 @@ TarvoFocusable {
             anchors.centerIn: parent
             spacing: TarvoSpacing.sm
             readonly property color ink: root.focused ? "white" : TarvoColors.textSecondary
-            width: Math.min(implicitWidth, parent.width - 2 * TarvoSpacing.sm)
             TarvoIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: root.iconName
@@ -37,7 +36,8 @@ TarvoFocusable {
                 font.weight: Font.DemiBold
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 10
-                width: Math.min(implicitWidth, content.width - 26 - (badgePill.visible ? badgePill.width + 4 : 0))
+                width: Math.min(implicitWidth,
+                                root.width - 2 * TarvoSpacing.sm - 26 - (badgePill.visible ? badgePill.width + 4 : 0))
                 elide: Text.ElideRight
                 color: content.ink
                 text: root.label

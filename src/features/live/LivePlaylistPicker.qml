@@ -23,7 +23,10 @@ Popup {
     height: Math.min(list.implicitHeight, maxHeight)
     background: Rectangle { color: TarvoColors.bgSecondary; radius: TarvoRadii.card; clip: true }
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
+    // The active playlist's row; the picker opens with focus on it.
+    property Item currentPick: null
     onAboutToShow: result = ""
+    onOpened: Qt.callLater(function() { if (picker.currentPick) FocusKit.moveFocus(picker.currentPick) }) // qmllint disable type
     onClosed: finished(result)
 
     function choose(value) {
@@ -58,6 +61,7 @@ Popup {
                         anchors.right: edit.left
                         height: parent.height
                         autofocus: row.current
+                        Component.onCompleted: if (row.current) picker.currentPick = pick
                         onSelect: picker.choose(row.current ? "" : row.playlistId)
                         Rectangle {
                             anchors.fill: parent

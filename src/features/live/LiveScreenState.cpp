@@ -138,6 +138,8 @@ void LiveScreenState::watchCells() {
             &LiveScreenState::onStopPreviewPulse);
     connect(&c.cell(state::restoreLivePreviewPulseProvider), &state::CellBase::changed, this,
             &LiveScreenState::onRestorePreviewPulse);
+    // The fixed entries' texts follow the language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, relist);
     // The groups cell runs only while read: read it once so its changes arrive.
     (void)c.read(state::mediaGroupsProvider, QStringLiteral("channel"));
 }

@@ -137,4 +137,27 @@ TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLay
     i18n::LocaleController::instance().setLanguage(QString());
 }
 
+// With the fake panel's line: the switcher names it, and its picker opens by mouse and closes by
+// Escape without changing anything.
+TEST_F(LiveTabOnScreen, ThePlaylistSwitcherWithThePanelsLine) {
+    start();
+    activate();
+    addPanelPlaylist();
+    window->resize(1280, 720);
+    reachLiveByKeys();
+    ASSERT_TRUE(shows(u"livePlaylistBox"_s, 5'000));
+    QQuickItem* name = item(u"switcherName"_s);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), u"Home"_s);
+    click(u"livePlaylistBox"_s);
+    ASSERT_TRUE(shows(u"pickerAddPlaylist"_s, 3'000));
+    ASSERT_TRUE(waitUntil([&] { return focusPath().startsWith(u"pickerPick_"_s); }, 2'000))
+        << "the picker opens on the active playlist, not at " << focusPath().toStdString();
+    shots(u"playlist_picker"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"pickerAddPlaylist"_s); }, 3'000));
+    EXPECT_EQ(mode(), LiveScreenState::AllChannels);
+    EXPECT_TRUE(shown(u"tabPage1"_s)) << "Escape closed the picker only";
+}
+
 } // namespace
