@@ -368,6 +368,8 @@ void LiveScreenState::selectMode(int requested) {
         if (!id.isEmpty())
             afterFrame([this, id, label] {
                 if (!alive() || m_selectedId == id) return;
+                // Back from reminders puts back what the panes listed before.
+                if (id == kReminders) m_beforeReminders = {m_selectedId, m_selectedLabel};
                 m_selectedId = id;
                 m_selectedLabel = label;
                 rebuild();
@@ -406,6 +408,11 @@ bool LiveScreenState::handleShellBack() {
     const Mode to = m_previousMode.value_or(AllChannels);
     writeModeLine(QStringLiteral("back"), m_mode, to);
     m_userNavigated = true;
+    if (m_mode == Reminders && m_selectedId == kReminders && m_beforeReminders) {
+        m_selectedId = m_beforeReminders->first;
+        m_selectedLabel = m_beforeReminders->second;
+    }
+    m_beforeReminders.reset();
     m_mode = to;
     m_previousMode.reset();
     rebuild();

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace tarvo::state {
 class Container;
@@ -189,6 +190,8 @@ private:
     bool m_recordingsRestored{false};
     bool m_userNavigated{false};
     bool m_newSharesOpen{false};
+    // The selection the reminders list replaced in the wide layout.
+    std::optional<std::pair<std::optional<QString>, QString>> m_beforeReminders;
     // All channels was entered by choosing a category in another mode (Back returns there).
     bool m_categoryLeftMode{false};
     bool m_wide{true};

@@ -200,6 +200,29 @@ TEST(LiveScreenState, ACategoryFromAnotherModeShowsAllChannelsAndBackReturnsToTh
     EXPECT_FALSE(s->handleShellBack());
 }
 
+TEST(LiveScreenState, BackFromRemindersGivesThePanesTheirEarlierListAgain) {
+    LiveFixture f;
+    auto s = f.open();
+    f.setRecents({});
+    s->selectCategory(QStringLiteral("c2"), QStringLiteral("Sport"));
+    s->selectMode(LiveScreenState::Reminders);
+    LiveFixture::settle();
+    ASSERT_EQ(s->selectedIdText(), QStringLiteral("__reminders__"));
+    EXPECT_TRUE(s->handleShellBack());
+    EXPECT_EQ(s->mode(), LiveScreenState::AllChannels);
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("c2"));
+    EXPECT_EQ(s->railLabel(), QStringLiteral("Sport"));
+
+    // A list chosen while in reminders stays after Back.
+    s->selectMode(LiveScreenState::Reminders);
+    LiveFixture::settle();
+    s->selectCategory(QStringLiteral("__reminders__"), QStringLiteral("reminders"));
+    s->selectCategory(QStringLiteral("c1"), QStringLiteral("News"));
+    EXPECT_TRUE(s->handleShellBack());
+    EXPECT_EQ(s->mode(), LiveScreenState::Reminders);
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("c1"));
+}
+
 TEST(LiveScreenState, ModeRequestsThatAreAlreadyCurrent) {
     LiveFixture f;
     auto s = f.open();
