@@ -154,6 +154,15 @@ TEST_F(LiveTabOnScreen, ThePlaylistSwitcherWithThePanelsLine) {
     ASSERT_TRUE(waitUntil([&] { return focusPath().startsWith(u"pickerPick_"_s); }, 2'000))
         << "the picker opens on the active playlist, not at " << focusPath().toStdString();
     shots(u"playlist_picker"_s);
+    // The row's edit button opens the edit dialog over the picker; cancelling leaves the picker.
+    const QString id = live()->activePlaylistId();
+    ASSERT_FALSE(id.isEmpty());
+    click(u"pickerEdit_"_s + id);
+    ASSERT_TRUE(shows(u"playlistNameField"_s, 3'000));
+    shot(u"playlist_edit"_s);
+    click(u"playlistEditCancel"_s);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"playlistNameField"_s); }, 3'000));
+    EXPECT_TRUE(shown(u"pickerAddPlaylist"_s)) << "the picker stays open while editing";
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"pickerAddPlaylist"_s); }, 3'000));
     EXPECT_EQ(mode(), LiveScreenState::AllChannels);
