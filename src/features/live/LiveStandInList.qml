@@ -16,8 +16,8 @@ ListView {
     keyNavigationEnabled: false
     boundsBehavior: Flickable.StopAtBounds
     header: StyledText {
-        visible: list.title !== ""
-        height: visible ? implicitHeight + TarvoSpacing.sm : 0
+        objectName: "liveListTitle"
+        height: list.title !== "" ? implicitHeight + TarvoSpacing.sm : 0
         textStyle: TarvoType.titleMedium
         color: TarvoColors.heading
         text: list.title

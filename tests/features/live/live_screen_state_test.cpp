@@ -57,6 +57,12 @@ struct LiveFixture : CatalogueFixture {
         fx.setPlaylists({tarvo::test::playlistRow(QStringLiteral("p1"), true, QStringLiteral("http://127.0.0.1:9"))});
     }
 
+    // The groups watch opens on the database worker; the process must not end while it does.
+    ~LiveFixture() {
+        EXPECT_TRUE(waitUntil(
+            [&] { return !fx.container.read(state::mediaGroupsProvider, QStringLiteral("channel")).isLoading(); }));
+    }
+
     static LiveChannel channel(const char* id, const char* name) {
         return LiveChannel(QString::fromLatin1(id), QString::fromLatin1(name));
     }
