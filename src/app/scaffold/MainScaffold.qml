@@ -2,6 +2,8 @@ import QtQuick
 import TarvoTV
 import TarvoTV.App
 import TarvoTV.Onboarding
+import TarvoTV.Live
+import TarvoTV.Playlists
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -22,7 +24,19 @@ Item {
     // The tabs and the screen of each (tabs.movies: a Component); a tab without one shows that its
     // section is not available yet. Each section sets its own screen when it lands.
     readonly property alias tabs: registry
-    ScaffoldTabs { id: registry }
+    ScaffoldTabs {
+        id: registry
+        live: liveTab
+    }
+    Component {
+        id: liveTab
+        LiveScreen {
+            objectName: "tabPage1"
+            expiredPanel: Component { PlaylistExpiredEmpty {} }
+            addPlaylistPage: Component { AddPlaylistScreen {} }
+            editDialog: Component { PlaylistEditDialog {} }
+        }
+    }
 
     // No playlist yet: the add-playlist screen; its back shows the tabs without one.
     Loader {

@@ -1,0 +1,187 @@
+import QtQuick
+import TarvoTV
+import TarvoTV.Live
+
+// The Live TV tab: the header row on wide screens and the body of the current mode. Behaviour is
+// in LiveScreenState. The panes here are plain stand-ins (a category list, the selected list's
+// channels, the chosen channel's name) that the rail, channel column and preview pane replace;
+// the slots below take the views other features and later work supply.
+FocusScope {
+    id: screen
+    objectName: "liveScreen"
+
+    // Supplied by the app: the unusable-line panel, the add-playlist page (pushed with
+    // showAppBar), the guide sources page, and the playlist edit dialog (openFor(id), done).
+    property Component expiredPanel: null
+    property Component addPlaylistPage: null
+    property Component epgSourcesPage: null
+    property Component editDialog: null
+    // Bodies built elsewhere; without them a stand-in shows. The portrait layout (chip strip,
+    // group picker and list under a compact preview) and the narrow shared lists take the
+    // screen state as `screenState`.
+    property Component portraitBody: null
+    property Component narrowSharedBody: null
+    property Component recordingsBody: null
+    property Component remindersBody: null
+
+    readonly property alias screenState: live
+    readonly property bool wide: width >= 600
+
+    LiveScreenState {
+        id: live
+        wide: screen.wide
+    }
+
+    function focusChip(position) {
+        const chip = headerRow.chipFor(position)
+        return chip && chip.visible ? FocusKit.moveFocus(chip) : false
+    }
+
+    function showPicker() {
+        if (live.playlistCount === 0) return
+        const overlay = picker.parent
+        const box = headerRow.playlistBox
+        let anchor = Qt.rect(0, 0, 0, 0)
+        if (box.width > 0 && overlay) {
+            const p = box.mapToItem(overlay, 0, 0)
+            anchor = Qt.rect(p.x, p.y, box.width, box.height)
+        }
+        const size = overlay ? Qt.size(overlay.width, overlay.height) : Qt.size(screen.width, screen.height)
+        const g = live.pickerGeometry(anchor, size, 0)
+        picker.x = g.x
+        picker.y = g.y
+        picker.width = g.width
+        picker.maxHeight = g.height
+        picker.open()
+    }
+
+    function pushFromPicker(result, page) {
+        const nav = screen.RootNavigator.navigator
+        if (!nav || !page) return
+        const pushed = nav.push(page, { showAppBar: true })
+        if (!pushed) return
+        if (pushed.done) pushed.done.connect(function() { nav.pop() })
+        if (pushed.back) pushed.back.connect(function() { nav.maybePop() })
+        const pushedDepth = nav.depth
+        const watcher = function() {
+            if (nav.depth >= pushedDepth) return
+            nav.depthChanged.disconnect(watcher)
+            live.pickerPageClosed(result)
+        }
+        nav.depthChanged.connect(watcher)
+    }
+
+    function editPlaylist(playlistId) {
+        if (!screen.editDialog) return
+        const dialog = screen.editDialog.createObject(picker.parent)
+        if (!dialog) return
+        dialog.done.connect(function() { dialog.destroy() })
+        dialog.openFor(playlistId)
+    }
+
+    LivePlaylistPicker {
+        id: picker
+        objectName: "livePlaylistPicker"
+        screenState: live
+        onEditRequested: function(playlistId) { screen.editPlaylist(playlistId) }
+        onFinished: function(result) {
+            const page = live.pickerResult(result)
+            if (page === "add_playlist") screen.pushFromPicker("__add_playlist__", screen.addPlaylistPage)
+            else if (page === "add_epg") screen.pushFromPicker("__add_epg__", screen.epgSourcesPage)
+        }
+    }
+
+    // Full-size messages in place of the modes.
+    Loader {
+        anchors.fill: parent
+        active: live.message !== ""
+        sourceComponent: live.message === "expired" ? (screen.expiredPanel ? screen.expiredPanel : noLine) : noRepository
+    }
+    Component {
+        id: noRepository
+        EmptyState {
+            objectName: "liveNoRepository"
+            icon: "live_tv"
+            title: Strings.tr("no_live_tv_yet") // qmllint disable type
+            message: Strings.tr("add_xtream_to_watch_live") // qmllint disable type
+        }
+    }
+    Component {
+        id: noLine
+        EmptyState { icon: "report_gmailerrorred"; title: Strings.tr("playlist_expired_title") } // qmllint disable type
+    }
+
+    DpadRescue {
+        id: rescue
+        anchors.fill: parent
+        visible: live.message === ""
+        focus: visible
+        upHandler: function() { return screen.focusChip(live.mode) || screen.focusChip(LiveScreenState.AllChannels) }
+        onLost: {
+            if (!FocusKit.moveFocus(body.item ? body.item.firstEntry : null) && !screen.focusChip(live.mode)) // qmllint disable type
+                screen.focusChip(LiveScreenState.AllChannels)
+        }
+
+        LiveHeaderRow {
+            id: headerRow
+            objectName: "liveHeader"
+            width: parent.width
+            height: screen.wide ? implicitHeight : 0
+            visible: screen.wide
+            screenState: live
+            onPickerRequested: screen.showPicker()
+        }
+
+        Loader {
+            id: body
+            objectName: "liveBody"
+            anchors.top: headerRow.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            sourceComponent: {
+                if (live.mode === LiveScreenState.Recordings) return screen.recordingsBody ? screen.recordingsBody : recordingsStandIn
+                if (!screen.wide) {
+                    if (live.mode === LiveScreenState.Reminders) return screen.remindersBody ? screen.remindersBody : remindersStandIn
+                    if (live.mode === LiveScreenState.SharedWithMe || live.mode === LiveScreenState.SharedByMe)
+                        return screen.narrowSharedBody ? screen.narrowSharedBody : threePanes
+                    return screen.portraitBody ? screen.portraitBody : portraitStandIn
+                }
+                return threePanes
+            }
+            onLoaded: if (item && item.hasOwnProperty("screenState")) item.screenState = live
+            // Up from the top of the body goes to the current mode's button.
+            Keys.onPressed: function(event) {
+                const chip = headerRow.chipFor(live.mode)
+                if (chip && screen.wide && FocusKit.handleChipContentUp(body, event, chip)) event.accepted = true
+            }
+        }
+    }
+
+    Component {
+        id: threePanes
+        LiveThreePaneStandIn { screenState: live; remindersBody: screen.remindersBody } // qmllint disable unqualified
+    }
+    Component {
+        id: portraitStandIn
+        LivePortraitStandIn { screenState: live } // qmllint disable unqualified
+    }
+    Component {
+        id: recordingsStandIn
+        EmptyState {
+            objectName: "liveRecordingsStandIn"
+            readonly property Item firstEntry: null
+            icon: "fiber_manual_record"
+            title: Strings.tr("recordings") // qmllint disable type
+        }
+    }
+    Component {
+        id: remindersStandIn
+        EmptyState {
+            objectName: "liveRemindersStandIn"
+            readonly property Item firstEntry: null
+            icon: "notifications_active"
+            title: Strings.tr("reminders") // qmllint disable type
+        }
+    }
+}

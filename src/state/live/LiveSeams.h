@@ -1,0 +1,19 @@
+#pragma once
+
+// Screens of the live subsystem that the live tab opens but that are not built yet.
+
+#include "state/cells/Cell.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace tarvo::state {
+
+// Pushes the live guide screen (no initial category, channel or play callback) and completes
+// when it closes. The default opens nothing.
+using OpenLiveGuide = std::function<QCoro::Task<>()>;
+inline const Provider<OpenLiveGuide> openLiveGuideProvider{
+    "openLiveGuideProvider", [](Ref&) -> OpenLiveGuide { return []() -> QCoro::Task<> { co_return; }; }};
+
+} // namespace tarvo::state

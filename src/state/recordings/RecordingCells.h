@@ -1,0 +1,23 @@
+#pragma once
+
+// What the live tab asks of the recorder, which is not built yet: whether recording is offered
+// (always on the desktop) and the re-adoption of recordings still running from before.
+
+#include "state/cells/Cell.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace tarvo::state {
+
+inline const Provider<bool> canRecordProvider{"canRecordProvider", [](Ref&) { return true; }};
+
+// Re-adopts recordings that still run; `allowCancelStale` lets it cancel those left without a
+// process. The default has nothing to re-adopt.
+using RestoreActiveRecording = std::function<QCoro::Task<>(bool allowCancelStale)>;
+inline const Provider<RestoreActiveRecording> restoreActiveRecordingProvider{
+    "restoreActiveRecordingProvider",
+    [](Ref&) -> RestoreActiveRecording { return [](bool) -> QCoro::Task<> { co_return; }; }};
+
+} // namespace tarvo::state

@@ -1,0 +1,172 @@
+// The Live TV tab in the window the program opens: reached from the scaffold by keys, every mode
+// with a control reached and left by arrows, Enter and Back, with pictures at 1920x1080,
+// 1280x720, 599 px wide and right to left.
+#include "app/AppRootFixture.h"
+#include "app/MainWindowSuite.h"
+#include "core/i18n/LocaleController.h"
+#include "features/live/LiveScreenState.h"
+#include "state/app/AppCells.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using tarvo::ui::LiveScreenState;
+
+namespace {
+
+class LiveTabOnScreen : public AppRootFixture {
+protected:
+    LiveTabOnScreen() {
+        drive.shotPrefix = u"live_"_s;
+        drive.keyWait = 80;
+        drive.clickWait = 120;
+        drive.shotWait = 500;
+        drive.walkItemTree = true;
+    }
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
+        AppRootFixture::SetUp();
+    }
+    void openDemo() {
+        start();
+        activate();
+        cells().set(state::demoModeProvider, true);
+        ASSERT_TRUE(waitUntil([&] { return shown(u"navTab1"_s); }, 20'000)) << "no scaffold in demo mode";
+    }
+    [[nodiscard]] LiveScreenState* live() const {
+        QQuickItem* screen = item(u"tabPage1"_s);
+        return screen ? screen->findChild<LiveScreenState*>() : nullptr;
+    }
+    static QString rowIdAt(QAbstractListModel* model, int row) {
+        return model->data(model->index(row, 0), model->roleNames().key("rowId")).toString();
+    }
+    // Moves focus along a row to a control, trying one way and then the other.
+    bool along(const QString& name, int limit = 8) {
+        return moveTo(name, Qt::Key_Left, limit) || moveTo(name, Qt::Key_Right, 2 * limit);
+    }
+    [[nodiscard]] int mode() const { return live() ? live()->mode() : -1; }
+    // Reaches the Live tab from wherever focus is on the navigation bar, by keys only.
+    void reachLiveByKeys() {
+        ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 10'000)) << focusPath().toStdString();
+        // The bar's tabs are left of its search button, where focus starts.
+        if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return live() != nullptr; }, 5'000));
+        // The demo's channels reach the middle column.
+        ASSERT_TRUE(waitUntil([&] { return live()->channelModel()->rowCount() > 0; }, 20'000));
+    }
+};
+
+TEST_F(LiveTabOnScreen, EveryModeByKeysAndBackThenTheThirdBackLeavesTheTab) {
+    openDemo();
+    window->resize(1920, 1080);
+    reachLiveByKeys();
+    // Down from the bar enters the tab; Up from the top of the body goes to the current mode's
+    // button, All channels.
+    press(Qt::Key_Down);
+    if (!focusIn(u"liveChip0"_s)) {
+        ASSERT_TRUE(focusPath().contains(u"liveBody"_s)) << focusPath().toStdString();
+        press(Qt::Key_Up);
+    }
+    ASSERT_TRUE(focusIn(u"liveChip0"_s)) << focusPath().toStdString();
+    shots(u"all_channels"_s);
+
+    // Reminders, then shared: each by arrows and Enter; Back steps back one mode at a time.
+    ASSERT_TRUE(moveTo(u"liveChip4"_s, Qt::Key_Right, 4));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return mode() == LiveScreenState::Reminders; }, 2'000));
+    shots(u"reminders"_s);
+    ASSERT_TRUE(moveTo(u"liveChip3"_s, Qt::Key_Right, 4));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return mode() == LiveScreenState::Recordings; }, 2'000));
+    shots(u"recordings"_s);
+    ASSERT_TRUE(moveTo(u"liveChip6"_s, Qt::Key_Right, 4));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return mode() == LiveScreenState::SharedWithMe; }, 2'000));
+    // The sent side of the shared list is below the header.
+    ASSERT_TRUE(moveTo(u"liveSharedSent"_s, Qt::Key_Down, 4));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return mode() == LiveScreenState::SharedByMe; }, 2'000));
+    shots(u"shared_by_me"_s);
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return mode() == LiveScreenState::SharedWithMe; }, 2'000)) << "first Back";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return mode() == LiveScreenState::AllChannels; }, 2'000)) << "second Back";
+    EXPECT_TRUE(shown(u"tabPage1"_s));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"tabPage1"_s); }, 3'000)) << "the third Back leaves the tab";
+}
+
+TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLayouts) {
+    openDemo();
+    window->resize(1280, 720);
+    reachLiveByKeys();
+    QQuickItem* rail = item(u"liveCategoryList"_s);
+    ASSERT_NE(rail, nullptr);
+    // The third entry is the demo's first category (after "all" and "recent").
+    ASSERT_TRUE(waitUntil([&] { return live()->categoryModel()->rowCount() > 2; }, 5'000));
+    QQuickItem* entry = item(u"liveEntry_"_s + rowIdAt(live()->categoryModel(), 2));
+    ASSERT_NE(entry, nullptr);
+    click(entry);
+    EXPECT_TRUE(waitUntil([&] { return !live()->selectedIdText().isEmpty(); }, 2'000));
+    QQuickItem* channels = item(u"liveChannelList"_s);
+    ASSERT_NE(channels, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return live()->channelModel()->rowCount() > 0; }, 5'000));
+    const QString firstChannel = rowIdAt(live()->channelModel(), 0);
+    click(item(u"liveEntry_"_s + firstChannel));
+    EXPECT_TRUE(waitUntil([&] { return live()->highlightedIdText() == firstChannel; }, 2'000));
+    shots(u"category_mouse"_s);
+
+    // 599 px: no header, the narrow body; 600 px: the header again.
+    window->resize(599, 900);
+    settle(drive.shotWait);
+    EXPECT_FALSE(shown(u"liveHeader"_s));
+    shot(u"narrow_599"_s);
+    window->resize(600, 900);
+    settle(drive.shotWait);
+    EXPECT_TRUE(shown(u"liveHeader"_s));
+
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    window->resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
+    shots(u"rtl"_s);
+    i18n::LocaleController::instance().setLanguage(QString());
+}
+
+// With the fake panel's line: the switcher names it, and its picker opens by mouse and closes by
+// Escape without changing anything.
+TEST_F(LiveTabOnScreen, ThePlaylistSwitcherWithThePanelsLine) {
+    start();
+    activate();
+    addPanelPlaylist();
+    window->resize(1280, 720);
+    reachLiveByKeys();
+    ASSERT_TRUE(shows(u"livePlaylistBox"_s, 5'000));
+    QQuickItem* name = item(u"switcherName"_s);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), u"Home"_s);
+    click(u"livePlaylistBox"_s);
+    ASSERT_TRUE(shows(u"pickerAddPlaylist"_s, 3'000));
+    ASSERT_TRUE(waitUntil([&] { return focusPath().startsWith(u"pickerPick_"_s); }, 2'000))
+        << "the picker opens on the active playlist, not at " << focusPath().toStdString();
+    shots(u"playlist_picker"_s);
+    // The row's edit button opens the edit dialog over the picker; cancelling leaves the picker.
+    const QString id = live()->activePlaylistId();
+    ASSERT_FALSE(id.isEmpty());
+    click(u"pickerEdit_"_s + id);
+    ASSERT_TRUE(shows(u"playlistNameField"_s, 3'000));
+    shot(u"playlist_edit"_s);
+    click(u"playlistEditCancel"_s);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"playlistNameField"_s); }, 3'000));
+    EXPECT_TRUE(shown(u"pickerAddPlaylist"_s)) << "the picker stays open while editing";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"pickerAddPlaylist"_s); }, 3'000));
+    EXPECT_EQ(mode(), LiveScreenState::AllChannels);
+    EXPECT_TRUE(shown(u"tabPage1"_s)) << "Escape closed the picker only";
+}
+
+} // namespace

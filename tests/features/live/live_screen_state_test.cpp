@@ -1,0 +1,318 @@
+#include "features/live/LiveScreenState.h"
+
+#include "state/CatalogueTestUtil.h"
+#include "state/FakePlaylistAccess.h"
+#include "state/app/RepositoryCells.h"
+#include "state/groups/MediaGroupCells.h"
+#include "state/live/RecentChannelCells.h"
+#include "state/recordings/RecordingCells.h"
+#include "state/shell/ShellCells.h"
+#include "support/Async.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using tarvo::LiveChannel;
+using tarvo::test::CatalogueFixture;
+using tarvo::test::waitUntil;
+using tarvo::ui::LiveDevice;
+using tarvo::ui::LiveScreenState;
+namespace state = tarvo::state;
+
+namespace {
+
+using RecentValue = state::AsyncValue<QList<LiveChannel>>;
+const state::StateProvider<RecentValue> testRecents{"testRecents", [](state::Ref&) { return RecentValue::loading(); }};
+
+// Recordings re-adopted when the test says so.
+struct RestoreGate {
+    bool open{true};
+    bool fail{false};
+};
+
+struct LiveFixture : CatalogueFixture {
+    std::shared_ptr<RestoreGate> gate = std::make_shared<RestoreGate>();
+    std::shared_ptr<tarvo::test::FakePlaylistAccess> access = std::make_shared<tarvo::test::FakePlaylistAccess>();
+
+    LiveFixture() {
+        auto& c = fx.container;
+        access->logins.insert(QStringLiteral("p1"), tarvo::XtreamConfig{QStringLiteral("http://127.0.0.1:9"),
+                                                                        QStringLiteral("p"), QStringLiteral("u")});
+        c.overrideWith(state::playlistAccessProvider,
+                       [a = access](state::Ref&) { return std::shared_ptr<state::PlaylistAccess>(a); });
+        c.overrideWith(state::ownRecentlyWatchedChannelsProvider,
+                       [](state::Ref& ref) { return ref.watch(testRecents); });
+        c.overrideWith(state::restoreActiveRecordingProvider, [g = gate](state::Ref&) -> state::RestoreActiveRecording {
+            return [g](bool) -> QCoro::Task<> {
+                while (!g->open) co_await tarvo::sleepFor(5);
+                if (g->fail) throw std::runtime_error("recorder gone");
+            };
+        });
+        repo->live = {tarvo::Category(QStringLiteral("c1"), QStringLiteral("News")),
+                      tarvo::Category(QStringLiteral("c2"), QStringLiteral("Sport"))};
+        repo->channels = {channel("1", "One"), channel("2", "Two")};
+        setProfile(false);
+        fx.setPlaylists({tarvo::test::playlistRow(QStringLiteral("p1"), true, QStringLiteral("http://127.0.0.1:9"))});
+    }
+
+    // The groups watch opens on the database worker; the process must not end while it does.
+    ~LiveFixture() {
+        EXPECT_TRUE(waitUntil(
+            [&] { return !fx.container.read(state::mediaGroupsProvider, QStringLiteral("channel")).isLoading(); }));
+    }
+
+    static LiveChannel channel(const char* id, const char* name) {
+        return LiveChannel(QString::fromLatin1(id), QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<LiveScreenState> open(LiveDevice device = {}) {
+        auto s = std::make_unique<LiveScreenState>(&fx.container, device);
+        settle();
+        return s;
+    }
+    void setRecents(QList<LiveChannel> list) {
+        fx.container.set(testRecents, RecentValue::ofData(std::move(list)));
+        settle();
+    }
+    void setActive(bool on) {
+        fx.container.set(state::liveTabActiveProvider, on);
+        settle();
+    }
+    // Lets the queued frame steps and short waits run.
+    static void settle() {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+} // namespace
+
+TEST(LiveScreenState, RecentLandingEndsAsDecidedByTheListAndTheAutoPreviewSetting) {
+    struct Case {
+        const char* name;
+        QList<LiveChannel> recents;
+        bool autoPreview;
+        QString selection;
+        QString highlighted;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"empty recents", {}, true, QString(), QString(), false},
+        {"auto-preview off",
+         {LiveFixture::channel("2", "Two")},
+         false,
+         QStringLiteral("__recent__"),
+         LiveFixture::channel("2", "Two").identity(),
+         false},
+        {"auto-preview on",
+         {LiveFixture::channel("2", "Two")},
+         true,
+         QStringLiteral("__recent__"),
+         LiveFixture::channel("2", "Two").identity(),
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        LiveFixture f;
+        f.fx.prefs->setValue(QStringLiteral("live_auto_preview"), k.autoPreview);
+        auto s = f.open();
+        f.setRecents(k.recents);
+        EXPECT_TRUE(s->recentLanded());
+        EXPECT_EQ(s->mode(), LiveScreenState::AllChannels);
+        EXPECT_EQ(s->selectedIdText(), k.selection);
+        EXPECT_EQ(s->highlightedIdText(), k.highlighted);
+        if (k.plays) EXPECT_TRUE(waitUntil([&] { return s->previewing(); }));
+        else EXPECT_FALSE(s->previewing());
+    }
+}
+
+TEST(LiveScreenState, TheLandingWaitsForRecordingsAndYieldsToTheUser) {
+    LiveFixture f;
+    f.gate->open = false;
+    auto s = f.open();
+    f.setRecents({LiveFixture::channel("1", "One")});
+    // Recordings not yet re-adopted: no landing, even with recents known.
+    EXPECT_FALSE(s->recentLanded());
+    EXPECT_TRUE(s->selectedIdText().isEmpty());
+
+    s->selectCategory(QStringLiteral("c2"), QStringLiteral("Sport"));
+    f.gate->open = true;
+    // The restore completes within a few polls; the landing then stays away.
+    for (int i = 0; i < 10; ++i) LiveFixture::settle();
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("c2"));
+    EXPECT_TRUE(s->highlightedIdText().isEmpty());
+}
+
+TEST(LiveScreenState, AFailedRecordingsRestoreNeverLandsOnRecents) {
+    LiveFixture f;
+    f.gate->fail = true;
+    auto s = f.open();
+    f.setRecents({LiveFixture::channel("1", "One")});
+    EXPECT_FALSE(s->recentLanded());
+    EXPECT_TRUE(s->selectedIdText().isEmpty());
+}
+
+TEST(LiveScreenState, ReactivationResetsUnlessTheTabComesBackFromARoute) {
+    LiveFixture f;
+    f.fx.prefs->setValue(QStringLiteral("live_auto_preview"), false);
+    f.setActive(true);
+    auto s = f.open();
+    f.setRecents({});
+    s->selectMode(LiveScreenState::Recordings);
+    s->selectCategory(QStringLiteral("c1"), QStringLiteral("News"));
+    s->selectMode(LiveScreenState::Reminders);
+    ASSERT_EQ(s->mode(), LiveScreenState::Reminders);
+
+    // A pushed page (the player, the guide) keeps mode and selection.
+    s->selectMode(LiveScreenState::Guide);
+    f.setActive(false);
+    f.setActive(true);
+    EXPECT_EQ(s->mode(), LiveScreenState::Reminders);
+    EXPECT_FALSE(s->returningFromRoute());
+
+    // Shown again without a route: back to all channels, and the landing runs again.
+    f.setActive(false);
+    f.setRecents({LiveFixture::channel("1", "One")});
+    f.setActive(true);
+    EXPECT_EQ(s->mode(), LiveScreenState::AllChannels);
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("__recent__"));
+}
+
+TEST(LiveScreenState, ACategoryFromAnotherModeShowsAllChannelsAndBackReturnsToThatMode) {
+    LiveFixture f;
+    auto s = f.open();
+    f.setRecents({});
+    s->selectMode(LiveScreenState::SharedWithMe);
+    LiveFixture::settle();
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("__shared_with_me__")); // the wide body's own list
+
+    s->selectCategory(QStringLiteral("c2"), QStringLiteral("Sport"));
+    EXPECT_EQ(s->mode(), LiveScreenState::AllChannels);
+    EXPECT_EQ(s->railLabel(), QStringLiteral("Sport"));
+
+    EXPECT_TRUE(s->handleShellBack());
+    EXPECT_EQ(s->mode(), LiveScreenState::SharedWithMe);
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("c2")); // Back leaves the selection alone
+    // One step of memory: the next Back ends in all channels, the third leaves the tab.
+    EXPECT_TRUE(s->handleShellBack());
+    EXPECT_EQ(s->mode(), LiveScreenState::AllChannels);
+    EXPECT_FALSE(s->handleShellBack());
+
+    // All channels reached by its button keeps Back for the shell, selection or not.
+    s->selectMode(LiveScreenState::Recordings);
+    s->selectMode(LiveScreenState::AllChannels);
+    s->selectCategory(QStringLiteral("c1"), QStringLiteral("News"));
+    EXPECT_FALSE(s->handleShellBack());
+}
+
+TEST(LiveScreenState, BackFromRemindersGivesThePanesTheirEarlierListAgain) {
+    LiveFixture f;
+    auto s = f.open();
+    f.setRecents({});
+    s->selectCategory(QStringLiteral("c2"), QStringLiteral("Sport"));
+    s->selectMode(LiveScreenState::Reminders);
+    LiveFixture::settle();
+    ASSERT_EQ(s->selectedIdText(), QStringLiteral("__reminders__"));
+    EXPECT_TRUE(s->handleShellBack());
+    EXPECT_EQ(s->mode(), LiveScreenState::AllChannels);
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("c2"));
+    EXPECT_EQ(s->railLabel(), QStringLiteral("Sport"));
+
+    // A list chosen while in reminders stays after Back.
+    s->selectMode(LiveScreenState::Reminders);
+    LiveFixture::settle();
+    s->selectCategory(QStringLiteral("__reminders__"), QStringLiteral("reminders"));
+    s->selectCategory(QStringLiteral("c1"), QStringLiteral("News"));
+    EXPECT_TRUE(s->handleShellBack());
+    EXPECT_EQ(s->mode(), LiveScreenState::Reminders);
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("c1"));
+}
+
+TEST(LiveScreenState, ModeRequestsThatAreAlreadyCurrent) {
+    LiveFixture f;
+    auto s = f.open();
+    f.setRecents({});
+    s->selectCategory(QStringLiteral("c1"), QStringLiteral("News"));
+    // All channels again clears the category; another current mode changes nothing.
+    s->selectMode(LiveScreenState::AllChannels);
+    EXPECT_TRUE(s->selectedIdText().isEmpty());
+    s->selectMode(LiveScreenState::Recordings);
+    s->selectMode(LiveScreenState::Recordings);
+    EXPECT_EQ(s->previousMode(), LiveScreenState::AllChannels);
+    // The guide never becomes the mode.
+    s->selectMode(LiveScreenState::Guide);
+    EXPECT_EQ(s->mode(), LiveScreenState::Recordings);
+    EXPECT_TRUE(s->returningFromRoute());
+}
+
+TEST(LiveScreenState, ADeletedGroupClearsTheSelectionAndARenameUpdatesItsLabel) {
+    LiveFixture f;
+    auto s = f.open();
+    f.setRecents({});
+    auto groups = f.fx.container.read(state::mediaGroupsRepositoryProvider);
+    QString id;
+    tarvo::test::await([&]() -> QCoro::Task<> {
+        auto creating = groups->createGroup(QStringLiteral("channel"), QStringLiteral("Kids"));
+        id = co_await std::move(creating);
+    }());
+    s->selectCategory(state::groupSelId(id), QStringLiteral("Kids"));
+
+    tarvo::test::await([&]() -> QCoro::Task<> {
+        auto renaming = groups->rename(id, QStringLiteral("Family"));
+        co_await std::move(renaming);
+    }());
+    EXPECT_TRUE(waitUntil([&] { return s->selectedLabel() == u"Family"; }));
+    EXPECT_EQ(s->selectedIdText(), state::groupSelId(id));
+
+    tarvo::test::await([&]() -> QCoro::Task<> {
+        auto deleting = groups->deleteGroup(id);
+        co_await std::move(deleting);
+    }());
+    EXPECT_TRUE(waitUntil([&] { return s->selectedIdText().isEmpty(); }));
+    EXPECT_EQ(s->selectedLabel(), QStringLiteral("All"));
+}
+
+TEST(LiveScreenState, LowMemoryDeviceOpensOnTheFirstCategoryThatIsNotRadio) {
+    struct Case {
+        const char* name;
+        QList<tarvo::Category> categories;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"radio first",
+         {tarvo::Category(QStringLiteral("r"), QStringLiteral("UK Radio")),
+          tarvo::Category(QStringLiteral("n"), QStringLiteral("News"))},
+         QStringLiteral("n")},
+        {"only radio",
+         {tarvo::Category(QStringLiteral("r1"), QStringLiteral("RADIO 1")),
+          tarvo::Category(QStringLiteral("r2"), QStringLiteral("radio 2"))},
+         QStringLiteral("r1")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        LiveFixture f;
+        f.repo->live = k.categories;
+        auto s = f.open(LiveDevice{false, true});
+        f.setRecents({});
+        EXPECT_TRUE(waitUntil([&] {
+            LiveFixture::settle();
+            return !s->selectedIdText().isEmpty();
+        }));
+        EXPECT_EQ(s->selectedIdText(), k.expected);
+    }
+}
+
+TEST(LiveScreenState, TheBackSlotHoldsTheNewestScreensHandler) {
+    LiveFixture f;
+    auto first = f.open();
+    auto second = f.open();
+    second->selectMode(LiveScreenState::Reminders);
+    first.reset(); // an older screen going away leaves the newer one's handler
+    const auto held = f.fx.container.read(state::liveBackInterceptorProvider);
+    ASSERT_TRUE(bool(held));
+    EXPECT_TRUE(held());
+    EXPECT_EQ(second->mode(), LiveScreenState::AllChannels);
+    second.reset();
+    EXPECT_FALSE(bool(f.fx.container.read(state::liveBackInterceptorProvider)));
+}
