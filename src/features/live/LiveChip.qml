@@ -43,7 +43,8 @@ TarvoFocusable {
             StyledText {
                 objectName: "chipLabel"
                 visible: !chip.iconOnly
-                anchors.verticalCenter: parent.verticalCenter
+                height: 36
+                verticalAlignment: Text.AlignVCenter
                 textStyle: TarvoType.bodyMedium
                 font.weight: chip.chipSelected ? Font.Bold : Font.Normal
                 color: chip.ink

@@ -35,6 +35,9 @@ Item {
 
     function openPicker() { sheet.open() }
 
+    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.childrenInherit: true
+
     implicitWidth: part === LiveChipStripModel.Chips ? chipRow.implicitWidth + 2 * TarvoSpacing.md : 240
     implicitHeight: part === LiveChipStripModel.Chips ? 36 + TarvoSpacing.sm : 36 + 2 * TarvoSpacing.sm
 
@@ -68,8 +71,6 @@ Item {
             // Right-to-left: the row starts at the right edge and runs leftwards.
             x: Strings.isRightToLeft ? Math.max(0, chipFlick.width - implicitWidth) : 0 // qmllint disable type
             spacing: TarvoSpacing.sm
-            LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
-            LayoutMirroring.childrenInherit: true
             Loader {
                 objectName: "leadingSelector"
                 active: strip.leadingSelector !== null
@@ -122,7 +123,8 @@ Item {
                 anchors.leftMargin: TarvoSpacing.md
                 anchors.right: arrow.left
                 anchors.rightMargin: TarvoSpacing.sm
-                anchors.verticalCenter: parent.verticalCenter
+                height: parent.height
+                verticalAlignment: Text.AlignVCenter
                 textStyle: TarvoType.bodyLarge
                 font.weight: logic.dropdownHighlighted ? Font.Bold : Font.Normal
                 color: "white"

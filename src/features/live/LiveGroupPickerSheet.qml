@@ -53,13 +53,15 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: TarvoColors.scrim }
     x: 0
     width: parent ? parent.width : 360
     height: Math.min(body.implicitHeight, (parent ? parent.height : 600) * 0.8)
     y: (parent ? parent.height : 600) - height - keyboardInset
 
     onAboutToShow: search.clearQuery()
-    onOpened: Qt.callLater(() => { if (!sheet.focusFirstEntry()) search.button.forceActiveFocus() }) // qmllint disable type
+    // Focus starts on the search field; Down from it reaches the first entry.
+    onOpened: search.button.forceActiveFocus()
 
     LiveGroupPickerModel {
         id: logic
@@ -127,6 +129,8 @@ Popup {
             width: parent.width
             clip: true
             reuseItems: true
+            // The arrows move between entries through the directional search, past headings.
+            keyNavigationEnabled: false
             cacheBuffer: 400
             boundsBehavior: Flickable.StopAtBounds
             model: sheet.opened ? logic.rows : null

@@ -68,7 +68,8 @@ Item {
             color: line.selected ? TarvoColors.withAlpha(TarvoColors.accent, 0.18) : "transparent"
             TarvoIcon {
                 id: lineIcon
-                x: TarvoSpacing.sm
+                anchors.left: parent.left
+                anchors.leftMargin: TarvoSpacing.sm
                 anchors.verticalCenter: parent.verticalCenter
                 name: line.icon
                 size: 20
@@ -82,6 +83,7 @@ Item {
                 anchors.rightMargin: TarvoSpacing.sm
                 anchors.verticalCenter: parent.verticalCenter
                 StyledText {
+                    objectName: "pickerText"
                     width: parent.width
                     textStyle: TarvoType.bodyLarge
                     font.weight: line.selected ? Font.Bold : Font.Normal

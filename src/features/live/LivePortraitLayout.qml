@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.Live
@@ -57,14 +55,14 @@ Item {
             objectName: "portraitChips"
             width: parent ? parent.width : implicitWidth
             part: LiveChipStripModel.Chips
-            selection: portrait.selection
-            categories: portrait.categories
-            groups: portrait.groups
-            recentCount: portrait.recentCount
-            unseenCount: portrait.unseenCount
-            recordingsCount: portrait.recordingsCount
-            leadingSelector: portrait.playlistSelector
-            onSelected: (id, label) => portrait.selected(id, label)
+            selection: portrait.selection // qmllint disable unqualified
+            categories: portrait.categories // qmllint disable unqualified
+            groups: portrait.groups // qmllint disable unqualified
+            recentCount: portrait.recentCount // qmllint disable unqualified
+            unseenCount: portrait.unseenCount // qmllint disable unqualified
+            recordingsCount: portrait.recordingsCount // qmllint disable unqualified
+            leadingSelector: portrait.playlistSelector // qmllint disable unqualified
+            onSelected: (id, label) => portrait.selected(id, label) // qmllint disable unqualified
         }
     }
 

@@ -1,0 +1,217 @@
+#include "core/i18n/LocaleController.h"
+#include "widgets/icons/IconFont.h"
+
+#include "support/QmlHarness.h"
+
+#include <QCoreApplication>
+#include <QQmlProperty>
+#include <gtest/gtest.h>
+
+using tarvo::test::QmlHarness;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The portrait layout with stand-in panes: the column shows the chip row it is handed as its
+// header and records what else it was given; picks land in `sel` and `picks`.
+const QByteArray kPage = R"(import QtQuick
+import TarvoTV
+import TarvoTV.Live
+Rectangle {
+    id: page
+    color: TarvoColors.bgPrimary
+    property string sel: ""
+    property var picks: []
+    property var actions: []
+    DpadRescue {
+        anchors.fill: parent
+        LivePortraitLayout {
+            objectName: "portrait"
+            anchors.fill: parent
+            selection: page.sel
+            title: "All"
+            categories: [{ id: "n1", name: "World News" }, { id: "s1", name: "Sport" },
+                         { id: "n2", name: "News 24" }, { id: "k1", name: "Kids" }]
+            groups: [{ id: "g1", name: "Evening" }]
+            recentCount: 2
+            unseenCount: 3
+            recordingsCount: 2
+            senders: ({ "p|1": ["Ann"] })
+            previewPane: Component {
+                Rectangle {
+                    objectName: "preview"
+                    property bool compact: false
+                    property string title: ""
+                    implicitHeight: 400
+                    color: TarvoColors.bgSecondary
+                    StyledText { anchors.centerIn: parent; color: "white"; text: "preview " + parent.title }
+                }
+            }
+            channelColumn: Component {
+                Item {
+                    objectName: "column"
+                    property string selection: ""
+                    property var attributions: ({})
+                    property bool reorderable: true
+                    property bool showRecents: true
+                    property Component header: null
+                    Loader { objectName: "columnHeader"; width: parent.width; sourceComponent: parent.header }
+                }
+            }
+            remindersView: Component { Item { objectName: "reminders" } }
+            playlistSelector: Component {
+                Rectangle {
+                    objectName: "selectorStandIn"
+                    implicitWidth: 96; implicitHeight: 36; radius: 18
+                    color: TarvoColors.bgTertiary
+                    StyledText { anchors.centerIn: parent; color: "white"; text: "Playlist" }
+                }
+            }
+            onSelected: (id, label) => { page.sel = id; page.picks = page.picks.concat([id + "|" + label]) }
+            onEditGroupsRequested: page.actions = page.actions.concat(["edit"])
+            onRecordingsRequested: page.actions = page.actions.concat(["recordings"])
+        }
+    }
+})";
+
+QString lastPick(const QmlHarness& h) {
+    const QVariantList picks = h.root()->property("picks").toList();
+    return picks.isEmpty() ? QString() : picks.last().toString();
+}
+
+QObject* picker(const QmlHarness& h) {
+    return h.item(u"portraitDropdown"_s)->findChild<QObject*>(u"liveGroupPicker"_s);
+}
+
+} // namespace
+
+TEST(LiveChipStripView, ChipsByKeysAndMouse) {
+    tarvo::ui::IconFont::instance();
+    QmlHarness h({599, 720});
+    ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+    h.settle(100);
+    // The column got the chip row as its header, and neither reordering nor recents.
+    auto* column = h.item(u"column"_s);
+    ASSERT_TRUE(column);
+    EXPECT_FALSE(column->property("reorderable").toBool());
+    EXPECT_FALSE(column->property("showRecents").toBool());
+    EXPECT_TRUE(h.item(u"selectorStandIn"_s)); // the leading selector
+    EXPECT_TRUE(h.item(u"preview"_s)->property("compact").toBool());
+    // The preview takes at most 40% of the window's height.
+    EXPECT_LE(h.item(u"portraitPreview"_s)->height(), 720 * 0.4);
+
+    // Keys: from "all" to the favourites heart and Enter.
+    h.item(u"liveChip_all"_s)->forceActiveFocus();
+    h.press(Qt::Key_Right);
+    EXPECT_EQ(h.focusedName(), u"liveChip_favourites"_s);
+    h.press(Qt::Key_Return);
+    h.settle(50);
+    EXPECT_EQ(lastPick(h), u"__favourites__|Favourites"_s);
+    EXPECT_TRUE(h.item(u"liveChip_favourites"_s)->property("chipSelected").toBool());
+
+    // Mouse: the shared chip, with its unseen count.
+    auto* shared = h.item(u"liveChip_shared"_s);
+    EXPECT_TRUE(shared->findChild<QQuickItem*>(u"chipCount"_s)->isVisible());
+    h.click(shared);
+    h.settle(50);
+    EXPECT_EQ(lastPick(h), u"__shared_with_me__|Shared with me"_s);
+    // Only the received list is attributed in the column.
+    EXPECT_EQ(column->property("attributions").toMap().value(u"p|1"_s).toString(), u"From Ann"_s);
+    h.click(h.item(u"liveChip_recent"_s));
+    h.settle(50);
+    EXPECT_EQ(lastPick(h), u"__recent__|Recently Watched"_s);
+    EXPECT_TRUE(column->property("attributions").toMap().isEmpty());
+    h.click(h.item(u"liveChip_all"_s));
+    h.settle(50);
+    EXPECT_EQ(lastPick(h), u"|All"_s);
+    EXPECT_FALSE(h.snap(u"live_portrait_599"_s).isNull());
+}
+
+TEST(LiveChipStripView, PickerBySearchKeysAndMouse) {
+    tarvo::ui::IconFont::instance();
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+    h.settle(100);
+    auto* dropdown = h.item(u"liveCategoryDropdown"_s);
+    EXPECT_EQ(dropdown->findChild<QQuickItem*>(u"dropdownLabel"_s)->property("text").toString(), u"Categories"_s);
+
+    // Enter on the dropdown opens the sheet with focus on the search field; Down reaches
+    // "all channels", past the heading; two more Downs and Enter pick favourites.
+    dropdown->forceActiveFocus();
+    h.press(Qt::Key_Return);
+    h.settle(300);
+    QObject* sheet = picker(h);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->property("opened").toBool());
+    EXPECT_EQ(h.focusedName(), u"tvSearchBtn"_s);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusedName(), u"pickerEntry_fixed:all"_s);
+    h.settle(200);
+    EXPECT_FALSE(h.snap(u"live_picker_1280"_s).isNull());
+    h.press(Qt::Key_Down);
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusedName(), u"pickerEntry_fixed:favourites"_s);
+    h.press(Qt::Key_Return);
+    h.settle(300);
+    EXPECT_EQ(lastPick(h), u"__favourites__|Favourites"_s);
+    EXPECT_FALSE(sheet->property("opened").toBool());
+
+    // A query keeps the matching categories only; a click picks one and names the dropdown.
+    QMetaObject::invokeMethod(sheet, "open");
+    h.settle(300);
+    auto* search = h.item(u"pickerSearch"_s);
+    ASSERT_TRUE(search);
+    search->property("controller").value<QObject*>()->setProperty("text", u"  NEWS "_s);
+    h.settle(100);
+    auto* list = h.item(u"pickerList"_s);
+    EXPECT_EQ(list->property("count").toInt(), 2);
+    EXPECT_FALSE(h.item(u"pickerEntry_fixed:all"_s) && h.item(u"pickerEntry_fixed:all"_s)->isVisible());
+    h.click(h.item(u"pickerEntry_cat:n2"_s));
+    h.settle(300);
+    EXPECT_EQ(lastPick(h), u"n2|News 24"_s);
+    EXPECT_FALSE(sheet->property("opened").toBool());
+    EXPECT_EQ(dropdown->findChild<QQuickItem*>(u"dropdownLabel"_s)->property("text").toString(), u"News 24"_s);
+
+    // Reopened, the query is gone; an action closes the sheet and is sent; Escape closes too.
+    QMetaObject::invokeMethod(sheet, "open");
+    h.settle(300);
+    EXPECT_GT(list->property("count").toInt(), 10);
+    h.click(h.item(u"pickerEntry_editGroups"_s));
+    h.settle(300);
+    EXPECT_FALSE(sheet->property("opened").toBool());
+    EXPECT_EQ(h.root()->property("actions").toStringList(), QStringList{u"edit"_s});
+    QMetaObject::invokeMethod(sheet, "open");
+    h.settle(300);
+    h.press(Qt::Key_Escape);
+    h.settle(300);
+    EXPECT_FALSE(sheet->property("opened").toBool());
+    EXPECT_EQ(h.root()->property("picks").toList().size(), 2);
+}
+
+TEST(LiveChipStripView, RightToLeftScreenshots) {
+    tarvo::ui::IconFont::instance();
+    auto& locale = tarvo::i18n::LocaleController::instance();
+    locale.setLanguage(u"ar"_s);
+    QCoreApplication::processEvents();
+    {
+        QmlHarness h({599, 720});
+        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        h.settle(150);
+        // The row starts at the right edge: "all" lies right of "favourites".
+        const QRectF all = QmlHarness::sceneRect(h.item(u"liveChip_all"_s));
+        const QRectF fav = QmlHarness::sceneRect(h.item(u"liveChip_favourites"_s));
+        EXPECT_GT(all.left(), fav.left());
+        EXPECT_GT(QmlHarness::sceneRect(h.item(u"selectorStandIn"_s)).right(), 599 - 24);
+        EXPECT_FALSE(h.snap(u"live_portrait_599_ar"_s).isNull());
+        QMetaObject::invokeMethod(picker(h), "open");
+        h.settle(300);
+        // An entry's text runs from the icon at the right edge leftwards, with room to show.
+        auto* entry = h.item(u"pickerEntry_fixed:favourites"_s);
+        ASSERT_TRUE(entry);
+        const QRectF text = QmlHarness::sceneRect(entry->findChild<QQuickItem*>(u"pickerText"_s));
+        EXPECT_GT(text.width(), 300);
+        EXPECT_GT(text.right(), 599 - 80);
+        EXPECT_FALSE(h.snap(u"live_picker_599_ar"_s).isNull());
+    }
+    locale.setLanguage(QString());
+}
