@@ -26,14 +26,34 @@ Item {
 
     readonly property LiveChipStripModel model: logic
     readonly property Item dropdown: dropdownButton
-    readonly property bool pickerOpen: sheet.opened
+    // The open picker's session (TvKeyboard.openView) and sheet.
+    property var pickerSession: null
+    readonly property bool pickerOpen: pickerSession !== null && !pickerSession.finished // qmllint disable type
+    readonly property LiveGroupPickerSheet picker: pickerOpen ? pickerSession.view as LiveGroupPickerSheet : null // qmllint disable type
 
     signal selected(string id, string label)
     signal editGroupsRequested()
     signal showHideGroupsRequested()
     signal recordingsRequested()
 
-    function openPicker() { sheet.open() }
+    function openPicker() {
+        if (strip.pickerOpen) return
+        const session = TvKeyboard.openView(strip, Qt.resolvedUrl("LiveGroupPickerSheet.qml"), {
+            objectName: "liveGroupPicker", selection: strip.selection, categories: logic.categoryList,
+            groups: logic.groupList, recordingsCount: strip.recordingsCount })
+        const sheet = session ? session.view as LiveGroupPickerSheet : null
+        if (!sheet) return
+        sheet.chosen.connect((id, label) => strip.selected(id, label))
+        sheet.editGroupsRequested.connect(() => strip.editGroupsRequested())
+        sheet.showHideGroupsRequested.connect(() => strip.showHideGroupsRequested())
+        sheet.recordingsRequested.connect(() => strip.recordingsRequested())
+        session.closed.connect(() => {
+            if (!strip) return // the strip went away while the sheet was open
+            strip.pickerSession = null
+            if (dropdownButton.visible) dropdownButton.forceActiveFocus()
+        })
+        strip.pickerSession = session
+    }
 
     LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
     LayoutMirroring.childrenInherit: true
@@ -142,19 +162,5 @@ Item {
                 color: "white"
             }
         }
-    }
-
-    LiveGroupPickerSheet {
-        id: sheet
-        objectName: "liveGroupPicker"
-        selection: strip.selection
-        categories: logic.categoryList
-        groups: logic.groupList
-        recordingsCount: strip.recordingsCount
-        onChosen: (id, label) => strip.selected(id, label)
-        onEditGroupsRequested: strip.editGroupsRequested()
-        onShowHideGroupsRequested: strip.showHideGroupsRequested()
-        onRecordingsRequested: strip.recordingsRequested()
-        onClosed: if (dropdownButton.visible) dropdownButton.forceActiveFocus()
     }
 }

@@ -4,8 +4,13 @@
 #include "support/QmlHarness.h"
 
 #include <QCoreApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQmlProperty>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using tarvo::test::QmlHarness;
 using namespace Qt::StringLiterals;
@@ -79,8 +84,24 @@ QString lastPick(const QmlHarness& h) {
     return picks.isEmpty() ? QString() : picks.last().toString();
 }
 
-QObject* picker(const QmlHarness& h) {
-    return h.item(u"portraitDropdown"_s)->findChild<QObject*>(u"liveGroupPicker"_s);
+QQuickItem* strip(const QmlHarness& h) { return h.item(u"portraitDropdown"_s); }
+// The open group picker sheet, or null.
+QQuickItem* picker(const QmlHarness& h) { return strip(h)->property("picker").value<QQuickItem*>(); }
+// A named item of the open sheet, list rows too (they are its items, not its QObject children).
+QQuickItem* inPicker(const QmlHarness& h, const QString& name) {
+    std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* node) -> QQuickItem* {
+        for (QQuickItem* child : node->childItems()) {
+            if (child->objectName() == name) return child;
+            if (QQuickItem* hit = walk(child)) return hit;
+        }
+        return nullptr;
+    };
+    QQuickItem* sheet = picker(h);
+    return sheet ? walk(sheet) : nullptr;
+}
+void openPicker(QmlHarness& h) {
+    QMetaObject::invokeMethod(strip(h), "openPicker");
+    h.settle(300);
 }
 
 } // namespace
@@ -140,9 +161,7 @@ TEST(LiveChipStripView, PickerBySearchKeysAndMouse) {
     dropdown->forceActiveFocus();
     h.press(Qt::Key_Return);
     h.settle(300);
-    QObject* sheet = picker(h);
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(sheet->property("opened").toBool());
+    ASSERT_TRUE(picker(h));
     EXPECT_EQ(h.focusedName(), u"tvSearchBtn"_s);
     h.press(Qt::Key_Down);
     EXPECT_EQ(h.focusedName(), u"pickerEntry_fixed:all"_s);
@@ -154,38 +173,64 @@ TEST(LiveChipStripView, PickerBySearchKeysAndMouse) {
     h.press(Qt::Key_Return);
     h.settle(300);
     EXPECT_EQ(lastPick(h), u"__favourites__|Favourites"_s);
-    EXPECT_FALSE(sheet->property("opened").toBool());
+    EXPECT_FALSE(picker(h));
+    EXPECT_EQ(h.focusedName(), u"liveCategoryDropdown"_s); // back where it was opened
 
     // A query keeps the matching categories only; a click picks one and names the dropdown.
-    QMetaObject::invokeMethod(sheet, "open");
-    h.settle(300);
-    auto* search = h.item(u"pickerSearch"_s);
+    openPicker(h);
+    auto* search = inPicker(h, u"pickerSearch"_s);
     ASSERT_TRUE(search);
     search->property("controller").value<QObject*>()->setProperty("text", u"  NEWS "_s);
     h.settle(100);
-    auto* list = h.item(u"pickerList"_s);
-    EXPECT_EQ(list->property("count").toInt(), 2);
-    EXPECT_FALSE(h.item(u"pickerEntry_fixed:all"_s) && h.item(u"pickerEntry_fixed:all"_s)->isVisible());
-    h.click(h.item(u"pickerEntry_cat:n2"_s));
+    EXPECT_EQ(inPicker(h, u"pickerList"_s)->property("count").toInt(), 2);
+    EXPECT_FALSE(inPicker(h, u"pickerEntry_fixed:all"_s) && inPicker(h, u"pickerEntry_fixed:all"_s)->isVisible());
+    h.click(inPicker(h, u"pickerEntry_cat:n2"_s));
     h.settle(300);
     EXPECT_EQ(lastPick(h), u"n2|News 24"_s);
-    EXPECT_FALSE(sheet->property("opened").toBool());
+    EXPECT_FALSE(picker(h));
     EXPECT_EQ(dropdown->findChild<QQuickItem*>(u"dropdownLabel"_s)->property("text").toString(), u"News 24"_s);
 
-    // Reopened, the query is gone; an action closes the sheet and is sent; Escape closes too.
-    QMetaObject::invokeMethod(sheet, "open");
+    // Reopened, the query is gone; an action closes the sheet and is sent; Escape and a tap on
+    // the barrier close it without a pick.
+    openPicker(h);
+    EXPECT_GT(inPicker(h, u"pickerList"_s)->property("count").toInt(), 10);
+    h.click(inPicker(h, u"pickerEntry_editGroups"_s));
     h.settle(300);
-    EXPECT_GT(list->property("count").toInt(), 10);
-    h.click(h.item(u"pickerEntry_editGroups"_s));
-    h.settle(300);
-    EXPECT_FALSE(sheet->property("opened").toBool());
+    EXPECT_FALSE(picker(h));
     EXPECT_EQ(h.root()->property("actions").toStringList(), QStringList{u"edit"_s});
-    QMetaObject::invokeMethod(sheet, "open");
-    h.settle(300);
+    openPicker(h);
     h.press(Qt::Key_Escape);
     h.settle(300);
-    EXPECT_FALSE(sheet->property("opened").toBool());
+    EXPECT_FALSE(picker(h));
+    openPicker(h);
+    h.clickAt({640, 40});
+    h.settle(300);
+    EXPECT_FALSE(picker(h));
     EXPECT_EQ(h.root()->property("picks").toList().size(), 2);
+}
+
+// The built-in on-screen keyboard of the search field opens above the sheet, and what it types
+// filters the list.
+TEST(LiveChipStripView, OwnKeyboardOpensAboveThePicker) {
+    tarvo::ui::IconFont::instance();
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+    h.settle(100);
+    QQmlExpression(qmlContext(h.root()), h.root(), u"OwnKeyboardSetting.set(true)"_s).evaluate();
+    openPicker(h);
+    ASSERT_EQ(h.focusedName(), u"tvSearchBtn"_s);
+    h.press(Qt::Key_Return);
+    h.settle(400);
+    // A click where the focused key is drawn reaches the key, not the sheet under it.
+    QQuickItem* key = h.focused();
+    ASSERT_TRUE(key);
+    ASSERT_FALSE(picker(h)->isAncestorOf(key));
+    EXPECT_FALSE(h.snap(u"live_picker_own_keyboard"_s).isNull());
+    h.clickAt(QmlHarness::sceneRect(key).center().toPoint());
+    h.settle(100);
+    const QString typed = inPicker(h, u"pickerSearch"_s)->property("query").toString();
+    EXPECT_FALSE(typed.isEmpty());
+    QQmlExpression(qmlContext(h.root()), h.root(), u"OwnKeyboardSetting.set(false)"_s).evaluate();
 }
 
 TEST(LiveChipStripView, RightToLeftScreenshots) {
@@ -203,10 +248,9 @@ TEST(LiveChipStripView, RightToLeftScreenshots) {
         EXPECT_GT(all.left(), fav.left());
         EXPECT_GT(QmlHarness::sceneRect(h.item(u"selectorStandIn"_s)).right(), 599 - 24);
         EXPECT_FALSE(h.snap(u"live_portrait_599_ar"_s).isNull());
-        QMetaObject::invokeMethod(picker(h), "open");
-        h.settle(300);
+        openPicker(h);
         // An entry's text runs from the icon at the right edge leftwards, with room to show.
-        auto* entry = h.item(u"pickerEntry_fixed:favourites"_s);
+        auto* entry = inPicker(h, u"pickerEntry_fixed:favourites"_s);
         ASSERT_TRUE(entry);
         const QRectF text = QmlHarness::sceneRect(entry->findChild<QQuickItem*>(u"pickerText"_s));
         EXPECT_GT(text.width(), 300);
