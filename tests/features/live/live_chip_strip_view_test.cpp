@@ -2,6 +2,7 @@
 #include "widgets/icons/IconFont.h"
 
 #include "support/QmlHarness.h"
+#include "widgets/navigation/RootNavigator.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
@@ -258,4 +259,56 @@ TEST(LiveChipStripView, RightToLeftScreenshots) {
         EXPECT_FALSE(h.snap(u"live_picker_599_ar"_s).isNull());
     }
     locale.setLanguage(QString());
+}
+
+// In the app the sheet is a dialog route of the navigator: a pick pops it, and so does Back.
+TEST(LiveChipStripView, PickerIsADialogOfTheNavigator) {
+    tarvo::ui::IconFont::instance();
+    QmlHarness h({599, 720});
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+import TarvoTV.Live
+Item {
+    property var picks: []
+    RootNavigator {
+        objectName: "nav"
+        anchors.fill: parent
+        focus: true
+        initialPage: Component {
+            Item {
+                LiveChipStrip {
+                    objectName: "strip"
+                    width: 599
+                    part: LiveChipStripModel.Dropdown
+                    categories: [{ id: "s1", name: "Sport" }]
+                    recentCount: 0
+                    onSelected: (id, label) => picks = picks.concat([id + "|" + label])
+                }
+            }
+        }
+    }
+})")) << h.errors().toStdString();
+    h.settle(100);
+    auto* nav = h.object<tarvo::ui::RootNavigator>(u"nav"_s);
+    auto* strip = h.item(u"strip"_s);
+    ASSERT_TRUE(nav && strip);
+    auto* dropdown = h.item(u"liveCategoryDropdown"_s);
+    h.click(dropdown);
+    h.settle(300);
+    EXPECT_EQ(nav->depth(), 2);
+    ASSERT_TRUE(strip->property("pickerOpen").toBool());
+    h.click(h.item(u"pickerEntry_cat:s1"_s));
+    h.settle(300);
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_FALSE(strip->property("pickerOpen").toBool());
+    EXPECT_EQ(h.root()->property("picks").toStringList(), QStringList{u"s1|Sport"_s});
+
+    h.click(dropdown);
+    h.settle(300);
+    ASSERT_EQ(nav->depth(), 2);
+    h.press(Qt::Key_Escape);
+    h.settle(300);
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_FALSE(strip->property("pickerOpen").toBool());
+    EXPECT_EQ(h.focusedName(), u"liveCategoryDropdown"_s);
 }
