@@ -59,11 +59,19 @@ LiveDropdownLabel liveDropdownLabel(const QString& selection, const std::vector<
     return {QStringLiteral("live_categories_label"), true, false};
 }
 
-LiveChipStripModel::LiveChipStripModel(QObject* parent) : LiveChipStripModel(appContainer(), parent) {}
+// Made by QML: the lists follow at componentComplete, once the inputs are set.
+LiveChipStripModel::LiveChipStripModel(QObject* parent) : QObject(parent), m_container(appContainer()) {
+    followCells();
+}
 
 LiveChipStripModel::LiveChipStripModel(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
     followCells();
+    refresh();
+}
+
+void LiveChipStripModel::componentComplete() {
+    m_deferred = false;
     refresh();
 }
 
@@ -77,12 +85,13 @@ void LiveChipStripModel::followCells() {
 }
 
 int LiveChipStripModel::recentCount() const {
-    if (m_recentInput >= 0 || !m_container) return std::max(0, m_recentInput);
+    if (m_recentInput >= 0 || !m_container || m_deferred) return std::max(0, m_recentInput);
     const auto& recent = m_container->read(state::recentlyWatchedChannelsProvider);
     return recent.data ? static_cast<int>(recent.data->size()) : 0;
 }
 
 void LiveChipStripModel::refresh() {
+    if (m_deferred) return;
     if (m_categoriesInput.isValid() && !m_categoriesInput.isNull()) {
         m_categories = namedItemsOf(m_categoriesInput);
     } else {

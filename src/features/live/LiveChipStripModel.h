@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -81,8 +82,9 @@ struct LiveDropdownLabel {
 // The narrow live layout's category chip strip: the chip row or the category dropdown (`part`).
 // It takes the selection, the channel groups, the unseen and recordings counts from its caller;
 // the categories and the recently watched count come from the live cells unless given.
-class LiveChipStripModel : public QObject {
+class LiveChipStripModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 public:
     enum StripPart { Chips, Dropdown };
@@ -111,6 +113,7 @@ private:
 
 public:
     explicit LiveChipStripModel(QObject* parent = nullptr);
+    // Over `container`'s cells, with the lists worked out at once.
     LiveChipStripModel(state::Container* container, QObject* parent);
 
     [[nodiscard]] StripPart part() const { return m_part; }
@@ -136,6 +139,11 @@ public:
     [[nodiscard]] QVariantList categoryList() const { return variantListOf(m_categories); }
     [[nodiscard]] QVariantList groupList() const { return variantListOf(m_groups); }
 
+    // Made by QML, the lists are first worked out once every input is set, so a caller that
+    // gives the categories never makes the live categories cell load.
+    void classBegin() override { m_deferred = true; }
+    void componentComplete() override;
+
     // Sends `chosen` with the chip's selection id and label; an unknown chip sends nothing.
     Q_INVOKABLE void chooseChip(const QString& chipId);
 
@@ -149,6 +157,7 @@ private:
     void refresh();
 
     QPointer<state::Container> m_container;
+    bool m_deferred{false};
     StripPart m_part{Chips};
     QString m_selection;
     QVariant m_categoriesInput;

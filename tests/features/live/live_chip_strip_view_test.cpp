@@ -1,6 +1,8 @@
 #include "core/i18n/LocaleController.h"
 #include "widgets/icons/IconFont.h"
 
+#include "state/CatalogueTestUtil.h"
+#include "state/app/UiContext.h"
 #include "support/QmlHarness.h"
 #include "widgets/navigation/RootNavigator.h"
 
@@ -311,4 +313,36 @@ Item {
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_FALSE(strip->property("pickerOpen").toBool());
     EXPECT_EQ(h.focusedName(), u"liveCategoryDropdown"_s);
+}
+
+// Without categories the strip lists the live categories cell's; given ones never load it.
+// (The recents count is given: the recently watched cell reads the categories for its filter.)
+TEST(LiveChipStripView, CategoriesCellIsReadOnlyWhenNoneAreGiven) {
+    tarvo::test::CatalogueFixture f;
+    f.setProfile(false);
+    f.fx.setPlaylists({tarvo::test::playlistRow(u"p1"_s, true)});
+    f.repo->live = {tarvo::Category(u"s1"_s, u"Sport"_s)};
+    tarvo::ui::ScopedAppContainer scope(&f.fx.container);
+    QmlHarness h({599, 200});
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV.Live
+Item {
+    LiveChipStrip {
+        objectName: "given"; width: 599; part: LiveChipStripModel.Dropdown
+        selection: "s1"; categories: [{ id: "s1", name: "Given" }]; recentCount: 0
+    }
+})")) << h.errors().toStdString();
+    h.settle(100);
+    EXPECT_EQ(h.item(u"dropdownLabel"_s)->property("text").toString(), u"Given"_s);
+    EXPECT_EQ(f.repo->calls.value(u"live"_s), 0);
+
+    QmlHarness cells({599, 200});
+    ASSERT_TRUE(cells.loadData(R"(import QtQuick
+import TarvoTV.Live
+Item {
+    LiveChipStrip { width: 599; part: LiveChipStripModel.Dropdown; selection: "s1"; recentCount: 0 }
+})")) << cells.errors().toStdString();
+    EXPECT_TRUE(tarvo::test::waitUntil(
+        [&] { return cells.item(u"dropdownLabel"_s)->property("text").toString() == u"Sport"_s; }));
+    EXPECT_GE(f.repo->calls.value(u"live"_s), 1);
 }
