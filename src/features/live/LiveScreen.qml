@@ -162,9 +162,31 @@ FocusScope {
         id: threePanes
         LiveThreePaneStandIn { screenState: live; remindersBody: screen.remindersBody } // qmllint disable unqualified
     }
+    // The narrow body: the portrait layout with its chip row and dropdown, over the stand-in
+    // preview and channel list until those panes land.
     Component {
         id: portraitStandIn
-        LivePortraitStandIn { screenState: live } // qmllint disable unqualified
+        LivePortraitLayout {
+            id: portrait
+            objectName: "livePortrait"
+            readonly property Item firstEntry: dropdownStrip
+            selection: live.selectedId // qmllint disable unqualified
+            highlightedId: live.highlightedId // qmllint disable unqualified
+            title: live.railLabel // qmllint disable unqualified
+            unseenCount: live.unseenShared // qmllint disable unqualified
+            previewPane: Component {
+                LivePreviewStandIn { screenState: live } // qmllint disable unqualified
+            }
+            channelColumn: Component {
+                LiveStandInList {
+                    objectName: "liveChannelList"
+                    title: live.railLabel // qmllint disable unqualified
+                    model: live.channels // qmllint disable unqualified
+                    onChosen: function(index) { live.previewChannelAt(index) } // qmllint disable unqualified
+                }
+            }
+            onSelected: (id, label) => live.selectCategory(id, label) // qmllint disable unqualified
+        }
     }
     Component {
         id: recordingsStandIn
