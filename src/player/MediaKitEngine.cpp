@@ -360,6 +360,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
         m_openedUrl = toOpen;
     }
     if (m_diag) {
+        m_diagPlaying = false;
         m_diag->beginPlayback({m_userAgent, m_flags.deepBuffer, int(m_headers.size()), m_flags.hwdec, m_flags.isLive,
                                startPositionMs, url, toOpen != url, m_flags.networkVod});
     }
@@ -540,7 +541,10 @@ QCoro::Task<bool> MediaKitEngine::reloadLive(bool /*hard: every reload reopens t
         if (!m_openedUrl.isEmpty()) url = m_openedUrl;
         m_masterRetryUsed = false;
     }
-    if (m_diag) m_diag->event(QStringLiteral("reload"), {}, std::nullopt);
+    if (m_diag) {
+        m_diagPlaying = false;
+        m_diag->event(QStringLiteral("reload"), {}, std::nullopt);
+    }
     const bool loaded = loadFile(url);
     commit();
     if (!loaded || m_disposed || gen != m_openGen) co_return false;
@@ -612,8 +616,12 @@ void MediaKitEngine::drainEvents() {
         m_working = foldMpvEvent(std::move(m_working), *ev, m_flags.desktop, happenings);
         if (m_diag) {
             if (m_working.positionMs != before.positionMs) m_diag->onPosition(m_working.positionMs);
-            if (m_working.playing() != before.playing())
-                m_diag->onPlaying(m_working.playing(), m_wantPlay && !m_working.ended);
+            // Playing, for the recorder, starts with the open's first picture.
+            const bool playing = m_working.playing() && m_working.firstFrameSeen;
+            if (playing != m_diagPlaying) {
+                m_diagPlaying = playing;
+                m_diag->onPlaying(playing, m_wantPlay && !m_working.ended);
+            }
             if (m_working.buffering() != before.buffering()) m_diag->onBuffering(m_working.buffering());
         }
     }

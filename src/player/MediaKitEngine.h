@@ -151,6 +151,8 @@ private:
     PbMpvLog* m_mpvLog{nullptr};
     // The playback diagnostics of the player screen's engine, when they are on.
     std::unique_ptr<PlaybackDiagRecorder> m_diag;
+    // The playing flag the recorder was last given.
+    bool m_diagPlaying{false};
     std::function<void()> m_closeStepRemover;
     bool m_videoAttached{false};
 

@@ -8,12 +8,14 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -79,6 +81,7 @@ private:
         m_lastTick = Clock::instance().monotonicMs();
         scheduleTick(m_generation);
         if (const auto& load = PlaybackDiag::mode().mainLoad) scheduleLoad(m_generation, *load);
+        watchFrames();
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             m_lifecycle = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
                 QString name = QStringLiteral("active");
@@ -97,6 +100,38 @@ private:
         Clock::instance().cancel(m_loadTimer);
         m_tickTimer = m_loadTimer = 0;
         disconnect(m_lifecycle);
+        for (const auto& c : m_frameConnections) disconnect(c);
+        m_frameConnections.clear();
+    }
+
+    // Every frame of the program's windows: from the start of its synchronisation to its swap,
+    // measured on the thread that renders it and handed to the members on the main thread.
+    void watchFrames() {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(w);
+            if (!quick) continue;
+            auto started = std::make_shared<std::atomic<qint64>>(-1);
+            m_frameConnections << connect(
+                quick, &QQuickWindow::beforeSynchronizing, this,
+                [started, clock = m_frameClock] { started->store(clock->nsecsElapsed()); }, Qt::DirectConnection);
+            m_frameConnections << connect(
+                quick, &QQuickWindow::frameSwapped, this,
+                [this, started, clock = m_frameClock, gen = m_generation] {
+                    const qint64 from = started->exchange(-1);
+                    if (from < 0) return;
+                    const double ms = double(clock->nsecsElapsed() - from) / 1e6;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, ms, gen] {
+                            if (gen != m_generation) return;
+                            const auto members = m_members;
+                            for (auto* m : members) m->noteFrame(ms);
+                        },
+                        Qt::QueuedConnection);
+                },
+                Qt::DirectConnection);
+        }
     }
 
     void scheduleTick(int gen) {
@@ -128,6 +163,13 @@ private:
     Clock::TimerId m_tickTimer{0};
     Clock::TimerId m_loadTimer{0};
     QMetaObject::Connection m_lifecycle;
+    QList<QMetaObject::Connection> m_frameConnections;
+    // Read from the render thread as well; a started QElapsedTimer is only read.
+    std::shared_ptr<QElapsedTimer> m_frameClock = [] {
+        auto t = std::make_shared<QElapsedTimer>();
+        t->start();
+        return t;
+    }();
 };
 
 int g_recorderSeq = 0;
