@@ -413,8 +413,8 @@ void PlaybackDiagRecorder::endPlayback(const QString& reason) {
         }
         if (owner) --owner->m_reportsRunning;
     };
+    // Runs on by itself (a dropped task lives until it ends); the counter says when it did.
     auto running = track(std::move(*sending), self);
-    m_reportTasks.push_back(std::move(running));
 }
 
 void PlaybackDiagRecorder::dispose() {
@@ -423,25 +423,19 @@ void PlaybackDiagRecorder::dispose() {
     m_disposed = true;
 }
 
-QCoro::Task<> PlaybackDiagRecorder::samplerStopped() {
+QCoro::Task<> PlaybackDiagRecorder::untilNoneRunning(const int* running, qint64 limitMs) {
     QPointer<PlaybackDiagRecorder> self(this);
     QElapsedTimer waited;
     waited.start();
-    while (self && m_stopsRunning > 0 && waited.elapsed() < kSamplerStopLimitMs) {
+    while (self && *running > 0 && waited.elapsed() < limitMs) {
         auto pause = sleepFor(10, this);
         co_await pause;
     }
 }
 
-QCoro::Task<> PlaybackDiagRecorder::reportsDone() {
-    QPointer<PlaybackDiagRecorder> self(this);
-    QElapsedTimer waited;
-    waited.start();
-    while (self && m_reportsRunning > 0 && waited.elapsed() < kReportsLimitMs) {
-        auto pause = sleepFor(10, this);
-        co_await pause;
-    }
-}
+QCoro::Task<> PlaybackDiagRecorder::samplerStopped() { return untilNoneRunning(&m_stopsRunning, kSamplerStopLimitMs); }
+
+QCoro::Task<> PlaybackDiagRecorder::reportsDone() { return untilNoneRunning(&m_reportsRunning, kReportsLimitMs); }
 
 // ---------------------------------------------------------------------------------------------
 // Sampling
@@ -518,7 +512,6 @@ void PlaybackDiagRecorder::stopSampling() {
         if (owner) --owner->m_stopsRunning;
     };
     auto running = stopping(std::move(sampler), self);
-    m_samplerStops.push_back(std::move(running));
 }
 
 void PlaybackDiagRecorder::sampleNow() {

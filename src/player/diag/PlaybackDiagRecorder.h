@@ -16,7 +16,6 @@
 #include <QString>
 
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -130,6 +129,8 @@ private:
     [[nodiscard]] bool eofPause(qint64 t);
     [[nodiscard]] std::optional<QString> safeRead(const QString& name) const;
     void sink(const QString& line) const;
+    // Waits until *running is 0 or `limitMs` passed; *running belongs to this recorder.
+    QCoro::Task<> untilNoneRunning(const int* running, qint64 limitMs);
 
     ReadFn m_read;
     HandleFn m_handle;
@@ -141,10 +142,7 @@ private:
     std::unique_ptr<Sess> m_current;
     bool m_sampling{false};
     bool m_disposed{false};
-    // Workers being stopped and reports being submitted; each entry is dropped when it ends.
-    std::list<std::shared_ptr<PbMpvSampler>> m_stopping;
-    std::list<QCoro::Task<>> m_samplerStops;
-    std::list<QCoro::Task<>> m_reportTasks;
+    // Sampler workers being stopped and reports being submitted.
     int m_stopsRunning{0};
     int m_reportsRunning{0};
 };
