@@ -722,6 +722,8 @@ void MediaKitEngine::startFirstFrameTimer() {
         if (m_disposed || m_working.firstFrameSeen) return;
         log::line(u"MK",
                   {{u"event", QStringLiteral("first-frame-timeout")}, {u"after", QStringLiteral("%1s").arg(seconds)}});
+        if (m_diag)
+            m_diag->event(QStringLiteral("first-frame-timeout"), QStringLiteral("%1s").arg(seconds), std::nullopt);
         if (m_flags.desktop && retryMasterOnce()) return;
         pushError(
             PlayerError{QString::fromLatin1(errors::FirstFrameTimeout),
@@ -743,6 +745,9 @@ bool MediaKitEngine::retryMasterOnce() {
         [this, gen] {
             if (m_disposed || gen != m_openGen) return;
             log::line(u"MK:", QStringLiteral("the HLS variant failed — opening the master"));
+            if (m_diag)
+                m_diag->event(QStringLiteral("retry"), QStringLiteral("HLS variant failed; opening the master"),
+                              std::nullopt);
             if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
             commit();
         },
@@ -763,6 +768,7 @@ bool MediaKitEngine::retryAsBrowserOnce() {
             mpvSetString("user-agent", QString::fromLatin1(kBrowserAgent));
             if (gen != m_openGen) return;
             log::line(u"MK:", QStringLiteral("refused with the default agent — retrying as a browser"));
+            if (m_diag) m_diag->event(QStringLiteral("retry"), QStringLiteral("as a browser"), std::nullopt);
             if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
             commit();
         },
@@ -802,6 +808,7 @@ void MediaKitEngine::raiseLiveHeal(const QString& reason) {
     m_liveHealRaised = true;
     cancelTimer(m_liveErrorTimer);
     log::line(u"MK live:", reason + QStringLiteral(" — handing to the reconnect ladder"));
+    if (m_diag) m_diag->event(QStringLiteral("self-heal"), reason, std::nullopt);
     pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), reason});
 }
 
