@@ -5,11 +5,14 @@
 #include "player/diag/PlaybackDiagRecorder.h"
 
 #include "core/Preferences.h"
+#include "support/Async.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
+
+#include <mpv/client.h>
 
 #include <algorithm>
 
@@ -340,6 +343,54 @@ TEST_F(RecorderTest, WithoutSamplesTheProbeStillClosesSeconds) {
     recorder->onLagTick(500);
     EXPECT_EQ(events(u"LAG"_s).size(), 3);
     EXPECT_TRUE(events(u"LAG"_s).first().contains(u" LAG 300ms pos="_s));
+}
+
+// On the real clock with a bare libmpv core: the trace reads through the worker, and when the
+// core goes under it the trace says so and reads on the main thread from then on.
+TEST(RecorderSampling, AWorkerThatEndsHandsTheReadsToTheMainThread) {
+    PlaybackDiag::reset();
+    QStringList printed;
+    PlaybackDiag::setOut([&printed](const QString& line) { printed << line; });
+    PlaybackDiag::loadFrom({{kEnvPlaybackDiag, u"1"_s}}, false);
+    mpv_handle* core = mpv_create();
+    ASSERT_NE(core, nullptr);
+    mpv_set_option_string(core, "vo", "null");
+    mpv_set_option_string(core, "ao", "null");
+    mpv_set_option_string(core, "idle", "yes");
+    ASSERT_GE(mpv_initialize(core), 0);
+    bool alive = true;
+    PlaybackDiagRecorder recorder(
+        [&](const QString& name) -> std::optional<QString> {
+            if (!alive) return std::nullopt;
+            char* v = mpv_get_property_string(core, name.toUtf8().constData());
+            if (!v) return std::nullopt;
+            QString out = QString::fromUtf8(v);
+            mpv_free(v);
+            return out;
+        },
+        [&]() -> std::optional<quintptr> {
+            return alive ? std::optional(reinterpret_cast<quintptr>(core)) : std::nullopt;
+        });
+    PbBeginInfo info;
+    info.address = u"http://127.0.0.1/a.ts"_s;
+    recorder.beginPlayback(info);
+    EXPECT_EQ(recorder.readSource(), u"helper"_s);
+    // The worker's first batch carries the info set.
+    ASSERT_TRUE(waitUntil([&] { return recorder.trace() && recorder.trace()->readCount >= 1; }, 5000));
+    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const QString& l) { return l.contains(u" i t="_s); }));
+
+    alive = false;
+    mpv_terminate_destroy(core); // waits until the worker has let go of its client
+    ASSERT_TRUE(waitUntil([&] { return recorder.readSource() == u"main"_s; }, 5000));
+    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [](const QString& l) {
+        return l.contains(u" e t="_s) && l.contains(u" diag the sampling worker ended"_s);
+    })) << printed.join(u'\n').toStdString();
+    const int before = recorder.trace()->readCount;
+    ASSERT_TRUE(waitUntil([&] { return recorder.trace()->readCount > before; }, 3000)) << "the main thread reads on";
+    recorder.dispose();
+    auto stopped = recorder.samplerStopped();
+    await(std::move(stopped));
+    PlaybackDiag::reset();
 }
 
 } // namespace
