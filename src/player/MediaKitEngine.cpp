@@ -1,6 +1,7 @@
 #include "player/MediaKitEngine.h"
 
 #include "player/diag/PlaybackDiag.h"
+#include "player/diag/PlaybackDiagRecorder.h"
 
 #include "player/DecoderBarrier.h"
 #include "player/HlsFastStart.h"
@@ -193,11 +194,18 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     mpv_handle* h = m_core->handle();
     m_core->setEventTarget(this, "drainEvents", "onRenderReady");
     m_mpvLog = m_flags.desktop ? PbMpvLog::forProcess() : nullptr;
-    api.request_log_messages(h, m_mpvLog ? "v" : "error");
+    if (PlaybackDiag::recordsPlayer(m_flags.desktop, m_flags.fullPlayer)) {
+        m_diag = std::make_unique<PlaybackDiagRecorder>([this](const QString& name) { return diagRead(name); },
+                                                        [this] { return diagHandle(); });
+    }
+    const bool verboseLog = m_mpvLog || (m_diag && PlaybackDiag::verboseMpvLog());
+    api.request_log_messages(h, verboseLog ? "v" : m_diag ? "warn" : "error");
     for (const ObservedProperty& p : kObservedProperties) api.observe_property(h, uint64_t(p.id), p.name, p.format);
 }
 
 MediaKitEngine::~MediaKitEngine() {
+    // The recorder's worker holds a client of its own on the core: it goes first.
+    m_diag.reset();
     PlaybackDiag::trackStream(this, false);
     if (m_core) m_core->clearEventTarget();
     if (!m_disposed) {
@@ -351,6 +359,11 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
         m_pendingSubtitles = subtitles;
         m_openedUrl = toOpen;
     }
+    if (m_diag) {
+        m_diagPlaying = false;
+        m_diag->beginPlayback({m_userAgent, m_flags.deepBuffer, int(m_headers.size()), m_flags.hwdec, m_flags.isLive,
+                               startPositionMs, url, toOpen != url, m_flags.networkVod});
+    }
 
     mpvSetString("volume", QString::number(m_flags.desktop ? m_working.volume : 100.0));
     // Every open plays at once, also after a pause or a stop left libmpv paused.
@@ -418,6 +431,12 @@ QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
         log::line(u"SEEKROLL", QStringLiteral("at %1s, behind %2s — correction %3")
                                    .arg(wholeSeconds(m_working.positionMs), target)
                                    .arg(corrections));
+        if (m_diag)
+            m_diag->event(QStringLiteral("seekroll"),
+                          QStringLiteral("to=%1s from=%2s correction %3")
+                              .arg(target, wholeSeconds(m_working.positionMs))
+                              .arg(corrections),
+                          targetMs);
         mpvCommand({"seek", QByteArray::number(double(targetMs) / 1000.0, 'f', 3), "absolute"});
         auto settle = sleepFor(900, this);
         co_await settle;
@@ -431,6 +450,7 @@ QCoro::Task<> MediaKitEngine::seekRolling(qint64 targetMs) {
 }
 
 QCoro::Task<> MediaKitEngine::play() {
+    if (m_diag) m_diag->event(QStringLiteral("play()"), {}, std::nullopt);
     if (!m_wantPlay && m_lastAdvanceAt) m_lastAdvanceAt = Clock::instance().monotonicMs();
     m_wantPlay = true;
     mpvSetString("pause", QStringLiteral("no"));
@@ -438,6 +458,7 @@ QCoro::Task<> MediaKitEngine::play() {
 }
 
 QCoro::Task<> MediaKitEngine::pause() {
+    if (m_diag) m_diag->event(QStringLiteral("pause()"), {}, std::nullopt);
     m_wantPlay = false;
     mpvSetString("pause", QStringLiteral("yes"));
     co_return;
@@ -445,6 +466,11 @@ QCoro::Task<> MediaKitEngine::pause() {
 
 QCoro::Task<> MediaKitEngine::seek(qint64 positionMs) {
     ++m_seekGen;
+    if (m_diag)
+        m_diag->event(
+            QStringLiteral("seek"),
+            QStringLiteral("to=%1s from=%2s").arg(wholeSeconds(positionMs), wholeSeconds(m_working.positionMs)),
+            positionMs);
     mpvCommand({"seek", QByteArray::number(double(positionMs) / 1000.0, 'f', 3), "absolute"});
     co_return;
 }
@@ -452,6 +478,7 @@ QCoro::Task<> MediaKitEngine::seek(qint64 positionMs) {
 QCoro::Task<> MediaKitEngine::stop() {
     if (m_disposed) co_return;
     ++m_fastStartGen;
+    if (m_diag) m_diag->stopPlayback({});
     PlaybackDiag::trackStream(this, false);
     cancelTimer(m_firstFrameTimer);
     m_working.firstFrameSeen = false;
@@ -514,6 +541,10 @@ QCoro::Task<bool> MediaKitEngine::reloadLive(bool /*hard: every reload reopens t
         if (!m_openedUrl.isEmpty()) url = m_openedUrl;
         m_masterRetryUsed = false;
     }
+    if (m_diag) {
+        m_diagPlaying = false;
+        m_diag->event(QStringLiteral("reload"), {}, std::nullopt);
+    }
     const bool loaded = loadFile(url);
     commit();
     if (!loaded || m_disposed || gen != m_openGen) co_return false;
@@ -524,6 +555,8 @@ QCoro::Task<bool> MediaKitEngine::reloadLive(bool /*hard: every reload reopens t
 
 QCoro::Task<> MediaKitEngine::dispose() {
     if (m_disposed) co_return;
+    QPointer<MediaKitEngine> self(this);
+    if (m_diag) m_diag->dispose();
     // Stop first, while calls may still reach libmpv; from here on nothing does.
     if (m_core) {
         m_core->clearEventTarget();
@@ -539,10 +572,22 @@ QCoro::Task<> MediaKitEngine::dispose() {
     cancelTimer(m_firstFrameTimer);
     cancelTimer(m_liveErrorTimer);
     cancelTimer(m_stallTimer);
+    // The sampler worker reads through a client of its own: it is stopped before the core can go.
+    if (m_diag) {
+        auto stopped = m_diag->samplerStopped();
+        co_await std::move(stopped);
+        if (!self) co_return;
+    }
     // The view's renderer may still hold the core; libmpv is destroyed when it lets go.
     m_core.reset();
     Q_EMIT renderReadyChanged();
-    co_return;
+    if (m_diag) {
+        auto reports = m_diag->reportsDone();
+        co_await std::move(reports);
+        if (!self) co_return;
+        auto flushed = PlaybackDiag::flushOut();
+        co_await std::move(flushed);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -557,13 +602,28 @@ void MediaKitEngine::drainEvents() {
     while (core && !m_disposed) {
         mpv_event* ev = core->api().wait_event(core->handle(), 0);
         if (!ev || ev->event_id == MPV_EVENT_NONE) break;
-        if (m_mpvLog && ev->event_id == MPV_EVENT_LOG_MESSAGE) {
+        if ((m_mpvLog || m_diag) && ev->event_id == MPV_EVENT_LOG_MESSAGE) {
             const auto* msg = static_cast<const mpv_event_log_message*>(ev->data);
-            if (msg)
-                m_mpvLog->write(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->level),
-                                QString::fromUtf8(msg->text));
+            if (msg) {
+                const QString prefix = QString::fromUtf8(msg->prefix);
+                const QString level = QString::fromUtf8(msg->level);
+                const QString text = QString::fromUtf8(msg->text).trimmed();
+                if (m_mpvLog) m_mpvLog->write(prefix, level, text);
+                if (m_diag) m_diag->onMpvLog(prefix, level, text);
+            }
         }
+        const PlaybackState before = m_working;
         m_working = foldMpvEvent(std::move(m_working), *ev, m_flags.desktop, happenings);
+        if (m_diag) {
+            if (m_working.positionMs != before.positionMs) m_diag->onPosition(m_working.positionMs);
+            // Playing, for the recorder, starts with the open's first picture.
+            const bool playing = m_working.playing() && m_working.firstFrameSeen;
+            if (playing != m_diagPlaying) {
+                m_diagPlaying = playing;
+                m_diag->onPlaying(playing, m_wantPlay && !m_working.ended);
+            }
+            if (m_working.buffering() != before.buffering()) m_diag->onBuffering(m_working.buffering());
+        }
     }
     for (const PlaybackHappening& h : std::as_const(happenings)) {
         if (!self || m_disposed) return;
@@ -610,6 +670,7 @@ void MediaKitEngine::onAdvanced() {
 
 void MediaKitEngine::markFirstFrame() {
     log::line(u"MK", {{u"event", QStringLiteral("first-frame")}});
+    if (m_diag) m_diag->event(QStringLiteral("first-frame"), {}, std::nullopt);
     cancelTimer(m_firstFrameTimer);
     pushError(std::nullopt);
     if (m_flags.isLive) armStallWatch();
@@ -618,11 +679,13 @@ void MediaKitEngine::markFirstFrame() {
 
 void MediaKitEngine::onCompleted() {
     log::line(u"MK", {{u"event", QStringLiteral("completed")}});
+    if (m_diag) m_diag->event(QStringLiteral("completed"), {}, std::nullopt);
     if (m_flags.isLive) raiseLiveHeal(QStringLiteral("the source ended the stream"));
 }
 
 void MediaKitEngine::onMpvError(const QString& message, bool beforeFirstFrame) {
     if (message.isEmpty() || m_disposed) return;
+    if (m_diag) m_diag->onMpvError(message, beforeFirstFrame, isBenignMpvError(message));
     if (m_flags.desktop) {
         if (isBenignMpvError(message)) return;
         if (m_errorsMutedUntil && Clock::instance().monotonicMs() < *m_errorsMutedUntil) return;
@@ -659,6 +722,8 @@ void MediaKitEngine::startFirstFrameTimer() {
         if (m_disposed || m_working.firstFrameSeen) return;
         log::line(u"MK",
                   {{u"event", QStringLiteral("first-frame-timeout")}, {u"after", QStringLiteral("%1s").arg(seconds)}});
+        if (m_diag)
+            m_diag->event(QStringLiteral("first-frame-timeout"), QStringLiteral("%1s").arg(seconds), std::nullopt);
         if (m_flags.desktop && retryMasterOnce()) return;
         pushError(
             PlayerError{QString::fromLatin1(errors::FirstFrameTimeout),
@@ -680,6 +745,9 @@ bool MediaKitEngine::retryMasterOnce() {
         [this, gen] {
             if (m_disposed || gen != m_openGen) return;
             log::line(u"MK:", QStringLiteral("the HLS variant failed — opening the master"));
+            if (m_diag)
+                m_diag->event(QStringLiteral("retry"), QStringLiteral("HLS variant failed; opening the master"),
+                              std::nullopt);
             if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
             commit();
         },
@@ -700,6 +768,7 @@ bool MediaKitEngine::retryAsBrowserOnce() {
             mpvSetString("user-agent", QString::fromLatin1(kBrowserAgent));
             if (gen != m_openGen) return;
             log::line(u"MK:", QStringLiteral("refused with the default agent — retrying as a browser"));
+            if (m_diag) m_diag->event(QStringLiteral("retry"), QStringLiteral("as a browser"), std::nullopt);
             if (loadFile(m_requestedUrl) && !m_disposed && gen == m_openGen) startFirstFrameTimer();
             commit();
         },
@@ -739,6 +808,7 @@ void MediaKitEngine::raiseLiveHeal(const QString& reason) {
     m_liveHealRaised = true;
     cancelTimer(m_liveErrorTimer);
     log::line(u"MK live:", reason + QStringLiteral(" — handing to the reconnect ladder"));
+    if (m_diag) m_diag->event(QStringLiteral("self-heal"), reason, std::nullopt);
     pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), reason});
 }
 

@@ -15,6 +15,7 @@
 namespace tarvo::player {
 
 class PbMpvLog;
+class PlaybackDiagRecorder;
 
 inline constexpr auto kDefaultStreamAgent = "VLC/3.0.20 LibVLC/3.0.20";
 inline constexpr auto kBrowserAgent =
@@ -148,6 +149,10 @@ private:
     QString m_initError;
     // The scrubbed libmpv log of a diagnostic run, when one was asked for.
     PbMpvLog* m_mpvLog{nullptr};
+    // The playback diagnostics of the player screen's engine, when they are on.
+    std::unique_ptr<PlaybackDiagRecorder> m_diag;
+    // The playing flag the recorder was last given.
+    bool m_diagPlaying{false};
     std::function<void()> m_closeStepRemover;
     bool m_videoAttached{false};
 

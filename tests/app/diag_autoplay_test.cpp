@@ -82,6 +82,15 @@ TEST(DiagnosticAutoplay, PlaysALoopbackStreamForFiveSecondsAndQuitsWithStatusZer
     EXPECT_TRUE(out.contains("PBDIAG autoplay: 5s up \xE2\x80\x94 quitting\n")) << out.constData();
     EXPECT_LT(out.indexOf(opening), out.indexOf("5s up")) << out.constData();
     EXPECT_TRUE(out.contains("APP step=exit status=0")) << out.constData();
+    // The player screen's engine recorded the playback: its header, seconds and total, and no
+    // report (autoplay never uploads).
+    const QByteArray host = "host=127.0.0.1:" + QByteArray::number(stream.port());
+    EXPECT_TRUE(out.contains(" h app=") && out.contains(" " + host + " container=ts start=0s")) << out.constData();
+    EXPECT_TRUE(out.contains(" mode=autoplay report=no")) << out.constData();
+    EXPECT_TRUE(out.contains(" s t=")) << out.constData();
+    EXPECT_TRUE(out.contains(" total played=")) << out.constData();
+    EXPECT_FALSE(out.contains(" report not sent")) << out.constData();
+    EXPECT_FALSE(out.contains("secret")) << "the login in the address reached standard output";
 
     QFile log(mpvLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no libmpv log was written";
