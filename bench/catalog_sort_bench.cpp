@@ -2,9 +2,14 @@
 // the titles whose name holds the typed text (case ignored), then sorted in the chosen order. The
 // whole step runs on the main thread between two key presses, so it must stay well inside a frame.
 
+#include "data/database/AppDatabase.h"
 #include "data/domain/CatalogSort.h"
+#include "data/repositories/CategoryCounter.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <QCoroTask>
 
 #include <benchmark/benchmark.h>
 
@@ -102,10 +107,48 @@ void printWorstKeystroke() {
                 kTitles, runs, total / runs, worst);
 }
 
+// A full count of 500 categories against an answer that arrives at once: the counter's own cost and
+// how many times it writes the database (every 20 counts, and once at the flush).
+void printCounterSweep() {
+    constexpr int kCategories = 500;
+    QList<Category> categories;
+    for (int i = 0; i < kCategories; ++i)
+        categories.append(Category(QString::number(i), QStringLiteral("Cat %1").arg(i)));
+    db::AppDatabase::Options options;
+    options.path = QStringLiteral(":memory:");
+    db::AppDatabase database(std::move(options));
+    int writes = 0;
+    QElapsedTimer t;
+    t.start();
+    auto sweep = [&]() -> QCoro::Task<> {
+        auto count = [](Category c) -> QCoro::Task<qint64> { co_return c.categoryId().size(); };
+        QCoro::Task<std::unique_ptr<CategoryCounter>> opening = CategoryCounter::open(
+            categories, count, database, [] { return false; }, QStringLiteral("movie"), {}, AdultVisibility::hidden,
+            QStringLiteral("p1"));
+        std::unique_ptr<CategoryCounter> counter = co_await std::move(opening);
+        for (;;) {
+            QCoro::Task<bool> stepping = counter->next();
+            if (!co_await std::move(stepping)) break;
+            QCoro::Task<bool> saving = counter->saveIfDue();
+            if (co_await std::move(saving)) ++writes;
+        }
+        QCoro::Task<> flushing = counter->flush();
+        co_await std::move(flushing);
+        ++writes;
+    };
+    QCoro::waitFor(sweep());
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    std::printf("category counter: %d categories counted in %.1f ms, %d saves (%d database writes: progress every "
+                "20 counts, finished record and emptied progress at the flush)\n",
+                kCategories, ms, writes, writes + 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     (void)films();
+    printCounterSweep();
     printWorstKeystroke();
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
