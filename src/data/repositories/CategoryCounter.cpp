@@ -232,6 +232,10 @@ qint64 CategoryCounter::total() const {
     return sum;
 }
 
+CatalogueStats CategoryCounter::stats(const QList<Category>& categories) const {
+    return CatalogueStats{total(), m_by, categories, complete(), categories.size()};
+}
+
 QCoro::Task<CategoryCounter::Tried> CategoryCounter::countNow(const Category& category) {
     const QString id = category.categoryId();
     try {

@@ -8,6 +8,7 @@
 
 #include "data/domain/AdultContent.h"
 #include "data/models/Category.h"
+#include "data/repositories/CatalogueStats.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -93,6 +94,8 @@ public:
     [[nodiscard]] bool paused() const { return m_paused; }
     [[nodiscard]] bool resumed() const { return m_resumed; }
     [[nodiscard]] qint64 since() const { return m_since; }
+    // The counter's figures over `categories`, all of them dealt with.
+    [[nodiscard]] CatalogueStats stats(const QList<Category>& categories) const;
 
 private:
     enum class Tried { counted, failed, paused };
