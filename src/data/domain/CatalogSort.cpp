@@ -33,12 +33,24 @@ struct Key {
     QString title;
 };
 
-template <typename T, typename MakeKey>
-QList<T> sortBy(const QList<T>& items, CatalogSort sort, bool reverse, MakeKey makeKey) {
+template <typename T>
+Key commonKey(const T& item, CatalogSort sort);
+
+// `recency` gives a title's added or last-modified time and its id, read by `recentlyAdded`.
+template <typename T, typename Recency>
+QList<T> sortBy(const QList<T>& items, CatalogSort sort, bool reverse, Recency recency) {
     const auto n = static_cast<std::size_t>(items.size());
     std::vector<Key> keys;
     keys.reserve(n);
-    for (const T& item : items) keys.push_back(makeKey(item));
+    for (const T& item : items) {
+        Key k = commonKey(item, sort);
+        if (sort == CatalogSort::recentlyAdded) {
+            const auto [time, id] = recency(item);
+            k.primary = time.value_or(0);
+            k.tie = idInt(*id);
+        }
+        keys.push_back(std::move(k));
+    }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     auto before = [&](std::size_t a, std::size_t b) {
@@ -96,25 +108,11 @@ qint64 catalogYearInt(const std::optional<QString>& year) {
 }
 
 QList<Movie> sortMovies(const QList<Movie>& items, CatalogSort sort, bool reverse) {
-    return sortBy(items, sort, reverse, [sort](const Movie& m) {
-        Key k = commonKey(m, sort);
-        if (sort == CatalogSort::recentlyAdded) {
-            k.primary = m.added().value_or(0);
-            k.tie = idInt(m.streamId());
-        }
-        return k;
-    });
+    return sortBy(items, sort, reverse, [](const Movie& m) { return std::pair(m.added(), &m.streamId()); });
 }
 
 QList<Series> sortSeries(const QList<Series>& items, CatalogSort sort, bool reverse) {
-    return sortBy(items, sort, reverse, [sort](const Series& s) {
-        Key k = commonKey(s, sort);
-        if (sort == CatalogSort::recentlyAdded) {
-            k.primary = s.lastModified().value_or(0);
-            k.tie = idInt(s.seriesId());
-        }
-        return k;
-    });
+    return sortBy(items, sort, reverse, [](const Series& s) { return std::pair(s.lastModified(), &s.seriesId()); });
 }
 
 int catalogColumnsForWidth(double width) {

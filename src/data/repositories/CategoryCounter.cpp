@@ -71,6 +71,16 @@ QString objectText(const QList<std::pair<const char*, QJsonValue>>& fields) {
 
 constexpr auto kTtl = std::chrono::milliseconds(kCountRecordTtlMs);
 
+// A record within its lifetime; none when it is missing or cannot be read.
+QCoro::Task<std::optional<db::CacheAge>> readRecord(db::AppDatabase& database, QString key) {
+    try {
+        QCoro::Task<std::optional<db::CacheAge>> reading = database.getCacheWithAge(std::move(key), kTtl);
+        co_return co_await std::move(reading);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString adultModeName(AdultVisibility visibility) {
@@ -160,14 +170,9 @@ QCoro::Task<std::unique_ptr<CategoryCounter>> CategoryCounter::open(QList<Catego
 }
 
 QCoro::Task<> CategoryCounter::absorbFinished() {
-    std::optional<db::CacheAge> stored;
-    try {
-        QCoro::Task<std::optional<db::CacheAge>> reading = m_database->getCacheWithAge(
-            countStatsKey(m_kind, m_mode, m_playlistId), kTtl);
-        stored = co_await std::move(reading);
-    } catch (const std::exception&) {
-        co_return;
-    }
+    QCoro::Task<std::optional<db::CacheAge>> reading = readRecord(*m_database,
+                                                                  countStatsKey(m_kind, m_mode, m_playlistId));
+    const std::optional<db::CacheAge> stored = co_await std::move(reading);
     if (!stored) co_return;
     const qint64 now = nowMs();
     const auto record = decodeFinishedCount(stored->payload, now);
@@ -187,14 +192,9 @@ QCoro::Task<> CategoryCounter::absorbFinished() {
 }
 
 QCoro::Task<> CategoryCounter::absorbSaved() {
-    std::optional<db::CacheAge> stored;
-    try {
-        QCoro::Task<std::optional<db::CacheAge>> reading = m_database->getCacheWithAge(
-            countProgressKey(m_kind, m_mode, m_playlistId), kTtl);
-        stored = co_await std::move(reading);
-    } catch (const std::exception&) {
-        co_return;
-    }
+    QCoro::Task<std::optional<db::CacheAge>> reading = readRecord(*m_database,
+                                                                  countProgressKey(m_kind, m_mode, m_playlistId));
+    const std::optional<db::CacheAge> stored = co_await std::move(reading);
     if (!stored) co_return;
     const auto record = decodePartialCount(stored->payload, m_mode, nowMs());
     if (!record) co_return;
