@@ -21,7 +21,6 @@ inline constexpr int kGuideDays = 7;
 // The programmes of guide day `day`, in the given order. Day 0: those ending after now and
 // starting before the same time tomorrow. Day N: those starting on that local calendar day (a
 // programme that runs past midnight belongs to the day it starts on).
-[[nodiscard]] QList<EpgProgramme> guideDayWindow(const QList<EpgProgramme>& programmes, int day,
-                                                 const QDateTime& now);
+[[nodiscard]] QList<EpgProgramme> guideDayWindow(const QList<EpgProgramme>& programmes, int day, const QDateTime& now);
 
 } // namespace tarvo
