@@ -106,15 +106,15 @@ GuideNav changeDay(GuideNav nav, int by) {
 }
 
 // Up or Down in a list with an optional search row at -1; Up from the top leads to the dates row.
-GuideNav stepList(GuideNav nav, int& index, int count, bool up, bool searchRow) {
+GuideNavOutcome stepList(GuideNav nav, int GuideNav::*index, int count, bool up, bool searchRow) {
     const int top = searchRow ? -1 : 0;
     if (up) {
-        if (index <= top) return toDates(nav);
-        --index;
-    } else if (index < count - 1) {
-        ++index;
+        if (nav.*index <= top) return {toDates(nav), GuideNavEffect::none};
+        --(nav.*index);
+    } else if (nav.*index < count - 1) {
+        ++(nav.*index);
     }
-    return nav;
+    return {nav, GuideNavEffect::none};
 }
 
 } // namespace
@@ -129,12 +129,7 @@ GuideNavOutcome guideNavigate(const GuideNav& current, GuideMove move, const Gui
     case GuidePane::categories:
         switch (move) {
         case GuideMove::up:
-        case GuideMove::down: {
-            int index = nav.category;
-            nav = stepList(nav, index, facts.categories, up, facts.searchRows);
-            nav.category = index;
-            return {nav, GuideNavEffect::none};
-        }
+        case GuideMove::down: return stepList(nav, &GuideNav::category, facts.categories, up, facts.searchRows);
         case GuideMove::left: return {nav, GuideNavEffect::close};
         case GuideMove::right: nav.pane = GuidePane::channels; return {nav, GuideNavEffect::none};
         case GuideMove::ok:
@@ -147,12 +142,7 @@ GuideNavOutcome guideNavigate(const GuideNav& current, GuideMove move, const Gui
     case GuidePane::channels:
         switch (move) {
         case GuideMove::up:
-        case GuideMove::down: {
-            int index = nav.channel;
-            nav = stepList(nav, index, facts.channels, up, facts.searchRows);
-            nav.channel = index;
-            return {nav, GuideNavEffect::none};
-        }
+        case GuideMove::down: return stepList(nav, &GuideNav::channel, facts.channels, up, facts.searchRows);
         case GuideMove::left: nav.pane = GuidePane::categories; return {nav, GuideNavEffect::none};
         case GuideMove::right:
             nav.pane = GuidePane::programmes;
