@@ -7,6 +7,7 @@
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/KeepAlive.h"
+#include "state/guide/ReminderCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/notifications/NotificationBadge.h"
@@ -33,43 +34,6 @@ void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> on
 }
 
 namespace {
-
-// The ids of the current profile's reminders that are due for the active playlist (its own and
-// the legacy ones without a playlist), oldest first, without those of hidden channels.
-QCoro::Task<QStringList> dueReminderIds(std::shared_ptr<state::Ref> ref, GuideRemindersSeam* guide) {
-    auto database = ref->watch(state::appDatabaseProvider);
-    const auto playlistId = ref->select(state::activePlaylistProvider, state::activePlaylistId);
-    (void)ref->select(state::currentProfileProvider, state::currentProfileIdOf);
-    // Hiding or showing a channel changes which reminders count.
-    (void)ref->watch(state::hiddenRevisionProvider);
-    if (!playlistId) co_return QStringList{};
-    auto settingsTask = database->getSettings();
-    const db::AppSetting settings = co_await settingsTask;
-    const QString profile = settings.currentProfileId.value_or(QString()).isEmpty() ? QStringLiteral("default")
-                                                                                    : *settings.currentProfileId;
-    auto dueTask = database->dueReminders(profile, Clock::instance().nowSeconds());
-    const std::vector<db::Reminder> due = co_await dueTask;
-    if (ref->cancelled()) co_return QStringList{};
-    const auto hidden = [&](const QString& kind) {
-        try {
-            return ref->container().read(state::hiddenByPlaylistProvider, kind).forPlaylist(*playlistId);
-        } catch (...) {
-            return QSet<QString>();
-        }
-    };
-    const QSet<QString> hiddenChannels = hidden(state::kHiddenChannels);
-    const QSet<QString> hiddenCategories = hidden(state::kHiddenLiveCategories);
-    const QString scoped = QStringLiteral("remp:") + *playlistId + u':';
-    QStringList ids;
-    for (const db::Reminder& reminder : due) {
-        if (!reminder.id.startsWith(scoped) && !reminder.id.startsWith(QStringLiteral("rem:"))) continue;
-        auto check = guide->channelHidden(*playlistId, reminder.channelId, hiddenChannels, hiddenCategories);
-        const bool channelHidden = co_await check;
-        if (ref->cancelled()) co_return QStringList{};
-        if (!channelHidden) ids << reminder.id;
-    }
-    co_return ids;
-}
 
 // What the scaffold asks of the player and the adult lock, answered by the subsystems that exist.
 class AppShellSeams final : public state::ShellSeams {
@@ -104,10 +68,7 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideWith(state::castSeamProvider, [](state::Ref& ref) -> state::CastSeam* {
         return &ref.read(features::player::castServiceProvider);
     });
-    m_container.overrideWith(state::dueReminderIdsProvider,
-                             [guide = m_reminderChannels.get()](std::shared_ptr<state::Ref> ref) {
-                                 return dueReminderIds(std::move(ref), guide);
-                             });
+    m_container.overrideWith(state::dueReminderIdsProvider, state::buildDueReminderIds);
 }
 
 void AppWiring::start() {

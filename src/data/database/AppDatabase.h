@@ -219,6 +219,8 @@ public:
     QCoro::Task<bool> hasReminder(QString id);
     QCoro::Task<std::vector<Reminder>> dueReminders(QString profileId, qint64 time);
     QCoro::Task<std::vector<Reminder>> upcomingReminders(QString profileId, qint64 time);
+    // The whole reminders table, delivered again after every write to it.
+    [[nodiscard]] Watch<std::vector<Reminder>> watchReminders(Listener<std::vector<Reminder>> listener = {});
 
     QCoro::Task<std::vector<Profile>> allProfiles();
     [[nodiscard]] Watch<std::vector<Profile>> watchProfiles(Listener<std::vector<Profile>> listener = {});

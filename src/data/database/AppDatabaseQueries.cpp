@@ -262,6 +262,10 @@ QCoro::Task<std::vector<Reminder>> AppDatabase::dueReminders(QString profileId, 
 QCoro::Task<std::vector<Reminder>> AppDatabase::upcomingReminders(QString profileId, qint64 time) {
     return run([=](Connection& c) { return q::upcomingReminders(c, profileId, time); });
 }
+AppDatabase::Watch<std::vector<Reminder>> AppDatabase::watchReminders(Listener<std::vector<Reminder>> listener) {
+    return watch<std::vector<Reminder>>(
+        *this, {s("reminders")}, [](Connection& c) { return q::allReminders(c); }, std::move(listener));
+}
 
 QCoro::Task<std::vector<Profile>> AppDatabase::allProfiles() {
     return run([](Connection& c) { return q::allProfiles(c); });

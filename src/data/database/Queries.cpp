@@ -415,6 +415,10 @@ std::vector<Reminder> upcomingReminders(Connection& c, const QString& profileId,
         {profileId, time});
 }
 
+std::vector<Reminder> allReminders(Connection& c) {
+    return c.select<RemindersTable>(s("SELECT * FROM reminders ORDER BY start_time ASC, id ASC"), {});
+}
+
 // ---- profiles and settings ----
 
 std::vector<Profile> allProfiles(Connection& c) {

@@ -157,6 +157,8 @@ int removeReminder(Connection& c, const QString& id);
 [[nodiscard]] bool hasReminder(Connection& c, const QString& id);
 [[nodiscard]] std::vector<Reminder> dueReminders(Connection& c, const QString& profileId, qint64 time);
 [[nodiscard]] std::vector<Reminder> upcomingReminders(Connection& c, const QString& profileId, qint64 time);
+// Every profile's reminders, ascending start.
+[[nodiscard]] std::vector<Reminder> allReminders(Connection& c);
 
 // ---- profiles and settings ----
 [[nodiscard]] std::vector<Profile> allProfiles(Connection& c);

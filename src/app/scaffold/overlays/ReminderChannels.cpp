@@ -6,6 +6,7 @@
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
+#include "state/guide/ReminderCells.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/notifications/NotificationBadge.h"
 
@@ -71,12 +72,13 @@ QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, con
 
 QCoro::Task<bool> ReminderChannels::channelHidden(QString playlistId, QString channelId, QSet<QString> hiddenChannels,
                                                   QSet<QString> hiddenCategories) {
-    if (hiddenChannels.contains(channelId)) co_return true;
-    if (hiddenCategories.isEmpty()) co_return false;
-    auto lookup = indexedChannel(ContainerGuard(&m_container), playlistId, channelId);
-    const std::optional<LiveChannel> channel = co_await lookup;
-    const auto category = channel ? channel->categoryId() : std::nullopt;
-    co_return category&& hiddenCategories.contains(*category);
+    state::HiddenByPlaylist channels;
+    channels.byPlaylist[playlistId] = std::move(hiddenChannels);
+    state::HiddenByPlaylist categories;
+    categories.byPlaylist[playlistId] = std::move(hiddenCategories);
+    auto test = state::reminderChannelHidden(m_container.read(state::appDatabaseProvider), std::move(playlistId),
+                                             std::move(channelId), std::move(channels), std::move(categories));
+    co_return co_await test;
 }
 
 QCoro::Task<std::optional<LiveChannel>> ReminderChannels::findChannel(QString playlistId, QString channelId) {
@@ -121,6 +123,6 @@ QCoro::Task<bool> ReminderChannels::adultFilteredOut(LiveChannel channel) {
     co_return isAdultChannel(channel, adultCategories, strict);
 }
 
-void ReminderChannels::remindersChanged() { m_container.invalidate(state::dueReminderIdsProvider); }
+void ReminderChannels::remindersChanged() { m_container.invalidate(state::upcomingRemindersProvider); }
 
 } // namespace tarvo::app

@@ -3,6 +3,7 @@
 #include "app/scaffold/overlays/OverlayText.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "data/domain/Reminders.h"
 #include "state/app/AppCells.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/notifications/NotificationBadge.h"
@@ -80,8 +81,7 @@ QCoro::Task<void> ReminderFlow::runPass() {
     auto settingsTask = database->getSettings();
     const db::AppSetting settings = co_await settingsTask;
     if (!self) co_return;
-    const QString profile = settings.currentProfileId.value_or(QString()).isEmpty() ? QStringLiteral("default")
-                                                                                    : *settings.currentProfileId;
+    const QString profile = reminderProfile(settings.currentProfileId);
     const qint64 now = Clock::instance().nowSeconds();
     auto dueTask = database->dueReminders(profile, now);
     std::vector<db::Reminder> due = co_await dueTask;
@@ -89,11 +89,9 @@ QCoro::Task<void> ReminderFlow::runPass() {
 
     const auto playlistId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
     if (!playlistId) co_return;
-    const QString scoped = QStringLiteral("remp:") + *playlistId + u':';
     std::vector<db::Reminder> mine;
     for (auto& reminder : due) {
-        if (reminder.id.startsWith(scoped) || reminder.id.startsWith(QStringLiteral("rem:")))
-            mine.push_back(std::move(reminder));
+        if (reminderCountsFor(reminder.id, playlistId)) mine.push_back(std::move(reminder));
     }
     if (mine.empty()) co_return;
 

@@ -1,0 +1,76 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import TarvoTV
+import TarvoTV.Live
+
+// The channel groups: the search row, then one 40 px row per source (a spinner while absent).
+Column {
+    id: column
+    property var categories: null
+    property int focusedIndex: 0
+    property bool focused: false
+    property bool loading: false
+    property bool searchRows: true
+    property string searchText: ""
+    property bool touch: false
+    signal tapped(int index)
+
+    spacing: 8
+
+    StyledText {
+        textStyle: TarvoType.labelSmall
+        font.weight: Font.Bold
+        color: "#99FFFFFF"
+        text: qsTr("CATEGORIES")
+    }
+    GuideSearchRow {
+        visible: column.searchRows
+        width: parent.width
+        text: column.searchText
+        hint: qsTr("Search categories")
+        focused: column.focused && column.focusedIndex < 0
+    }
+    BusyIndicator {
+        visible: column.categories === null
+        running: visible
+        width: 28; height: 28
+    }
+    ListView {
+        id: catList
+        visible: column.categories !== null
+        width: parent.width
+        height: column.height - y - (column.loading ? 36 : 0)
+        clip: true
+        model: column.categories === null ? 0 : column.categories.length
+        Component.onCompleted: contentY = GuideOverlayRules.scrollOffset(column.focusedIndex, 4, 40, 1e9)
+        delegate: Rectangle {
+            id: catRow
+            required property int index
+            readonly property bool selected: catRow.index === column.focusedIndex
+            width: catList.width
+            height: 40
+            radius: 8
+            color: selected ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.92)
+                            : "transparent"
+            border.color: "white"
+            border.width: selected && column.focused ? 2 : 0
+            StyledText {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 12
+                width: parent.width - 24
+                textStyle: TarvoType.bodyMedium
+                font.weight: catRow.selected ? Font.Bold : Font.Normal
+                color: "white"
+                elide: Text.ElideRight
+                text: column.categories[catRow.index]
+            }
+            TapHandler { enabled: column.touch; onTapped: column.tapped(catRow.index) }
+        }
+    }
+    BusyIndicator {
+        visible: column.loading && column.categories !== null
+        running: visible
+        width: 24; height: 24
+    }
+}

@@ -1,0 +1,147 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import TarvoTV
+import TarvoTV.Live
+
+// The channels of the chosen group, 64 px each: position (or the recording dot), logo, title,
+// what is on now with its progress, and the play mark on the playing channel.
+Column {
+    id: column
+    property string title: ""
+    property var channels: []
+    property int focusedIndex: 0
+    property bool focused: false
+    property bool searchRows: true
+    property string searchText: ""
+    property string playingId: ""
+    property bool showLogos: true
+    property bool touch: false
+    signal tapped(int index)
+
+    spacing: 8
+    opacity: focused ? 1 : 0.88
+
+    StyledText {
+        textStyle: TarvoType.labelSmall
+        font.weight: Font.Bold
+        color: "#99FFFFFF"
+        text: column.title
+    }
+    GuideSearchRow {
+        visible: column.searchRows
+        width: parent.width
+        text: column.searchText
+        hint: qsTr("Search channels")
+        focused: column.focused && column.focusedIndex < 0
+    }
+    ListView {
+        id: chList
+        width: parent.width
+        height: column.height - y
+        clip: true
+        model: column.channels.length
+        Component.onCompleted: contentY = GuideOverlayRules.scrollOffset(column.focusedIndex, 3, 64, 1e9)
+        delegate: Rectangle {
+            id: chRow
+            required property int index
+            readonly property var channel: column.channels[chRow.index]
+            readonly property bool hasFocus: column.focused && chRow.index === column.focusedIndex
+            readonly property bool onNow: (channel.nowTitle || "").length > 0
+            objectName: "guideChannelRow_" + chRow.index
+            width: chList.width
+            height: 64
+            radius: 8
+            color: hasFocus ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.9)
+                            : "transparent"
+            border.color: "white"
+            border.width: hasFocus ? 2 : 0
+            Item {
+                id: slot
+                x: 4
+                width: 30
+                height: parent.height
+                StyledText {
+                    visible: !chRow.channel.recording
+                    anchors.centerIn: parent
+                    textStyle: TarvoType.labelSmall
+                    color: "#B3FFFFFF"
+                    text: chRow.index + 1
+                }
+                Rectangle {
+                    visible: chRow.channel.recording === true
+                    anchors.centerIn: parent
+                    width: 12; height: 12; radius: 6
+                    color: "#FFE53935"
+                    SequentialAnimation on opacity {
+                        running: chRow.channel.recording === true
+                        loops: Animation.Infinite
+                        NumberAnimation { from: 1; to: 0.35; duration: 900; easing.type: Easing.InOutQuad }
+                        NumberAnimation { from: 0.35; to: 1; duration: 900; easing.type: Easing.InOutQuad }
+                    }
+                }
+            }
+            ChannelAvatar {
+                id: logo
+                anchors.left: slot.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40; height: 40
+                radius: 4
+                name: chRow.channel.title
+                logoUrl: (chRow.channel.logo || "").trim().toLowerCase().startsWith("http") ? chRow.channel.logo.trim() : ""
+                showLogo: column.showLogos
+            }
+            Column {
+                anchors.left: logo.right
+                anchors.leftMargin: 10
+                anchors.right: playMark.visible ? playMark.left : parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                StyledText {
+                    width: parent.width
+                    textStyle: TarvoType.bodyMedium
+                    font.weight: Font.Bold
+                    color: "white"
+                    wrapMode: Text.Wrap
+                    maximumLineCount: chRow.onNow ? 1 : 2
+                    elide: Text.ElideRight
+                    text: chRow.channel.title
+                }
+                StyledText {
+                    visible: chRow.onNow
+                    topPadding: 2
+                    width: parent.width
+                    textStyle: TarvoType.bodySmall
+                    color: "#B3FFFFFF"
+                    elide: Text.ElideRight
+                    text: chRow.channel.nowTitle || ""
+                }
+                Item {
+                    visible: chRow.onNow && chRow.channel.progress >= 0
+                    width: parent.width
+                    height: 6
+                    Rectangle {
+                        y: 3
+                        width: parent.width; height: 3; radius: 2
+                        color: "#2EFFFFFF"
+                        Rectangle {
+                            width: parent.width * Math.max(0, chRow.channel.progress)
+                            height: 3; radius: 2
+                            color: chRow.hasFocus ? "white" : TarvoColors.accentHover
+                        }
+                    }
+                }
+            }
+            TarvoIcon {
+                id: playMark
+                visible: column.playingId.length > 0 && chRow.channel.contentId === column.playingId
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                name: "play_arrow"
+                size: 20
+                color: chRow.hasFocus ? "white" : "#FF1DB954"
+            }
+            TapHandler { enabled: column.touch; onTapped: column.tapped(chRow.index) }
+        }
+    }
+}

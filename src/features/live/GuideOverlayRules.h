@@ -1,0 +1,27 @@
+#pragma once
+
+// The guide overlay's rules as its QML view reads them (a singleton of TarvoTV.Live).
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace tarvo::features::live {
+
+class GuideOverlayRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    // {categories, channels, schedule: bool; categoryWidth, channelWidth: px} for the screen width.
+    Q_INVOKABLE [[nodiscard]] QVariantMap columns(double width, int pane) const;
+    // Seven {first, second} date tab lines from the instant `nowMs`.
+    Q_INVOKABLE [[nodiscard]] QVariantList dayTabs(double nowMs) const;
+    // "Next 24 hours" for day 0, else the day's date in full.
+    Q_INVOKABLE [[nodiscard]] QString dayLine(double nowMs, int day) const;
+    Q_INVOKABLE [[nodiscard]] double scrollOffset(int focused, int lead, double rowHeight, double extent) const;
+};
+
+} // namespace tarvo::features::live

@@ -1,0 +1,156 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import TarvoTV
+
+// The schedule of the shown channel for the chosen day, with the focused row's action chips.
+Column {
+    id: column
+    property string channelTitle: ""
+    property string dayLine: ""
+    property int day: 0
+    property string scheduleState: "ready"
+    property var programmes: []
+    property int focusedIndex: -1
+    property int focusedAction: 0
+    property bool touch: false
+    signal rowTapped(int index)
+    signal chipTapped(int index)
+
+    StyledText {
+        width: parent.width
+        textStyle: TarvoType.titleMedium
+        font.weight: Font.Bold
+        color: "white"
+        elide: Text.ElideRight
+        text: column.channelTitle
+    }
+    StyledText {
+        textStyle: TarvoType.bodySmall
+        color: "#B3FFFFFF"
+        text: column.dayLine
+        bottomPadding: 10
+    }
+    BusyIndicator {
+        visible: column.scheduleState === "loading"
+        running: visible
+        width: 28; height: 28
+    }
+    StyledText {
+        objectName: "guideScheduleEmpty"
+        visible: column.scheduleState === "failed" || (column.scheduleState === "ready" && column.programmes.length === 0)
+        width: parent.width
+        wrapMode: Text.Wrap
+        textStyle: TarvoType.bodyMedium
+        color: "#B3FFFFFF"
+        text: column.scheduleState === "failed" ? qsTr("No guide data")
+            : column.day === 0 ? qsTr("Your playlist provider has no guide for this channel")
+            : qsTr("No guide data for this day")
+    }
+    ListView {
+        id: progList
+        visible: column.scheduleState === "ready" && column.programmes.length > 0
+        width: parent.width
+        height: column.height - y
+        clip: true
+        spacing: 2
+        model: column.programmes.length
+        delegate: Rectangle {
+            id: progRow
+            required property int index
+            readonly property var programme: column.programmes[progRow.index]
+            readonly property bool hasFocus: progRow.index === column.focusedIndex
+            readonly property bool current: programme.timing === 1
+            objectName: "guideProgramme_" + progRow.index
+            width: progList.width
+            height: body.implicitHeight + 16
+            radius: 8
+            color: hasFocus ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.92)
+                            : "transparent"
+            border.color: "white"
+            border.width: hasFocus ? 2 : 0
+            Row {
+                id: body
+                x: 8
+                y: 8
+                width: parent.width - 16
+                spacing: 6
+                Rectangle {
+                    visible: progRow.programme.booked === true
+                    y: 5
+                    width: 11; height: 11; radius: 6
+                    color: "#FFE53935"
+                }
+                TarvoIcon {
+                    visible: progRow.programme.reminded === true && progRow.programme.timing === 2
+                    name: "notifications_active"
+                    size: 16
+                    color: "white"
+                }
+                StyledText {
+                    width: 50
+                    textStyle: TarvoType.bodyMedium
+                    font.weight: progRow.current ? Font.Bold : Font.Normal
+                    color: progRow.current || progRow.hasFocus ? "white" : "#B3FFFFFF"
+                    text: progRow.programme.time
+                }
+                Column {
+                    width: body.width - x
+                    spacing: 2
+                    StyledText {
+                        width: parent.width
+                        textStyle: TarvoType.bodyMedium
+                        font.weight: progRow.current ? Font.Bold : Font.Normal
+                        color: progRow.current || progRow.hasFocus ? "white" : "#D9FFFFFF"
+                        elide: Text.ElideRight
+                        text: progRow.programme.title
+                    }
+                    StyledText {
+                        visible: (progRow.programme.description || "").trim().length > 0
+                        width: parent.width
+                        textStyle: TarvoType.bodySmall
+                        color: "#99FFFFFF"
+                        wrapMode: Text.Wrap
+                        maximumLineCount: progRow.hasFocus ? 2 : 1
+                        elide: Text.ElideRight
+                        text: (progRow.programme.description || "").trim()
+                    }
+                    Row {
+                        visible: progRow.hasFocus && progRow.programme.timing !== 0
+                        topPadding: 4
+                        spacing: 8
+                        Repeater {
+                            model: progRow.hasFocus ? (progRow.programme.chips || []).length : 0
+                            Rectangle {
+                                id: chip
+                                required property int index
+                                readonly property bool lit: chip.index === column.focusedAction
+                                objectName: "guideChip_" + chip.index
+                                width: chipLabel.implicitWidth + 16
+                                height: chipLabel.implicitHeight + 8
+                                radius: 4
+                                color: lit ? "white" : "#24FFFFFF"
+                                border.color: lit ? "white" : "#59FFFFFF"
+                                border.width: lit ? 1.5 : 1
+                                StyledText {
+                                    id: chipLabel
+                                    anchors.centerIn: parent
+                                    textStyle: TarvoType.labelSmall
+                                    font.weight: Font.Bold
+                                    color: chip.lit ? "#FF111111" : "white"
+                                    text: progRow.programme.chips[chip.index]
+                                }
+                                TapHandler {
+                                    enabled: column.touch
+                                    margin: 7
+                                    onTapped: column.chipTapped(chip.index)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            TapHandler { enabled: column.touch; onTapped: column.rowTapped(progRow.index) }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+#include "data/domain/Reminders.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+db::Reminder row(QString id, QString profile, QString channel, qint64 start) {
+    db::Reminder r;
+    r.id = std::move(id);
+    r.profileId = std::move(profile);
+    r.channelId = std::move(channel);
+    r.startTime = start;
+    r.title = u"Show"_s;
+    return r;
+}
+
+} // namespace
+
+TEST(ReminderIds, IdCarriesMillisecondsAndSlotKeySeconds) {
+    // A start that is not on a whole second: the id keeps the milliseconds, the key drops them.
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'789LL);
+    EXPECT_EQ(scopedReminderId(u"p1"_s, start, u"42"_s), u"remp:p1:42:1700000000789"_s);
+    EXPECT_EQ(legacyReminderId(u"42"_s, start), u"rem:42:1700000000789"_s);
+    EXPECT_EQ(reminderSlotKey(u"42"_s, start), u"42:1700000000"_s);
+    EXPECT_EQ(reminderIdFor(std::nullopt, start, u"42"_s), u"rem:42:1700000000789"_s);
+    EXPECT_EQ(reminderIdFor(u"p1"_s, start, u"42"_s), u"remp:p1:42:1700000000789"_s);
+    // On a whole second the stored start and the programme give the same key.
+    const QDateTime whole = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    const db::Reminder stored = row(scopedReminderId(u"p1"_s, whole, u"42"_s), u"default"_s, u"42"_s,
+                                    reminderStartSeconds(whole));
+    EXPECT_EQ(stored.id, u"remp:p1:42:1700000000000"_s);
+    EXPECT_EQ(reminderSlotKeys({stored}, u"p1"_s, u"default"_s), QSet<QString>{reminderSlotKey(u"42"_s, whole)});
+}
+
+TEST(ReminderIds, MembershipRule) {
+    struct Case {
+        QString id;
+        std::optional<QString> playlist;
+        bool counts;
+    };
+    const Case cases[] = {
+        {u"rem:42:1000"_s, u"p1"_s, true},       // legacy: every playlist
+        {u"rem:42:1000"_s, u"p2"_s, true},       //
+        {u"remp:p1:42:1000"_s, u"p1"_s, true},   // scoped: its own playlist
+        {u"remp:p1:42:1000"_s, u"p2"_s, false},  // never another's
+        {u"remp:p1:42:1000"_s, u"p"_s, false},   // a playlist id that is a prefix of another
+        {u"remp:p10:42:1000"_s, u"p1"_s, false}, //
+        {u"rem:42:1000"_s, std::nullopt, false}, // no active playlist: nothing counts
+        {u"remp:p1:42:1000"_s, std::nullopt, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reminderCountsFor(c.id, c.playlist), c.counts)
+            << c.id.toStdString() << " for " << c.playlist.value_or(u"(none)"_s).toStdString();
+}
+
+TEST(ReminderIds, SlotKeysKeepTheProfileAndPlaylistAndIgnoreTime) {
+    const std::vector<db::Reminder> rows = {
+        row(u"remp:p1:1:1000000"_s, u"default"_s, u"1"_s, 1000), // long due: still marks its slot
+        row(u"rem:2:2000000"_s, u"default"_s, u"2"_s, 2000), row(u"remp:p2:3:3000000"_s, u"default"_s, u"3"_s, 3000),
+        row(u"remp:p1:4:4000000"_s, u"Default"_s, u"4"_s, 4000), // another profile (exact comparison)
+    };
+    EXPECT_EQ(reminderSlotKeys(rows, u"p1"_s, u"default"_s), (QSet<QString>{u"1:1000"_s, u"2:2000"_s}));
+    EXPECT_TRUE(reminderSlotKeys(rows, std::nullopt, u"default"_s).isEmpty());
+}
+
+TEST(ReminderIds, MissingProfileIsDefault) {
+    EXPECT_EQ(reminderProfile(std::nullopt), u"default"_s);
+    EXPECT_EQ(reminderProfile(u""_s), u"default"_s);
+    EXPECT_EQ(reminderProfile(u"kid"_s), u"kid"_s);
+}

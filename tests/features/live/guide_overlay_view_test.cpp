@@ -1,0 +1,108 @@
+// The guide overlay in the QML harness with a small channel list and schedule: the columns by
+// width, the focused programme's chips, taps back to the host, and pictures for review.
+#include "support/QmlHarness.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tarvo::test;
+
+namespace {
+
+const QByteArray kPage = R"(
+import QtQuick
+import TarvoTV.Live
+Item {
+    id: page
+    property int pane: 2
+    property bool touch: true
+    property int tappedChannel: -1
+    property int tappedChip: -1
+    GuideOverlay {
+        id: overlay
+        objectName: "overlay"
+        anchors.fill: parent
+        touch: page.touch
+        pane: page.pane
+        sourceLabel: "Sports"
+        clockText: "21:40"
+        nowMs: 1781121600000
+        focusedChannel: 1
+        focusedCategory: 2
+        focusedProgramme: 1
+        focusedAction: 0
+        playingId: "102"
+        categories: ["All channels", "News", "Sports", "Films", "Kids", "Music"]
+        channels: [
+            { title: "Arena One", contentId: "101", logo: "", nowTitle: "Evening Match", progress: 0.6 },
+            { title: "Arena Two HD", contentId: "102", logo: "", nowTitle: "Cup Highlights", progress: 0.25 },
+            { title: "Motor World", contentId: "103", logo: "ftp://not-a-logo", nowTitle: "", progress: -1, recording: true },
+            { title: "A Channel With A Rather Long Name Without Guide", contentId: "104", logo: "", nowTitle: "", progress: -1 }
+        ]
+        programmes: [
+            { time: "20:00", title: "Cup Highlights", description: "The best goals of the round.", timing: 1, chips: ["Watch", "Record"] },
+            { time: "22:00", title: "Late Kick-off", description: "Live from the stadium, with the build-up and the post-match talk.", timing: 2, reminded: true, booked: true, chips: ["Cancel reminder", "Cancel"] },
+            { time: "23:45", title: "Night Desk", description: "", timing: 2, chips: ["Remind", "Record"] }
+        ]
+        onChannelTapped: (i) => page.tappedChannel = i
+        onChipTapped: (i) => page.tappedChip = i
+    }
+}
+)";
+
+bool shown(QmlHarness& h, const char* name) {
+    QQuickItem* item = h.item(QString::fromLatin1(name));
+    return item && item->isVisible() && item->width() > 0;
+}
+
+} // namespace
+
+TEST(GuideOverlayView, WideShowsThreeColumnsAndNarrowOneByPane) {
+    struct Case {
+        QSize size;
+        int pane;
+        bool categories, channels, schedule;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 2, true, true, true, "guide_overlay_1920"},
+        {{1280, 720}, 2, true, true, true, "guide_overlay_1280"},
+        {{600, 720}, 3, true, true, true, nullptr},
+        {{599, 720}, 2, false, false, true, "guide_overlay_599_programmes"},
+        {{599, 720}, 3, false, true, false, "guide_overlay_599_dates"},
+        {{599, 720}, 0, true, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        QmlHarness h(c.size);
+        ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"pane", c.pane}}))
+            << h.errors().toStdString();
+        h.settle(200);
+        EXPECT_EQ(shown(h, "guideCategoryColumn"), c.categories);
+        EXPECT_EQ(shown(h, "guideChannelColumn"), c.channels);
+        EXPECT_EQ(shown(h, "guideScheduleColumn"), c.schedule);
+        if (c.schedule && c.pane == 2) {
+            // The focused future programme offers its two chips.
+            ASSERT_TRUE(h.item(QStringLiteral("guideChip_1")));
+            EXPECT_EQ(h.item(QStringLiteral("guideChip_0"))->childItems().value(0)->property("text").toString(),
+                      QStringLiteral("Cancel reminder"));
+        }
+        if (c.shot) EXPECT_FALSE(h.snap(QString::fromLatin1(c.shot)).isNull());
+    }
+}
+
+TEST(GuideOverlayView, TapsReachTheHostOnlyWithTouch) {
+    for (const bool touch : {true, false}) {
+        QmlHarness h({1280, 720});
+        ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"touch", touch}}))
+            << h.errors().toStdString();
+        h.settle(200);
+        h.click(h.item(QStringLiteral("guideChannelRow_2")));
+        h.click(h.item(QStringLiteral("guideChip_1")));
+        h.settle(50);
+        EXPECT_EQ(h.root()->property("tappedChannel").toInt(), touch ? 2 : -1);
+        EXPECT_EQ(h.root()->property("tappedChip").toInt(), touch ? 1 : -1);
+        EXPECT_EQ(shown(h, "guideBack"), touch);
+    }
+}
