@@ -10,7 +10,7 @@ using namespace tarvo::test;
 
 namespace {
 
-const QByteArray kPage = R"(
+const QByteArray kGuidePage = R"(
 import QtQuick
 import TarvoTV.Live
 Item {
@@ -76,7 +76,7 @@ TEST(GuideOverlayView, WideShowsThreeColumnsAndNarrowOneByPane) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size.width());
         QmlHarness h(c.size);
-        ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"pane", c.pane}}))
+        ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"pane", c.pane}}))
             << h.errors().toStdString();
         h.settle(200);
         EXPECT_EQ(shown(h, "guideCategoryColumn"), c.categories);
@@ -95,7 +95,7 @@ TEST(GuideOverlayView, WideShowsThreeColumnsAndNarrowOneByPane) {
 TEST(GuideOverlayView, TapsReachTheHostOnlyWithTouch) {
     for (const bool touch : {true, false}) {
         QmlHarness h({1280, 720});
-        ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"touch", touch}}))
+        ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"touch", touch}}))
             << h.errors().toStdString();
         h.settle(200);
         h.click(h.item(QStringLiteral("guideChannelRow_2")));
