@@ -1,0 +1,257 @@
+#include "features/multiview/MultiViewState.h"
+
+#include "data/sources/Completion.h"
+#include "state/CatalogueTestUtil.h"
+#include "state/FakePlaylistAccess.h"
+#include "state/OtherPlaylistPanel.h"
+#include "support/Async.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using namespace Qt::StringLiterals;
+using features::multiview::ChannelListRequest;
+using features::multiview::MultiViewPickerUi;
+using features::multiview::MultiViewState;
+using features::multiview::PlaylistChoice;
+using playback::Playable;
+using tarvo::player::PlaybackState;
+using tarvo::player::PlayerError;
+
+namespace {
+
+// An engine that keeps its volume and what it was asked to open.
+class PaneEngine final : public tarvo::player::PlayerEngine {
+public:
+    double volume{100};
+    QStringList opens;
+    std::shared_ptr<int> disposals = std::make_shared<int>(0); // outlives the engine
+
+    QCoro::Task<> open(QString url, Headers, bool, qint64, QList<tarvo::player::SubtitleSource>) override {
+        opens << url;
+        PlaybackState s;
+        s.fileActive = true;
+        publish(s);
+        co_return;
+    }
+    QCoro::Task<> play() override { co_return; }
+    QCoro::Task<> pause() override { co_return; }
+    QCoro::Task<> seek(qint64) override { co_return; }
+    QCoro::Task<> stop() override { co_return; }
+    QCoro::Task<> setVolume(double v) override {
+        volume = v;
+        co_return;
+    }
+    QCoro::Task<> setAudioTrack(tarvo::player::AudioTrackInfo) override { co_return; }
+    QCoro::Task<> setSubtitle(std::optional<tarvo::player::SubtitleTrackInfo>) override { co_return; }
+    QCoro::Task<bool> reloadLive(bool) override { co_return true; }
+    QCoro::Task<> dispose() override {
+        ++*disposals;
+        co_return;
+    }
+    [[nodiscard]] std::optional<qint64> pictureStalledForMs() const override { return std::nullopt; }
+    [[nodiscard]] bool canRecord() const override { return false; }
+    [[nodiscard]] bool isRecording() const override { return false; }
+    [[nodiscard]] bool audioUnsupported() const override { return false; }
+
+    void fail() { Q_EMIT errorItem(PlayerError{u"media_kit_error"_s, u"gone"_s}); }
+    void heal() { Q_EMIT errorItem(std::nullopt); }
+};
+
+// Answers the picker's sheets from a script and records what they were shown.
+struct ScriptedPicker final : MultiViewPickerUi {
+    std::optional<int> playlistAnswer{0};
+    std::optional<Completion<bool>> playlistGate; // when set, the playlist sheet stays open until resolved
+    QList<QList<PlaylistChoice>> playlistSheets;
+    QString channelAnswer; // stream id to choose; empty closes the list
+    QList<ChannelListRequest> lists;
+    QStringList snacks;
+    int loadingOpen{0};
+
+    QCoro::Task<std::optional<int>> choosePlaylist(QList<PlaylistChoice> rows) override {
+        playlistSheets << rows;
+        if (playlistGate) {
+            auto wait = playlistGate->wait();
+            co_await wait;
+        }
+        co_return playlistAnswer;
+    }
+    QCoro::Task<std::optional<LiveChannel>> pickChannel(ChannelListRequest request) override {
+        lists << request;
+        for (const LiveChannel& c : request.channels)
+            if (c.streamId() == channelAnswer) co_return c;
+        co_return std::nullopt;
+    }
+    void setLoading(std::optional<QString> label) override { loadingOpen += label ? 1 : -1; }
+    void snack(QString key) override { snacks << key; }
+};
+
+LiveChannel channel(QString id, QString name, QString category = {}) {
+    LiveChannel::Data d{.streamId = std::move(id), .name = std::move(name)};
+    if (!category.isEmpty()) d.categoryId = std::move(category);
+    return LiveChannel(d);
+}
+
+Playable zapItem(QString id, QString title) {
+    return Playable({.url = u"http://127.0.0.1:9/own/"_s + id + u".ts"_s,
+                     .title = std::move(title),
+                     .kind = playback::PlayKind::Live,
+                     .contentId = id,
+                     .playlistId = u"p1"_s,
+                     .headers = {{u"Referer"_s, u"http://127.0.0.1:9/"_s}},
+                     .uaFallback = true});
+}
+
+// Multi-View over the fake catalogue of the active playlist "p1" (channels 1 to 3), on fake engines.
+struct MultiViewFixture {
+    CatalogueFixture f;
+    FakePlaylistAccess access;
+    ScriptedPicker picker;
+    std::vector<PaneEngine*> engines;
+    std::shared_ptr<int> disposals = std::make_shared<int>(0);
+    std::unique_ptr<MultiViewState> view;
+
+    MultiViewFixture() {
+        f.repo->channels = {channel(u"1"_s, u"One"_s), channel(u"2"_s, u"Two"_s), channel(u"3"_s, u"Three"_s)};
+        f.fx.setPlaylists({playlistRow(u"p1"_s, true)});
+        f.fx.container.overrideWith(state::playlistAccessProvider, [this](state::Ref&) {
+            return std::shared_ptr<state::PlaylistAccess>(&access, [](state::PlaylistAccess*) {});
+        });
+    }
+    void open(QList<Playable> zap = {zapItem(u"1"_s, u"One"_s), zapItem(u"2"_s, u"Two"_s)}) {
+        view = std::make_unique<MultiViewState>(f.fx.container, zap.front(), zap, &picker,
+                                                [this](const tarvo::player::MediaKitFlags&) {
+                                                    auto e = std::make_unique<PaneEngine>();
+                                                    e->disposals = disposals;
+                                                    engines.push_back(e.get());
+                                                    return e;
+                                                });
+    }
+    PaneEngine& a() { return *engines.at(0); }
+    PaneEngine& b() { return *engines.at(1); }
+    void add(QString streamId) {
+        picker.channelAnswer = std::move(streamId);
+        await(view->addOrChangeB());
+    }
+    // Exactly one pane sounds, and it is the active one.
+    void expectOneAudible() {
+        EXPECT_EQ(a().volume, view->active() == 0 ? 100 : 0);
+        if (engines.size() > 1) EXPECT_EQ(b().volume, view->active() == 1 ? 100 : 0);
+    }
+};
+
+} // namespace
+
+TEST(MultiViewPicker, OnePlaylistGoesStraightToItsChannelsAndAZapListChannelKeepsItsRequest) {
+    MultiViewFixture m;
+    m.open();
+    m.add(u"2"_s);
+    EXPECT_TRUE(m.picker.playlistSheets.isEmpty());
+    ASSERT_EQ(m.picker.lists.size(), 1);
+    EXPECT_EQ(m.picker.lists[0].channels.size(), 3);
+    EXPECT_EQ(m.picker.lists[0].groups.front().label, u"all_channels"_s);
+    ASSERT_TRUE(m.view->rightPlayable());
+    const Playable& chosen = *m.view->rightPlayable();
+    EXPECT_EQ(chosen.url(), u"http://127.0.0.1:9/own/2.ts"_s);
+    EXPECT_EQ(chosen.headers().value(u"Referer"_s), u"http://127.0.0.1:9/"_s);
+    EXPECT_TRUE(chosen.uaFallback());
+    EXPECT_EQ(m.b().opens, QStringList{chosen.url()});
+
+    // Not in the zap list: an address from the playlist's login; without a login nothing changes.
+    m.access.logins.insert(u"p1"_s, XtreamConfig{u"http://127.0.0.1:9"_s, u"pw"_s, u"me"_s});
+    m.add(u"3"_s);
+    ASSERT_TRUE(m.view->rightPlayable());
+    EXPECT_EQ(m.view->rightPlayable()->url(), u"http://127.0.0.1:9/live/me/pw/3.ts"_s);
+    EXPECT_EQ(m.view->rightPlayable()->title(), u"Three"_s);
+    EXPECT_TRUE(m.view->rightPlayable()->headers().isEmpty());
+    EXPECT_EQ(m.engines.size(), 2u) << "the right pane keeps its engine";
+    m.access.logins.clear();
+    m.add(u"3"_s);
+    EXPECT_EQ(m.b().opens.size(), 2);
+    EXPECT_EQ(m.picker.loadingOpen, 0) << "every loading dialog was closed";
+}
+
+TEST(MultiViewSound, ExactlyOnePaneSoundsAfterEverySwitchFailureAndRetry) {
+    MultiViewFixture m;
+    m.open();
+    ASSERT_EQ(m.engines.size(), 1u);
+    EXPECT_EQ(m.a().volume, 100);
+    m.add(u"2"_s);
+    ASSERT_EQ(m.engines.size(), 2u);
+    EXPECT_EQ(m.view->active(), 1) << "a new second channel takes the sound";
+    m.expectOneAudible();
+
+    struct Step {
+        const char* what;
+        std::function<void(MultiViewFixture&)> act;
+        int active;
+    };
+    const Step steps[] = {
+        {"tap left", [](MultiViewFixture& f) { f.view->setActive(0); }, 0},
+        {"tap left again", [](MultiViewFixture& f) { f.view->setActive(0); }, 0},
+        {"tap right", [](MultiViewFixture& f) { f.view->setActive(1); }, 1},
+        {"left fails and is retried",
+         [](MultiViewFixture& f) {
+             f.a().fail();
+             f.a().volume = 100; // a reopened stream comes back at full volume
+             await(f.view->retryPane(0));
+         },
+         1},
+        {"tap left", [](MultiViewFixture& f) { f.view->setActive(0); }, 0},
+        {"right fails and is retried",
+         [](MultiViewFixture& f) {
+             f.b().fail();
+             f.b().volume = 100;
+             await(f.view->retryPane(1));
+         },
+         0},
+        {"change the right channel", [](MultiViewFixture& f) { f.add(u"1"_s); }, 1},
+        {"an unknown pane", [](MultiViewFixture& f) { f.view->setActive(2); }, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(m);
+        EXPECT_EQ(m.view->active(), s.active);
+        m.expectOneAudible();
+    }
+}
+
+TEST(MultiViewPanes, AnErrorStaysOnItsPaneUntilHealedOrRetried) {
+    MultiViewFixture m;
+    m.open();
+    m.add(u"2"_s);
+    m.b().fail();
+    EXPECT_TRUE(m.view->rightFailed());
+    EXPECT_FALSE(m.view->leftFailed());
+    m.b().heal();
+    EXPECT_FALSE(m.view->rightFailed());
+
+    m.a().fail();
+    ASSERT_TRUE(m.view->leftFailed());
+    m.view->retry(0);
+    EXPECT_TRUE(waitUntil([&] { return m.a().opens.size() == 2; }));
+    EXPECT_FALSE(m.view->leftFailed());
+    EXPECT_EQ(m.b().opens.size(), 1) << "retry re-opens its own pane only";
+}
+
+TEST(MultiViewLifecycle, ClosingDisposesBothEnginesAndAPickerStillOpenChangesNothing) {
+    MultiViewFixture m;
+    m.f.fx.setPlaylists({playlistRow(u"p1"_s, true), playlistRow(u"p2"_s)});
+    m.open();
+    m.picker.playlistGate.emplace();
+    m.picker.channelAnswer = u"2"_s;
+    auto adding = m.view->addOrChangeB();
+    ASSERT_TRUE(waitUntil([&] { return !m.picker.playlistSheets.isEmpty(); }));
+    const auto& sheet = m.picker.playlistSheets.front();
+    ASSERT_EQ(sheet.size(), 2);
+    EXPECT_TRUE(sheet[0].current);
+    EXPECT_EQ(sheet[1].id, u"p2"_s);
+
+    m.view->close();
+    m.picker.playlistGate->resolve(true);
+    await(std::move(adding));
+    EXPECT_EQ(*m.disposals, 1);
+    EXPECT_EQ(m.engines.size(), 1u) << "no right pane was made after the page closed";
+    EXPECT_TRUE(m.picker.lists.isEmpty());
+}
