@@ -24,8 +24,8 @@ using tarvo::player::PlayerEngine;
 namespace {
 
 constexpr int kVolumeOn = 100;
-constexpr int kCellWaitSteps = 150;
-constexpr std::chrono::milliseconds kCellWaitStep{200};
+constexpr int kCellWaitSteps = 600;
+constexpr std::chrono::milliseconds kCellWaitStep{50};
 
 // The settled value of an asynchronous cell, none on its error; waits on the cell's changes (with
 // a bounded wait per step, so a change that never comes cannot hold the picker for long).

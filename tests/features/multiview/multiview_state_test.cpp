@@ -255,3 +255,123 @@ TEST(MultiViewLifecycle, ClosingDisposesBothEnginesAndAPickerStillOpenChangesNot
     EXPECT_EQ(m.engines.size(), 1u) << "no right pane was made after the page closed";
     EXPECT_TRUE(m.picker.lists.isEmpty());
 }
+
+TEST(MultiViewOtherPlaylist, ItsCatalogueIsFilteredForAdultsCachedAndFetchedAgainWhenItCannotBeJudged) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> categoriesBody; // none: the fixture's News and Night XXX
+        bool unlocked;
+        int offered;         // channels in the list, 0: the snack and no list
+        int fetchesAfterTwo; // stream list fetches after two attempts
+    };
+    const Case cases[] = {
+        {"hidden: the adult category's channels go", std::nullopt, false, 9, 1},
+        {"hidden, categories unreadable: nothing, fetched again", std::string("not a list"), false, 0, 2},
+        {"visible: everything", std::string("not a list"), true, 12, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MultiViewFixture m;
+        OtherPlaylistPanel other(m.f);
+        if (c.categoriesBody) {
+            other.panel.clearFaults();
+            other.panel.addFault("get_live_categories", PanelFault::withBody(*c.categoriesBody));
+        }
+        if (c.unlocked) {
+            m.f.setProfile(false);
+            state::markAdultUnlocked(m.f.fx.container);
+        }
+        m.open();
+        m.picker.playlistAnswer = 1;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            m.picker.lists.clear();
+            m.picker.snacks.clear();
+            m.add(u"none"_s);
+            if (c.offered == 0) {
+                EXPECT_TRUE(m.picker.lists.isEmpty());
+                EXPECT_EQ(m.picker.snacks, QStringList{u"no_channels_match"_s});
+            } else {
+                ASSERT_EQ(m.picker.lists.size(), 1);
+                EXPECT_EQ(m.picker.lists[0].channels.size(), c.offered);
+                EXPECT_EQ(m.picker.lists[0].playlistName, u"Playlist p2"_s);
+            }
+        }
+        EXPECT_EQ(other.panel.hits("get_live_streams"), c.fetchesAfterTwo);
+        EXPECT_EQ(m.picker.loadingOpen, 0);
+        EXPECT_FALSE(m.view->hasRight());
+    }
+}
+
+TEST(MultiViewOtherPlaylist, AChosenChannelPlaysFromItsOwnPlaylistsLogin) {
+    MultiViewFixture m;
+    OtherPlaylistPanel other(m.f);
+    other.access.logins.insert(u"p2"_s, XtreamConfig{other.panel.base(), u"pass"_s, u"user"_s});
+    m.open();
+    m.picker.playlistAnswer = 1;
+    m.add(u"5"_s);
+    ASSERT_TRUE(m.view->rightPlayable());
+    EXPECT_EQ(m.view->rightPlayable()->url(), other.panel.base() + u"/live/user/pass/5.ts"_s);
+    EXPECT_EQ(m.view->rightPlayable()->playlistId(), u"p2"_s);
+    const auto& groups = m.picker.lists.at(0).groups;
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[1].label, u"News"_s);
+    EXPECT_EQ(groups[1].channels.size(), 3);
+}
+
+TEST(MultiViewFilters, HiddenChannelsAndCategoriesLeaveTheListOfTheirOwnPlaylist) {
+    using features::multiview::OtherCatalogue;
+    state::HiddenByPlaylist channels;
+    channels.byPlaylist[u"p2"_s] = {u"2"_s};
+    channels.byPlaylist[u"p1"_s] = {u"1"_s};
+    state::HiddenByPlaylist categories;
+    categories.byPlaylist[u"p2"_s] = {u"night"_s};
+    const OtherCatalogue catalogue{{Category(u"news"_s, u"News"_s), Category(u"night"_s, u"Night"_s)},
+                                   {channel(u"1"_s, u"One"_s, u"news"_s), channel(u"2"_s, u"Two"_s, u"news"_s),
+                                    channel(u"3"_s, u"Three"_s, u"night"_s), channel(u"4"_s, u"Four"_s)}};
+    const auto kept = features::multiview::hiddenSafeOtherCatalogue(catalogue, u"p2"_s, channels, categories);
+    QStringList ids;
+    for (const auto& ch : kept.channels) ids << ch.streamId();
+    EXPECT_EQ(ids, (QStringList{u"1"_s, u"4"_s}));
+    ASSERT_EQ(kept.categories.size(), 1);
+
+    // The active playlist's list judges each channel by its own playlist, else by the active one.
+    LiveChannel::Data fromP2{.streamId = u"2"_s, .name = u"Two"_s, .playlistId = u"p2"_s};
+    const QList<LiveChannel> own{channel(u"1"_s, u"One"_s), LiveChannel(fromP2), channel(u"2"_s, u"Two"_s)};
+    const auto shown = features::multiview::dropHiddenOnOwnLine(own, u"p1"_s, channels, categories);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].playlistId(), std::nullopt);
+    EXPECT_EQ(shown[0].streamId(), u"2"_s);
+}
+
+TEST(MultiViewFilters, GroupsFollowTheCategoriesAndTheSearchNarrowsOnlyTheSelectedGroup) {
+    using features::multiview::OtherCatalogue;
+    const OtherCatalogue catalogue{
+        {Category(u"a"_s, u"Sport"_s), Category(u"empty"_s, u"Empty"_s), Category(u"b"_s, u"News"_s)},
+        {channel(u"1"_s, u"Sky Sport"_s, u"a"_s), channel(u"2"_s, u"World News"_s, u"b"_s),
+         channel(u"3"_s, u"Sports Extra"_s), channel(u"4"_s, u"Eurosport"_s, u"a"_s)}};
+    const auto groups = features::multiview::groupsFromCategories(catalogue);
+    QStringList labels;
+    for (const auto& g : groups) labels << g.label + u'=' + QString::number(g.channels.size());
+    EXPECT_EQ(labels, (QStringList{u"all_channels=4"_s, u"Sport=2"_s, u"News=1"_s}));
+
+    struct Case {
+        int group; // -1: none selected
+        QString search;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {-1, {}, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}},
+        {0, u"sport"_s, {u"1"_s, u"3"_s, u"4"_s}},
+        {1, u"sport"_s, {u"1"_s, u"4"_s}},
+        {1, u"news"_s, {}},
+        {2, u"ld n"_s, {u"2"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        const auto rows = features::multiview::shownChannels(catalogue.channels,
+                                                             c.group < 0 ? nullptr : &groups[c.group], c.search);
+        QStringList ids;
+        for (const auto& ch : rows) ids << ch.streamId();
+        EXPECT_EQ(ids, c.ids);
+    }
+}
