@@ -95,7 +95,7 @@ QList<ChannelGroup> groupsFromCategories(const OtherCatalogue& catalogue) {
     for (const Category& c : catalogue.categories) {
         const auto found = byCategory.constFind(c.categoryId());
         if (found != byCategory.constEnd() && !found->isEmpty())
-            groups.append({c.categoryName(), u"folder_outlined"_s, *found});
+            groups.append({c.categoryName(), u"folder_open"_s, *found});
     }
     return groups;
 }

@@ -235,7 +235,7 @@ QCoro::Task<std::optional<ChannelListRequest>> MultiViewState::ownPlaylistList(Q
         auto members = settledValue<QList<LiveChannel>>(c, state::liveChannelsProvider, category.categoryId());
         const auto inCategory = co_await std::move(members);
         if (inCategory && !inCategory->isEmpty())
-            out.groups.append({category.categoryName(), u"folder_outlined"_s, *inCategory});
+            out.groups.append({category.categoryName(), u"folder_open"_s, *inCategory});
     }
     if (!self || !c) co_return std::nullopt;
     co_return out;

@@ -91,6 +91,8 @@ public:
     Q_INVOKABLE void retry(int pane);
     // Runs the picker and plays its channel in the right pane.
     Q_INVOKABLE void addOrChangeRight();
+    // The exit button: asks whoever showed the page to close it.
+    Q_INVOKABLE void requestLeave() { Q_EMIT leaveRequested(); }
     // Ends both panes; nothing runs afterwards. Called again by the destructor.
     Q_INVOKABLE void close();
 
@@ -100,6 +102,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void leaveRequested();
 
 private:
     std::unique_ptr<PlayerEngine> makeEngine();
