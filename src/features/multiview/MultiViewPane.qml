@@ -34,12 +34,13 @@ Item {
         spacing: TarvoSpacing.sm
         visible: !pane.failed && video.state.buffering
         Rectangle {
+            id: spinner
             anchors.horizontalCenter: parent.horizontalCenter
             width: 32; height: 32; radius: 16
             color: "transparent"
             border.width: 3
             border.color: TarvoColors.accent
-            RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: parent.visible }
+            RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: spinner.visible }
         }
         StyledText {
             visible: !video.state.firstFrameSeen && pane.title !== ""

@@ -11,7 +11,12 @@ Item {
 
     visible: mode !== ""
     anchors.fill: parent
-    onModeChanged: if (visible) Qt.callLater(function () { list.currentIndex = 0; list.forceActiveFocus(); })
+    onModeChanged: {
+        if (!visible)
+            return;
+        list.currentIndex = 0;
+        list.forceActiveFocus();
+    }
 
     Keys.onEscapePressed: sheet.picker.dismiss()
 
@@ -106,7 +111,7 @@ Item {
                 width: ListView.view.width
                 height: 56
                 focus: ListView.isCurrentItem
-                onSelect: sheet.picker.choose(row.index)
+                onSelect: sheet.picker.choose(row.index) // qmllint disable unqualified
                 StyledText {
                     anchors.right: parent.right
                     anchors.rightMargin: TarvoSpacing.lg

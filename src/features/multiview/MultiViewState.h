@@ -51,8 +51,8 @@ class MultiViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the player when it hands over to Multi-View")
-    Q_PROPERTY(tarvo::player::PlayerEngine* leftEngine READ leftEngine CONSTANT)
-    Q_PROPERTY(tarvo::player::PlayerEngine* rightEngine READ rightEngine NOTIFY changed)
+    Q_PROPERTY(QObject* leftEngine READ leftEngineObject CONSTANT)
+    Q_PROPERTY(QObject* rightEngine READ rightEngineObject NOTIFY changed)
     Q_PROPERTY(int active READ active NOTIFY changed)
     Q_PROPERTY(bool leftFailed READ leftFailed NOTIFY changed)
     Q_PROPERTY(bool rightFailed READ rightFailed NOTIFY changed)
@@ -72,6 +72,8 @@ public:
 
     [[nodiscard]] PlayerEngine* leftEngine() const { return m_a.get(); }
     [[nodiscard]] PlayerEngine* rightEngine() const { return m_b.get(); }
+    [[nodiscard]] QObject* leftEngineObject() const { return m_a.get(); }
+    [[nodiscard]] QObject* rightEngineObject() const { return m_b.get(); }
     [[nodiscard]] int active() const { return m_active; }
     [[nodiscard]] bool leftFailed() const { return m_aError.has_value(); }
     [[nodiscard]] bool rightFailed() const { return m_bError.has_value(); }

@@ -4,6 +4,7 @@
 #include "state/CatalogueTestUtil.h"
 #include "state/FakePlaylistAccess.h"
 #include "state/OtherPlaylistPanel.h"
+#include "state/live/RecentChannelCells.h"
 #include "support/Async.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,9 @@ struct MultiViewFixture {
         });
     }
     void open(QList<Playable> zap = {zapItem(u"1"_s, u"One"_s), zapItem(u"2"_s, u"Two"_s)}) {
+        // The recents come from the database: let it open before the test can end.
+        EXPECT_TRUE(
+            waitUntil([this] { return !f.fx.container.read(state::recentlyWatchedChannelsProvider).isLoading(); }));
         view = std::make_unique<MultiViewState>(f.fx.container, zap.front(), zap, &picker,
                                                 [this](const tarvo::player::MediaKitFlags&) {
                                                     auto e = std::make_unique<PaneEngine>();
