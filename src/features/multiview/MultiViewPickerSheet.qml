@@ -11,9 +11,14 @@ Item {
 
     visible: mode !== ""
     anchors.fill: parent
+    // Told when the sheet went away, so the page can put the focus back on a control.
+    signal closed()
+
     onModeChanged: {
-        if (!visible)
+        if (mode === "") {
+            closed();
             return;
+        }
         list.currentIndex = 0;
         list.forceActiveFocus();
     }
@@ -108,6 +113,7 @@ Item {
                 required property bool translated
                 required property string count
                 required property bool selected
+                objectName: "multiViewRow_" + name
                 width: ListView.view.width
                 height: 56
                 focus: ListView.isCurrentItem

@@ -101,7 +101,24 @@ FocusScope {
         }
     }
 
-    MultiViewPickerSheet { picker: page.picker }
+    // The add button goes away when the second channel arrives: its focus moves to the change button.
+    Connections {
+        target: page.view
+        function onChanged() {
+            if (add.activeFocus && page.view.hasRight)
+                change.forceActiveFocus();
+        }
+    }
+
+    MultiViewPickerSheet {
+        picker: page.picker
+        onClosed: {
+            if (page.view.hasRight)
+                change.forceActiveFocus();
+            else
+                add.forceActiveFocus();
+        }
+    }
 
     Rectangle {
         id: snack

@@ -11,6 +11,7 @@
 #include "state/prefs/PrefHolders.h"
 
 #include <QCoroSignal>
+#include <QTimer>
 
 #include <chrono>
 
@@ -64,15 +65,19 @@ MultiViewState::MultiViewState(state::Container& container, Playable playable, Q
       m_zap(std::move(zapList)), m_aPlayable(std::move(playable)) {
     m_a = makeEngine();
     watchErrors(m_a.get(), true);
-    [](QPointer<MultiViewState> self, PlayerEngine* engine, Playable p) -> QCoro::Task<> {
-        try {
-            auto opening = engine->open(p.url(), p.headers(), p.uaFallback());
-            co_await std::move(opening);
-        } catch (...) {
-            // Playback failures arrive on the error stream.
-        }
-        (void)self;
-    }(this, m_a.get(), m_aPlayable);
+    // On the next turn, once the page that shows this state has attached its video view: an
+    // open before that starts without a picture output and may never show one.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closed) return;
+        [](PlayerEngine* engine, Playable p) -> QCoro::Task<> {
+            try {
+                auto opening = engine->open(p.url(), p.headers(), p.uaFallback());
+                co_await std::move(opening);
+            } catch (...) {
+                // Playback failures arrive on the error stream.
+            }
+        }(m_a.get(), m_aPlayable);
+    });
 }
 
 MultiViewState::~MultiViewState() { close(); }
