@@ -7,6 +7,7 @@
 #include "data/domain/AdultContent.h"
 #include "data/models/Category.h"
 #include "data/models/LiveChannel.h"
+#include "data/sources/XtreamAccount.h"
 #include "state/cells/Cell.h"
 #include "state/hidden/HiddenContent.h"
 
@@ -66,5 +67,11 @@ struct ChannelGroup {
 // lower-case name contains `search`, already trimmed and lower-cased.
 [[nodiscard]] QList<LiveChannel> shownChannels(const QList<LiveChannel>& all, const ChannelGroup* group,
                                                const QString& search);
+
+// The account's "max_connections", 1 without an account or a number: below 2 Multi-View warns
+// that the provider may refuse the second stream.
+[[nodiscard]] inline qint64 reportedConnections(const std::optional<XtreamAccount>& account) {
+    return account && account->maxConnections() ? *account->maxConnections() : 1;
+}
 
 } // namespace tarvo::features::multiview

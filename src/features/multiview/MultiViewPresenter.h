@@ -5,12 +5,27 @@
 
 #include "MultiViewState.h"
 
+#include "data/sources/Completion.h"
 #include "state/playback/MultiViewSeam.h"
 
 #include <QObject>
 #include <QQuickItem>
 
 namespace tarvo::features::multiview {
+
+// Passes a QML dialog's answered(bool) on to a completion.
+class CompletionRelay : public QObject {
+    Q_OBJECT
+
+public:
+    CompletionRelay(std::shared_ptr<Completion<bool>> answer, QObject* parent);
+
+public Q_SLOTS:
+    void answered(bool result);
+
+private:
+    std::shared_ptr<Completion<bool>> m_answer;
+};
 
 class MultiViewPresenter : public QObject, public state::MultiViewSeam {
     Q_OBJECT
@@ -19,6 +34,7 @@ public:
     explicit MultiViewPresenter(state::Container& container, MultiViewState::EngineFactory engineFactory = {},
                                 QObject* parent = nullptr);
 
+    QCoro::Task<bool> confirmConnections() override;
     QCoro::Task<> show(playback::Playable playable, QList<playback::Playable> zapList) override;
 
 Q_SIGNALS:

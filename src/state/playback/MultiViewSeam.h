@@ -16,6 +16,9 @@ namespace tarvo::state {
 class MultiViewSeam {
 public:
     virtual ~MultiViewSeam() = default;
+    // Asked before the player stops its engine: false when the user does not go on (the
+    // provider reports fewer than two connections and the warning was not answered "Try Anyway").
+    virtual QCoro::Task<bool> confirmConnections() { co_return true; }
     virtual QCoro::Task<> show(playback::Playable playable, QList<playback::Playable> zapList) {
         (void)playable;
         (void)zapList;
