@@ -1,5 +1,7 @@
 #include "features/multiview/MultiViewState.h"
 
+#include "PaneEngine.h"
+
 #include "data/sources/Completion.h"
 #include "state/CatalogueTestUtil.h"
 #include "state/FakePlaylistAccess.h"
@@ -21,44 +23,6 @@ using tarvo::player::PlaybackState;
 using tarvo::player::PlayerError;
 
 namespace {
-
-// An engine that keeps its volume and what it was asked to open.
-class PaneEngine final : public tarvo::player::PlayerEngine {
-public:
-    double volume{100};
-    QStringList opens;
-    std::shared_ptr<int> disposals = std::make_shared<int>(0); // outlives the engine
-
-    QCoro::Task<> open(QString url, Headers, bool, qint64, QList<tarvo::player::SubtitleSource>) override {
-        opens << url;
-        PlaybackState s;
-        s.fileActive = true;
-        publish(s);
-        co_return;
-    }
-    QCoro::Task<> play() override { co_return; }
-    QCoro::Task<> pause() override { co_return; }
-    QCoro::Task<> seek(qint64) override { co_return; }
-    QCoro::Task<> stop() override { co_return; }
-    QCoro::Task<> setVolume(double v) override {
-        volume = v;
-        co_return;
-    }
-    QCoro::Task<> setAudioTrack(tarvo::player::AudioTrackInfo) override { co_return; }
-    QCoro::Task<> setSubtitle(std::optional<tarvo::player::SubtitleTrackInfo>) override { co_return; }
-    QCoro::Task<bool> reloadLive(bool) override { co_return true; }
-    QCoro::Task<> dispose() override {
-        ++*disposals;
-        co_return;
-    }
-    [[nodiscard]] std::optional<qint64> pictureStalledForMs() const override { return std::nullopt; }
-    [[nodiscard]] bool canRecord() const override { return false; }
-    [[nodiscard]] bool isRecording() const override { return false; }
-    [[nodiscard]] bool audioUnsupported() const override { return false; }
-
-    void fail() { Q_EMIT errorItem(PlayerError{u"media_kit_error"_s, u"gone"_s}); }
-    void heal() { Q_EMIT errorItem(std::nullopt); }
-};
 
 // Answers the picker's sheets from a script and records what they were shown.
 struct ScriptedPicker final : MultiViewPickerUi {
