@@ -1,0 +1,96 @@
+#include "MultiViewPresenter.h"
+
+#include "MultiViewPicker.h"
+
+#include "core/utils/Log.h"
+#include "data/sources/Completion.h"
+#include "state/health/PlaylistHealth.h"
+#include "widgets/navigation/RootNavigator.h"
+
+#include <QCoroSignal>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::multiview {
+
+CompletionRelay::CompletionRelay(std::shared_ptr<Completion<bool>> answer, QObject* parent)
+    : QObject(parent), m_answer(std::move(answer)) {}
+
+void CompletionRelay::answered(bool result) { m_answer->resolve(result); }
+
+MultiViewPresenter::MultiViewPresenter(state::Container& container, MultiViewState::EngineFactory engineFactory,
+                                       QObject* parent)
+    : QObject(parent), m_container(container), m_engineFactory(std::move(engineFactory)) {}
+
+QCoro::Task<bool> MultiViewPresenter::confirmConnections() {
+    QPointer<MultiViewPresenter> self(this);
+    // The account may still be loading: wait for it a short while, as the warning shows without one.
+    std::optional<XtreamAccount> account;
+    for (int step = 0; step < 40 && self; ++step) {
+        const auto& value = m_container.read(state::activePlaylistAccountProvider);
+        if (!value.isLoading()) {
+            if (const auto* a = value.value()) account = *a;
+            break;
+        }
+        auto changing = qCoro(&m_container.cell(state::activePlaylistAccountProvider), &state::CellBase::changed,
+                              std::chrono::milliseconds(50));
+        co_await std::move(changing);
+    }
+    if (!self) co_return false;
+    if (reportedConnections(account) >= 2) co_return true;
+    QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
+    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
+    if (!engine) co_return false;
+    auto* component = new QQmlComponent(engine, this);
+    component->setData("import TarvoTV.Multiview\nMultiViewConnectionDialog {}",
+                       QUrl(u"qrc:/multiview/MultiViewConnectionDialog.qml"_s));
+    QPointer<QQuickItem> dialog = navigator->pushDialog(QVariant::fromValue(component));
+    if (!dialog) {
+        component->deleteLater();
+        co_return false;
+    }
+    component->setParent(dialog);
+    // Answered by a button, or false when the dialog goes away otherwise (Back).
+    auto answer = std::make_shared<Completion<bool>>();
+    connect(dialog, SIGNAL(answered(bool)), new CompletionRelay(answer, dialog), SLOT(answered(bool)));
+    connect(dialog, &QObject::destroyed, this, [answer] { answer->resolve(false); });
+    auto waiting = answer->wait();
+    const bool yes = co_await std::move(waiting);
+    if (dialog && navigator && navigator->currentPage() == dialog) navigator->pop();
+    co_return yes&& self;
+}
+
+QCoro::Task<> MultiViewPresenter::show(playback::Playable playable, QList<playback::Playable> zapList) {
+    QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
+    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
+    if (!engine) co_return;
+    auto picker = std::make_unique<MultiViewPicker>(playable.title());
+    auto view = std::make_unique<MultiViewState>(m_container, std::move(playable), std::move(zapList), picker.get(),
+                                                 m_engineFactory);
+    QQmlEngine::setObjectOwnership(picker.get(), QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(view.get(), QQmlEngine::CppOwnership);
+    auto* component = new QQmlComponent(engine, this);
+    component->setData("import TarvoTV.Multiview\nMultiViewScreen {}", QUrl(u"qrc:/multiview/MultiViewRoute.qml"_s));
+    QPointer<QQuickItem> page = navigator->push(
+        QVariant::fromValue(component),
+        {{u"view"_s, QVariant::fromValue(view.get())}, {u"picker"_s, QVariant::fromValue(picker.get())}});
+    if (!page) {
+        log::line(u"PLAYBACK"_s, {{u"multiview"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
+        component->deleteLater();
+        co_return;
+    }
+    component->setParent(page);
+    connect(view.get(), &MultiViewState::leaveRequested, page, [navigator, page] {
+        if (navigator && page && navigator->currentPage() == page) navigator->pop();
+    });
+    Q_EMIT shown(view.get(), page);
+    auto gone = qCoro(page.data(), &QObject::destroyed);
+    co_await std::move(gone);
+    view->close();
+    view->setUi(nullptr);
+}
+
+} // namespace tarvo::features::multiview
