@@ -59,6 +59,9 @@ struct TarvoPalette {
     QColor tvStand{QColor::fromRgba(0xFF262B31)};              // its stand while not focused
     QColor watchPillInk{QColor::fromRgba(0xFF0A1017)};         // icon and label of the white Watch pill
     QColor recordingChip{QColor::fromRgba(0xFF3A171B)};        // a running recording's chip
+    QColor guideVeil{QColor::fromRgba(0x8C070B12)};            // the guide overlay over the picture
+    QColor guideCatchup{QColor::fromRgba(0xFF1DB954)};         // a channel's catch-up mark in the guide
+    QColor guideChipInk{QColor::fromRgba(0xFF111111)};         // the label of a lit guide chip
 
     [[nodiscard]] bool hasBackdrop() const { return !backdrop.isEmpty(); }
 };

@@ -21,7 +21,7 @@ Column {
     StyledText {
         textStyle: TarvoType.labelSmall
         font.weight: Font.Bold
-        color: "#99FFFFFF"
+        color: Qt.rgba(1, 1, 1, 0.6)
         text: qsTr("CATEGORIES")
     }
     GuideSearchRow {

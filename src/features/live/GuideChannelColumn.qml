@@ -24,7 +24,7 @@ Column {
     StyledText {
         textStyle: TarvoType.labelSmall
         font.weight: Font.Bold
-        color: "#99FFFFFF"
+        color: Qt.rgba(1, 1, 1, 0.6)
         text: column.title
     }
     GuideSearchRow {
@@ -64,14 +64,14 @@ Column {
                     visible: !chRow.channel.recording
                     anchors.centerIn: parent
                     textStyle: TarvoType.labelSmall
-                    color: "#B3FFFFFF"
+                    color: Qt.rgba(1, 1, 1, 0.7)
                     text: chRow.index + 1
                 }
                 Rectangle {
                     visible: chRow.channel.recording === true
                     anchors.centerIn: parent
                     width: 12; height: 12; radius: 6
-                    color: "#FFE53935"
+                    color: TarvoColors.error
                     SequentialAnimation on opacity {
                         running: chRow.channel.recording === true
                         loops: Animation.Infinite
@@ -111,7 +111,7 @@ Column {
                     topPadding: 2
                     width: parent.width
                     textStyle: TarvoType.bodySmall
-                    color: "#B3FFFFFF"
+                    color: Qt.rgba(1, 1, 1, 0.7)
                     elide: Text.ElideRight
                     text: chRow.channel.nowTitle || ""
                 }
@@ -122,7 +122,7 @@ Column {
                     Rectangle {
                         y: 3
                         width: parent.width; height: 3; radius: 2
-                        color: "#2EFFFFFF"
+                        color: Qt.rgba(1, 1, 1, 0.18)
                         Rectangle {
                             width: parent.width * Math.max(0, chRow.channel.progress)
                             height: 3; radius: 2
@@ -139,7 +139,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "play_arrow"
                 size: 20
-                color: chRow.hasFocus ? "white" : "#FF1DB954"
+                color: chRow.hasFocus ? "white" : TarvoColors.guideCatchup
             }
             TapHandler { enabled: column.touch; onTapped: column.tapped(chRow.index) }
         }

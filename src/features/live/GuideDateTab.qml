@@ -14,7 +14,7 @@ Rectangle {
     height: 46
     radius: 8
     color: selected ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, datesFocused ? 1 : 0.72)
-                    : "#1FFFFFFF"
+                    : Qt.rgba(1, 1, 1, 0.12)
     border.color: "white"
     border.width: ringed ? 2 : 0
     Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.OutCubic } }
@@ -30,7 +30,7 @@ Rectangle {
         StyledText {
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: TarvoType.labelSmall
-            color: "#CCFFFFFF"
+            color: Qt.rgba(1, 1, 1, 0.8)
             text: tab.second
         }
     }

@@ -26,7 +26,7 @@ Column {
             visible: header.touch
             width: 40; height: 40; radius: 20
             anchors.verticalCenter: parent.verticalCenter
-            color: "#26FFFFFF"
+            color: Qt.rgba(1, 1, 1, 0.15)
             TarvoIcon { anchors.centerIn: parent; name: "arrow_back"; size: 22; color: "white" }
             TapHandler { onTapped: header.closeTapped() }
         }
@@ -41,7 +41,7 @@ Column {
             objectName: "guideClock"
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.titleMedium
-            color: "#B3FFFFFF"
+            color: Qt.rgba(1, 1, 1, 0.7)
             text: header.clockText
         }
         Row {

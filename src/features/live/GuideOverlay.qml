@@ -46,7 +46,7 @@ Rectangle {
     readonly property int scheduleChannel: channels.length === 0 ? -1
         : Math.max(0, Math.min(focusedChannel, channels.length - 1))
 
-    color: "#8C070B12"
+    color: TarvoColors.guideVeil
 
     Column {
         id: content

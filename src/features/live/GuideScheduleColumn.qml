@@ -27,7 +27,7 @@ Column {
     }
     StyledText {
         textStyle: TarvoType.bodySmall
-        color: "#B3FFFFFF"
+        color: Qt.rgba(1, 1, 1, 0.7)
         text: column.dayLine
         bottomPadding: 10
     }
@@ -42,7 +42,7 @@ Column {
         width: parent.width
         wrapMode: Text.Wrap
         textStyle: TarvoType.bodyMedium
-        color: "#B3FFFFFF"
+        color: Qt.rgba(1, 1, 1, 0.7)
         text: column.scheduleState === "failed" ? qsTr("No guide data")
             : column.day === 0 ? qsTr("Your playlist provider has no guide for this channel")
             : qsTr("No guide data for this day")
@@ -79,7 +79,7 @@ Column {
                     visible: progRow.programme.booked === true
                     y: 5
                     width: 11; height: 11; radius: 6
-                    color: "#FFE53935"
+                    color: TarvoColors.error
                 }
                 TarvoIcon {
                     visible: progRow.programme.reminded === true && progRow.programme.timing === 2
@@ -91,7 +91,7 @@ Column {
                     width: 50
                     textStyle: TarvoType.bodyMedium
                     font.weight: progRow.current ? Font.Bold : Font.Normal
-                    color: progRow.current || progRow.hasFocus ? "white" : "#B3FFFFFF"
+                    color: progRow.current || progRow.hasFocus ? "white" : Qt.rgba(1, 1, 1, 0.7)
                     text: progRow.programme.time
                 }
                 Column {
@@ -101,7 +101,7 @@ Column {
                         width: parent.width
                         textStyle: TarvoType.bodyMedium
                         font.weight: progRow.current ? Font.Bold : Font.Normal
-                        color: progRow.current || progRow.hasFocus ? "white" : "#D9FFFFFF"
+                        color: progRow.current || progRow.hasFocus ? "white" : Qt.rgba(1, 1, 1, 0.85)
                         elide: Text.ElideRight
                         text: progRow.programme.title
                     }
@@ -109,7 +109,7 @@ Column {
                         visible: (progRow.programme.description || "").trim().length > 0
                         width: parent.width
                         textStyle: TarvoType.bodySmall
-                        color: "#99FFFFFF"
+                        color: Qt.rgba(1, 1, 1, 0.6)
                         wrapMode: Text.Wrap
                         maximumLineCount: progRow.hasFocus ? 2 : 1
                         elide: Text.ElideRight
@@ -129,15 +129,15 @@ Column {
                                 width: chipLabel.implicitWidth + 16
                                 height: chipLabel.implicitHeight + 8
                                 radius: 4
-                                color: lit ? "white" : "#24FFFFFF"
-                                border.color: lit ? "white" : "#59FFFFFF"
+                                color: lit ? "white" : Qt.rgba(1, 1, 1, 0.14)
+                                border.color: lit ? "white" : Qt.rgba(1, 1, 1, 0.35)
                                 border.width: lit ? 1.5 : 1
                                 StyledText {
                                     id: chipLabel
                                     anchors.centerIn: parent
                                     textStyle: TarvoType.labelSmall
                                     font.weight: Font.Bold
-                                    color: chip.lit ? "#FF111111" : "white"
+                                    color: chip.lit ? TarvoColors.guideChipInk : "white"
                                     text: progRow.programme.chips[chip.index]
                                 }
                                 TapHandler {

@@ -11,7 +11,7 @@ Rectangle {
 
     height: 38
     radius: 8
-    color: focused ? TarvoColors.accent : "#1AFFFFFF"
+    color: focused ? TarvoColors.accent : Qt.rgba(1, 1, 1, 0.1)
     border.color: "white"
     border.width: focused ? 2 : 0
     Row {
@@ -25,7 +25,7 @@ Rectangle {
             width: parent.width - 26 - (editHint.visible ? editHint.width + 8 : 0)
             textStyle: TarvoType.bodyMedium
             font.weight: row.text.length > 0 ? Font.Bold : Font.Normal
-            color: row.text.length > 0 ? "white" : "#99FFFFFF"
+            color: row.text.length > 0 ? "white" : Qt.rgba(1, 1, 1, 0.6)
             elide: Text.ElideRight
             text: row.text.length > 0 ? row.text : row.hint
         }

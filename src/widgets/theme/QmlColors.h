@@ -66,6 +66,9 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor tvStand READ tvStand NOTIFY paletteChanged)
     Q_PROPERTY(QColor watchPillInk READ watchPillInk NOTIFY paletteChanged)
     Q_PROPERTY(QColor recordingChip READ recordingChip NOTIFY paletteChanged)
+    Q_PROPERTY(QColor guideVeil READ guideVeil NOTIFY paletteChanged)
+    Q_PROPERTY(QColor guideCatchup READ guideCatchup NOTIFY paletteChanged)
+    Q_PROPERTY(QColor guideChipInk READ guideChipInk NOTIFY paletteChanged)
     Q_PROPERTY(bool hasBackdrop READ hasBackdrop NOTIFY paletteChanged)
     // Where the palette's backdrop picture is shipped (resources, else beside the program);
     // empty when the palette has none or the picture is not shipped.
@@ -122,6 +125,9 @@ public:
     [[nodiscard]] QColor tvStand() const { return shared().tvStand; }
     [[nodiscard]] QColor watchPillInk() const { return shared().watchPillInk; }
     [[nodiscard]] QColor recordingChip() const { return shared().recordingChip; }
+    [[nodiscard]] QColor guideVeil() const { return shared().guideVeil; }
+    [[nodiscard]] QColor guideCatchup() const { return shared().guideCatchup; }
+    [[nodiscard]] QColor guideChipInk() const { return shared().guideChipInk; }
     [[nodiscard]] bool hasBackdrop() const;
     [[nodiscard]] QUrl backdropUrl() const;
     // {id, name} of every built-in palette, in the settings' order.
