@@ -2,10 +2,12 @@
 
 #include "widgets/artwork/FullscreenPlayer.h"
 
+#include "core/DeviceFacts.h"
 #include "core/WindowBridge.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "features/common/Failure.h"
+#include "features/player/PlayerTimeText.h"
 #include "player/MediaKitEngine.h"
 
 #include <QGuiApplication>
@@ -95,6 +97,9 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
                              {u"engine"_s, u"MediaKit (pc)"_s}});
     m_engine = engineFactory ? engineFactory(flags) : std::make_unique<tarvo::player::MediaKitEngine>(flags);
     wireEngine();
+    wireControls();
+    // The controls start hidden; the timer is armed once so a first show has a running hide.
+    m_controls->scheduleHide();
     auto opening = openCurrent();
     if (!isLive()) {
         m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
@@ -109,6 +114,83 @@ void PlayerScreenState::wireEngine() {
     connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
     connect(m_engine.get(), &PlayerEngine::errorItem, this,
             [this](const std::optional<PlayerError>& error) { onEngineError(error); });
+}
+
+// ---- the control overlay ----------------------------------------------------------------------------
+
+void PlayerScreenState::wireControls() {
+    m_controls = std::make_unique<PlayerControlsState>(PlayerControlsState::Facts{
+        .shown = [this] { return shown() && !m_exiting; },
+        .hasError = [this] { return hasError(); },
+        .viewerPaused = [this] { return viewerPaused(); },
+        .bar =
+            [this] {
+                BarFacts facts;
+                facts.live = isLive();
+                facts.playing = m_engine && m_engine->isPlaying();
+                facts.zapCount = m_zap ? int(m_zap->items().size()) : 0;
+                facts.zapIndex = m_zap ? int(m_zap->index()) : 0;
+                facts.lowRam = DeviceTier::isLowRam();
+                return facts;
+            },
+    });
+    connect(this, &PlayerScreenState::changed, m_controls.get(), &PlayerControlsState::refresh);
+    m_controls->setAction(actions::Exit, [this](const QVariant&) { exit(); });
+    m_controls->setAction(actions::PlayPause, [this](const QVariant&) { togglePlayPause(); });
+    m_controls->setAction(actions::Seek, [this](const QVariant& seconds) { seekTo(seconds.toLongLong() * 1000); });
+}
+
+qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {
+    return effectiveDurationMs({.knownSeconds = m_playable.durationSeconds(),
+                                .catchup = m_playable.catchup().has_value(),
+                                .engineMs = engineMs});
+}
+
+QVariantMap PlayerScreenState::seekRow(qint64 positionMs, qint64 engineMs) const {
+    const SeekRowText row = seekRowText(positionMs, barLengthMs(engineMs));
+    return {{u"left"_s, row.left},
+            {u"right"_s, row.right},
+            {u"sliderTo"_s, row.sliderTo},
+            {u"sliderValue"_s, row.sliderValue},
+            {u"enabled"_s, row.enabled}};
+}
+
+bool PlayerScreenState::seekable() const { return !isLive() && m_engine && barLengthMs(m_engine->durationMs()) > 0; }
+
+bool PlayerScreenState::viewerPaused() const {
+    if (isLive() || !m_sawFirstFrame || !m_engine) return false;
+    return !m_engine->isPlaying() && !m_engine->isBuffering();
+}
+
+void PlayerScreenState::togglePlayPause() {
+    if (!shown() || m_exiting) return;
+    m_controls->keepControls();
+    if (isLive()) {
+        auto reopening = openCurrent();
+        return;
+    }
+    if (!m_engine->isPlaying()) {
+        auto playing = m_engine->play();
+        return;
+    }
+    auto pausing = m_engine->pause();
+    maybeRecordHistory(true);
+}
+
+void PlayerScreenState::seekTo(qint64 positionMs) {
+    if (!shown() || m_exiting || !seekable()) return;
+    m_controls->keepControls();
+    auto seeking = m_engine->seek(std::max<qint64>(positionMs, 0));
+}
+
+void PlayerScreenState::back() {
+    if (!shown() || m_exiting) return;
+    switch (backStep(m_controls->guideOpen(), false, m_controls->controlsVisible(), hasError())) {
+    case BackStep::CloseGuide: m_controls->setGuideOpen(false); return;
+    case BackStep::HideControls: m_controls->hideControls(); return;
+    case BackStep::StopCasting:
+    case BackStep::Exit: exit(); return;
+    }
 }
 
 // ---- opening --------------------------------------------------------------------------------------

@@ -5,10 +5,11 @@
 // failure back while a slow start may still come good, reconnects a failing live stream after
 // 8, 20, 40, 60, 60, 60 and 60 s, reopens once silently, checks films for stalls and the line for
 // another device, writes the watch history (at most once per 10 s of playback, and on exit) and
-// publishes presence. QML lays out the video, the error card and the connecting overlay from its
-// properties.
+// publishes presence. QML lays out the video, the error card, the connecting overlay and the
+// control overlay from its properties; the overlay's visibility and focus rules are `controls`.
 
 #include "data/playback/Playable.h"
+#include "features/player/PlayerControlsState.h"
 #include "player/PlayerEngine.h"
 #include "state/cells/Cell.h"
 #include "state/playback/OpenPlayer.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -66,6 +68,9 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(bool takeover READ isTakeover NOTIFY changed)
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
+    Q_PROPERTY(tarvo::features::player::PlayerControlsState* controls READ controls CONSTANT)
+    Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
+    Q_PROPERTY(bool live READ live CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -111,11 +116,25 @@ public:
     [[nodiscard]] bool pendingError() const { return m_pendingError.has_value(); }
     [[nodiscard]] bool exiting() const { return m_exiting; }
     [[nodiscard]] bool closed() const { return m_closed; }
+    [[nodiscard]] PlayerControlsState* controls() const { return m_controls.get(); }
+    [[nodiscard]] QString subtitle() const { return m_playable.subtitle().value_or(QString()); }
+    [[nodiscard]] bool live() const { return isLive(); }
+    // The length the bars show and seek against, for the engine's duration `engineMs`.
+    [[nodiscard]] Q_INVOKABLE qint64 barLengthMs(qint64 engineMs) const;
+    // The seek row's texts and slider: {left, right, sliderTo, sliderValue, enabled}.
+    [[nodiscard]] Q_INVOKABLE QVariantMap seekRow(qint64 positionMs, qint64 engineMs) const;
+    // Not live and a positive bar length.
+    [[nodiscard]] bool seekable() const;
+    // The viewer has paused a started item (a live item never counts as paused).
+    [[nodiscard]] bool viewerPaused() const;
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void exit();
     Q_INVOKABLE void watchHere();
+    // A back request that reached the player: closes the guide, else hides the controls (no
+    // error card up), else leaves.
+    Q_INVOKABLE void back();
     // The window went to the background (false) or came back (true).
     Q_INVOKABLE void setAppActive(bool active);
 
@@ -129,6 +148,9 @@ Q_SIGNALS:
 
 private:
     void wireEngine();
+    void wireControls();
+    void togglePlayPause();
+    void seekTo(qint64 positionMs);
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();
@@ -203,6 +225,7 @@ private:
     int m_damageSkips{0};
     qint64 m_maxPositionMs{0};
     FullscreenHold m_windowHold;
+    std::unique_ptr<PlayerControlsState> m_controls;
 };
 
 } // namespace tarvo::features::player
