@@ -176,14 +176,20 @@ FocusScope {
     }
 
     // The pointer over the video: hidden with the controls (while the guide is closed); a move
-    // shows them or keeps them up.
+    // shows them or keeps them up. A pointer that merely rests where the page appeared, or
+    // hover events the scene sends again without a move, are no movement.
     HoverHandler {
         property point last: Qt.point(-1, -1)
+        property bool placed: false
         cursorShape: page.controls.pointerHidden ? Qt.BlankCursor : Qt.ArrowCursor
         onPointChanged: {
             const p = point.position
-            if (p.x === last.x && p.y === last.y) return
+            if (placed && p.x === last.x && p.y === last.y) return
             last = p
+            if (!placed) {
+                placed = true
+                return
+            }
             page.controls.pointerMoved()
         }
     }

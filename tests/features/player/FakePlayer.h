@@ -154,7 +154,8 @@ struct PlayerFixture {
     std::unique_ptr<features::player::PlayerScreenState> screen;
     std::optional<std::optional<playback::Playable>> result;
 
-    explicit PlayerFixture(playback::Playable playable, int failOpens = 0) {
+    explicit PlayerFixture(playback::Playable playable, int failOpens = 0,
+                           std::optional<playback::LiveZapContext> zap = std::nullopt) {
         f.container.overrideWith(state::playerServicesProvider,
                                  [this](state::Ref&) -> state::PlayerServices* { return &services; });
         f.container.overrideWith(state::playerPresenterProvider,
@@ -162,7 +163,7 @@ struct PlayerFixture {
         f.container.set(state::playerLineUseProvider,
                         std::optional(state::LineUse{.playlistId = u"x"_qs, .title = playable.title()}));
         screen = std::make_unique<features::player::PlayerScreenState>(
-            f.container, state::PlayerRoute{.playable = std::move(playable)},
+            f.container, state::PlayerRoute{.playable = std::move(playable), .zap = std::move(zap)},
             [this, failOpens](const tarvo::player::MediaKitFlags&) {
                 auto e = std::make_unique<FakeEngine>(engineLog);
                 e->failOpens = failOpens;
