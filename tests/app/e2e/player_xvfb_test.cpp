@@ -1,9 +1,11 @@
 // The full-screen player in the window the program opens: a loopback live MPEG-TS plays over the
 // scaffold on real libmpv (null audio), the server goes away mid-play and comes back, and the
-// player reconnects by itself; Back leaves to the scaffold. Pictures at 1920x1080 and 1280x720.
+// player reconnects by itself; Back leaves to the scaffold. A film's control overlay is driven by
+// the mouse and the keys, left to right and right to left. Pictures at 1920x1080 and 1280x720.
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
 #include "app/startup/PlayerScreenPresenter.h"
+#include "core/i18n/LocaleController.h"
 #include "player/MediaKitEngine.h"
 #include "state/playback/OpenPlayer.h"
 #include "support/MediaFixtures.h"
@@ -71,13 +73,48 @@ protected:
         cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
     }
     // Opens `path` of `server` the way a screen does, through the open-player guard.
-    void play(const FakeHttpServer& server, const char* path, QString title, playback::PlayKind kind) {
+    void play(const FakeHttpServer& server, const char* path, QString title, playback::PlayKind kind,
+              std::optional<qint64> durationSeconds = std::nullopt, std::optional<QString> subtitle = std::nullopt) {
         opening.emplace(state::openPlayer(&context, cells(),
                                           playback::Playable({.url = server.url(QString::fromLatin1(path)).toString(),
                                                               .title = std::move(title),
                                                               .kind = kind,
+                                                              .subtitle = std::move(subtitle),
                                                               .contentId = u"1"_s,
-                                                              .playlistId = u"p"_s})));
+                                                              .playlistId = u"p"_s,
+                                                              .durationSeconds = durationSeconds})));
+    }
+    // A 30 s film (HLS) playing full screen with its controls brought up by the pointer, focus
+    // on play/pause.
+    features::player::PlayerScreenState* filmWithControls(FakeHttpServer& server) {
+        drive.walkItemTree = true; // the bar's buttons are a Repeater's
+        const media::HlsSet film = media::hls({.seconds = 30, .segmentSeconds = 2, .variantHeights = {360}});
+        server.serveDirectory("/movie/viewer/secret/7/", film.dir.toStdString());
+        play(server, "/movie/viewer/secret/7/master.m3u8", u"Loopback Film"_s, playback::PlayKind::Vod, 30,
+             u"Director's cut"_s);
+        if (!waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) return nullptr;
+        features::player::PlayerScreenState* screen = presenter->current();
+        if (!screen || !waitUntil([&] { return screen->engine()->positionMs() > 1000 && pictureShown(); }, 20'000)) {
+            if (screen && screen->error())
+                std::cerr << "player error: " << screen->error()->cause.toStdString() << std::endl;
+            return nullptr;
+        }
+        QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 3));
+        settle(50);
+        QTest::mouseMove(window, QPoint(window->width() / 2 + 40, window->height() / 3));
+        if (!waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 3'000)) return nullptr;
+        return screen;
+    }
+    // The closed screen is deleted while the program is still there: a film's screen writes
+    // its position when it goes.
+    void expectScreenGone() {
+        EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000)) << "Back did not leave the player";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return presenter->current() == nullptr;
+            },
+            5'000));
     }
     [[nodiscard]] bool pictureShown() const {
         const auto [lit, colours] = pictureStats(window->grabWindow());
@@ -145,6 +182,52 @@ TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBa
     EXPECT_TRUE(shown(u"mainScaffold"_s));
     EXPECT_FALSE(cells().read(state::playerLineUseProvider).has_value());
     EXPECT_TRUE(waitUntil([&] { return !cells().read(state::playerGuardProvider).playerRouteOpen(); }, 5'000));
+}
+
+TEST_F(PlayerOnScreen, AFilmsControlsComeWithThePointerAnswerTheKeysAndBackHidesThemBeforeLeaving) {
+    showScaffoldWithPlayer();
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithControls(server);
+    ASSERT_NE(screen, nullptr) << "no film with its controls; focus at " << focusPath().toStdString();
+    EXPECT_TRUE(shown(u"playerSeekRow"_s));
+    EXPECT_EQ(item(u"seekRowLength"_s)->property("text").toString(), u"0:30"_s);
+    EXPECT_TRUE(pictureShown()) << "the overlay hid the picture";
+    shots(u"controls_film"_s);
+
+    press(Qt::Key_Up);
+    EXPECT_TRUE(focusIn(u"playerBack"_s)) << focusPath().toStdString();
+    press(Qt::Key_Down);
+    ASSERT_TRUE(focusIn(u"playerButton_playPause"_s)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !screen->engine()->isPlaying(); }, 3'000)) << "Enter did not pause";
+    shots(u"controls_paused"_s);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return screen->engine()->isPlaying(); }, 3'000)) << "Enter did not resume";
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 2'000));
+    EXPECT_TRUE(shown(u"playerScreen"_s)) << "the first Back left the player with its controls up";
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerSurface"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Escape);
+    expectScreenGone();
+}
+
+TEST_F(PlayerOnScreen, InArabicTheControlsMirror) {
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    showScaffoldWithPlayer();
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithControls(server);
+    ASSERT_NE(screen, nullptr) << "no film with its controls; focus at " << focusPath().toStdString();
+    const QQuickItem* back = item(u"playerBack"_s);
+    const QQuickItem* play = item(u"playerButton_playPause"_s);
+    ASSERT_TRUE(back && play);
+    EXPECT_GT(back->mapToScene(QPointF(0, 0)).x(), window->width() / 2) << "the back button is not at the start";
+    EXPECT_GT(play->mapToScene(QPointF(0, 0)).x(), window->width() / 2) << "play/pause is not at the start";
+    shots(u"controls_film_rtl"_s);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
 }
 
 TEST_F(PlayerOnScreen, ADeadAddressShowsTheErrorCardWithRetryFocused) {
