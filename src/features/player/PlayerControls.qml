@@ -67,6 +67,8 @@ Item {
             StyledText {
                 objectName: "playerTitle"
                 width: parent.width
+                // Set, so that right to left puts the title at the start too.
+                horizontalAlignment: Text.AlignLeft
                 textStyle: TarvoType.titleLarge
                 color: "white"
                 elide: Text.ElideRight
@@ -77,6 +79,7 @@ Item {
                 objectName: "playerSubtitle"
                 visible: overlay.screen.subtitle.length > 0
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 textStyle: TarvoType.bodySmall
                 color: "white"
                 elide: Text.ElideRight

@@ -59,6 +59,12 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         AppRootFixture::SetUp();
     }
+    // A player left open (a case that failed half-way) goes while its program is still there.
+    void TearDown() override {
+        presenter.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppRootFixture::TearDown();
+    }
     // The scaffold of a program with one playlist, and its player on libmpv without an audio device.
     void showScaffoldWithPlayer() {
         start();
@@ -84,14 +90,15 @@ protected:
                                                               .playlistId = u"p"_s,
                                                               .durationSeconds = durationSeconds})));
     }
-    // A 30 s film (HLS) playing full screen with its controls brought up by the pointer, focus
+    // A 30 s film playing full screen with its controls brought up by the pointer, focus
     // on play/pause.
     features::player::PlayerScreenState* filmWithControls(FakeHttpServer& server) {
         drive.walkItemTree = true; // the bar's buttons are a Repeater's
-        const media::HlsSet film = media::hls({.seconds = 30, .segmentSeconds = 2, .variantHeights = {360}});
-        server.serveDirectory("/movie/viewer/secret/7/", film.dir.toStdString());
-        play(server, "/movie/viewer/secret/7/master.m3u8", u"Loopback Film"_s, playback::PlayKind::Vod, 30,
-             u"Director's cut"_s);
+        QFile clip(media::mpegTs({.seconds = 30, .height = 360}));
+        if (!clip.open(QIODevice::ReadOnly)) return nullptr;
+        server.route("/movie/viewer/secret/7.ts",
+                     FakeResponse{.body = clip.readAll().toStdString(), .contentType = "video/mp2t"});
+        play(server, "/movie/viewer/secret/7.ts", u"Loopback Film"_s, playback::PlayKind::Vod, 30, u"Director's cut"_s);
         if (!waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) return nullptr;
         features::player::PlayerScreenState* screen = presenter->current();
         if (!screen || !waitUntil([&] { return screen->engine()->positionMs() > 1000 && pictureShown(); }, 20'000)) {

@@ -126,4 +126,28 @@ TEST_F(ControlsOnThePage, ThePointerShowsTheControlsATapHidesThemAndAClickPresse
     EXPECT_TRUE(controls->pointerHidden());
 }
 
+// The TV seek bar as its QML lays it out: keys move the shown target at once and one seek goes
+// out when they rest.
+TEST(TvSeekBarOnThePage, HeldRightMovesTheShownTargetAndOneSeekFollowsWhenTheKeysRest) {
+    QmlHarness h({900, 120});
+    ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\nimport TarvoTV.Player\n"
+                           "Item { property var sought: []\n"
+                           "  PlayerSeekBar { objectName: 'bar'; width: 860; x: 20; y: 40; focus: true\n"
+                           "    position: 0; duration: 7200\n"
+                           "    onSeekTo: (s) => parent.sought = parent.sought.concat([s]) } }"))
+        << h.errors().toStdString();
+    QQuickItem* bar = h.item(u"bar"_s);
+    ASSERT_TRUE(waitUntil([&] { return bar->hasActiveFocus(); }));
+    for (int i = 0; i < 9; ++i) h.keyDown(Qt::Key_Right, Qt::NoModifier, /*autoRepeat=*/i > 0);
+    h.keyUp(Qt::Key_Right);
+    auto* position = h.object<QQuickItem>(u"tvSeekBarPosition"_s);
+    EXPECT_EQ(position->property("text").toString(), u"1:50"_s);
+    h.snap(u"player_tv_seek_bar_pending"_s);
+    EXPECT_TRUE(h.root()->property("sought").toList().isEmpty()) << "sought while the key was held";
+    ASSERT_TRUE(waitUntil([&] { return !h.root()->property("sought").toList().isEmpty(); }, 2'000));
+    h.settle(400);
+    EXPECT_EQ(h.root()->property("sought").toList(), QVariantList{110});
+    EXPECT_EQ(h.object<QQuickItem>(u"tvSeekBarLength"_s)->property("text").toString(), u"2:00:00"_s);
+}
+
 } // namespace
