@@ -3,6 +3,8 @@
 #include "core/WindowBridge.h"
 #include "core/i18n/LocaleController.h"
 
+#include "features/player/PlayerTimeText.h"
+
 #include "core/DeviceFacts.h"
 #include "state/prefs/PrefHolders.h"
 
@@ -205,6 +207,8 @@ QString PlayerControlsState::dateText() const {
     return QLocale().toString(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).date(),
                               QStringLiteral("ddd, d MMM"));
 }
+
+QString PlayerControlsState::skipClockText(int seconds) const { return skipClock(seconds); }
 
 void PlayerControlsState::toggleFullscreen() {
     auto toggling = DesktopWindow::toggleFullscreen(QStringLiteral("double tap"));

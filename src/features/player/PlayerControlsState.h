@@ -138,6 +138,8 @@ public:
     // The top bar's local time and date ("Tue, 15 Dec"), read when asked.
     Q_INVOKABLE QString clockText() const;
     Q_INVOKABLE QString dateText() const;
+    // The catch-up skip notice's clock ("01:05", "1:02:05").
+    Q_INVOKABLE QString skipClockText(int seconds) const;
     // A double tap on the video.
     Q_INVOKABLE void toggleFullscreen();
     // The screen's state changed: the buttons are read again.

@@ -53,6 +53,37 @@ BarButtons bottomBarButtons(const BarFacts& facts, Translate tr) {
     return bar;
 }
 
+StateOverlay stateOverlay(const StateOverlayFacts& f) {
+    if (f.casting) return StateOverlay::Casting;
+    if (f.error) return StateOverlay::Error;
+    // Live channels, local files and reconnects wait on the connecting notice; films, episodes
+    // and catch-up programmes from the network on the pre-roll until playback has begun.
+    const bool notice = f.live || f.localFile || f.reconnectStep != 0;
+    if (!f.sawFirstFrame || (f.catchup && f.catchupSeeking)) {
+        if (f.catchup && (f.catchupSeeking || (f.catchupBasePositive && !f.sawFirstFrame)))
+            return StateOverlay::CatchupSkip;
+        return notice ? StateOverlay::Connecting : StateOverlay::Preroll;
+    }
+    if (notice || f.playbackBegan) {
+        if (f.reconnectWaiting) return StateOverlay::Connecting;
+        return f.waiting ? StateOverlay::Spinner : StateOverlay::None;
+    }
+    return StateOverlay::Preroll;
+}
+
+QString stateOverlayName(StateOverlay overlay) {
+    switch (overlay) {
+    case StateOverlay::None: return {};
+    case StateOverlay::Casting: return u"casting"_s;
+    case StateOverlay::Error: return u"error"_s;
+    case StateOverlay::CatchupSkip: return u"catchupSkip"_s;
+    case StateOverlay::Connecting: return u"connecting"_s;
+    case StateOverlay::Preroll: return u"preroll"_s;
+    case StateOverlay::Spinner: return u"spinner"_s;
+    }
+    return {};
+}
+
 BackStep backStep(bool guideOpen, bool casting, bool controlsVisible, bool hasError) {
     if (guideOpen) return BackStep::CloseGuide;
     if (casting) return BackStep::StopCasting;

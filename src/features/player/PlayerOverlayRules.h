@@ -51,6 +51,27 @@ struct BarButtons {
 using Translate = QString (*)(const QString& key);
 [[nodiscard]] BarButtons bottomBarButtons(const BarFacts& facts, Translate tr);
 
+// The one state overlay over the video.
+enum class StateOverlay { None, Casting, Error, CatchupSkip, Connecting, Preroll, Spinner };
+struct StateOverlayFacts {
+    bool casting{false};
+    bool error{false};
+    bool sawFirstFrame{false};
+    bool catchup{false};
+    bool catchupSeeking{false};
+    bool catchupBasePositive{false};
+    bool live{false};
+    bool localFile{false};
+    int reconnectStep{0};
+    // A reconnect of a channel that had played is waiting for its next open.
+    bool reconnectWaiting{false};
+    bool playbackBegan{false};
+    // The engine buffers, or (libmpv on the PC) seeks or waits for its cache.
+    bool waiting{false};
+};
+[[nodiscard]] StateOverlay stateOverlay(const StateOverlayFacts& facts);
+[[nodiscard]] QString stateOverlayName(StateOverlay overlay);
+
 // What a back request does, the first that applies.
 enum class BackStep { CloseGuide, StopCasting, HideControls, Exit };
 [[nodiscard]] BackStep backStep(bool guideOpen, bool casting, bool controlsVisible, bool hasError);

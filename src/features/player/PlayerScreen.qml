@@ -101,14 +101,25 @@ FocusScope {
                 }
             }
 
-            // The state overlay.
+            // The state overlay: one of these at a time.
             PlayerConnectingOverlay {
-                visible: page.screen.connecting
+                visible: page.screen.stateOverlay === "connecting"
                 reconnecting: page.screen.reconnecting
+            }
+            PlayerCatchupSkip {
+                visible: page.screen.stateOverlay === "catchupSkip"
+                controls: page.controls
+                seconds: Math.floor(video.state.position / 1000)
+            }
+            PlayerSpinner {
+                objectName: "playerSpinner"
+                anchors.centerIn: parent
+                visible: page.screen.stateOverlay === "spinner"
             }
             Loader {
                 objectName: "prerollSlot"
                 anchors.fill: parent
+                active: page.screen.stateOverlay === "preroll"
                 sourceComponent: page.prerollSlot
             }
             FocusScope {

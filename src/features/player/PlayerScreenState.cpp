@@ -155,6 +155,21 @@ QVariantMap PlayerScreenState::seekRow(qint64 positionMs, qint64 engineMs) const
             {u"enabled"_s, row.enabled}};
 }
 
+StateOverlay PlayerScreenState::stateOverlay() const {
+    const auto& state = m_engine ? m_engine->state() : tarvo::player::PlaybackState{};
+    return features::player::stateOverlay({
+        .error = m_error.has_value(),
+        .sawFirstFrame = m_sawFirstFrame,
+        .catchup = m_playable.catchup().has_value(),
+        .live = isLive(),
+        .localFile = isLocalSource(),
+        .reconnectStep = m_reconnectStep,
+        .reconnectWaiting = m_reconnectTimer != 0,
+        .playbackBegan = m_playbackBegan,
+        .waiting = state.buffering() || state.seeking || state.pausedForCache,
+    });
+}
+
 bool PlayerScreenState::seekable() const { return !isLive() && m_engine && barLengthMs(m_engine->durationMs()) > 0; }
 
 bool PlayerScreenState::viewerPaused() const {
@@ -276,8 +291,10 @@ void PlayerScreenState::onEngineTick() {
     if (!shown() || !m_engine) return;
     m_maxPositionMs = std::max(m_maxPositionMs, m_engine->positionMs());
     const bool waiting = m_engine->isBuffering();
-    if (waiting != m_lastWaiting || !m_sawFirstFrame || m_error) Q_EMIT changed();
+    const StateOverlay overlay = stateOverlay();
+    if (waiting != m_lastWaiting || overlay != m_lastOverlay || !m_sawFirstFrame || m_error) Q_EMIT changed();
     m_lastWaiting = waiting;
+    m_lastOverlay = overlay;
 
     if (!m_engine->ended() || isLive() || m_exiting) {
         trackPlaybackHealth();

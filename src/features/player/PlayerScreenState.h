@@ -71,6 +71,9 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::PlayerControlsState* controls READ controls CONSTANT)
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
     Q_PROPERTY(bool live READ live CONSTANT)
+    // The one state overlay over the video: "", "casting", "error", "catchupSkip",
+    // "connecting", "preroll" or "spinner".
+    Q_PROPERTY(QString stateOverlay READ stateOverlayName NOTIFY changed)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -119,6 +122,8 @@ public:
     [[nodiscard]] PlayerControlsState* controls() const { return m_controls.get(); }
     [[nodiscard]] QString subtitle() const { return m_playable.subtitle().value_or(QString()); }
     [[nodiscard]] bool live() const { return isLive(); }
+    [[nodiscard]] StateOverlay stateOverlay() const;
+    [[nodiscard]] QString stateOverlayName() const { return features::player::stateOverlayName(stateOverlay()); }
     // The length the bars show and seek against, for the engine's duration `engineMs`.
     [[nodiscard]] Q_INVOKABLE qint64 barLengthMs(qint64 engineMs) const;
     // The seek row's texts and slider: {left, right, sliderTo, sliderValue, enabled}.
@@ -211,6 +216,7 @@ private:
     bool m_stallMayClear{false};
     bool m_lastPlaying{false};
     bool m_lastWaiting{false};
+    StateOverlay m_lastOverlay{StateOverlay::None};
     bool m_sawFirstFrame{false};
     bool m_playbackBegan{false};
     std::optional<qint64> m_firstFramePositionMs;

@@ -255,6 +255,37 @@ TEST(PlayerScreenControls, SeekingFromTheBarKeepsTheControlsAndNeedsALength) {
     EXPECT_TRUE(controls.controlsVisible());
 }
 
+TEST(PlayerOverlayRules, OneStateOverlayFollowsThePlaysCourse) {
+    using O = StateOverlay;
+    const struct {
+        const char* what;
+        StateOverlayFacts facts;
+        O overlay;
+    } cases[] = {
+        {"casting hides every other", {.casting = true, .error = true}, O::Casting},
+        {"an error card", {.error = true, .live = true}, O::Error},
+        {"a channel before its picture", {.live = true}, O::Connecting},
+        {"a local file before its picture", {.localFile = true}, O::Connecting},
+        {"a network film before its picture", {}, O::Preroll},
+        {"a network film reopening on the ladder", {.reconnectStep = 2}, O::Connecting},
+        {"a film whose picture came but whose playback has not begun",
+         {.sawFirstFrame = true, .waiting = true},
+         O::Preroll},
+        {"a film playing and buffering", {.sawFirstFrame = true, .playbackBegan = true, .waiting = true}, O::Spinner},
+        {"a film playing smoothly", {.sawFirstFrame = true, .playbackBegan = true}, O::None},
+        {"a channel stalled after its picture", {.sawFirstFrame = true, .live = true, .waiting = true}, O::Spinner},
+        {"a channel waiting for its next reconnect",
+         {.sawFirstFrame = true, .live = true, .reconnectStep = 1, .reconnectWaiting = true},
+         O::Connecting},
+        {"a catch-up seek under way", {.sawFirstFrame = true, .catchup = true, .catchupSeeking = true}, O::CatchupSkip},
+        {"a catch-up opened at an offset, before its picture",
+         {.catchup = true, .catchupBasePositive = true},
+         O::CatchupSkip},
+        {"a catch-up opened at its start", {.catchup = true}, O::Preroll},
+    };
+    for (const auto& c : cases) EXPECT_EQ(int(stateOverlay(c.facts)), int(c.overlay)) << c.what;
+}
+
 QString key(const QString& k) { return u"<"_s + k + u">"_s; }
 
 QStringList ids(const QVariantList& list) {
