@@ -58,6 +58,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 height: 18
                 readonly property real fraction: Math.max(0, Math.min(1, model.shownPosition / model.sliderTo))
+                // Where the shown position lies from the left edge (from the right in right-to-left).
+                readonly property real along: LayoutMirroring.enabled ? 1 - fraction : fraction
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
@@ -65,6 +67,7 @@ Item {
                     radius: height / 2
                     color: TarvoColors.bgTertiary
                     Rectangle {
+                        x: track.LayoutMirroring.enabled ? track.along * parent.width : 0
                         width: track.fraction * parent.width
                         height: parent.height
                         radius: parent.radius
@@ -73,7 +76,7 @@ Item {
                 }
                 Rectangle {
                     readonly property real r: model.pending ? 9 : 6
-                    x: track.fraction * track.width - r
+                    x: track.along * track.width - r
                     anchors.verticalCenter: parent.verticalCenter
                     width: 2 * r; height: 2 * r; radius: r
                     color: TarvoColors.accent

@@ -46,8 +46,10 @@ Item {
             height: 3
             radius: 1.5
             color: TarvoColors.bgTertiary
+            // The played part runs from the start: the right edge in right-to-left.
             Rectangle {
-                width: slider.visualPosition * parent.width
+                x: slider.mirrored ? slider.visualPosition * parent.width : 0
+                width: slider.position * parent.width
                 height: parent.height
                 radius: 1.5
                 color: TarvoColors.accent

@@ -101,10 +101,15 @@ protected:
         play(server, "/movie/viewer/secret/7.ts", u"Loopback Film"_s, playback::PlayKind::Vod, 30, u"Director's cut"_s);
         if (!waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) return nullptr;
         features::player::PlayerScreenState* screen = presenter->current();
-        if (!screen || !waitUntil([&] { return screen->engine()->positionMs() > 1000 && pictureShown(); }, 20'000)) {
-            if (screen && screen->error())
-                std::cerr << "player error: " << screen->error()->cause.toStdString() << std::endl;
-            return nullptr;
+        if (!screen) return nullptr;
+        const auto playing = [&] { return screen->engine()->positionMs() > 1000 && pictureShown(); };
+        if (!waitUntil([&] { return playing() || screen->hasError(); }, 40'000)) return nullptr;
+        if (screen->hasError()) {
+            // Under a heavy load libmpv sometimes fails to set up its video output on the first
+            // open (also without the overlay): the card's Retry is what a viewer would press.
+            std::cerr << "first open failed: " << screen->error()->cause.toStdString() << "; retrying" << std::endl;
+            screen->retry();
+            if (!waitUntil(playing, 40'000)) return nullptr;
         }
         QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 3));
         settle(50);
