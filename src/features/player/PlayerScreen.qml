@@ -170,7 +170,7 @@ FocusScope {
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: 20
                 anchors.bottomMargin: 96
-                active: !page.screen.hasError
+                active: page.controls.upNextVisible && !page.screen.hasError
                 sourceComponent: page.upNextSlot
             }
             Loader {
