@@ -1,7 +1,10 @@
 // The full-screen player in the window the program opens: a loopback live MPEG-TS plays over the
 // scaffold on real libmpv (null audio), the server goes away mid-play and comes back, and the
-// player reconnects by itself; Back leaves to the scaffold. Pictures at 1920x1080 and 1280x720.
+// player reconnects by itself; Back leaves to the scaffold. A film's control overlay is driven by
+// the mouse and the keys, left to right and right to left. Pictures at 1920x1080 and 1280x720.
 #include "PlayerOnScreen.h"
+
+#include "core/i18n/LocaleController.h"
 
 #include <QFile>
 
@@ -68,6 +71,52 @@ TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBa
     EXPECT_TRUE(shown(u"mainScaffold"_s));
     EXPECT_FALSE(cells().read(state::playerLineUseProvider).has_value());
     EXPECT_TRUE(waitUntil([&] { return !cells().read(state::playerGuardProvider).playerRouteOpen(); }, 5'000));
+}
+
+TEST_F(PlayerOnScreen, AFilmsControlsComeWithThePointerAnswerTheKeysAndBackHidesThemBeforeLeaving) {
+    showScaffoldWithPlayer();
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithControls(server);
+    ASSERT_NE(screen, nullptr) << "no film with its controls; focus at " << focusPath().toStdString();
+    EXPECT_TRUE(shown(u"playerSeekRow"_s));
+    EXPECT_EQ(item(u"seekRowLength"_s)->property("text").toString(), u"0:30"_s);
+    EXPECT_TRUE(pictureShown()) << "the overlay hid the picture";
+    shots(u"controls_film"_s);
+
+    press(Qt::Key_Up);
+    EXPECT_TRUE(focusIn(u"playerBack"_s)) << focusPath().toStdString();
+    press(Qt::Key_Down);
+    ASSERT_TRUE(focusIn(u"playerButton_playPause"_s)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !screen->engine()->isPlaying(); }, 3'000)) << "Enter did not pause";
+    shots(u"controls_paused"_s);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return screen->engine()->isPlaying(); }, 3'000)) << "Enter did not resume";
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 2'000));
+    EXPECT_TRUE(shown(u"playerScreen"_s)) << "the first Back left the player with its controls up";
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerSurface"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Escape);
+    expectScreenGone();
+}
+
+TEST_F(PlayerOnScreen, InArabicTheControlsMirror) {
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    showScaffoldWithPlayer();
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithControls(server);
+    ASSERT_NE(screen, nullptr) << "no film with its controls; focus at " << focusPath().toStdString();
+    const QQuickItem* back = item(u"playerBack"_s);
+    const QQuickItem* play = item(u"playerButton_playPause"_s);
+    ASSERT_TRUE(back && play);
+    EXPECT_GT(back->mapToScene(QPointF(0, 0)).x(), window->width() / 2) << "the back button is not at the start";
+    EXPECT_GT(play->mapToScene(QPointF(0, 0)).x(), window->width() / 2) << "play/pause is not at the start";
+    shots(u"controls_film_rtl"_s);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
 }
 
 TEST_F(PlayerOnScreen, ADeadAddressShowsTheErrorCardWithRetryFocused) {

@@ -327,11 +327,15 @@ TEST(PlayerAspect, EachPressNamesTheNewModeAndTheFourthReturnsToFit) {
     PlayerFixture p(film());
     EXPECT_EQ(p.screen->videoFit(), u"contain"_qs);
     QStringList fits;
+    QStringList messages;
     for (int i = 0; i < 4; ++i) {
         p.screen->cycleAspect();
         fits << p.screen->videoFit();
+        messages << p.screen->controls()->snackText();
     }
     EXPECT_EQ(fits, (QStringList{u"cover"_qs, u"fill"_qs, u"contain"_qs, u"cover"_qs}));
-    EXPECT_EQ(p.presenter.snacks,
+    // In the player's own message line, each replacing the one before.
+    EXPECT_EQ(messages,
               (QStringList{u"Aspect: Fill"_qs, u"Aspect: Stretch"_qs, u"Aspect: Fit"_qs, u"Aspect: Fill"_qs}));
+    EXPECT_TRUE(p.presenter.snacks.isEmpty());
 }
