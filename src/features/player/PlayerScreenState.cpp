@@ -84,6 +84,8 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     flags.isLive = isLive() && network;
     flags.networkVod = flags.deepBuffer = !isLive() && network;
     flags.desktop = flags.fullPlayer = true;
+    // The page's video view attaches once the screen is shown.
+    flags.viewComing = true;
     log::line(u"XENGINE"_s, {{u"isNetwork"_s, network ? u"true"_s : u"false"_s},
                              {u"isNetworkLive"_s, flags.isLive ? u"true"_s : u"false"_s},
                              {u"engine"_s, u"MediaKit (pc)"_s}});

@@ -83,15 +83,31 @@ TEST_F(PlayerOnScreen, AFilmsControlsComeWithThePointerAnswerTheKeysAndBackHides
     EXPECT_TRUE(pictureShown()) << "the overlay hid the picture";
     shots(u"controls_film"_s);
 
+    // On play/pause Up is the keyboard's volume key: the badge shows and focus stays.
+    tarvo::player::PcVolume::setSession({50, false});
     press(Qt::Key_Up);
-    EXPECT_TRUE(focusIn(u"playerBack"_s)) << focusPath().toStdString();
-    press(Qt::Key_Down);
+    EXPECT_EQ(tarvo::player::PcVolume::session(), tarvo::player::PcVolume(55, false));
+    EXPECT_TRUE(shown(u"playerVolumeBadge"_s));
     ASSERT_TRUE(focusIn(u"playerButton_playPause"_s)) << focusPath().toStdString();
+    tarvo::player::PcVolume::setSession({});
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !screen->engine()->isPlaying(); }, 3'000)) << "Enter did not pause";
     shots(u"controls_paused"_s);
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return screen->engine()->isPlaying(); }, 3'000)) << "Enter did not resume";
+
+    // The bar's buttons by mouse run the transport: the aspect moves on and says so, play/pause
+    // pauses.
+    QQuickItem* aspect = visualChild(item(u"playerBottomBar"_s), u"playerButton_cycleAspect"_s);
+    ASSERT_NE(aspect, nullptr);
+    click(aspect);
+    EXPECT_EQ(screen->videoFit(), u"cover"_s);
+    EXPECT_TRUE(waitUntil([&] { return screen->controls()->snackText() == u"Aspect: Fill"_s; }, 2'000));
+    shots(u"controls_aspect_fill"_s);
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_playPause"_s));
+    EXPECT_TRUE(waitUntil([&] { return !screen->engine()->isPlaying(); }, 3'000)) << "the mouse did not pause";
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_playPause"_s));
+    EXPECT_TRUE(waitUntil([&] { return screen->engine()->isPlaying(); }, 3'000)) << "the mouse did not resume";
 
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 2'000));
