@@ -6,8 +6,10 @@
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
 #include "app/startup/PlayerScreenPresenter.h"
+#include "data/database/AppDatabase.h"
 #include "features/player/PlayerScreenState.h"
 #include "player/MediaKitEngine.h"
+#include "state/app/AppCells.h"
 #include "state/playback/OpenPlayer.h"
 #include "support/MediaFixtures.h"
 
@@ -59,10 +61,16 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         AppRootFixture::SetUp();
     }
-    // A player left open (a case that failed half-way) goes while its program is still there.
+    // A player left open (a case that failed half-way) goes while its program is still there, and
+    // so do the history writes a case left in flight: two round trips through the database's
+    // one worker see them and their follow-ups answered before the program's services go.
     void TearDown() override {
         presenter.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (root) {
+            auto database = cells().read(state::appDatabaseProvider);
+            for (int i = 0; database && i < 2; ++i) (void)await(database->run([](db::Connection&) { return 0; }));
+        }
         AppRootFixture::TearDown();
     }
     // The scaffold of a program with one playlist, and its player on libmpv without an audio device.

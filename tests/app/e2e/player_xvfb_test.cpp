@@ -66,6 +66,18 @@ TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBa
     EXPECT_FALSE(screen->hasError());
     shots(u"playing_again"_s);
 
+    // Enter on a live channel brings its controls up with the live row, and focus to play/pause;
+    // the first Back hides them, the second leaves.
+    drive.walkItemTree = true; // the bar's buttons are a Repeater's
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 2'000)) << "Enter showed no controls";
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 2'000)) << focusPath().toStdString();
+    EXPECT_TRUE(shown(u"liveRowPlain"_s));
+    EXPECT_FALSE(shown(u"playerSeekRow"_s));
+    shots(u"controls_live"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 2'000));
+    EXPECT_TRUE(shown(u"playerScreen"_s));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000)) << "Back did not leave the player";
     EXPECT_TRUE(shown(u"mainScaffold"_s));
