@@ -73,11 +73,7 @@ void PlayerControlsState::showControls() {
 
 void PlayerControlsState::showControlsOnLiveRow() {
     if (m_guideOpen) return;
-    if (!m_visible) {
-        m_visible = true;
-        Q_EMIT changed();
-    }
-    scheduleHide();
+    keepControls();
     if (shown()) Q_EMIT focusLiveRow();
 }
 
