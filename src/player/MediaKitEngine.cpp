@@ -302,13 +302,13 @@ QCoro::Task<bool> MediaKitEngine::waitForRenderer() {
     Clock::TimerId viewTimer = 0;
     const auto waiting = [&] {
         if (!self || m_disposed || !m_core) return false;
+        if (m_flags.viewComing && m_viewWaitOver) return false;
         if (m_videoAttached) return !m_core->renderReady();
-        return m_flags.viewComing && !m_viewWaitOver;
+        return m_flags.viewComing;
     };
-    if (waiting() && !m_videoAttached) {
+    if (m_flags.viewComing && waiting()) {
         viewTimer = Clock::instance().callLater(kViewWaitMs, this, [this, &viewTimer] {
             viewTimer = 0;
-            if (m_videoAttached) return;
             m_viewWaitOver = true;
             log::line(u"MK", {{u"event", QStringLiteral("no-view")}});
             Q_EMIT renderReadyChanged();

@@ -26,8 +26,8 @@ struct MediaKitFlags {
     bool deepBuffer{false};
     bool desktop{false};
     bool fullPlayer{false};
-    // A video view is being built for this engine: an open waits for its renderer (for the view
-    // at most kViewWaitMs) instead of starting libmpv without a picture output.
+    // A video view is being built for this engine: an open waits for the view and its renderer
+    // (at most kViewWaitMs) instead of starting libmpv without a picture output.
     bool viewComing{false};
     bool isLive{false};
     bool networkVod{false};
@@ -104,8 +104,8 @@ public:
     [[nodiscard]] std::optional<quintptr> diagHandle() const;
     [[nodiscard]] std::optional<QString> diagRead(const QString& property) const;
 
-    // How long an open of an engine whose view is coming waits for the view to attach.
-    static constexpr qint64 kViewWaitMs = 5'000;
+    // How long an open of an engine whose view is coming waits for the view and its renderer.
+    static constexpr qint64 kViewWaitMs = 2'000;
 
     // The video view: switches libmpv to the render API; opens then wait until the view's
     // renderer has made its render context.
@@ -156,7 +156,7 @@ private:
     PbMpvLog* m_mpvLog{nullptr};
     std::function<void()> m_closeStepRemover;
     bool m_videoAttached{false};
-    // The view that was coming did not attach in time: opens no longer wait for it.
+    // The view that was coming (or its renderer) did not come in time: opens no longer wait for it.
     bool m_viewWaitOver{false};
 
     bool m_disposed{false};
