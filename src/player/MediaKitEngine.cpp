@@ -294,6 +294,8 @@ std::shared_ptr<MpvCore> MediaKitEngine::attachVideoOutput() {
     if (!m_videoAttached) {
         m_videoAttached = true;
         mpvSetString("vo", QStringLiteral("libmpv"));
+        // An open waiting for the view now waits for its renderer.
+        Q_EMIT renderReadyChanged();
     }
     return m_core;
 }
@@ -301,12 +303,30 @@ std::shared_ptr<MpvCore> MediaKitEngine::attachVideoOutput() {
 void MediaKitEngine::onRenderReady() { Q_EMIT renderReadyChanged(); }
 
 QCoro::Task<bool> MediaKitEngine::waitForRenderer() {
-    // libmpv refuses to load a file with the render-API output before the render context exists.
+    // libmpv refuses to load a file with the render-API output before the render context exists,
+    // and a view attached after the file was loaded switches the output under the playing file,
+    // which libmpv cannot set up: an open for a view that is coming waits for it.
     QPointer<MediaKitEngine> self(this);
-    while (self && !m_disposed && m_videoAttached && m_core && !m_core->renderReady()) {
+    Clock::TimerId viewTimer = 0;
+    const auto waiting = [&] {
+        if (!self || m_disposed || !m_core) return false;
+        if (m_flags.viewComing && m_viewWaitOver) return false;
+        if (m_videoAttached) return !m_core->renderReady();
+        return m_flags.viewComing;
+    };
+    if (m_flags.viewComing && waiting()) {
+        viewTimer = Clock::instance().callLater(kViewWaitMs, this, [this, &viewTimer] {
+            viewTimer = 0;
+            m_viewWaitOver = true;
+            log::line(u"MK", {{u"event", QStringLiteral("no-view")}});
+            Q_EMIT renderReadyChanged();
+        });
+    }
+    while (waiting()) {
         auto ready = qCoro(this, &MediaKitEngine::renderReadyChanged);
         co_await std::move(ready);
     }
+    if (viewTimer != 0) Clock::instance().cancel(viewTimer);
     co_return self && !m_disposed;
 }
 

@@ -27,6 +27,9 @@ struct MediaKitFlags {
     bool deepBuffer{false};
     bool desktop{false};
     bool fullPlayer{false};
+    // A video view is being built for this engine: an open waits for the view and its renderer
+    // (at most kViewWaitMs) instead of starting libmpv without a picture output.
+    bool viewComing{false};
     bool isLive{false};
     bool networkVod{false};
     // Audio driver; empty keeps libmpv's choice. Headless runs pass "null".
@@ -102,6 +105,9 @@ public:
     [[nodiscard]] std::optional<quintptr> diagHandle() const;
     [[nodiscard]] std::optional<QString> diagRead(const QString& property) const;
 
+    // How long an open of an engine whose view is coming waits for the view and its renderer.
+    static constexpr qint64 kViewWaitMs = 2'000;
+
     // The video view: switches libmpv to the render API; opens then wait until the view's
     // renderer has made its render context.
     [[nodiscard]] std::shared_ptr<MpvCore> attachVideoOutput();
@@ -155,6 +161,8 @@ private:
     bool m_diagPlaying{false};
     std::function<void()> m_closeStepRemover;
     bool m_videoAttached{false};
+    // The view that was coming (or its renderer) did not come in time: opens no longer wait for it.
+    bool m_viewWaitOver{false};
 
     bool m_disposed{false};
     // The state being worked on; published by commit() and at the end of every batch of events.

@@ -655,6 +655,23 @@ TEST_F(EngineTest, LibmpvRunsWithoutConfigFilesScriptsOrTheYoutubeDlHook) {
     EXPECT_EQ(engine->diagRead(QStringLiteral("options/vo")), QStringLiteral("null"));
 }
 
+TEST_F(EngineTest, AnOpenForAComingViewWaitsForItAndGoesOnWithoutItAfterTheBound) {
+    ScopedFakeClock clock;
+    server.route("/live/u/p/14.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 8})), .contentType = "video/mp2t"});
+    make({.viewComing = true, .isLive = true});
+    auto opening = engine->open(server.url(QStringLiteral("/live/u/p/14.ts")).toString(), {}, false);
+    // libmpv is not handed the file while the view may still attach.
+    clock->advance(MediaKitEngine::kViewWaitMs - 1);
+    QTest::qWait(800);
+    EXPECT_EQ(server.totalHits(), 0);
+    // The view never came: the open goes on without a picture output.
+    clock->advance(1);
+    EXPECT_TRUE(waitUntil([&] { return server.totalHits() > 0; }, 5'000));
+    await(std::move(opening));
+    EXPECT_TRUE(waitFirstFrame());
+}
+
 TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
     server.route("/live/u/p/12.ts",
                  FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});

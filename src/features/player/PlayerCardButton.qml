@@ -1,21 +1,27 @@
 import QtQuick
 import TarvoTV
 
-// A button of the player's error card: an icon and a label on a pill, filled for the main action.
+// A pill button of the player's cards: an 18 px icon and a label; filled in the accent colour
+// for the main action, else outlined in it.
 TarvoFocusable {
     id: root
     property string iconName: ""
     property string label: ""
     property bool filled: false
 
+    readonly property color ink: filled ? TarvoColors.onAccent : TarvoColors.accent
+
     borderRadius: TarvoRadii.pill
     showRing: true
+    insets: 3
 
     Rectangle {
-        implicitWidth: row.implicitWidth + 48
+        implicitWidth: row.implicitWidth + 40
         implicitHeight: row.implicitHeight + 24
         radius: TarvoRadii.pill
-        color: root.filled ? TarvoColors.accent : TarvoColors.bgTertiary
+        color: root.filled ? TarvoColors.accent : "transparent"
+        border.width: root.filled ? 0 : 1.5
+        border.color: TarvoColors.accent
 
         Row {
             id: row
@@ -24,14 +30,14 @@ TarvoFocusable {
             TarvoIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: root.iconName
-                size: 20
-                color: root.filled ? TarvoColors.onAccent : "white"
+                size: 18
+                color: root.ink
             }
             StyledText {
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: TarvoType.bodyMedium
                 font.weight: Font.DemiBold
-                color: root.filled ? TarvoColors.onAccent : "white"
+                color: root.ink
                 text: root.label
             }
         }

@@ -12,20 +12,8 @@ Column {
     padding: TarvoSpacing.xl
     spacing: 0
 
-    // A 3 px arc turning in the accent colour.
-    Rectangle {
+    PlayerSpinner {
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 40; height: 40; radius: 20
-        color: "transparent"
-        border.width: 3
-        border.color: TarvoColors.accent
-        Rectangle {
-            width: 14; height: 14
-            color: "black"
-            anchors.right: parent.right
-            anchors.top: parent.top
-        }
-        RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: overlay.visible }
     }
     Item { width: 1; height: TarvoSpacing.lg }
     StyledText {

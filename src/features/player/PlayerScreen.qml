@@ -2,60 +2,224 @@ import QtQuick
 import TarvoTV
 import TarvoTV.Player
 
-// The full-screen player: the video, and over it the error card or the connecting overlay.
-// Back asks the screen to leave, which saves the position before the route closes.
+// The full-screen player, bottom to top: the video, the state overlay (connecting notice,
+// pre-roll, error card), the recording badge, the volume badge, the control overlay, the up-next
+// card and the in-player guide, with the message line on top. Parts placed by other pieces of the
+// screen come in through the `*Slot` components. A tap toggles the controls, a double tap full
+// screen; the pointer hides with the controls. Back goes through the screen's back order.
 FocusScope {
     id: page
     required property PlayerScreenState screen
+    readonly property PlayerControlsState controls: screen.controls
 
-    // The bottom bar's play/pause button, once there is one: the PC keys count it as the surface.
-    property Item playPauseItem: null
+    // The slots of the screen's other layers (none shows nothing).
+    property Component prerollSlot: null
+    property Component recordingBadgeSlot: null
+    property Component upNextSlot: null
+    property Component guideSlot: null
+    property Component liveStripSlot: null
 
     objectName: "playerScreen"
     focus: true
-    // The screen's key handler: keys the focused control left alone arrive here before the
-    // application's own bindings (focus moves, activate, back).
-    Keys.onPressed: event => {
-        const surface = page.Window.activeFocusItem === page;
-        const playPause = page.playPauseItem !== null && page.Window.activeFocusItem === page.playPauseItem;
-        event.accepted = page.screen.handleKey(event.key, event.modifiers, event.isAutoRepeat, surface, playPause);
-    }
     RootNavigator.popGuard: function () {
-        page.screen.exit();
+        page.screen.back();
         return false;
+    }
+
+    Binding {
+        target: page.controls
+        property: "routeCovered"
+        value: page.RootNavigator.navigator !== null && !page.RootNavigator.isCurrent
+    }
+    Binding {
+        target: page.controls
+        property: "liveRowFocused"
+        value: overlay.liveRowItem !== null && overlay.liveRowItem.activeFocus
+    }
+    Connections {
+        target: page.controls
+        function onFocusPlayPause() { nextFrame.restart() }
+        function onFocusSurface() { surface.forceActiveFocus() }
+        function onFocusLiveRow() { liveRowFrame.restart() }
+    }
+
+    Timer {
+        id: nextFrame
+        interval: 0
+        onTriggered: page.focusPlayPauseIfStill()
+    }
+    Timer {
+        id: liveRowFrame
+        interval: 0
+        onTriggered: {
+            const row = overlay.liveRowItem
+            if (page.controls.controlsVisible && row) row.forceActiveFocus()
+        }
+    }
+    // A frame after the controls came up: to the play/pause button, unless the live row or a
+    // sheet has taken focus meanwhile.
+    function focusPlayPauseIfStill() {
+        const button = overlay.playPauseButton
+        if (page.controls.mayFocusPlayPause() && button && button.enabled) button.forceActiveFocus()
+    }
+    // Up or Down from the video surface while the controls show.
+    function surfaceToControls() {
+        const button = overlay.playPauseButton
+        if (!page.controls.surfaceToControls(surface.activeFocus) || !button || !button.enabled || !button.visible)
+            return false
+        button.forceActiveFocus()
+        return true
     }
 
     Rectangle {
         anchors.fill: parent
         color: "black"
     }
-    VideoView {
-        id: video
-        objectName: "playerVideo"
+
+    DpadRescue {
+        id: rescue
         anchors.fill: parent
-        engine: page.screen.engine
-        fit: page.screen.videoFit
-    }
-    PlayerVolumeBadge {
-        visible: page.screen.volumeBadgeVisible
-        level: page.screen.volumeBadgeLevel
-        anchors.horizontalCenter: parent.horizontalCenter
-        // A fifth of the free height from the top.
-        y: (page.height - height) * 0.2
-    }
-    PlayerConnectingOverlay {
-        visible: page.screen.connecting
-        reconnecting: page.screen.reconnecting
-    }
-    FocusScope {
-        anchors.fill: parent
-        visible: page.screen.hasError
-        focus: page.screen.hasError
-        // The card takes the focus whenever it comes up, so its first button answers the keys.
-        onVisibleChanged: if (visible) forceActiveFocus()
-        PlayerErrorCard {
+        focus: true
+        upHandler: function () { return page.surfaceToControls() }
+        downHandler: function () { return page.surfaceToControls() }
+        onLost: surface.forceActiveFocus()
+
+        // The video surface: it holds every layer, so keys the focused control leaves reach it.
+        Item {
+            id: surface
+            objectName: "playerSurface"
+            anchors.fill: parent
             focus: true
-            screen: page.screen
+            activeFocusOnTab: false
+            // The screen's key handler: keys the focused control left alone arrive here before the
+            // application's own bindings (focus moves, activate, back). The PC keys count the
+            // play/pause button as the surface.
+            Keys.onPressed: event => {
+                const focused = page.Window.activeFocusItem
+                const onSurface = focused === surface
+                const onPlayPause = overlay.playPauseButton !== null && focused === overlay.playPauseButton
+                event.accepted = page.screen.handleKey(event.key, event.modifiers, event.isAutoRepeat, onSurface,
+                                                       onPlayPause)
+            }
+
+            VideoView {
+                id: video
+                objectName: "playerVideo"
+                anchors.fill: parent
+                engine: page.screen.engine
+                fit: page.screen.videoFit
+            }
+            // Taps on the picture and on the empty parts of the overlay.
+            Item {
+                id: gestureArea
+                anchors.fill: parent
+                TapHandler {
+                    onSingleTapped: page.controls.toggleControls()
+                    onDoubleTapped: page.controls.toggleFullscreen()
+                }
+            }
+
+            // The state overlay: one of these at a time.
+            PlayerConnectingOverlay {
+                visible: page.screen.stateOverlay === "connecting"
+                reconnecting: page.screen.reconnecting
+            }
+            PlayerCatchupSkip {
+                visible: page.screen.stateOverlay === "catchupSkip"
+                controls: page.controls
+                seconds: Math.floor(video.state.position / 1000)
+            }
+            PlayerSpinner {
+                objectName: "playerSpinner"
+                anchors.centerIn: parent
+                visible: page.screen.stateOverlay === "spinner"
+            }
+            Loader {
+                objectName: "prerollSlot"
+                anchors.fill: parent
+                active: page.screen.stateOverlay === "preroll"
+                sourceComponent: page.prerollSlot
+            }
+            FocusScope {
+                anchors.fill: parent
+                visible: page.screen.hasError
+                focus: page.screen.hasError
+                // The card takes the focus whenever it comes up, so its first button answers the keys.
+                onVisibleChanged: if (visible) forceActiveFocus()
+                PlayerErrorCard {
+                    focus: true
+                    screen: page.screen
+                }
+            }
+
+            Loader {
+                objectName: "recordingBadgeSlot"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.topMargin: 62
+                anchors.rightMargin: 14
+                enabled: false
+                sourceComponent: page.recordingBadgeSlot
+            }
+            // Centred, 20 % of the height from the top (alignment -0.6).
+            PlayerVolumeBadge {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 0.2 * (parent.height - height)
+                enabled: false
+                visible: page.screen.volumeBadgeVisible
+                level: page.screen.volumeBadgeLevel
+            }
+
+            PlayerControls {
+                id: overlay
+                screen: page.screen
+                positionMs: video.state.position
+                engineDurationMs: video.state.duration
+                liveStrip: page.liveStripSlot
+                opacity: page.controls.controlsVisible ? 1 : 0
+                visible: page.controls.controlsVisible || opacity > 0
+                enabled: page.controls.controlsVisible
+                Behavior on opacity { NumberAnimation { duration: 180 } }
+            }
+
+            Loader {
+                objectName: "upNextSlot"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.rightMargin: 20
+                anchors.bottomMargin: 96
+                active: page.controls.upNextVisible && !page.screen.hasError
+                sourceComponent: page.upNextSlot
+            }
+            Loader {
+                objectName: "guideSlot"
+                anchors.fill: parent
+                active: page.controls.guideOpen
+                sourceComponent: page.guideSlot
+            }
+
+            PlayerSnack {
+                text: page.controls.snackText
+            }
+        }
+    }
+
+    // The pointer over the video: hidden with the controls (while the guide is closed); a move
+    // shows them or keeps them up. A pointer that merely rests where the page appeared, or
+    // hover events the scene sends again without a move, are no movement.
+    HoverHandler {
+        property point last: Qt.point(-1, -1)
+        property bool placed: false
+        cursorShape: page.controls.pointerHidden ? Qt.BlankCursor : Qt.ArrowCursor
+        onPointChanged: {
+            const p = point.position
+            if (placed && p.x === last.x && p.y === last.y) return
+            last = p
+            if (!placed) {
+                placed = true
+                return
+            }
+            page.controls.pointerMoved()
         }
     }
 }

@@ -4,10 +4,12 @@
 
 #include "widgets/artwork/FullscreenPlayer.h"
 
+#include "core/DeviceFacts.h"
 #include "core/WindowBridge.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "features/common/Failure.h"
+#include "features/player/PlayerTimeText.h"
 #include "player/MediaKitEngine.h"
 
 #include <QGuiApplication>
@@ -82,11 +84,16 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     flags.isLive = isLive() && network;
     flags.networkVod = flags.deepBuffer = !isLive() && network;
     flags.desktop = flags.fullPlayer = true;
+    // The page's video view attaches once the screen is shown.
+    flags.viewComing = true;
     log::line(u"XENGINE"_s, {{u"isNetwork"_s, network ? u"true"_s : u"false"_s},
                              {u"isNetworkLive"_s, flags.isLive ? u"true"_s : u"false"_s},
                              {u"engine"_s, u"MediaKit (pc)"_s}});
     m_engine = engineFactory ? engineFactory(flags) : std::make_unique<tarvo::player::MediaKitEngine>(flags);
     wireEngine();
+    wireControls();
+    // The controls start hidden; the timer is armed once so a first show has a running hide.
+    m_controls->scheduleHide();
     auto opening = openCurrent();
     if (!isLive()) {
         m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
@@ -105,6 +112,97 @@ void PlayerScreenState::wireEngine() {
     // starts at full volume, so the start needs no call: a call before the first open publishes a
     // state of the engine before its video output is attached.
     if (tarvo::player::PcVolume::session() != tarvo::player::PcVolume()) applyVolume();
+}
+
+// ---- the control overlay ----------------------------------------------------------------------------
+
+void PlayerScreenState::wireControls() {
+    m_controls = std::make_unique<PlayerControlsState>(PlayerControlsState::Facts{
+        .shown = [this] { return shown() && !m_exiting; },
+        .hasError = [this] { return hasError(); },
+        .viewerPaused = [this] { return viewerPaused(); },
+        .bar =
+            [this] {
+                BarFacts facts;
+                facts.live = isLive();
+                facts.playing = m_engine && m_engine->isPlaying();
+                facts.zapCount = m_zap ? int(m_zap->items().size()) : 0;
+                facts.zapIndex = m_zap ? int(m_zap->index()) : 0;
+                facts.lowRam = DeviceTier::isLowRam();
+                facts.aspectKey = u"aspect_"_s + aspectName();
+                facts.recordNowRuns = m_seams.recordingChannel && m_seams.recordingChannel(m_playable);
+                return facts;
+            },
+    });
+    connect(this, &PlayerScreenState::changed, m_controls.get(), &PlayerControlsState::refresh);
+    PlayerControlsState* c = m_controls.get();
+    m_controls->setAction(actions::Exit, [this](const QVariant&) { exit(); });
+    m_controls->setAction(actions::PlayPause, [this](const QVariant&) { togglePlayPause(); });
+    m_controls->setAction(actions::Seek, [this](const QVariant& seconds) { seekTo(seconds.toLongLong() * 1000); });
+    m_controls->setAction(actions::CycleAspect, [this](const QVariant&) { cycleAspect(); });
+    m_controls->setAction(actions::ZapPrev, [this](const QVariant&) { zapPrev(); });
+    m_controls->setAction(actions::ZapNext, [this](const QVariant&) { zapNext(); });
+
+    // What the keys ask of the controls and do through them.
+    m_seams.controlsVisible = [c] { return c->controlsVisible(); };
+    m_seams.guideOpen = [c] { return c->guideOpen(); };
+    m_seams.modalOpen = [c] { return c->modalOpen(); };
+    m_seams.upNextVisible = [c] { return c->upNextVisible(); };
+    m_seams.upNextFocus = [c] { return c->upNextFocus(); };
+    m_seams.showControls = [c] { c->showControls(); };
+    m_seams.showControlsOnLiveRow = [c] { c->showControlsOnLiveRow(); };
+    m_seams.keepControls = [c] { c->keepControls(); };
+    m_seams.scheduleHide = [c] { c->scheduleHide(); };
+    m_seams.setUpNextFocus = [c](int focus) { c->setUpNext(c->upNextVisible(), focus); };
+}
+
+qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {
+    return features::player::effectiveDurationMs({.knownSeconds = m_playable.durationSeconds(),
+                                                  .catchup = m_playable.catchup().has_value(),
+                                                  .engineMs = engineMs});
+}
+
+QVariantMap PlayerScreenState::seekRow(qint64 positionMs, qint64 engineMs) const {
+    const SeekRowText row = seekRowText(positionMs, barLengthMs(engineMs));
+    return {{u"left"_s, row.left},
+            {u"right"_s, row.right},
+            {u"sliderTo"_s, row.sliderTo},
+            {u"sliderValue"_s, row.sliderValue},
+            {u"enabled"_s, row.enabled}};
+}
+
+StateOverlay PlayerScreenState::stateOverlay() const {
+    const auto& state = m_engine ? m_engine->state() : tarvo::player::PlaybackState{};
+    return features::player::stateOverlay({
+        .error = m_error.has_value(),
+        .sawFirstFrame = m_sawFirstFrame,
+        .catchup = m_playable.catchup().has_value(),
+        .catchupSeeking = m_catchupSeeker.seeking(),
+        .catchupBasePositive = m_catchupBaseMs > 0,
+        .live = isLive(),
+        .localFile = isLocalSource(),
+        .reconnectStep = m_reconnectStep,
+        .reconnectWaiting = m_reconnectTimer != 0,
+        .playbackBegan = m_playbackBegan,
+        .waiting = state.buffering() || state.seeking || state.pausedForCache,
+    });
+}
+
+bool PlayerScreenState::seekable() const { return !isLive() && effectiveDurationMs() > 0; }
+
+bool PlayerScreenState::viewerPaused() const {
+    if (isLive() || !m_sawFirstFrame || !m_engine) return false;
+    return !m_engine->isPlaying() && !m_engine->isBuffering();
+}
+
+void PlayerScreenState::back() {
+    if (!shown() || m_exiting) return;
+    switch (backStep(m_controls->guideOpen(), false, m_controls->controlsVisible(), hasError())) {
+    case BackStep::CloseGuide: m_controls->setGuideOpen(false); return;
+    case BackStep::HideControls: m_controls->hideControls(); return;
+    case BackStep::StopCasting:
+    case BackStep::Exit: exit(); return;
+    }
 }
 
 // ---- opening --------------------------------------------------------------------------------------
@@ -190,8 +288,10 @@ void PlayerScreenState::onEngineTick() {
     if (!shown() || !m_engine) return;
     m_maxPositionMs = std::max(m_maxPositionMs, m_engine->positionMs());
     const bool waiting = m_engine->isBuffering();
-    if (waiting != m_lastWaiting || !m_sawFirstFrame || m_error) Q_EMIT changed();
+    const StateOverlay overlay = stateOverlay();
+    if (waiting != m_lastWaiting || overlay != m_lastOverlay || !m_sawFirstFrame || m_error) Q_EMIT changed();
     m_lastWaiting = waiting;
+    m_lastOverlay = overlay;
 
     if (!m_engine->ended() || isLive() || m_exiting) {
         trackPlaybackHealth();

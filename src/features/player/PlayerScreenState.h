@@ -5,11 +5,12 @@
 // failure back while a slow start may still come good, reconnects a failing live stream after
 // 8, 20, 40, 60, 60, 60 and 60 s, reopens once silently, checks films for stalls and the line for
 // another device, writes the watch history (at most once per 10 s of playback, and on exit) and
-// publishes presence. QML lays out the video, the error card and the connecting overlay from its
-// properties.
+// publishes presence. QML lays out the video, the error card, the connecting overlay and the
+// control overlay from its properties; the overlay's visibility and focus rules are `controls`.
 
 #include "data/playback/Playable.h"
 #include "features/player/CatchupSlicer.h"
+#include "features/player/PlayerControlsState.h"
 #include "features/player/PlayerKeyRouter.h"
 #include "features/player/ZapCoalescer.h"
 #include "player/PlayerEngine.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -78,6 +80,12 @@ class PlayerScreenState : public QObject {
     // A catch-up position is pending or opening; the position (ms into the programme) while pending, else -1.
     Q_PROPERTY(bool catchupSeeking READ catchupSeeking NOTIFY changed)
     Q_PROPERTY(qint64 catchupSeekPositionMs READ catchupSeekPositionMs NOTIFY changed)
+    Q_PROPERTY(tarvo::features::player::PlayerControlsState* controls READ controls CONSTANT)
+    Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
+    Q_PROPERTY(bool live READ live CONSTANT)
+    // The one state overlay over the video: "", "casting", "error", "catchupSkip",
+    // "connecting", "preroll" or "spinner".
+    Q_PROPERTY(QString stateOverlay READ stateOverlayName NOTIFY changed)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -165,18 +173,31 @@ public:
     [[nodiscard]] bool catchupSeeking() const { return m_catchupSeeker.seeking(); }
     [[nodiscard]] qint64 catchupSeekPositionMs() const { return m_catchupSeeker.pendingMs().value_or(-1); }
     [[nodiscard]] qint64 catchupBaseMs() const { return m_catchupBaseMs; }
-    // Not live and with a positive effective duration.
-    [[nodiscard]] bool seekable() const;
     // The programme position for catch-up (the slice's offset plus the engine's), else the engine's.
     [[nodiscard]] qint64 viewerPositionMs() const;
-    // The length the bar shows: the playable's known length unless the engine reports a longer one
-    // below 12 hours (a catch-up slice always shows its programme's length).
+    // The bar length for the engine's current duration.
     [[nodiscard]] qint64 effectiveDurationMs() const;
+    [[nodiscard]] PlayerControlsState* controls() const { return m_controls.get(); }
+    [[nodiscard]] QString subtitle() const { return m_playable.subtitle().value_or(QString()); }
+    [[nodiscard]] bool live() const { return isLive(); }
+    [[nodiscard]] StateOverlay stateOverlay() const;
+    [[nodiscard]] QString stateOverlayName() const { return features::player::stateOverlayName(stateOverlay()); }
+    // The length the bars show and seek against, for the engine's duration `engineMs`.
+    [[nodiscard]] Q_INVOKABLE qint64 barLengthMs(qint64 engineMs) const;
+    // The seek row's texts and slider: {left, right, sliderTo, sliderValue, enabled}.
+    [[nodiscard]] Q_INVOKABLE QVariantMap seekRow(qint64 positionMs, qint64 engineMs) const;
+    // Not live and a positive bar length.
+    [[nodiscard]] bool seekable() const;
+    // The viewer has paused a started item (a live item never counts as paused).
+    [[nodiscard]] bool viewerPaused() const;
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void exit();
     Q_INVOKABLE void watchHere();
+    // A back request that reached the player: closes the guide, else hides the controls (no
+    // error card up), else leaves.
+    Q_INVOKABLE void back();
     // The window went to the background (false) or came back (true).
     Q_INVOKABLE void setAppActive(bool active);
 
@@ -218,6 +239,7 @@ private:
     void snack(const QString& text);
     // The open sequence's start for a catch-up item: the slice moves to it and the stream starts at 0.
     [[nodiscard]] qint64 resliceAtOpen(qint64 startMs);
+    void wireControls();
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();
@@ -278,6 +300,7 @@ private:
     bool m_stallMayClear{false};
     bool m_lastPlaying{false};
     bool m_lastWaiting{false};
+    StateOverlay m_lastOverlay{StateOverlay::None};
     bool m_sawFirstFrame{false};
     bool m_playbackBegan{false};
     std::optional<qint64> m_firstFramePositionMs;
@@ -300,6 +323,7 @@ private:
     AspectMode m_aspect{AspectMode::fit};
     bool m_volumeBadgeVisible{false};
     Clock::TimerId m_volumeBadgeTimer{0};
+    std::unique_ptr<PlayerControlsState> m_controls;
 };
 
 } // namespace tarvo::features::player

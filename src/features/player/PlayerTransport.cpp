@@ -28,8 +28,6 @@ void run(const std::function<void()>& seam) {
     if (seam) seam();
 }
 
-constexpr qint64 kTwelveHoursMs = 12LL * 3600 * 1000;
-
 } // namespace
 
 // The key router's actions on one screen.
@@ -91,9 +89,7 @@ bool PlayerScreenState::handleKey(int key, int modifiers, bool autoRepeat, bool 
 
 void PlayerScreenState::keepControls() { run(m_seams.keepControls); }
 
-void PlayerScreenState::snack(const QString& text) {
-    m_container.read(state::playerPresenterProvider)->snack(text, 4000);
-}
+void PlayerScreenState::snack(const QString& text) { m_controls->snack(text); }
 
 // ---- zapping --------------------------------------------------------------------------------------
 
@@ -138,16 +134,7 @@ void PlayerScreenState::onVerticalDrag(double velocity) {
 
 // ---- play, pause and seeking ------------------------------------------------------------------------
 
-qint64 PlayerScreenState::effectiveDurationMs() const {
-    const qint64 engineMs = m_engine ? m_engine->durationMs() : 0;
-    const auto& known = m_playable.durationSeconds();
-    if (!known) return engineMs;
-    const qint64 knownMs = *known * 1000;
-    if (!m_playable.catchup() && knownMs > 0 && engineMs > knownMs && engineMs < kTwelveHoursMs) return engineMs;
-    return knownMs;
-}
-
-bool PlayerScreenState::seekable() const { return !isLive() && effectiveDurationMs() > 0; }
+qint64 PlayerScreenState::effectiveDurationMs() const { return barLengthMs(m_engine ? m_engine->durationMs() : 0); }
 
 qint64 PlayerScreenState::viewerPositionMs() const {
     const qint64 engineMs = m_engine ? m_engine->positionMs() : 0;
@@ -155,7 +142,7 @@ qint64 PlayerScreenState::viewerPositionMs() const {
 }
 
 void PlayerScreenState::togglePlayPause() {
-    if (!shown()) return;
+    if (!shown() || m_exiting) return;
     keepControls();
     if (isLive()) {
         auto reopening = openCurrent();
@@ -184,13 +171,13 @@ void PlayerScreenState::skip(int seconds) {
 }
 
 void PlayerScreenState::seekTo(qint64 positionMs) {
-    if (!shown() || !seekable()) return;
+    if (!shown() || m_exiting || !seekable()) return;
     keepControls();
     if (m_playable.catchup()) {
         seekCatchup(positionMs);
         return;
     }
-    auto seeking = m_engine->seek(positionMs);
+    auto seeking = m_engine->seek(std::max<qint64>(positionMs, 0));
 }
 
 // ---- catch-up slices --------------------------------------------------------------------------------

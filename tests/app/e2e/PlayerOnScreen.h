@@ -6,12 +6,18 @@
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
 #include "app/startup/PlayerScreenPresenter.h"
+#include "data/database/AppDatabase.h"
+#include "features/player/PlayerScreenState.h"
 #include "player/MediaKitEngine.h"
+#include "state/app/AppCells.h"
 #include "state/playback/OpenPlayer.h"
 #include "support/MediaFixtures.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QSet>
+
+#include <iostream>
 
 namespace tarvo::test {
 
@@ -55,6 +61,18 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         AppRootFixture::SetUp();
     }
+    // A player left open (a case that failed half-way) goes while its program is still there, and
+    // so do the history writes a case left in flight: two round trips through the database's
+    // one worker see them and their follow-ups answered before the program's services go.
+    void TearDown() override {
+        presenter.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (root) {
+            auto database = cells().read(state::appDatabaseProvider);
+            for (int i = 0; database && i < 2; ++i) (void)await(database->run([](db::Connection&) { return 0; }));
+        }
+        AppRootFixture::TearDown();
+    }
     // The scaffold of a program with one playlist, and its player on libmpv without an audio device.
     void showScaffoldWithPlayer() {
         start();
@@ -69,13 +87,54 @@ protected:
         cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
     }
     // Opens `path` of `server` the way a screen does, through the open-player guard.
-    void play(const FakeHttpServer& server, const char* path, QString title, playback::PlayKind kind) {
+    void play(const FakeHttpServer& server, const char* path, QString title, playback::PlayKind kind,
+              std::optional<qint64> durationSeconds = std::nullopt, std::optional<QString> subtitle = std::nullopt) {
         opening.emplace(state::openPlayer(&context, cells(),
                                           playback::Playable({.url = server.url(QString::fromLatin1(path)).toString(),
                                                               .title = std::move(title),
                                                               .kind = kind,
+                                                              .subtitle = std::move(subtitle),
                                                               .contentId = u"1"_s,
-                                                              .playlistId = u"p"_s})));
+                                                              .playlistId = u"p"_s,
+                                                              .durationSeconds = durationSeconds})));
+    }
+    // A 30 s film playing full screen with its controls brought up by the pointer, focus
+    // on play/pause.
+    features::player::PlayerScreenState* filmWithControls(FakeHttpServer& server) {
+        drive.walkItemTree = true; // the bar's buttons are a Repeater's
+        QFile clip(media::mpegTs({.seconds = 30, .height = 360}));
+        if (!clip.open(QIODevice::ReadOnly)) return nullptr;
+        server.route("/movie/viewer/secret/7.ts",
+                     FakeResponse{.body = clip.readAll().toStdString(), .contentType = "video/mp2t"});
+        play(server, "/movie/viewer/secret/7.ts", u"Loopback Film"_s, playback::PlayKind::Vod, 30, u"Director's cut"_s);
+        if (!waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) return nullptr;
+        features::player::PlayerScreenState* screen = presenter->current();
+        if (!screen) return nullptr;
+        const auto playing = [&] { return screen->engine()->positionMs() > 1000 && pictureShown(); };
+        if (!waitUntil([&] { return playing() || screen->hasError(); }, 40'000)) return nullptr;
+        if (screen->hasError()) {
+            // Under a heavy load libmpv sometimes fails to set up its video output on the first
+            // open (also without the overlay): the card's Retry is what a viewer would press.
+            std::cerr << "first open failed: " << screen->error()->cause.toStdString() << "; retrying" << std::endl;
+            screen->retry();
+            if (!waitUntil(playing, 40'000)) return nullptr;
+        }
+        QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 3));
+        settle(50);
+        QTest::mouseMove(window, QPoint(window->width() / 2 + 40, window->height() / 3));
+        if (!waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 3'000)) return nullptr;
+        return screen;
+    }
+    // The closed screen is deleted while the program is still there: a film's screen writes
+    // its position when it goes.
+    void expectScreenGone() {
+        EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000)) << "Back did not leave the player";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return presenter->current() == nullptr;
+            },
+            5'000));
     }
     [[nodiscard]] bool pictureShown() const {
         const auto [lit, colours] = pictureStats(window->grabWindow());

@@ -66,6 +66,11 @@ TEST_F(PlayerOnScreen, KeysSkipAFilmPauseItOnceWhileEnterIsHeldAndShowTheVolumeB
     EXPECT_EQ(tarvo::player::PcVolume::session(), tarvo::player::PcVolume(90, false));
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerVolumeBadge"_s); }, 2'500)) << "the badge stayed up";
     tarvo::player::PcVolume::setSession({});
+    // The keys kept the controls up: the first Back hides them, the second leaves.
+    ASSERT_TRUE(screen->controls()->controlsVisible());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 2'000));
+    EXPECT_TRUE(shown(u"playerScreen"_s));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000));
 }

@@ -1,7 +1,10 @@
 // The full-screen player in the window the program opens: a loopback live MPEG-TS plays over the
 // scaffold on real libmpv (null audio), the server goes away mid-play and comes back, and the
-// player reconnects by itself; Back leaves to the scaffold. Pictures at 1920x1080 and 1280x720.
+// player reconnects by itself; Back leaves to the scaffold. A film's control overlay is driven by
+// the mouse and the keys, left to right and right to left. Pictures at 1920x1080 and 1280x720.
 #include "PlayerOnScreen.h"
+
+#include "core/i18n/LocaleController.h"
 
 #include <QFile>
 
@@ -63,11 +66,85 @@ TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBa
     EXPECT_FALSE(screen->hasError());
     shots(u"playing_again"_s);
 
+    // Enter on a live channel brings its controls up with the live row, and focus to play/pause;
+    // the first Back hides them, the second leaves.
+    drive.walkItemTree = true; // the bar's buttons are a Repeater's
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 2'000)) << "Enter showed no controls";
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 2'000)) << focusPath().toStdString();
+    EXPECT_TRUE(shown(u"liveRowPlain"_s));
+    EXPECT_FALSE(shown(u"playerSeekRow"_s));
+    shots(u"controls_live"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 2'000));
+    EXPECT_TRUE(shown(u"playerScreen"_s));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000)) << "Back did not leave the player";
     EXPECT_TRUE(shown(u"mainScaffold"_s));
     EXPECT_FALSE(cells().read(state::playerLineUseProvider).has_value());
     EXPECT_TRUE(waitUntil([&] { return !cells().read(state::playerGuardProvider).playerRouteOpen(); }, 5'000));
+}
+
+TEST_F(PlayerOnScreen, AFilmsControlsComeWithThePointerAnswerTheKeysAndBackHidesThemBeforeLeaving) {
+    showScaffoldWithPlayer();
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithControls(server);
+    ASSERT_NE(screen, nullptr) << "no film with its controls; focus at " << focusPath().toStdString();
+    EXPECT_TRUE(shown(u"playerSeekRow"_s));
+    EXPECT_EQ(item(u"seekRowLength"_s)->property("text").toString(), u"0:30"_s);
+    EXPECT_TRUE(pictureShown()) << "the overlay hid the picture";
+    shots(u"controls_film"_s);
+
+    // On play/pause Up is the keyboard's volume key: the badge shows and focus stays.
+    tarvo::player::PcVolume::setSession({50, false});
+    press(Qt::Key_Up);
+    EXPECT_EQ(tarvo::player::PcVolume::session(), tarvo::player::PcVolume(55, false));
+    EXPECT_TRUE(shown(u"playerVolumeBadge"_s));
+    ASSERT_TRUE(focusIn(u"playerButton_playPause"_s)) << focusPath().toStdString();
+    tarvo::player::PcVolume::setSession({});
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !screen->engine()->isPlaying(); }, 3'000)) << "Enter did not pause";
+    shots(u"controls_paused"_s);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return screen->engine()->isPlaying(); }, 3'000)) << "Enter did not resume";
+
+    // The bar's buttons by mouse run the transport: the aspect moves on and says so, play/pause
+    // pauses.
+    QQuickItem* aspect = visualChild(item(u"playerBottomBar"_s), u"playerButton_cycleAspect"_s);
+    ASSERT_NE(aspect, nullptr);
+    click(aspect);
+    EXPECT_EQ(screen->videoFit(), u"cover"_s);
+    EXPECT_TRUE(waitUntil([&] { return screen->controls()->snackText() == u"Aspect: Fill"_s; }, 2'000));
+    shots(u"controls_aspect_fill"_s);
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_playPause"_s));
+    EXPECT_TRUE(waitUntil([&] { return !screen->engine()->isPlaying(); }, 3'000)) << "the mouse did not pause";
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_playPause"_s));
+    EXPECT_TRUE(waitUntil([&] { return screen->engine()->isPlaying(); }, 3'000)) << "the mouse did not resume";
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 2'000));
+    EXPECT_TRUE(shown(u"playerScreen"_s)) << "the first Back left the player with its controls up";
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerSurface"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Escape);
+    expectScreenGone();
+}
+
+TEST_F(PlayerOnScreen, InArabicTheControlsMirror) {
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    showScaffoldWithPlayer();
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithControls(server);
+    ASSERT_NE(screen, nullptr) << "no film with its controls; focus at " << focusPath().toStdString();
+    const QQuickItem* back = item(u"playerBack"_s);
+    const QQuickItem* play = item(u"playerButton_playPause"_s);
+    ASSERT_TRUE(back && play);
+    EXPECT_GT(back->mapToScene(QPointF(0, 0)).x(), window->width() / 2) << "the back button is not at the start";
+    EXPECT_GT(play->mapToScene(QPointF(0, 0)).x(), window->width() / 2) << "play/pause is not at the start";
+    shots(u"controls_film_rtl"_s);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
 }
 
 TEST_F(PlayerOnScreen, ADeadAddressShowsTheErrorCardWithRetryFocused) {

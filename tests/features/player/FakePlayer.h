@@ -180,8 +180,9 @@ struct PlayerFixture {
     std::unique_ptr<features::player::PlayerScreenState> screen;
     std::optional<std::optional<playback::Playable>> result;
 
-    explicit PlayerFixture(playback::Playable playable, int failOpens = 0)
-        : PlayerFixture(state::PlayerRoute{.playable = std::move(playable)}, failOpens) {}
+    explicit PlayerFixture(playback::Playable playable, int failOpens = 0,
+                           std::optional<playback::LiveZapContext> zap = std::nullopt)
+        : PlayerFixture(state::PlayerRoute{.playable = std::move(playable), .zap = std::move(zap)}, failOpens) {}
     explicit PlayerFixture(state::PlayerRoute route, int failOpens = 0, qint64 openDelayMs = 0) {
         f.container.overrideWith(state::playerServicesProvider,
                                  [this](state::Ref&) -> state::PlayerServices* { return &services; });

@@ -1,5 +1,7 @@
 #include "FakePlayer.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -327,11 +329,72 @@ TEST(PlayerAspect, EachPressNamesTheNewModeAndTheFourthReturnsToFit) {
     PlayerFixture p(film());
     EXPECT_EQ(p.screen->videoFit(), u"contain"_qs);
     QStringList fits;
+    QStringList messages;
     for (int i = 0; i < 4; ++i) {
         p.screen->cycleAspect();
         fits << p.screen->videoFit();
+        messages << p.screen->controls()->snackText();
     }
     EXPECT_EQ(fits, (QStringList{u"cover"_qs, u"fill"_qs, u"contain"_qs, u"cover"_qs}));
-    EXPECT_EQ(p.presenter.snacks,
+    // In the player's own message line, each replacing the one before.
+    EXPECT_EQ(messages,
               (QStringList{u"Aspect: Fill"_qs, u"Aspect: Stretch"_qs, u"Aspect: Fit"_qs, u"Aspect: Fill"_qs}));
+    EXPECT_TRUE(p.presenter.snacks.isEmpty());
 }
+
+namespace {
+
+TEST(PlayerKeysOnTheControls, TheKeysShowTheControlsAndYieldToTheirModalAndUpNextCard) {
+    PlayerFixture p(liveChannel());
+    p.engine->show(3'000);
+    PlayerControlsState* c = p.screen->controls();
+    QSignalSpy toPlayPause(c, &PlayerControlsState::focusPlayPause);
+    QSignalSpy toLiveRow(c, &PlayerControlsState::focusLiveRow);
+    ASSERT_FALSE(c->controlsVisible());
+    EXPECT_TRUE(press(p, Qt::Key_Return));
+    EXPECT_TRUE(c->controlsVisible());
+    EXPECT_EQ(toPlayPause.count(), 1);
+    // A key with the controls up restarts their hide timer.
+    p.advance(PlayerControlsState::kHideMs - 1'000);
+    press(p, Qt::Key_Left);
+    p.advance(PlayerControlsState::kHideMs - 1);
+    EXPECT_TRUE(c->controlsVisible());
+    p.advance(1);
+    EXPECT_FALSE(c->controlsVisible());
+
+    // Down is the volume key on the PC unless casting; then it brings the controls up on the live row.
+    p.screen->seams().casting = [] { return true; };
+    EXPECT_TRUE(press(p, Qt::Key_Down));
+    EXPECT_TRUE(c->controlsVisible());
+    EXPECT_EQ(toLiveRow.count(), 1);
+    EXPECT_EQ(toPlayPause.count(), 1);
+
+    // The up-next card holding the highlight takes the arrows (not while casting).
+    p.screen->seams().casting = {};
+    c->setUpNext(true, 0);
+    EXPECT_TRUE(press(p, Qt::Key_Right));
+    EXPECT_EQ(c->upNextFocus(), 1);
+}
+
+TEST(PlayerKeysOnTheControls, ASheetOverAFilmBlocksItsLetterKeys) {
+    PlayerFixture p(film());
+    p.engine->show(5'000, false, false, 5'400'000);
+    PlayerControlsState* c = p.screen->controls();
+    c->beginModal();
+    EXPECT_FALSE(press(p, Qt::Key_K));
+    EXPECT_EQ(p.engine->pauses, 0);
+    c->endModal();
+    EXPECT_TRUE(press(p, Qt::Key_K));
+    EXPECT_EQ(p.engine->pauses, 1);
+}
+
+TEST(PlayerCatchup, APendingSkipShowsTheSkipNoticeOverThePicture) {
+    PlayerFixture p(catchupProgramme());
+    p.engine->show(120'000, false, false, 3'600'000);
+    ASSERT_EQ(p.screen->stateOverlayName(), QString());
+    press(p, Qt::Key_Right);
+    ASSERT_TRUE(p.screen->catchupSeeking());
+    EXPECT_EQ(p.screen->stateOverlayName(), u"catchupSkip"_qs);
+}
+
+} // namespace
