@@ -7,6 +7,7 @@
 #include "core/utils/Log.h"
 #include "features/common/Failure.h"
 #include "player/MediaKitEngine.h"
+#include "state/playback/ContentActions.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -94,6 +95,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
                              {u"isNetworkLive"_s, flags.isLive ? u"true"_s : u"false"_s},
                              {u"engine"_s, u"MediaKit (pc)"_s}});
     m_engine = engineFactory ? engineFactory(flags) : std::make_unique<tarvo::player::MediaKitEngine>(flags);
+    makeUpNext(std::move(route.episodes));
     wireEngine();
     auto opening = openCurrent();
     if (!isLive()) {
@@ -104,6 +106,19 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
 }
 
 PlayerScreenState::~PlayerScreenState() { dispose(); }
+
+void PlayerScreenState::makeUpNext(std::optional<state::EpisodeQueue> queue) {
+    UpNextState::Host host;
+    host.shown = [this] { return shown() && !m_exiting; };
+    host.switchTo = [this](Playable request) { return switchToPlayable(std::move(request)); };
+    host.exit = [this] { exit(); };
+    host.snack = [this](const QString& text) { m_container.read(state::playerPresenterProvider)->snack(text, 4000); };
+    state::Container* container = &m_container;
+    auto builder = [container](Episode episode, Series series) {
+        return state::buildEpisodePlayable(*container, std::move(episode), std::move(series));
+    };
+    m_upNext = std::make_unique<UpNextState>(std::move(host), std::move(builder), std::move(queue));
+}
 
 void PlayerScreenState::wireEngine() {
     connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
@@ -133,6 +148,7 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::opti
         auto liveView = writeHistory(0);
     }
     m_healthFailureRecorded = m_healthSuccessRecorded = m_sawFirstFrame = m_playbackBegan = false;
+    m_upNext->resetForItem();
     m_firstFramePositionMs.reset();
     m_lastPositionMs = 0;
     m_lastProgressAtMs.reset();
@@ -193,6 +209,14 @@ void PlayerScreenState::reopenLater(qint64 delayMs, bool keepBudget, std::option
 void PlayerScreenState::onEngineTick() {
     if (!shown() || !m_engine) return;
     m_maxPositionMs = std::max(m_maxPositionMs, m_engine->positionMs());
+    if (m_upNext->onTick({.isEpisode = m_playable.kind() == playback::PlayKind::Episode && !m_exiting,
+                          .durationMs = m_engine->durationMs(),
+                          .positionMs = m_engine->positionMs(),
+                          .ended = m_engine->ended(),
+                          .playbackBegan = m_playbackBegan,
+                          .endedFarTooEarly = endedFarTooEarly()})) {
+        return;
+    }
     const bool waiting = m_engine->isBuffering();
     if (waiting != m_lastWaiting || !m_sawFirstFrame || m_error) Q_EMIT changed();
     m_lastWaiting = waiting;
@@ -585,6 +609,25 @@ QCoro::Task<> PlayerScreenState::retryOpen() {
     m_error.reset();
     Q_EMIT changed();
     auto opening = openCurrent(false, resume);
+    co_await opening;
+}
+
+QCoro::Task<> PlayerScreenState::switchToPlayable(Playable request) {
+    if (!shown()) co_return;
+    m_playable = std::move(request);
+    m_maxPositionMs = 0;
+    if (m_zap && m_playable.contentId()) {
+        const auto& items = m_zap->items();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i).contentId() == m_playable.contentId()) {
+                m_zap = m_zap->at(i);
+                break;
+            }
+        }
+    }
+    m_sawFirstFrame = m_playbackBegan = false;
+    Q_EMIT changed();
+    auto opening = openCurrent();
     co_await opening;
 }
 

@@ -14,6 +14,8 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 
+#include "features/player/UpNextState.h"
+
 #include "core/WindowBridge.h"
 #include "core/utils/Clock.h"
 
@@ -56,7 +58,7 @@ class PlayerScreenState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the player presenter")
     Q_PROPERTY(QObject* engine READ engineObject CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY changed)
     Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY changed)
@@ -66,6 +68,7 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(bool takeover READ isTakeover NOTIFY changed)
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
+    Q_PROPERTY(tarvo::features::player::UpNextState* upNext READ upNext CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -111,6 +114,7 @@ public:
     [[nodiscard]] bool pendingError() const { return m_pendingError.has_value(); }
     [[nodiscard]] bool exiting() const { return m_exiting; }
     [[nodiscard]] bool closed() const { return m_closed; }
+    [[nodiscard]] UpNextState* upNext() const { return m_upNext.get(); }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -121,6 +125,8 @@ public:
 
     QCoro::Task<> exitAsync();
     QCoro::Task<> retryOpen();
+    // Plays another request in this screen (the next episode, a channel chosen in the guide).
+    QCoro::Task<> switchToPlayable(Playable request);
 
 Q_SIGNALS:
     void changed();
@@ -128,6 +134,7 @@ Q_SIGNALS:
     void finished(std::optional<tarvo::playback::Playable> result);
 
 private:
+    void makeUpNext(std::optional<state::EpisodeQueue> queue);
     void wireEngine();
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
@@ -203,6 +210,7 @@ private:
     int m_damageSkips{0};
     qint64 m_maxPositionMs{0};
     FullscreenHold m_windowHold;
+    std::unique_ptr<UpNextState> m_upNext;
 };
 
 } // namespace tarvo::features::player

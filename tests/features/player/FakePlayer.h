@@ -154,16 +154,17 @@ struct PlayerFixture {
     std::unique_ptr<features::player::PlayerScreenState> screen;
     std::optional<std::optional<playback::Playable>> result;
 
-    explicit PlayerFixture(playback::Playable playable, int failOpens = 0) {
+    explicit PlayerFixture(playback::Playable playable, int failOpens = 0)
+        : PlayerFixture(state::PlayerRoute{.playable = std::move(playable)}, failOpens) {}
+    explicit PlayerFixture(state::PlayerRoute route, int failOpens = 0) {
         f.container.overrideWith(state::playerServicesProvider,
                                  [this](state::Ref&) -> state::PlayerServices* { return &services; });
         f.container.overrideWith(state::playerPresenterProvider,
                                  [this](state::Ref&) -> state::PlayerPresenter* { return &presenter; });
         f.container.set(state::playerLineUseProvider,
-                        std::optional(state::LineUse{.playlistId = u"x"_qs, .title = playable.title()}));
+                        std::optional(state::LineUse{.playlistId = u"x"_qs, .title = route.playable.title()}));
         screen = std::make_unique<features::player::PlayerScreenState>(
-            f.container, state::PlayerRoute{.playable = std::move(playable)},
-            [this, failOpens](const tarvo::player::MediaKitFlags&) {
+            f.container, std::move(route), [this, failOpens](const tarvo::player::MediaKitFlags&) {
                 auto e = std::make_unique<FakeEngine>(engineLog);
                 e->failOpens = failOpens;
                 engine = e.get();
