@@ -96,6 +96,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
                              {u"engine"_s, u"MediaKit (pc)"_s}});
     m_engine = engineFactory ? engineFactory(flags) : std::make_unique<tarvo::player::MediaKitEngine>(flags);
     makeUpNext(std::move(route.episodes));
+    connect(this, &PlayerScreenState::changed, this, &PlayerScreenState::updatePreRoll);
     wireEngine();
     auto opening = openCurrent();
     if (!isLive()) {
@@ -118,6 +119,26 @@ void PlayerScreenState::makeUpNext(std::optional<state::EpisodeQueue> queue) {
         return state::buildEpisodePlayable(*container, std::move(episode), std::move(series));
     };
     m_upNext = std::make_unique<UpNextState>(std::move(host), std::move(builder), std::move(queue));
+}
+
+void PlayerScreenState::updatePreRoll() {
+    const bool wanted = !m_disposed && !m_closed && !m_error && !isLive() && !isLocalSource() && m_reconnectStep == 0 &&
+                        !m_playbackBegan;
+    if (wanted && m_preRoll) {
+        m_preRoll->setItem(m_playable);
+    } else if (wanted) {
+        // The libmpv engine reports no start percent and no picture width before the start.
+        m_preRoll = new PreRollState(
+            m_playable, [] { return 0; }, [] { return false; }, std::nullopt, this);
+        log::line(u"PREROLL"_s,
+                  {{u"shown"_s, m_playable.kind() == playback::PlayKind::Episode ? u"episode"_s : u"film"_s}});
+        Q_EMIT preRollChanged();
+    } else if (m_preRoll) {
+        PreRollState* gone = std::exchange(m_preRoll, nullptr);
+        gone->stop();
+        Q_EMIT preRollChanged();
+        gone->deleteLater();
+    }
 }
 
 void PlayerScreenState::wireEngine() {
@@ -727,6 +748,7 @@ void PlayerScreenState::cancelTimers() {
 void PlayerScreenState::dispose() {
     if (std::exchange(m_disposed, true)) return;
     cancelTimers();
+    if (m_preRoll) m_preRoll->stop();
     releaseFullscreen();
     if (!m_engine) return;
     disconnect(m_engine.get(), nullptr, this, nullptr);

@@ -14,6 +14,7 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 
+#include "features/player/PreRollState.h"
 #include "features/player/UpNextState.h"
 
 #include "core/WindowBridge.h"
@@ -69,6 +70,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
     Q_PROPERTY(tarvo::features::player::UpNextState* upNext READ upNext CONSTANT)
+    // The pre-roll while a network film, episode or catch-up programme starts; null otherwise.
+    Q_PROPERTY(tarvo::features::player::PreRollState* preRoll READ preRoll NOTIFY preRollChanged)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -115,6 +118,7 @@ public:
     [[nodiscard]] bool exiting() const { return m_exiting; }
     [[nodiscard]] bool closed() const { return m_closed; }
     [[nodiscard]] UpNextState* upNext() const { return m_upNext.get(); }
+    [[nodiscard]] PreRollState* preRoll() const { return m_preRoll; }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -130,11 +134,15 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void preRollChanged();
     // The screen is done; the result is the live request for a live player, else none.
     void finished(std::optional<tarvo::playback::Playable> result);
 
 private:
     void makeUpNext(std::optional<state::EpisodeQueue> queue);
+    // Shows the pre-roll from the start of a network film, episode or catch-up programme until its
+    // playback has begun, and drops it when a card or the connecting notice takes its place.
+    void updatePreRoll();
     void wireEngine();
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
@@ -211,6 +219,7 @@ private:
     qint64 m_maxPositionMs{0};
     FullscreenHold m_windowHold;
     std::unique_ptr<UpNextState> m_upNext;
+    PreRollState* m_preRoll{nullptr};
 };
 
 } // namespace tarvo::features::player
