@@ -59,6 +59,10 @@ struct TarvoPalette {
     QColor tvStand{QColor::fromRgba(0xFF262B31)};              // its stand while not focused
     QColor watchPillInk{QColor::fromRgba(0xFF0A1017)};         // icon and label of the white Watch pill
     QColor recordingChip{QColor::fromRgba(0xFF3A171B)};        // a running recording's chip
+    QColor prerollBlue{QColor::fromRgba(0xFF2E8BFF)};          // pre-roll: progress fill, poster glow
+    QColor prerollInk{QColor::fromRgba(0xFF4DA3FF)};           // pre-roll: the percent, "DID YOU KNOW"
+    QColor prerollHalo{QColor::fromRgba(0xFF1D6FE0)};          // pre-roll: centre of the poster's halo
+    QColor prerollUltraHd{QColor::fromRgba(0xFF38BDF8)};       // pre-roll: the 4K note
 
     [[nodiscard]] bool hasBackdrop() const { return !backdrop.isEmpty(); }
 };

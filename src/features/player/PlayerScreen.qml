@@ -1,9 +1,12 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Player
 
-// The full-screen player: the video, and over it the error card or the connecting overlay.
-// Back asks the screen to leave, which saves the position before the route closes.
+// The full-screen player: the video, and over it the error card, the connecting overlay or the
+// pre-roll, and the up-next card. Back asks the screen to leave, which saves the position before
+// the route closes.
 FocusScope {
     id: page
     required property PlayerScreenState screen
@@ -13,6 +16,11 @@ FocusScope {
     RootNavigator.popGuard: function () {
         page.screen.exit();
         return false;
+    }
+    // The up-next card takes the arrows and select while it holds the highlight.
+    Keys.onPressed: (event) => {
+        if (page.screen.upNext.handleKey(event.key, event.isAutoRepeat))
+            event.accepted = true;
     }
 
     Rectangle {
@@ -25,6 +33,15 @@ FocusScope {
         anchors.fill: parent
         engine: page.screen.engine
         fit: "contain"
+    }
+    Loader {
+        anchors.fill: parent
+        active: page.screen.preRoll !== null
+        sourceComponent: PlayerPreRoll {
+            preRoll: page.screen.preRoll
+            screen: page.screen
+            focusHome: page
+        }
     }
     PlayerConnectingOverlay {
         visible: page.screen.connecting
@@ -40,5 +57,13 @@ FocusScope {
             focus: true
             screen: page.screen
         }
+    }
+    PlayerUpNextCard {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 20
+        anchors.bottomMargin: 96
+        upNext: page.screen.upNext
+        visible: page.screen.upNext.visible && !page.screen.hasError
     }
 }

@@ -106,6 +106,33 @@ void UpNextState::swapFocus() {
     Q_EMIT changed();
 }
 
+bool UpNextState::handleKey(int key, bool isRepeat) {
+    if (!holdsHighlight()) return false;
+    switch (key) {
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaPause:
+        if (isRepeat) return true;
+        if (m_focus == 1) {
+            dismiss();
+        } else {
+            playNow();
+        }
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: swapFocus(); return true;
+    case Qt::Key_Down: dismiss(); return true;
+    case Qt::Key_Up:
+        if (m_host.showControls) m_host.showControls();
+        return true;
+    default: return false;
+    }
+}
+
 void UpNextState::highlightToControls() {
     if (!m_visible || m_focus < 0) return;
     m_focus = -1;

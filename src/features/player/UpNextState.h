@@ -47,6 +47,7 @@ public:
         std::function<void()> exit;                                // closes the screen
         std::function<void(QString)> snack;                        // a short message
         std::function<bool()> controlsVisible;                     // the control overlay is shown
+        std::function<void()> showControls;                        // brings the controls up; they take the highlight
     };
     // Builds the play request of an episode; none (or a failure) when it cannot be played.
     using EpisodeBuilder = std::function<QCoro::Task<std::optional<playback::Playable>>(Episode, Series)>;
@@ -90,6 +91,10 @@ public:
     Q_INVOKABLE void dismiss();
     // Left or Right: the highlight swaps between play now and dismiss.
     Q_INVOKABLE void swapFocus();
+    // A key while the card holds the highlight: select on key-down plays now or dismisses (repeats
+    // are swallowed), Left and Right swap, Down dismisses, Up shows the controls. True when consumed;
+    // other keys, and every key while the card does not hold the highlight, go on.
+    Q_INVOKABLE bool handleKey(int key, bool isRepeat);
     // The controls came up over the card and take the highlight, or went away and give it back.
     void highlightToControls();
     void highlightToCard();

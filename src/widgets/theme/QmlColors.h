@@ -66,6 +66,10 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor tvStand READ tvStand NOTIFY paletteChanged)
     Q_PROPERTY(QColor watchPillInk READ watchPillInk NOTIFY paletteChanged)
     Q_PROPERTY(QColor recordingChip READ recordingChip NOTIFY paletteChanged)
+    Q_PROPERTY(QColor prerollBlue READ prerollBlue NOTIFY paletteChanged)
+    Q_PROPERTY(QColor prerollInk READ prerollInk NOTIFY paletteChanged)
+    Q_PROPERTY(QColor prerollHalo READ prerollHalo NOTIFY paletteChanged)
+    Q_PROPERTY(QColor prerollUltraHd READ prerollUltraHd NOTIFY paletteChanged)
     Q_PROPERTY(bool hasBackdrop READ hasBackdrop NOTIFY paletteChanged)
     // Where the palette's backdrop picture is shipped (resources, else beside the program);
     // empty when the palette has none or the picture is not shipped.
@@ -122,6 +126,10 @@ public:
     [[nodiscard]] QColor tvStand() const { return shared().tvStand; }
     [[nodiscard]] QColor watchPillInk() const { return shared().watchPillInk; }
     [[nodiscard]] QColor recordingChip() const { return shared().recordingChip; }
+    [[nodiscard]] QColor prerollBlue() const { return shared().prerollBlue; }
+    [[nodiscard]] QColor prerollInk() const { return shared().prerollInk; }
+    [[nodiscard]] QColor prerollHalo() const { return shared().prerollHalo; }
+    [[nodiscard]] QColor prerollUltraHd() const { return shared().prerollUltraHd; }
     [[nodiscard]] bool hasBackdrop() const;
     [[nodiscard]] QUrl backdropUrl() const;
     // {id, name} of every built-in palette, in the settings' order.

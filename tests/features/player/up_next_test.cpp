@@ -248,3 +248,40 @@ TEST(PlayerUpNext, TheHighlightMovesBetweenTheButtonsAndGivesWayToTheControls) {
     upNext.onTick(near);
     EXPECT_EQ(upNext.focus(), 0) << "with the controls hidden the card comes up on play now";
 }
+
+TEST(PlayerUpNext, TheCardsKeysWhileItHoldsTheHighlight) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, bool>> keys; // key, repeat
+        bool consumedLast;
+        QString playing;
+        bool dismissed;
+        int focus;
+    };
+    const Case cases[] = {
+        {"Enter plays now", {{Qt::Key_Return, false}}, true, u"e2"_qs, false, 0},
+        {"a held Enter acts once", {{Qt::Key_Return, true}}, true, u"e1"_qs, false, 0},
+        {"Right then Enter dismisses", {{Qt::Key_Right, false}, {Qt::Key_Enter, false}}, true, u"e1"_qs, true, 1},
+        {"Left twice comes back to play now", {{Qt::Key_Left, false}, {Qt::Key_Left, false}}, true, u"e1"_qs, false, 0},
+        {"Down dismisses", {{Qt::Key_Down, false}}, true, u"e1"_qs, true, 0},
+        {"other keys go on", {{Qt::Key_M, false}}, false, u"e1"_qs, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EpisodePlayer e;
+        e.playTo(at(44, 15));
+        ASSERT_TRUE(e.upNext().holdsHighlight());
+        bool consumed = false;
+        for (const auto& [key, repeat] : c.keys) consumed = e.upNext().handleKey(key, repeat);
+        EXPECT_EQ(consumed, c.consumedLast);
+        EXPECT_EQ(e.playing(), c.playing);
+        EXPECT_EQ(e.upNext().dismissed(), c.dismissed);
+        if (!c.dismissed && c.playing == u"e1"_qs) EXPECT_EQ(e.upNext().focus(), c.focus);
+    }
+    // Without the highlight the card takes no key.
+    EpisodePlayer e;
+    e.playTo(at(44, 15));
+    e.upNext().highlightToControls();
+    EXPECT_FALSE(e.upNext().handleKey(Qt::Key_Return, false));
+    EXPECT_EQ(e.playing(), u"e1"_qs);
+}
