@@ -158,6 +158,8 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 textStyle: TarvoType.displayMedium
                 color: "white"
+                font.family: TarvoType.displayMedium.family
+                font.pixelSize: TarvoType.displayMedium.pixelSize
                 font.weight: Font.Light
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.Player
@@ -34,13 +32,14 @@ FocusScope {
         engine: page.screen.engine
         fit: "contain"
     }
+    // Made afresh each time the pre-roll comes up, so its animations start with it.
     Loader {
         anchors.fill: parent
         active: page.screen.preRoll !== null
         sourceComponent: PlayerPreRoll {
-            preRoll: page.screen.preRoll
-            screen: page.screen
-            focusHome: page
+            preRoll: page.screen.preRoll // qmllint disable unqualified
+            screen: page.screen // qmllint disable unqualified
+            focusHome: page // qmllint disable unqualified
         }
     }
     PlayerConnectingOverlay {

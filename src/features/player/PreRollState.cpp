@@ -20,6 +20,8 @@ PreRollState::PreRollState(playback::Playable item, std::function<int()> percent
                             : int(QRandomGenerator::global()->bounded(kFactCount));
     m_factTimer = Clock::instance().callLater(kFactMs, this, [this] { nextFact(); });
     armSlowPrompt(kSlowMs);
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &PreRollState::itemChanged);
 }
 
 PreRollState::~PreRollState() { stop(); }

@@ -13,7 +13,10 @@ using namespace Qt::StringLiterals;
 namespace tarvo::features::player {
 
 UpNextState::UpNextState(Host host, EpisodeBuilder builder, std::optional<state::EpisodeQueue> queue, QObject* parent)
-    : QObject(parent), m_host(std::move(host)), m_builder(std::move(builder)), m_queue(std::move(queue)) {}
+    : QObject(parent), m_host(std::move(host)), m_builder(std::move(builder)), m_queue(std::move(queue)) {
+    // The headline is translated: a change of language redraws it.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, &UpNextState::changed);
+}
 
 QString UpNextState::imageUrl() const {
     if (!m_queue) return {};
