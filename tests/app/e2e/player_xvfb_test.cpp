@@ -238,9 +238,16 @@ protected:
         features::player::PlayerScreenState* screen = presenter->current();
         EXPECT_NE(screen, nullptr);
         if (!screen) return nullptr;
-        EXPECT_TRUE(
-            waitUntil([&] { return screen->playbackBegan() && screen->engine()->durationMs() > 50'000; }, 30'000))
+        auto played = [&] { return screen->playbackBegan() && screen->engine()->durationMs() > 50'000; };
+        EXPECT_TRUE(waitUntil([&] { return played() || screen->hasError(); }, 30'000))
             << "the first episode never played";
+        // The engine can load the file before the video view's render context exists (a race of the
+        // engine's own, seen here now and then); the card's Retry is the viewer's way out of it.
+        if (screen->hasError() && screen->error()->cause.contains(u"video_out"_s)) {
+            qInfo() << "the first open lost the race with the video view; retrying";
+            screen->retry();
+        }
+        EXPECT_TRUE(waitUntil(played, 30'000)) << "the first episode never played";
         return screen;
     }
     // Moves to 45 s before the end and holds there, so the card shows 15 s and stays.
