@@ -32,14 +32,20 @@ FocusScope {
         engine: page.screen.engine
         fit: "contain"
     }
-    // Made afresh each time the pre-roll comes up, so its animations start with it.
+    // The pre-roll and the up-next card are loaded from their files only when they come up, in
+    // the background, so that opening the page stays as light as it was.
     Loader {
+        id: preRollLayer
+        readonly property bool wanted: page.screen.preRoll !== null
         anchors.fill: parent
-        active: page.screen.preRoll !== null
-        sourceComponent: PlayerPreRoll {
-            preRoll: page.screen.preRoll // qmllint disable unqualified
-            screen: page.screen // qmllint disable unqualified
-            focusHome: page // qmllint disable unqualified
+        asynchronous: true
+        onWantedChanged: update()
+        Component.onCompleted: update()
+        function update() {
+            if (wanted)
+                setSource("PlayerPreRoll.qml", {preRoll: page.screen.preRoll, screen: page.screen, focusHome: page});
+            else
+                source = "";
         }
     }
     PlayerConnectingOverlay {
@@ -57,12 +63,20 @@ FocusScope {
             screen: page.screen
         }
     }
-    PlayerUpNextCard {
+    Loader {
+        id: upNextLayer
+        readonly property bool wanted: page.screen.upNext.visible && !page.screen.hasError
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 20
         anchors.bottomMargin: 96
-        upNext: page.screen.upNext
-        visible: page.screen.upNext.visible && !page.screen.hasError
+        asynchronous: true
+        onWantedChanged: update()
+        function update() {
+            if (wanted)
+                setSource("PlayerUpNextCard.qml", {upNext: page.screen.upNext});
+            else
+                source = "";
+        }
     }
 }

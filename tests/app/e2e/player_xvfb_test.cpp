@@ -358,6 +358,7 @@ TEST_F(PlayerOnScreen, ASlowFilmShowsThePreRollAndItsSlowPanelByKeysAndMouse) {
     // The mouse: Back on the panel leaves the player.
     openSlowFilm();
     ASSERT_TRUE(waitUntil([&] { return shown(u"preRollSlowPanel"_s); }, 40'000));
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"preRollWait"_s); }, 3'000)) << "the panel never settled";
     click(u"preRollBack"_s);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000)) << "Back on the panel did not leave";
 }
