@@ -3,6 +3,8 @@
 
 #include "FakePlayer.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -192,4 +194,9 @@ TEST(PlayerPreRoll, TheFirstFactIsDrawnAtRandom) {
     for (int i = 0; i < 40; ++i) first.insert(PreRollState(film(), {}, {}).factIndex());
     EXPECT_GT(first.size(), 5);
     for (const int index : first) EXPECT_TRUE(index >= 0 && index < PreRollState::kFactCount);
+}
+
+TEST(PlayerPreRoll, TheBuiltInBackdropShipsWithTheProgram) {
+    const QImage backdrop(u":/assets/heroes/preroll_bg.jpg"_qs);
+    EXPECT_EQ(backdrop.width(), 1280) << "the backdrop for items without artwork is missing from the resources";
 }
