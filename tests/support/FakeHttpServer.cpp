@@ -68,7 +68,8 @@ std::string contentTypeFor(const std::string& path) {
 
 FakeHttpServer::FakeHttpServer() : FakeHttpServer(Options{}) {}
 
-FakeHttpServer::FakeHttpServer(Options options) : m_https(options.https) {
+FakeHttpServer::FakeHttpServer(Options options) : m_https(options.https), m_host(options.host) {
+    if (!m_host.starts_with("127.")) throw std::runtime_error("fake server: only loopback addresses");
     if (m_https) {
         const auto& tc = TestCertificate::get();
         m_server = std::make_unique<httplib::SSLServer>(tc.cert, tc.key);
@@ -83,8 +84,8 @@ FakeHttpServer::FakeHttpServer(Options options) : m_https(options.https) {
     // Small request/response exchanges otherwise wait on Nagle + delayed ACK (~40 ms each).
     m_server->set_tcp_nodelay(true);
     install();
-    m_port = m_server->bind_to_any_port("127.0.0.1");
-    if (m_port <= 0) throw std::runtime_error("fake server: could not bind 127.0.0.1");
+    m_port = m_server->bind_to_any_port(m_host);
+    if (m_port <= 0) throw std::runtime_error("fake server: could not bind " + m_host);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // bind_to_any_port already listens: connections queue in the backlog until the loop runs.
     for (int i = 0; i < 500 && !m_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -231,7 +232,7 @@ QUrl FakeHttpServer::url(const QString& pathAndQuery) const {
 }
 
 std::string FakeHttpServer::baseUrl() const {
-    return std::string(m_https ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
+    return std::string(m_https ? "https" : "http") + "://" + m_host + ":" + std::to_string(m_port);
 }
 
 int FakeHttpServer::hits(const std::string& path) const {

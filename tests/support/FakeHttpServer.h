@@ -64,6 +64,9 @@ class FakeHttpServer {
 public:
     struct Options {
         bool https{false};
+        // Another address of the loopback range (127.0.0.0/8), for clients that treat
+        // 127.0.0.1 as this machine's own files rather than a network peer.
+        std::string host{"127.0.0.1"};
     };
 
     FakeHttpServer();
@@ -102,6 +105,7 @@ private:
     void install();
 
     bool m_https{false};
+    std::string m_host{"127.0.0.1"};
     int m_port{0};
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

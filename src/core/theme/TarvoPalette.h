@@ -62,6 +62,10 @@ struct TarvoPalette {
     QColor guideVeil{QColor::fromRgba(0x8C070B12)};            // the guide overlay over the picture
     QColor guideCatchup{QColor::fromRgba(0xFF1DB954)};         // a channel's catch-up mark in the guide
     QColor guideChipInk{QColor::fromRgba(0xFF111111)};         // the label of a lit guide chip
+    QColor prerollBlue{QColor::fromRgba(0xFF2E8BFF)};          // pre-roll: progress fill, poster glow
+    QColor prerollInk{QColor::fromRgba(0xFF4DA3FF)};           // pre-roll: the percent, "DID YOU KNOW"
+    QColor prerollHalo{QColor::fromRgba(0xFF1D6FE0)};          // pre-roll: centre of the poster's halo
+    QColor prerollUltraHd{QColor::fromRgba(0xFF38BDF8)};       // pre-roll: the 4K note
 
     [[nodiscard]] bool hasBackdrop() const { return !backdrop.isEmpty(); }
 };

@@ -13,9 +13,7 @@ FocusScope {
     readonly property PlayerControlsState controls: screen.controls
 
     // The slots of the screen's other layers (none shows nothing).
-    property Component prerollSlot: null
     property Component recordingBadgeSlot: null
-    property Component upNextSlot: null
     property Component guideSlot: null
     property Component liveStripSlot: null
 
@@ -95,6 +93,11 @@ FocusScope {
             // application's own bindings (focus moves, activate, back). The PC keys count the
             // play/pause button as the surface.
             Keys.onPressed: event => {
+                // The up-next card takes the arrows and select while it holds the highlight.
+                if (page.screen.upNext.handleKey(event.key, event.isAutoRepeat)) {
+                    event.accepted = true
+                    return
+                }
                 const focused = page.Window.activeFocusItem
                 const onSurface = focused === surface
                 const onPlayPause = overlay.playPauseButton !== null && focused === overlay.playPauseButton
@@ -134,11 +137,23 @@ FocusScope {
                 anchors.centerIn: parent
                 visible: page.screen.stateOverlay === "spinner"
             }
+            // The pre-roll and the up-next card are loaded from their files only when they come
+            // up, in the background, so that opening the page stays light (the engine's first open
+            // waits for the video view).
             Loader {
+                id: preRollLayer
                 objectName: "prerollSlot"
+                readonly property bool wanted: page.screen.preRoll !== null
                 anchors.fill: parent
-                active: page.screen.stateOverlay === "preroll"
-                sourceComponent: page.prerollSlot
+                asynchronous: true
+                onWantedChanged: update()
+                Component.onCompleted: update()
+                function update() {
+                    if (wanted)
+                        setSource("PlayerPreRoll.qml", {preRoll: page.screen.preRoll, screen: page.screen, focusHome: page})
+                    else
+                        source = ""
+                }
             }
             FocusScope {
                 anchors.fill: parent
@@ -183,13 +198,21 @@ FocusScope {
             }
 
             Loader {
+                id: upNextLayer
                 objectName: "upNextSlot"
+                readonly property bool wanted: page.screen.upNext.visible && !page.screen.hasError
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: 20
                 anchors.bottomMargin: 96
-                active: page.controls.upNextVisible && !page.screen.hasError
-                sourceComponent: page.upNextSlot
+                asynchronous: true
+                onWantedChanged: update()
+                function update() {
+                    if (wanted)
+                        setSource("PlayerUpNextCard.qml", {upNext: page.screen.upNext})
+                    else
+                        source = ""
+                }
             }
             Loader {
                 objectName: "guideSlot"

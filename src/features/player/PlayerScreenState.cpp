@@ -11,6 +11,7 @@
 #include "features/common/Failure.h"
 #include "features/player/PlayerTimeText.h"
 #include "player/MediaKitEngine.h"
+#include "state/playback/ContentActions.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -90,8 +91,22 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
                              {u"isNetworkLive"_s, flags.isLive ? u"true"_s : u"false"_s},
                              {u"engine"_s, u"MediaKit (pc)"_s}});
     m_engine = engineFactory ? engineFactory(flags) : std::make_unique<tarvo::player::MediaKitEngine>(flags);
+    makeUpNext(std::move(route.episodes));
+    connect(this, &PlayerScreenState::changed, this, &PlayerScreenState::updatePreRoll);
     wireEngine();
     wireControls();
+    // The controls take the up-next card's highlight while they show and give it back when they go.
+    connect(m_controls.get(), &PlayerControlsState::changed, this,
+            [this, shownBefore = std::make_shared<bool>(m_controls->controlsVisible())] {
+                const bool now = m_controls->controlsVisible();
+                if (now == *shownBefore || !m_upNext) return;
+                *shownBefore = now;
+                if (now) {
+                    m_upNext->highlightToControls();
+                } else {
+                    m_upNext->highlightToCard();
+                }
+            });
     // The controls start hidden; the timer is armed once so a first show has a running hide.
     m_controls->scheduleHide();
     auto opening = openCurrent();
@@ -103,6 +118,43 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
 }
 
 PlayerScreenState::~PlayerScreenState() { dispose(); }
+
+void PlayerScreenState::makeUpNext(std::optional<state::EpisodeQueue> queue) {
+    UpNextState::Host host;
+    host.shown = [this] { return shown() && !m_exiting; };
+    host.switchTo = [this](Playable request) { return switchToPlayable(std::move(request)); };
+    host.exit = [this] { exit(); };
+    host.snack = [this](const QString& text) { m_container.read(state::playerPresenterProvider)->snack(text, 4000); };
+    host.controlsVisible = [this] { return m_controls && m_controls->controlsVisible(); };
+    host.showControls = [this] {
+        if (m_controls) m_controls->showControls();
+    };
+    state::Container* container = &m_container;
+    auto builder = [container](Episode episode, Series series) {
+        return state::buildEpisodePlayable(*container, std::move(episode), std::move(series));
+    };
+    m_upNext = std::make_unique<UpNextState>(std::move(host), std::move(builder), std::move(queue));
+}
+
+void PlayerScreenState::updatePreRoll() {
+    const bool wanted = !m_disposed && !m_closed && !m_error && !isLive() && !isLocalSource() && m_reconnectStep == 0 &&
+                        !m_playbackBegan;
+    if (wanted && m_preRoll) {
+        m_preRoll->setItem(m_playable);
+    } else if (wanted) {
+        // The libmpv engine reports no start percent and no picture width before the start.
+        m_preRoll = new PreRollState(
+            m_playable, [] { return 0; }, [] { return false; }, std::nullopt, this);
+        log::line(u"PREROLL"_s,
+                  {{u"shown"_s, m_playable.kind() == playback::PlayKind::Episode ? u"episode"_s : u"film"_s}});
+        Q_EMIT preRollChanged();
+    } else if (m_preRoll) {
+        PreRollState* gone = std::exchange(m_preRoll, nullptr);
+        gone->stop();
+        Q_EMIT preRollChanged();
+        gone->deleteLater();
+    }
+}
 
 void PlayerScreenState::wireEngine() {
     connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
@@ -227,6 +279,7 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::opti
         auto liveView = writeHistory(0);
     }
     m_healthFailureRecorded = m_healthSuccessRecorded = m_sawFirstFrame = m_playbackBegan = false;
+    m_upNext->resetForItem();
     m_firstFramePositionMs.reset();
     m_lastPositionMs = 0;
     m_lastProgressAtMs.reset();
@@ -287,6 +340,14 @@ void PlayerScreenState::reopenLater(qint64 delayMs, bool keepBudget, std::option
 void PlayerScreenState::onEngineTick() {
     if (!shown() || !m_engine) return;
     m_maxPositionMs = std::max(m_maxPositionMs, m_engine->positionMs());
+    if (m_upNext->onTick({.isEpisode = m_playable.kind() == playback::PlayKind::Episode && !m_exiting,
+                          .durationMs = m_engine->durationMs(),
+                          .positionMs = m_engine->positionMs(),
+                          .ended = m_engine->ended(),
+                          .playbackBegan = m_playbackBegan,
+                          .endedFarTooEarly = endedFarTooEarly()})) {
+        return;
+    }
     const bool waiting = m_engine->isBuffering();
     const StateOverlay overlay = stateOverlay();
     if (waiting != m_lastWaiting || overlay != m_lastOverlay || !m_sawFirstFrame || m_error) Q_EMIT changed();
@@ -684,6 +745,25 @@ QCoro::Task<> PlayerScreenState::retryOpen() {
     co_await opening;
 }
 
+QCoro::Task<> PlayerScreenState::switchToPlayable(Playable request) {
+    if (!shown()) co_return;
+    m_playable = std::move(request);
+    m_maxPositionMs = 0;
+    if (m_zap && m_playable.contentId()) {
+        const auto& items = m_zap->items();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i).contentId() == m_playable.contentId()) {
+                m_zap = m_zap->at(i);
+                break;
+            }
+        }
+    }
+    m_sawFirstFrame = m_playbackBegan = false;
+    Q_EMIT changed();
+    auto opening = openCurrent();
+    co_await opening;
+}
+
 void PlayerScreenState::watchHere() {
     if (!shown() || !m_takeoverRecording) return;
     m_takeoverRecording.reset();
@@ -782,6 +862,7 @@ void PlayerScreenState::cancelTimers() {
 void PlayerScreenState::dispose() {
     if (std::exchange(m_disposed, true)) return;
     cancelTimers();
+    if (m_preRoll) m_preRoll->stop();
     releaseFullscreen();
     if (!m_engine) return;
     disconnect(m_engine.get(), nullptr, this, nullptr);

@@ -18,6 +18,9 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 
+#include "features/player/PreRollState.h"
+#include "features/player/UpNextState.h"
+
 #include "core/WindowBridge.h"
 #include "core/utils/Clock.h"
 
@@ -86,6 +89,9 @@ class PlayerScreenState : public QObject {
     // The one state overlay over the video: "", "casting", "error", "catchupSkip",
     // "connecting", "preroll" or "spinner".
     Q_PROPERTY(QString stateOverlay READ stateOverlayName NOTIFY changed)
+    Q_PROPERTY(tarvo::features::player::UpNextState* upNext READ upNext CONSTANT)
+    // The pre-roll while a network film, episode or catch-up programme starts; null otherwise.
+    Q_PROPERTY(tarvo::features::player::PreRollState* preRoll READ preRoll NOTIFY preRollChanged)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -190,6 +196,8 @@ public:
     [[nodiscard]] bool seekable() const;
     // The viewer has paused a started item (a live item never counts as paused).
     [[nodiscard]] bool viewerPaused() const;
+    [[nodiscard]] UpNextState* upNext() const { return m_upNext.get(); }
+    [[nodiscard]] PreRollState* preRoll() const { return m_preRoll; }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -203,6 +211,8 @@ public:
 
     QCoro::Task<> exitAsync();
     QCoro::Task<> retryOpen();
+    // Plays another request in this screen (the next episode, a channel chosen in the guide).
+    QCoro::Task<> switchToPlayable(Playable request);
 
     // The screen's key handler: true when handled, false to let the application's bindings act.
     // `surfaceFocus`: the video surface itself has primary focus; `playPauseFocus`: the play/pause
@@ -227,12 +237,17 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void preRollChanged();
     // The screen is done; the result is the live request for a live player, else none.
     void finished(std::optional<tarvo::playback::Playable> result);
 
 private:
     friend class ScreenKeyActions;
     [[nodiscard]] ZapCoalescer::Hooks zapHooks();
+    void makeUpNext(std::optional<state::EpisodeQueue> queue);
+    // Shows the pre-roll from the start of a network film, episode or catch-up programme until its
+    // playback has begun, and drops it when a card or the connecting notice takes its place.
+    void updatePreRoll();
     void wireEngine();
     void applyVolume();
     void keepControls();
@@ -324,6 +339,8 @@ private:
     bool m_volumeBadgeVisible{false};
     Clock::TimerId m_volumeBadgeTimer{0};
     std::unique_ptr<PlayerControlsState> m_controls;
+    std::unique_ptr<UpNextState> m_upNext;
+    PreRollState* m_preRoll{nullptr};
 };
 
 } // namespace tarvo::features::player

@@ -69,6 +69,10 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor guideVeil READ guideVeil NOTIFY paletteChanged)
     Q_PROPERTY(QColor guideCatchup READ guideCatchup NOTIFY paletteChanged)
     Q_PROPERTY(QColor guideChipInk READ guideChipInk NOTIFY paletteChanged)
+    Q_PROPERTY(QColor prerollBlue READ prerollBlue NOTIFY paletteChanged)
+    Q_PROPERTY(QColor prerollInk READ prerollInk NOTIFY paletteChanged)
+    Q_PROPERTY(QColor prerollHalo READ prerollHalo NOTIFY paletteChanged)
+    Q_PROPERTY(QColor prerollUltraHd READ prerollUltraHd NOTIFY paletteChanged)
     Q_PROPERTY(bool hasBackdrop READ hasBackdrop NOTIFY paletteChanged)
     // Where the palette's backdrop picture is shipped (resources, else beside the program);
     // empty when the palette has none or the picture is not shipped.
@@ -128,6 +132,10 @@ public:
     [[nodiscard]] QColor guideVeil() const { return shared().guideVeil; }
     [[nodiscard]] QColor guideCatchup() const { return shared().guideCatchup; }
     [[nodiscard]] QColor guideChipInk() const { return shared().guideChipInk; }
+    [[nodiscard]] QColor prerollBlue() const { return shared().prerollBlue; }
+    [[nodiscard]] QColor prerollInk() const { return shared().prerollInk; }
+    [[nodiscard]] QColor prerollHalo() const { return shared().prerollHalo; }
+    [[nodiscard]] QColor prerollUltraHd() const { return shared().prerollUltraHd; }
     [[nodiscard]] bool hasBackdrop() const;
     [[nodiscard]] QUrl backdropUrl() const;
     // {id, name} of every built-in palette, in the settings' order.
