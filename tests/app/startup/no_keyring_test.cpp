@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace tarvo;
@@ -125,8 +126,17 @@ TEST(NoKeyring, APlaylistIsAddedItsLoginKeptForThisRunAndAskedForAgainNextTime) 
         EXPECT_FALSE(f.readAll().contains("pass word")) << f.fileName().toStdString();
     }
 
-    // The next start: the run that held the login is gone.
-    const int account = panel.hits("account");
+    // The next start: the run that held the login is gone. A request the first run sent just
+    // before it closed may still reach the panel: count from when the panel has gone quiet.
+    int account = panel.hits("account");
+    for (int quiet = 0; quiet < 5;) {
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const int now = panel.hits("account");
+        quiet = now == account ? quiet + 1 : 0;
+        account = now;
+    }
     {
         PlaylistRepository::forgetLoginsOfThisRun();
         Start next(dbPath);
