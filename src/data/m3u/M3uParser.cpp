@@ -62,7 +62,11 @@ int spaceAt(const char16_t* p, const char16_t*) { return (QChar(*p).isSpace() ||
 int spaceBefore(const char16_t*, const char16_t* p) { return (QChar(p[-1]).isSpace() || p[-1] == 0xFEFF) ? 1 : 0; }
 
 QString toText(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-QString toText(std::u16string_view s) { return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size())); }
+// Like QString::fromUtf8 on the UTF-8 road, a value loses one leading byte-order mark.
+QString toText(std::u16string_view s) {
+    if (!s.empty() && s.front() == u'\uFEFF') s.remove_prefix(1);
+    return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+}
 
 template <class Char>
 const Char* findChar(const Char* p, const Char* end, Char c) {

@@ -21,6 +21,10 @@ QList<ParsedChannel> parseBoth(const QString& text) {
     EXPECT_EQ(catalogue.channels.size(), narrow.size());
     for (qsizetype i = 0; i < std::min(catalogue.channels.size(), narrow.size()); ++i) {
         const LiveChannel& c = catalogue.channels[i];
+        if (i < wide.size()) {
+            EXPECT_EQ(wide[i].name(), narrow[i].name());
+            EXPECT_EQ(wide[i].url(), narrow[i].url());
+        }
         EXPECT_EQ(c.name(), narrow[i].name());
         EXPECT_EQ(c.streamUrl(), narrow[i].url());
         EXPECT_EQ(c.epgChannelId(), narrow[i].tvgId());
@@ -134,6 +138,12 @@ TEST(M3uParser, TrimsUnicodeSpaceAndByteOrderMark) {
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].name(), u"Name");
     EXPECT_EQ(list[0].url(), u"http://a/1");
+
+    // A mark at the start of a quoted value (the name falls back to it) goes on both roads.
+    const auto marked = parseBoth(QString::fromUtf8("#EXTM3U\n#EXTINF:-1 tvg-name=\"\xEF\xBB\xBF"
+                                                    "B\",\nhttp://a/2\n"));
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked[0].name(), u"B");
 }
 
 TEST(M3uParser, LaterDuplicateAttributeWinsAndNamesIgnoreCase) {
