@@ -14,6 +14,7 @@
 #include "state/playback/ContentActions.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -638,10 +639,13 @@ void PlayerScreenState::maybeRecordHistory(bool force) {
     if (!force && !m_engine->isPlaying()) return;
     const qint64 seconds = m_engine->positionMs() / 1000;
     if (!m_historyThrottle.shouldSave(seconds, force)) return;
-    [](PlayerScreenState* screen, qint64 at, bool forced, state::PlayerServices* services) -> QCoro::Task<> {
+    // The write can outlast the screen (and, at the program's end, the services): push only while
+    // the screen is still there.
+    [](QPointer<PlayerScreenState> screen, qint64 at, bool forced, state::PlayerServices* services) -> QCoro::Task<> {
         auto writing = screen->writeHistory(at);
-        if (co_await writing) services->pushHistory(forced);
-    }(this, seconds, force, m_services);
+        const bool written = co_await writing;
+        if (written && screen) services->pushHistory(forced);
+    }(QPointer<PlayerScreenState>(this), seconds, force, m_services);
 }
 
 QCoro::Task<bool> PlayerScreenState::writeHistory(qint64 seconds) {

@@ -138,6 +138,8 @@ struct FakeServices final : state::PlayerServices {
         }
         co_return true;
     }
+    int historyPushes{0};
+    void pushHistory(bool) override { ++historyPushes; }
     void setNowWatching(std::optional<state::NowWatching> p) override { presence.push_back(std::move(p)); }
     void recordProviderStub(QString contentId, QString) override { stubs << contentId; }
     void recordHealthFailure(QString key, QString kind) override { healthFailures << key + u'=' + kind; }

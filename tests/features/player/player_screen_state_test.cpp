@@ -234,6 +234,16 @@ TEST(PlayerHistory, ASlowHistoryWriteHoldsTheExitBackForThreeSecondsAtMost) {
     EXPECT_EQ(p.engine->stops, 1);
 }
 
+TEST(PlayerHistory, AWriteThatOutlastsTheScreenPushesNothingAfterIt) {
+    PlayerFixture p(film());
+    p.services.slowWrites = true;
+    for (qint64 s = 1; s <= 10; ++s) p.engine->show(s * 1000);
+    ASSERT_EQ(p.services.writes.size(), 1u); // the write at 10 s is under way
+    p.screen.reset();
+    p.advance(3'600'000);
+    EXPECT_EQ(p.services.historyPushes, 0);
+}
+
 TEST(PlayerHistory, APlayingFilmIsWrittenOncePerTenSecondsAndALiveChannelOncePerOpenAtZero) {
     PlayerFixture p(film());
     for (qint64 s = 1; s <= 35; ++s) p.engine->show(s * 1000);
