@@ -35,6 +35,9 @@ struct ReminderFixture : test::CatalogueFixture {
         database = fx.container.read(appDatabaseProvider);
         repo->channels = {channel(u"10"_s, u"news"_s), channel(u"11"_s, u"films"_s)};
     }
+    // One more round trip through the database worker, so a watch still being opened there ends
+    // before the database does.
+    ~ReminderFixture() { remove(u"(none)"_s); }
     void add(const QString& id, const QString& channelId, qint64 start, const QString& profile = u"default"_s) {
         test::await([](std::shared_ptr<db::AppDatabase> d, db::RemindersCompanion row) -> QCoro::Task<> {
             (void)co_await d->addReminder(std::move(row));
