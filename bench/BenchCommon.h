@@ -130,6 +130,19 @@ void measureList(benchmark::State& state, const QByteArray& input, const std::st
     state.SetBytesProcessed(int64_t(state.iterations()) * input.size());
 }
 
+// Runs the Google benchmarks named on the command line.
+inline void runBenchmarks(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+// Benchmarks that need a GUI application run offscreen unless a platform is set; call it before
+// the application is made.
+inline void prepareGuiBenchmark() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // The main() of an input-driven benchmark: reads `--input FILE` (else generates the input),
 // prints `before()` figures, runs the Google benchmarks, then prints `after()` figures.
 template <typename Generate, typename Before, typename After>
@@ -142,9 +155,7 @@ int runWithInput(int argc, char** argv, QByteArray& input, bool& generated, Gene
         generated = true;
     }
     before();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
     after();
     return 0;
 }

@@ -138,12 +138,10 @@ DIAG_BENCH(BM_PlaybackDiagnosticsOn);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareGuiBenchmark();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     const Figures& off = rig().off;
     const Figures& on = rig().on;
     std::printf("\nlive loopback stream on the player screen's engine, %d s per playback, median of 3:\n",

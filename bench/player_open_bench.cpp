@@ -273,13 +273,11 @@ OPEN_BENCH(BM_KeyPressToFirstPicture);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareGuiBenchmark();
     QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     const double engine = median(rig().engineMs);
     const double screen = median(rig().screenMs);
     std::printf("\nlive channel, first picture, %d ms before every response, median of 7 (ms):\n", kDelayMs);

@@ -308,12 +308,10 @@ ZAP(BM_ZapMpvCli);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareGuiBenchmark();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
 
     std::printf("\nzap time, open -> first picture, %d ms before every response, median of 7 (ms):\n", kDelayMs);
     std::printf("  %-10s %10s %10s %16s %16s\n", "stream", "engine", "mpv cli", "engine requests", "mpv requests");
