@@ -68,6 +68,11 @@ QString toText(std::u16string_view s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
 }
 
+// True when a value reads as no text: empty, or only the one leading byte-order mark that
+// turning it into text drops.
+bool textless(std::string_view s) { return s.empty() || s == "\xEF\xBB\xBF"; }
+bool textless(std::u16string_view s) { return s.empty() || (s.size() == 1 && s.front() == u'\uFEFF'); }
+
 template <class Char>
 const Char* findChar(const Char* p, const Char* end, Char c) {
     if constexpr (sizeof(Char) == 1) {
@@ -272,7 +277,7 @@ private:
     void addEntry(View<Char> url) {
         EntryViews<Char> e;
         e.url = url;
-        e.name = !m_name.empty() ? m_name : !m_attrs[TvgName].empty() ? m_attrs[TvgName] : url;
+        e.name = !textless(m_name) ? m_name : !textless(m_attrs[TvgName]) ? m_attrs[TvgName] : url;
         e.tvgId = m_attrs[TvgId];
         e.tvgLogo = m_attrs[TvgLogo];
         e.group = m_attrs[GroupTitle];

@@ -144,6 +144,11 @@ TEST(M3uParser, TrimsUnicodeSpaceAndByteOrderMark) {
                                                     "B\",\nhttp://a/2\n"));
     ASSERT_EQ(marked.size(), 1);
     EXPECT_EQ(marked[0].name(), u"B");
+
+    // A value that is only the mark is no name: the address stands in, as for an empty one.
+    const auto bare = parseBoth(QString::fromUtf8("#EXTM3U\n#EXTINF:-1 tvg-name=\"\xEF\xBB\xBF\"\nhttp://a/3\n"));
+    ASSERT_EQ(bare.size(), 1);
+    EXPECT_EQ(bare[0].name(), u"http://a/3");
 }
 
 TEST(M3uParser, LaterDuplicateAttributeWinsAndNamesIgnoreCase) {
