@@ -77,7 +77,7 @@ struct Vod<Series> {
     static const auto& forCategory() { return seriesForCategoryProvider; }
 };
 
-QSet<QString> setOf(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
+QSet<QString> vodIdSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
 
 // Provider errors and cancellations go on; anything else is logged and answered by `fallback`.
 template <typename R>
@@ -165,7 +165,7 @@ template <typename T>
 QCoro::Task<QList<Category>> buildVisibleCategories(std::shared_ptr<Ref> ref) {
     auto waiting = awaitData(ref, Vod<T>::all());
     QList<Category> categories = co_await waiting;
-    const QSet<QString> hidden = setOf(ref->watch(Vod<T>::hidden()).state());
+    const QSet<QString> hidden = vodIdSet(ref->watch(Vod<T>::hidden()).state());
     if (!hidden.isEmpty()) categories.removeIf([&](const Category& c) { return hidden.contains(c.categoryId()); });
     co_return categories;
 }
@@ -226,7 +226,7 @@ QCoro::Task<QList<T>> buildForCategory(std::shared_ptr<Ref> ref, std::optional<Q
     const AdultVisibility visibility = ref->watch(adultVisibilityProvider);
     // A kid profile's list never falls open.
     const bool fallOpen = !ref->watch(adultStrictProvider);
-    const QSet<QString> hidden = setOf(ref->watch(Vod<T>::hidden()).state());
+    const QSet<QString> hidden = vodIdSet(ref->watch(Vod<T>::hidden()).state());
     const bool all = ref->watch(vodScopeIsAllProvider);
     const auto scopeId = ref->watch(vodPlaylistIdProvider);
     const auto shown = [&](const QList<T>& items, const QSet<QString>& adultIds) {
@@ -346,16 +346,6 @@ QCoro::Task<QList<CatalogueTitle>> buildMoreLike(std::shared_ptr<Ref> ref, MoreL
     co_return result;
 }
 
-// The repository the scoped playlist has now; none while it is made.
-std::shared_ptr<ContentRepository> currentScopeRepo(Ref& ref, const QString& playlistId) {
-    if (ref.select(activePlaylistProvider, activePlaylistStamp) == playlistId) {
-        const auto* repo = ref.watch(contentRepoForActivePlaylistProvider).value();
-        return repo ? *repo : nullptr;
-    }
-    const auto* repo = ref.watch(contentRepoForPlaylistProvider, playlistId).value();
-    return repo ? *repo : nullptr;
-}
-
 std::optional<db::Playlist> scopedRow(Ref& ref, const QString& playlistId) {
     const auto* rows = ref.watch(playlistsProvider).value();
     if (!rows) return std::nullopt;
@@ -405,6 +395,15 @@ QCoro::Task<QList<CatalogueTitle>> buildMoreLikeSeries(std::shared_ptr<Ref> ref,
     return buildMoreLike<Series>(std::move(ref), std::move(args), false);
 }
 
+std::shared_ptr<ContentRepository> currentPlaylistRepo(Ref& ref, const QString& playlistId) {
+    if (ref.select(activePlaylistProvider, activePlaylistStamp) == playlistId) {
+        const auto* repo = ref.watch(contentRepoForActivePlaylistProvider).value();
+        return repo ? *repo : nullptr;
+    }
+    const auto* repo = ref.watch(contentRepoForPlaylistProvider, playlistId).value();
+    return repo ? *repo : nullptr;
+}
+
 std::optional<db::Playlist> vodProviderIsDown(Ref& ref) {
     if (ref.watch(vodScopeIsAllProvider)) return std::nullopt;
     const auto id = ref.watch(vodPlaylistIdProvider);
@@ -416,7 +415,7 @@ std::optional<db::Playlist> vodPlaylistWithoutVod(Ref& ref) {
     if (ref.watch(vodScopeIsAllProvider)) return std::nullopt;
     const auto id = ref.watch(vodPlaylistIdProvider);
     if (!id) return std::nullopt;
-    const auto repo = currentScopeRepo(ref, *id);
+    const auto repo = currentPlaylistRepo(ref, *id);
     if (!repo || typeid(*repo) != typeid(M3uContentRepository)) return std::nullopt;
     return scopedRow(ref, *id);
 }

@@ -13,6 +13,7 @@
 #include "data/models/Category.h"
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
+#include "data/repositories/ContentRepository.h"
 #include "state/app/AppCells.h"
 #include "state/cells/Cell.h"
 #include "state/vod/CatalogueLoad.h"
@@ -104,6 +105,10 @@ inline const Family<MoreLikeArgs, FutureProvider<QList<CatalogueTitle>>> moreLik
     "moreLikeSeriesProvider", [](const MoreLikeArgs& args) {
         return [args](std::shared_ptr<Ref> ref) { return buildMoreLikeSeries(std::move(ref), args); };
     }};
+
+// The repository a playlist has now (the active source for the active playlist), watched; none
+// while it is being made.
+[[nodiscard]] std::shared_ptr<ContentRepository> currentPlaylistRepo(Ref& ref, const QString& playlistId);
 
 [[nodiscard]] std::optional<db::Playlist> vodProviderIsDown(Ref& ref);
 [[nodiscard]] std::optional<db::Playlist> vodPlaylistWithoutVod(Ref& ref);

@@ -1,0 +1,98 @@
+#include "state/vod/CatalogueStatsCells.h"
+
+#include "fakes/FakeCatalogueRepository.h"
+#include "state/CatalogueTestUtil.h"
+#include "state/hidden/HiddenContent.h"
+#include "state/scope/Scopes.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::state;
+using namespace Qt::StringLiterals;
+using tarvo::test::waitUntil;
+
+namespace {
+
+// Categories "s1".."s<n>" where category k holds k films.
+struct StatsFixture : test::CatalogueFixture {
+    std::shared_ptr<test::FakeCatalogueRepository> cat = std::make_shared<test::FakeCatalogueRepository>();
+
+    explicit StatsFixture(int categories) {
+        repo = cat;
+        setProfile(false);
+        fx.setPlaylists({test::playlistRow(u"p1"_s, true)});
+        for (int k = 1; k <= categories; ++k) {
+            const QString id = u"s"_s + QString::number(k);
+            cat->vod.append(Category(id, u"Shelf "_s + QString::number(k)));
+            for (int n = 0; n < k; ++n) cat->films[id].append(Movie(id + u'-' + QString::number(n), u"Film"_s));
+        }
+    }
+    // The sweep's figures once it gave its final value (or failed to start).
+    CatalogueStats finalStats() {
+        auto& c = fx.container;
+        EXPECT_TRUE(waitUntil([&] {
+            const auto* v = c.read(movieCatalogueStatsProvider).value();
+            return v && v->counted == v->categories.size();
+        }));
+        const auto* v = c.read(movieCatalogueStatsProvider).value();
+        return v ? *v : CatalogueStats{};
+    }
+};
+
+} // namespace
+
+// Counting every category gives complete figures; categories that cannot be loaded give zero
+// figures that do not claim to be complete.
+TEST(CatalogueStatsCells, SweepResultAndFailedCategoryLoad) {
+    const struct {
+        const char* name;
+        QSet<QString> failing;
+        qint64 total;
+        bool complete;
+    } cases[] = {
+        {"every category counted", {}, 1 + 2 + 3 + 4 + 5 + 6 + 7, true},
+        {"the category list fails", {u"vod"_s}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatsFixture f(7);
+        f.cat->failing = c.failing;
+        const CatalogueStats s = f.finalStats();
+        EXPECT_EQ(s.total, c.total);
+        EXPECT_EQ(s.complete, c.complete);
+        if (c.complete) EXPECT_EQ(s.forId(u"s3"_s), 3);
+    }
+}
+
+// Hiding a counted category lowers the figures at once, without counting again.
+TEST(CatalogueStatsCells, HidingSubtractsWithoutARecount) {
+    StatsFixture f(3);
+    const CatalogueStats before = f.finalStats();
+    ASSERT_EQ(before.total, 6);
+    const int requests = f.cat->requested.size();
+    f.fx.container.cell(hiddenVodCategoriesProvider).get().hide(u"s2"_s);
+    const auto* after = f.fx.container.read(movieCatalogueStatsProvider).value();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->total, 4);
+    EXPECT_EQ(after->counted, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.cat->requested.size(), requests);
+}
+
+// In the all-playlists scope the single-playlist figures never come; the scope cell must not wait
+// for them, counts the unfinished playlists itself and ends with every playlist known.
+TEST(CatalogueStatsCells, AllPlaylistsScopeGetsItsFigures) {
+    StatsFixture f(4);
+    auto& c = f.fx.container;
+    c.set(vodScopeProvider, Scope(kAllPlaylists));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* v = c.read(allPlaylistsMovieScopeProvider).value();
+        return v && v->known == 1;
+    }));
+    const ScopeRecord scope = *c.read(allPlaylistsMovieScopeProvider).value();
+    EXPECT_EQ(scope.lines, 1);
+    EXPECT_EQ(scope.total, std::optional<qint64>(1 + 2 + 3 + 4));
+    EXPECT_EQ(scopePercent(scope), std::nullopt);
+    EXPECT_TRUE(c.read(movieCatalogueStatsProvider).isLoading());
+}
