@@ -9,6 +9,7 @@
 #include "fakes/FakeContentRepository.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace tarvo::test {
 
@@ -16,7 +17,8 @@ class FakeCatalogueRepository : public FakeContentRepository {
 public:
     QHash<QString, QList<Movie>> films;  // by category id
     QHash<QString, QList<Series>> shows; // by category id
-    XtreamException failure{XtreamErrorKind::auth, QStringLiteral("Wrong user name or password")};
+    std::exception_ptr failure = std::make_exception_ptr(
+        XtreamException(XtreamErrorKind::auth, QStringLiteral("Wrong user name or password")));
     QStringList requested;                     // "films:<cat>" / "series:<cat>", in order
     QList<std::optional<qint64>> requestedTtl; // the list lifetime each request asked for
     int inFlight{0};
@@ -48,7 +50,7 @@ public:
 
 private:
     void fail(const QString& name) const {
-        if (failing.contains(name)) throw failure;
+        if (failing.contains(name)) std::rethrow_exception(failure);
     }
     template <typename T>
     QCoro::Task<QList<T>> titles(QString prefix, QHash<QString, QList<T>> source, ListOptions options) {

@@ -4,6 +4,7 @@
 #include "state/CatalogueTestUtil.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/scope/Scopes.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,66 @@ TEST(CatalogueStatsCells, AllPlaylistsScopeGetsItsFigures) {
     EXPECT_EQ(scope.total, std::optional<qint64>(1 + 2 + 3 + 4));
     EXPECT_EQ(scopePercent(scope), std::nullopt);
     EXPECT_TRUE(c.read(movieCatalogueStatsProvider).isLoading());
+}
+
+// A provider pause ends the sweep with a snapshot; it starts again a minute later (the guard's
+// resume time plus 30 s, at least 60 s) and finishes from where it stopped.
+TEST(CatalogueStatsCells, PausedSweepRestartsAfterAMinute) {
+    test::ScopedFakeClock clock;
+    StatsFixture f(12);
+    f.cat->failing = {u"films:s8"_s};
+    f.cat->failure = std::make_exception_ptr(ProviderPausedException::of(GuardBlock::backgroundBudgetSpent));
+    auto& c = f.fx.container;
+    auto& sweep = c.cell(movieCatalogueSweepProvider);
+    const auto settle = [&](const std::function<bool()>& done) {
+        return waitUntil([&] {
+            clock->advance(0);
+            return done();
+        });
+    };
+    (void)c.read(movieCatalogueStatsProvider);
+    ASSERT_TRUE(settle([&] { return clock->nextDueInMs() == kSweepResumeFloorMs; }));
+    const auto* paused = c.read(movieCatalogueStatsProvider).value();
+    ASSERT_NE(paused, nullptr);
+    EXPECT_FALSE(paused->complete);
+    EXPECT_EQ(paused->total, 1 + 2 + 3 + 4 + 5 + 6 + 7);
+
+    f.cat->failing.clear();
+    const int builds = sweep.buildCount();
+    clock->advance(kSweepResumeFloorMs - 1);
+    (void)c.read(movieCatalogueStatsProvider);
+    EXPECT_EQ(sweep.buildCount(), builds);
+    clock->advance(1);
+    ASSERT_TRUE(settle([&] {
+        const auto* v = c.read(movieCatalogueStatsProvider).value();
+        return v && v->complete && v->counted == 12;
+    }));
+    EXPECT_EQ(sweep.buildCount(), builds + 1);
+    EXPECT_EQ(c.read(movieCatalogueStatsProvider).value()->total, 78);
+    EXPECT_EQ(f.cat->requested.count(u"films:s1"_s), 1); // resumed, not started over
+}
+
+// Showing a category the sweep had left out counts it; hiding another restarts nothing.
+TEST(CatalogueStatsCells, UnhidingACategoryRestartsTheSweep) {
+    StatsFixture f(3);
+    auto& c = f.fx.container;
+    auto& hidden = c.cell(hiddenVodCategoriesProvider).get();
+    hidden.hide(u"s2"_s);
+    EXPECT_EQ(f.finalStats().total, 1 + 3);
+    auto& sweep = c.cell(movieCatalogueSweepProvider);
+    const int builds = sweep.buildCount();
+
+    c.cell(hiddenVodCategoriesProvider).get().hide(u"s3"_s);
+    EXPECT_EQ(f.finalStats().total, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sweep.buildCount(), builds);
+
+    c.cell(hiddenVodCategoriesProvider).get().show(u"s2"_s);
+    c.cell(hiddenVodCategoriesProvider).get().show(u"s3"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* v = c.read(movieCatalogueStatsProvider).value();
+        return v && v->forId(u"s2"_s) == 2;
+    }));
+    EXPECT_EQ(sweep.buildCount(), builds + 1);
+    EXPECT_EQ(c.read(movieCatalogueStatsProvider).value()->total, 6);
 }
