@@ -1,5 +1,7 @@
 #include "state/vod/CatalogueLists.h"
 
+#include "data/repositories/M3uContentRepository.h"
+#include "data/repositories/ProviderHealth.h"
 #include "fakes/FakeCatalogueRepository.h"
 #include "state/CatalogueTestUtil.h"
 #include "state/hidden/HiddenContent.h"
@@ -223,4 +225,115 @@ TEST(CatalogueLists, DetailCells) {
     const TitleKey key{u"1"_s, std::nullopt};
     ASSERT_TRUE(waitUntil([&] { return !none.fx.container.read(movieInfoProvider, key).isLoading(); }));
     EXPECT_EQ(none.fx.container.read(movieInfoProvider, key).error, u"No playlist for this title"_s);
+}
+
+namespace {
+
+QStringList titleIds(const QList<CatalogueTitle>& list) {
+    QStringList out;
+    for (const CatalogueTitle& t : list) out << catalogueTitleId(t);
+    return out;
+}
+
+QList<CatalogueTitle> related(int count) {
+    QList<CatalogueTitle> out{film(u"self"_s, u"c1"_s)};
+    for (int n = 0; n < count; ++n) out.append(Series(u"r"_s + QString::number(n), u"Related"_s));
+    return out;
+}
+
+} // namespace
+
+// Related titles come first and never the title itself; the category tops the list up to 12.
+TEST(CatalogueLists, MoreLikeFillsFromRelatedThenCategory) {
+    const struct {
+        const char* name;
+        int relatedCount;
+        QString titleName;
+        std::optional<QString> categoryId;
+        std::optional<QString> playlistId;
+        QStringList expected;
+        bool categoryRead;
+    } cases[] = {
+        {"enough related titles",
+         13,
+         u"Film"_s,
+         u"c1"_s,
+         std::nullopt,
+         {u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u"r5"_s, u"r6"_s, u"r7"_s, u"r8"_s, u"r9"_s, u"r10"_s, u"r11"_s},
+         false},
+        {"a blank name reads only the category", 13, u"  "_s, u"c1"_s, std::nullopt, {u"c1-0"_s, u"c1-1"_s}, true},
+        {"no category", 2, u"Film"_s, std::nullopt, std::nullopt, {u"r0"_s, u"r1"_s}, false},
+        {"related then the owning playlist's category",
+         1,
+         u"Film"_s,
+         u"c1"_s,
+         u"p1"_s,
+         {u"r0"_s, u"c1-0"_s, u"c1-1"_s},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListsFixture f;
+        f.catalogue(1, 2);
+        f.cat->films[u"c1"_s].prepend(film(u"self"_s, u"c1"_s));
+        const QList<CatalogueTitle> answer = related(c.relatedCount);
+        f.fx.container.overrideValue(
+            franchiseSiblingsProvider,
+            FranchiseSiblings([answer](QString, QString, bool) -> QCoro::Task<QList<CatalogueTitle>> {
+                co_return QList<CatalogueTitle>(answer);
+            }));
+        const MoreLikeArgs args{u"self"_s, c.categoryId, c.titleName, c.playlistId};
+        EXPECT_EQ(titleIds(f.settled(moreLikeMovieProvider, args)), c.expected);
+        EXPECT_EQ(f.cat->requested.contains(u"films:c1"_s), c.categoryRead);
+    }
+}
+
+// With a playlist id, the cinema category still reads the cinema rail; a category hidden in the
+// owning playlist gives only the related titles.
+TEST(CatalogueLists, MoreLikeSourcesOfAPlaylistsTitle) {
+    ListsFixture f;
+    f.catalogue(1, 2);
+    auto& c = f.fx.container;
+    c.overrideWith(cinemaRailProvider, [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Movie>> {
+        co_return QList<Movie>{film(u"cinema"_s, {})};
+    });
+    const MoreLikeArgs cinema{u"self"_s, kCinemaSelectionId, {}, u"p1"_s};
+    EXPECT_EQ(titleIds(f.settled(moreLikeMovieProvider, cinema)), QStringList{u"cinema"_s});
+
+    c.cell(hiddenVodCategoriesProvider).get().hide(u"c1"_s);
+    const MoreLikeArgs hiddenThere{u"self"_s, u"c1"_s, {}, u"p1"_s};
+    EXPECT_TRUE(f.settled(moreLikeMovieProvider, hiddenThere).isEmpty());
+    EXPECT_TRUE(f.cat->requested.isEmpty());
+}
+
+TEST(CatalogueLists, ProviderDownAndPlainM3uCells) {
+    ProviderHealth::reset();
+    ListsFixture f;
+    auto& c = f.fx.container;
+    EXPECT_EQ(c.read(vodProviderIsDownProvider), std::nullopt);
+    ProviderHealth::markDown(u"p1"_s);
+    c.invalidate(vodProviderIsDownProvider);
+    ASSERT_TRUE(c.read(vodProviderIsDownProvider).has_value());
+    EXPECT_EQ(c.read(vodProviderIsDownProvider)->id, u"p1"_s);
+    c.set(vodScopeProvider, Scope(kAllPlaylists));
+    EXPECT_EQ(c.read(vodProviderIsDownProvider), std::nullopt);
+    ProviderHealth::reset();
+    // An Xtream catalogue has films and series.
+    c.set(vodScopeProvider, Scope());
+    (void)f.settled(movieCategoriesProvider);
+    EXPECT_EQ(c.read(vodPlaylistWithoutVodProvider), std::nullopt);
+
+    test::CatalogueFixture m3u;
+    m3u.fx.setPlaylists({test::playlistRow(u"p1"_s, true)});
+    m3u.fx.container.overrideWith(contentRepoForActivePlaylistProvider,
+                                  [](std::shared_ptr<Ref> ref) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
+                                      auto database = ref->read(appDatabaseProvider);
+                                      std::shared_ptr<ContentRepository> out = std::make_shared<M3uContentRepository>(
+                                          database.get(), u"http://127.0.0.1:9/list.m3u"_s, u"m3u:p1"_s);
+                                      co_return out;
+                                  });
+    auto& mc = m3u.fx.container;
+    (void)mc.read(contentRepoForActivePlaylistProvider);
+    ASSERT_TRUE(waitUntil([&] { return mc.read(vodPlaylistWithoutVodProvider).has_value(); }));
+    EXPECT_EQ(mc.read(vodPlaylistWithoutVodProvider)->id, u"p1"_s);
 }
