@@ -159,3 +159,52 @@ TEST(CatalogueStatsCells, UnhidingACategoryRestartsTheSweep) {
     EXPECT_EQ(sweep.buildCount(), builds + 1);
     EXPECT_EQ(c.read(movieCatalogueStatsProvider).value()->total, 6);
 }
+
+namespace {
+
+LiveChannel liveChannel(const QString& id, const std::optional<QString>& category, const QString& name = u"Ch"_s) {
+    LiveChannel::Data d;
+    d.streamId = id;
+    d.name = name;
+    d.categoryId = category;
+    return LiveChannel(d);
+}
+
+} // namespace
+
+// On the desktop every shown channel counts, also those without a category (in no category's
+// count); dividers and hidden channels do not. Failures give figures that are not complete.
+TEST(CatalogueStatsCells, LiveChannelCounts) {
+    const struct {
+        const char* name;
+        QSet<QString> failing;
+        qint64 total;
+        bool complete;
+    } cases[] = {
+        {"counted", {}, 3, true},
+        {"the categories fail", {u"live"_s}, 0, false},
+        {"the channels fail", {u"streams"_s}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatsFixture f(0);
+        f.cat->live = {Category(u"news"_s, u"News"_s), Category(u"sport"_s, u"Sport"_s)};
+        f.cat->channels = {liveChannel(u"1"_s, u"news"_s), liveChannel(u"2"_s, u"sport"_s),
+                           liveChannel(u"3"_s, u"news"_s, u"===="_s), liveChannel(u"4"_s, std::nullopt),
+                           liveChannel(u"5"_s, u"sport"_s)};
+        f.cat->failing = c.failing;
+        auto& container = f.fx.container;
+        container.cell(hiddenChannelsProvider).get().hide(u"5"_s);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* v = container.read(liveCatalogueStatsProvider).value();
+            return v && (!v->complete || v->counted == 2);
+        }));
+        const CatalogueStats s = *container.read(liveCatalogueStatsProvider).value();
+        EXPECT_EQ(s.total, c.total);
+        EXPECT_EQ(s.complete, c.complete);
+        if (c.complete) {
+            EXPECT_EQ(s.forId(u"news"_s), 1);
+            EXPECT_EQ(s.forId(u"sport"_s), 1);
+        }
+    }
+}
