@@ -62,7 +62,9 @@ TEST(CatalogueStatsCells, SweepResultAndFailedCategoryLoad) {
         const CatalogueStats s = f.finalStats();
         EXPECT_EQ(s.total, c.total);
         EXPECT_EQ(s.complete, c.complete);
-        if (c.complete) EXPECT_EQ(s.forId(u"s3"_s), 3);
+        if (c.complete) {
+            EXPECT_EQ(s.forId(u"s3"_s), 3);
+        }
     }
 }
 
