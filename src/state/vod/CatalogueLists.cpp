@@ -27,23 +27,11 @@ struct Vod;
 
 template <>
 struct Vod<Movie> {
-    static QCoro::Task<QList<Category>> categories(std::shared_ptr<ContentRepository> repo) {
-        auto loading = repo->vodCategories();
-        co_return co_await loading;
-    }
-    static QCoro::Task<QList<Movie>> titles(std::shared_ptr<ContentRepository> repo, ListOptions options) {
-        auto loading = repo->vodStreams(std::move(options));
-        co_return co_await loading;
-    }
-    static QCoro::Task<Movie> info(std::shared_ptr<ContentRepository> repo, QString id) {
-        auto loading = repo->vodInfo(std::move(id), FetchPriority::detail);
-        co_return co_await loading;
-    }
-    static QList<Movie> adultFiltered(const QList<Movie>& items, AdultVisibility v, const QSet<QString>& ids,
-                                      bool fallOpen) {
-        return filterAdultMovies(items, v, ids, fallOpen);
-    }
-    static QString idOf(const Movie& m) { return m.streamId(); }
+    static constexpr auto kCategories = &ContentRepository::vodCategories;
+    static constexpr auto kTitles = &ContentRepository::vodStreams;
+    static constexpr auto kInfo = &ContentRepository::vodInfo;
+    static constexpr auto kAdultFilter = &filterAdultMovies;
+    static constexpr auto kId = &Movie::streamId;
     static constexpr CatOrderKind order = CatOrderKind::Movie;
     static const QString& hiddenKey() { return kHiddenVodCategories; }
     static const NotifierProvider<HiddenSetNotifier>& hidden() { return hiddenVodCategoriesProvider; }
@@ -53,29 +41,37 @@ struct Vod<Movie> {
 
 template <>
 struct Vod<Series> {
-    static QCoro::Task<QList<Category>> categories(std::shared_ptr<ContentRepository> repo) {
-        auto loading = repo->seriesCategories();
-        co_return co_await loading;
-    }
-    static QCoro::Task<QList<Series>> titles(std::shared_ptr<ContentRepository> repo, ListOptions options) {
-        auto loading = repo->series(std::move(options));
-        co_return co_await loading;
-    }
-    static QCoro::Task<Series> info(std::shared_ptr<ContentRepository> repo, QString id) {
-        auto loading = repo->seriesInfo(std::move(id), FetchPriority::detail);
-        co_return co_await loading;
-    }
-    static QList<Series> adultFiltered(const QList<Series>& items, AdultVisibility v, const QSet<QString>& ids,
-                                       bool fallOpen) {
-        return filterAdultSeries(items, v, ids, fallOpen);
-    }
-    static QString idOf(const Series& s) { return s.seriesId(); }
+    static constexpr auto kCategories = &ContentRepository::seriesCategories;
+    static constexpr auto kTitles = &ContentRepository::series;
+    static constexpr auto kInfo = &ContentRepository::seriesInfo;
+    static constexpr auto kAdultFilter = &filterAdultSeries;
+    static constexpr auto kId = &Series::seriesId;
     static constexpr CatOrderKind order = CatOrderKind::Series;
     static const QString& hiddenKey() { return kHiddenSeriesCategories; }
     static const NotifierProvider<HiddenSetNotifier>& hidden() { return hiddenSeriesCategoriesProvider; }
     static const FutureProvider<QList<Category>>& all() { return allSeriesCategoriesProvider; }
     static const auto& forCategory() { return seriesForCategoryProvider; }
 };
+
+template <typename T>
+QCoro::Task<QList<Category>> categoriesOf(std::shared_ptr<ContentRepository> repo) {
+    auto loading = ((*repo).*Vod<T>::kCategories)();
+    co_return co_await loading;
+}
+template <typename T>
+QCoro::Task<QList<T>> titlesOf(std::shared_ptr<ContentRepository> repo, ListOptions options) {
+    auto loading = ((*repo).*Vod<T>::kTitles)(std::move(options));
+    co_return co_await loading;
+}
+template <typename T>
+QCoro::Task<T> infoOf(std::shared_ptr<ContentRepository> repo, QString id) {
+    auto loading = ((*repo).*Vod<T>::kInfo)(std::move(id), FetchPriority::detail);
+    co_return co_await loading;
+}
+template <typename T>
+QString titleIdOf(const T& title) {
+    return (title.*Vod<T>::kId)();
+}
 
 QSet<QString> vodIdSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
 
@@ -128,7 +124,7 @@ QCoro::Task<std::shared_ptr<ContentRepository>> categoriesRepo(std::shared_ptr<R
 // device, without high-resolution ones. Failures are thrown.
 template <typename T>
 QCoro::Task<QList<Category>> shownCategories(std::shared_ptr<ContentRepository> repo, AdultVisibility visibility) {
-    auto loading = Vod<T>::categories(repo);
+    auto loading = categoriesOf<T>(repo);
     const QList<Category> categories = filterAdultCategories(co_await loading, visibility);
     co_return hideHighResVod(categories, [](const Category& c) { return c.categoryName(); });
 }
@@ -182,12 +178,12 @@ QCoro::Task<QList<T>> cappedAllOf(std::shared_ptr<ContentRepository> repo, Adult
         ListOptions options;
         options.categoryId = c.categoryId();
         options.ttlMs = ttl;
-        return Vod<T>::titles(repo, std::move(options));
+        return titlesOf<T>(repo, std::move(options));
     };
     CategoryFetch<T> plain = [repo](Category c) {
         ListOptions options;
         options.categoryId = c.categoryId();
-        return Vod<T>::titles(repo, std::move(options));
+        return titlesOf<T>(repo, std::move(options));
     };
     auto capping = cappedAll<T>(std::move(categories), limits, std::move(fresh), std::move(plain));
     co_return co_await capping;
@@ -230,7 +226,7 @@ QCoro::Task<QList<T>> buildForCategory(std::shared_ptr<Ref> ref, std::optional<Q
     const bool all = ref->watch(vodScopeIsAllProvider);
     const auto scopeId = ref->watch(vodPlaylistIdProvider);
     const auto shown = [&](const QList<T>& items, const QSet<QString>& adultIds) {
-        return withoutHighRes(Vod<T>::adultFiltered(items, visibility, adultIds, fallOpen));
+        return withoutHighRes(Vod<T>::kAdultFilter(items, visibility, adultIds, fallOpen));
     };
     try {
         auto knowing = adultIdsWhenKnown(ref, visibility);
@@ -250,7 +246,7 @@ QCoro::Task<QList<T>> buildForCategory(std::shared_ptr<Ref> ref, std::optional<Q
             if (hidden.contains(*categoryId)) co_return QList<T>{};
             ListOptions options;
             options.categoryId = *categoryId;
-            auto loading = Vod<T>::titles(repo, std::move(options));
+            auto loading = titlesOf<T>(repo, std::move(options));
             co_return shown(stamped(co_await loading, stamp), adultIds);
         }
         auto capping = cappedAllOf<T>(repo, visibility, hidden);
@@ -272,7 +268,7 @@ QCoro::Task<T> buildInfo(std::shared_ptr<Ref> ref, TitleKey key) {
         repo = co_await sourcing;
     }
     if (!repo) throw std::runtime_error("No playlist for this title");
-    auto loading = Vod<T>::info(repo, key.id);
+    auto loading = infoOf<T>(repo, key.id);
     T title = co_await loading;
     co_return key.playlistId ? title.withPlaylist(*key.playlistId) : title;
 }
@@ -298,9 +294,9 @@ QCoro::Task<QList<T>> ownerCategory(std::shared_ptr<Ref> ref, QString playlistId
         if (!repo) co_return QList<T>{};
         ListOptions options;
         options.categoryId = categoryId;
-        auto loading = Vod<T>::titles(repo, std::move(options));
+        auto loading = titlesOf<T>(repo, std::move(options));
         co_return withoutHighRes(
-            Vod<T>::adultFiltered(stamped(co_await loading, playlistId), visibility, adultIds, false));
+            Vod<T>::kAdultFilter(stamped(co_await loading, playlistId), visibility, adultIds, false));
     } catch (const BuildCancelled&) {
         throw;
     } catch (...) {
@@ -336,8 +332,8 @@ QCoro::Task<QList<CatalogueTitle>> buildMoreLike(std::shared_ptr<Ref> ref, MoreL
         }
         for (const T& title : source) {
             if (result.size() >= limit) break;
-            if (seen.contains(Vod<T>::idOf(title))) continue;
-            seen.insert(Vod<T>::idOf(title));
+            if (seen.contains(titleIdOf<T>(title))) continue;
+            seen.insert(titleIdOf<T>(title));
             result.append(title);
         }
         co_return result;

@@ -15,6 +15,14 @@ using tarvo::test::waitUntil;
 
 namespace {
 
+// A fake list failing, and the figures expected then.
+struct FigureCase {
+    const char* name;
+    QSet<QString> failing;
+    qint64 total;
+    bool complete;
+};
+
 // Categories "s1".."s<n>" where category k holds k films.
 struct StatsFixture : test::CatalogueFixture {
     std::shared_ptr<test::FakeCatalogueRepository> cat = std::make_shared<test::FakeCatalogueRepository>();
@@ -46,12 +54,7 @@ struct StatsFixture : test::CatalogueFixture {
 // Counting every category gives complete figures; categories that cannot be loaded give zero
 // figures that do not claim to be complete.
 TEST(CatalogueStatsCells, SweepResultAndFailedCategoryLoad) {
-    const struct {
-        const char* name;
-        QSet<QString> failing;
-        qint64 total;
-        bool complete;
-    } cases[] = {
+    const FigureCase cases[] = {
         {"every category counted", {}, 1 + 2 + 3 + 4 + 5 + 6 + 7, true},
         {"the category list fails", {u"vod"_s}, 0, false},
     };
@@ -177,12 +180,7 @@ LiveChannel liveChannel(const QString& id, const std::optional<QString>& categor
 // On the desktop every shown channel counts, also those without a category (in no category's
 // count); dividers and hidden channels do not. Failures give figures that are not complete.
 TEST(CatalogueStatsCells, LiveChannelCounts) {
-    const struct {
-        const char* name;
-        QSet<QString> failing;
-        qint64 total;
-        bool complete;
-    } cases[] = {
+    const FigureCase cases[] = {
         {"counted", {}, 3, true},
         {"the categories fail", {u"live"_s}, 0, false},
         {"the channels fail", {u"streams"_s}, 0, false},
