@@ -103,6 +103,25 @@ TEST(CatalogueStatsCells, AllPlaylistsScopeGetsItsFigures) {
     EXPECT_TRUE(c.read(movieCatalogueStatsProvider).isLoading());
 }
 
+// While something plays the scope shows what is stored and counts nothing.
+TEST(CatalogueStatsCells, AllPlaylistsScopeCountsNothingWhilePlaying) {
+    StatsFixture f(4);
+    auto& c = f.fx.container;
+    c.set(vodScopeProvider, Scope(kAllPlaylists));
+    c.set(nowWatchingProvider, std::optional<NowWatching>(NowWatching{u"Film"_s, 1, u"p1"_s}));
+    ASSERT_TRUE(waitUntil([&] { return c.read(allPlaylistsMovieScopeProvider).value() != nullptr; }));
+    QCoreApplication::processEvents();
+    const ScopeRecord scope = *c.read(allPlaylistsMovieScopeProvider).value();
+    EXPECT_EQ(scope, (ScopeRecord{0, 1, 0.0, std::nullopt}));
+    EXPECT_TRUE(f.cat->requested.isEmpty());
+
+    c.set(nowWatchingProvider, std::optional<NowWatching>());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* v = c.read(allPlaylistsMovieScopeProvider).value();
+        return v && v->known == 1;
+    }));
+}
+
 // A provider pause ends the sweep with a snapshot; it starts again a minute later (the guard's
 // resume time plus 30 s, at least 60 s) and finishes from where it stopped.
 TEST(CatalogueStatsCells, PausedSweepRestartsAfterAMinute) {
