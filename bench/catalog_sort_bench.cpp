@@ -5,6 +5,11 @@
 #include "data/database/AppDatabase.h"
 #include "data/domain/CatalogSort.h"
 #include "data/repositories/CategoryCounter.h"
+#include "fakes/FakeCatalogueRepository.h"
+#include "state/StateTestUtil.h"
+#include "state/app/ContentCells.h"
+#include "state/vod/CatalogueStatsCells.h"
+#include "support/Async.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -143,12 +148,64 @@ void printCounterSweep() {
                 kCategories, ms, writes, writes + 1);
 }
 
+// The film sweep cell over 500 categories of 20 films whose answers arrive at once, as a screen
+// watching the figures sees it: how often the cell tells its watchers to look again while it
+// counts, and how often when the finished result is already stored.
+void printSweepEmissions() {
+    constexpr int kCategories = 500;
+    test::StateFixture fx;
+    fx.container.overrideWith(state::appDatabaseProvider, [](state::Ref& ref) {
+        return state::openAppDatabase(ref, {QStringLiteral(":memory:")});
+    });
+    fx.container.overrideWith(state::currentProfileProvider, [](state::Ref&) {
+        return state::AsyncValue<std::optional<db::Profile>>::ofData(std::nullopt);
+    });
+    auto repo = std::make_shared<test::FakeCatalogueRepository>();
+    for (int i = 0; i < kCategories; ++i) {
+        const QString id = QString::number(i);
+        repo->vod.append(Category(id, QStringLiteral("Shelf %1").arg(i)));
+        for (int n = 0; n < 20; ++n)
+            repo->films[id].append(Movie(id + u'-' + QString::number(n), QStringLiteral("Film")));
+    }
+    fx.container.overrideWith(state::contentRepoForActivePlaylistProvider,
+                              [repo](std::shared_ptr<state::Ref>) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
+                                  std::shared_ptr<ContentRepository> out = repo;
+                                  co_return out;
+                              });
+    fx.setPlaylists({test::playlistRow(QStringLiteral("p1"), true)});
+    auto& cell = fx.container.cell(state::movieCatalogueSweepProvider);
+    int changes = 0;
+    QObject::connect(&cell, &state::CellBase::changed, [&changes] { ++changes; });
+    const auto finished = [&] {
+        const auto* v = cell.get().value();
+        return v && v->complete && v->counted == kCategories;
+    };
+    QElapsedTimer t;
+    t.start();
+    const bool counted = test::waitUntil(finished, 60'000);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const int firstChanges = changes;
+    const int firstBuilds = cell.buildCount();
+    // A new sweep over the stored result (the screen opened again).
+    changes = 0;
+    cell.invalidate();
+    (void)cell.get();
+    QCoreApplication::processEvents();
+    const bool again = test::waitUntil(finished, 10'000);
+    std::printf(
+        "film sweep: %d categories %s in %.1f ms with %d change signals over %d builds (a snapshot every "
+        "6 categories, at most %d); reopened over the stored result: %s, %d change signals (database writes: those of the counter above)\n",
+        kCategories, counted ? "counted" : "NOT counted", ms, firstChanges, firstBuilds,
+        kCategories / state::kSweepSnapshotEvery + 2, again ? "settled" : "NOT settled", changes);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     (void)films();
     printCounterSweep();
+    printSweepEmissions();
     printWorstKeystroke();
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);

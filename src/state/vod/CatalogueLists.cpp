@@ -1,0 +1,419 @@
+#include "state/vod/CatalogueLists.h"
+
+#include "core/Artwork.h"
+#include "core/DeviceFacts.h"
+#include "core/utils/Log.h"
+#include "data/repositories/M3uContentRepository.h"
+#include "data/repositories/ProviderHealth.h"
+#include "state/adult/AdultCells.h"
+#include "state/categories/CategoryRails.h"
+#include "state/hidden/HiddenContent.h"
+#include "state/live/LiveCells.h"
+#include "state/prefs/CatalogRefresh.h"
+#include "state/scope/Scopes.h"
+
+#include <QSet>
+
+#include <stdexcept>
+#include <typeinfo>
+
+namespace tarvo::state {
+
+namespace {
+
+// What differs between the film and the series side.
+template <typename T>
+struct Vod;
+
+template <>
+struct Vod<Movie> {
+    static constexpr auto kCategories = &ContentRepository::vodCategories;
+    static constexpr auto kTitles = &ContentRepository::vodStreams;
+    static constexpr auto kInfo = &ContentRepository::vodInfo;
+    static constexpr auto kAdultFilter = &filterAdultMovies;
+    static constexpr auto kId = &Movie::streamId;
+    static constexpr CatOrderKind order = CatOrderKind::Movie;
+    static const QString& hiddenKey() { return kHiddenVodCategories; }
+    static const NotifierProvider<HiddenSetNotifier>& hidden() { return hiddenVodCategoriesProvider; }
+    static const FutureProvider<QList<Category>>& all() { return allMovieCategoriesProvider; }
+    static const auto& forCategory() { return moviesForCategoryProvider; }
+};
+
+template <>
+struct Vod<Series> {
+    static constexpr auto kCategories = &ContentRepository::seriesCategories;
+    static constexpr auto kTitles = &ContentRepository::series;
+    static constexpr auto kInfo = &ContentRepository::seriesInfo;
+    static constexpr auto kAdultFilter = &filterAdultSeries;
+    static constexpr auto kId = &Series::seriesId;
+    static constexpr CatOrderKind order = CatOrderKind::Series;
+    static const QString& hiddenKey() { return kHiddenSeriesCategories; }
+    static const NotifierProvider<HiddenSetNotifier>& hidden() { return hiddenSeriesCategoriesProvider; }
+    static const FutureProvider<QList<Category>>& all() { return allSeriesCategoriesProvider; }
+    static const auto& forCategory() { return seriesForCategoryProvider; }
+};
+
+template <typename T>
+QCoro::Task<QList<Category>> categoriesOf(std::shared_ptr<ContentRepository> repo) {
+    auto loading = ((*repo).*Vod<T>::kCategories)();
+    co_return co_await loading;
+}
+template <typename T>
+QCoro::Task<QList<T>> titlesOf(std::shared_ptr<ContentRepository> repo, ListOptions options) {
+    auto loading = ((*repo).*Vod<T>::kTitles)(std::move(options));
+    co_return co_await loading;
+}
+template <typename T>
+QCoro::Task<T> infoOf(std::shared_ptr<ContentRepository> repo, QString id) {
+    auto loading = ((*repo).*Vod<T>::kInfo)(std::move(id), FetchPriority::detail);
+    co_return co_await loading;
+}
+template <typename T>
+QString titleIdOf(const T& title) {
+    return (title.*Vod<T>::kId)();
+}
+
+QSet<QString> vodIdSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
+
+// Provider errors and cancellations go on; anything else is logged and answered by `fallback`.
+template <typename R>
+R providerErrorOr(std::exception_ptr error, std::u16string_view where, R fallback) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const BuildCancelled&) {
+        throw;
+    } catch (const XtreamException&) {
+        throw;
+    } catch (...) {
+        log::caught(where);
+    }
+    return fallback;
+}
+
+template <typename T>
+QList<T> withoutHighRes(const QList<T>& items) {
+    return hideHighResVod(items, [](const T& t) { return t.name(); });
+}
+
+template <typename T>
+QList<T> stamped(QList<T> items, const QString& playlistId) {
+    if (playlistId.trimmed().isEmpty()) return items;
+    for (T& item : items) item = item.withPlaylist(playlistId);
+    return items;
+}
+
+// The VOD playlist's repository; none in the all-playlists scope or without one.
+QCoro::Task<std::shared_ptr<ContentRepository>> scopeRepo(std::shared_ptr<Ref> ref) {
+    const auto id = ref->watch(vodPlaylistIdProvider);
+    if (!id || id->trimmed().isEmpty()) co_return std::shared_ptr<ContentRepository>{};
+    auto sourcing = repositoryOfPlaylist(ref, *id);
+    co_return co_await sourcing;
+}
+
+// The scope's repository, else the active playlist's.
+QCoro::Task<std::shared_ptr<ContentRepository>> categoriesRepo(std::shared_ptr<Ref> ref) {
+    auto scoped = scopeRepo(ref);
+    if (auto repo = co_await scoped) co_return repo;
+    const QString active = ref->select(activePlaylistProvider, activePlaylistStamp);
+    if (active.isEmpty()) co_return std::shared_ptr<ContentRepository>{};
+    auto sourcing = repositoryOfPlaylist(ref, active);
+    co_return co_await sourcing;
+}
+
+// A repository's categories as the catalogue shows them: adult-filtered and, on a low-memory
+// device, without high-resolution ones. Failures are thrown.
+template <typename T>
+QCoro::Task<QList<Category>> shownCategories(std::shared_ptr<ContentRepository> repo, AdultVisibility visibility) {
+    auto loading = categoriesOf<T>(repo);
+    const QList<Category> categories = filterAdultCategories(co_await loading, visibility);
+    co_return hideHighResVod(categories, [](const Category& c) { return c.categoryName(); });
+}
+
+// While adult content is hidden, the active playlist's adult category ids, waited for while they
+// load: until they are known nobody can tell which titles are adult.
+QCoro::Task<QSet<QString>> adultIdsWhenKnown(std::shared_ptr<Ref> ref, AdultVisibility visibility) {
+    const auto& now = ref->watch(adultCategoryIdsProvider);
+    if (visibility == AdultVisibility::visible) co_return QSet<QString>{};
+    if (!now.isLoading()) co_return adultIdsOrNone(now);
+    auto waiting = awaitData(ref, adultCategoryIdsProvider);
+    co_return co_await waiting;
+}
+
+template <typename T>
+QCoro::Task<QList<Category>> buildAllCategories(std::shared_ptr<Ref> ref) {
+    try {
+        auto sourcing = categoriesRepo(ref);
+        const std::shared_ptr<ContentRepository> repo = co_await sourcing;
+        if (!repo) co_return QList<Category>{};
+        const AdultVisibility visibility = ref->watch(adultVisibilityProvider);
+        auto loading = shownCategories<T>(repo, visibility);
+        const QList<Category> categories = co_await loading;
+        const QStringList order = ref->watch(categoryOrderProvider).orderOf(Vod<T>::order);
+        const std::vector<Category> ordered = applyCategoryOrder(
+            order, std::vector<Category>(categories.begin(), categories.end()));
+        co_return QList<Category>(ordered.begin(), ordered.end());
+    } catch (...) {
+        co_return providerErrorOr(std::current_exception(), u"allVodCategories", QList<Category>{});
+    }
+}
+
+template <typename T>
+QCoro::Task<QList<Category>> buildVisibleCategories(std::shared_ptr<Ref> ref) {
+    auto waiting = awaitData(ref, Vod<T>::all());
+    QList<Category> categories = co_await waiting;
+    const QSet<QString> hidden = vodIdSet(ref->watch(Vod<T>::hidden()).state());
+    if (!hidden.isEmpty()) categories.removeIf([&](const Category& c) { return hidden.contains(c.categoryId()); });
+    co_return categories;
+}
+
+// The bounded all-titles load of one repository, without the hidden categories.
+template <typename T>
+QCoro::Task<QList<T>> cappedAllOf(std::shared_ptr<ContentRepository> repo, AdultVisibility visibility,
+                                  QSet<QString> hidden) {
+    auto loading = shownCategories<T>(repo, visibility);
+    QList<Category> categories = co_await loading;
+    categories.removeIf([&](const Category& c) { return hidden.contains(c.categoryId()); });
+    const CappedLimits limits = CappedLimits::forDevice(DeviceTier::isLowRam());
+    CategoryFetch<T> fresh = [repo, ttl = limits.freshTtlMs](Category c) {
+        ListOptions options;
+        options.categoryId = c.categoryId();
+        options.ttlMs = ttl;
+        return titlesOf<T>(repo, std::move(options));
+    };
+    CategoryFetch<T> plain = [repo](Category c) {
+        ListOptions options;
+        options.categoryId = c.categoryId();
+        return titlesOf<T>(repo, std::move(options));
+    };
+    auto capping = cappedAll<T>(std::move(categories), limits, std::move(fresh), std::move(plain));
+    co_return co_await capping;
+}
+
+// Every playlist of the all-playlists scope, one after the other, each bound to its playlist. A
+// playlist that fails contributes nothing; when every one failed, the first failure is thrown.
+template <typename T>
+QCoro::Task<QList<T>> mergedScope(std::shared_ptr<Ref> ref, QStringList playlistIds, AdultVisibility visibility) {
+    const HiddenByPlaylist hidden = ref->watch(hiddenByPlaylistProvider, Vod<T>::hiddenKey());
+    QList<T> merged;
+    std::exception_ptr firstError;
+    bool anyAnswered = false;
+    for (const QString& id : playlistIds) {
+        try {
+            auto sourcing = repositoryOfPlaylist(ref, id);
+            const std::shared_ptr<ContentRepository> repo = co_await sourcing;
+            if (!repo) continue;
+            auto loading = cappedAllOf<T>(repo, visibility, id.isEmpty() ? hidden.unscoped : hidden.forPlaylist(id));
+            merged += stamped(co_await loading, id);
+            anyAnswered = true;
+        } catch (const BuildCancelled&) {
+            throw;
+        } catch (...) {
+            log::caught(u"vodScopeMerge");
+            if (!firstError) firstError = std::current_exception();
+        }
+    }
+    if (!anyAnswered && firstError) std::rethrow_exception(firstError);
+    co_return merged;
+}
+
+template <typename T>
+QCoro::Task<QList<T>> buildForCategory(std::shared_ptr<Ref> ref, std::optional<QString> categoryId) {
+    (void)ref->watch(catalogueRefreshTickProvider);
+    const AdultVisibility visibility = ref->watch(adultVisibilityProvider);
+    // A kid profile's list never falls open.
+    const bool fallOpen = !ref->watch(adultStrictProvider);
+    const QSet<QString> hidden = vodIdSet(ref->watch(Vod<T>::hidden()).state());
+    const bool all = ref->watch(vodScopeIsAllProvider);
+    const auto scopeId = ref->watch(vodPlaylistIdProvider);
+    const auto shown = [&](const QList<T>& items, const QSet<QString>& adultIds) {
+        return withoutHighRes(Vod<T>::kAdultFilter(items, visibility, adultIds, fallOpen));
+    };
+    try {
+        auto knowing = adultIdsWhenKnown(ref, visibility);
+        const QSet<QString> adultIds = co_await knowing;
+        if (all && !categoryId) {
+            const QStringList ids = ref->watch(vodScopeIdsProvider);
+            if (!ids.isEmpty()) {
+                auto merging = mergedScope<T>(ref, ids, visibility);
+                co_return shown(co_await merging, adultIds);
+            }
+        }
+        auto sourcing = scopeRepo(ref);
+        const std::shared_ptr<ContentRepository> repo = co_await sourcing;
+        if (!repo) co_return QList<T>{};
+        const QString stamp = scopeId.value_or(QString());
+        if (categoryId) {
+            if (hidden.contains(*categoryId)) co_return QList<T>{};
+            ListOptions options;
+            options.categoryId = *categoryId;
+            auto loading = titlesOf<T>(repo, std::move(options));
+            co_return shown(stamped(co_await loading, stamp), adultIds);
+        }
+        auto capping = cappedAllOf<T>(repo, visibility, hidden);
+        co_return shown(stamped(co_await capping, stamp), adultIds);
+    } catch (...) {
+        co_return providerErrorOr(std::current_exception(), u"vodForCategory", QList<T>{});
+    }
+}
+
+template <typename T>
+QCoro::Task<T> buildInfo(std::shared_ptr<Ref> ref, TitleKey key) {
+    const QString playlistId = key.playlistId.value_or(QString()).trimmed();
+    std::shared_ptr<ContentRepository> repo;
+    if (!playlistId.isEmpty()) {
+        auto sourcing = repositoryOfPlaylist(ref, playlistId);
+        repo = co_await sourcing;
+    } else {
+        auto sourcing = scopeRepo(ref);
+        repo = co_await sourcing;
+    }
+    if (!repo) throw std::runtime_error("No playlist for this title");
+    auto loading = infoOf<T>(repo, key.id);
+    T title = co_await loading;
+    co_return key.playlistId ? title.withPlaylist(*key.playlistId) : title;
+}
+
+// One category of a named playlist, for the more-like rails: nothing when the category is hidden
+// there or, while adult content is hidden, when that playlist's adult categories are unknown or
+// include it.
+template <typename T>
+QCoro::Task<QList<T>> ownerCategory(std::shared_ptr<Ref> ref, QString playlistId, QString categoryId) {
+    try {
+        if (ref->watch(hiddenByPlaylistProvider, Vod<T>::hiddenKey()).hides(playlistId, categoryId))
+            co_return QList<T>{};
+        const AdultVisibility visibility = ref->watch(adultVisibilityProvider);
+        QSet<QString> adultIds;
+        if (visibility == AdultVisibility::hidden) {
+            auto knowing = awaitData(ref, adultVodCategoryIdsForPlaylistProvider, playlistId);
+            const PlaylistAdultIds known = co_await knowing;
+            if (!known || known->contains(categoryId)) co_return QList<T>{};
+            adultIds = *known;
+        }
+        auto sourcing = repositoryOfPlaylist(ref, playlistId);
+        const std::shared_ptr<ContentRepository> repo = co_await sourcing;
+        if (!repo) co_return QList<T>{};
+        ListOptions options;
+        options.categoryId = categoryId;
+        auto loading = titlesOf<T>(repo, std::move(options));
+        co_return withoutHighRes(
+            Vod<T>::kAdultFilter(stamped(co_await loading, playlistId), visibility, adultIds, false));
+    } catch (const BuildCancelled&) {
+        throw;
+    } catch (...) {
+        log::caught(u"moreLikeOwnerCategory");
+        co_return QList<T>{};
+    }
+}
+
+template <typename T>
+QCoro::Task<QList<CatalogueTitle>> buildMoreLike(std::shared_ptr<Ref> ref, MoreLikeArgs args, bool cinemaGoesToScope) {
+    QList<CatalogueTitle> result;
+    QSet<QString> seen{args.id};
+    const int limit = args.limit;
+    if (!args.name.trimmed().isEmpty()) {
+        const FranchiseSiblings siblings = ref->watch(franchiseSiblingsProvider);
+        auto asking = siblings(args.id, args.name, std::is_same_v<T, Series>);
+        for (const CatalogueTitle& title : co_await asking) {
+            const QString id = catalogueTitleId(title);
+            if (seen.contains(id)) continue;
+            seen.insert(id);
+            result.append(title);
+        }
+    }
+    if (result.size() < limit && args.categoryId) {
+        const QString playlistId = args.playlistId.value_or(QString()).trimmed();
+        QList<T> source;
+        if (!playlistId.isEmpty() && !(cinemaGoesToScope && *args.categoryId == kCinemaSelectionId)) {
+            auto reading = ownerCategory<T>(ref, playlistId, *args.categoryId);
+            source = co_await reading;
+        } else {
+            auto reading = awaitData(ref, Vod<T>::forCategory(), args.categoryId);
+            source = co_await reading;
+        }
+        for (const T& title : source) {
+            if (result.size() >= limit) break;
+            if (seen.contains(titleIdOf<T>(title))) continue;
+            seen.insert(titleIdOf<T>(title));
+            result.append(title);
+        }
+        co_return result;
+    }
+    if (result.size() > limit) result.remove(limit, result.size() - limit);
+    co_return result;
+}
+
+std::optional<db::Playlist> scopedRow(Ref& ref, const QString& playlistId) {
+    const auto* rows = ref.watch(playlistsProvider).value();
+    if (!rows) return std::nullopt;
+    for (const db::Playlist& row : *rows)
+        if (row.id == playlistId) return row;
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<QList<Category>> buildAllMovieCategories(std::shared_ptr<Ref> ref) {
+    return buildAllCategories<Movie>(std::move(ref));
+}
+QCoro::Task<QList<Category>> buildMovieCategories(std::shared_ptr<Ref> ref) {
+    return buildVisibleCategories<Movie>(std::move(ref));
+}
+QCoro::Task<QList<Category>> buildAllSeriesCategories(std::shared_ptr<Ref> ref) {
+    return buildAllCategories<Series>(std::move(ref));
+}
+QCoro::Task<QList<Category>> buildSeriesCategories(std::shared_ptr<Ref> ref) {
+    return buildVisibleCategories<Series>(std::move(ref));
+}
+
+QCoro::Task<QList<Movie>> buildMoviesForCategory(std::shared_ptr<Ref> ref, std::optional<QString> categoryId) {
+    if (categoryId == kCinemaSelectionId) {
+        auto waiting = awaitData(ref, cinemaRailProvider);
+        co_return co_await waiting;
+    }
+    auto building = buildForCategory<Movie>(std::move(ref), std::move(categoryId));
+    co_return co_await building;
+}
+QCoro::Task<QList<Series>> buildSeriesForCategory(std::shared_ptr<Ref> ref, std::optional<QString> categoryId) {
+    return buildForCategory<Series>(std::move(ref), std::move(categoryId));
+}
+
+QCoro::Task<Movie> buildMovieInfo(std::shared_ptr<Ref> ref, TitleKey key) {
+    return buildInfo<Movie>(std::move(ref), std::move(key));
+}
+QCoro::Task<Series> buildSeriesInfo(std::shared_ptr<Ref> ref, TitleKey key) {
+    return buildInfo<Series>(std::move(ref), std::move(key));
+}
+
+QCoro::Task<QList<CatalogueTitle>> buildMoreLikeMovie(std::shared_ptr<Ref> ref, MoreLikeArgs args) {
+    return buildMoreLike<Movie>(std::move(ref), std::move(args), true);
+}
+QCoro::Task<QList<CatalogueTitle>> buildMoreLikeSeries(std::shared_ptr<Ref> ref, MoreLikeArgs args) {
+    return buildMoreLike<Series>(std::move(ref), std::move(args), false);
+}
+
+std::shared_ptr<ContentRepository> currentPlaylistRepo(Ref& ref, const QString& playlistId) {
+    if (ref.select(activePlaylistProvider, activePlaylistStamp) == playlistId) {
+        const auto* repo = ref.watch(contentRepoForActivePlaylistProvider).value();
+        return repo ? *repo : nullptr;
+    }
+    const auto* repo = ref.watch(contentRepoForPlaylistProvider, playlistId).value();
+    return repo ? *repo : nullptr;
+}
+
+std::optional<db::Playlist> vodProviderIsDown(Ref& ref) {
+    if (ref.watch(vodScopeIsAllProvider)) return std::nullopt;
+    const auto id = ref.watch(vodPlaylistIdProvider);
+    if (!id || !ProviderHealth::isDown(*id)) return std::nullopt;
+    return scopedRow(ref, *id);
+}
+
+std::optional<db::Playlist> vodPlaylistWithoutVod(Ref& ref) {
+    if (ref.watch(vodScopeIsAllProvider)) return std::nullopt;
+    const auto id = ref.watch(vodPlaylistIdProvider);
+    if (!id) return std::nullopt;
+    const auto repo = currentPlaylistRepo(ref, *id);
+    if (!repo || typeid(*repo) != typeid(M3uContentRepository)) return std::nullopt;
+    return scopedRow(ref, *id);
+}
+
+} // namespace tarvo::state

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the catalogue cells read of parts of the program that are not built yet: the cinema
+// rail's films, the related titles a user owns, and what this device plays now. Each reports
+// nothing until the part that owns it installs its own builder.
+
+#include "data/models/Movie.h"
+#include "data/models/Series.h"
+#include "state/cells/Cell.h"
+#include "state/playback/PlayerServices.h"
+
+#include <QList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace tarvo::state {
+
+// A film or a series, as the more-like rails mix them.
+using CatalogueTitle = std::variant<Movie, Series>;
+
+[[nodiscard]] inline QString catalogueTitleId(const CatalogueTitle& title) {
+    return std::visit(
+        [](const auto& t) -> QString {
+            if constexpr (std::is_same_v<std::decay_t<decltype(t)>, Movie>) return t.streamId();
+            else return t.seriesId();
+        },
+        title);
+}
+
+// The catalogue films that match the films now in cinemas (the "__tarvo_at_the_movies__" category).
+inline const FutureProvider<QList<Movie>> cinemaRailProvider{
+    "cinemaRailProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; }};
+
+// Related titles (films or series) the user owns for a title id and name; seriesFirst asks for
+// series first. Empty on any failure.
+using FranchiseSiblings = std::function<QCoro::Task<QList<CatalogueTitle>>(QString id, QString name, bool seriesFirst)>;
+inline const Provider<FranchiseSiblings> franchiseSiblingsProvider{
+    "franchiseSiblingsProvider", [](Ref&) -> FranchiseSiblings {
+        return [](QString, QString, bool) -> QCoro::Task<QList<CatalogueTitle>> { co_return QList<CatalogueTitle>{}; };
+    }};
+
+// What this device plays now; none while nothing plays.
+inline const StateProvider<std::optional<NowWatching>> nowWatchingProvider{
+    "nowWatchingProvider", [](Ref&) { return std::optional<NowWatching>{}; }};
+
+} // namespace tarvo::state
