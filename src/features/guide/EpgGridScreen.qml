@@ -26,7 +26,7 @@ FocusScope {
     function takeFocus() { focusArea.forceActiveFocus() }
     function openSheet(sheet) {
         const session = TvKeyboard.openView(screen, Qt.resolvedUrl("ProgrammeDetailSheet.qml"), { // qmllint disable type
-            objectName: "programmeDetailSheet", sheet: sheet })
+            objectName: "programmeDetailSheet", details: sheet })
         const view = session ? session.view as ProgrammeDetailSheet : null // qmllint disable type
         if (!view) return
         view.action.connect(name => screen.grid.sheetAction(name))

@@ -35,6 +35,7 @@ FocusScope {
         return true
     }
 
+    anchors.fill: parent
     focus: true
     Component.onCompleted: Qt.callLater(() => { // qmllint disable type
         rows.contentY = Math.max(0, Math.min(logic.startScroll, rows.contentHeight - rows.height))

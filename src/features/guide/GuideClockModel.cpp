@@ -9,11 +9,16 @@
 
 namespace tarvo::features::guide {
 
-GuideClockModel::GuideClockModel(QObject* parent) : QObject(parent) { refresh(); }
+GuideClockModel::GuideClockModel(QObject* parent) : QObject(parent) {
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &GuideClockModel::refresh);
+    refresh();
+}
 
 GuideClockModel::~GuideClockModel() { Clock::instance().cancel(m_timer); }
 
 void GuideClockModel::refresh() {
+    Clock::instance().cancel(m_timer);
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).toLocalTime();
     m_time = state::formatClockTime(now.time());
     m_date =

@@ -1,11 +1,12 @@
 #include "GuideGridPresenter.h"
 
 #include "core/utils/Log.h"
+#include "data/sources/Completion.h"
 #include "widgets/navigation/RootNavigator.h"
 
-#include <QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -40,8 +41,14 @@ QCoro::Task<std::optional<playback::Playable>> GuideGridPresenter::show(state::G
         if (navigator && page && navigator->currentPage() == page) navigator->pop();
     });
     Q_EMIT shown(grid.get(), page);
-    auto gone = qCoro(page.data(), &QObject::destroyed);
-    co_await std::move(gone);
+    // Closed once the page leaves the window (its route is taken off at once, deleted later).
+    Completion<bool> closed;
+    connect(page, &QObject::destroyed, this, [closed]() mutable { closed.resolve(true); });
+    connect(page, &QQuickItem::windowChanged, this, [closed](QQuickWindow* w) mutable {
+        if (!w) closed.resolve(true);
+    });
+    auto waiting = closed.wait();
+    co_await std::move(waiting);
     co_return *chosen;
 }
 

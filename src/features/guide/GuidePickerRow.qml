@@ -18,6 +18,7 @@ TarvoFocusable {
     onSelect: line.chosen(line.rowKey, line.name, line.all)
 
     Item {
+        width: line.width
         implicitWidth: 200
         implicitHeight: 56
         Rectangle {

@@ -10,13 +10,13 @@ FocusScope {
     id: sheet
 
     // channelName, title, times, onAir, description, watch, record, remind.
-    property var sheet: ({})
+    property var details: ({})
     property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
     readonly property var buttons: {
         const out = []
-        if (sheet.watch) out.push({ name: "watch", label: Strings.tr("watch_now"), icon: "play_arrow" }) // qmllint disable type
-        if (sheet.record) out.push({ name: "record", label: Strings.tr("record"), icon: "fiber_manual_record" }) // qmllint disable type
-        if (sheet.remind) out.push({ name: "remind", label: Strings.tr("remind_me"), icon: "notifications" }) // qmllint disable type
+        if (sheet.details.watch) out.push({ name: "watch", label: Strings.tr("watch_now"), icon: "play_arrow" }) // qmllint disable type
+        if (sheet.details.record) out.push({ name: "record", label: Strings.tr("record"), icon: "fiber_manual_record" }) // qmllint disable type
+        if (sheet.details.remind) out.push({ name: "remind", label: Strings.tr("remind_me"), icon: "notifications" }) // qmllint disable type
         if (out.length === 0) out.push({ name: "close", label: Strings.tr("close"), icon: "close" }) // qmllint disable type
         return out
     }
@@ -26,6 +26,7 @@ FocusScope {
 
     function close() { sheet.closeRequested() }
 
+    anchors.fill: parent
     focus: true
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {
@@ -67,7 +68,7 @@ FocusScope {
                 color: TarvoColors.textTertiary
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                text: sheet.sheet.channelName || ""
+                text: sheet.details.channelName || ""
             }
             StyledText {
                 objectName: "detailTitle"
@@ -78,20 +79,20 @@ FocusScope {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                text: sheet.sheet.title || ""
+                text: sheet.details.title || ""
             }
             Row {
                 spacing: TarvoSpacing.sm
-                LiveBadge { visible: sheet.sheet.onAir === true; anchors.verticalCenter: parent.verticalCenter }
+                LiveBadge { visible: sheet.details.onAir === true; anchors.verticalCenter: parent.verticalCenter }
                 StyledText {
                     anchors.verticalCenter: parent.verticalCenter
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
-                    text: sheet.sheet.times || ""
+                    text: sheet.details.times || ""
                 }
             }
             Flickable {
-                visible: (sheet.sheet.description || "") !== ""
+                visible: (sheet.details.description || "") !== ""
                 width: parent.width
                 height: Math.min(description.implicitHeight, 160)
                 contentHeight: description.implicitHeight
@@ -104,7 +105,7 @@ FocusScope {
                     color: TarvoColors.textSecondary
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    text: sheet.sheet.description || ""
+                    text: sheet.details.description || ""
                 }
             }
             Item { width: 1; height: TarvoSpacing.sm }

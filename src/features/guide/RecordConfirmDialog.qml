@@ -17,6 +17,7 @@ FocusScope {
         dialog.closeRequested()
     }
 
+    anchors.fill: parent
     focus: true
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {

@@ -29,6 +29,9 @@ StandaloneGuideState::StandaloneGuideState(state::Container* container, QObject*
     : QObject(parent), m_container(*container) {
     connect(&m_container.cell(state::liveCategoriesProvider), &state::CellBase::changed, this,
             &StandaloneGuideState::refresh, Qt::QueuedConnection);
+    // The bar's "all" and "guide" follow the language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &StandaloneGuideState::changed);
     refresh();
 }
 
