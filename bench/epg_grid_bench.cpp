@@ -2,6 +2,7 @@
 // channels and every row's schedule read from the loopback panel through the real provider road
 // (repository, paced queues, provider guard). Prints the frames' 95th percentile (work from the
 // start of a frame to its swap) and the schedule requests the panel saw per second of scrolling.
+#include "KeyScroll.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "features/guide/EpgGridState.h"
 #include "state/FakePlaylistAccess.h"
@@ -68,32 +69,8 @@ Figures& figures() {
     return f;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
-}
-
 void scroll(QmlHarness& h, int key, int presses, std::vector<double>& frames) {
-    QQuickWindow* w = h.window();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 frameStart = -1;
-    auto begin = QObject::connect(w, &QQuickWindow::afterAnimating, w, [&] { frameStart = clock.nsecsElapsed(); });
-    auto end = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
-        if (frameStart >= 0) frames.push_back(double(clock.nsecsElapsed() - frameStart) / 1e6);
-        frameStart = -1;
-    });
-    h.keyDown(key);
-    for (int i = 0; i < presses; ++i) {
-        h.settle(kKeyEveryMs);
-        h.keyDown(key, Qt::NoModifier, true);
-    }
-    h.keyUp(key);
-    h.settle(300);
-    QObject::disconnect(begin);
-    QObject::disconnect(end);
+    tarvo::bench::holdKey(h, key, presses, kKeyEveryMs, 300, frames);
 }
 
 void BM_EpgGridKeyScroll(benchmark::State& state) {
@@ -142,7 +119,7 @@ void BM_EpgGridKeyScroll(benchmark::State& state) {
         f.requestsPerSecond = f.seconds > 0 ? f.requests / f.seconds : 0;
     }
     state.counters["frames"] = double(f.frameMs.size());
-    state.counters["p95_ms"] = percentile(f.frameMs, 0.95);
+    state.counters["p95_ms"] = tarvo::bench::percentile(f.frameMs, 0.95);
     state.counters["requests_per_s"] = f.requestsPerSecond;
 }
 
@@ -163,9 +140,10 @@ int main(int argc, char** argv) {
     std::printf("\nEPG grid of %d channels x 8 h, keys held (one every %d ms), 1920x1080:\n", kChannels, kKeyEveryMs);
     std::printf("  frames %zu   frame time p95 %.2f ms   mean %.2f ms   max %.2f ms\n"
                 "  schedule requests to the panel %d in %.1f s = %.1f per s\n",
-                f.frameMs.size(), percentile(f.frameMs, 0.95), mean,
+                f.frameMs.size(), tarvo::bench::percentile(f.frameMs, 0.95), mean,
                 f.frameMs.empty() ? -1 : *std::max_element(f.frameMs.begin(), f.frameMs.end()), f.requests, f.seconds,
                 f.requestsPerSecond);
-    std::printf("  target: p95 under 16 ms -> %s\n", percentile(f.frameMs, 0.95) < 16.0 ? "met" : "NOT met");
+    std::printf("  target: p95 under 16 ms -> %s\n",
+                tarvo::bench::percentile(f.frameMs, 0.95) < 16.0 ? "met" : "NOT met");
     return 0;
 }
