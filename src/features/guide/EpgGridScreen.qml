@@ -74,6 +74,9 @@ FocusScope {
             }
         }
     }
+    Component.onCompleted: {
+        if (screen.autofocus && screen.grid.count > 0) insist.start()
+    }
     Connections {
         target: screen.grid
         function onListChanged() {
