@@ -133,7 +133,23 @@ TEST_F(GuideOnScreen, ThePlayersGuidePageByKeysAndMouse) {
     shots(u"page_rtl"_s);
     i18n::LocaleController::instance().setLanguage(QString());
 
-    // Back closes the page without a choice.
+    // Back to the programme on air; its sheet's "Watch Now" closes the page with that channel.
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"epgGridFocus"_s); }, 3'000)) << focusPath().toStdString();
+    press(Qt::Key_Left);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"sheetButton_watch"_s, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"sheetButton_watch"_s); }, 3'000)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return chosen->has_value(); }, 5'000));
+    ASSERT_TRUE(chosen->value().has_value());
+    EXPECT_EQ(chosen->value()->contentId(), grid->shown().at(startRow + 2).streamId());
+    EXPECT_FALSE(shown(u"guideGridPage"_s));
+
+    // Opened again, Back closes it without a choice.
+    chosen->reset();
+    auto again = run(seam, chosen);
+    ASSERT_TRUE(shows(u"guideGridPage"_s, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"epgGridFocus"_s); }, 3'000)) << focusPath().toStdString();
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return chosen->has_value(); }, 5'000));
     EXPECT_FALSE(chosen->value().has_value()) << "closed without a choice";
