@@ -58,7 +58,14 @@ FocusScope {
                 color: TarvoColors.textSecondary
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
-                text: Strings.tr("confirm_record_body").replace("%s", dialog.programmeTitle).replace("%s", dialog.channelName) // qmllint disable type
+                // The first "%s" takes the title, the second the channel, whatever the title holds.
+                text: {
+                    const parts = Strings.tr("confirm_record_body").split("%s") // qmllint disable type
+                    const fills = [dialog.programmeTitle, dialog.channelName]
+                    let out = parts[0]
+                    for (let i = 1; i < parts.length; ++i) out += (i <= fills.length ? fills[i - 1] : "%s") + parts[i]
+                    return out
+                }
             }
             StyledText {
                 width: parent.width

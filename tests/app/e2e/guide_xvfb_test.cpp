@@ -108,8 +108,14 @@ TEST_F(GuideOnScreen, ThePlayersGuidePageByKeysAndMouse) {
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"programmeDetailSheet"_s, 3'000));
     shots(u"sheet"_s);
+    // The future programme's first button books it, after a question that Back answers no to.
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"sheetButton_record"_s); }, 3'000)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"recordConfirm"_s, 3'000));
+    EXPECT_FALSE(shown(u"programmeDetailSheet"_s)) << "the sheet closes before the question";
+    shot(u"confirm_1280"_s);
     press(Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return !shown(u"programmeDetailSheet"_s); }, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"recordConfirm"_s); }, 3'000));
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"epgGridFocus"_s); }, 3'000)) << focusPath().toStdString();
 
     // Mouse: a click on a block of the first row opens that row's programme; the cursor stays.
