@@ -2,6 +2,7 @@
 // served by the loopback fake image server. A frame's time is its work on the window: from the
 // start of the frame (animations advanced) to the end of its rendering, which is where laying
 // out new tiles, decoding results arriving and drawing happen.
+#include "KeyScroll.h"
 #include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
 #include "widgets/KitTestRows.h"
@@ -84,34 +85,9 @@ FakeHttpServer& server() {
     return *s;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
-}
-
 // Holds `key` down for `presses` repeats and records the work time of every frame meanwhile.
 void scroll(QmlHarness& h, int key, int presses, Figures& out) {
-    QQuickWindow* w = h.window();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 frameStart = -1;
-    std::vector<double>& frames = out.frameMs;
-    auto begin = QObject::connect(w, &QQuickWindow::afterAnimating, w, [&] { frameStart = clock.nsecsElapsed(); });
-    auto end = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
-        if (frameStart >= 0) frames.push_back(double(clock.nsecsElapsed() - frameStart) / 1e6);
-        frameStart = -1;
-    });
-    h.keyDown(key);
-    for (int i = 0; i < presses; ++i) {
-        h.settle(kKeyEveryMs);
-        h.keyDown(key, Qt::NoModifier, true);
-    }
-    h.keyUp(key);
-    h.settle(400);
-    QObject::disconnect(begin);
-    QObject::disconnect(end);
+    tarvo::bench::holdKey(h, key, presses, kKeyEveryMs, 400, out.frameMs);
     out.presses += presses + 1;
 }
 
@@ -141,7 +117,7 @@ void BM_PosterGridKeyScroll(benchmark::State& state) {
         f.requests += server().totalHits() - before;
     }
     state.counters["frames"] = double(f.frameMs.size());
-    state.counters["p95_ms"] = percentile(f.frameMs, 0.95);
+    state.counters["p95_ms"] = tarvo::bench::percentile(f.frameMs, 0.95);
     state.counters["mean_ms"] = f.frameMs.empty() ? -1
                                                   : std::accumulate(f.frameMs.begin(), f.frameMs.end(), 0.0) /
                                                         double(f.frameMs.size());
@@ -165,8 +141,10 @@ int main(int argc, char** argv) {
     std::printf("\nposter grid of %d items, keys held (%d key events, one every %d ms), 1280x720 offscreen:\n", kItems,
                 f.presses, kKeyEveryMs);
     std::printf("  frames %zu   frame time p95 %.2f ms   mean %.2f ms   max %.2f ms   poster requests %d\n",
-                f.frameMs.size(), percentile(f.frameMs, 0.95), mean, percentile(f.frameMs, 1.0), f.requests);
-    std::printf("  target: p95 under 16 ms -> %s\n", percentile(f.frameMs, 0.95) < 16.0 ? "met" : "NOT met");
+                f.frameMs.size(), tarvo::bench::percentile(f.frameMs, 0.95), mean,
+                tarvo::bench::percentile(f.frameMs, 1.0), f.requests);
+    std::printf("  target: p95 under 16 ms -> %s\n",
+                tarvo::bench::percentile(f.frameMs, 0.95) < 16.0 ? "met" : "NOT met");
     server().stop();
     return 0;
 }

@@ -56,6 +56,7 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_reminderChannels(std::make_unique<ReminderChannels>(container)),
       m_playerServices(std::make_unique<HistoryPlayerServices>(container)),
       m_playerPresenter(std::make_unique<PlayerScreenPresenter>(container)),
+      m_guideGrid(std::make_unique<features::guide::GuideGridPresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
@@ -69,6 +70,13 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         return &ref.read(features::player::castServiceProvider);
     });
     m_container.overrideWith(state::dueReminderIdsProvider, state::buildDueReminderIds);
+    // The player's full guide page, and the player the grid opens when its host gives no callback.
+    m_container.overrideValue(state::guideGridSeamProvider, static_cast<state::GuideGridSeam*>(m_guideGrid.get()));
+    m_container.overrideWith(features::guide::gridOpenPlayerProvider, [container = &m_container](state::Ref&) {
+        return features::guide::GridOpenPlayer([container](QObject* context, playback::Playable playable) {
+            state::openPlayer(context, *container, std::move(playable));
+        });
+    });
 }
 
 void AppWiring::start() {

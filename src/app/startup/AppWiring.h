@@ -7,6 +7,7 @@
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/startup/PlayerScreenPresenter.h"
+#include "features/guide/GuideGridPresenter.h"
 
 #include <QObject>
 
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<ReminderChannels> m_reminderChannels;
     std::unique_ptr<HistoryPlayerServices> m_playerServices;
     std::unique_ptr<PlayerScreenPresenter> m_playerPresenter;
+    std::unique_ptr<features::guide::GuideGridPresenter> m_guideGrid;
     std::unique_ptr<state::ShellSeams> m_shellSeams;
 };
 

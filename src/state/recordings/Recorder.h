@@ -65,6 +65,8 @@ struct ScheduleRequest {
     int padBeforeMinutes{0};
     int padAfterMinutes{0};
     QString channelId; // optional
+    // The booking's id, unique in the run (`BookingIds`); "" lets the recorder choose one.
+    QString id;
 };
 
 class Recorder {
