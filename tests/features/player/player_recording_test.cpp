@@ -2,12 +2,15 @@
 // and an in-memory database.
 #include "FakePlayer.h"
 #include "support/Async.h"
+#include "support/QmlHarness.h"
 
 #include "data/database/AppDatabase.h"
 #include "state/app/AppCells.h"
 #include "state/prefs/PrefHolders.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <stdexcept>
 
@@ -484,5 +487,47 @@ TEST(PlayerRecordingLength, ALocalRecordingFileTakesItsLengthFromTheRecorder) {
         EXPECT_EQ(!recorder.askedLength.isEmpty(), c.asked);
         EXPECT_EQ(p.screen->recording()->localRecording(), c.asked);
         EXPECT_EQ(p.screen->recording()->recordingDurationMs(), c.lengthMs);
+    }
+}
+
+// The question and the messages on the real player page, by keys and by the mouse; titles with
+// markup in them are shown as they are written.
+TEST(PlayerRecordingOnThePage, TheQuestionAnswersByKeysAndMouseAndTitlesStayPlainText) {
+    const QList<playback::Playable> items{channel(u"1"_s, u"Sports One"_s), channel(u"2"_s, u"<b>News</b> Two"_s)};
+    for (const bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "keys");
+        RecordingFixture r({.playable = items.first(), .zap = playback::LiveZapContext(items, 0)});
+        QmlHarness h;
+        ASSERT_TRUE(h.loadData("import QtQuick\nimport TarvoTV\nimport TarvoTV.Player\n"
+                               "PlayerScreen { width: 1280; height: 720 }",
+                               QUrl(u"qrc:/harness/Page.qml"_s),
+                               {{u"screen"_s, QVariant::fromValue<QObject*>(r.p.screen.get())}}))
+            << h.errors().toStdString();
+        h.settle(100);
+        auto switching = r.rec->switchAndRecord(1, items.at(1));
+        ASSERT_TRUE(waitUntil([&] { return h.item(u"playerSwitchRecordBody"_s) != nullptr; }));
+        QQuickItem* body = h.item(u"playerSwitchRecordBody"_s);
+        EXPECT_EQ(body->property("textFormat").toInt(), int(Qt::PlainText));
+        EXPECT_TRUE(body->property("text").toString().contains(u"<b>News</b> Two will start playing"_s));
+        ASSERT_TRUE(waitUntil([&] { return h.focusIsIn(u"playerSwitchRecordYes"_s); }))
+            << h.focusedName().toStdString();
+        if (!byMouse) h.snap(u"player_switch_record_question"_s);
+        if (byMouse) {
+            h.click(h.item(u"playerSwitchRecordYes"_s));
+        } else {
+            h.press(Qt::Key_Return);
+        }
+        r.p.advance(2000);
+        h.settle(100);
+        EXPECT_FALSE(r.rec->askingSwitch());
+        EXPECT_EQ(r.recorder.startArgs.value(0), u"2"_s);
+        EXPECT_EQ(r.said.last(), u"Recording started \u00b7 <b>News</b> Two"_s);
+        QQuickItem* badge = h.item(u"playerRecordingBadge"_s);
+        ASSERT_TRUE(badge && badge->isVisible());
+        QQuickItem* snack = h.item(u"playerSnack"_s);
+        ASSERT_TRUE(snack);
+        const auto labels = snack->findChildren<QQuickItem*>();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.first()->property("textFormat").toInt(), int(Qt::PlainText));
     }
 }
