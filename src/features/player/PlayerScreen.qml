@@ -13,7 +13,6 @@ FocusScope {
     readonly property PlayerControlsState controls: screen.controls
 
     // The slots of the screen's other layers (none shows nothing).
-    property Component recordingBadgeSlot: null
     property Component guideSlot: null
     property Component liveStripSlot: null
 
@@ -167,14 +166,14 @@ FocusScope {
                 }
             }
 
-            Loader {
-                objectName: "recordingBadgeSlot"
+            PlayerRecordingBadge {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.topMargin: 62
                 anchors.rightMargin: 14
                 enabled: false
-                sourceComponent: page.recordingBadgeSlot
+                visible: page.screen.recording.badgeVisible
+                recording: page.screen.recording
             }
             // Centred, 20 % of the height from the top (alignment -0.6).
             PlayerVolumeBadge {
@@ -219,6 +218,21 @@ FocusScope {
                 anchors.fill: parent
                 active: page.controls.guideOpen
                 sourceComponent: page.guideSlot
+            }
+
+            // Recording and reminders from the player: the switch-and-record question.
+            Loader {
+                objectName: "switchRecordSlot"
+                readonly property bool wanted: page.screen.recording.askingSwitch
+                anchors.fill: parent
+                onWantedChanged: {
+                    if (wanted) {
+                        setSource("PlayerSwitchRecordDialog.qml", {recording: page.screen.recording})
+                    } else {
+                        source = ""
+                        surface.forceActiveFocus()
+                    }
+                }
             }
 
             PlayerSnack {

@@ -96,6 +96,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     connect(this, &PlayerScreenState::changed, this, &PlayerScreenState::updatePreRoll);
     wireEngine();
     wireControls();
+    wireRecording(std::move(route.recordingLiveUrl));
     // The controls take the up-next card's highlight while they show and give it back when they go.
     connect(m_controls.get(), &PlayerControlsState::changed, this,
             [this, shownBefore = std::make_shared<bool>(m_controls->controlsVisible())] {
@@ -184,6 +185,8 @@ void PlayerScreenState::wireControls() {
                 facts.lowRam = DeviceTier::isLowRam();
                 facts.aspectKey = u"aspect_"_s + aspectName();
                 facts.recordNowRuns = m_seams.recordingChannel && m_seams.recordingChannel(m_playable);
+                facts.recordOffered = m_recording && m_recording->recordOffered();
+                facts.recording = m_recording && m_recording->recording();
                 return facts;
             },
     });
@@ -207,6 +210,36 @@ void PlayerScreenState::wireControls() {
     m_seams.keepControls = [c] { c->keepControls(); };
     m_seams.scheduleHide = [c] { c->scheduleHide(); };
     m_seams.setUpNextFocus = [c](int focus) { c->setUpNext(c->upNextVisible(), focus); };
+}
+
+// Recording and reminders from the player.
+void PlayerScreenState::wireRecording(std::optional<QString> recordingLiveUrl) {
+    PlayerControlsState* c = m_controls.get();
+    m_recording = std::make_unique<PlayerRecordingState>(
+        m_container,
+        PlayerRecordingState::Host{
+            .shown = [this] { return shown() && !m_exiting; },
+            .playable = [this] { return m_playable; },
+            .casting = [this] { return m_seams.casting && m_seams.casting(); },
+            .engineCanRecord = [this] { return m_engine && m_engine->canRecord(); },
+            .engineRecording = [this] { return m_engine && m_engine->isRecording(); },
+            .stopEngine = [this] { return m_engine->stop(); },
+            .switchTo = [this](Playable request) { return switchToPlayable(std::move(request)); },
+            .exit = [this] { return exitAsync(); },
+            .zapTo = [this](qsizetype index) { return zapTo(index, false); },
+            .closeGuide = [c] { c->setGuideOpen(false); },
+            .keepControls = [c] { c->keepControls(); },
+            .snack = [c](const QString& text) { c->snack(text); },
+            .rebuild = [this] { Q_EMIT changed(); },
+            .withModal = [c](QCoro::Task<std::optional<bool>> question) { return c->withModal(std::move(question)); },
+        },
+        std::move(recordingLiveUrl));
+    connect(this, &PlayerScreenState::changed, m_recording.get(), &PlayerRecordingState::changed);
+    PlayerRecordingState* r = m_recording.get();
+    m_seams.recordingChannel = [r](const Playable& playing) { return r->runningFor(playing).has_value(); };
+    m_controls->setAction(actions::ToggleRecording, [r](const QVariant&) { auto toggling = r->toggleRecording(); });
+    if (!m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s))
+        auto probing = r->probeRecordingDuration(m_playable.url());
 }
 
 qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {

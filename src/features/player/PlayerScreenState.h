@@ -12,6 +12,7 @@
 #include "features/player/CatchupSlicer.h"
 #include "features/player/PlayerControlsState.h"
 #include "features/player/PlayerKeyRouter.h"
+#include "features/player/PlayerRecordingState.h"
 #include "features/player/ZapCoalescer.h"
 #include "player/PlayerEngine.h"
 #include "state/cells/Cell.h"
@@ -92,6 +93,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::UpNextState* upNext READ upNext CONSTANT)
     // The pre-roll while a network film, episode or catch-up programme starts; null otherwise.
     Q_PROPERTY(tarvo::features::player::PreRollState* preRoll READ preRoll NOTIFY preRollChanged)
+    // Recording and reminders from the player: record now, schedule, remind, the REC badge.
+    Q_PROPERTY(tarvo::features::player::PlayerRecordingState* recording READ recording CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -198,6 +201,7 @@ public:
     [[nodiscard]] bool viewerPaused() const;
     [[nodiscard]] UpNextState* upNext() const { return m_upNext.get(); }
     [[nodiscard]] PreRollState* preRoll() const { return m_preRoll; }
+    [[nodiscard]] PlayerRecordingState* recording() const { return m_recording.get(); }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -255,6 +259,7 @@ private:
     // The open sequence's start for a catch-up item: the slice moves to it and the stream starts at 0.
     [[nodiscard]] qint64 resliceAtOpen(qint64 startMs);
     void wireControls();
+    void wireRecording(std::optional<QString> recordingLiveUrl);
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();
@@ -341,6 +346,7 @@ private:
     std::unique_ptr<PlayerControlsState> m_controls;
     std::unique_ptr<UpNextState> m_upNext;
     PreRollState* m_preRoll{nullptr};
+    std::unique_ptr<PlayerRecordingState> m_recording;
 };
 
 } // namespace tarvo::features::player

@@ -24,6 +24,8 @@ Rectangle {
         elide: Text.ElideRight
         textStyle: TarvoType.bodyMedium
         color: "white"
+        // Messages name channels and programmes as the provider wrote them.
+        textFormat: Text.PlainText
         text: snack.text
     }
 }

@@ -13,6 +13,7 @@
 #include "data/playback/Playable.h"
 #include "state/cells/Cell.h"
 #include "state/playback/EpisodeQueue.h"
+#include "state/recordings/Recorder.h"
 
 #include <QList>
 #include <QObject>
@@ -74,14 +75,6 @@ inline const StateProvider<std::optional<LineUse>> playerLineUseProvider{
     "playerLineUseProvider", [](Ref&) -> std::optional<LineUse> { return std::nullopt; }};
 
 // ---- recordings ----------------------------------------------------------------------------------
-
-struct ActiveRecording {
-    qint64 rowId{0};
-    QString streamId;
-    QString title;
-    QString playlistId;
-    QString relayUrl;
-};
 
 class RecorderSeam {
 public:

@@ -17,9 +17,9 @@
 
 namespace tarvo::state {
 
-// A running record-now of this device.
+// A running record-now of this device (also what the open-player guard stops to free the line).
 struct ActiveRecording {
-    QString rowId;    // the recorder's row id
+    qint64 rowId{0};  // the recorder's row id
     QString streamId; // the channel's stream id ("" when unknown)
     QString title;
     QString playlistId;
@@ -118,12 +118,12 @@ public:
     virtual QCoro::Task<QList<ScheduledRecording>> scheduled() { co_return QList<ScheduledRecording>{}; }
 };
 
-inline Recorder* noRecorder() {
+inline Recorder* noRecorderInstalled() {
     static Recorder none;
     return &none;
 }
 
-inline const Provider<Recorder*> recorderProvider{"recorderProvider", [](Ref&) { return noRecorder(); }};
+inline const Provider<Recorder*> recorderProvider{"recorderProvider", [](Ref&) { return noRecorderInstalled(); }};
 
 // This device's running record-now recordings; the recorder sets it.
 inline const StateProvider<QList<ActiveRecording>> activeRecordingsProvider{

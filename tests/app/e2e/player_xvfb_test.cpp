@@ -5,6 +5,7 @@
 #include "PlayerOnScreen.h"
 
 #include "core/i18n/LocaleController.h"
+#include "state/recordings/Recorder.h"
 
 #include <QFile>
 
@@ -14,6 +15,35 @@ using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
+
+// A recorder whose record-now "starts" at once and whose growing file the loopback server serves.
+struct LoopbackRecorder final : state::Recorder {
+    state::Container* cells{nullptr};
+    QString relay;
+    int starts{0};
+    int stops{0};
+    QCoro::Task<bool> startRecordNowRaw(QString channelId, QString playlistId, QString title, QString, bool) override {
+        ++starts;
+        // Begun a minute ago, so the badge shows a time of its own.
+        cells->set(state::activeRecordingsProvider,
+                   QList<state::ActiveRecording>{{.rowId = 1,
+                                                  .streamId = channelId,
+                                                  .title = title,
+                                                  .playlistId = playlistId,
+                                                  .relayUrl = relay,
+                                                  .filePath = u"/rec/1.ts"_s,
+                                                  .startedAt = QDateTime::currentDateTime().addSecs(-65)}});
+        co_return true;
+    }
+    QCoro::Task<> stopRecordNow(state::ActiveRecording) override {
+        ++stops;
+        cells->set(state::activeRecordingsProvider, QList<state::ActiveRecording>{});
+        co_return;
+    }
+    QCoro::Task<state::RecordingProgress> recordingProgress(QString) override {
+        co_return state::RecordingProgress{.bytes = 1'000'000};
+    }
+};
 
 TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBackAndBackLeaves) {
     showScaffoldWithPlayer();
@@ -162,6 +192,61 @@ TEST_F(PlayerOnScreen, ADeadAddressShowsTheErrorCardWithRetryFocused) {
     ASSERT_TRUE(waitUntil([&] { return shown(u"playerErrorCard"_s); }, 60'000));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000));
+}
+
+// Record now by the mouse: the player lets go of the stream, plays the recorder's relay and shows
+// the REC badge over the picture; stopping by the keys goes back to the live address.
+TEST_F(PlayerOnScreen, RecordingALiveChannelShowsTheRecBadgeAndStoppingReturnsToTheLiveStream) {
+    showScaffoldWithPlayer();
+    LoopbackRecorder recorder;
+    recorder.cells = &cells();
+    cells().overrideValue(state::recorderProvider, static_cast<state::Recorder*>(&recorder));
+    QFile clip(media::mpegTs({.seconds = 60, .height = 360}));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const std::string body = clip.readAll().toStdString();
+    FakeHttpServer stream;
+    stream.route("/live/viewer/secret/1.ts", FakeResponse{.body = body, .contentType = "video/mp2t"});
+    stream.route("/rec/1.ts", FakeResponse{.body = body, .contentType = "video/mp2t"});
+    recorder.relay = stream.url(u"/rec/1.ts"_s).toString();
+    const QString live = stream.url(u"/live/viewer/secret/1.ts"_s).toString();
+    play(stream, "/live/viewer/secret/1.ts", u"Loopback One"_s, playback::PlayKind::Live);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) << "the player was not pushed";
+    features::player::PlayerScreenState* screen = presenter->current();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 1000 && pictureShown(); }, 30'000));
+    EXPECT_FALSE(shown(u"playerRecordingBadge"_s));
+
+    drive.walkItemTree = true; // the bar's buttons are a Repeater's
+    QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 3));
+    settle(50);
+    QTest::mouseMove(window, QPoint(window->width() / 2 + 40, window->height() / 3));
+    ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 3'000));
+    QQuickItem* record = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (record = visualChild(item(u"playerBottomBar"_s), u"playerButton_toggleRecording"_s)); }, 3'000))
+        << "no record button on a live channel";
+    click(record);
+    ASSERT_TRUE(waitUntil([&] { return recorder.starts == 1 && screen->playable().url() == recorder.relay; }, 10'000))
+        << "the player did not move to the relay";
+    ASSERT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 1000 && pictureShown(); }, 30'000))
+        << "the relay did not play";
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerRecordingBadge"_s); }, 3'000));
+    EXPECT_TRUE(item(u"playerRecordingBadgeText"_s)->property("text").toString().startsWith(u"REC 01:0"_s));
+    shots(u"recording_controls"_s);
+    ASSERT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 10'000));
+    shots(u"recording_badge"_s);
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 3'000)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"playerButton_toggleRecording"_s, Qt::Key_Right)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return recorder.stops == 1 && screen->playable().url() == live; }, 10'000))
+        << "stopping did not go back to the live address";
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"playerRecordingBadge"_s); }, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return screen->controls()->snackText() == u"Recording stopped"_s; }, 3'000));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
 }
 
 } // namespace

@@ -185,7 +185,10 @@ struct PlayerFixture {
     explicit PlayerFixture(playback::Playable playable, int failOpens = 0,
                            std::optional<playback::LiveZapContext> zap = std::nullopt)
         : PlayerFixture(state::PlayerRoute{.playable = std::move(playable), .zap = std::move(zap)}, failOpens) {}
-    explicit PlayerFixture(state::PlayerRoute route, int failOpens = 0, qint64 openDelayMs = 0) {
+    // `prepare` overrides cells before the screen starts.
+    explicit PlayerFixture(state::PlayerRoute route, int failOpens = 0, qint64 openDelayMs = 0,
+                           const std::function<void(state::Container&)>& prepare = {}) {
+        if (prepare) prepare(f.container);
         f.container.overrideWith(state::playerServicesProvider,
                                  [this](state::Ref&) -> state::PlayerServices* { return &services; });
         f.container.overrideWith(state::playerPresenterProvider,
