@@ -223,6 +223,12 @@ bool LiveCategoryRail::right() {
     return true;
 }
 
+int LiveCategoryRail::indexOfNode(const QString& nodeKey) const {
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].nodeKey == nodeKey) return int(i);
+    return -1;
+}
+
 QString LiveCategoryRail::restoreKey() const { return m_selection.value_or(QStringLiteral("__all__")); }
 
 } // namespace tarvo::ui

@@ -72,7 +72,7 @@ class LiveCategoryRail : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString selection READ selectionText WRITE setSelection NOTIFY changed)
-    Q_PROPERTY(LiveScreenState* screenState READ screenState WRITE setScreenState NOTIFY changed)
+    Q_PROPERTY(QObject* screenState READ screenObject WRITE setScreenObject NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* entries READ entryModel CONSTANT)
 public:
     explicit LiveCategoryRail(QObject* parent = nullptr);
@@ -82,6 +82,8 @@ public:
     void setSelection(const QString& id);
     [[nodiscard]] LiveScreenState* screenState() const { return m_screen; }
     void setScreenState(LiveScreenState* screen);
+    [[nodiscard]] QObject* screenObject() const { return m_screen; }
+    void setScreenObject(QObject* screen) { setScreenState(qobject_cast<LiveScreenState*>(screen)); }
     [[nodiscard]] QAbstractListModel* entryModel() { return &m_model; }
     [[nodiscard]] const std::vector<RailEntry>& shownEntries() const { return m_entries; }
     [[nodiscard]] RailInputs inputs() const;
@@ -96,6 +98,8 @@ public:
     Q_INVOKABLE bool right();
     // The focus key for a restore: the selection's entry, "__all__" for all channels.
     Q_INVOKABLE [[nodiscard]] QString restoreKey() const;
+    // The row of the entry with that node key, -1 when none.
+    Q_INVOKABLE [[nodiscard]] int indexOfNode(const QString& nodeKey) const;
     Q_INVOKABLE void rebuild();
 
 Q_SIGNALS:

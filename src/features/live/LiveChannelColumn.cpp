@@ -1,6 +1,7 @@
 #include "features/live/LiveChannelColumn.h"
 
 #include "core/utils/Log.h"
+#include "features/live/LiveRecents.h"
 #include "features/live/LiveScreenState.h"
 #include "features/live/LiveTexts.h"
 #include "state/app/AppCells.h"
@@ -271,6 +272,23 @@ void LiveChannelColumn::rowFocusLost() { m_rowHasFocus = false; }
 void LiveChannelColumn::tap(int index) {
     if (index < 0 || index >= m_shown.size() || !m_screen) return;
     m_screen->tapChannel(m_shown, index);
+}
+
+void LiveChannelColumn::clearRecents() {
+    if (!alive()) return;
+    auto run = [](QPointer<LiveChannelColumn> self, QPointer<state::Container> c) -> QCoro::Task<> {
+        std::optional<int> removed;
+        try {
+            auto clearing = clearLiveRecents(*c, [self] { return !self.isNull(); });
+            removed = co_await std::move(clearing);
+        } catch (...) {
+            log::caught(u"liveClearRecents");
+            if (self) Q_EMIT self->message(livesel::tr(QStringLiteral("something_went_wrong")));
+            co_return;
+        }
+        if (self && removed) Q_EMIT self->message(livesel::trN(QStringLiteral("live_recents_removed_n"), *removed));
+    };
+    run(this, m_container);
 }
 
 void LiveChannelColumn::leftFromRow() {

@@ -53,7 +53,7 @@ class LiveChannelColumn : public QObject {
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY changed)
     Q_PROPERTY(QString selectedIdentity READ selectedIdentity WRITE setSelectedIdentity NOTIFY changed)
     Q_PROPERTY(QVariantMap attributions READ attributions WRITE setAttributions NOTIFY changed)
-    Q_PROPERTY(LiveScreenState* screenState READ screenState WRITE setScreenState NOTIFY changed)
+    Q_PROPERTY(QObject* screenState READ screenObject WRITE setScreenObject NOTIFY changed)
     // Shown.
     // "loading", "error", "empty" or "data".
     Q_PROPERTY(QString listState READ listState NOTIFY changed)
@@ -84,6 +84,8 @@ public:
     void setAttributions(const QVariantMap& map);
     [[nodiscard]] LiveScreenState* screenState() const { return m_screen; }
     void setScreenState(LiveScreenState* screen);
+    [[nodiscard]] QObject* screenObject() const { return m_screen; }
+    void setScreenObject(QObject* screen) { setScreenState(qobject_cast<LiveScreenState*>(screen)); }
 
     [[nodiscard]] const QString& listState() const { return m_listState; }
     [[nodiscard]] const QString& emptyKind() const { return m_emptyKind; }
@@ -108,6 +110,8 @@ public:
     Q_INVOKABLE void leftFromRow();
     // The view's answer to focusWanted: whether the wanted item was there to take focus.
     Q_INVOKABLE void focusResult(bool attached) { m_focusAttached = attached; }
+    // After the user confirmed: clears the recents and reports how many were removed.
+    Q_INVOKABLE void clearRecents();
     // Builds the column again now (the view calls it after a frame when it needs fresh rows).
     Q_INVOKABLE void rebuild();
 
@@ -120,6 +124,8 @@ Q_SIGNALS:
     void revealRow(int index);
     // A long press on a row: the view opens the channel sheet for it.
     void sheetRequested(int index);
+    // A floating message for the view to show.
+    void message(const QString& text);
 
 private:
     struct Watched {
