@@ -1,5 +1,6 @@
 #include "features/live/LiveChannelColumn.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "features/live/LiveRecents.h"
 #include "features/live/LiveScreenState.h"
@@ -67,6 +68,9 @@ LiveChannelColumn::LiveChannelColumn(state::Container* container, QObject* paren
              &c.cell(state::activePlaylistProvider), &c.cell(state::playlistColourOverridesProvider),
              &c.cell(state::playlistIconOverridesProvider), &c.cell(state::playlistUnusableProvider)})
         connect(cell, &state::CellBase::changed, this, &LiveChannelColumn::rebuild, Qt::QueuedConnection);
+    // The search hint follows the language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &LiveChannelColumn::changed);
     rebuild();
 }
 
@@ -225,6 +229,13 @@ void LiveChannelColumn::rebuild() {
         row.archive = ch.tvArchive();
         if (!m_attributions.isEmpty()) row.attribution = m_attributions.value(row.streamId).toString();
         rows.push_back(std::move(row));
+    }
+    // Another list (a new selection or search) replaces the rows in two steps, which costs far
+    // less than matching the old rows to the new ones one by one.
+    const QString listKey = m_selection.value_or(QString()) + u'\n' + m_query;
+    if (listKey != m_shownListKey) {
+        m_shownListKey = listKey;
+        m_rows.setRows({});
     }
     m_rows.setRows(std::move(rows));
     Q_EMIT changed();

@@ -156,6 +156,7 @@ private:
     QString m_listState{QStringLiteral("loading")};
     QString m_emptyKind;
     QList<LiveChannel> m_shown;
+    QString m_shownListKey;
     state::CellBase* m_listCell{nullptr};
     QMetaObject::Connection m_listConnection;
     Debouncer m_debouncer;

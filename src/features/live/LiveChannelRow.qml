@@ -50,6 +50,7 @@ TarvoFocusable {
         color: row.selected ? Qt.alpha(TarvoColors.accent, 0.3) : "transparent"
         Rectangle {
             objectName: "liveRowBar"
+            anchors.left: parent.left
             width: 4
             height: parent.height
             visible: row.contended || row.selected

@@ -44,6 +44,7 @@ TarvoFocusable {
         color: entry.selected ? Qt.alpha(TarvoColors.accent, 0.34) : "transparent"
         Rectangle {
             visible: entry.selected
+            anchors.left: parent.left
             width: 6
             height: parent.height
             color: TarvoColors.accent
