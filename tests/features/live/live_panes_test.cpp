@@ -186,6 +186,23 @@ TEST(LiveChannelColumn, TheSearchWaitsForThePauseAndFiltersTheSelectedListByName
     ASSERT_TRUE(waitUntil([&] { return column.rowCount() == 3; }, 2'000));
 }
 
+TEST(LiveChannelColumn, NamesMatchTheSearchInAnyCaseOnBothTheByteAndTheStringRoad) {
+    const QList<LiveChannel> channels{panesChannel("1", "ABC News"), panesChannel("2", "Über TV"),
+                                      panesChannel("3", "über tv 2"), panesChannel("4", "Sport")};
+    struct Case {
+        const char* query;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"abc", {"1"}}, {"über", {"2", "3"}}, {"tv", {"2", "3"}}, {"news sport", {}}, {"", {"1", "2", "3", "4"}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.query);
+        QStringList ids;
+        for (const auto& ch : state::channelsNamed(channels, QString::fromUtf8(k.query))) ids << ch.streamId();
+        EXPECT_EQ(ids, k.ids);
+    }
+}
+
 TEST(LiveChannelColumn, RowsOnALineUsedUpByRecordingsOfOtherChannelsAreContended) {
     const auto rec = [](const char* stream, const char* playlist) {
         state::ActiveRecording r;
