@@ -197,6 +197,25 @@ TEST_F(LiveTabOnScreen, TheRailAndTheChannelColumnByKeysAndMouse) {
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"liveChannelSheet"_s); }, 2'000));
 
+    // The recents bar: its manage page and the clear-all question, which Cancel (focused) and
+    // Escape leave without a change.
+    click(u"rail:recent"_s);
+    EXPECT_TRUE(waitUntil([&] { return live()->selectedIdText() == u"__recent__"_s; }, 2'000));
+    ASSERT_TRUE(shows(u"liveRecentsEdit"_s, 3'000));
+    shot(u"recents_bar"_s);
+    click(u"liveRecentsClear"_s);
+    ASSERT_TRUE(shows(u"confirmCancel"_s, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"confirmCancel"_s); }, 2'000)) << focusPath().toStdString();
+    shot(u"recents_clear_question"_s);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"confirmCancel"_s); }, 2'000));
+    click(u"liveRecentsEdit"_s);
+    ASSERT_TRUE(shows(u"liveRecentsManage"_s, 3'000));
+    shots(u"recents_manage"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"liveRecentsManage"_s); }, 3'000));
+    click(u"rail:all"_s);
+
     i18n::LocaleController::instance().setLanguage(u"ar"_s);
     ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
     shots(u"column_rtl"_s);
