@@ -31,11 +31,7 @@ FocusScope {
         if (pill && pill.visible) pill.forceActiveFocus()
         else search.button.forceActiveFocus()
     }
-    function showMessage(text) {
-        snack.text = text
-        snack.visible = true
-        snackTimer.restart()
-    }
+    function showMessage(text, ms) { snack.show(text, ms) }
     function confirmClear() {
         const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveConfirmDialog.qml"), {
             objectName: "liveClearRecentsDialog", title: Strings.tr("live_recents_clear_title"), // qmllint disable type
@@ -74,7 +70,7 @@ FocusScope {
             if (top < list.contentY || top + 48 > list.contentY + list.height)
                 list.contentY = Math.max(0, Math.min(top, list.contentHeight - list.height))
         }
-        onMessage: function(text) { pane.showMessage(text) }
+        onMessage: function(text) { pane.showMessage(text, 0) }
     }
     Component {
         id: recentsPage
@@ -248,27 +244,8 @@ FocusScope {
         }
     }
 
-    Rectangle {
+    LiveSnack {
         id: snack
         objectName: "liveColumnMessage"
-        property alias text: snackText.text
-        visible: false
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: TarvoSpacing.lg
-        width: Math.min(parent.width - 2 * TarvoSpacing.md, snackText.implicitWidth + 2 * TarvoSpacing.lg)
-        height: 44
-        radius: TarvoRadii.card
-        color: TarvoColors.bgTertiary
-        StyledText {
-            id: snackText
-            anchors.centerIn: parent
-            width: parent.width - 2 * TarvoSpacing.md
-            horizontalAlignment: Text.AlignHCenter
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
-            textStyle: TarvoType.bodyMedium
-        }
-        Timer { id: snackTimer; interval: 3000; onTriggered: snack.visible = false }
     }
 }

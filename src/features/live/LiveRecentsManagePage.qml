@@ -14,11 +14,7 @@ FocusScope {
 
     LiveRecentsManageState {
         id: logic
-        onMessage: function(text) {
-            snackText.text = text
-            snack.visible = true
-            snackTimer.restart()
-        }
+        onMessage: (text) => snack.show(text, 0)
     }
 
     LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
@@ -135,17 +131,8 @@ FocusScope {
             }
         }
     }
-    Rectangle {
+    LiveSnack {
         id: snack
-        visible: false
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
         anchors.bottomMargin: 80
-        width: snackText.implicitWidth + 2 * TarvoSpacing.lg
-        height: 44
-        radius: TarvoRadii.card
-        color: TarvoColors.bgTertiary
-        StyledText { id: snackText; anchors.centerIn: parent; textStyle: TarvoType.bodyMedium }
-        Timer { id: snackTimer; interval: 3000; onTriggered: snack.visible = false }
     }
 }

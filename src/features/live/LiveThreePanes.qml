@@ -18,7 +18,7 @@ Item {
         const session = TvKeyboard.openView(panes, Qt.resolvedUrl("LiveCategorySheetView.qml"), {
             objectName: "liveCategorySheetView", categoryId: categoryId, name: name })
         const sheet = session ? session.view as LiveCategorySheetView : null
-        if (sheet) sheet.hidden.connect((text) => columnView.showMessage(text))
+        if (sheet) sheet.hidden.connect((text) => columnView.showMessage(text, 2000))
     }
 
     Row {
