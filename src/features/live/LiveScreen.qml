@@ -3,9 +3,9 @@ import TarvoTV
 import TarvoTV.Live
 
 // The Live TV tab: the header row on wide screens and the body of the current mode. Behaviour is
-// in LiveScreenState. The panes here are plain stand-ins (a category list, the selected list's
-// channels, the chosen channel's name) that the rail, channel column and preview pane replace;
-// the slots below take the views other features and later work supply.
+// in LiveScreenState. The wide body holds the category rail, the channel column and a stand-in
+// preview (the chosen channel's name) until the preview pane lands; the slots below take the
+// views other features and later work supply.
 FocusScope {
     id: screen
     objectName: "liveScreen"
@@ -160,7 +160,7 @@ FocusScope {
 
     Component {
         id: threePanes
-        LiveThreePaneStandIn { screenState: live; remindersBody: screen.remindersBody } // qmllint disable unqualified
+        LiveThreePanes { screenState: live; remindersBody: screen.remindersBody } // qmllint disable unqualified
     }
     // The narrow body: the portrait layout with its chip row and dropdown, over the stand-in
     // preview and channel list until those panes land.
@@ -178,11 +178,10 @@ FocusScope {
                 LivePreviewStandIn { screenState: live } // qmllint disable unqualified
             }
             channelColumn: Component {
-                LiveStandInList {
-                    objectName: "liveChannelList"
-                    title: live.railLabel // qmllint disable unqualified
-                    model: live.channels // qmllint disable unqualified
-                    onChosen: function(index) { live.previewChannelAt(index) } // qmllint disable unqualified
+                LiveChannelColumnView {
+                    objectName: "liveColumn"
+                    screenState: live // qmllint disable unqualified
+                    screenFirstRow: false
                 }
             }
             onSelected: (id, label) => live.selectCategory(id, label) // qmllint disable unqualified

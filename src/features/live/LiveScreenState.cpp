@@ -474,6 +474,12 @@ void LiveScreenState::previewChannelAt(int row) {
     selectForPreview(m_shownChannels.at(row), false);
 }
 
+void LiveScreenState::tapChannel(const QList<LiveChannel>& list, int row) {
+    if (!alive() || row < 0 || row >= list.size()) return;
+    m_userNavigated = true;
+    selectForPreview(list.at(row), false);
+}
+
 QCoro::Task<> LiveScreenState::selectForPreview(LiveChannel channel, bool automatic) {
     QPointer<LiveScreenState> self(this);
     (void)automatic;

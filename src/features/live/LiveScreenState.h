@@ -134,6 +134,8 @@ public:
     Q_INVOKABLE void selectCategory(const QString& id, const QString& label);
     // A channel of the middle pane is chosen for preview by the user.
     Q_INVOKABLE void previewChannelAt(int row);
+    // A row of the channel column is chosen: `list` is the column's list as shown.
+    void tapChannel(const QList<LiveChannel>& list, int row);
     // Back from the scaffold: true when the tab used it to step back from a mode.
     Q_INVOKABLE bool handleShellBack();
     // Header keys on a TV device: Up on a header control hands focus to the navigation bar,

@@ -33,6 +33,8 @@ Item {
         id: line
         objectName: "scrollingLine"
         textStyle: root.textStyle
+        // Channel, programme and category names come from outside: never read as markup.
+        textFormat: Text.PlainText
         text: root.text
         wrapMode: Text.NoWrap
         maximumLineCount: 1

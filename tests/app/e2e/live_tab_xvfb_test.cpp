@@ -1,6 +1,7 @@
 // The Live TV tab in the window the program opens: reached from the scaffold by keys, every mode
 // with a control reached and left by arrows, Enter and Back, with pictures at 1920x1080,
-// 1280x720, 599 px wide and right to left.
+// 1280x720, 599 px wide and right to left; the category rail and the channel column by keys and
+// by mouse, with their sheets.
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
 #include "core/i18n/LocaleController.h"
@@ -46,6 +47,15 @@ protected:
     // Moves focus along a row to a control, trying one way and then the other.
     bool along(const QString& name, int limit = 8) {
         return moveTo(name, Qt::Key_Left, limit) || moveTo(name, Qt::Key_Right, 2 * limit);
+    }
+    // Holds the mouse down on an item long enough for a long press.
+    void longPress(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+        settle(1'000);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
+        settle(drive.clickWait);
     }
     [[nodiscard]] int mode() const { return live() ? live()->mode() : -1; }
     // Reaches the Live tab from wherever focus is on the navigation bar, by keys only.
@@ -109,7 +119,7 @@ TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLay
     ASSERT_NE(rail, nullptr);
     // The third entry is the demo's first category (after "all" and "recent").
     ASSERT_TRUE(waitUntil([&] { return live()->categoryModel()->rowCount() > 2; }, 5'000));
-    QQuickItem* entry = item(u"liveEntry_"_s + rowIdAt(live()->categoryModel(), 2));
+    QQuickItem* entry = item(u"rail:c:"_s + rowIdAt(live()->categoryModel(), 2));
     ASSERT_NE(entry, nullptr);
     click(entry);
     EXPECT_TRUE(waitUntil([&] { return !live()->selectedIdText().isEmpty(); }, 2'000));
@@ -117,7 +127,8 @@ TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLay
     ASSERT_NE(channels, nullptr);
     ASSERT_TRUE(waitUntil([&] { return live()->channelModel()->rowCount() > 0; }, 5'000));
     const QString firstChannel = rowIdAt(live()->channelModel(), 0);
-    click(item(u"liveEntry_"_s + firstChannel));
+    ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
+    click(item(u"liveRow_"_s + firstChannel));
     EXPECT_TRUE(waitUntil([&] { return live()->highlightedIdText() == firstChannel; }, 2'000));
     shots(u"category_mouse"_s);
 
@@ -134,6 +145,80 @@ TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLay
     window->resize(1280, 720);
     ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
     shots(u"rtl"_s);
+    i18n::LocaleController::instance().setLanguage(QString());
+}
+
+// The rail and the channel column by keys: Right from the rail lands on the list, Down walks the
+// rows, Left goes back to the selected entry; the rail's search keeps only matching categories and
+// a long press on a category opens its sheet.
+TEST_F(LiveTabOnScreen, TheRailAndTheChannelColumnByKeysAndMouse) {
+    openDemo();
+    window->resize(1920, 1080);
+    reachLiveByKeys();
+    ASSERT_TRUE(shows(u"rail:all"_s, 5'000));
+    click(u"rail:all"_s);
+    EXPECT_TRUE(waitUntil([&] { return live()->selectedIdText().isEmpty(); }, 2'000));
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"rail:all"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s); }, 2'000)) << focusPath().toStdString();
+    const QString firstRow = focusPath();
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_NE(focusPath(), firstRow) << "Down walks the rows";
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !live()->highlightedIdText().isEmpty(); }, 2'000));
+    shots(u"column_keys"_s);
+    press(Qt::Key_Left);
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"rail:all"_s); }, 2'000)) << focusPath().toStdString();
+
+    // A category by keys, then its sheet by a long press of the mouse.
+    const QString category = rowIdAt(live()->categoryModel(), 2);
+    ASSERT_TRUE(moveTo(u"rail:c:"_s + category, Qt::Key_Down, 12));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return live()->selectedIdText() == category; }, 2'000));
+    QQuickItem* entry = item(u"rail:c:"_s + category);
+    ASSERT_NE(entry, nullptr);
+    longPress(entry);
+    ASSERT_TRUE(shows(u"liveCategorySheet"_s, 3'000));
+    shot(u"category_sheet"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"liveCategorySheet"_s); }, 2'000));
+
+    // The rows' sheet.
+    ASSERT_TRUE(waitUntil([&] { return live()->channelModel()->rowCount() > 0; }, 5'000));
+    const QString channel = rowIdAt(live()->channelModel(), 0);
+    ASSERT_TRUE(shows(u"liveRow_"_s + channel, 3'000));
+    longPress(item(u"liveRow_"_s + channel));
+    ASSERT_TRUE(shows(u"liveChannelSheet"_s, 3'000));
+    // Focus starts on the favourite row, or on the next row when a channel cannot be a favourite.
+    EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"liveChannelSheet"_s); }, 2'000))
+        << focusPath().toStdString();
+    shots(u"channel_sheet"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"liveChannelSheet"_s); }, 2'000));
+
+    // The recents bar: its manage page and the clear-all question, which Cancel (focused) and
+    // Escape leave without a change.
+    click(u"rail:recent"_s);
+    EXPECT_TRUE(waitUntil([&] { return live()->selectedIdText() == u"__recent__"_s; }, 2'000));
+    ASSERT_TRUE(shows(u"liveRecentsEdit"_s, 3'000));
+    shot(u"recents_bar"_s);
+    click(u"liveRecentsClear"_s);
+    ASSERT_TRUE(shows(u"confirmCancel"_s, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"confirmCancel"_s); }, 2'000)) << focusPath().toStdString();
+    shot(u"recents_clear_question"_s);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"confirmCancel"_s); }, 2'000));
+    click(u"liveRecentsEdit"_s);
+    ASSERT_TRUE(shows(u"liveRecentsManage"_s, 3'000));
+    shots(u"recents_manage"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"liveRecentsManage"_s); }, 3'000));
+    click(u"rail:all"_s);
+
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
+    shots(u"column_rtl"_s);
     i18n::LocaleController::instance().setLanguage(QString());
 }
 

@@ -1,0 +1,336 @@
+#include "features/live/LiveChannelColumn.h"
+
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Log.h"
+#include "features/live/LiveRecents.h"
+#include "features/live/LiveScreenState.h"
+#include "features/live/LiveTexts.h"
+#include "state/app/AppCells.h"
+#include "state/app/PlaylistStyles.h"
+#include "state/app/UiContext.h"
+#include "state/categories/CategoryRails.h"
+#include "state/groups/MediaGroupCells.h"
+#include "state/health/PlaylistHealth.h"
+#include "state/live/LiveCells.h"
+#include "state/live/LiveListSeams.h"
+#include "state/live/LiveSignals.h"
+#include "state/live/RecentChannelCells.h"
+#include "state/live/ScheduleCells.h"
+#include "state/recordings/Recorder.h"
+#include "widgets/playlists/PlaylistLooks.h"
+
+#include <QHash>
+#include <QTimer>
+
+namespace tarvo::ui {
+
+namespace {
+
+constexpr int kFocusAttempts = 6;
+constexpr int kFocusRetryMs = 90;
+
+} // namespace
+
+std::vector<state::RowRole<ChannelRowView>> ChannelRowView::roles() {
+    return {{"identity", &ChannelRowView::identity},
+            {"streamId", &ChannelRowView::streamId},
+            {"name", &ChannelRowView::name},
+            {"selected", &ChannelRowView::selected},
+            {"contended", &ChannelRowView::contended},
+            {"dotColour", &ChannelRowView::dotColour},
+            {"dotIcon", &ChannelRowView::dotIcon},
+            {"archive", &ChannelRowView::archive},
+            {"attribution", &ChannelRowView::attribution}};
+}
+
+LiveChannelColumn::LiveChannelColumn(QObject* parent) : LiveChannelColumn(appContainer(), parent) {}
+
+LiveChannelColumn::LiveChannelColumn(state::Container* container, QObject* parent)
+    : QObject(parent), m_container(container) {
+    if (!m_container) return;
+    auto& c = *m_container;
+    m_primer = [c = QPointer<state::Container>(m_container)](QList<LiveChannel> channels) -> QCoro::Task<int> {
+        if (!c) co_return 0;
+        auto priming = state::primeGuide(*c, std::move(channels));
+        const int filled = co_await std::move(priming);
+        co_return filled;
+    };
+    m_lastRestorePulse = c.read(state::liveRestoreChannelFocusProvider);
+    connect(&c.cell(state::liveRestoreChannelFocusProvider), &state::CellBase::changed, this, [this] {
+        if (!alive()) return;
+        const int pulse = m_container->read(state::liveRestoreChannelFocusProvider);
+        if (pulse == m_lastRestorePulse) return;
+        m_lastRestorePulse = pulse;
+        restoreFocus();
+    });
+    for (state::CellBase* cell : std::initializer_list<state::CellBase*>{
+             &c.cell(state::activeRecordingsProvider), &c.cell(state::playlistsProvider),
+             &c.cell(state::activePlaylistProvider), &c.cell(state::playlistColourOverridesProvider),
+             &c.cell(state::playlistIconOverridesProvider), &c.cell(state::playlistUnusableProvider)})
+        connect(cell, &state::CellBase::changed, this, &LiveChannelColumn::rebuild, Qt::QueuedConnection);
+    // The search hint follows the language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &LiveChannelColumn::changed);
+    rebuild();
+}
+
+LiveChannelColumn::~LiveChannelColumn() { m_debouncer.dispose(); }
+
+void LiveChannelColumn::setSelection(const QString& id) {
+    const std::optional<QString> next = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    if (next == m_selection) return;
+    m_selection = next;
+    rebuild();
+}
+
+void LiveChannelColumn::setLabel(const QString& label) {
+    if (label == m_label) return;
+    m_label = label;
+    Q_EMIT changed();
+}
+
+void LiveChannelColumn::setSelectedIdentity(const QString& identity) {
+    if (identity == m_selectedIdentity) return;
+    m_selectedIdentity = identity;
+    rebuild();
+}
+
+void LiveChannelColumn::setAttributions(const QVariantMap& map) {
+    if (map == m_attributions) return;
+    m_attributions = map;
+    rebuild();
+}
+
+void LiveChannelColumn::setScreenState(LiveScreenState* screen) {
+    if (screen == m_screen) return;
+    m_screen = screen;
+    Q_EMIT changed();
+}
+
+QString LiveChannelColumn::searchHint() const {
+    if (!m_selection)
+        return livesel::tr(QStringLiteral("search")) + u' ' + livesel::tr(QStringLiteral("all")) + u' ' +
+               livesel::tr(QStringLiteral("live"));
+    return livesel::tr(QStringLiteral("search")) + u' ' + m_label;
+}
+
+QString LiveChannelColumn::sectionLabel() const {
+    return m_selection && m_selection->startsWith(u"__") ? m_label.toUpper() : QString();
+}
+
+bool LiveChannelColumn::sharedBar() const {
+    return m_selection == livesel::kSharedWithMe || m_selection == livesel::kSharedByMe;
+}
+
+LiveChannelColumn::Watched LiveChannelColumn::watchedList() const {
+    auto& c = *m_container;
+    if (!m_query.isEmpty() && !m_selection)
+        return {&c.cell(state::visibleLiveSearchProvider, m_query), c.read(state::visibleLiveSearchProvider, m_query)};
+    const QString sel = m_selection.value_or(QString());
+    if (sel == livesel::kFavourites)
+        return {&c.cell(state::favouriteChannelsProvider), c.read(state::favouriteChannelsProvider)};
+    if (sel == livesel::kRecent)
+        return {&c.cell(state::recentlyWatchedChannelsProvider), c.read(state::recentlyWatchedChannelsProvider)};
+    if (sel == livesel::kCatchup)
+        return {&c.cell(state::catchupChannelsProvider), c.read(state::catchupChannelsProvider)};
+    if (sel == livesel::kReminders) return {nullptr, state::ChannelListValue::ofData({})};
+    if (sel == livesel::kSharedWithMe)
+        return {&c.cell(state::resolvedSharedChannelsProvider), c.read(state::resolvedSharedChannelsProvider)};
+    if (sel == livesel::kSharedByMe)
+        return {&c.cell(state::resolvedSentChannelsProvider), c.read(state::resolvedSentChannelsProvider)};
+    if (state::isPinnedSel(sel))
+        return {&c.cell(state::pinnedCategoryChannelsProvider, sel),
+                c.read(state::pinnedCategoryChannelsProvider, sel)};
+    if (state::isGroupSel(sel)) {
+        const QString group = state::groupIdOf(sel);
+        return {&c.cell(state::channelsInGroupProvider, group), c.read(state::channelsInGroupProvider, group)};
+    }
+    return {&c.cell(state::liveChannelsProvider, sel), c.read(state::liveChannelsProvider, sel)};
+}
+
+bool LiveChannelColumn::otherPlaylistRows(const QList<LiveChannel>& rows) const {
+    if (rows.isEmpty() || (!m_query.isEmpty() && !m_selection)) return false;
+    if (m_selection && (m_selection->startsWith(u"__") || state::isPinnedSel(*m_selection))) return false;
+    const QString first = rows.first().playlistId().value_or(QString()).trimmed();
+    const QString active = state::activePlaylistStamp(m_container->read(state::activePlaylistProvider));
+    return !first.isEmpty() && !active.isEmpty() && first != active;
+}
+
+void LiveChannelColumn::rebuild() {
+    if (!alive()) return;
+    auto& c = *m_container;
+    Watched watched = watchedList();
+    if (watched.cell != m_listCell) {
+        disconnect(m_listConnection);
+        m_listCell = watched.cell;
+        if (m_listCell)
+            m_listConnection = connect(m_listCell, &state::CellBase::changed, this, &LiveChannelColumn::rebuild,
+                                       Qt::QueuedConnection);
+    }
+    const auto& value = watched.value;
+    std::optional<QList<LiveChannel>> list;
+    if (value.hasError()) {
+        m_listState = QStringLiteral("error");
+    } else if (value.hasData() && value.data) {
+        list = *value.data;
+    } else if (value.data && !otherPlaylistRows(*value.data)) {
+        list = *value.data; // a reload keeps the last rows on screen
+    } else {
+        m_listState = QStringLiteral("loading");
+    }
+    if (list && !m_query.isEmpty() && m_selection) list = state::channelsNamed(*list, m_query);
+    if (!list) {
+        m_shown.clear();
+        m_rows.setRows({});
+        Q_EMIT changed();
+        return;
+    }
+    m_shown = *list;
+    if (m_shown.isEmpty()) {
+        m_listState = QStringLiteral("empty");
+        if (m_selection == livesel::kFavourites) m_emptyKind = QStringLiteral("favourites");
+        else if (c.read(state::playlistUnusableProvider)) m_emptyKind = QStringLiteral("expired");
+        else m_emptyKind = QStringLiteral("channels");
+    } else {
+        m_listState = QStringLiteral("data");
+    }
+
+    // Playlist marks only with two or more playlists.
+    QHash<QString, std::pair<QString, QString>> marks;
+    const auto* playlists = c.read(state::playlistsProvider).value();
+    const bool marked = playlists && playlists->size() > 1;
+    if (marked)
+        for (const auto& p : *playlists) {
+            const QString id = p.id.trimmed();
+            marks.insert(id, {playlistColour(c.read(state::playlistColourIndexProvider, id)).name(),
+                              playlistIconName(c.read(state::playlistIconProvider, id))});
+        }
+    const QList<state::ActiveRecording> running = c.read(state::activeRecordingsProvider);
+    QHash<QString, int> limits;
+    std::vector<ChannelRowView> rows;
+    rows.reserve(size_t(m_shown.size()));
+    for (const LiveChannel& ch : m_shown) {
+        ChannelRowView row;
+        row.identity = ch.identity();
+        row.streamId = ch.streamId();
+        row.name = ch.name();
+        row.selected = row.identity == m_selectedIdentity;
+        if (!running.isEmpty()) {
+            const QString pid = ch.playlistId().value_or(QString()).trimmed();
+            auto it = limits.constFind(pid);
+            if (it == limits.constEnd()) it = limits.insert(pid, c.read(state::lineConnectionLimitProvider, pid));
+            row.contended = contendedWith(ch, running, *it);
+        }
+        if (marked) {
+            const auto mark = marks.value(ch.playlistId().value_or(QString()).trimmed());
+            row.dotColour = mark.first;
+            row.dotIcon = mark.second;
+        }
+        row.archive = ch.tvArchive();
+        if (!m_attributions.isEmpty()) row.attribution = m_attributions.value(row.streamId).toString();
+        rows.push_back(std::move(row));
+    }
+    // Another list (a new selection or search) replaces the rows in two steps, which costs far
+    // less than matching the old rows to the new ones one by one.
+    const QString listKey = m_selection.value_or(QString()) + u'\n' + m_query;
+    if (listKey != m_shownListKey) {
+        m_shownListKey = listKey;
+        m_rows.setRows({});
+    }
+    m_rows.setRows(std::move(rows));
+    Q_EMIT changed();
+
+    if (const auto range = nextPrimeRange(m_primed, m_selection, m_focusedIndex, int(m_shown.size()))) {
+        const auto [start, end] = *range;
+        afterFrame([this, start, end] { prime(start, end); });
+    }
+}
+
+void LiveChannelColumn::afterFrame(std::function<void()> fn) { QTimer::singleShot(0, this, std::move(fn)); }
+
+void LiveChannelColumn::prime(int start, int end) {
+    if (!alive() || !m_primer || end > m_shown.size()) return;
+    QPointer<LiveChannelColumn> self(this);
+    auto task = [](QPointer<LiveChannelColumn> self, GuidePrimer primer, QList<LiveChannel> part) -> QCoro::Task<> {
+        int filled = 0;
+        try {
+            auto priming = primer(std::move(part));
+            filled = co_await std::move(priming);
+        } catch (...) {
+            log::caught(u"liveColumnPrime");
+        }
+        if (filled > 0 && self && self->alive()) self->rebuild();
+    };
+    task(self, m_primer, m_shown.mid(start, end - start));
+}
+
+void LiveChannelColumn::searchTextChanged(const QString& text) {
+    const QString next = text.trimmed().toLower();
+    m_debouncer.run([this, next] {
+        if (!alive() || next == m_query) return;
+        m_query = next;
+        rebuild();
+    });
+}
+
+void LiveChannelColumn::rowFocused(int index) {
+    m_focusedIndex = index;
+    m_rowHasFocus = true;
+}
+
+void LiveChannelColumn::rowFocusLost() { m_rowHasFocus = false; }
+
+void LiveChannelColumn::tap(int index) {
+    if (index < 0 || index >= m_shown.size() || !m_screen) return;
+    m_screen->tapChannel(m_shown, index);
+}
+
+void LiveChannelColumn::clearRecents() {
+    if (!alive()) return;
+    auto run = [](QPointer<LiveChannelColumn> self, QPointer<state::Container> c) -> QCoro::Task<> {
+        std::optional<int> removed;
+        try {
+            auto clearing = clearLiveRecents(*c, [self] { return !self.isNull(); });
+            removed = co_await std::move(clearing);
+        } catch (...) {
+            log::caught(u"liveClearRecents");
+            if (self) Q_EMIT self->message(livesel::tr(QStringLiteral("something_went_wrong")));
+            co_return;
+        }
+        if (self && removed) Q_EMIT self->message(livesel::trN(QStringLiteral("live_recents_removed_n"), *removed));
+    };
+    run(this, m_container);
+}
+
+void LiveChannelColumn::leftFromRow() {
+    if (alive()) m_container->bump(state::liveRestoreCategoryFocusProvider);
+}
+
+void LiveChannelColumn::restoreFocus() {
+    auto& c = *m_container;
+    const std::optional<QString> identity = c.read(state::restoreRowIdentityProvider);
+    if (identity) c.set(state::restoreRowIdentityProvider, std::optional<QString>{});
+    if (m_shown.isEmpty()) {
+        reassert(-1, 0);
+        return;
+    }
+    m_restoreIndex = restoreTarget(m_shown, identity, m_focusedIndex);
+    rebuild();
+    Q_EMIT revealRow(m_restoreIndex);
+    afterFrame([this] { reassert(m_restoreIndex, 0); });
+}
+
+void LiveChannelColumn::reassert(int index, int attempt) {
+    if (!alive() || attempt >= kFocusAttempts) return;
+    m_focusAttached = false;
+    Q_EMIT focusWanted(index);
+    if (m_focusAttached) return;
+    QTimer::singleShot(kFocusRetryMs, this, [this, index, attempt] {
+        if (!alive()) return;
+        const bool stillEmpty = m_shown.isEmpty();
+        if ((index < 0) != stillEmpty) return;
+        reassert(index < 0 ? -1 : m_restoreIndex, attempt + 1);
+    });
+}
+
+} // namespace tarvo::ui

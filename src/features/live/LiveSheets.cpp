@@ -1,0 +1,190 @@
+#include "features/live/LiveSheets.h"
+
+#include "core/Preferences.h"
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "data/database/SyncSignal.h"
+#include "data/domain/Schedules.h"
+#include "features/live/LiveChannelColumn.h"
+#include "features/live/LiveColumnRules.h"
+#include "features/live/LiveTexts.h"
+#include "state/app/AppCells.h"
+#include "state/app/UiContext.h"
+#include "state/hidden/HiddenContent.h"
+#include "state/live/LiveCells.h"
+#include "state/live/ScheduleCells.h"
+#include "state/playback/ContentActions.h"
+#include "state/playback/Favourites.h"
+#include "state/recordings/RecordingCells.h"
+
+#include <QJsonArray>
+
+namespace tarvo::ui {
+
+namespace {
+
+std::optional<QStringList> storedStrings(const Preferences& prefs, const QString& key) {
+    const auto v = prefs.value(key);
+    if (!v || !v->isArray()) return std::nullopt;
+    QStringList out;
+    for (const auto& item : v->toArray()) out << item.toString();
+    return out;
+}
+
+state::FavouriteRef favouriteRefOf(const LiveChannel& ch) {
+    return {QStringLiteral("channel"), ch.streamId(), ch.playlistId()};
+}
+
+} // namespace
+
+QCoro::Task<> hideOnOwnLine(state::Container& container, QString playlistId, QString streamId) {
+    if (playlistId.isEmpty() || streamId.isEmpty()) co_return;
+    auto* prefs = container.read(state::preferencesProvider);
+    const QString key = state::kHiddenChannels + state::kHiddenScopeSeparator + playlistId;
+    QStringList set =
+        storedStrings(*prefs, key).value_or(storedStrings(*prefs, state::kHiddenChannels).value_or(QStringList{}));
+    if (set.contains(streamId)) co_return;
+    set.append(streamId);
+    if (auto* sync = container.read(state::hiddenSyncProvider)) sync->stamp(key, {streamId}, std::nullopt);
+    prefs->setValue(key, QJsonArray::fromStringList(set));
+    container.read(state::hiddenRevisionProvider).bump();
+    SyncSignal::markUser();
+}
+
+QCoro::Task<> hideChannelOnItsLine(state::Container& container, LiveChannel channel) {
+    const QString active = state::activePlaylistStamp(container.read(state::activePlaylistProvider));
+    const auto own = liveHideOwnLine(channel.playlistId(), active);
+    if (!own) {
+        container.read(state::hiddenChannelsProvider).hide(channel.streamId());
+        co_return;
+    }
+    auto hiding = hideOnOwnLine(container, *own, channel.streamId());
+    co_await std::move(hiding);
+}
+
+LiveChannelSheet::LiveChannelSheet(QObject* parent) : LiveChannelSheet(appContainer(), parent) {}
+
+LiveChannelSheet::LiveChannelSheet(state::Container* container, QObject* parent)
+    : QObject(parent), m_container(container) {
+    m_route = [](QString, std::optional<LiveChannel>, QVariantMap) -> QCoro::Task<> { co_return; };
+    if (!m_container) return;
+    connect(&m_container->cell(state::activeRecordingsProvider), &state::CellBase::changed, this,
+            &LiveChannelSheet::changed);
+    connect(&m_container->cell(state::canRecordProvider), &state::CellBase::changed, this, &LiveChannelSheet::changed);
+}
+
+void LiveChannelSheet::setChannel(LiveChannel channel) {
+    m_channel = std::move(channel);
+    watch();
+    Q_EMIT changed();
+}
+
+void LiveChannelSheet::openFor(QObject* column, int row) {
+    auto* col = qobject_cast<LiveChannelColumn*>(column);
+    if (!col || row < 0 || row >= col->shownChannels().size()) return;
+    setChannel(col->shownChannels().at(row));
+}
+
+void LiveChannelSheet::watch() {
+    for (const auto& c : m_watches) disconnect(c);
+    m_watches.clear();
+    if (!alive() || !m_channel || !favouriteEnabled()) return;
+    m_watches << connect(&m_container->cell(state::isFavouriteProvider, favouriteRefOf(*m_channel)),
+                         &state::CellBase::changed, this, &LiveChannelSheet::changed);
+}
+
+QStringList LiveChannelSheet::stopRows() const {
+    QStringList out;
+    if (!alive()) return out;
+    for (const auto& rec : m_container->read(state::activeRecordingsProvider)) out << rec.title;
+    return out;
+}
+
+bool LiveChannelSheet::favouriteEnabled() const {
+    return m_channel && m_channel->playlistId() && !m_channel->playlistId()->isEmpty();
+}
+
+bool LiveChannelSheet::favourite() const {
+    if (!alive() || !favouriteEnabled()) return false;
+    const auto* v = m_container->read(state::isFavouriteProvider, favouriteRefOf(*m_channel)).value();
+    return v && *v;
+}
+
+bool LiveChannelSheet::canSchedule() const { return alive() && m_container->read(state::canRecordProvider); }
+
+void LiveChannelSheet::stop(int index) { runStop(index); }
+
+QCoro::Task<> LiveChannelSheet::runStop(int index) {
+    QPointer<state::Container> c(m_container);
+    if (!c) co_return;
+    const auto running = c->read(state::activeRecordingsProvider);
+    if (index < 0 || index >= running.size()) co_return;
+    Q_EMIT closeRequested();
+    try {
+        auto stopping = c->read(state::recorderProvider)->stopRecordNow(running.at(index));
+        co_await std::move(stopping);
+    } catch (...) {
+        log::caught(u"liveSheetStopRecording");
+    }
+}
+
+void LiveChannelSheet::toggleFavourite() { runToggle(); }
+
+QCoro::Task<> LiveChannelSheet::runToggle() {
+    QPointer<LiveChannelSheet> self(this);
+    if (!alive() || !m_channel || !favouriteEnabled()) co_return;
+    const LiveChannel ch = *m_channel;
+    state::FavouriteToggle item;
+    item.contentType = QStringLiteral("channel");
+    item.contentId = ch.streamId();
+    item.playlistId = ch.playlistId();
+    item.title = ch.name();
+    item.imageUrl = ch.icon();
+    item.categoryId = ch.categoryId();
+    item.isAdult = ch.isAdult() || state::isAdultItemTitle(ch.name());
+    try {
+        auto toggling = state::toggleFavourite(*m_container, item);
+        co_await std::move(toggling);
+    } catch (...) {
+        log::caught(u"liveSheetFavourite");
+    }
+    if (self) Q_EMIT closeRequested();
+}
+
+void LiveChannelSheet::open(const QString& route) { runRoute(route); }
+
+QCoro::Task<> LiveChannelSheet::runRoute(QString route) {
+    if (!alive()) co_return;
+    QVariantMap extra;
+    if (route == u"share" && m_channel) {
+        const auto* programmes = m_container->read(state::channelFullScheduleProvider, m_channel->streamId()).value();
+        const ChannelEpg epg = ChannelEpg::fromProgrammes(programmes ? *programmes : QList<EpgProgramme>{},
+                                                          Clock::instance().nowMs());
+        if (epg.now) {
+            extra.insert(QStringLiteral("nowTitle"), epg.now->title());
+            extra.insert(QStringLiteral("nowStart"), epg.now->start().toMSecsSinceEpoch());
+        }
+    }
+    Q_EMIT closeRequested();
+    auto opening = m_route(route, m_channel, extra);
+    co_await std::move(opening);
+}
+
+void LiveChannelSheet::hide() {
+    if (!alive() || !m_channel) return;
+    hideChannelOnItsLine(*m_container, *m_channel);
+    Q_EMIT closeRequested();
+}
+
+LiveCategorySheet::LiveCategorySheet(QObject* parent) : LiveCategorySheet(appContainer(), parent) {}
+
+LiveCategorySheet::LiveCategorySheet(state::Container* container, QObject* parent)
+    : QObject(parent), m_container(container) {}
+
+QString LiveCategorySheet::hideCategory(const QString& categoryId, const QString& name) {
+    if (!m_container || categoryId.isEmpty()) return {};
+    m_container->read(state::hiddenLiveCategoriesProvider).hide(categoryId);
+    return livesel::tr(QStringLiteral("group_hidden")) + QStringLiteral(" · ") + name;
+}
+
+} // namespace tarvo::ui
