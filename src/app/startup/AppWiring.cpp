@@ -2,6 +2,7 @@
 
 #include "core/utils/Clock.h"
 #include "features/player/CastServiceCell.h"
+#include "features/player/PlayerTracksState.h"
 
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
@@ -69,6 +70,16 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         return &ref.read(features::player::castServiceProvider);
     });
     m_container.overrideWith(state::dueReminderIdsProvider, state::buildDueReminderIds);
+    // The player's subtitles start on when the settings row's switch says so.
+    m_container.overrideWith(features::player::subtitlesSwitchProvider, [](state::Ref& ref) {
+        state::Container* container = &ref.container();
+        return features::player::SubtitlesSwitchReader([container]() -> QCoro::Task<std::optional<bool>> {
+            const auto database = container->read(state::appDatabaseProvider);
+            auto reading = database->getSettings();
+            const db::AppSetting row = co_await reading;
+            co_return row.subtitlesEnabled;
+        });
+    });
 }
 
 void AppWiring::start() {

@@ -18,6 +18,7 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 
+#include "features/player/PlayerTracksState.h"
 #include "features/player/PreRollState.h"
 #include "features/player/UpNextState.h"
 
@@ -92,6 +93,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::UpNextState* upNext READ upNext CONSTANT)
     // The pre-roll while a network film, episode or catch-up programme starts; null otherwise.
     Q_PROPERTY(tarvo::features::player::PreRollState* preRoll READ preRoll NOTIFY preRollChanged)
+    // Audio and subtitles: the stored subtitle choice and the tracks sheet.
+    Q_PROPERTY(tarvo::features::player::PlayerTracksState* tracks READ tracks CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -198,6 +201,8 @@ public:
     [[nodiscard]] bool viewerPaused() const;
     [[nodiscard]] UpNextState* upNext() const { return m_upNext.get(); }
     [[nodiscard]] PreRollState* preRoll() const { return m_preRoll; }
+    // Audio and subtitles.
+    [[nodiscard]] PlayerTracksState* tracks() const { return m_tracks.get(); }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -255,6 +260,8 @@ private:
     // The open sequence's start for a catch-up item: the slice moves to it and the stream starts at 0.
     [[nodiscard]] qint64 resliceAtOpen(qint64 startMs);
     void wireControls();
+    // Audio and subtitles.
+    void makeTracks();
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();
@@ -340,6 +347,8 @@ private:
     Clock::TimerId m_volumeBadgeTimer{0};
     std::unique_ptr<PlayerControlsState> m_controls;
     std::unique_ptr<UpNextState> m_upNext;
+    // Audio and subtitles (after the controls: an open sheet lets them go when it goes).
+    std::unique_ptr<PlayerTracksState> m_tracks;
     PreRollState* m_preRoll{nullptr};
 };
 
