@@ -229,9 +229,13 @@ TEST_F(PlayerOnScreen, TheAudioAndSubtitleSheetSwitchesTheTracksOfARealStreamByM
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(window->width() / 2, 20));
     EXPECT_TRUE(waitUntil([&] { return !shown(u"tracksSheet"_s); }, 2'000)) << "the barrier did not close the sheet";
     EXPECT_EQ(mpvProperty(screen, "aid"), u"2"_s);
-    press(Qt::Key_Escape);
-    press(Qt::Key_Escape);
+
+    // The player closing under an open sheet (the film ended, it failed) takes the sheet along.
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_settings"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tracksSheet"_s); }, 3'000));
+    screen->exit();
     expectScreenGone();
+    EXPECT_FALSE(shown(u"tracksSheet"_s));
 }
 
 TEST_F(PlayerOnScreen, InArabicTheAudioAndSubtitleSheetMirrors) {
