@@ -534,6 +534,7 @@ QCoro::Task<> MediaKitEngine::setAudioTrack(AudioTrackInfo track) {
 }
 
 QCoro::Task<> MediaKitEngine::setSubtitle(std::optional<SubtitleTrackInfo> track) {
+    if (m_diag) m_diag->event(QStringLiteral("subtitle"), track ? track->id : QStringLiteral("off"));
     QString id = QStringLiteral("no");
     if (track) {
         for (const SubtitleTrackInfo& t : m_working.subtitleTracks) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/Clock.h"
 #include "features/player/CastServiceCell.h"
+#include "features/player/PlayerTracksState.h"
 
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
@@ -75,6 +76,16 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideWith(features::guide::gridOpenPlayerProvider, [container = &m_container](state::Ref&) {
         return features::guide::GridOpenPlayer([container](QObject* context, playback::Playable playable) {
             state::openPlayer(context, *container, std::move(playable));
+        });
+    });
+    // The player's subtitles start on when the settings row's switch says so.
+    m_container.overrideWith(features::player::subtitlesSwitchProvider, [](state::Ref& ref) {
+        state::Container* container = &ref.container();
+        return features::player::SubtitlesSwitchReader([container]() -> QCoro::Task<std::optional<bool>> {
+            const auto database = container->read(state::appDatabaseProvider);
+            auto reading = database->getSettings();
+            const db::AppSetting row = co_await reading;
+            co_return row.subtitlesEnabled;
         });
     });
 }

@@ -235,6 +235,22 @@ FocusScope {
                 }
             }
 
+            // Audio and subtitles: the tracks sheet, while it is open; focus goes back to the
+            // controls when it closes.
+            Loader {
+                objectName: "tracksSheetSlot"
+                anchors.fill: parent
+                readonly property bool wanted: page.screen.tracks.sheetOpen
+                onWantedChanged: {
+                    if (wanted) {
+                        setSource("PlayerAudioSubtitleSheet.qml", {tracks: page.screen.tracks})
+                    } else {
+                        source = ""
+                        if (page.controls.controlsVisible) nextFrame.restart()
+                    }
+                }
+            }
+
             PlayerSnack {
                 text: page.controls.snackText
             }

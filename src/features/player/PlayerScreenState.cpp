@@ -97,6 +97,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     wireEngine();
     wireControls();
     wireRecording(std::move(route.recordingLiveUrl));
+    makeTracks();
     // The controls take the up-next card's highlight while they show and give it back when they go.
     connect(m_controls.get(), &PlayerControlsState::changed, this,
             [this, shownBefore = std::make_shared<bool>(m_controls->controlsVisible())] {
@@ -240,6 +241,23 @@ void PlayerScreenState::wireRecording(std::optional<QString> recordingLiveUrl) {
     m_controls->setAction(actions::ToggleRecording, [r](const QVariant&) { auto toggling = r->toggleRecording(); });
     if (!m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s))
         auto probing = r->probeRecordingDuration(m_playable.url());
+// ---- audio and subtitles ----------------------------------------------------------------------------
+
+void PlayerScreenState::makeTracks() {
+    m_tracks = std::make_unique<PlayerTracksState>(PlayerTracksState::Host{
+                                                       .engine = [this] { return m_engine.get(); },
+                                                       .live = [this] { return isLive(); },
+                                                       .showKey =
+                                                           [this] {
+                                                               return SubtitlePrefs::showKey(m_playable.contentId(),
+                                                                                             m_playable.playlistId(),
+                                                                                             m_playable.seriesId());
+                                                           },
+                                                       .active = [this] { return shown() && !m_exiting; },
+                                                   },
+                                                   *m_controls, m_container.read(subtitlePrefsProvider));
+    auto starting = m_tracks->start(m_container.read(subtitlesSwitchProvider));
+    m_controls->setAction(actions::Settings, [this](const QVariant&) { m_tracks->openSettings(); });
 }
 
 qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {
@@ -314,6 +332,7 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::opti
     }
     m_healthFailureRecorded = m_healthSuccessRecorded = m_sawFirstFrame = m_playbackBegan = false;
     m_upNext->resetForItem();
+    m_tracks->resetForItem();
     m_firstFramePositionMs.reset();
     m_lastPositionMs = 0;
     m_lastProgressAtMs.reset();
@@ -387,6 +406,7 @@ void PlayerScreenState::onEngineTick() {
     if (waiting != m_lastWaiting || overlay != m_lastOverlay || !m_sawFirstFrame || m_error) Q_EMIT changed();
     m_lastWaiting = waiting;
     m_lastOverlay = overlay;
+    m_tracks->onEngineTick();
 
     if (!m_engine->ended() || isLive() || m_exiting) {
         trackPlaybackHealth();

@@ -19,6 +19,7 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 
+#include "features/player/PlayerTracksState.h"
 #include "features/player/PreRollState.h"
 #include "features/player/UpNextState.h"
 
@@ -95,6 +96,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::PreRollState* preRoll READ preRoll NOTIFY preRollChanged)
     // Recording and reminders from the player: record now, schedule, remind, the REC badge.
     Q_PROPERTY(tarvo::features::player::PlayerRecordingState* recording READ recording CONSTANT)
+    // Audio and subtitles: the stored subtitle choice and the tracks sheet.
+    Q_PROPERTY(tarvo::features::player::PlayerTracksState* tracks READ tracks CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -202,6 +205,8 @@ public:
     [[nodiscard]] UpNextState* upNext() const { return m_upNext.get(); }
     [[nodiscard]] PreRollState* preRoll() const { return m_preRoll; }
     [[nodiscard]] PlayerRecordingState* recording() const { return m_recording.get(); }
+    // Audio and subtitles.
+    [[nodiscard]] PlayerTracksState* tracks() const { return m_tracks.get(); }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -260,6 +265,8 @@ private:
     [[nodiscard]] qint64 resliceAtOpen(qint64 startMs);
     void wireControls();
     void wireRecording(std::optional<QString> recordingLiveUrl);
+    // Audio and subtitles.
+    void makeTracks();
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();
@@ -345,6 +352,8 @@ private:
     Clock::TimerId m_volumeBadgeTimer{0};
     std::unique_ptr<PlayerControlsState> m_controls;
     std::unique_ptr<UpNextState> m_upNext;
+    // Audio and subtitles (after the controls: an open sheet lets them go when it goes).
+    std::unique_ptr<PlayerTracksState> m_tracks;
     PreRollState* m_preRoll{nullptr};
     std::unique_ptr<PlayerRecordingState> m_recording;
 };

@@ -98,15 +98,28 @@ protected:
                                                               .playlistId = u"p"_s,
                                                               .durationSeconds = durationSeconds})));
     }
+
+public:
     // A 30 s film playing full screen with its controls brought up by the pointer, focus
     // on play/pause.
     features::player::PlayerScreenState* filmWithControls(FakeHttpServer& server) {
-        drive.walkItemTree = true; // the bar's buttons are a Repeater's
         QFile clip(media::mpegTs({.seconds = 30, .height = 360}));
         if (!clip.open(QIODevice::ReadOnly)) return nullptr;
         server.route("/movie/viewer/secret/7.ts",
                      FakeResponse{.body = clip.readAll().toStdString(), .contentType = "video/mp2t"});
-        play(server, "/movie/viewer/secret/7.ts", u"Loopback Film"_s, playback::PlayKind::Vod, 30, u"Director's cut"_s);
+        return openFilm(playback::Playable({.url = server.url(u"/movie/viewer/secret/7.ts"_s).toString(),
+                                            .title = u"Loopback Film"_s,
+                                            .kind = playback::PlayKind::Vod,
+                                            .subtitle = u"Director's cut"_s,
+                                            .contentId = u"1"_s,
+                                            .playlistId = u"p"_s,
+                                            .durationSeconds = 30}));
+    }
+    // Opens `film` through the open-player guard and waits until it plays with its controls
+    // brought up by the pointer, focus on play/pause.
+    features::player::PlayerScreenState* openFilm(playback::Playable film) {
+        drive.walkItemTree = true; // the bar's buttons are a Repeater's
+        opening.emplace(state::openPlayer(&context, cells(), std::move(film)));
         if (!waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) return nullptr;
         features::player::PlayerScreenState* screen = presenter->current();
         if (!screen) return nullptr;
@@ -125,6 +138,8 @@ protected:
         if (!waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 3'000)) return nullptr;
         return screen;
     }
+
+protected:
     // The closed screen is deleted while the program is still there: a film's screen writes
     // its position when it goes.
     void expectScreenGone() {

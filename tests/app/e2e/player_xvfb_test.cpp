@@ -1,11 +1,14 @@
 // The full-screen player in the window the program opens: a loopback live MPEG-TS plays over the
 // scaffold on real libmpv (null audio), the server goes away mid-play and comes back, and the
 // player reconnects by itself; Back leaves to the scaffold. A film's control overlay is driven by
-// the mouse and the keys, left to right and right to left. Pictures at 1920x1080 and 1280x720.
+// the mouse and the keys, left to right and right to left; a film with two audio tracks and an
+// external subtitle file switches tracks from its audio and subtitle sheet. Pictures at
+// 1920x1080 and 1280x720.
 #include "PlayerOnScreen.h"
 
 #include "core/i18n/LocaleController.h"
 #include "state/recordings/Recorder.h"
+#include "features/player/SubtitlePrefs.h"
 
 #include <QFile>
 
@@ -171,6 +174,119 @@ TEST_F(PlayerOnScreen, InArabicTheControlsMirror) {
     EXPECT_GT(back->mapToScene(QPointF(0, 0)).x(), window->width() / 2) << "the back button is not at the start";
     EXPECT_GT(play->mapToScene(QPointF(0, 0)).x(), window->width() / 2) << "play/pause is not at the start";
     shots(u"controls_film_rtl"_s);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+}
+
+// A 30 s film with the audio tracks "eng" and "deu" and an English subtitle file, playing with
+// its controls brought up by the pointer; the subtitle file is listed by then.
+features::player::PlayerScreenState* filmWithTracks(PlayerOnScreen& t, FakeHttpServer& server) {
+    QFile clip(media::mpegTs({.seconds = 30, .height = 360, .audioTracks = 2}));
+    QFile subs(media::srt(30));
+    if (!clip.open(QIODevice::ReadOnly) || !subs.open(QIODevice::ReadOnly)) return nullptr;
+    server.route("/movie/viewer/secret/8.ts",
+                 FakeResponse{.body = clip.readAll().toStdString(), .contentType = "video/mp2t"});
+    server.route("/subs/8.srt",
+                 FakeResponse{.body = subs.readAll().toStdString(), .contentType = "application/x-subrip"});
+    return t.openFilm(playback::Playable({.url = server.url(u"/movie/viewer/secret/8.ts"_s).toString(),
+                                          .title = u"Loopback Film"_s,
+                                          .kind = playback::PlayKind::Vod,
+                                          .contentId = u"8"_s,
+                                          .playlistId = u"p"_s,
+                                          .durationSeconds = 30,
+                                          .subtitles = {{server.url(u"/subs/8.srt"_s).toString(), u"en"_s}}}));
+}
+
+QString mpvProperty(features::player::PlayerScreenState* screen, const char* name) {
+    auto* engine = qobject_cast<tarvo::player::MediaKitEngine*>(screen->engine());
+    return engine ? engine->diagRead(QString::fromLatin1(name)).value_or(QString()) : QString();
+}
+
+TEST_F(PlayerOnScreen, TheAudioAndSubtitleSheetSwitchesTheTracksOfARealStreamByMouseAndByKeys) {
+    showScaffoldWithPlayer();
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithTracks(*this, server);
+    ASSERT_NE(screen, nullptr) << "no film with its tracks; focus at " << focusPath().toStdString();
+    // Nothing stored for the film: its subtitles start off.
+    EXPECT_TRUE(waitUntil([&] { return mpvProperty(screen, "sid") == u"no"_s; }, 3'000))
+        << mpvProperty(screen, "sid").toStdString();
+    EXPECT_EQ(mpvProperty(screen, "aid"), u"1"_s);
+
+    // The bar's audio and subtitles button by mouse: the sheet comes up on the audio track in use.
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_settings"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tracksSheet"_s); }, 3'000)) << "the sheet did not open";
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"trackOption_a:1"_s); }, 2'000)) << focusPath().toStdString();
+    EXPECT_TRUE(item(u"trackOption_off"_s)->property("selected").toBool());
+    EXPECT_TRUE(screen->controls()->modalOpen());
+    shots(u"tracks_sheet"_s);
+
+    // Keys: Down to the German track and Enter switch libmpv's audio and close the sheet.
+    press(Qt::Key_Down);
+    EXPECT_TRUE(focusIn(u"trackOption_a:2"_s)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return mpvProperty(screen, "aid") == u"2"_s; }, 3'000))
+        << mpvProperty(screen, "aid").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"tracksSheet"_s); }, 2'000));
+    EXPECT_FALSE(screen->controls()->modalOpen());
+    EXPECT_TRUE(screen->controls()->controlsVisible()) << "the controls went with the sheet";
+
+    // Keys again to the button (on a film the arrows seek from play/pause, Tab moves on), then
+    // the mouse on the subtitle track: libmpv shows it, and the film remembers English.
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 2'000)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(visualChild(item(u"playerBottomBar"_s), u"playerButton_settings"_s), Qt::Key_Tab, 6))
+        << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tracksSheet"_s); }, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"trackOption_a:2"_s); }, 2'000)) << focusPath().toStdString();
+    const QString subtitleRow = u"trackOption_s:"_s + screen->engine()->subtitleTracks().first().id;
+    click(subtitleRow);
+    EXPECT_TRUE(
+        waitUntil([&] { return mpvProperty(screen, "sid") == screen->engine()->subtitleTracks().first().id; }, 3'000))
+        << mpvProperty(screen, "sid").toStdString();
+    EXPECT_EQ(cells().read(features::player::subtitlePrefsProvider)->choiceFor(u"p|8"_s), u"en"_s);
+    shots(u"tracks_subtitle_on"_s);
+
+    // Escape and a tap on the barrier close the sheet without a choice.
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_settings"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tracksSheet"_s); }, 3'000));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"tracksSheet"_s); }, 2'000)) << "Escape did not close the sheet";
+    EXPECT_TRUE(shown(u"playerScreen"_s)) << "Escape left the player";
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_settings"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tracksSheet"_s); }, 3'000));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(window->width() / 2, 20));
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"tracksSheet"_s); }, 2'000)) << "the barrier did not close the sheet";
+    EXPECT_EQ(mpvProperty(screen, "aid"), u"2"_s);
+
+    // The player closing under an open sheet (the film ended, it failed) takes the sheet along.
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_settings"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tracksSheet"_s); }, 3'000));
+    screen->exit();
+    expectScreenGone();
+    EXPECT_FALSE(shown(u"tracksSheet"_s));
+}
+
+TEST_F(PlayerOnScreen, InArabicTheAudioAndSubtitleSheetMirrors) {
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    showScaffoldWithPlayer();
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithTracks(*this, server);
+    ASSERT_NE(screen, nullptr) << "no film with its tracks; focus at " << focusPath().toStdString();
+    click(visualChild(item(u"playerBottomBar"_s), u"playerButton_settings"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tracksSheet"_s); }, 3'000));
+    const QQuickItem* panel = item(u"tracksSheetPanel"_s);
+    const QQuickItem* label = item(u"trackOption_a:1"_s)
+                                  ? item(u"trackOption_a:1"_s)->findChild<QQuickItem*>(u"trackOptionLabel"_s)
+                                  : nullptr;
+    ASSERT_TRUE(panel && label);
+    const QPointF labelEnd = label->mapToScene(QPointF(label->width(), 0));
+    const QPointF panelEnd = panel->mapToScene(QPointF(panel->width(), 0));
+    EXPECT_GT(labelEnd.x(), panelEnd.x() - 80) << "the row does not start on the right";
+    EXPECT_EQ(label->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+    shots(u"tracks_sheet_rtl"_s);
+    press(Qt::Key_Escape);
     press(Qt::Key_Escape);
     press(Qt::Key_Escape);
     expectScreenGone();

@@ -7,6 +7,7 @@
 #include "core/WindowBridge.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/repositories/PlaylistRepository.h"
+#include "features/player/PlayerTracksState.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/notifications/NotificationBadge.h"
@@ -45,6 +46,20 @@ TEST_F(AppWiringTest, AnExpiredLineCoversTheTabsWithTheExpiryNotice) {
     panel.setExpiryJson(epochSecondsFromNow(-86'400));
     start();
     EXPECT_TRUE(waitUntil([&] { return shown(u"expiryOverlay"_s); }, 20'000)) << "no notice for the expired line";
+}
+
+// The player reads its always-on subtitles from the settings row's switch.
+TEST_F(AppWiringTest, ThePlayersSubtitlesSwitchIsTheSettingsRows) {
+    start();
+    const auto read = cells().read(features::player::subtitlesSwitchProvider);
+    ASSERT_TRUE(read) << "the app installed no reader";
+    auto database = cells().read(state::appDatabaseProvider);
+    for (const bool on : {true, false}) {
+        db::AppSettingsCompanion patch;
+        patch.subtitlesEnabled = on;
+        await(database->updateSettings(patch));
+        EXPECT_EQ(await(read()), std::optional(on));
+    }
 }
 
 // The UI kit's built-in keyboard choice is the app's holder of the setting, both ways.

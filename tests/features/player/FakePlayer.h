@@ -81,8 +81,24 @@ public:
         if (failVolume) throw std::runtime_error("no audio output");
         co_return;
     }
-    QCoro::Task<> setAudioTrack(tarvo::player::AudioTrackInfo) override { co_return touch(); }
-    QCoro::Task<> setSubtitle(std::optional<tarvo::player::SubtitleTrackInfo>) override { co_return touch(); }
+    QStringList audioSets;                      // the ids asked for
+    QList<std::optional<QString>> subtitleSets; // the ids asked for, none for off
+    QCoro::Task<> setAudioTrack(tarvo::player::AudioTrackInfo track) override {
+        touch();
+        audioSets << track.id;
+        PlaybackState s = state();
+        s.selectedAudioId = track.id;
+        publish(tarvo::player::withSelection(s));
+        co_return;
+    }
+    QCoro::Task<> setSubtitle(std::optional<tarvo::player::SubtitleTrackInfo> track) override {
+        touch();
+        subtitleSets << (track ? std::optional(track->id) : std::nullopt);
+        PlaybackState s = state();
+        s.selectedSubtitleId = track ? std::optional(track->id) : std::nullopt;
+        publish(tarvo::player::withSelection(s));
+        co_return;
+    }
     QCoro::Task<bool> reloadLive(bool) override {
         touch();
         co_return true;
@@ -109,6 +125,16 @@ public:
         s.ended = ended;
         s.firstFrameSeen = s.firstFrameSeen || positionMs > 0;
         publish(s);
+    }
+    // The stream's tracks, the given ids selected.
+    void showTracks(QList<tarvo::player::AudioTrackInfo> audio, QList<tarvo::player::SubtitleTrackInfo> subtitles,
+                    std::optional<QString> audioId = std::nullopt, std::optional<QString> subtitleId = std::nullopt) {
+        PlaybackState s = state();
+        s.audioTracks = std::move(audio);
+        s.subtitleTracks = std::move(subtitles);
+        s.selectedAudioId = std::move(audioId);
+        s.selectedSubtitleId = std::move(subtitleId);
+        publish(tarvo::player::withSelection(s));
     }
     void fail(const QString& code) { Q_EMIT errorItem(PlayerError{code, u"gone"_qs}); }
 

@@ -107,12 +107,15 @@ TEST_F(ControlsOnThePage, ArrowsSkipDisabledButtonsEnterRunsThemAndLeftOnPlayPau
     EXPECT_TRUE(focusOn(u"playerButton_zapNext"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     EXPECT_EQ(ran.last(), actions::ZapNext);
+    h.press(Qt::Key_Right); // past the channel list (no action) to audio and subtitles
+    EXPECT_TRUE(focusOn(u"playerButton_settings"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Right);
     EXPECT_TRUE(focusOn(u"playerButton_cycleAspect"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     EXPECT_EQ(ran.last(), actions::CycleAspect);
-    h.press(Qt::Key_Right); // Multi-View has no action yet: focus stays on the last working button
-    EXPECT_TRUE(focusOn(u"playerButton_cycleAspect"_s)) << h.focusedName().toStdString();
+    // Multi-View has no action yet: Right skips it to the top bar's settings button.
+    h.press(Qt::Key_Right);
+    EXPECT_TRUE(focusOn(u"playerSettings"_s)) << h.focusedName().toStdString();
     EXPECT_TRUE(h.item(u"liveRowPlain"_s)->isVisible()) << "a channel without a schedule shows LIVE";
     EXPECT_FALSE(h.item(u"playerSeekRow"_s)->isVisible());
 }
