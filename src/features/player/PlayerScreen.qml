@@ -191,9 +191,11 @@ FocusScope {
                 positionMs: video.state.position
                 engineDurationMs: video.state.duration
                 liveStrip: page.liveStripSlot
-                opacity: page.controls.controlsVisible ? 1 : 0
-                visible: page.controls.controlsVisible || opacity > 0
-                enabled: page.controls.controlsVisible
+                // While casting the screen shows only the casting card.
+                readonly property bool wanted: page.controls.controlsVisible && !page.screen.sideActions.casting
+                opacity: wanted ? 1 : 0
+                visible: wanted || opacity > 0
+                enabled: wanted
                 Behavior on opacity { NumberAnimation { duration: 180 } }
             }
 
@@ -219,6 +221,11 @@ FocusScope {
                 anchors.fill: parent
                 active: page.controls.guideOpen
                 sourceComponent: page.guideSlot
+            }
+
+            // Casting and the side actions: the casting card and the channel list and cast sheets.
+            PlayerSideLayer {
+                actions: page.screen.sideActions
             }
 
             PlayerSnack {

@@ -12,6 +12,7 @@
 #include "features/player/CatchupSlicer.h"
 #include "features/player/PlayerControlsState.h"
 #include "features/player/PlayerKeyRouter.h"
+#include "features/player/PlayerSideActions.h"
 #include "features/player/ZapCoalescer.h"
 #include "player/PlayerEngine.h"
 #include "state/cells/Cell.h"
@@ -92,6 +93,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::UpNextState* upNext READ upNext CONSTANT)
     // The pre-roll while a network film, episode or catch-up programme starts; null otherwise.
     Q_PROPERTY(tarvo::features::player::PreRollState* preRoll READ preRoll NOTIFY preRollChanged)
+    // Casting and the side actions: the channel list, Multi-View, casting, sharing.
+    Q_PROPERTY(tarvo::features::player::PlayerSideActions* sideActions READ sideActions CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -198,6 +201,7 @@ public:
     [[nodiscard]] bool viewerPaused() const;
     [[nodiscard]] UpNextState* upNext() const { return m_upNext.get(); }
     [[nodiscard]] PreRollState* preRoll() const { return m_preRoll; }
+    [[nodiscard]] PlayerSideActions* sideActions() const { return m_sideActions.get(); }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -243,6 +247,7 @@ Q_SIGNALS:
 
 private:
     friend class ScreenKeyActions;
+    friend class PlayerSideActions;
     [[nodiscard]] ZapCoalescer::Hooks zapHooks();
     void makeUpNext(std::optional<state::EpisodeQueue> queue);
     // Shows the pre-roll from the start of a network film, episode or catch-up programme until its
@@ -341,6 +346,10 @@ private:
     std::unique_ptr<PlayerControlsState> m_controls;
     std::unique_ptr<UpNextState> m_upNext;
     PreRollState* m_preRoll{nullptr};
+    // Casting and the side actions (last: it goes first, while the screen's parts are still there).
+    std::unique_ptr<PlayerSideActions> m_sideActions;
+    void wireSideActions();
+    [[nodiscard]] bool playbackHeld() const { return m_sideActions && m_sideActions->holdsPlayback(); }
 };
 
 } // namespace tarvo::features::player

@@ -107,12 +107,16 @@ TEST_F(ControlsOnThePage, ArrowsSkipDisabledButtonsEnterRunsThemAndLeftOnPlayPau
     EXPECT_TRUE(focusOn(u"playerButton_zapNext"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     EXPECT_EQ(ran.last(), actions::ZapNext);
-    h.press(Qt::Key_Right);
+    h.press(Qt::Key_Right); // the channel list, which the screen provides
+    EXPECT_TRUE(focusOn(u"playerButton_channelPicker"_s)) << h.focusedName().toStdString();
+    h.press(Qt::Key_Right); // the audio and subtitle button has no action here: skipped
     EXPECT_TRUE(focusOn(u"playerButton_cycleAspect"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     EXPECT_EQ(ran.last(), actions::CycleAspect);
-    h.press(Qt::Key_Right); // Multi-View has no action yet: focus stays on the last working button
-    EXPECT_TRUE(focusOn(u"playerButton_cycleAspect"_s)) << h.focusedName().toStdString();
+    h.press(Qt::Key_Right);
+    EXPECT_TRUE(focusOn(u"playerButton_multiView"_s)) << h.focusedName().toStdString();
+    h.press(Qt::Key_Right); // the last button: focus stays
+    EXPECT_TRUE(focusOn(u"playerButton_multiView"_s)) << h.focusedName().toStdString();
     EXPECT_TRUE(h.item(u"liveRowPlain"_s)->isVisible()) << "a channel without a schedule shows LIVE";
     EXPECT_FALSE(h.item(u"playerSeekRow"_s)->isVisible());
 }
