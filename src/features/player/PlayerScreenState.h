@@ -248,6 +248,8 @@ Q_SIGNALS:
 private:
     friend class ScreenKeyActions;
     friend class PlayerSideActions;
+    // Tests put another channel list in place, as a switch of the guide's source does.
+    friend struct PlayerScreenProbe;
     [[nodiscard]] ZapCoalescer::Hooks zapHooks();
     void makeUpNext(std::optional<state::EpisodeQueue> queue);
     // Shows the pre-roll from the start of a network film, episode or catch-up programme until its
