@@ -1,6 +1,7 @@
 #include "app/startup/AppWiring.h"
 
 #include "core/utils/Clock.h"
+#include "features/multiview/MultiViewPresenter.h"
 #include "features/player/CastServiceCell.h"
 
 #include "state/adult/AdultCells.h"
@@ -56,7 +57,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_reminderChannels(std::make_unique<ReminderChannels>(container)),
       m_playerServices(std::make_unique<HistoryPlayerServices>(container)),
       m_playerPresenter(std::make_unique<PlayerScreenPresenter>(container)),
-      m_shellSeams(std::make_unique<AppShellSeams>(container)) {
+      m_shellSeams(std::make_unique<AppShellSeams>(container)),
+      m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -69,6 +71,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         return &ref.read(features::player::castServiceProvider);
     });
     m_container.overrideWith(state::dueReminderIdsProvider, state::buildDueReminderIds);
+    // The player's Multi-View button hands the screen to the Multi-View page.
+    m_container.overrideValue(state::multiViewSeamProvider, static_cast<state::MultiViewSeam*>(m_multiView.get()));
 }
 
 void AppWiring::start() {

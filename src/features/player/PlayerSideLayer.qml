@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import TarvoTV.Player
 
@@ -7,45 +6,31 @@ import TarvoTV.Player
 Item {
     id: side
     required property PlayerSideActions actions
-    readonly property var castRequest: actions.castRequest
 
     anchors.fill: parent
 
     Loader {
         objectName: "castingOverlaySlot"
+        readonly property bool wanted: side.actions.casting
         anchors.fill: parent
-        active: side.actions.casting
-        focus: active
+        focus: wanted
+        onWantedChanged: wanted ? setSource("PlayerCastingOverlay.qml", {actions: side.actions}) : source = ""
         onLoaded: forceActiveFocus()
-        sourceComponent: PlayerCastingOverlay {
-            actions: side.actions
-        }
     }
     Loader {
         objectName: "channelPickerSlot"
+        readonly property bool wanted: side.actions.picker !== null
         anchors.fill: parent
-        active: side.actions.picker !== null
-        focus: active
+        focus: wanted
+        onWantedChanged: wanted ? setSource("PlayerChannelPickerSheet.qml", {picker: side.actions.picker}) : source = ""
         onLoaded: forceActiveFocus()
-        sourceComponent: PlayerChannelPickerSheet {
-            picker: side.actions.picker
-        }
     }
     Loader {
         objectName: "castSheetSlot"
+        readonly property bool wanted: side.actions.castSheetOpen
         anchors.fill: parent
-        active: side.actions.castSheetOpen
-        focus: active
+        focus: wanted
+        onWantedChanged: wanted ? setSource("PlayerCastSheetHost.qml", {actions: side.actions}) : source = ""
         onLoaded: forceActiveFocus()
-        sourceComponent: CastSheet {
-            isLive: side.castRequest.isLive === true
-            url: side.castRequest.url
-            contentId: side.castRequest.contentId
-            startMs: side.castRequest.startMs
-            itemTitle: side.castRequest.title
-            itemSubtitle: side.castRequest.subtitle
-            // The sheet goes once the screen has taken the answer (on the next turn of the event loop).
-            onClosed: result => side.actions.castSheetClosed(result)
-        }
     }
 }
