@@ -114,6 +114,8 @@ FocusScope {
                         width: box.width - (playing.visible ? playing.width + box.spacing : 0)
                         StyledText {
                             width: parent.width
+                            // Mirrored to the right in right-to-left languages, whatever the name's script.
+                            horizontalAlignment: Text.AlignLeft
                             textFormat: Text.PlainText
                             textStyle: TarvoType.bodyLarge
                             color: row.current ? "white" : TarvoColors.textSecondary
