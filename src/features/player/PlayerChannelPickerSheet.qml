@@ -127,6 +127,7 @@ FocusScope {
                         StyledText {
                             width: parent.width
                             visible: row.modelData.subtitle !== ""
+                            horizontalAlignment: Text.AlignLeft
                             textFormat: Text.PlainText
                             textStyle: TarvoType.bodySmall
                             color: TarvoColors.textTertiary
