@@ -19,23 +19,6 @@ using namespace tarvo::test;
 
 namespace {
 
-// Receivers the test lists instead of the network's mDNS.
-class ScriptedCastBrowser final : public cast::CastBrowser {
-public:
-    explicit ScriptedCastBrowser(QList<cast::ResolvedService> services) : m_services(std::move(services)) {}
-    void start(const QString&) override {
-        for (const auto& s : m_services) Q_EMIT found(s.instanceName);
-    }
-    void resolve(const QString& name) override {
-        for (const auto& s : m_services)
-            if (s.instanceName == name) Q_EMIT resolved(s);
-    }
-    void stop() override {}
-
-private:
-    QList<cast::ResolvedService> m_services;
-};
-
 // Three live channels on a loopback server, the player opened on `index` of them with its
 // controls brought up by the pointer.
 class SideActionsOnScreen : public PlayerOnScreen {
@@ -72,7 +55,14 @@ protected:
             settle(60);
         }
     }
-    QQuickItem* barButton(const QString& name) { return visualChild(item(u"playerBottomBar"_s), name); }
+    // Brings the controls up and clicks a button of the bottom bar.
+    bool clickBarButton(features::player::PlayerScreenState* screen, const QString& name) {
+        bringControls(screen);
+        QQuickItem* button = visualChild(item(u"playerBottomBar"_s), name);
+        if (!button) return false;
+        click(button);
+        return true;
+    }
 
     FakeHttpServer stream;
 };
@@ -81,9 +71,7 @@ TEST_F(SideActionsOnScreen, TheChannelListOpensOnThePlayingChannelAndZapsByKeysA
     showScaffoldWithPlayer();
     features::player::PlayerScreenState* screen = liveWithControls(1);
     ASSERT_NE(screen, nullptr) << "no live channel with its controls";
-    QQuickItem* list = barButton(u"playerButton_channelPicker"_s);
-    ASSERT_NE(list, nullptr);
-    click(list);
+    ASSERT_TRUE(clickBarButton(screen, u"playerButton_channelPicker"_s));
     ASSERT_TRUE(waitUntil([&] { return shown(u"playerChannelPicker"_s); }, 3'000)) << "no channel list";
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerChannelRow_1"_s); }, 2'000)) << focusPath().toStdString();
     EXPECT_TRUE(screen->controls()->modalOpen());
@@ -105,13 +93,11 @@ TEST_F(SideActionsOnScreen, TheChannelListOpensOnThePlayingChannelAndZapsByKeysA
         << "the new channel did not play";
 
     // By mouse: a click on the first row; then the playing row closes the sheet without a zap.
-    bringControls(screen);
-    click(barButton(u"playerButton_channelPicker"_s));
+    ASSERT_TRUE(clickBarButton(screen, u"playerButton_channelPicker"_s));
     ASSERT_TRUE(waitUntil([&] { return shown(u"playerChannelPicker"_s); }, 3'000));
     click(item(u"playerChannelRow_0"_s));
     EXPECT_TRUE(waitUntil([&] { return screen->zapContext()->index() == 0; }, 3'000)) << "the click did not zap";
-    bringControls(screen);
-    click(barButton(u"playerButton_channelPicker"_s));
+    ASSERT_TRUE(clickBarButton(screen, u"playerButton_channelPicker"_s));
     ASSERT_TRUE(waitUntil([&] { return shown(u"playerChannelPicker"_s); }, 3'000));
     const QString playing = screen->playable().url();
     click(item(u"playerChannelRow_0"_s));
@@ -133,7 +119,7 @@ TEST_F(SideActionsOnScreen, TheCastButtonCastsToAReceiverAndTheCastingCardStopsA
                                             .addresses = {u"127.0.0.1"_s},
                                             .txt = {{u"fn"_s, u"Living Room TV"_s}}}};
     cells().read(features::player::castServiceProvider).service().setBrowserFactory([tvs] {
-        return std::make_unique<ScriptedCastBrowser>(tvs);
+        return std::make_unique<ListedCastBrowser>(tvs);
     });
     FakeHttpServer server;
     features::player::PlayerScreenState* screen = filmWithControls(server);
@@ -168,9 +154,7 @@ TEST_F(SideActionsOnScreen, TheMultiViewButtonWarnsAboutOneConnectionOpensMultiV
     showScaffoldWithPlayer();
     features::player::PlayerScreenState* screen = liveWithControls(0);
     ASSERT_NE(screen, nullptr) << "no live channel with its controls";
-    QQuickItem* button = barButton(u"playerButton_multiView"_s);
-    ASSERT_NE(button, nullptr);
-    click(button);
+    ASSERT_TRUE(clickBarButton(screen, u"playerButton_multiView"_s));
     ASSERT_TRUE(waitUntil([&] { return shown(u"multiViewConnectionDialog"_s); }, 5'000)) << "no connection warning";
     shots(u"multiview_warning"_s);
     click(item(u"multiViewTryAnyway"_s));
