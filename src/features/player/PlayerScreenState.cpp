@@ -610,7 +610,7 @@ QCoro::Task<> PlayerScreenState::checkLineTakenOver() {
     QPointer<PlayerScreenState> self(this);
     m_takeoverCheckTimer = Clock::instance().callLater(kTakeoverCheckMs, this,
                                                        [this] { auto check = checkLineTakenOver(); });
-    if (!shown() || m_exiting || !dependsOnLine() || isTakeover()) co_return;
+    if (!shown() || m_exiting || playbackHeld() || !dependsOnLine() || isTakeover()) co_return;
     std::optional<state::LineBusy> busy;
     try {
         auto asking = m_services->lineBusy(m_playable.playlistId().value_or(QString()), !m_engine->isPlaying());

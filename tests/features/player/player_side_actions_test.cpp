@@ -285,6 +285,8 @@ TEST(PlayerCast, WhileCastingPresenceIsStampedEvery30SecondsUntilBackStopsAndLea
     EXPECT_EQ(side->castingHeadline(), u"Casting to your TV"_qs);
     EXPECT_EQ(side->castingTitle(), u"Channel 0"_qs);
     ASSERT_EQ(p->services.presence.size(), 1u) << "no stamp when casting began";
+    // The receiver holds the line now: another device's use of it is no card over the casting one.
+    p->services.busy = state::LineBusy{.watcher = u"Kitchen tablet"_qs};
     for (int tick = 1; tick <= 3; ++tick) {
         p->advance(29'000);
         EXPECT_EQ(p->services.presence.size(), std::size_t(tick)) << "stamped early, tick " << tick;
@@ -294,6 +296,8 @@ TEST(PlayerCast, WhileCastingPresenceIsStampedEvery30SecondsUntilBackStopsAndLea
         EXPECT_EQ(p->services.presence.back()->title, u"Channel 0"_qs);
     }
     EXPECT_EQ(p->engine->opens.size(), opens) << "the engine opened while casting";
+    EXPECT_FALSE(p->screen->hasError()) << "a check of the local playback ran while casting";
+    EXPECT_EQ(p->screen->stateOverlayName(), u"casting"_qs);
 
     p->screen->back();
     p->advance(0);
