@@ -4,6 +4,8 @@
 // written and read here by hand (independent of the code under test), PING and LAUNCH answered,
 // LOAD answered by a script, every message recorded.
 
+#include "player/cast/CastBrowser.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -18,6 +20,23 @@ class QSslServer;
 class QSslSocket;
 
 namespace tarvo::test {
+
+// Finds the listed receivers at once, in place of the network's mDNS.
+class ListedCastBrowser final : public cast::CastBrowser {
+public:
+    explicit ListedCastBrowser(QList<cast::ResolvedService> services) : m_services(std::move(services)) {}
+    void start(const QString&) override {
+        for (const auto& s : m_services) Q_EMIT found(s.instanceName);
+    }
+    void resolve(const QString& name) override {
+        for (const auto& s : m_services)
+            if (s.instanceName == name) Q_EMIT resolved(s);
+    }
+    void stop() override {}
+
+private:
+    QList<cast::ResolvedService> m_services;
+};
 
 class FakeCastReceiver : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "app/startup/AppWiring.h"
 
 #include "core/utils/Clock.h"
+#include "features/multiview/MultiViewPresenter.h"
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 
@@ -58,7 +59,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_playerServices(std::make_unique<HistoryPlayerServices>(container)),
       m_playerPresenter(std::make_unique<PlayerScreenPresenter>(container)),
       m_guideGrid(std::make_unique<features::guide::GuideGridPresenter>(container)),
-      m_shellSeams(std::make_unique<AppShellSeams>(container)) {
+      m_shellSeams(std::make_unique<AppShellSeams>(container)),
+      m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -88,6 +90,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
             co_return row.subtitlesEnabled;
         });
     });
+    // The player's Multi-View button hands the screen to the Multi-View page.
+    m_container.overrideValue(state::multiViewSeamProvider, static_cast<state::MultiViewSeam*>(m_multiView.get()));
 }
 
 void AppWiring::start() {

@@ -18,6 +18,10 @@ class Container;
 class ShellSeams;
 } // namespace tarvo::state
 
+namespace tarvo::features::multiview {
+class MultiViewPresenter;
+}
+
 namespace tarvo::app {
 
 // The active playlist's provider account as the line health cells probe it.
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<PlayerScreenPresenter> m_playerPresenter;
     std::unique_ptr<features::guide::GuideGridPresenter> m_guideGrid;
     std::unique_ptr<state::ShellSeams> m_shellSeams;
+    std::unique_ptr<features::multiview::MultiViewPresenter> m_multiView;
 };
 
 } // namespace tarvo::app

@@ -86,8 +86,12 @@ QCoro::Task<> MultiViewPresenter::show(playback::Playable playable, QList<playba
     connect(view.get(), &MultiViewState::leaveRequested, page, [navigator, page] {
         if (navigator && page && navigator->currentPage() == page) navigator->pop();
     });
+    // Awaiting the page's own `destroyed` through qCoro never resumes: qCoro delivers the signal
+    // queued to the page itself, which is gone by then. A connection held by the presenter hears it.
+    auto closed = std::make_shared<Completion<bool>>();
+    connect(page, &QObject::destroyed, this, [closed] { closed->resolve(true); });
     Q_EMIT shown(view.get(), page);
-    auto gone = qCoro(page.data(), &QObject::destroyed);
+    auto gone = closed->wait();
     co_await std::move(gone);
     view->close();
     view->setUi(nullptr);

@@ -190,9 +190,11 @@ FocusScope {
                 positionMs: video.state.position
                 engineDurationMs: video.state.duration
                 liveStrip: page.liveStripSlot
-                opacity: page.controls.controlsVisible ? 1 : 0
-                visible: page.controls.controlsVisible || opacity > 0
-                enabled: page.controls.controlsVisible
+                // While casting the screen shows only the casting card.
+                readonly property bool wanted: page.controls.controlsVisible && !page.screen.sideActions.casting
+                opacity: wanted ? 1 : 0
+                visible: wanted || opacity > 0
+                enabled: wanted
                 Behavior on opacity { NumberAnimation { duration: 180 } }
             }
 
@@ -249,6 +251,11 @@ FocusScope {
                         if (page.controls.controlsVisible) nextFrame.restart()
                     }
                 }
+            }
+
+            // Casting and the side actions: the casting card and the channel list and cast sheets.
+            PlayerSideLayer {
+                actions: page.screen.sideActions
             }
 
             PlayerSnack {

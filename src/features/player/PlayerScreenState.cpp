@@ -98,6 +98,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     wireControls();
     wireRecording(std::move(route.recordingLiveUrl));
     makeTracks();
+    wireSideActions();
     // The controls take the up-next card's highlight while they show and give it back when they go.
     connect(m_controls.get(), &PlayerControlsState::changed, this,
             [this, shownBefore = std::make_shared<bool>(m_controls->controlsVisible())] {
@@ -260,6 +261,30 @@ void PlayerScreenState::makeTracks() {
     m_controls->setAction(actions::Settings, [this](const QVariant&) { m_tracks->openSettings(); });
 }
 
+// Casting and the side actions.
+void PlayerScreenState::wireSideActions() {
+    m_sideActions = std::make_unique<PlayerSideActions>(*this);
+    PlayerSideActions* side = m_sideActions.get();
+    const auto run = [](QCoro::Task<> (PlayerSideActions::*action)(), PlayerSideActions* on, const char16_t* what) {
+        [](QCoro::Task<> task, const char16_t* where) -> QCoro::Task<> {
+            try {
+                co_await std::move(task);
+            } catch (...) {
+                log::caught(where);
+            }
+        }((on->*action)(), what);
+    };
+    m_controls->setAction(actions::ChannelPicker, [side, run](const QVariant&) {
+        run(&PlayerSideActions::openChannelPicker, side, u"player channel list");
+    });
+    m_controls->setAction(actions::MultiView, [side, run](const QVariant&) {
+        run(&PlayerSideActions::onMultiView, side, u"player multi-view");
+    });
+    m_controls->setAction(actions::Cast,
+                          [side, run](const QVariant&) { run(&PlayerSideActions::onCast, side, u"player cast"); });
+    m_seams.casting = [side] { return side->casting(); };
+}
+
 qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {
     return features::player::effectiveDurationMs({.knownSeconds = m_playable.durationSeconds(),
                                                   .catchup = m_playable.catchup().has_value(),
@@ -278,6 +303,7 @@ QVariantMap PlayerScreenState::seekRow(qint64 positionMs, qint64 engineMs) const
 StateOverlay PlayerScreenState::stateOverlay() const {
     const auto& state = m_engine ? m_engine->state() : tarvo::player::PlaybackState{};
     return features::player::stateOverlay({
+        .casting = m_seams.casting && m_seams.casting(),
         .error = m_error.has_value(),
         .sawFirstFrame = m_sawFirstFrame,
         .catchup = m_playable.catchup().has_value(),
@@ -301,10 +327,10 @@ bool PlayerScreenState::viewerPaused() const {
 
 void PlayerScreenState::back() {
     if (!shown() || m_exiting) return;
-    switch (backStep(m_controls->guideOpen(), false, m_controls->controlsVisible(), hasError())) {
+    switch (backStep(m_controls->guideOpen(), m_sideActions->casting(), m_controls->controlsVisible(), hasError())) {
     case BackStep::CloseGuide: m_controls->setGuideOpen(false); return;
     case BackStep::HideControls: m_controls->hideControls(); return;
-    case BackStep::StopCasting:
+    case BackStep::StopCasting: m_sideActions->stopCasting(); return;
     case BackStep::Exit: exit(); return;
     }
 }
@@ -312,7 +338,8 @@ void PlayerScreenState::back() {
 // ---- opening --------------------------------------------------------------------------------------
 
 QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::optional<qint64> resumeFromMs) {
-    if (m_exiting || !shown()) co_return;
+    // The engine stays stopped while casting or Multi-View has the screen.
+    if (m_exiting || !shown() || playbackHeld()) co_return;
     if (!keepReconnectBudget) {
         m_reconnectStep = 0;
         m_silentReopens = 0;
@@ -391,7 +418,7 @@ void PlayerScreenState::reopenLater(qint64 delayMs, bool keepBudget, std::option
 // ---- the engine's state -------------------------------------------------------------------------------
 
 void PlayerScreenState::onEngineTick() {
-    if (!shown() || !m_engine) return;
+    if (!shown() || !m_engine || playbackHeld()) return;
     m_maxPositionMs = std::max(m_maxPositionMs, m_engine->positionMs());
     if (m_upNext->onTick({.isEpisode = m_playable.kind() == playback::PlayKind::Episode && !m_exiting,
                           .durationMs = m_engine->durationMs(),
@@ -473,7 +500,7 @@ void PlayerScreenState::trackPlaybackHealth() {
 // ---- failures -------------------------------------------------------------------------------------
 
 void PlayerScreenState::onEngineError(const std::optional<PlayerError>& error) {
-    if (!shown()) return;
+    if (!shown() || playbackHeld()) return;
     if (!error) {
         cancel(m_pendingErrorTimer);
         m_pendingError.reset();
@@ -613,7 +640,10 @@ void PlayerScreenState::recordHealthSuccess() {
 
 void PlayerScreenState::checkForStall() {
     m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
-    if (!shown() || m_exiting || m_error || !m_sawFirstFrame || !m_engine->isPlaying() || !m_lastProgressAtMs) return;
+    if (!shown() || m_exiting || playbackHeld() || m_error || !m_sawFirstFrame || !m_engine->isPlaying() ||
+        !m_lastProgressAtMs) {
+        return;
+    }
     const qint64 length = m_engine->durationMs();
     if (length > 0 && m_engine->positionMs() >= length - 12'000) return;
     const qint64 stalledFor = Clock::instance().nowMs() - *m_lastProgressAtMs;
@@ -633,7 +663,7 @@ QCoro::Task<> PlayerScreenState::checkLineTakenOver() {
     QPointer<PlayerScreenState> self(this);
     m_takeoverCheckTimer = Clock::instance().callLater(kTakeoverCheckMs, this,
                                                        [this] { auto check = checkLineTakenOver(); });
-    if (!shown() || m_exiting || !dependsOnLine() || isTakeover()) co_return;
+    if (!shown() || m_exiting || playbackHeld() || !dependsOnLine() || isTakeover()) co_return;
     std::optional<state::LineBusy> busy;
     try {
         auto asking = m_services->lineBusy(m_playable.playlistId().value_or(QString()), !m_engine->isPlaying());

@@ -13,6 +13,7 @@
 #include "features/player/PlayerControlsState.h"
 #include "features/player/PlayerKeyRouter.h"
 #include "features/player/PlayerRecordingState.h"
+#include "features/player/PlayerSideActions.h"
 #include "features/player/ZapCoalescer.h"
 #include "player/PlayerEngine.h"
 #include "state/cells/Cell.h"
@@ -98,6 +99,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::PlayerRecordingState* recording READ recording CONSTANT)
     // Audio and subtitles: the stored subtitle choice and the tracks sheet.
     Q_PROPERTY(tarvo::features::player::PlayerTracksState* tracks READ tracks CONSTANT)
+    // Casting and the side actions: the channel list, Multi-View, casting, sharing.
+    Q_PROPERTY(tarvo::features::player::PlayerSideActions* sideActions READ sideActions CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -207,6 +210,7 @@ public:
     [[nodiscard]] PlayerRecordingState* recording() const { return m_recording.get(); }
     // Audio and subtitles.
     [[nodiscard]] PlayerTracksState* tracks() const { return m_tracks.get(); }
+    [[nodiscard]] PlayerSideActions* sideActions() const { return m_sideActions.get(); }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -252,6 +256,9 @@ Q_SIGNALS:
 
 private:
     friend class ScreenKeyActions;
+    friend class PlayerSideActions;
+    // Tests put another channel list in place, as a switch of the guide's source does.
+    friend struct PlayerScreenProbe;
     [[nodiscard]] ZapCoalescer::Hooks zapHooks();
     void makeUpNext(std::optional<state::EpisodeQueue> queue);
     // Shows the pre-roll from the start of a network film, episode or catch-up programme until its
@@ -356,6 +363,10 @@ private:
     std::unique_ptr<PlayerTracksState> m_tracks;
     PreRollState* m_preRoll{nullptr};
     std::unique_ptr<PlayerRecordingState> m_recording;
+    // Casting and the side actions (last: it goes first, while the screen's parts are still there).
+    std::unique_ptr<PlayerSideActions> m_sideActions;
+    void wireSideActions();
+    [[nodiscard]] bool playbackHeld() const { return m_sideActions && m_sideActions->holdsPlayback(); }
 };
 
 } // namespace tarvo::features::player

@@ -48,6 +48,8 @@ public:
     QCoro::Task<> disconnect();
 
     [[nodiscard]] bool isConnected() const;
+    // Where later searches find receivers (the program's own tests use a scripted browser).
+    void setBrowserFactory(CastBrowserFactory browsers) { m_browsers = std::move(browsers); }
     [[nodiscard]] const std::optional<CastReceiver>& connectedDevice() const { return m_connectedDevice; }
     [[nodiscard]] const std::optional<CastReceiver>& castingDevice() const { return m_castingDevice; }
 

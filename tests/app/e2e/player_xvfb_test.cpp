@@ -2,13 +2,16 @@
 // scaffold on real libmpv (null audio), the server goes away mid-play and comes back, and the
 // player reconnects by itself; Back leaves to the scaffold. A film's control overlay is driven by
 // the mouse and the keys, left to right and right to left; a film with two audio tracks and an
-// external subtitle file switches tracks from its audio and subtitle sheet. Pictures at
-// 1920x1080 and 1280x720.
+// external subtitle file switches tracks from its audio and subtitle sheet. The side actions: the
+// channel list over the player, the cast sheet against a loopback receiver with the casting card,
+// and Multi-View from the player's button. Pictures at 1920x1080 and 1280x720.
 #include "PlayerOnScreen.h"
 
 #include "core/i18n/LocaleController.h"
-#include "state/recordings/Recorder.h"
+#include "fakes/FakeCastReceiver.h"
+#include "features/player/CastServiceCell.h"
 #include "features/player/SubtitlePrefs.h"
+#include "state/recordings/Recorder.h"
 
 #include <QFile>
 
@@ -47,6 +50,173 @@ struct LoopbackRecorder final : state::Recorder {
         co_return state::RecordingProgress{.bytes = 1'000'000};
     }
 };
+
+// Three live channels on a loopback server, the player opened on `index` of them with its
+// controls brought up by the pointer.
+class SideActionsOnScreen : public PlayerOnScreen {
+protected:
+    features::player::PlayerScreenState* liveWithControls(int index) {
+        drive.walkItemTree = true; // the bar's buttons are a Repeater's
+        QFile clip(media::mpegTs({.seconds = 30, .height = 360}));
+        if (!clip.open(QIODevice::ReadOnly)) return nullptr;
+        const std::string body = clip.readAll().toStdString();
+        QList<playback::Playable> channels;
+        const QStringList names{u"Harbour News"_s, u"Mountain Sports"_s, u"Riverside Music"_s};
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = "/live/viewer/secret/" + std::to_string(i + 1) + ".ts";
+            stream.route(path, FakeResponse{.body = body, .contentType = "video/mp2t"});
+            channels.append(playback::Playable({.url = stream.url(QString::fromStdString(path)).toString(),
+                                                .title = names[i],
+                                                .kind = playback::PlayKind::Live,
+                                                .subtitle = i == 1 ? std::optional(u"Cup final, live"_s) : std::nullopt,
+                                                .contentId = QString::number(i + 1),
+                                                .playlistId = u"p"_s}));
+        }
+        state::OpenPlayerOptions options;
+        options.zap = playback::LiveZapContext(channels, index);
+        opening.emplace(state::openPlayer(&context, cells(), channels[index], std::move(options)));
+        if (!waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) return nullptr;
+        features::player::PlayerScreenState* screen = presenter->current();
+        if (!screen || !waitUntil([&] { return screen->engine()->positionMs() > 1000; }, 30'000)) return nullptr;
+        bringControls(screen);
+        return screen;
+    }
+    void bringControls(features::player::PlayerScreenState* screen) {
+        for (int i = 0; i < 5 && !screen->controls()->controlsVisible(); ++i) {
+            QTest::mouseMove(window, QPoint(window->width() / 2 + 10 * i, window->height() / 3));
+            settle(60);
+        }
+    }
+    // Brings the controls up and clicks a button of the bottom bar.
+    bool clickBarButton(features::player::PlayerScreenState* screen, const QString& name) {
+        bringControls(screen);
+        QQuickItem* button = visualChild(item(u"playerBottomBar"_s), name);
+        if (!button) return false;
+        click(button);
+        return true;
+    }
+
+    FakeHttpServer stream;
+};
+
+TEST_F(SideActionsOnScreen, TheChannelListOpensOnThePlayingChannelAndZapsByKeysAndMouse) {
+    showScaffoldWithPlayer();
+    features::player::PlayerScreenState* screen = liveWithControls(1);
+    ASSERT_NE(screen, nullptr) << "no live channel with its controls";
+    ASSERT_TRUE(clickBarButton(screen, u"playerButton_channelPicker"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerChannelPicker"_s); }, 3'000)) << "no channel list";
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerChannelRow_1"_s); }, 2'000)) << focusPath().toStdString();
+    EXPECT_TRUE(screen->controls()->modalOpen());
+    shots(u"channel_picker"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(300);
+    shots(u"channel_picker_rtl"_s);
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+    settle(300);
+
+    // By keys: Down to the next channel, Enter zaps there and the sheet goes.
+    press(Qt::Key_Down);
+    EXPECT_TRUE(focusIn(u"playerChannelRow_2"_s)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"playerChannelPicker"_s); }, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return screen->zapContext()->index() == 2; }, 3'000));
+    EXPECT_EQ(screen->playable().title(), u"Riverside Music"_s);
+    EXPECT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 1000; }, 30'000))
+        << "the new channel did not play";
+
+    // By mouse: a click on the first row; then the playing row closes the sheet without a zap.
+    ASSERT_TRUE(clickBarButton(screen, u"playerButton_channelPicker"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerChannelPicker"_s); }, 3'000));
+    click(item(u"playerChannelRow_0"_s));
+    EXPECT_TRUE(waitUntil([&] { return screen->zapContext()->index() == 0; }, 3'000)) << "the click did not zap";
+    ASSERT_TRUE(clickBarButton(screen, u"playerButton_channelPicker"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerChannelPicker"_s); }, 3'000));
+    const QString playing = screen->playable().url();
+    click(item(u"playerChannelRow_0"_s));
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"playerChannelPicker"_s); }, 3'000));
+    EXPECT_EQ(screen->zapContext()->index(), 0);
+    EXPECT_EQ(screen->playable().url(), playing);
+    EXPECT_FALSE(screen->controls()->modalOpen());
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
+}
+
+TEST_F(SideActionsOnScreen, TheCastButtonCastsToAReceiverAndTheCastingCardStopsAndLeaves) {
+    showScaffoldWithPlayer();
+    FakeCastReceiver receiver;
+    receiver.scriptLoads({FakeCastReceiver::LoadReply::BufferingThenPlaying});
+    const QList<cast::ResolvedService> tvs{{.instanceName = u"tv-1"_s,
+                                            .port = receiver.port(),
+                                            .addresses = {u"127.0.0.1"_s},
+                                            .txt = {{u"fn"_s, u"Living Room TV"_s}}}};
+    cells().read(features::player::castServiceProvider).service().setBrowserFactory([tvs] {
+        return std::make_unique<ListedCastBrowser>(tvs);
+    });
+    FakeHttpServer server;
+    features::player::PlayerScreenState* screen = filmWithControls(server);
+    ASSERT_NE(screen, nullptr) << "no film with its controls; focus at " << focusPath().toStdString();
+    const qint64 position = screen->engine()->positionMs();
+
+    click(item(u"playerCast"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"castSheet"_s); }, 3'000)) << "no cast sheet";
+    ASSERT_TRUE(waitUntil([&] { return shown(u"castDevice_tv-1"_s); }, 10'000)) << "the receiver was not listed";
+    shots(u"cast_sheet"_s);
+    click(item(u"castDevice_tv-1"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerCastingOverlay"_s); }, 20'000)) << "no casting card";
+    EXPECT_FALSE(shown(u"castSheet"_s));
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"playerControls"_s); }, 2'000))
+        << "the controls show over the casting card";
+    EXPECT_TRUE(screen->sideActions()->casting());
+    EXPECT_EQ(screen->sideActions()->castingHeadline(), u"Casting to Living Room TV"_s);
+    const auto loads = receiver.messagesOfType(u"LOAD"_s);
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_NEAR(loads[0].payload.value(u"currentTime"_s).toDouble(), position / 1000.0, 2.0);
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerStopCasting"_s); }, 2'000)) << focusPath().toStdString();
+    shots(u"casting_card"_s);
+
+    // Enter on "Stop casting" ends casting and leaves the player.
+    press(Qt::Key_Return);
+    expectScreenGone();
+    EXPECT_FALSE(cells().read(features::player::castServiceProvider).service().isConnected());
+}
+
+TEST_F(SideActionsOnScreen, TheMultiViewButtonWarnsAboutOneConnectionOpensMultiViewAndTheChannelComesBack) {
+    panel.setMaxConnectionsJson("\"1\"");
+    showScaffoldWithPlayer();
+    features::player::PlayerScreenState* screen = liveWithControls(0);
+    ASSERT_NE(screen, nullptr) << "no live channel with its controls";
+    ASSERT_TRUE(clickBarButton(screen, u"playerButton_multiView"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"multiViewConnectionDialog"_s); }, 5'000)) << "no connection warning";
+    shots(u"multiview_warning"_s);
+    click(item(u"multiViewTryAnyway"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"multiViewScreen"_s); }, 10'000)) << "Multi-View did not open";
+    EXPECT_TRUE(screen->sideActions()->multiViewOpen());
+    // The pane's picture fills half the width and about half the height.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto [lit, colours] = pictureStats(window->grabWindow());
+            return lit > 0.15 && colours > 40;
+        },
+        30'000))
+        << "Multi-View shows no picture";
+    shots(u"multiview_from_player"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"multiViewScreen"_s); }, 10'000)) << "Back did not close Multi-View";
+    // The page's end is its deletion, which a test's own waits have to let happen.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !screen->sideActions()->multiViewOpen();
+        },
+        5'000));
+    EXPECT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 1000; }, 30'000))
+        << "the channel did not play again";
+    EXPECT_EQ(screen->playable().title(), u"Harbour News"_s);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
+}
 
 TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBackAndBackLeaves) {
     showScaffoldWithPlayer();

@@ -25,22 +25,6 @@ using LoadReply = FakeCastReceiver::LoadReply;
 
 namespace {
 
-class ListedBrowser final : public cast::CastBrowser {
-public:
-    explicit ListedBrowser(QList<cast::ResolvedService> services) : m_services(std::move(services)) {}
-    void start(const QString&) override {
-        for (const auto& s : m_services) Q_EMIT found(s.instanceName);
-    }
-    void resolve(const QString& name) override {
-        for (const auto& s : m_services)
-            if (s.instanceName == name) Q_EMIT resolved(s);
-    }
-    void stop() override {}
-
-private:
-    QList<cast::ResolvedService> m_services;
-};
-
 // A port that takes connections and drops them at once: a receiver that cannot be reached.
 class DroppingPort {
 public:
@@ -99,7 +83,7 @@ protected:
             return std::make_unique<CastServiceCell>(
                 [this] {
                     ++searches;
-                    return std::make_unique<ListedBrowser>(services);
+                    return std::make_unique<ListedCastBrowser>(services);
                 },
                 nullptr);
         });

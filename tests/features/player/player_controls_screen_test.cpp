@@ -107,15 +107,18 @@ TEST_F(ControlsOnThePage, ArrowsSkipDisabledButtonsEnterRunsThemAndLeftOnPlayPau
     EXPECT_TRUE(focusOn(u"playerButton_zapNext"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     EXPECT_EQ(ran.last(), actions::ZapNext);
-    h.press(Qt::Key_Right); // past the channel list (no action) to audio and subtitles
+    h.press(Qt::Key_Right); // the channel list, which the screen provides
+    EXPECT_TRUE(focusOn(u"playerButton_channelPicker"_s)) << h.focusedName().toStdString();
+    h.press(Qt::Key_Right); // audio and subtitles
     EXPECT_TRUE(focusOn(u"playerButton_settings"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Right);
     EXPECT_TRUE(focusOn(u"playerButton_cycleAspect"_s)) << h.focusedName().toStdString();
     h.press(Qt::Key_Return);
     EXPECT_EQ(ran.last(), actions::CycleAspect);
-    // Multi-View has no action yet: Right skips it to the top bar's settings button.
     h.press(Qt::Key_Right);
-    EXPECT_TRUE(focusOn(u"playerSettings"_s)) << h.focusedName().toStdString();
+    EXPECT_TRUE(focusOn(u"playerButton_multiView"_s)) << h.focusedName().toStdString();
+    h.press(Qt::Key_Right); // the last button: focus stays
+    EXPECT_TRUE(focusOn(u"playerButton_multiView"_s)) << h.focusedName().toStdString();
     EXPECT_TRUE(h.item(u"liveRowPlain"_s)->isVisible()) << "a channel without a schedule shows LIVE";
     EXPECT_FALSE(h.item(u"playerSeekRow"_s)->isVisible());
 }
