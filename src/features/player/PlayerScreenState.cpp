@@ -242,6 +242,8 @@ void PlayerScreenState::wireRecording(std::optional<QString> recordingLiveUrl) {
     m_controls->setAction(actions::ToggleRecording, [r](const QVariant&) { auto toggling = r->toggleRecording(); });
     if (!m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s))
         auto probing = r->probeRecordingDuration(m_playable.url());
+}
+
 // ---- audio and subtitles ----------------------------------------------------------------------------
 
 void PlayerScreenState::makeTracks() {
