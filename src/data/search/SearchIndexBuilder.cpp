@@ -53,25 +53,29 @@ QFuture<Converted> convertOnWorker(QList<T> items, qsizetype from, qsizetype max
     });
 }
 
+template <typename T>
+QCoro::Task<> settleInto(QCoro::Task<T> task, Completion<T> done) {
+    try {
+        T value = co_await std::move(task);
+        done.resolve(std::move(value));
+    } catch (...) {
+        done.reject(std::current_exception());
+    }
+}
+
+template <typename T>
+QCoro::Task<> expireAfter(qint64 ms, Completion<T> done) {
+    auto wait = sleepFor(ms);
+    co_await wait;
+    done.reject(std::make_exception_ptr(std::runtime_error("no answer within " + std::to_string(ms / 1000) + " s")));
+}
+
 // Gives the task's answer, or throws once `limitMs` passed first (the request itself runs on).
 template <typename T>
 QCoro::Task<T> withinLimit(QCoro::Task<T> task, qint64 limitMs) {
     Completion<T> done;
-    auto settle = [](QCoro::Task<T> t, Completion<T> d) -> QCoro::Task<> {
-        try {
-            T value = co_await std::move(t);
-            d.resolve(std::move(value));
-        } catch (...) {
-            d.reject(std::current_exception());
-        }
-    };
-    auto expire = [](qint64 ms, Completion<T> d) -> QCoro::Task<> {
-        auto wait = sleepFor(ms);
-        co_await wait;
-        d.reject(std::make_exception_ptr(std::runtime_error("no answer within " + std::to_string(ms / 1000) + " s")));
-    };
-    static_cast<void>(settle(std::move(task), done));
-    if (!done.isDone()) static_cast<void>(expire(limitMs, done));
+    static_cast<void>(settleInto<T>(std::move(task), done));
+    if (!done.isDone()) static_cast<void>(expireAfter<T>(limitMs, done));
     auto wait = done.wait();
     T value = co_await wait;
     co_return value;

@@ -178,7 +178,7 @@ QCoro::Task<bool> SearchIndexMaintainer::buildOne(QString id) {
         co_await std::move(reopen);
         auto readiness = search::searchIndexReady(*database, id);
         const bool ready = co_await std::move(readiness);
-        if (ready) co_return true;
+        if (ready || alive.expired()) co_return true;
         auto waiting = m_hooks.repository(id, kRepoLimitMs);
         repo = co_await std::move(waiting);
         if (alive.expired()) co_return true;
@@ -196,6 +196,7 @@ QCoro::Task<bool> SearchIndexMaintainer::buildOne(QString id) {
         indexLog(QStringLiteral("%1 skipped: %2").arg(id, errorText(e)));
         co_return false;
     }
+    if (alive.expired()) co_return true;
     if (!repo) {
         indexLog(QStringLiteral("%1 — no catalogue repo (m3u?), skipping").arg(id));
         co_return true;
@@ -236,11 +237,12 @@ QCoro::Task<bool> SearchIndexMaintainer::maybeBuild(std::shared_ptr<db::AppDatab
         } else {
             auto settle = sleepFor(kSettleMs);
             co_await settle;
+            if (alive.expired()) co_return false;
             auto again = search::searchIndexReady(*database, id);
             if (co_await std::move(again)) {
                 indexLog(QStringLiteral("%1 ready after settle — no build needed").arg(id));
                 answer = true;
-            } else {
+            } else if (!alive.expired()) {
                 indexLog(
                     QStringLiteral("%1 building — search is on the live-scan fallback until this finishes").arg(id));
                 search::BuildEnv env = m_hooks.env;
@@ -298,6 +300,7 @@ QCoro::Task<> SearchIndexMaintainer::ensure(QString id) {
         database = m_hooks.database();
         auto recent = search::readRecord(*database, search::ensuredKey(id), search::kFreshSecs);
         const std::optional<QString> ensured = co_await std::move(recent);
+        if (alive.expired()) co_return;
         if (ensured && !ensured->isEmpty()) {
             *stamp = false;
         } else {
@@ -307,7 +310,8 @@ QCoro::Task<> SearchIndexMaintainer::ensure(QString id) {
                 auto waiting = m_hooks.repository(id, std::nullopt);
                 auto repo = co_await std::move(waiting);
                 if (repo && !alive.expired()) {
-                    auto build = maybeBuild(database, repo, id, hiddenOf(id),
+                    const search::HiddenFolders hidden = hiddenOf(id);
+                    auto build = maybeBuild(database, repo, id, hidden,
                                             [this, alive, stamp](qint64 waitMs) {
                                                 *stamp = false;
                                                 if (!alive.expired()) resumeIndexAfter(waitMs);
@@ -340,6 +344,7 @@ QCoro::Task<> SearchIndexMaintainer::reopenShownFolders(QStringList ids) {
     try {
         auto database = m_hooks.database();
         for (const QString& id : ids) {
+            if (alive.expired()) co_return;
             auto reopen = search::reopenIfShown(*database, id, hiddenOf(id));
             const bool reopened = co_await std::move(reopen);
             if (alive.expired()) co_return;
@@ -351,6 +356,7 @@ QCoro::Task<> SearchIndexMaintainer::reopenShownFolders(QStringList ids) {
 }
 
 QCoro::Task<> SearchIndexMaintainer::repairIndexesOnce(std::shared_ptr<db::AppDatabase> database, QStringList ids) {
+    std::weak_ptr<bool> alive = m_alive;
     Preferences& prefs = m_hooks.preferences ? *m_hooks.preferences : Preferences::instance();
     if (prefs.value(kRepairPref).value_or(QJsonValue(false)).toBool()) co_return;
     try {
@@ -366,6 +372,8 @@ QCoro::Task<> SearchIndexMaintainer::repairIndexesOnce(std::shared_ptr<db::AppDa
             auto ver = database->putCache(search::verKey(id), QString());
             co_await std::move(ver);
         }
+        // The preferences belong to the maintainer's owner: gone with it.
+        if (alive.expired()) co_return;
         prefs.setValue(kRepairPref, true);
         indexLog(QStringLiteral("repaired: cleared %1 index(es) written by the withdrawn sweep").arg(ids.size()));
     } catch (const std::exception& e) {

@@ -24,10 +24,18 @@ public:
     std::optional<qint64> pausedAtMs; // the first pause
     QCoro::Task<QList<LiveChannel>> liveStreams(ListOptions) override {
         if (!pausedAtMs) pausedAtMs = Clock::instance().monotonicMs();
+        return pausedList();
+    }
+    static QCoro::Task<QList<LiveChannel>> pausedList() {
         throw ProviderPausedException::of(GuardBlock::slowDown);
         co_return QList<LiveChannel>{};
     }
 };
+
+QCoro::Task<std::shared_ptr<ContentRepository>> answer(bool refuse, std::shared_ptr<ContentRepository> repo) {
+    if (refuse) throw XtreamException(XtreamErrorKind::refused, u"line refused"_s);
+    co_return repo;
+}
 
 class MaintainerTest : public ::testing::Test {
 protected:
@@ -40,15 +48,10 @@ protected:
     std::unique_ptr<SearchIndexMaintainer> make() {
         MaintainerHooks h;
         h.database = [this] { return m_db; };
-        h.repository = [this](QString id, std::optional<qint64>) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
+        h.repository = [this](QString id, std::optional<qint64>) {
             asked.append(id);
             askedAtMs.append(Clock::instance().monotonicMs());
-            if (refusing.contains(id)) {
-                auto later = sleepFor(1);
-                co_await later;
-                throw XtreamException(XtreamErrorKind::refused, u"line refused"_s);
-            }
-            co_return repos.value(id);
+            return answer(refusing.contains(id), repos.value(id));
         };
         h.hidden = [this](const QString& id) { return hidden.value(id); };
         h.loginFingerprint = [this](const QString& id) { return logins.value(id); };
@@ -68,13 +71,24 @@ protected:
     static void settleLoop() {
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
-    void sweepTo(SearchIndexMaintainer& m, int generation) {
+    // Runs the event loop (the database answers in real time) until `done`, moving the fake
+    // clock on by 100 ms a turn only where the flow waits on it.
+    bool until(const std::function<bool()>& done, bool moveClock) {
+        QDeadlineTimer deadline(10'000);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (moveClock) m_clock->advance(100);
+        }
+        return true;
+    }
+    void sweepTo(SearchIndexMaintainer& m, int generation, bool moveClock = false) {
         bool done = false;
         auto c = QObject::connect(&m, &SearchIndexMaintainer::sweepFinished,
                                   [&](int g) { done = done || g == generation; });
-        for (int i = 0; i < 400 && !done; ++i) pass(100, 100);
+        const bool finished = until([&] { return done; }, moveClock);
         QObject::disconnect(c);
-        ASSERT_TRUE(done) << "sweep " << generation << " did not finish";
+        ASSERT_TRUE(finished) << "sweep " << generation << " did not finish";
     }
     std::optional<QString> record(const QString& key) { return await(readRecord(*m_db, key, kAnyAgeSecs)); }
     void markReady(const QString& id) {
@@ -129,7 +143,7 @@ TEST_F(MaintainerTest, APausedBuildResumesAfterTheGuardsWaitPlus30sAtLeast60s) {
     repos.insert(u"A"_s, pausing);
     auto m = make();
     m->setPlaylists({u"A"_s}, u"A"_s);
-    sweepTo(*m, 1);
+    sweepTo(*m, 1, true);
     ASSERT_TRUE(pausing->pausedAtMs.has_value());
     ASSERT_TRUE(m->resumeDueMs().has_value());
     // The fake repository's guard names no wait, so the floor of 60 s applies.
@@ -139,8 +153,7 @@ TEST_F(MaintainerTest, APausedBuildResumesAfterTheGuardsWaitPlus30sAtLeast60s) {
     EXPECT_EQ(asked.size(), before) << "nothing before the due time";
     pass(1'000, 250);
     EXPECT_EQ(m->generation(), 2);
-    pass(2'000, 100);
-    EXPECT_GT(asked.size(), before) << "the resume sweeps the playlist again";
+    EXPECT_TRUE(until([&] { return asked.size() > before; }, false)) << "the resume sweeps the playlist again";
 }
 
 TEST_F(MaintainerTest, ResumeDelaysAndTheEarliestPendingResumeWins) {
@@ -207,7 +220,7 @@ TEST_F(MaintainerTest, ShowingALeftOutCategoryAgainReopensTheIndexAndBuildsIt) {
     bool ensured = false;
     QObject::connect(m.get(), &SearchIndexMaintainer::ensureFinished, [&] { ensured = true; });
     m->hiddenChanged();
-    for (int i = 0; i < 100 && !ensured; ++i) pass(100, 100);
+    ASSERT_TRUE(until([&] { return ensured; }, false));
     EXPECT_EQ(record(verKey(u"A"_s)), QString());
     EXPECT_EQ(record(fullKey(u"A"_s)), u"0"_s);
     EXPECT_EQ(asked, QStringList{u"A"_s}) << "the on-demand build asks for the catalogue at once";
