@@ -54,17 +54,25 @@ QFuture<Converted> convertOnWorker(QList<T> items, qsizetype from, qsizetype max
 }
 
 template <typename T>
-QCoro::Task<> settleInto(QCoro::Task<T> task, Completion<T> done) {
-    try {
-        T value = co_await std::move(task);
-        done.resolve(std::move(value));
-    } catch (...) {
-        done.reject(std::current_exception());
-    }
-}
+struct Answer {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
 
 template <typename T>
-QCoro::Task<> expireAfter(qint64 ms, Completion<T> done) {
+QCoro::Task<> settleInto(QCoro::Task<T> task, std::shared_ptr<Answer<T>> answer, Completion<bool> done) {
+    try {
+        T value = co_await std::move(task);
+        answer->value.emplace(std::move(value));
+    } catch (...) {
+        answer->error = std::current_exception();
+    }
+    done.resolve(true);
+}
+
+// Holds only the signal, never the answer, so a list that came in time is not kept alive by
+// the timer until it runs out.
+inline QCoro::Task<> expireAfter(qint64 ms, Completion<bool> done) {
     auto wait = sleepFor(ms);
     co_await wait;
     done.reject(std::make_exception_ptr(std::runtime_error("no answer within " + std::to_string(ms / 1000) + " s")));
@@ -73,11 +81,15 @@ QCoro::Task<> expireAfter(qint64 ms, Completion<T> done) {
 // Gives the task's answer, or throws once `limitMs` passed first (the request itself runs on).
 template <typename T>
 QCoro::Task<T> withinLimit(QCoro::Task<T> task, qint64 limitMs) {
-    Completion<T> done;
-    static_cast<void>(settleInto<T>(std::move(task), done));
-    if (!done.isDone()) static_cast<void>(expireAfter<T>(limitMs, done));
+    auto answer = std::make_shared<Answer<T>>();
+    Completion<bool> done;
+    static_cast<void>(settleInto<T>(std::move(task), answer, done));
+    if (!done.isDone()) static_cast<void>(expireAfter(limitMs, done));
     auto wait = done.wait();
-    T value = co_await wait;
+    co_await wait;
+    if (answer->error) std::rethrow_exception(answer->error);
+    T value = std::move(*answer->value);
+    answer->value.reset();
     co_return value;
 }
 
