@@ -180,22 +180,17 @@ private:
         throw OutOfRoom{};
     }
 
+    // The kind's list request: background priority, never a revalidating read.
     template <typename T>
-    QCoro::Task<QList<T>> wholeList(int kind) {
+    QCoro::Task<QList<T>> streamsOf(std::optional<QString> categoryId, bool savedOnly = false) {
         ListOptions options;
+        options.categoryId = std::move(categoryId);
         options.priority = FetchPriority::background;
         options.revalidate = false;
-        if constexpr (std::is_same_v<T, LiveChannel>) {
-            auto ask = withinLimit(m_repo.liveStreams(options), m_env.wholeListLimitMs);
-            co_return co_await std::move(ask);
-        } else if constexpr (std::is_same_v<T, Movie>) {
-            auto ask = withinLimit(m_repo.vodStreams(options), m_env.wholeListLimitMs);
-            co_return co_await std::move(ask);
-        } else {
-            (void)kind;
-            auto ask = withinLimit(m_repo.series(options), m_env.wholeListLimitMs);
-            co_return co_await std::move(ask);
-        }
+        options.savedOnly = savedOnly;
+        if constexpr (std::is_same_v<T, LiveChannel>) return m_repo.liveStreams(options);
+        else if constexpr (std::is_same_v<T, Movie>) return m_repo.vodStreams(options);
+        else return m_repo.series(options);
     }
 
     // Inserts the whole list in batches; answers the ids written.
@@ -223,7 +218,7 @@ private:
     QCoro::Task<bool> indexWholeOf(int kind) {
         QList<T> items;
         try {
-            auto ask = wholeList<T>(kind);
+            auto ask = withinLimit(streamsOf<T>(std::nullopt), m_env.wholeListLimitMs);
             items = co_await std::move(ask);
         } catch (const ProviderPausedException&) {
             throw;
@@ -286,37 +281,17 @@ private:
         co_return co_await std::move(ask);
     }
 
-    template <typename T>
-    QCoro::Task<QList<T>> categoryItems(int kind, QString categoryId, bool savedOnly) {
-        ListOptions options;
-        options.categoryId = categoryId;
-        options.priority = FetchPriority::background;
-        options.revalidate = false;
-        options.savedOnly = savedOnly;
-        if constexpr (std::is_same_v<T, LiveChannel>) {
-            auto ask = m_repo.liveStreams(options);
-            co_return co_await std::move(ask);
-        } else if constexpr (std::is_same_v<T, Movie>) {
-            auto ask = m_repo.vodStreams(options);
-            co_return co_await std::move(ask);
-        } else {
-            (void)kind;
-            auto ask = m_repo.series(options);
-            co_return co_await std::move(ask);
-        }
-    }
-
     // Fetches and indexes one category as one batch; throws what the fetch throws.
     template <typename T>
     QCoro::Task<> indexCategory(int kind, QString categoryId, bool hiddenLive) {
         QList<T> items;
         if (hiddenLive) {
             // A hidden live category is read from the copy already saved where there is one.
-            auto saved = categoryItems<T>(kind, categoryId, true);
+            auto saved = streamsOf<T>(categoryId, true);
             items = co_await std::move(saved);
         }
         if (items.isEmpty()) {
-            auto fetch = categoryItems<T>(kind, categoryId, false);
+            auto fetch = streamsOf<T>(categoryId);
             items = co_await std::move(fetch);
         }
         QFuture<Converted> work = convertOnWorker<T>(std::move(items), 0, std::numeric_limits<qsizetype>::max(), m_id);
