@@ -182,6 +182,22 @@ QString streamUrlWithLogin(const QString& stored, const QString& username, const
     return out;
 }
 
+std::optional<PlaylistLogin> playlistLogin(const db::Playlist& playlist) {
+    if (playlist.username && !playlist.username->isEmpty())
+        return PlaylistLogin{*playlist.username, playlist.password.value_or(QString())};
+    if (!playlist.m3uUrl) return std::nullopt;
+    const QUrl url(*playlist.m3uUrl, QUrl::TolerantMode);
+    if (!url.userName().isEmpty()) return PlaylistLogin{url.userName(), url.password()};
+    const QUrlQuery query(url);
+    PlaylistLogin login;
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (login.username.isEmpty() && isLoginQueryKey(key, kUserKeys)) login.username = value;
+        else if (login.password.isEmpty() && isLoginQueryKey(key, kPassKeys)) login.password = value;
+    }
+    if (login.username.isEmpty()) return std::nullopt;
+    return login;
+}
+
 QByteArray liveSummaryJson(const LiveChannel& c) {
     OrderedJson o;
     o.text("stream_id", c.streamId());

@@ -8,9 +8,10 @@
 // user part, its username/password query or the Xtream path /live/USER/PASS/…), the login is
 // replaced by the markers "{username}" and "{password}", and request headers that carry
 // credentials (Authorization, Proxy-Authorization, Cookie) are left out. `streamUrlWithLogin`
-// puts the playlist's own login back when the item is played.
+// puts the playlist's own login (`playlistLogin`) back when the item is played.
 
 #include "data/database/Queries.h"
+#include "data/database/Tables.h"
 #include "data/models/LiveChannel.h"
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
@@ -42,5 +43,13 @@ inline const QString kPasswordMarker = QStringLiteral("{password}");
 [[nodiscard]] bool isCredentialHeader(const QString& name);
 // A stored address with the markers replaced by the login (percent-encoded where it goes).
 [[nodiscard]] QString streamUrlWithLogin(const QString& stored, const QString& username, const QString& password);
+
+struct PlaylistLogin {
+    QString username;
+    QString password;
+};
+// The login a playlist's items are played with: an Xtream playlist's own, else the one its M3U
+// address carries (user part or username/password query); none when it has none.
+[[nodiscard]] std::optional<PlaylistLogin> playlistLogin(const db::Playlist& playlist);
 
 } // namespace tarvo::search

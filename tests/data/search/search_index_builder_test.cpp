@@ -270,4 +270,33 @@ TEST(SearchSummary, StoredAddressesAndHeadersCarryNoLogin) {
     EXPECT_EQ(back.headers().value(u"User-Agent"_s), u"Box/1"_s);
 }
 
+TEST(SearchSummary, APlaylistsLoginComesFromItsFieldsElseFromItsM3uAddress) {
+    struct Case {
+        const char* name;
+        std::optional<QString> username, password, m3uUrl;
+        std::optional<std::pair<QString, QString>> login;
+    };
+    const Case cases[] = {
+        {"xtream fields", u"alice"_s, u"s3cret"_s, std::nullopt, std::pair{u"alice"_s, u"s3cret"_s}},
+        {"m3u query", std::nullopt, std::nullopt, u"http://h.tv/get.php?username=bob&password=p%26w&type=m3u"_s,
+         std::pair{u"bob"_s, u"p&w"_s}},
+        {"m3u user part", std::nullopt, std::nullopt, u"http://carol:pw@h.tv/list.m3u"_s,
+         std::pair{u"carol"_s, u"pw"_s}},
+        {"no login", std::nullopt, std::nullopt, u"http://h.tv/list.m3u"_s, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Playlist p;
+        p.username = c.username;
+        p.password = c.password;
+        p.m3uUrl = c.m3uUrl;
+        const auto login = playlistLogin(p);
+        ASSERT_EQ(login.has_value(), c.login.has_value());
+        if (login) {
+            EXPECT_EQ(login->username, c.login->first);
+            EXPECT_EQ(login->password, c.login->second);
+        }
+    }
+}
+
 } // namespace
