@@ -155,6 +155,30 @@ TEST_F(SearchBuildTest, LowMemoryWalksCategoriesAndLeavesHiddenFilmCategoriesOut
     EXPECT_EQ(rowsOf(kFilmKind), 4'500 - perCategory);
 }
 
+TEST_F(SearchBuildTest, APauseInTheFilmWalkKeepsTheDoneCategoriesAndTheNextBuildGoesOnFromThere) {
+    PanelFault passThrough;
+    passThrough.times = 7;
+    m_panel.addFault("get_vod_streams", passThrough);
+    m_panel.addFault("get_vod_streams", PanelFault::tooManyRequests("600", 1));
+    EXPECT_THROW(build({}, lowRam()), ProviderPausedException);
+    EXPECT_FALSE(record(builtKey(kPl)).has_value()) << "a paused build stamps nothing";
+    EXPECT_FALSE(record(verKey(kPl)).has_value());
+    const QSet<QString> done = textSetOf(record(doneKey(kPl, kFilmKind)).value_or(QString()));
+    EXPECT_EQ(done.size(), 7);
+    EXPECT_GT(rowsOf(kFilmKind), 0);
+
+    // Once the provider takes requests again the walk asks only for the categories not done.
+    m_repo.reset();
+    ProviderGuard::reset();
+    m_repo = std::make_unique<ContentRepository>(m_api.get(), m_db.get(), kPl);
+    m_panel.clearFaults();
+    m_panel.resetCounts();
+    build({}, lowRam());
+    EXPECT_EQ(categoryRequests("get_vod_streams"), 40 - 7);
+    EXPECT_EQ(rowsOf(kFilmKind), 4'500);
+    EXPECT_EQ(record(fullKey(kPl)), u"1"_s);
+}
+
 TEST_F(SearchBuildTest, AFailedCategoryMarksTheIndexIncompleteAndIsAskedAgainNextTime) {
     m_panel.addFault("get_vod_streams", PanelFault::httpStatus(500, 4));
     build({}, lowRam());
