@@ -18,6 +18,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kPl = u"pl1"_s;
+// Far beyond what the pump below moves the fake clock on by in a test's real time, for tests
+// that are not about the whole-list time limit (a loaded machine answers slowly).
+constexpr qint64 kNoLimitMs = 24LL * 3600 * 1000;
 
 // Moves the fake clock on in small steps while no request is on the wire, so
 // the whole-list time limit only strikes when an answer really is that late.
@@ -105,6 +108,7 @@ protected:
 TEST_F(SearchBuildTest, WholeListsIndexEveryItemInBatchesAndWriteTheEndRecords) {
     BuildEnv env;
     env.lowRam = false;
+    env.wholeListLimitMs = kNoLimitMs;
     env.roomCheckEveryMs = 0;
     int roomChecks = 0;
     env.freeBytes = [&roomChecks]() -> QCoro::Task<qint64> {
@@ -221,6 +225,7 @@ TEST_F(SearchBuildTest, ARebuildDropsItemsTheProviderNoLongerLists) {
         plant(kFilmKind, u"990002"_s, u"no-such-category"_s);
         BuildEnv env;
         env.lowRam = road.lowRam;
+        env.wholeListLimitMs = kNoLimitMs;
         build({}, env);
         EXPECT_FALSE(hasRow(kFilmKind, u"990001"_s));
         EXPECT_FALSE(hasRow(kFilmKind, u"990002"_s));

@@ -143,15 +143,19 @@ TEST_F(MaintainerTest, APausedBuildResumesAfterTheGuardsWaitPlus30sAtLeast60s) {
     repos.insert(u"A"_s, pausing);
     auto m = make();
     m->setPlaylists({u"A"_s}, u"A"_s);
-    sweepTo(*m, 1, true);
+    // The clock moves 100 ms a turn while the 8 s settle passes: the resume is scheduled
+    // within a turn or two of the pause.
+    ASSERT_TRUE(until([&] { return m->resumeDueMs().has_value(); }, true));
     ASSERT_TRUE(pausing->pausedAtMs.has_value());
-    ASSERT_TRUE(m->resumeDueMs().has_value());
+    const qint64 due = *m->resumeDueMs();
     // The fake repository's guard names no wait, so the floor of 60 s applies.
-    EXPECT_EQ(*m->resumeDueMs() - *pausing->pausedAtMs, 60'000);
+    EXPECT_GE(due - *pausing->pausedAtMs, 60'000);
+    EXPECT_LT(due - *pausing->pausedAtMs, 60'500);
     const qsizetype before = asked.size();
-    pass(*m->resumeDueMs() - m_clock->monotonicMs() - 500, 250);
-    EXPECT_EQ(asked.size(), before) << "nothing before the due time";
-    pass(1'000, 250);
+    pass(due - m_clock->monotonicMs() - 100, 250);
+    EXPECT_EQ(m->generation(), 1) << "no new sweep before the due time (the retry pass's pause leaves it)";
+    EXPECT_EQ(m->resumeDueMs(), due);
+    pass(200, 100);
     EXPECT_EQ(m->generation(), 2);
     EXPECT_TRUE(until([&] { return asked.size() > before; }, false)) << "the resume sweeps the playlist again";
 }
