@@ -3,13 +3,18 @@
 // the hop to the worker and back, as callers see it. A plain summary line follows the table.
 // The search screen's LIKE query is timed over 100,000 films of one playlist with texts that
 // match 200 rows spread over the whole table, so every row is read.
+#include "BenchCommon.h"
 #include "data/database/AppDatabase.h"
+#include "data/repositories/ContentRepository.h"
+#include "data/search/SearchIndexBuilder.h"
+#include "fakes/FakeXtreamPanel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -173,6 +178,65 @@ void printSummary() {
                 kRows, insertMs, lookupUs, rows.size(), plan.toUtf8().constData());
 }
 
+// The longest gap between ticks of a 10 ms timer on the main thread, less the interval.
+class BuildStallMeter {
+public:
+    BuildStallMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestNs = std::max(m_longestNs, now - m_lastNs);
+            m_lastNs = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double stopMs() {
+        m_timer.stop();
+        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
+        return std::max(0.0, double(m_longestNs) / 1e6 - 10.0);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs{0};
+    qint64 m_longestNs{0};
+};
+
+// A whole build of one playlist from the loopback panel: 60,000 channels, 150,000 films and
+// 5,000 series, each kind from its whole list.
+void printFullBuild() {
+    tarvo::test::PanelCatalogue catalogue;
+    catalogue.channels = 60'000;
+    catalogue.films = 150'000;
+    catalogue.series = 5'000;
+    catalogue.liveCategories = 40;
+    catalogue.vodCategories = 40;
+    catalogue.seriesCategories = 20;
+    tarvo::test::FakeXtreamPanel panel(catalogue);
+    QTemporaryDir dir;
+    auto db = openIn(dir);
+    tarvo::XtreamApi api(panel.base(), panel.username(), panel.password());
+    tarvo::ContentRepository repo(&api, db.get(), u"bench"_s);
+    tarvo::search::BuildEnv env;
+    env.lowRam = false;
+
+    tarvo::bench::PeakRss rss;
+    BuildStallMeter stall;
+    QElapsedTimer total;
+    total.start();
+    QCoro::waitFor(tarvo::search::buildSearchIndex(*db, repo, u"bench"_s, {}, env));
+    const double totalMs = double(total.nsecsElapsed()) / 1e6;
+    const double stallMs = stall.stopMs();
+    const double peakMb = rss.stopMb();
+    const qint64 rows = QCoro::waitFor(db->searchIndexCount(u"bench"_s));
+    std::printf("search_index full build: %lld rows (60000 channels + 150000 films + 5000 series) in %.0f ms; "
+                "longest main-thread stall %.1f ms (goal under 50 ms); peak memory %.0f MB\n",
+                static_cast<long long>(rows), totalMs, stallMs, peakMb);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -182,5 +246,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
+    printFullBuild();
     return 0;
 }

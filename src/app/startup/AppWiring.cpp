@@ -16,6 +16,7 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
 #include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
@@ -97,6 +98,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
 void AppWiring::start() {
     // Stale catalogue lists refreshed in the background become refresh ticks for the whole run.
     state::keepBuilt(m_container.cell(state::catalogueRevalidationBridgeProvider), this);
+    // The search-index maintainer follows the playlists for the container's life.
+    state::keepBuilt(m_container.cell(state::searchIndexMaintainerProvider), this);
     // Text fields and the keyboards read the built-in keyboard choice from its holder.
     auto* container = &m_container;
     ui::OwnKeyboardSetting::bind(this, {[container] { return container->read(state::ownKeyboardProvider).state(); },
