@@ -145,10 +145,13 @@ TEST_F(GuideOnScreen, ThePlayersGuidePageByKeysAndMouse) {
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"sheetButton_watch"_s, 3'000));
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"sheetButton_watch"_s); }, 3'000)) << focusPath().toStdString();
+    // Read before the page (and the grid with it) goes.
+    const QString watched = grid->shown().at(startRow + 2).streamId();
+    ASSERT_FALSE(watched.isEmpty());
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return chosen->has_value(); }, 5'000));
     ASSERT_TRUE(chosen->value().has_value());
-    EXPECT_EQ(chosen->value()->contentId(), grid->shown().at(startRow + 2).streamId());
+    EXPECT_EQ(chosen->value()->contentId(), watched);
     EXPECT_FALSE(shown(u"guideGridPage"_s));
 
     // Opened again, Back closes it without a choice.
