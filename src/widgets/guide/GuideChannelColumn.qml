@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import TarvoTV
-import TarvoTV.Live
 
 // The channels of the chosen group, 64 px each: position (or the recording dot), logo, title,
 // what is on now with its progress, and the play mark on the playing channel.

@@ -12,7 +12,7 @@ namespace {
 
 const QByteArray kGuidePage = R"(
 import QtQuick
-import TarvoTV.Live
+import TarvoTV
 Item {
     id: page
     property int pane: 2
@@ -88,7 +88,9 @@ TEST(GuideOverlayView, WideShowsThreeColumnsAndNarrowOneByPane) {
             EXPECT_EQ(h.item(QStringLiteral("guideChip_0"))->childItems().value(0)->property("text").toString(),
                       QStringLiteral("Cancel reminder"));
         }
-        if (c.shot) EXPECT_FALSE(h.snap(QString::fromLatin1(c.shot)).isNull());
+        if (c.shot) {
+            EXPECT_FALSE(h.snap(QString::fromLatin1(c.shot)).isNull());
+        }
     }
 }
 
