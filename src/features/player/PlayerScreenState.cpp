@@ -96,6 +96,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     connect(this, &PlayerScreenState::changed, this, &PlayerScreenState::updatePreRoll);
     wireEngine();
     wireControls();
+    wireGuide();
     // The controls take the up-next card's highlight while they show and give it back when they go.
     connect(m_controls.get(), &PlayerControlsState::changed, this,
             [this, shownBefore = std::make_shared<bool>(m_controls->controlsVisible())] {
@@ -209,6 +210,52 @@ void PlayerScreenState::wireControls() {
     m_seams.setUpNextFocus = [c](int focus) { c->setUpNext(c->upNextVisible(), focus); };
 }
 
+// ---- the guide inside the player ----------------------------------------------------------------------
+
+void PlayerScreenState::wireGuide() {
+    PlayerGuideState::Host host;
+    host.shown = [this] { return shown() && !m_exiting; };
+    host.zap = [this] { return m_zap; };
+    host.playable = [this] { return m_playable; };
+    host.replaceZap = [this](playback::LiveZapContext next) {
+        m_zap = std::move(next);
+        m_zapper.resetTarget();
+        Q_EMIT changed();
+    };
+    host.setOpen = [this](bool open) { m_controls->setGuideOpen(open); };
+    host.zapTo = [this](int index) { auto zapping = zapTo(index, false); };
+    host.setScreenOpen = [this](bool open) { m_controls->setGuideScreenOpen(open); };
+    host.keepControls = [this] { keepControls(); };
+    host.showControls = [this] { m_controls->showControls(); };
+    host.lowRam = [] { return DeviceTier::isLowRam(); };
+    host.stopEngine = [this] { auto stopping = m_engine->stop(); };
+    host.reopen = [this] {
+        m_sawFirstFrame = m_playbackBegan = false;
+        auto reopening = openCurrent();
+    };
+    host.switchTo = [this](Playable request) { auto switching = switchToPlayable(std::move(request)); };
+    host.recordingChannel = [this](const Playable& p) {
+        return m_seams.recordingChannel && m_seams.recordingChannel(p);
+    };
+    m_guide = std::make_unique<PlayerGuideState>(std::move(host),
+                                                 PlayerGuideState::containerSources(m_container, [this] {
+                                                     if (m_guide) m_guide->refresh();
+                                                 }));
+    connect(m_controls.get(), &PlayerControlsState::guideMessage, m_guide.get(), &PlayerGuideState::guideSay);
+    PlayerGuideState* g = m_guide.get();
+    m_seams.openLiveGuide = [this, g] {
+        if (isLive() && m_zap) g->openLiveGuide();
+    };
+    m_seams.guideKey = [g](const PlayerKey& key) { g->handleKey(key); };
+    if (isLive() && m_zap) m_controls->setAction(actions::OpenLiveGuide, [g](const QVariant&) { g->openLiveGuide(); });
+    if (isLive()) {
+        m_controls->setAction(actions::Guide, [g](const QVariant&) { auto opening = g->openGuide(); });
+        // The live row's strip follows the playing channel (a zap or a switch changes it).
+        connect(this, &PlayerScreenState::changed, g, &PlayerGuideState::refreshStrip);
+        g->refreshStrip();
+    }
+}
+
 qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {
     return features::player::effectiveDurationMs({.knownSeconds = m_playable.durationSeconds(),
                                                   .catchup = m_playable.catchup().has_value(),
@@ -251,7 +298,7 @@ bool PlayerScreenState::viewerPaused() const {
 void PlayerScreenState::back() {
     if (!shown() || m_exiting) return;
     switch (backStep(m_controls->guideOpen(), false, m_controls->controlsVisible(), hasError())) {
-    case BackStep::CloseGuide: m_controls->setGuideOpen(false); return;
+    case BackStep::CloseGuide: m_guide->closeGuide(); return;
     case BackStep::HideControls: m_controls->hideControls(); return;
     case BackStep::StopCasting:
     case BackStep::Exit: exit(); return;
@@ -866,6 +913,7 @@ void PlayerScreenState::cancelTimers() {
 void PlayerScreenState::dispose() {
     if (std::exchange(m_disposed, true)) return;
     cancelTimers();
+    if (m_guide) m_guide->dispose();
     if (m_preRoll) m_preRoll->stop();
     releaseFullscreen();
     if (!m_engine) return;

@@ -11,6 +11,7 @@
 #include "data/playback/Playable.h"
 #include "features/player/CatchupSlicer.h"
 #include "features/player/PlayerControlsState.h"
+#include "features/player/PlayerGuideState.h"
 #include "features/player/PlayerKeyRouter.h"
 #include "features/player/ZapCoalescer.h"
 #include "player/PlayerEngine.h"
@@ -92,6 +93,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::UpNextState* upNext READ upNext CONSTANT)
     // The pre-roll while a network film, episode or catch-up programme starts; null otherwise.
     Q_PROPERTY(tarvo::features::player::PreRollState* preRoll READ preRoll NOTIFY preRollChanged)
+    // The guide inside the player.
+    Q_PROPERTY(tarvo::features::player::PlayerGuideState* guide READ guide CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -198,6 +201,7 @@ public:
     [[nodiscard]] bool viewerPaused() const;
     [[nodiscard]] UpNextState* upNext() const { return m_upNext.get(); }
     [[nodiscard]] PreRollState* preRoll() const { return m_preRoll; }
+    [[nodiscard]] PlayerGuideState* guide() const { return m_guide.get(); }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -255,6 +259,8 @@ private:
     // The open sequence's start for a catch-up item: the slice moves to it and the stream starts at 0.
     [[nodiscard]] qint64 resliceAtOpen(qint64 startMs);
     void wireControls();
+    // The guide inside the player.
+    void wireGuide();
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();
@@ -341,6 +347,8 @@ private:
     std::unique_ptr<PlayerControlsState> m_controls;
     std::unique_ptr<UpNextState> m_upNext;
     PreRollState* m_preRoll{nullptr};
+    // The guide inside the player.
+    std::unique_ptr<PlayerGuideState> m_guide;
 };
 
 } // namespace tarvo::features::player
