@@ -6,6 +6,7 @@
 
 using namespace tarvo;
 using namespace tarvo::test;
+using features::player::PlayerControlsState;
 using features::player::PlayerScreenState;
 using tarvo::player::PcVolume;
 
