@@ -85,7 +85,9 @@ const EpgProgramme* LiveEpgStrip::current() const {
 bool LiveEpgStrip::onNow() const {
     const EpgProgramme* p = current();
     const QDateTime now = nowUtc();
-    return p && m_selected == liveStripNowIndex(m_programmes, now) && p->start() <= now;
+    // The end is checked too: with everything ended the now index falls back to the first
+    // programme, which is not on now.
+    return p && m_selected == liveStripNowIndex(m_programmes, now) && p->start() <= now && now < p->end();
 }
 
 bool LiveEpgStrip::future() const {
