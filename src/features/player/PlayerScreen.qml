@@ -14,8 +14,22 @@ FocusScope {
 
     // The slots of the screen's other layers (none shows nothing).
     property Component recordingBadgeSlot: null
-    property Component guideSlot: null
-    property Component liveStripSlot: null
+    // The guide over the video and the live row's programme strip (shown once the playing
+    // channel has programmes).
+    property Component guideSlot: Component {
+        PlayerGuideLayer {
+            guide: page.screen.guide
+            tv: page.controls.tvDevice
+        }
+    }
+    property Component liveStripSlot: page.screen.live && page.screen.guide.strip.count > 0 ? epgStrip : null
+    Component {
+        id: epgStrip
+        PlayerEpgStrip {
+            model: page.screen.guide.strip
+            controls: page.controls
+        }
+    }
 
     objectName: "playerScreen"
     focus: true
