@@ -22,8 +22,6 @@ QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().now
 
 QString clockOf(const QDateTime& t) { return state::formatClockTime(t.toLocalTime().time()); }
 
-QVariantMap button(const QString& id, const QString& key) { return {{u"id"_s, id}, {u"label"_s, trKey(key)}}; }
-
 } // namespace
 
 int liveStripNowIndex(const QList<EpgProgramme>& programmes, const QDateTime& now) {
@@ -148,13 +146,6 @@ QString LiveEpgStrip::infoText() const {
 }
 
 bool LiveEpgStrip::recDot() const { return future() && recordable() && !remindable(); }
-
-QVariantList LiveEpgStrip::dialogButtons() const {
-    QVariantList buttons{button(u"record"_s, u"schedule_recording"_s), button(u"remind"_s, u"remind_me"_s)};
-    if (m_actions.share) buttons.append(button(u"share"_s, u"share_to_friend"_s));
-    buttons.append(button(u"cancel"_s, u"cancel"_s));
-    return buttons;
-}
 
 void LiveEpgStrip::activity() {
     if (m_actions.activity) m_actions.activity();

@@ -46,10 +46,10 @@ class LiveEpgStrip : public QObject {
     Q_PROPERTY(bool recDot READ recDot NOTIFY changed)
     Q_PROPERTY(bool atFirst READ atFirst NOTIFY changed)
     Q_PROPERTY(bool atLast READ atLast NOTIFY changed)
-    // The action dialog: its title and content, and its buttons [{id, label}].
+    // The action dialog: its title and content; the share button only with a share action.
     Q_PROPERTY(QString dialogTitle READ title NOTIFY changed)
     Q_PROPERTY(QString dialogContent READ relativeStart NOTIFY changed)
-    Q_PROPERTY(QVariantList dialogButtons READ dialogButtons NOTIFY changed)
+    Q_PROPERTY(bool canShare READ canShare NOTIFY changed)
 
 public:
     struct Actions {
@@ -82,7 +82,7 @@ public:
     [[nodiscard]] bool atFirst() const { return m_selected <= 0; }
     [[nodiscard]] bool atLast() const { return m_selected >= count() - 1; }
     [[nodiscard]] QString relativeStart() const;
-    [[nodiscard]] QVariantList dialogButtons() const;
+    [[nodiscard]] bool canShare() const { return bool(m_actions.share); }
 
     // A key-down or key-repeat: true when the strip used it.
     Q_INVOKABLE bool handleKey(int key);

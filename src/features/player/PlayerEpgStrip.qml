@@ -145,6 +145,7 @@ FocusScope {
     Popup {
         id: dialog
         objectName: "liveEpgStripDialog"
+        property string chosen: ""
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -153,19 +154,23 @@ FocusScope {
         padding: 24
         closePolicy: Popup.CloseOnEscape
         background: Rectangle { color: TarvoColors.bgSecondary; radius: 16 }
-        property string chosen: ""
         onOpened: {
             chosen = ""
             if (strip.controls) strip.controls.beginModal()
-            buttons.itemAt(0).forceActiveFocus()
+            recordButton.forceActiveFocus()
         }
         onClosed: {
             if (strip.controls) strip.controls.endModal()
             strip.model.dialogChosen(chosen)
             strip.forceActiveFocus()
         }
+        function choose(id) {
+            chosen = id
+            close()
+        }
 
-        contentItem: Column {
+        Column {
+            width: parent.width
             spacing: 16
             StyledText {
                 width: parent.width
@@ -184,21 +189,37 @@ FocusScope {
                 text: strip.model.dialogContent
             }
             Column {
-                width: parent.width
                 spacing: 4
-                Repeater {
-                    id: buttons
-                    model: strip.model.dialogButtons
-                    TarvoDialogButton {
-                        id: choice
-                        required property var modelData
-                        required property int index
-                        objectName: "liveEpgStripDialog_" + modelData.id
-                        label: modelData.label
-                        KeyNavigation.up: index > 0 ? buttons.itemAt(index - 1) : null
-                        KeyNavigation.down: index + 1 < buttons.count ? buttons.itemAt(index + 1) : null
-                        onPressed: { dialog.chosen = choice.modelData.id; dialog.close() }
-                    }
+                TarvoDialogButton {
+                    id: recordButton
+                    objectName: "liveEpgStripDialog_record"
+                    label: Strings.tr("schedule_recording") // qmllint disable type
+                    KeyNavigation.down: remindButton
+                    onPressed: dialog.choose("record")
+                }
+                TarvoDialogButton {
+                    id: remindButton
+                    objectName: "liveEpgStripDialog_remind"
+                    label: Strings.tr("remind_me") // qmllint disable type
+                    KeyNavigation.up: recordButton
+                    KeyNavigation.down: shareButton.visible ? shareButton : cancelButton
+                    onPressed: dialog.choose("remind")
+                }
+                TarvoDialogButton {
+                    id: shareButton
+                    objectName: "liveEpgStripDialog_share"
+                    visible: strip.model.canShare
+                    label: Strings.tr("share_to_friend") // qmllint disable type
+                    KeyNavigation.up: remindButton
+                    KeyNavigation.down: cancelButton
+                    onPressed: dialog.choose("share")
+                }
+                TarvoDialogButton {
+                    id: cancelButton
+                    objectName: "liveEpgStripDialog_cancel"
+                    label: Strings.tr("cancel") // qmllint disable type
+                    KeyNavigation.up: shareButton.visible ? shareButton : remindButton
+                    onPressed: dialog.choose("cancel")
                 }
             }
         }

@@ -14,22 +14,8 @@ FocusScope {
 
     // The slots of the screen's other layers (none shows nothing).
     property Component recordingBadgeSlot: null
-    // The guide over the video and the live row's programme strip (shown once the playing
-    // channel has programmes).
-    property Component guideSlot: Component {
-        PlayerGuideLayer {
-            guide: page.screen.guide
-            tv: page.controls.tvDevice
-        }
-    }
-    property Component liveStripSlot: page.screen.live && page.screen.guide.strip.count > 0 ? epgStrip : null
-    Component {
-        id: epgStrip
-        PlayerEpgStrip {
-            model: page.screen.guide.strip
-            controls: page.controls
-        }
-    }
+    property Component guideSlot: null
+    property Component liveStripSlot: null
 
     objectName: "playerScreen"
     focus: true
@@ -228,11 +214,23 @@ FocusScope {
                         source = ""
                 }
             }
+            // The guide over the video with its hint bar, while it is open.
             Loader {
+                id: guideLayer
                 objectName: "guideSlot"
+                readonly property bool wanted: page.controls.guideOpen
                 anchors.fill: parent
-                active: page.controls.guideOpen
-                sourceComponent: page.guideSlot
+                onWantedChanged: update()
+                Component.onCompleted: update()
+                function update() {
+                    if (!wanted) {
+                        sourceComponent = null
+                        source = ""
+                    } else if (page.guideSlot)
+                        sourceComponent = page.guideSlot
+                    else
+                        setSource("PlayerGuideLayer.qml", {guide: page.screen.guide, tv: page.controls.tvDevice})
+                }
             }
 
             PlayerSnack {
