@@ -222,7 +222,11 @@ void PlayerScreenState::wireGuide() {
         m_zapper.resetTarget();
         Q_EMIT changed();
     };
-    host.setOpen = [this](bool open) { m_controls->setGuideOpen(open); };
+    host.setOpen = [this](bool open) {
+        m_controls->setGuideOpen(open);
+        // The keys go to the screen's handler (and so to the guide), not to a hidden button.
+        if (open) m_controls->hideControls();
+    };
     host.zapTo = [this](int index) { auto zapping = zapTo(index, false); };
     host.setScreenOpen = [this](bool open) { m_controls->setGuideScreenOpen(open); };
     host.keepControls = [this] { keepControls(); };

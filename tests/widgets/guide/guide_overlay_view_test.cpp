@@ -108,3 +108,48 @@ TEST(GuideOverlayView, TapsReachTheHostOnlyWithTouch) {
         EXPECT_EQ(shown(h, "guideBack"), touch);
     }
 }
+
+TEST(GuideHintsView, TheMessageStripComesWithAMessageAndTheKeyPairsOnlyOnATv) {
+    const QByteArray page = R"(
+import QtQuick
+import TarvoTV
+Item {
+    property string message: ""
+    property bool tv: false
+    GuideHints {
+        width: parent.width
+        anchors.bottom: parent.bottom
+        pane: 2
+        message: parent.message
+        tv: parent.tv
+    }
+}
+)";
+    struct Case {
+        const char* message;
+        bool tv;
+        bool strip;
+        bool pairs;
+    };
+    const Case cases[] = {{"", false, false, false},
+                          {"Recording scheduled", false, true, false},
+                          {"Tuesday 12 May", true, true, true},
+                          {"", true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QmlHarness h({1280, 720});
+        ASSERT_TRUE(h.loadData(page, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+                               {{"message", QString::fromUtf8(c.message)}, {"tv", c.tv}}))
+            << h.errors().toStdString();
+        h.settle(50);
+        EXPECT_EQ(shown(h, "guideMessage"), c.strip);
+        QQuickItem* bar = h.item(QStringLiteral("guideHints"));
+        ASSERT_TRUE(bar);
+        // Key pairs make the bar taller than the message strip alone.
+        const qreal message = shown(h, "guideMessage") ? h.item(QStringLiteral("guideMessage"))->height() : 0;
+        EXPECT_EQ(bar->height() > message, c.pairs);
+        if (c.strip && c.pairs) {
+            EXPECT_FALSE(h.snap(QStringLiteral("guide_hints_tv")).isNull());
+        }
+    }
+}
