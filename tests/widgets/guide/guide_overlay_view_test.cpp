@@ -16,6 +16,9 @@ import TarvoTV
 Item {
     id: page
     property int pane: 2
+    property bool mirrored: false
+    LayoutMirroring.enabled: mirrored
+    LayoutMirroring.childrenInherit: true
     property bool touch: true
     property int tappedChannel: -1
     property int tappedChip: -1
@@ -107,6 +110,17 @@ TEST(GuideOverlayView, TapsReachTheHostOnlyWithTouch) {
         EXPECT_EQ(h.root()->property("tappedChip").toInt(), touch ? 1 : -1);
         EXPECT_EQ(shown(h, "guideBack"), touch);
     }
+}
+
+TEST(GuideOverlayView, RightToLeftTheColumnsAndTheDateTabsMirror) {
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"mirrored", true}}))
+        << h.errors().toStdString();
+    h.settle(200);
+    const auto left = [&](const char* name) { return h.item(QString::fromLatin1(name))->mapToScene({0, 0}).x(); };
+    EXPECT_GT(left("guideCategoryColumn"), left("guideChannelColumn"));
+    EXPECT_GT(left("guideChannelColumn"), left("guideScheduleColumn"));
+    EXPECT_FALSE(h.snap(QStringLiteral("guide_overlay_rtl")).isNull());
 }
 
 TEST(GuideHintsView, TheMessageStripComesWithAMessageAndTheKeyPairsOnlyOnATv) {
