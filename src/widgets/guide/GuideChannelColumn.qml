@@ -56,7 +56,9 @@ Column {
             border.width: hasFocus ? 2 : 0
             Item {
                 id: slot
-                x: 4
+                // Anchored, not placed by x: the row mirrors right to left.
+                anchors.left: parent.left
+                anchors.leftMargin: 4
                 width: 30
                 height: parent.height
                 StyledText {

@@ -120,6 +120,14 @@ TEST(GuideOverlayView, RightToLeftTheColumnsAndTheDateTabsMirror) {
     const auto left = [&](const char* name) { return h.item(QString::fromLatin1(name))->mapToScene({0, 0}).x(); };
     EXPECT_GT(left("guideCategoryColumn"), left("guideChannelColumn"));
     EXPECT_GT(left("guideChannelColumn"), left("guideScheduleColumn"));
+    // A channel row keeps its number, logo and title inside the column, the number at its start.
+    QQuickItem* row = h.item(QStringLiteral("guideChannelRow_0"));
+    ASSERT_TRUE(row);
+    for (QQuickItem* part : row->childItems()) {
+        if (!part->isVisible()) continue;
+        EXPECT_GE(part->x(), 0);
+        EXPECT_LE(part->x() + part->width(), row->width());
+    }
     EXPECT_FALSE(h.snap(QStringLiteral("guide_overlay_rtl")).isNull());
 }
 
