@@ -183,6 +183,12 @@ TEST_F(PlayerOnScreen, TheGuideStripAndTheGuideOverlayShowOverALiveChannel) {
     EXPECT_FALSE(title->property("text").toString().isEmpty());
     EXPECT_EQ(screen->guide()->strip()->selected(), 1) << "the panel's first programme began an hour ago";
     shots(u"guide_strip"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    screen->controls()->keepControls();
+    settle(300);
+    shots(u"guide_strip_ar"_s);
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+    screen->controls()->keepControls();
 
     // Left on play/pause opens the guide over the video; Right moves to the schedule.
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 2'000)) << focusPath().toStdString();
