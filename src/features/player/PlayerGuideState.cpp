@@ -288,20 +288,25 @@ QCoro::Task<> PlayerGuideState::switchGuideSource(GuideSource source) {
     finish();
 }
 
+void PlayerGuideState::startSwitch(GuideSource source) {
+    // A failed read has cleared the loading flag; nothing more is shown.
+    [](QPointer<PlayerGuideState> self, GuideSource chosen) -> QCoro::Task<> {
+        try {
+            auto switching = self->switchGuideSource(std::move(chosen));
+            co_await std::move(switching);
+        } catch (...) {
+            log::caught(u"player guide source");
+        }
+    }(this, std::move(source));
+}
+
 void PlayerGuideState::guideCategoryMoved() {
     cancel(m_sourceTimer);
     m_sourceTimer = Clock::instance().callLater(kSourceDelayMs, this, [this] {
         m_sourceTimer = 0;
         if (!shown() || !m_open || m_cursor.pane != GuidePane::categories || !m_sources) return;
         if (m_cursor.source < 0 || m_cursor.source >= m_sources->size()) return;
-        [](QPointer<PlayerGuideState> self, GuideSource source) -> QCoro::Task<> {
-            try {
-                auto switching = self->switchGuideSource(std::move(source));
-                co_await std::move(switching);
-            } catch (...) {
-                log::caught(u"player guide source");
-            }
-        }(this, m_sources->at(m_cursor.source));
+        startSwitch(m_sources->at(m_cursor.source));
     });
 }
 
@@ -418,14 +423,7 @@ void PlayerGuideState::handleKey(const PlayerKey& key) {
     case GuideEffect::switchSourceNow:
         cancel(m_sourceTimer);
         if (m_sources && m_cursor.source >= 0 && m_cursor.source < m_sources->size()) {
-            [](QPointer<PlayerGuideState> self, GuideSource source) -> QCoro::Task<> {
-                try {
-                    auto switching = self->switchGuideSource(std::move(source));
-                    co_await std::move(switching);
-                } catch (...) {
-                    log::caught(u"player guide source");
-                }
-            }(this, m_sources->at(m_cursor.source));
+            startSwitch(m_sources->at(m_cursor.source));
         }
         break;
     case GuideEffect::zapToChannel:

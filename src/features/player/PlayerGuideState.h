@@ -197,6 +197,8 @@ private:
     [[nodiscard]] std::optional<playback::LiveZapContext> zap() const;
     [[nodiscard]] std::optional<playback::Playable> highlightedChannel() const;
     [[nodiscard]] GuideFacts facts() const;
+    // Switches without waiting; a failure is logged.
+    void startSwitch(GuideSource source);
     void cancel(Clock::TimerId& timer);
 
     Host m_host;
