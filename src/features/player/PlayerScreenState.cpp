@@ -96,7 +96,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     connect(this, &PlayerScreenState::changed, this, &PlayerScreenState::updatePreRoll);
     wireEngine();
     wireControls();
-    wireGuide();
+    wireGuide(route.openGuide);
     // The controls take the up-next card's highlight while they show and give it back when they go.
     connect(m_controls.get(), &PlayerControlsState::changed, this,
             [this, shownBefore = std::make_shared<bool>(m_controls->controlsVisible())] {
@@ -212,7 +212,7 @@ void PlayerScreenState::wireControls() {
 
 // ---- the guide inside the player ----------------------------------------------------------------------
 
-void PlayerScreenState::wireGuide() {
+void PlayerScreenState::wireGuide(bool openAtStart) {
     PlayerGuideState::Host host;
     host.shown = [this] { return shown() && !m_exiting; };
     host.zap = [this] { return m_zap; };
@@ -257,6 +257,9 @@ void PlayerScreenState::wireGuide() {
         // The live row's strip follows the playing channel (a zap or a switch changes it).
         connect(this, &PlayerScreenState::changed, g, &PlayerGuideState::refreshStrip);
         g->refreshStrip();
+    }
+    if (openAtStart && isLive() && m_zap) {
+        Clock::instance().callLater(0, g, [this] { m_seams.openLiveGuide(); });
     }
 }
 

@@ -259,8 +259,8 @@ private:
     // The open sequence's start for a catch-up item: the slice moves to it and the stream starts at 0.
     [[nodiscard]] qint64 resliceAtOpen(qint64 startMs);
     void wireControls();
-    // The guide inside the player.
-    void wireGuide();
+    // The guide inside the player; `openAtStart`: the overlay opens once the screen is up.
+    void wireGuide(bool openAtStart);
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();

@@ -331,3 +331,16 @@ TEST(PlayerGuideOnTheScreen, ASnackWhileTheGuideIsOpenGoesToItsHintBar) {
     EXPECT_FALSE(p.screen->guide()->open());
     EXPECT_FALSE(p.screen->controls()->guideOpen());
 }
+
+TEST(PlayerGuideOnTheScreen, APlayerAskedToOpenWithTheGuideOpensItOnceItIsUp) {
+    QList<playback::Playable> channels{liveChannel(), liveChannel(u"http://panel.example/live/2.ts"_qs)};
+    for (const bool withZap : {true, false}) {
+        SCOPED_TRACE(withZap);
+        PlayerFixture p(
+            state::PlayerRoute{.playable = channels.first(),
+                               .zap = withZap ? std::optional(playback::LiveZapContext(channels, 0)) : std::nullopt,
+                               .openGuide = true});
+        p.advance(0);
+        EXPECT_EQ(p.screen->guide()->open(), withZap);
+    }
+}
