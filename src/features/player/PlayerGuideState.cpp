@@ -1,11 +1,13 @@
 #include "features/player/PlayerGuideState.h"
 
 #include "data/domain/GuideDay.h"
+#include "data/domain/Reminders.h"
 #include "widgets/guide/GuideOverlayModel.h"
 
 #include "core/utils/Log.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
+#include "state/guide/ReminderCells.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/live/LiveCells.h"
 #include "state/live/RecentChannelCells.h"
@@ -113,7 +115,7 @@ PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& c
         co_return co_await std::move(building);
     };
     auto watched = std::make_shared<QSet<QString>>();
-    s.schedule = [c, watched, arrived = std::move(arrived)](QString id) -> std::optional<QList<EpgProgramme>> {
+    s.schedule = [c, watched, arrived](QString id) -> std::optional<QList<EpgProgramme>> {
         auto& cell = c->cell(state::channelFullScheduleProvider, id);
         if (!watched->contains(id) && arrived) {
             watched->insert(id);
@@ -121,6 +123,16 @@ PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& c
         }
         const auto* value = cell.get().value();
         return value ? std::optional(*value) : std::nullopt;
+    };
+    auto slotsWatched = std::make_shared<bool>(false);
+    s.reminderSlots = [c, slotsWatched, arrived]() -> QSet<QString> {
+        auto& cell = c->cell(state::reminderSlotsProvider);
+        if (!*slotsWatched && arrived) {
+            *slotsWatched = true;
+            QObject::connect(&cell, &state::CellBase::changed, &cell, arrived);
+        }
+        const auto* value = cell.get().value();
+        return value ? *value : QSet<QString>{};
     };
     s.hiddenCategories = [c] { return c->read(state::hiddenLiveCategoriesProvider).state(); };
     s.showGrid = [c](state::GuideGridRequest request) -> QCoro::Task<std::optional<playback::Playable>> {
@@ -508,13 +520,18 @@ QVariantList PlayerGuideState::programmeRows() const {
     const QDateTime now = nowUtc();
     const bool offered = m_host.canRecord && m_host.canRecord();
     const bool recordingNow = m_host.recordingChannel && m_host.recordingChannel(*channel);
+    const QSet<QString> reminderSlots = m_feed.reminderSlots && channel->contentId() ? m_feed.reminderSlots()
+                                                                                     : QSet<QString>{};
     QVariantList rows;
     for (const EpgProgramme& p : guideProgrammes()) {
         const ui::GuideTiming timing = ui::guideTiming(p.start(), p.end(), now);
         const bool booked = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
+        const bool reminded = timing == ui::GuideTiming::future &&
+                              reminderSlots.contains(
+                                  reminderSlotKey(channel->contentId().value_or(QString()), p.start()));
         const ui::GuideRowChips chips = ui::guideRowChips({.timing = timing,
                                                            .booked = booked,
-                                                           .reminded = false,
+                                                           .reminded = reminded,
                                                            .recordingNow = recordingNow,
                                                            .recordingOffered = offered,
                                                            .reminderCancel = false});
@@ -528,7 +545,7 @@ QVariantList PlayerGuideState::programmeRows() const {
             {u"description"_s, p.description().value_or(QString()).trimmed()},
             {u"timing"_s, int(timing)},
             {u"booked"_s, booked},
-            {u"reminded"_s, false},
+            {u"reminded"_s, reminded},
             {u"chips"_s, labels},
         });
     }

@@ -130,6 +130,8 @@ public:
         std::function<QCoro::Task<std::optional<playback::Playable>>(LiveChannel)> playable;
         // The current schedule of a channel by its content id; none while it loads or failed.
         std::function<std::optional<QList<EpgProgramme>>(QString)> schedule;
+        // The booked reminder slots (reminderSlotKey); empty while they load.
+        std::function<QSet<QString>()> reminderSlots;
         std::function<QStringList()> hiddenCategories;
         std::function<QCoro::Task<std::optional<playback::Playable>>(state::GuideGridRequest)> showGrid;
     };

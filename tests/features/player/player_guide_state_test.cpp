@@ -2,6 +2,7 @@
 // highlight, the delayed switch, the channel cap, the messages, the day's programmes and the full
 // guide page; and, on a whole player screen, a snack said in the guide while it is open.
 #include "FakePlayer.h"
+#include "data/domain/Reminders.h"
 #include "features/player/PlayerGuideState.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ struct GuideRig {
     bool buildNone{false};
     QStringList loads; // category ids read, in order
     QMap<QString, QList<EpgProgramme>> schedules;
+    QSet<QString> reminderSlots;
     bool lowRam{false};
     QStringList calls;
     std::optional<state::GuideGridRequest> gridAsked;
@@ -84,6 +86,7 @@ struct GuideRig {
             if (!schedules.contains(id)) return std::nullopt;
             return schedules.value(id);
         };
+        s.reminderSlots = [this] { return reminderSlots; };
         s.hiddenCategories = [] { return QStringList{u"99"_qs}; };
         s.showGrid = [this](state::GuideGridRequest r) -> QCoro::Task<std::optional<playback::Playable>> {
             gridAsked = r;
@@ -237,11 +240,17 @@ TEST(PlayerGuideProgrammes, TheDaysProgrammesComeFromTheHighlightedChannelsSched
     rig.schedules.insert(u"2"_qs, {EpgProgramme(u"Ended"_qs, std::nullopt, at(-90), at(-30)),
                                    EpgProgramme(u"On now"_qs, std::nullopt, at(-30), at(30)),
                                    EpgProgramme(u"Later"_qs, std::nullopt, at(30), at(90))});
+    rig.reminderSlots = {reminderSlotKey(u"2"_qs, at(30)), reminderSlotKey(u"2"_qs, at(-30))};
     rig.guide->openLiveGuide();
     const auto programmes = rig.guide->guideProgrammes();
     ASSERT_EQ(programmes.size(), 2);
     EXPECT_EQ(programmes.first().title(), u"On now"_qs);
-    EXPECT_EQ(rig.guide->programmeRows().size(), 2);
+    const QVariantList rows = rig.guide->programmeRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows.at(0).toMap().value(u"reminded"_qs).toBool()) << "only a future programme shows its bell";
+    EXPECT_TRUE(rows.at(1).toMap().value(u"reminded"_qs).toBool());
+    EXPECT_EQ(rows.at(1).toMap().value(u"chips"_qs).toStringList().value(0), u"Remind"_qs)
+        << "the player offers no reminder cancel";
 
     // A channel without a content id has no programmes: OK in the programmes column does nothing.
     rig.zap = playback::LiveZapContext(
