@@ -78,9 +78,11 @@ std::optional<QString> guideGridCategory(const std::optional<QString>& categoryI
 
 // ---- the app's sources ----------------------------------------------------------------------------
 
-PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& container,
+PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& container, QObject* context,
                                                              std::function<void()> arrived) {
     state::Container* c = &container;
+    // The connections go with `context`: a schedule may change after the screen has gone.
+    QPointer<QObject> owner(context);
     Sources s;
     s.categories = [c]() -> QCoro::Task<QList<Category>> {
         auto reading = cellData(c->cell(state::liveCategoriesProvider));
@@ -115,21 +117,21 @@ PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& c
         co_return co_await std::move(building);
     };
     auto watched = std::make_shared<QSet<QString>>();
-    s.schedule = [c, watched, arrived](QString id) -> std::optional<QList<EpgProgramme>> {
+    s.schedule = [c, watched, owner, arrived](QString id) -> std::optional<QList<EpgProgramme>> {
         auto& cell = c->cell(state::channelFullScheduleProvider, id);
-        if (!watched->contains(id) && arrived) {
+        if (!watched->contains(id) && arrived && owner) {
             watched->insert(id);
-            QObject::connect(&cell, &state::CellBase::changed, &cell, arrived);
+            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
         }
         const auto* value = cell.get().value();
         return value ? std::optional(*value) : std::nullopt;
     };
     auto slotsWatched = std::make_shared<bool>(false);
-    s.reminderSlots = [c, slotsWatched, arrived]() -> QSet<QString> {
+    s.reminderSlots = [c, slotsWatched, owner, arrived]() -> QSet<QString> {
         auto& cell = c->cell(state::reminderSlotsProvider);
-        if (!*slotsWatched && arrived) {
+        if (!*slotsWatched && arrived && owner) {
             *slotsWatched = true;
-            QObject::connect(&cell, &state::CellBase::changed, &cell, arrived);
+            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
         }
         const auto* value = cell.get().value();
         return value ? *value : QSet<QString>{};

@@ -136,8 +136,10 @@ public:
         std::function<QCoro::Task<std::optional<playback::Playable>>(state::GuideGridRequest)> showGrid;
     };
 
-    // The app's cells and the guide page seam; `arrived` runs when a schedule read here arrives.
-    [[nodiscard]] static Sources containerSources(state::Container& container, std::function<void()> arrived);
+    // The app's cells and the guide page seam; `arrived` runs when a schedule or the reminder slots
+    // read here change, while `context` lives.
+    [[nodiscard]] static Sources containerSources(state::Container& container, QObject* context,
+                                                  std::function<void()> arrived);
 
     PlayerGuideState(Host host, Sources sources, QObject* parent = nullptr);
     ~PlayerGuideState() override;

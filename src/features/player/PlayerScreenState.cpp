@@ -242,7 +242,7 @@ void PlayerScreenState::wireGuide(bool openAtStart) {
         return m_seams.recordingChannel && m_seams.recordingChannel(p);
     };
     m_guide = std::make_unique<PlayerGuideState>(std::move(host),
-                                                 PlayerGuideState::containerSources(m_container, [this] {
+                                                 PlayerGuideState::containerSources(m_container, this, [this] {
                                                      if (m_guide) m_guide->refresh();
                                                  }));
     connect(m_controls.get(), &PlayerControlsState::guideMessage, m_guide.get(), &PlayerGuideState::guideSay);

@@ -72,7 +72,8 @@ TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBa
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 2'000)) << "Enter showed no controls";
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 2'000)) << focusPath().toStdString();
-    EXPECT_TRUE(shown(u"liveRowPlain"_s));
+    // The panel has a guide for the channel: its live row shows the programme strip.
+    EXPECT_TRUE(waitUntil([&] { return shown(u"liveEpgStrip"_s); }, 10'000));
     EXPECT_FALSE(shown(u"playerSeekRow"_s));
     shots(u"controls_live"_s);
     press(Qt::Key_Escape);
