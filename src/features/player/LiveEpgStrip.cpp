@@ -43,7 +43,10 @@ QString liveStripRelativeStart(const QDateTime& start, const QDateTime& now) {
     return QLocale().toString(local.date(), u"ddd"_s) + u' ' + clock;
 }
 
-LiveEpgStrip::LiveEpgStrip(QObject* parent) : QObject(parent) {}
+LiveEpgStrip::LiveEpgStrip(QObject* parent) : QObject(parent) {
+    // The hints, "Next" and "Tomorrow" follow the language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, &LiveEpgStrip::changed);
+}
 
 void LiveEpgStrip::setActions(Actions actions) {
     m_actions = std::move(actions);
