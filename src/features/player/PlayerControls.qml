@@ -144,6 +144,8 @@ Item {
             visible: overlay.screen.live
             width: parent.width
             strip: overlay.liveStrip
+            stripModel: overlay.screen.live ? overlay.screen.guide.strip : null
+            controls: overlay.controls
         }
         PlayerSeekBar {
             objectName: "playerTvSeekBar"

@@ -1,5 +1,6 @@
 import QtQuick
 import TarvoTV
+import TarvoTV.Player
 
 // The first row of a live channel's bottom bar: the channel's programme strip where one is
 // placed in `stripSlot`, else the LIVE badge and "Live".
@@ -7,7 +8,14 @@ Item {
     id: row
     // The programme strip's component, none until a schedule is shown.
     property Component strip: null
+    // Without a component: the playing channel's programme strip, once it has programmes.
+    property LiveEpgStrip stripModel: null
+    property PlayerControlsState controls: null
+    readonly property bool modelShown: strip === null && stripModel !== null && stripModel.count > 0
     readonly property Item stripItem: slot.item as Item
+
+    onStripChanged: slot.update()
+    onModelShownChanged: slot.update()
 
     implicitHeight: stripItem ? stripItem.implicitHeight + 8 : plain.implicitHeight + 12
 
@@ -16,7 +24,17 @@ Item {
         objectName: "liveStripSlot"
         anchors.fill: parent
         anchors.margins: TarvoSpacing.xs
-        sourceComponent: row.strip
+        Component.onCompleted: update()
+        function update() {
+            if (row.strip) {
+                sourceComponent = row.strip
+            } else if (row.modelShown) {
+                setSource("PlayerEpgStrip.qml", {model: row.stripModel, controls: row.controls})
+            } else {
+                sourceComponent = null
+                source = ""
+            }
+        }
     }
     Row {
         id: plain

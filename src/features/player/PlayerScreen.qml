@@ -215,11 +215,23 @@ FocusScope {
                         source = ""
                 }
             }
+            // The guide over the video with its hint bar, while it is open.
             Loader {
+                id: guideLayer
                 objectName: "guideSlot"
+                readonly property bool wanted: page.controls.guideOpen
                 anchors.fill: parent
-                active: page.controls.guideOpen
-                sourceComponent: page.guideSlot
+                onWantedChanged: update()
+                Component.onCompleted: update()
+                function update() {
+                    if (!wanted) {
+                        sourceComponent = null
+                        source = ""
+                    } else if (page.guideSlot)
+                        sourceComponent = page.guideSlot
+                    else
+                        setSource("PlayerGuideLayer.qml", {guide: page.screen.guide, tv: page.controls.tvDevice})
+                }
             }
 
             // Recording and reminders from the player: the switch-and-record question.

@@ -12,6 +12,7 @@
 #include "features/player/PlayerTimeText.h"
 #include "player/MediaKitEngine.h"
 #include "state/playback/ContentActions.h"
+#include "state/recordings/RecordingCells.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -99,6 +100,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     wireRecording(std::move(route.recordingLiveUrl));
     makeTracks();
     wireSideActions();
+    wireGuide(route.openGuide);
     // The controls take the up-next card's highlight while they show and give it back when they go.
     connect(m_controls.get(), &PlayerControlsState::changed, this,
             [this, shownBefore = std::make_shared<bool>(m_controls->controlsVisible())] {
@@ -229,7 +231,11 @@ void PlayerScreenState::wireRecording(std::optional<QString> recordingLiveUrl) {
             .switchTo = [this](Playable request) { return switchToPlayable(std::move(request)); },
             .exit = [this] { return exitAsync(); },
             .zapTo = [this](qsizetype index) { return zapTo(index, false); },
-            .closeGuide = [c] { c->setGuideOpen(false); },
+            .closeGuide =
+                [this, c] {
+                    if (m_guide) m_guide->closeGuide();
+                    else c->setGuideOpen(false);
+                },
             .keepControls = [c] { c->keepControls(); },
             .snack = [c](const QString& text) { c->snack(text); },
             .rebuild = [this] { Q_EMIT changed(); },
@@ -287,6 +293,90 @@ void PlayerScreenState::wireSideActions() {
     m_seams.casting = [side] { return side->casting(); };
 }
 
+// ---- the guide inside the player ----------------------------------------------------------------------
+
+void PlayerScreenState::wireGuide(bool openAtStart) {
+    PlayerGuideState::Host host;
+    host.shown = [this] { return shown() && !m_exiting; };
+    host.zap = [this] { return m_zap; };
+    host.playable = [this] { return m_playable; };
+    host.replaceZap = [this](playback::LiveZapContext next) {
+        m_zap = std::move(next);
+        m_zapper.resetTarget();
+        Q_EMIT changed();
+    };
+    host.setOpen = [this](bool open) {
+        m_controls->setGuideOpen(open);
+        // The keys go to the screen's handler (and so to the guide), not to a hidden button.
+        if (open) m_controls->hideControls();
+    };
+    host.zapTo = [this](int index) { auto zapping = zapTo(index, false); };
+    host.setScreenOpen = [this](bool open) { m_controls->setGuideScreenOpen(open); };
+    host.keepControls = [this] { keepControls(); };
+    host.showControls = [this] { m_controls->showControls(); };
+    host.lowRam = [] { return DeviceTier::isLowRam(); };
+    host.stopEngine = [this] { auto stopping = m_engine->stop(); };
+    host.reopen = [this] {
+        m_sawFirstFrame = m_playbackBegan = false;
+        auto reopening = openCurrent();
+    };
+    host.switchTo = [this](Playable request) { auto switching = switchToPlayable(std::move(request)); };
+    host.recordingChannel = [this](const Playable& p) {
+        return m_seams.recordingChannel && m_seams.recordingChannel(p);
+    };
+    // The guide's and the strip's record, remind and share run the recording and side-action parts.
+    PlayerRecordingState* r = m_recording.get();
+    host.canRecord = [this] { return m_container.read(state::canRecordProvider); };
+    host.scheduledFor = [r](const Playable& channel, const EpgProgramme& p) {
+        return r->scheduledFor(p, channel).has_value();
+    };
+    host.cancelScheduled = [r](const Playable& channel, const EpgProgramme& p) {
+        if (const auto entry = r->scheduledFor(p, channel)) auto cancelling = r->cancelScheduled(*entry);
+    };
+    host.switchAndRecord = [this, r](const Playable& channel, const EpgProgramme&) {
+        if (!m_zap) return;
+        const auto& items = m_zap->items();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i).contentId() == channel.contentId()) {
+                auto switching = r->switchAndRecord(i, channel);
+                return;
+            }
+        }
+    };
+    host.scheduleRecording = [r](const Playable& channel, const EpgProgramme& p) {
+        auto scheduling = r->scheduleEpgRecording(p, channel);
+    };
+    host.remind = [r](const Playable& channel, const EpgProgramme& p) {
+        auto reminding = r->setEpgReminder(p, channel);
+    };
+    host.toggleRecording = [r] { auto toggling = r->toggleRecording(); };
+    if (isLive() && m_playable.contentId()) {
+        PlayerSideActions* side = m_sideActions.get();
+        host.share = [side] { side->shareCurrentChannel(); };
+    }
+    m_guide = std::make_unique<PlayerGuideState>(std::move(host),
+                                                 PlayerGuideState::containerSources(m_container, this, [this] {
+                                                     if (m_guide) m_guide->refresh();
+                                                 }));
+    connect(m_controls.get(), &PlayerControlsState::guideMessage, m_guide.get(), &PlayerGuideState::guideSay);
+    PlayerGuideState* g = m_guide.get();
+    r->setGuideSay([g](const QString& text) { g->guideSay(text); });
+    m_seams.openLiveGuide = [this, g] {
+        if (isLive() && m_zap) g->openLiveGuide();
+    };
+    m_seams.guideKey = [g](const PlayerKey& key) { g->handleKey(key); };
+    if (isLive() && m_zap) m_controls->setAction(actions::OpenLiveGuide, [g](const QVariant&) { g->openLiveGuide(); });
+    if (isLive()) {
+        m_controls->setAction(actions::Guide, [g](const QVariant&) { auto opening = g->openGuide(); });
+        // The live row's strip follows the playing channel (a zap or a switch changes it).
+        connect(this, &PlayerScreenState::changed, g, &PlayerGuideState::refreshStrip);
+        g->refreshStrip();
+    }
+    if (openAtStart && isLive() && m_zap) {
+        Clock::instance().callLater(0, g, [this] { m_seams.openLiveGuide(); });
+    }
+}
+
 qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {
     return features::player::effectiveDurationMs({.knownSeconds = m_playable.durationSeconds(),
                                                   .catchup = m_playable.catchup().has_value(),
@@ -330,7 +420,7 @@ bool PlayerScreenState::viewerPaused() const {
 void PlayerScreenState::back() {
     if (!shown() || m_exiting) return;
     switch (backStep(m_controls->guideOpen(), m_sideActions->casting(), m_controls->controlsVisible(), hasError())) {
-    case BackStep::CloseGuide: m_controls->setGuideOpen(false); return;
+    case BackStep::CloseGuide: m_guide->closeGuide(); return;
     case BackStep::HideControls: m_controls->hideControls(); return;
     case BackStep::StopCasting: m_sideActions->stopCasting(); return;
     case BackStep::Exit: exit(); return;
@@ -951,6 +1041,7 @@ void PlayerScreenState::cancelTimers() {
 void PlayerScreenState::dispose() {
     if (std::exchange(m_disposed, true)) return;
     cancelTimers();
+    if (m_guide) m_guide->dispose();
     if (m_preRoll) m_preRoll->stop();
     releaseFullscreen();
     if (!m_engine) return;

@@ -11,6 +11,7 @@
 #include "data/playback/Playable.h"
 #include "features/player/CatchupSlicer.h"
 #include "features/player/PlayerControlsState.h"
+#include "features/player/PlayerGuideState.h"
 #include "features/player/PlayerKeyRouter.h"
 #include "features/player/PlayerRecordingState.h"
 #include "features/player/PlayerSideActions.h"
@@ -101,6 +102,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::PlayerTracksState* tracks READ tracks CONSTANT)
     // Casting and the side actions: the channel list, Multi-View, casting, sharing.
     Q_PROPERTY(tarvo::features::player::PlayerSideActions* sideActions READ sideActions CONSTANT)
+    // The guide inside the player.
+    Q_PROPERTY(tarvo::features::player::PlayerGuideState* guide READ guide CONSTANT)
 
 public:
     static constexpr int kMaxOpenRetries = 3;
@@ -211,6 +214,7 @@ public:
     // Audio and subtitles.
     [[nodiscard]] PlayerTracksState* tracks() const { return m_tracks.get(); }
     [[nodiscard]] PlayerSideActions* sideActions() const { return m_sideActions.get(); }
+    [[nodiscard]] PlayerGuideState* guide() const { return m_guide.get(); }
 
     // The card's actions and Back.
     Q_INVOKABLE void retry();
@@ -274,6 +278,8 @@ private:
     void wireRecording(std::optional<QString> recordingLiveUrl);
     // Audio and subtitles.
     void makeTracks();
+    // The guide inside the player; `openAtStart`: the overlay opens once the screen is up.
+    void wireGuide(bool openAtStart);
     QCoro::Task<> openCurrent(bool keepReconnectBudget = false, std::optional<qint64> resumeFromMs = std::nullopt);
     QCoro::Task<> tryOpen(qint64 startMs, std::uint64_t generation);
     void onEngineTick();
@@ -367,6 +373,8 @@ private:
     std::unique_ptr<PlayerSideActions> m_sideActions;
     void wireSideActions();
     [[nodiscard]] bool playbackHeld() const { return m_sideActions && m_sideActions->holdsPlayback(); }
+    // The guide inside the player.
+    std::unique_ptr<PlayerGuideState> m_guide;
 };
 
 } // namespace tarvo::features::player

@@ -275,7 +275,8 @@ TEST_F(PlayerOnScreen, ALiveChannelPlaysFullScreenReconnectsAfterTheServerCameBa
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 2'000)) << "Enter showed no controls";
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 2'000)) << focusPath().toStdString();
-    EXPECT_TRUE(shown(u"liveRowPlain"_s));
+    // The panel has a guide for the channel: its live row shows the programme strip.
+    EXPECT_TRUE(waitUntil([&] { return shown(u"liveEpgStrip"_s); }, 10'000));
     EXPECT_FALSE(shown(u"playerSeekRow"_s));
     shots(u"controls_live"_s);
     press(Qt::Key_Escape);
@@ -461,6 +462,75 @@ TEST_F(PlayerOnScreen, InArabicTheAudioAndSubtitleSheetMirrors) {
     press(Qt::Key_Escape);
     expectScreenGone();
     i18n::LocaleController::instance().setLanguage(u"en"_s);
+}
+
+// A live channel of the loopback panel, whose guide has programmes around now: its controls
+// show the programme strip, and the guide opens over the running video by the keys, left to right
+// and right to left.
+TEST_F(PlayerOnScreen, TheGuideStripAndTheGuideOverlayShowOverALiveChannel) {
+    showScaffoldWithPlayer();
+    QFile clip(media::mpegTs({.seconds = 60, .height = 360}));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    FakeHttpServer stream;
+    const std::string body = clip.readAll().toStdString();
+    QList<playback::Playable> channels;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string path = "/live/viewer/secret/" + std::to_string(i) + ".ts";
+        stream.route(path, FakeResponse{.body = body, .contentType = "video/mp2t"});
+        channels.append(playback::Playable({.url = stream.url(QString::fromStdString(path)).toString(),
+                                            .title = u"Loopback %1"_s.arg(i),
+                                            .kind = playback::PlayKind::Live,
+                                            .contentId = QString::number(i),
+                                            .playlistId = u"p"_s}));
+    }
+    opening.emplace(state::openPlayer(&context, cells(), channels.first(),
+                                      {.zap = playback::LiveZapContext(channels, 0, u"All Channels"_s)}));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) << "the player was not pushed";
+    features::player::PlayerScreenState* screen = presenter->current();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 1000; }, 30'000)) << "nothing played";
+
+    drive.walkItemTree = true;
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 2'000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"liveEpgStrip"_s); }, 15'000)) << "the channel's programmes never came";
+    EXPECT_FALSE(shown(u"liveRowPlain"_s));
+    const QQuickItem* title = item(u"liveEpgStripTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->property("text").toString().isEmpty());
+    EXPECT_EQ(screen->guide()->strip()->selected(), 1) << "the panel's first programme began an hour ago";
+    shots(u"guide_strip"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    screen->controls()->keepControls();
+    settle(300);
+    shots(u"guide_strip_ar"_s);
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+    screen->controls()->keepControls();
+
+    // Left on play/pause opens the guide over the video; Right moves to the schedule.
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"playerButton_playPause"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Left);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerGuideOverlay"_s); }, 3'000)) << "Left opened no guide";
+    EXPECT_FALSE(screen->controls()->controlsVisible());
+    ASSERT_TRUE(waitUntil([&] { return screen->guide()->sources().has_value(); }, 10'000)) << "no sources";
+    EXPECT_EQ(screen->guide()->sourceIndex(), 0);
+    press(Qt::Key_Right);
+    EXPECT_EQ(screen->guide()->pane(), features::player::GuidePane::programmes);
+    ASSERT_TRUE(waitUntil([&] { return !screen->guide()->programmeRows().isEmpty(); }, 10'000));
+    screen->guide()->guideSay(u"Recording scheduled"_s);
+    shots(u"guide_overlay"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(300);
+    shots(u"guide_overlay_ar"_s);
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"playerGuideOverlay"_s); }, 2'000)) << "Escape left the guide open";
+    EXPECT_TRUE(shown(u"playerScreen"_s)) << "closing the guide left the player";
+    EXPECT_GT(screen->engine()->positionMs(), 1000);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
 }
 
 TEST_F(PlayerOnScreen, ADeadAddressShowsTheErrorCardWithRetryFocused) {

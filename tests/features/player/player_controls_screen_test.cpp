@@ -92,6 +92,7 @@ TEST_F(ControlsOnThePage, ArrowsSkipDisabledButtonsEnterRunsThemAndLeftOnPlayPau
     QStringList ran;
     for (const QString& name : {actions::ZapNext, actions::OpenLiveGuide, actions::CycleAspect})
         controls->setAction(name, [&ran, name](const QVariant&) { ran << name; });
+    controls->setAction(actions::Guide, {});
     p->engine->show(3'000);
     controls->showControls();
     ASSERT_TRUE(waitUntil([&] { return focusOn(u"playerButton_playPause"_s); })) << h.focusedName().toStdString();

@@ -96,7 +96,7 @@ playback::Playable channel(QString id, QString title, std::optional<QString> pla
                                .playlistId = std::move(playlist)});
 }
 
-QDateTime at(qint64 epochMs) { return QDateTime::fromMSecsSinceEpoch(epochMs); }
+QDateTime atMs(qint64 epochMs) { return QDateTime::fromMSecsSinceEpoch(epochMs); }
 
 // A player on a live channel (or `route`) with the recorder, the database and the messages
 // it shows.
@@ -332,7 +332,7 @@ TEST(PlayerSchedule, TheRequestStartsAtTheProgrammeOrNowAndCarriesTheTitleAndThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         r.recorder.requests.clear();
-        auto scheduling = r.rec->scheduleEpgRecording(EpgProgramme(u"Match"_s, {}, at(c.startMs), at(c.endMs)));
+        auto scheduling = r.rec->scheduleEpgRecording(EpgProgramme(u"Match"_s, {}, atMs(c.startMs), atMs(c.endMs)));
         r.p.advance(0);
         ASSERT_EQ(r.recorder.requests.size(), 1);
         const auto& q = r.recorder.requests.first();
@@ -344,7 +344,7 @@ TEST(PlayerSchedule, TheRequestStartsAtTheProgrammeOrNowAndCarriesTheTitleAndThe
         EXPECT_EQ(q.padBeforeMinutes, 2);
         EXPECT_EQ(q.padAfterMinutes, 5);
         EXPECT_EQ(r.said.last(), u"Recording scheduled: Match \u00b7 "_s +
-                                     state::formatClockTime(at(c.handedStartMs).time()) +
+                                     state::formatClockTime(atMs(c.handedStartMs).time()) +
                                      u" \u2014 keep this PC on with TarvoTV open"_s);
     }
 }
@@ -352,12 +352,12 @@ TEST(PlayerSchedule, TheRequestStartsAtTheProgrammeOrNowAndCarriesTheTitleAndThe
 TEST(PlayerSchedule, AProgrammeAlreadyOverIsLeftAndARefusalSaysRecordingFailed) {
     RecordingFixture r;
     const qint64 now = Clock::instance().nowMs();
-    auto over = r.rec->scheduleEpgRecording(EpgProgramme(u"Gone"_s, {}, at(now - 7'200'000), at(now - 60'000)));
+    auto over = r.rec->scheduleEpgRecording(EpgProgramme(u"Gone"_s, {}, atMs(now - 7'200'000), atMs(now - 60'000)));
     r.p.advance(0);
     EXPECT_TRUE(r.recorder.requests.isEmpty());
     EXPECT_TRUE(r.said.isEmpty());
     r.recorder.accepts = false;
-    auto refused = r.rec->scheduleEpgRecording(EpgProgramme(u"Late"_s, {}, at(now + 60'000), at(now + 120'000)));
+    auto refused = r.rec->scheduleEpgRecording(EpgProgramme(u"Late"_s, {}, atMs(now + 60'000), atMs(now + 120'000)));
     r.p.advance(0);
     EXPECT_EQ(r.said.last(), u"Recording failed"_s);
 }
@@ -365,7 +365,7 @@ TEST(PlayerSchedule, AProgrammeAlreadyOverIsLeftAndARefusalSaysRecordingFailed) 
 TEST(PlayerSchedule, AnEntryIsFoundByChannelPlaylistAndItsStartLessTheLeadIn) {
     const qint64 min = 60'000;
     const qint64 t = 1'760'000'000'000 + 600 * min; // the programme at t .. t + 60 min
-    const EpgProgramme programme(u"Match"_s, {}, at(t), at(t + 60 * min));
+    const EpgProgramme programme(u"Match"_s, {}, atMs(t), atMs(t + 60 * min));
     const QString url = u"http://panel.example/live/1.ts"_s;
     struct Case {
         const char* name;
@@ -393,7 +393,7 @@ TEST(PlayerSchedule, AnEntryIsFoundByChannelPlaylistAndItsStartLessTheLeadIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ScheduledRecording entry{
-            .id = u"1"_s, .url = c.url, .start = at(c.startMs), .durationSeconds = c.seconds, .playlistId = c.playlist};
+            .id = u"1"_s, .url = c.url, .start = atMs(c.startMs), .durationSeconds = c.seconds, .playlistId = c.playlist};
         EXPECT_EQ(features::player::scheduledEntryMatches(entry, programme, url, u"x"_s, c.padBefore, c.padAfter),
                   c.found);
     }
@@ -403,7 +403,7 @@ TEST(PlayerSchedule, TheRecordButtonFindsWhatThisPlayerScheduledAndCancelsIt) {
     RecordingFixture r;
     r.p.f.container.read(state::recordPaddingProvider).set(2, 0);
     const qint64 t = Clock::instance().nowMs() + 3'600'000;
-    const EpgProgramme programme(u"Match"_s, {}, at(t), at(t + 3'600'000));
+    const EpgProgramme programme(u"Match"_s, {}, atMs(t), atMs(t + 3'600'000));
     auto scheduling = r.rec->scheduleEpgRecording(programme);
     r.p.advance(0);
     ASSERT_EQ(r.recorder.requests.size(), 1);
@@ -435,7 +435,7 @@ TEST(PlayerReminder, SettingItTwiceStoresOneRowScopedByTheChannelsOwnPlaylist) {
     RecordingFixture r;
     r.p.f.setPlaylists({playlistRow(u"act"_s, true)});
     const qint64 t = 1'760'000'000'000 + 7'200'000;
-    const EpgProgramme programme(u"Late News"_s, {}, at(t), at(t + 1'800'000));
+    const EpgProgramme programme(u"Late News"_s, {}, atMs(t), atMs(t + 1'800'000));
     r.runAll(r.rec->setEpgReminder(programme));
     r.runAll(r.rec->setEpgReminder(programme));
     // A channel without a playlist of its own takes the active one's.

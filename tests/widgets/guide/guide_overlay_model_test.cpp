@@ -1,8 +1,8 @@
-#include "features/live/GuideOverlayModel.h"
+#include "widgets/guide/GuideOverlayModel.h"
 
 #include <gtest/gtest.h>
 
-using namespace tarvo::features::live;
+using namespace tarvo::ui;
 
 TEST(GuideOverlayModel, NarrowScreensShowOneColumnChosenByThePane) {
     struct Case {

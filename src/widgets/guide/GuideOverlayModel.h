@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace tarvo::features::live {
+namespace tarvo::ui {
 
 // Compared by position: categories 0, channels 1, programmes 2, dates 3.
 enum class GuidePane : std::uint8_t { categories = 0, channels = 1, programmes = 2, dates = 3 };
@@ -113,4 +113,4 @@ struct GuideNavOutcome {
 
 [[nodiscard]] GuideNavOutcome guideNavigate(const GuideNav& nav, GuideMove move, const GuideNavFacts& facts);
 
-} // namespace tarvo::features::live
+} // namespace tarvo::ui

@@ -1,12 +1,12 @@
-#include "features/live/GuideOverlayRules.h"
+#include "widgets/guide/GuideOverlayRules.h"
 
 #include "data/domain/GuideDay.h"
-#include "features/live/GuideOverlayModel.h"
+#include "widgets/guide/GuideOverlayModel.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
-namespace tarvo::features::live {
+namespace tarvo::ui {
 
 QVariantMap GuideOverlayRules::columns(double width, int pane) const {
     const GuideColumns c = guideColumns(width, static_cast<GuidePane>(std::clamp(pane, 0, 3)));
@@ -41,4 +41,4 @@ double GuideOverlayRules::scrollOffset(int focused, int lead, double rowHeight, 
     return guideScrollOffset(focused, lead, rowHeight, extent);
 }
 
-} // namespace tarvo::features::live
+} // namespace tarvo::ui

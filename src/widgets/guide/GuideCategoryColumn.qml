@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
-import TarvoTV.Live
 
 // The channel groups: the search row, then one 40 px row per source (a spinner while absent).
 Column {

@@ -76,12 +76,14 @@ Column {
                 width: parent.width - 16
                 spacing: 6
                 Rectangle {
+                    id: bookedDot
                     visible: progRow.programme.booked === true
                     y: 5
                     width: 11; height: 11; radius: 6
                     color: TarvoColors.error
                 }
                 TarvoIcon {
+                    id: bell
                     visible: progRow.programme.reminded === true && progRow.programme.timing === 2
                     name: "notifications_active"
                     size: 16
@@ -95,7 +97,9 @@ Column {
                     text: progRow.programme.time
                 }
                 Column {
-                    width: body.width - x
+                    // What the items before it leave (not `x`: right to left, x follows the width).
+                    width: body.width - 50 - body.spacing - (bookedDot.visible ? bookedDot.width + body.spacing : 0)
+                           - (bell.visible ? bell.width + body.spacing : 0)
                     spacing: 2
                     StyledText {
                         width: parent.width

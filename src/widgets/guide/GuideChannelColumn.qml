@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import TarvoTV
-import TarvoTV.Live
 
 // The channels of the chosen group, 64 px each: position (or the recording dot), logo, title,
 // what is on now with its progress, and the play mark on the playing channel.
@@ -57,7 +56,9 @@ Column {
             border.width: hasFocus ? 2 : 0
             Item {
                 id: slot
-                x: 4
+                // Anchored, not placed by x: the row mirrors right to left.
+                anchors.left: parent.left
+                anchors.leftMargin: 4
                 width: 30
                 height: parent.height
                 StyledText {

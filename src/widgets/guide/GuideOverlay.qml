@@ -1,6 +1,5 @@
 import QtQuick
 import TarvoTV
-import TarvoTV.Live
 
 // The programme guide laid over the screen: header with the clock and seven date tabs, then the
 // categories, the channels with what is on now, and the focused channel's schedule for the day.

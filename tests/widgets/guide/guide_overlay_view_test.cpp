@@ -12,10 +12,13 @@ namespace {
 
 const QByteArray kGuidePage = R"(
 import QtQuick
-import TarvoTV.Live
+import TarvoTV
 Item {
     id: page
     property int pane: 2
+    property bool mirrored: false
+    LayoutMirroring.enabled: mirrored
+    LayoutMirroring.childrenInherit: true
     property bool touch: true
     property int tappedChannel: -1
     property int tappedChip: -1
@@ -88,7 +91,9 @@ TEST(GuideOverlayView, WideShowsThreeColumnsAndNarrowOneByPane) {
             EXPECT_EQ(h.item(QStringLiteral("guideChip_0"))->childItems().value(0)->property("text").toString(),
                       QStringLiteral("Cancel reminder"));
         }
-        if (c.shot) EXPECT_FALSE(h.snap(QString::fromLatin1(c.shot)).isNull());
+        if (c.shot) {
+            EXPECT_FALSE(h.snap(QString::fromLatin1(c.shot)).isNull());
+        }
     }
 }
 
@@ -104,5 +109,69 @@ TEST(GuideOverlayView, TapsReachTheHostOnlyWithTouch) {
         EXPECT_EQ(h.root()->property("tappedChannel").toInt(), touch ? 2 : -1);
         EXPECT_EQ(h.root()->property("tappedChip").toInt(), touch ? 1 : -1);
         EXPECT_EQ(shown(h, "guideBack"), touch);
+    }
+}
+
+TEST(GuideOverlayView, RightToLeftTheColumnsAndTheDateTabsMirror) {
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"mirrored", true}}))
+        << h.errors().toStdString();
+    h.settle(200);
+    const auto left = [&](const char* name) { return h.item(QString::fromLatin1(name))->mapToScene({0, 0}).x(); };
+    EXPECT_GT(left("guideCategoryColumn"), left("guideChannelColumn"));
+    EXPECT_GT(left("guideChannelColumn"), left("guideScheduleColumn"));
+    // A channel row keeps its number, logo and title inside the column, the number at its start.
+    QQuickItem* row = h.item(QStringLiteral("guideChannelRow_0"));
+    ASSERT_TRUE(row);
+    for (QQuickItem* part : row->childItems()) {
+        if (!part->isVisible()) continue;
+        EXPECT_GE(part->x(), 0);
+        EXPECT_LE(part->x() + part->width(), row->width());
+    }
+    EXPECT_FALSE(h.snap(QStringLiteral("guide_overlay_rtl")).isNull());
+}
+
+TEST(GuideHintsView, TheMessageStripComesWithAMessageAndTheKeyPairsOnlyOnATv) {
+    const QByteArray page = R"(
+import QtQuick
+import TarvoTV
+Item {
+    property string message: ""
+    property bool tv: false
+    GuideHints {
+        width: parent.width
+        anchors.bottom: parent.bottom
+        pane: 2
+        message: parent.message
+        tv: parent.tv
+    }
+}
+)";
+    struct Case {
+        const char* message;
+        bool tv;
+        bool strip;
+        bool pairs;
+    };
+    const Case cases[] = {{"", false, false, false},
+                          {"Recording scheduled", false, true, false},
+                          {"Tuesday 12 May", true, true, true},
+                          {"", true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QmlHarness h({1280, 720});
+        ASSERT_TRUE(h.loadData(page, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+                               {{"message", QString::fromUtf8(c.message)}, {"tv", c.tv}}))
+            << h.errors().toStdString();
+        h.settle(50);
+        EXPECT_EQ(shown(h, "guideMessage"), c.strip);
+        QQuickItem* bar = h.item(QStringLiteral("guideHints"));
+        ASSERT_TRUE(bar);
+        // Key pairs make the bar taller than the message strip alone.
+        const qreal message = shown(h, "guideMessage") ? h.item(QStringLiteral("guideMessage"))->height() : 0;
+        EXPECT_EQ(bar->height() > message, c.pairs);
+        if (c.strip && c.pairs) {
+            EXPECT_FALSE(h.snap(QStringLiteral("guide_hints_tv")).isNull());
+        }
     }
 }

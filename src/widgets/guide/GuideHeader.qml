@@ -22,6 +22,7 @@ Column {
         height: 52
         spacing: 16
         Rectangle {
+            id: backButton
             objectName: "guideBack"
             visible: header.touch
             width: 40; height: 40; radius: 20
@@ -31,6 +32,7 @@ Column {
             TapHandler { onTapped: header.closeTapped() }
         }
         StyledText {
+            id: guideTitle
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.titleLarge
             color: "white"
@@ -38,6 +40,7 @@ Column {
             text: qsTr("TV Guide")
         }
         StyledText {
+            id: guideClock
             objectName: "guideClock"
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.titleMedium
@@ -48,7 +51,9 @@ Column {
             id: wideTabs
             visible: !header.narrow
             anchors.verticalCenter: parent.verticalCenter
-            width: titleRow.width - x
+            // What the items before it leave (not `x`: right to left, x follows the width).
+            width: titleRow.width - (backButton.visible ? backButton.width + titleRow.spacing : 0)
+                   - guideTitle.implicitWidth - guideClock.implicitWidth - 2 * titleRow.spacing
             spacing: 6
             Repeater {
                 model: header.narrow ? 0 : header.tabs.length

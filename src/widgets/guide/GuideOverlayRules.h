@@ -1,13 +1,13 @@
 #pragma once
 
-// The guide overlay's rules as its QML view reads them (a singleton of TarvoTV.Live).
+// The guide overlay's rules as its QML view reads them (a singleton of TarvoTV).
 
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarvo::features::live {
+namespace tarvo::ui {
 
 class GuideOverlayRules : public QObject {
     Q_OBJECT
@@ -24,4 +24,4 @@ public:
     Q_INVOKABLE [[nodiscard]] double scrollOffset(int focused, int lead, double rowHeight, double extent) const;
 };
 
-} // namespace tarvo::features::live
+} // namespace tarvo::ui

@@ -1,10 +1,10 @@
-#include "features/live/GuideOverlayModel.h"
+#include "widgets/guide/GuideOverlayModel.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
-namespace tarvo::features::live {
+namespace tarvo::ui {
 
 namespace {
 constexpr double kSideMargin = 0.025; // of the width, left and right
@@ -195,4 +195,4 @@ GuideNavOutcome guideNavigate(const GuideNav& current, GuideMove move, const Gui
     return {nav, GuideNavEffect::none};
 }
 
-} // namespace tarvo::features::live
+} // namespace tarvo::ui

@@ -1,0 +1,561 @@
+#include "features/player/PlayerGuideState.h"
+
+#include "data/domain/GuideDay.h"
+#include "data/domain/Reminders.h"
+#include "widgets/guide/GuideOverlayModel.h"
+
+#include "core/utils/Log.h"
+#include "state/app/RepositoryCells.h"
+#include "state/cells/Cell.h"
+#include "state/guide/ReminderCells.h"
+#include "state/hidden/HiddenContent.h"
+#include "state/live/LiveCells.h"
+#include "state/live/RecentChannelCells.h"
+#include "state/live/ScheduleCells.h"
+#include "state/playback/ContentActions.h"
+#include "state/prefs/PrefHolders.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimeZone>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::player {
+
+namespace {
+
+const QString kAllChannels = u"All Channels"_s;
+const QString kMyFavourites = u"My Favourites"_s;
+const QString kRecentlyWatched = u"Recently Watched"_s;
+
+QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
+
+// The data of a future cell once it has some; its error is thrown.
+template <typename CellT>
+auto cellData(CellT& cell) -> QCoro::Task<std::decay_t<decltype(*cell.get().data)>> {
+    QPointer<state::CellBase> alive(&cell);
+    for (;;) {
+        if (!alive) throw std::runtime_error("the cell went away");
+        const auto& value = cell.get();
+        if (value.hasData()) co_return *value.data;
+        if (value.hasError()) throw std::runtime_error(value.error.toStdString());
+        auto next = qCoro(alive.data(), &state::CellBase::changed);
+        co_await std::move(next);
+    }
+}
+
+const EpgProgramme* onNow(const QList<EpgProgramme>& programmes, const QDateTime& now) {
+    for (const auto& p : programmes) {
+        if (p.start() <= now && now < p.end()) return &p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QList<GuideSource> guideSourcesOf(const QList<Category>& categories) {
+    QList<GuideSource> sources{
+        {.label = kAllChannels},
+        {.label = kMyFavourites, .favourites = true},
+        {.label = kRecentlyWatched, .recents = true},
+    };
+    sources.reserve(categories.size() + 3);
+    for (const auto& c : categories) sources.append({.label = c.categoryName(), .categoryId = c.categoryId()});
+    return sources;
+}
+
+std::optional<QString> guideGridCategory(const std::optional<QString>& categoryId,
+                                         const QStringList& hiddenCategoryIds) {
+    if (!categoryId || hiddenCategoryIds.contains(*categoryId)) return std::nullopt;
+    return categoryId;
+}
+
+// ---- the app's sources ----------------------------------------------------------------------------
+
+PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& container, QObject* context,
+                                                             std::function<void()> arrived) {
+    state::Container* c = &container;
+    // The connections go with `context`: a schedule may change after the screen has gone.
+    QPointer<QObject> owner(context);
+    Sources s;
+    s.categories = [c]() -> QCoro::Task<QList<Category>> {
+        auto reading = cellData(c->cell(state::liveCategoriesProvider));
+        co_return co_await std::move(reading);
+    };
+    s.channels = [c](QString categoryId) -> QCoro::Task<QList<LiveChannel>> {
+        auto reading = cellData(c->cell(state::liveChannelsProvider, categoryId));
+        co_return co_await std::move(reading);
+    };
+    // The favourite channels in their saved order, among the visible channels.
+    s.favourites = [c]() -> QCoro::Task<QList<LiveChannel>> {
+        auto repository = c->read(state::favouritesRepositoryProvider);
+        auto ordering = repository->ordered(u"channel"_s);
+        const std::vector<db::Favourite> rows = co_await std::move(ordering);
+        auto reading = cellData(c->cell(state::liveChannelsProvider, QString()));
+        const QList<LiveChannel> all = co_await std::move(reading);
+        QHash<QString, qsizetype> byId;
+        for (qsizetype i = 0; i < all.size(); ++i) byId.insert(all.at(i).streamId(), i);
+        QList<LiveChannel> favourites;
+        for (const auto& row : rows) {
+            const auto it = byId.constFind(row.contentId);
+            if (it != byId.constEnd()) favourites.append(all.at(*it));
+        }
+        co_return favourites;
+    };
+    s.recents = [c]() -> std::optional<QList<LiveChannel>> {
+        const auto* value = c->read(state::recentlyWatchedChannelsProvider).value();
+        return value ? std::optional(*value) : std::nullopt;
+    };
+    s.playable = [c](LiveChannel channel) -> QCoro::Task<std::optional<playback::Playable>> {
+        auto building = state::buildLivePlayable(*c, std::move(channel));
+        co_return co_await std::move(building);
+    };
+    auto watched = std::make_shared<QSet<QString>>();
+    s.schedule = [c, watched, owner, arrived](QString id) -> std::optional<QList<EpgProgramme>> {
+        auto& cell = c->cell(state::channelFullScheduleProvider, id);
+        if (!watched->contains(id) && arrived && owner) {
+            watched->insert(id);
+            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
+        }
+        const auto* value = cell.get().value();
+        return value ? std::optional(*value) : std::nullopt;
+    };
+    auto slotsWatched = std::make_shared<bool>(false);
+    s.reminderSlots = [c, slotsWatched, owner, arrived]() -> QSet<QString> {
+        auto& cell = c->cell(state::reminderSlotsProvider);
+        if (!*slotsWatched && arrived && owner) {
+            *slotsWatched = true;
+            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
+        }
+        const auto* value = cell.get().value();
+        return value ? *value : QSet<QString>{};
+    };
+    s.hiddenCategories = [c] { return c->read(state::hiddenLiveCategoriesProvider).state(); };
+    s.showGrid = [c](state::GuideGridRequest request) -> QCoro::Task<std::optional<playback::Playable>> {
+        auto showing = c->read(state::guideGridSeamProvider)->show(std::move(request));
+        co_return co_await std::move(showing);
+    };
+    return s;
+}
+
+// ---- the state --------------------------------------------------------------------------------------
+
+PlayerGuideState::PlayerGuideState(Host host, Sources sources, QObject* parent)
+    : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_strip(new LiveEpgStrip(this)) {
+    LiveEpgStrip::Actions actions;
+    const auto playing = [this] { return m_host.playable ? m_host.playable() : playback::Playable({}); };
+    if (m_host.scheduleRecording) {
+        actions.record = [this, playing](const EpgProgramme& p) { m_host.scheduleRecording(playing(), p); };
+    }
+    if (m_host.remind) actions.remind = [this, playing](const EpgProgramme& p) { m_host.remind(playing(), p); };
+    actions.share = m_host.share;
+    actions.activity = m_host.keepControls;
+    m_strip->setActions(std::move(actions));
+    m_strip->setRecordingPossible(m_host.canRecord && m_host.canRecord());
+}
+
+void PlayerGuideState::refresh() {
+    refreshStrip();
+    Q_EMIT changed();
+}
+
+void PlayerGuideState::refreshStrip() {
+    const playback::Playable playing = m_host.playable ? m_host.playable() : playback::Playable({});
+    const QString id = playing.contentId().value_or(QString());
+    std::optional<QList<EpgProgramme>> schedule;
+    if (!id.isEmpty() && m_feed.schedule) schedule = m_feed.schedule(id);
+    const QList<EpgProgramme> raw = schedule.value_or(QList<EpgProgramme>{});
+    m_strip->setRecordingPossible(m_host.canRecord && m_host.canRecord());
+    if (id == m_stripChannel && raw.isSharedWith(m_stripSchedule) && !raw.isEmpty()) return;
+    m_stripChannel = id;
+    m_stripSchedule = raw;
+    const QDateTime since = nowUtc().addSecs(-3600);
+    QList<EpgProgramme> shown;
+    for (const auto& p : raw) {
+        if (p.end() > since) shown.append(p);
+    }
+    m_strip->setProgrammes(std::move(shown));
+}
+
+PlayerGuideState::~PlayerGuideState() { dispose(); }
+
+void PlayerGuideState::dispose() {
+    m_disposed = true;
+    cancel(m_sourceTimer);
+    cancel(m_messageTimer);
+}
+
+void PlayerGuideState::cancel(Clock::TimerId& timer) {
+    if (timer != 0) Clock::instance().cancel(std::exchange(timer, 0));
+}
+
+std::optional<playback::LiveZapContext> PlayerGuideState::zap() const {
+    return m_host.zap ? m_host.zap() : std::nullopt;
+}
+
+void PlayerGuideState::openLiveGuide() {
+    if (!shown()) return;
+    auto loading = loadGuideSources();
+    const auto list = zap();
+    m_open = true;
+    m_cursor.pane = GuidePane::channels;
+    m_cursor.channel = list ? int(list->index()) : 0;
+    syncGuideCatIndex();
+    m_cursor.programme = m_cursor.action = m_cursor.day = 0;
+    // Cancels the hide timer and hides the controls.
+    if (m_host.setOpen) m_host.setOpen(true);
+    Q_EMIT changed();
+}
+
+void PlayerGuideState::closeGuide() {
+    if (!m_open) return;
+    m_open = false;
+    m_cursor.pane = GuidePane::channels;
+    if (m_host.setOpen) m_host.setOpen(false);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PlayerGuideState::loadGuideSources() {
+    if (m_sources || m_sourcesLoading || !m_feed.categories) co_return;
+    QPointer<PlayerGuideState> self(this);
+    m_sourcesLoading = true;
+    std::optional<QList<Category>> categories;
+    try {
+        auto reading = m_feed.categories();
+        categories = co_await std::move(reading);
+    } catch (...) {
+        log::caught(u"player guide categories");
+    }
+    if (!self) co_return;
+    m_sourcesLoading = false;
+    // A failed read leaves the sources absent; the next opening tries again.
+    if (!categories || !shown()) co_return;
+    m_sources = guideSourcesOf(*categories);
+    syncGuideCatIndex();
+    Q_EMIT changed();
+}
+
+void PlayerGuideState::syncGuideCatIndex() {
+    const auto list = zap();
+    if (!m_sources || !list || !list->sourceLabel()) return;
+    for (qsizetype i = 0; i < m_sources->size(); ++i) {
+        if (m_sources->at(i).label == *list->sourceLabel()) {
+            m_cursor.source = int(i);
+            return;
+        }
+    }
+}
+
+QCoro::Task<> PlayerGuideState::switchGuideSource(GuideSource source) {
+    if (m_sourceLoading) co_return;
+    QPointer<PlayerGuideState> self(this);
+    m_sourceLoading = true;
+    Q_EMIT changed();
+    const auto finish = [self] {
+        if (!self) return;
+        self->m_sourceLoading = false;
+        if (self->shown()) Q_EMIT self->changed();
+    };
+    QList<LiveChannel> channels;
+    try {
+        if (source.favourites) {
+            auto reading = m_feed.favourites();
+            channels = co_await std::move(reading);
+        } else if (source.recents) {
+            channels = m_feed.recents().value_or(QList<LiveChannel>{});
+        } else {
+            auto reading = m_feed.channels(source.categoryId.value_or(QString()));
+            channels = co_await std::move(reading);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    if (!self || !shown()) co_return;
+    if (channels.isEmpty()) {
+        guideSay(source.label + u" has no channels"_s);
+        finish();
+        co_return;
+    }
+    if (channels.size() > kMaxSourceChannels) channels.remove(kMaxSourceChannels, channels.size() - kMaxSourceChannels);
+    QList<playback::Playable> requests;
+    for (auto& channel : channels) {
+        auto building = m_feed.playable(std::move(channel));
+        auto request = co_await std::move(building);
+        if (!self || !shown()) co_return;
+        if (request) requests.append(std::move(*request));
+    }
+    if (requests.isEmpty()) {
+        guideSay(source.label + u" could not be opened"_s);
+    } else {
+        if (m_host.replaceZap) m_host.replaceZap(playback::LiveZapContext(std::move(requests), 0, source.label));
+        m_cursor.channel = 0;
+        Q_EMIT changed();
+        guideSay(source.label);
+    }
+    finish();
+}
+
+void PlayerGuideState::startSwitch(GuideSource source) {
+    // A failed read has cleared the loading flag; nothing more is shown.
+    [](QPointer<PlayerGuideState> self, GuideSource chosen) -> QCoro::Task<> {
+        try {
+            auto switching = self->switchGuideSource(std::move(chosen));
+            co_await std::move(switching);
+        } catch (...) {
+            log::caught(u"player guide source");
+        }
+    }(this, std::move(source));
+}
+
+void PlayerGuideState::guideCategoryMoved() {
+    cancel(m_sourceTimer);
+    m_sourceTimer = Clock::instance().callLater(kSourceDelayMs, this, [this] {
+        m_sourceTimer = 0;
+        if (!shown() || !m_open || m_cursor.pane != GuidePane::categories || !m_sources) return;
+        if (m_cursor.source < 0 || m_cursor.source >= m_sources->size()) return;
+        startSwitch(m_sources->at(m_cursor.source));
+    });
+}
+
+void PlayerGuideState::guideSay(const QString& text) {
+    cancel(m_messageTimer);
+    m_message = text;
+    Q_EMIT changed();
+    m_messageTimer = Clock::instance().callLater(kMessageMs, this, [this] {
+        m_messageTimer = 0;
+        if (!shown()) return;
+        m_message.reset();
+        Q_EMIT changed();
+    });
+}
+
+std::optional<playback::Playable> PlayerGuideState::highlightedChannel() const {
+    const auto list = zap();
+    if (!list || list->items().isEmpty()) return std::nullopt;
+    return list->items().at(std::clamp<qsizetype>(m_cursor.channel, 0, list->items().size() - 1));
+}
+
+QList<EpgProgramme> PlayerGuideState::guideProgrammes() const {
+    const auto channel = highlightedChannel();
+    if (!channel || !channel->contentId() || !m_feed.schedule) return {};
+    const auto schedule = m_feed.schedule(*channel->contentId());
+    if (!schedule) return {};
+    return guideDayWindow(*schedule, m_cursor.day, nowUtc());
+}
+
+QCoro::Task<> PlayerGuideState::openGuide() {
+    if (!shown() || m_screenOpen) co_return;
+    QPointer<PlayerGuideState> self(this);
+    m_screenOpen = true;
+    if (m_host.setScreenOpen) m_host.setScreenOpen(true);
+    if (m_host.keepControls) m_host.keepControls();
+    const bool lowRam = m_host.lowRam && m_host.lowRam();
+    if (lowRam && m_host.stopEngine) m_host.stopEngine();
+    Q_EMIT changed();
+    const auto closePage = [self] {
+        if (!self) return;
+        self->m_screenOpen = false;
+        if (self->m_host.setScreenOpen) self->m_host.setScreenOpen(false);
+        Q_EMIT self->changed();
+    };
+    if (!shown()) {
+        closePage();
+        co_return;
+    }
+    const playback::Playable playing = m_host.playable ? m_host.playable() : playback::Playable({});
+    state::GuideGridRequest request{
+        .categoryId = guideGridCategory(playing.categoryId(),
+                                        m_feed.hiddenCategories ? m_feed.hiddenCategories() : QStringList{}),
+        .startChannelId = playing.contentId().value_or(QString()),
+        .autofocus = true,
+    };
+    std::optional<playback::Playable> chosen;
+    try {
+        auto showing = m_feed.showGrid(std::move(request));
+        chosen = co_await std::move(showing);
+    } catch (...) {
+        log::caught(u"player guide page");
+    }
+    if (!self) co_return;
+    closePage();
+    if (!shown()) co_return;
+    if (m_host.showControls) m_host.showControls();
+    if (chosen) {
+        if (m_host.switchTo) m_host.switchTo(std::move(*chosen));
+    } else if (lowRam && m_host.reopen) {
+        m_host.reopen();
+    }
+}
+
+GuideFacts PlayerGuideState::facts() const {
+    GuideFacts f;
+    f.sources = m_sources ? int(m_sources->size()) : 0;
+    const auto list = zap();
+    f.channels = list ? int(list->items().size()) : 0;
+    const auto channel = highlightedChannel();
+    const auto playingId = m_host.playable ? m_host.playable().contentId() : std::nullopt;
+    f.channelPlaying = channel && channel->contentId() && channel->contentId() == playingId;
+    const auto programmes = guideProgrammes();
+    f.programmes = int(programmes.size());
+    if (channel && m_cursor.programme >= 0 && m_cursor.programme < programmes.size()) {
+        const EpgProgramme& p = programmes.at(m_cursor.programme);
+        const QDateTime now = nowUtc();
+        f.programmeScheduled = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
+        f.programmeOnNow = p.start() <= now && now < p.end();
+        f.programmeOnPlayingChannel = f.channelPlaying;
+    }
+    return f;
+}
+
+void PlayerGuideState::handleKey(const PlayerKey& key) {
+    if (!m_open || key.phase == KeyPhase::up) return;
+    const GuideKeyOutcome out = guideKey(key.key, m_cursor, facts());
+    m_cursor = out.cursor;
+    if (m_sources) m_cursor.source = std::clamp(m_cursor.source, 0, std::max(0, int(m_sources->size()) - 1));
+    const auto channel = highlightedChannel();
+    const auto programmes = guideProgrammes();
+    const std::optional<EpgProgramme> programme = m_cursor.programme >= 0 && m_cursor.programme < programmes.size()
+                                                      ? std::optional(programmes.at(m_cursor.programme))
+                                                      : std::nullopt;
+    const int channelIndex = m_cursor.channel;
+    if (out.close) closeGuide();
+    Q_EMIT changed();
+    if (out.announceDay) guideSay(guideDayName(*out.announceDay, QDateTime::currentDateTime().date()));
+    const auto withProgramme = [&](const auto& action) {
+        if (action && channel && programme) action(*channel, *programme);
+    };
+    switch (out.effect) {
+    case GuideEffect::none: break;
+    case GuideEffect::restartSourceTimer: guideCategoryMoved(); break;
+    case GuideEffect::switchSourceNow:
+        cancel(m_sourceTimer);
+        if (m_sources && m_cursor.source >= 0 && m_cursor.source < m_sources->size()) {
+            startSwitch(m_sources->at(m_cursor.source));
+        }
+        break;
+    case GuideEffect::zapToChannel:
+        if (m_host.zapTo) m_host.zapTo(channelIndex);
+        break;
+    case GuideEffect::cancelRecording: withProgramme(m_host.cancelScheduled); break;
+    case GuideEffect::recordPlayingChannel:
+        if (m_host.toggleRecording) m_host.toggleRecording();
+        break;
+    case GuideEffect::switchAndRecord: withProgramme(m_host.switchAndRecord); break;
+    case GuideEffect::scheduleRecording: withProgramme(m_host.scheduleRecording); break;
+    case GuideEffect::remind: withProgramme(m_host.remind); break;
+    }
+}
+
+// ---- what the overlay draws ---------------------------------------------------------------------
+
+QVariant PlayerGuideState::sourceLabels() const {
+    if (!m_sources) return {};
+    QStringList labels;
+    for (const auto& s : *m_sources) labels << s.label;
+    return labels;
+}
+
+bool PlayerGuideState::hasZap() const {
+    const auto list = zap();
+    return list && !list->items().isEmpty();
+}
+
+QString PlayerGuideState::zapLabel() const {
+    const auto list = zap();
+    return list ? list->sourceLabel().value_or(QString()) : QString();
+}
+
+QString PlayerGuideState::playingId() const {
+    return m_host.playable ? m_host.playable().contentId().value_or(QString()) : QString();
+}
+
+QVariantList PlayerGuideState::channelRows() const {
+    const auto list = zap();
+    if (!list) return {};
+    const QList<playback::Playable>& items = list->items();
+    // The programme on now is looked up around the highlighted channel only, like the logos:
+    // each lookup starts that channel's schedule.
+    const ui::GuideSpan span = ui::guideLogoSpan(m_cursor.channel, int(items.size()));
+    const QDateTime now = nowUtc();
+    QVariantList rows;
+    rows.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const playback::Playable& p = items.at(i);
+        QString nowTitle;
+        double progress = -1;
+        if (i >= span.from && i < span.to && p.contentId() && m_feed.schedule) {
+            if (const auto schedule = m_feed.schedule(*p.contentId())) {
+                if (const EpgProgramme* on = onNow(*schedule, now)) {
+                    nowTitle = on->title();
+                    progress = ui::guideProgress(on->start(), on->end(), now);
+                }
+            }
+        }
+        rows.append(QVariantMap{
+            {u"title"_s, p.title()},
+            {u"contentId"_s, p.contentId().value_or(QString())},
+            {u"logo"_s, p.imageUrl().value_or(QString())},
+            {u"nowTitle"_s, nowTitle},
+            {u"progress"_s, progress},
+            {u"recording"_s, m_host.recordingChannel && m_host.recordingChannel(p)},
+        });
+    }
+    return rows;
+}
+
+QString PlayerGuideState::scheduleState() const {
+    const auto channel = highlightedChannel();
+    if (!channel || !channel->contentId() || !m_feed.schedule) return u"ready"_s;
+    return m_feed.schedule(*channel->contentId()) ? u"ready"_s : u"loading"_s;
+}
+
+QVariantList PlayerGuideState::programmeRows() const {
+    const auto channel = highlightedChannel();
+    if (!channel) return {};
+    const QDateTime now = nowUtc();
+    const bool offered = m_host.canRecord && m_host.canRecord();
+    const bool recordingNow = m_host.recordingChannel && m_host.recordingChannel(*channel);
+    const QSet<QString> reminderSlots = m_feed.reminderSlots && channel->contentId() ? m_feed.reminderSlots()
+                                                                                     : QSet<QString>{};
+    QVariantList rows;
+    for (const EpgProgramme& p : guideProgrammes()) {
+        const ui::GuideTiming timing = ui::guideTiming(p.start(), p.end(), now);
+        const bool booked = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
+        const bool reminded = timing == ui::GuideTiming::future &&
+                              reminderSlots.contains(
+                                  reminderSlotKey(channel->contentId().value_or(QString()), p.start()));
+        const ui::GuideRowChips chips = ui::guideRowChips({.timing = timing,
+                                                           .booked = booked,
+                                                           .reminded = reminded,
+                                                           .recordingNow = recordingNow,
+                                                           .recordingOffered = offered,
+                                                           .reminderCancel = false});
+        QStringList labels;
+        for (const ui::GuideChip chip : {chips.first, chips.second}) {
+            if (chip != ui::GuideChip::none) labels << ui::guideChipLabel(chip);
+        }
+        rows.append(QVariantMap{
+            {u"time"_s, state::formatClockTime(p.start().toLocalTime().time())},
+            {u"title"_s, p.title()},
+            {u"description"_s, p.description().value_or(QString()).trimmed()},
+            {u"timing"_s, int(timing)},
+            {u"booked"_s, booked},
+            {u"reminded"_s, reminded},
+            {u"chips"_s, labels},
+        });
+    }
+    return rows;
+}
+
+QString PlayerGuideState::clockText() const { return state::formatClockTime(nowUtc().toLocalTime().time()); }
+
+double PlayerGuideState::nowMs() const { return double(Clock::instance().nowMs()); }
+
+} // namespace tarvo::features::player

@@ -1,0 +1,84 @@
+import QtQuick
+import TarvoTV
+
+// The bar under a guide: the message of the moment in a full-width accent strip (at most two
+// lines), and on a TV the key hints of the focused column. Anchored to the bottom by its host.
+Column {
+    id: hints
+    objectName: "guideHints"
+
+    property int pane: 1            // 0 categories, 1 channels, 2 programmes, 3 dates
+    property string message: ""
+    property bool tv: false
+
+    readonly property var pairs: pane === 0 ? [["UP/DOWN", "Category"], ["OK", "Open"], ["RIGHT", "Channels"],
+                                               ["LEFT", "Close"], ["UP at top", "Search"]]
+                               : pane === 1 ? [["UP/DOWN", "Channel"], ["OK", "Watch"], ["RIGHT", "Programmes"],
+                                               ["LEFT", "Categories"], ["CH+/CH-", "Day"]]
+                               : pane === 2 ? [["UP/DOWN", "Programme"], ["LEFT/RIGHT", "Choose"], ["OK", "Select"],
+                                               ["UP at top", "Dates"]]
+                               : [["LEFT/RIGHT", "Day"], ["DOWN", "Programmes"]]
+
+    spacing: 0
+
+    Rectangle {
+        objectName: "guideMessage"
+        visible: hints.message.length > 0
+        width: hints.width
+        height: messageRow.implicitHeight + 16
+        color: TarvoColors.accent
+        Row {
+            id: messageRow
+            x: 16
+            width: parent.width - 32
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            TarvoIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "check_circle"
+                size: 18
+                color: TarvoColors.onAccent
+            }
+            StyledText {
+                objectName: "guideMessageText"
+                width: parent.width - 28
+                anchors.verticalCenter: parent.verticalCenter
+                textStyle: TarvoType.bodyMedium
+                textFormat: Text.PlainText
+                color: TarvoColors.onAccent
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                text: hints.message
+            }
+        }
+    }
+    Item {
+        visible: hints.tv
+        width: hints.width
+        height: visible ? 34 : 0
+        Row {
+            anchors.centerIn: parent
+            spacing: 20
+            Repeater {
+                model: hints.tv ? hints.pairs : []
+                Row {
+                    id: pair
+                    required property var modelData
+                    spacing: 6
+                    StyledText {
+                        textStyle: TarvoType.labelSmall
+                        font.weight: Font.Bold
+                        color: Qt.rgba(1, 1, 1, 0.78)
+                        text: pair.modelData[0]
+                    }
+                    StyledText {
+                        textStyle: TarvoType.labelSmall
+                        color: Qt.rgba(1, 1, 1, 0.42)
+                        text: pair.modelData[1]
+                    }
+                }
+            }
+        }
+    }
+}
