@@ -392,8 +392,11 @@ TEST(PlayerSchedule, AnEntryIsFoundByChannelPlaylistAndItsStartLessTheLeadIn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScheduledRecording entry{
-            .id = u"1"_s, .url = c.url, .start = atMs(c.startMs), .durationSeconds = c.seconds, .playlistId = c.playlist};
+        const ScheduledRecording entry{.id = u"1"_s,
+                                       .url = c.url,
+                                       .start = atMs(c.startMs),
+                                       .durationSeconds = c.seconds,
+                                       .playlistId = c.playlist};
         EXPECT_EQ(features::player::scheduledEntryMatches(entry, programme, url, u"x"_s, c.padBefore, c.padAfter),
                   c.found);
     }
