@@ -21,6 +21,11 @@ class HistoryPlayerServices final : public state::PlayerServices {
 public:
     explicit HistoryPlayerServices(state::Container& container) : m_container(container) {}
     QCoro::Task<bool> recordProgress(state::HistoryWrite write) override;
+    // Kept in `nowWatchingProvider` for the rest of the program (the catalogue counts wait while
+    // something plays).
+    void setNowWatching(std::optional<state::NowWatching> presence) override {
+        m_container.set(state::nowWatchingProvider, std::move(presence));
+    }
 
 private:
     state::Container& m_container;

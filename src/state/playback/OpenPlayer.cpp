@@ -57,11 +57,6 @@ QCoro::Task<LineAnswer> LineSeam::askLine(std::optional<QString> contentId, QStr
     co_return LineAnswer{};
 }
 
-QCoro::Task<> RecorderSeam::stopRecordNow(ActiveRecording recording) {
-    (void)recording;
-    co_return;
-}
-
 QCoro::Task<bool> CastSeam::castMedia(QString url, QString title, std::optional<QString> subtitle, bool isLive,
                                       qint64 startMs) {
     (void)url;
@@ -86,10 +81,6 @@ QCoro::Task<bool> PlayerPresenter::askRecordingInProgress(RecordingDialog dialog
 
 LineSeam* freeLine() {
     static LineSeam seam;
-    return &seam;
-}
-RecorderSeam* noRecorder() {
-    static RecorderSeam seam;
     return &seam;
 }
 CastSeam* noCast() {
@@ -171,7 +162,7 @@ QCoro::Task<> openPlayer(QObject* context, Container& container, Playable playab
     const auto gone = [&] { return caller.isNull() || guardContainer.isNull(); };
     // Read once: seams are process-wide or owned by whoever set them, not by the container.
     LineSeam* line = container.read(lineSeamProvider);
-    RecorderSeam* recorder = container.read(recorderSeamProvider);
+    Recorder* recorder = container.read(recorderProvider);
     CastSeam* cast = container.read(castSeamProvider);
     PlayerPresenter* presenter = container.read(playerPresenterProvider);
 
@@ -198,7 +189,7 @@ QCoro::Task<> openPlayer(QObject* context, Container& container, Playable playab
             const bool goOn = co_await std::move(dialogue);
             if (!goOn || gone()) co_return;
             if (const auto use = answer.firstRecording(); use && use->recorderRowId) {
-                for (const auto& recording : recorder->activeRecordings()) {
+                for (const auto& recording : guardContainer->read(activeRecordingsProvider)) {
                     if (recording.rowId != *use->recorderRowId) continue;
                     auto stopping = recorder->stopRecordNow(recording);
                     co_await std::move(stopping);

@@ -74,15 +74,6 @@ public:
 inline const StateProvider<std::optional<LineUse>> playerLineUseProvider{
     "playerLineUseProvider", [](Ref&) -> std::optional<LineUse> { return std::nullopt; }};
 
-// ---- recordings ----------------------------------------------------------------------------------
-
-class RecorderSeam {
-public:
-    virtual ~RecorderSeam() = default;
-    [[nodiscard]] virtual QList<ActiveRecording> activeRecordings() const { return {}; }
-    virtual QCoro::Task<> stopRecordNow(ActiveRecording recording);
-};
-
 // ---- casting --------------------------------------------------------------------------------------
 
 struct CastReceiver {
@@ -142,12 +133,10 @@ public:
 };
 
 [[nodiscard]] LineSeam* freeLine();
-[[nodiscard]] RecorderSeam* noRecorder();
 [[nodiscard]] CastSeam* noCast();
 [[nodiscard]] PlayerPresenter* noPlayerPresenter();
 
 inline const Provider<LineSeam*> lineSeamProvider{"lineSeamProvider", [](Ref&) { return freeLine(); }};
-inline const Provider<RecorderSeam*> recorderSeamProvider{"recorderSeamProvider", [](Ref&) { return noRecorder(); }};
 inline const Provider<CastSeam*> castSeamProvider{"castSeamProvider", [](Ref&) { return noCast(); }};
 inline const Provider<PlayerPresenter*> playerPresenterProvider{"playerPresenterProvider",
                                                                 [](Ref&) { return noPlayerPresenter(); }};

@@ -42,6 +42,10 @@ struct NowWatching {
     friend bool operator==(const NowWatching&, const NowWatching&) = default;
 };
 
+// What this device plays now, as the player last stamped it; none while nothing plays.
+inline const StateProvider<std::optional<NowWatching>> nowWatchingProvider{
+    "nowWatchingProvider", [](Ref&) { return std::optional<NowWatching>{}; }};
+
 // Another device holds the provider line.
 struct LineBusy {
     QString watcher;   // the other device's name, may be empty

@@ -1,13 +1,12 @@
 #pragma once
 
 // What the catalogue cells read of parts of the program that are not built yet: the cinema
-// rail's films, the related titles a user owns, and what this device plays now. Each reports
-// nothing until the part that owns it installs its own builder.
+// rail's films and the related titles a user owns. Each reports nothing until the part that owns
+// it installs its own builder. (What this device plays now is the player's `nowWatchingProvider`.)
 
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
 #include "state/cells/Cell.h"
-#include "state/playback/PlayerServices.h"
 
 #include <QList>
 
@@ -42,9 +41,5 @@ inline const Provider<FranchiseSiblings> franchiseSiblingsProvider{
     "franchiseSiblingsProvider", [](Ref&) -> FranchiseSiblings {
         return [](QString, QString, bool) -> QCoro::Task<QList<CatalogueTitle>> { co_return QList<CatalogueTitle>{}; };
     }};
-
-// What this device plays now; none while nothing plays.
-inline const StateProvider<std::optional<NowWatching>> nowWatchingProvider{
-    "nowWatchingProvider", [](Ref&) { return std::optional<NowWatching>{}; }};
 
 } // namespace tarvo::state

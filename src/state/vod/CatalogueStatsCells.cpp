@@ -10,6 +10,7 @@
 #include "state/adult/AdultCells.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/live/LiveCells.h"
+#include "state/playback/PlayerServices.h"
 #include "state/scope/Scopes.h"
 #include "state/vod/CatalogueLists.h"
 #include "state/vod/CatalogueSeams.h"

@@ -51,10 +51,8 @@ struct FakeLine : LineSeam {
     }
 };
 
-struct FakeRecorder : RecorderSeam {
-    QList<ActiveRecording> running;
+struct FakeRecorder : Recorder {
     QList<qint64> stopped;
-    QList<ActiveRecording> activeRecordings() const override { return running; }
     QCoro::Task<> stopRecordNow(ActiveRecording recording) override {
         stopped << recording.rowId;
         co_return;
@@ -127,7 +125,7 @@ class OpenPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         container.overrideValue(lineSeamProvider, static_cast<LineSeam*>(&line));
-        container.overrideValue(recorderSeamProvider, static_cast<RecorderSeam*>(&recorder));
+        container.overrideValue(recorderProvider, static_cast<Recorder*>(&recorder));
         container.overrideValue(castSeamProvider, static_cast<CastSeam*>(&cast));
         container.overrideValue(playerPresenterProvider, static_cast<PlayerPresenter*>(&presenter));
     }
@@ -279,8 +277,8 @@ TEST_F(OpenPlayerTest, ARecordingOnTheLineIsStoppedOnlyWhenTheUserContinues) {
     line.answer.uses = {
         LineUse{.playlistId = u"x"_s, .user = LineUser::Recording, .title = u"Match"_s, .recorderRowId = 7},
         LineUse{.playlistId = u"x"_s, .user = LineUser::Recording, .title = u"Film"_s}};
-    recorder.running = {ActiveRecording{.rowId = 3, .title = u"Other"_s},
-                        ActiveRecording{.rowId = 7, .title = u"Match"_s}};
+    container.set(activeRecordingsProvider, QList<ActiveRecording>{ActiveRecording{.rowId = 3, .title = u"Other"_s},
+                                                                   ActiveRecording{.rowId = 7, .title = u"Match"_s}});
 
     auto cancelled = open(request(kRemote));
     EXPECT_TRUE(cancelled->done);

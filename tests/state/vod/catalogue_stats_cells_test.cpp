@@ -3,6 +3,7 @@
 #include "fakes/FakeCatalogueRepository.h"
 #include "state/CatalogueTestUtil.h"
 #include "state/hidden/HiddenContent.h"
+#include "state/playback/PlayerServices.h"
 #include "state/scope/Scopes.h"
 #include "support/FakeClock.h"
 
