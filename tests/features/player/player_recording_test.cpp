@@ -101,6 +101,15 @@ QDateTime atMs(qint64 epochMs) { return QDateTime::fromMSecsSinceEpoch(epochMs);
 // A player on a live channel (or `route`) with the recorder, the database and the messages
 // it shows.
 struct RecordingFixture {
+    // Last to go: once the player and its cells are gone, waits for the database they closed to
+    // finish closing, so no database worker is left running when the next test (or the process's
+    // exit) begins.
+    struct DatabaseGone {
+        std::weak_ptr<db::AppDatabase> database;
+        ~DatabaseGone() {
+            if (!database.expired()) EXPECT_TRUE(waitUntil([&] { return database.expired(); }, 3000));
+        }
+    } gone;
     ScriptedRecorder recorder;
     PlayerFixture p;
     QStringList said;      // the message line, each text as it came
@@ -122,10 +131,7 @@ struct RecordingFixture {
         });
         rec->setGuideSay([this](const QString& text) { guideSaid << text; });
         p.engine->show(1000);
-    }
-    ~RecordingFixture() {
-        // One round trip through the database worker, so nothing is left running there.
-        if (database) (void)QCoro::waitFor(database->run([](db::Connection&) { return 0; }));
+        gone.database = p.f.container.read(state::appDatabaseProvider);
     }
     void toggle() {
         auto toggling = rec->toggleRecording();
