@@ -1,0 +1,61 @@
+#include "CatchupScreenState.h"
+
+#include "core/i18n/LocaleController.h"
+#include "features/guide/EpgGridState.h"
+#include "state/app/UiContext.h"
+#include "state/playback/ContentActions.h"
+
+#include <QPointer>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::guide {
+
+QString catchupDayLabel(const QDateTime& start, const QDateTime& now) {
+    static constexpr std::array<const char*, 7> kWeekdays{"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                          "Friday", "Saturday", "Sunday"};
+    static constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate day = start.toLocalTime().date();
+    const QDateTime from(day, QTime(0, 0));
+    const QDateTime to(now.toLocalTime().date(), QTime(0, 0));
+    const qint64 days = from.secsTo(to) / 86'400;
+    auto& strings = i18n::LocaleController::instance();
+    if (days == 0) return strings.tr(u"today"_s);
+    if (days == 1) return strings.tr(u"yesterday"_s);
+    return QString::fromLatin1(kWeekdays.at(day.dayOfWeek() - 1)) + u' ' + QString::number(day.day()) + u' ' +
+           QString::fromLatin1(kMonths.at(day.month() - 1));
+}
+
+std::vector<CatchupDay> catchupDays(const QList<EpgProgramme>& programmes, const QDateTime& now) {
+    std::vector<CatchupDay> days;
+    for (const EpgProgramme& p : programmes) {
+        QString label = catchupDayLabel(p.start(), now);
+        if (days.empty() || days.back().label != label) days.push_back({std::move(label), {}});
+        days.back().programmes.append(p);
+    }
+    return days;
+}
+
+CatchupScreenState::CatchupScreenState(QObject* parent)
+    : CatchupScreenState(ui::appContainer(), LiveChannel({}, {}), parent) {}
+
+CatchupScreenState::CatchupScreenState(state::Container* container, LiveChannel channel, QObject* parent)
+    : QObject(parent), m_container(*container), m_channel(std::move(channel)) {}
+
+QCoro::Task<> CatchupScreenState::play(EpgProgramme programme) {
+    QPointer<CatchupScreenState> self(this);
+    auto& container = m_container;
+    auto building = state::buildCatchupPlayable(container, m_channel, std::move(programme));
+    const std::optional<playback::Playable> playable = co_await std::move(building);
+    if (!self) co_return;
+    if (!playable) {
+        Q_EMIT self->snack(i18n::LocaleController::instance().tr(u"unable_to_play"_s));
+        co_return;
+    }
+    container.read(gridOpenPlayerProvider)(self, *playable);
+}
+
+} // namespace tarvo::features::guide
