@@ -1,0 +1,233 @@
+#include "ChannelGuideState.h"
+
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "data/domain/GuideDay.h"
+#include "data/domain/Reminders.h"
+#include "features/guide/EpgGridState.h"
+#include "state/app/AppCells.h"
+#include "state/app/UiContext.h"
+#include "state/guide/ReminderCells.h"
+#include "state/live/ScheduleCells.h"
+#include "state/playback/ContentActions.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::guide {
+
+namespace {
+
+QDateTime guideNow() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()); }
+
+bool isSelect(int key) {
+    return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+} // namespace
+
+ChannelGuideKeyOutcome channelGuideDay(ChannelGuideCursor cursor, int day) {
+    ChannelGuideKeyOutcome out{.cursor = cursor};
+    const int d = std::clamp(day, 0, kGuideDays - 1);
+    if (d == cursor.day) return out;
+    out.cursor.day = d;
+    out.cursor.programme = 0;
+    out.cursor.chip = 0;
+    out.dayChanged = true;
+    return out;
+}
+
+ChannelGuideKeyOutcome channelGuideKey(ChannelGuideCursor cursor, int key, int programmes, bool canRecord) {
+    ChannelGuideKeyOutcome out{.cursor = cursor};
+    const bool days = cursor.pane == ChannelGuidePane::days;
+    auto& c = out.cursor;
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_ChannelUp: return channelGuideDay(cursor, cursor.day + 1);
+    case Qt::Key_PageDown:
+    case Qt::Key_ChannelDown: return channelGuideDay(cursor, cursor.day - 1);
+    case Qt::Key_Escape:
+    case Qt::Key_Back: out.close = true; return out;
+    case Qt::Key_Left:
+        if (days) return channelGuideDay(cursor, cursor.day - 1);
+        c.chip = 0;
+        return out;
+    case Qt::Key_Right:
+        if (days) return channelGuideDay(cursor, cursor.day + 1);
+        if (canRecord) c.chip = 1;
+        return out;
+    case Qt::Key_Down:
+        if (days) {
+            c.pane = ChannelGuidePane::programmes;
+        } else if (c.programme < programmes - 1) {
+            ++c.programme;
+            out.revealProgramme = true;
+        }
+        return out;
+    case Qt::Key_Up:
+        if (days) return out;
+        if (c.programme > 0) {
+            --c.programme;
+            out.revealProgramme = true;
+        } else {
+            c.pane = ChannelGuidePane::days;
+        }
+        return out;
+    default: break;
+    }
+    if (isSelect(key)) {
+        if (days) c.pane = ChannelGuidePane::programmes;
+        else out.act = programmes > 0;
+    }
+    return out;
+}
+
+qreal channelGuideReveal(int index, int stride, int lead) { return std::max<qreal>(0, qreal(index) * stride - lead); }
+
+ChannelGuideState::ChannelGuideState(QObject* parent)
+    : ChannelGuideState(ui::appContainer(), LiveChannel({}, {}), parent) {}
+
+ChannelGuideState::ChannelGuideState(state::Container* container, LiveChannel channel, QObject* parent)
+    : QObject(parent), m_container(*container), m_channel(std::move(channel)) {
+    connect(&m_container.cell(state::channelFullScheduleProvider, m_channel.streamId()), &state::CellBase::changed,
+            this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
+    connect(&m_container.cell(state::reminderSlotsProvider), &state::CellBase::changed, this,
+            &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
+}
+
+void ChannelGuideState::setCanRecord(bool can) {
+    if (can == m_canRecord) return;
+    m_canRecord = can;
+    if (!can) m_cursor.chip = 0;
+    Q_EMIT cursorChanged();
+}
+
+QList<EpgProgramme> ChannelGuideState::programmes() const {
+    const auto& value = m_container.read(state::channelFullScheduleProvider, m_channel.streamId());
+    const auto* all = value.value();
+    return all ? guideDayWindow(*all, m_cursor.day, guideNow()) : QList<EpgProgramme>{};
+}
+
+bool ChannelGuideState::isNow(const EpgProgramme& programme) const {
+    const QDateTime now = guideNow();
+    return programme.start() <= now && programme.end() > now;
+}
+
+bool ChannelGuideState::isPast(const EpgProgramme& programme) const { return programme.end() <= guideNow(); }
+
+bool ChannelGuideState::hasReminder(const EpgProgramme& programme) const {
+    const auto* keys = m_container.read(state::reminderSlotsProvider).value();
+    return keys && keys->contains(reminderSlotKey(m_channel.streamId(), programme.start()));
+}
+
+bool ChannelGuideState::pressKey(int key) {
+    apply(channelGuideKey(m_cursor, key, int(programmes().size()), m_canRecord));
+    return true;
+}
+
+void ChannelGuideState::tapDay(int day) {
+    m_cursor.pane = ChannelGuidePane::days;
+    apply(channelGuideDay(m_cursor, day));
+    Q_EMIT cursorChanged();
+}
+
+void ChannelGuideState::tapProgramme(int index) {
+    if (index < 0 || index >= programmes().size()) return;
+    m_cursor.pane = ChannelGuidePane::programmes;
+    m_cursor.programme = index;
+    m_cursor.chip = 0;
+    Q_EMIT cursorChanged();
+}
+
+void ChannelGuideState::tapChip(int chip) {
+    if (m_cursor.programme < 0 || m_cursor.programme >= programmes().size()) return;
+    m_cursor.pane = ChannelGuidePane::programmes;
+    m_cursor.chip = chip;
+    Q_EMIT cursorChanged();
+    act();
+}
+
+void ChannelGuideState::apply(const ChannelGuideKeyOutcome& outcome) {
+    const bool moved = outcome.cursor != m_cursor;
+    m_cursor = outcome.cursor;
+    if (moved) Q_EMIT cursorChanged();
+    if (outcome.dayChanged) {
+        Q_EMIT listToTop();
+        Q_EMIT revealDay(channelGuideReveal(m_cursor.day, kTabStride, kTabLead));
+    }
+    if (outcome.revealProgramme) Q_EMIT revealProgramme(channelGuideReveal(m_cursor.programme, kRowStride, kRowLead));
+    if (outcome.act) act();
+    if (outcome.close) Q_EMIT closeRequested();
+}
+
+void ChannelGuideState::act() {
+    const QList<EpgProgramme> list = programmes();
+    if (list.isEmpty()) return;
+    m_cursor.programme = std::clamp(m_cursor.programme, 0, int(list.size()) - 1);
+    const EpgProgramme p = list.at(m_cursor.programme);
+    if (isPast(p)) return;
+    // The record chip's actions are not offered yet.
+    if (m_cursor.chip != 0) return;
+    if (isNow(p)) watch();
+    else remind(p);
+}
+
+QCoro::Task<> ChannelGuideState::watch() {
+    QPointer<ChannelGuideState> self(this);
+    auto& container = m_container;
+    auto building = state::buildLivePlayable(container, m_channel);
+    const auto playable = co_await std::move(building);
+    if (!playable || !self) co_return;
+    container.read(gridOpenPlayerProvider)(self, *playable);
+}
+
+QCoro::Task<> ChannelGuideState::remind(EpgProgramme programme) {
+    QPointer<ChannelGuideState> self(this);
+    auto& container = m_container;
+    const bool has = hasReminder(programme);
+    bool done = false;
+    try {
+        auto building = state::buildLivePlayable(container, m_channel);
+        const auto playable = co_await std::move(building);
+        if (!playable || !playable->contentId() || playable->contentId()->isEmpty()) co_return;
+        const QString channelId = *playable->contentId();
+        const auto database = container.read(state::appDatabaseProvider);
+        auto reading = database->getSettings();
+        const db::AppSetting settings = co_await std::move(reading);
+        const auto playlistId = state::activePlaylistId(container.read(state::activePlaylistProvider));
+        const QString id = reminderIdFor(playlistId, programme.start(), channelId);
+        if (has) {
+            auto removing = database->removeReminder(id);
+            co_await std::move(removing);
+            auto removingLegacy = database->removeReminder(legacyReminderId(channelId, programme.start()));
+            co_await std::move(removingLegacy);
+        } else {
+            auto adding = database->addReminder(
+                db::RemindersCompanion::insert(id, reminderProfile(settings.currentProfileId), channelId,
+                                               reminderStartSeconds(programme.start()), programme.title()));
+            co_await std::move(adding);
+        }
+        done = true;
+    } catch (...) {
+        log::caught(u"channel guide remind");
+    }
+    if (!done || !self) co_return;
+    container.invalidate(state::upcomingRemindersProvider);
+    self->say(i18n::LocaleController::instance().tr(has ? u"reminder_removed"_s : u"reminder_set"_s));
+}
+
+void ChannelGuideState::say(const QString& text) {
+    Clock::instance().cancel(m_statusTimer);
+    m_status = text;
+    Q_EMIT statusChanged();
+    m_statusTimer = Clock::instance().callLater(kStatusMs, this, [this] {
+        m_status.clear();
+        Q_EMIT statusChanged();
+    });
+}
+
+} // namespace tarvo::features::guide
