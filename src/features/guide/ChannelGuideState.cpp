@@ -5,12 +5,16 @@
 #include "core/utils/Log.h"
 #include "data/domain/GuideDay.h"
 #include "data/domain/Reminders.h"
+#include "features/guide/EpgGridRules.h"
 #include "features/guide/EpgGridState.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
 #include "state/guide/ReminderCells.h"
 #include "state/live/ScheduleCells.h"
 #include "state/playback/ContentActions.h"
+#include "state/prefs/PrefHolders.h"
+#include "state/recordings/BookingIds.h"
+#include "state/recordings/RecordingCells.h"
 
 #include <QPointer>
 
@@ -88,6 +92,15 @@ ChannelGuideKeyOutcome channelGuideKey(ChannelGuideCursor cursor, int key, int p
 
 qreal channelGuideReveal(int index, int stride, int lead) { return std::max<qreal>(0, qreal(index) * stride - lead); }
 
+QStringList channelGuideChips(const ChannelGuideFacts& facts) {
+    QStringList chips{facts.onAir ? u"Watch"_s : facts.reminded ? u"Cancel reminder"_s : u"Remind"_s};
+    if (!facts.canRecord) return chips;
+    if (facts.onAir && facts.recordingNow) chips.append(u"Stop"_s);
+    else if (facts.booked) chips.append(u"Cancel"_s);
+    else chips.append(u"Record"_s);
+    return chips;
+}
+
 ChannelGuideState::ChannelGuideState(QObject* parent)
     : ChannelGuideState(ui::appContainer(), LiveChannel({}, {}), parent) {}
 
@@ -95,8 +108,10 @@ ChannelGuideState::ChannelGuideState(state::Container* container, LiveChannel ch
     : QObject(parent), m_container(*container), m_channel(std::move(channel)) {
     connect(&m_container.cell(state::channelFullScheduleProvider, m_channel.streamId()), &state::CellBase::changed,
             this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
-    connect(&m_container.cell(state::reminderSlotsProvider), &state::CellBase::changed, this,
-            &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
+    for (state::CellBase* cell : {static_cast<state::CellBase*>(&m_container.cell(state::reminderSlotsProvider)),
+                                  static_cast<state::CellBase*>(&m_container.cell(state::scheduledRecordingsProvider)),
+                                  static_cast<state::CellBase*>(&m_container.cell(state::activeRecordingsProvider))})
+        connect(cell, &state::CellBase::changed, this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
 }
 
 void ChannelGuideState::setCanRecord(bool can) {
@@ -122,6 +137,34 @@ bool ChannelGuideState::isPast(const EpgProgramme& programme) const { return pro
 bool ChannelGuideState::hasReminder(const EpgProgramme& programme) const {
     const auto* keys = m_container.read(state::reminderSlotsProvider).value();
     return keys && keys->contains(reminderSlotKey(m_channel.streamId(), programme.start()));
+}
+
+std::optional<state::ActiveRecording> ChannelGuideState::recordingNow() const {
+    return state::readRecordingForChannel(m_container.read(state::activeRecordingsProvider), m_channel.streamId(),
+                                          m_channel.name());
+}
+
+std::optional<state::ScheduledRecording> ChannelGuideState::scheduledFor(const EpgProgramme& programme) const {
+    const auto* bookings = m_container.read(state::scheduledRecordingsProvider).value();
+    if (!bookings) return std::nullopt;
+    const int before = m_container.read(state::recordPaddingProvider).state().before;
+    const QString playlistId = m_channel.playlistId().value_or(QString());
+    for (const state::ScheduledRecording& b : *bookings)
+        if (isBookingFor({b.title, b.start, b.playlistId}, programme.start().toLocalTime(), m_channel.name(),
+                         playlistId, before))
+            return b;
+    return std::nullopt;
+}
+
+QStringList ChannelGuideState::chipsOf(int index) const {
+    const QList<EpgProgramme> list = programmes();
+    if (index < 0 || index >= list.size() || isPast(list.at(index))) return {};
+    const EpgProgramme& p = list.at(index);
+    return channelGuideChips({.onAir = isNow(p),
+                              .reminded = hasReminder(p),
+                              .canRecord = m_canRecord,
+                              .recordingNow = recordingNow().has_value(),
+                              .booked = scheduledFor(p).has_value()});
 }
 
 bool ChannelGuideState::pressKey(int key) {
@@ -170,9 +213,8 @@ void ChannelGuideState::act() {
     m_cursor.programme = std::clamp(m_cursor.programme, 0, int(list.size()) - 1);
     const EpgProgramme p = list.at(m_cursor.programme);
     if (isPast(p)) return;
-    // The record chip's actions are not offered yet.
-    if (m_cursor.chip != 0) return;
-    if (isNow(p)) watch();
+    if (m_cursor.chip == 1) record(p);
+    else if (isNow(p)) watch();
     else remind(p);
 }
 
@@ -218,6 +260,96 @@ QCoro::Task<> ChannelGuideState::remind(EpgProgramme programme) {
     if (!done || !self) co_return;
     container.invalidate(state::upcomingRemindersProvider);
     self->say(i18n::LocaleController::instance().tr(has ? u"reminder_removed"_s : u"reminder_set"_s));
+}
+
+QCoro::Task<> ChannelGuideState::record(EpgProgramme programme) {
+    if (!m_canRecord) co_return;
+    QPointer<ChannelGuideState> self(this);
+    auto& container = m_container;
+    const LiveChannel channel = m_channel;
+    auto* recorder = container.read(state::recorderProvider);
+    const bool onAir = isNow(programme);
+    const auto running = recordingNow();
+    const auto booking = scheduledFor(programme);
+    auto& strings = i18n::LocaleController::instance();
+    QString status;
+    try {
+        if (onAir && running) {
+            auto stopping = recorder->stopRecordNow(*running);
+            co_await std::move(stopping);
+            status = u"Recording stopped"_s;
+        } else if (booking) {
+            auto cancelling = recorder->cancel(booking->id);
+            co_await std::move(cancelling);
+            container.invalidate(state::scheduledRecordingsProvider);
+            status = u"Recording cancelled"_s;
+        } else {
+            auto building = state::buildLivePlayable(container, channel);
+            const auto playable = co_await std::move(building);
+            if (!playable) {
+                status = strings.tr(u"recording_failed"_s);
+            } else if (!onAir) {
+                if (!self) co_return;
+                auto booking = self->schedule(programme, *playable);
+                co_await std::move(booking);
+                co_return;
+            } else {
+                auto starting = recorder->startRecordNowRaw(channel.streamId(),
+                                                            channel.playlistId().value_or(QString()), channel.name(),
+                                                            playable->url(), playable->isAdult());
+                const bool started = co_await std::move(starting);
+                status = started ? u"Recording "_s + channel.name() : strings.tr(u"recording_failed"_s);
+            }
+        }
+    } catch (...) {
+        log::caught(u"channel guide record");
+        status = strings.tr(u"recording_failed"_s);
+    }
+    if (self) self->say(status);
+}
+
+QCoro::Task<> ChannelGuideState::schedule(EpgProgramme programme, playback::Playable playable) {
+    QPointer<ChannelGuideState> self(this);
+    auto& container = m_container;
+    const LiveChannel channel = m_channel;
+    auto& strings = i18n::LocaleController::instance();
+    const QDateTime s = std::max(programme.start().toLocalTime(), guideNow().toLocalTime());
+    const QDateTime e = programme.end().toLocalTime();
+    if (e <= s) {
+        say(u"That programme has already finished"_s);
+        co_return;
+    }
+    const QString title = bookingTitle(playable.title(), programme.title());
+    const auto padding = container.read(state::recordPaddingProvider).state();
+    auto* recorder = container.read(state::recorderProvider);
+    bool booked = false;
+    try {
+        auto marking = recorder->markRecordingAdult(title, playable.isAdult());
+        co_await std::move(marking);
+        state::ScheduleRequest request;
+        request.durationSeconds = s.secsTo(e);
+        request.start = s;
+        request.title = title;
+        request.url = playable.url();
+        request.playlistId = channel.playlistId().value_or(QString());
+        request.padBeforeMinutes = padding.before;
+        request.padAfterMinutes = padding.after;
+        request.channelId = channel.streamId();
+        request.id = container.read(state::bookingIdsProvider)->next(Clock::instance().nowMs());
+        auto scheduling = recorder->schedule(std::move(request));
+        booked = co_await std::move(scheduling);
+    } catch (...) {
+        log::caught(u"channel guide schedule");
+    }
+    if (!self) co_return;
+    if (!booked) {
+        self->say(strings.tr(u"recording_failed"_s));
+        co_return;
+    }
+    container.invalidate(state::scheduledRecordingsProvider);
+    // Whether this PC records while in standby is not known here: the note asks to keep it on.
+    self->say(strings.tr(u"recording_scheduled"_s) + u": "_s + programme.title() + u" \u00b7 "_s +
+              state::formatClockTime(s.time()) + u" \u2014 "_s + strings.tr(u"recording_scheduled_keep_on"_s));
 }
 
 void ChannelGuideState::say(const QString& text) {

@@ -7,13 +7,16 @@
 
 #include "data/models/EpgProgramme.h"
 #include "data/models/LiveChannel.h"
+#include "data/playback/Playable.h"
 #include "state/cells/Cell.h"
+#include "state/recordings/Recorder.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -51,6 +54,18 @@ struct ChannelGuideKeyOutcome {
 // clamps the far end).
 [[nodiscard]] qreal channelGuideReveal(int index, int stride, int lead);
 
+// The chip labels of a programme that has not ended: the main chip ("Watch" on air, else
+// "Cancel reminder" or "Remind") and, when recording is available, the record chip ("Stop" while
+// the channel records the programme on air, else "Cancel" when booked, else "Record").
+struct ChannelGuideFacts {
+    bool onAir{false};
+    bool reminded{false};
+    bool canRecord{false};
+    bool recordingNow{false}; // the channel records now
+    bool booked{false};
+};
+[[nodiscard]] QStringList channelGuideChips(const ChannelGuideFacts& facts);
+
 class ChannelGuideState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -86,6 +101,12 @@ public:
     [[nodiscard]] bool isPast(const EpgProgramme& programme) const;
     // Whether a reminder is stored for the programme; false while the slots are not known.
     [[nodiscard]] bool hasReminder(const EpgProgramme& programme) const;
+    // The channel's running record-now, if any.
+    [[nodiscard]] std::optional<state::ActiveRecording> recordingNow() const;
+    // The booking of this channel for the programme, margin before its start included.
+    [[nodiscard]] std::optional<state::ScheduledRecording> scheduledFor(const EpgProgramme& programme) const;
+    // The chips of programme `index` of the day; none for an ended one or outside the list.
+    Q_INVOKABLE QStringList chipsOf(int index) const;
 
     // A key press or repeat (other events are left to the caller); always consumed.
     Q_INVOKABLE bool pressKey(int key);
@@ -99,6 +120,9 @@ public:
     // Toggles the reminder of the programme: removing deletes the playlist-scoped id and the
     // legacy one.
     QCoro::Task<> remind(EpgProgramme programme);
+    // The record chip: stops the channel's record-now, cancels the programme's booking, starts a
+    // record-now of the programme on air, or books a later one.
+    QCoro::Task<> record(EpgProgramme programme);
     // Shows the text at once; it goes 4 s after the last one.
     void say(const QString& text);
 
@@ -114,6 +138,7 @@ private:
     void apply(const ChannelGuideKeyOutcome& outcome);
     void act();
     QCoro::Task<> watch();
+    QCoro::Task<> schedule(EpgProgramme programme, playback::Playable playable);
 
     state::Container& m_container;
     LiveChannel m_channel;

@@ -28,10 +28,43 @@ EpgProgramme guideShow(const char* title, const QDateTime& start, const QDateTim
     return EpgProgramme(QString::fromLatin1(title), std::nullopt, start, end);
 }
 
+// A recorder that keeps its bookings and record-nows in lists and answers from them.
+struct GuideRecorder : state::Recorder {
+    QList<state::ScheduleRequest> requests;
+    QStringList started;
+    QList<qint64> stopped;
+    QStringList cancelled;
+    QCoro::Task<bool> startRecordNowRaw(QString channelId, QString, QString title, QString, bool) override {
+        started.append(channelId + u'|' + title);
+        co_return true;
+    }
+    QCoro::Task<> stopRecordNow(state::ActiveRecording recording) override {
+        stopped.append(recording.rowId);
+        co_return;
+    }
+    QCoro::Task<bool> schedule(state::ScheduleRequest request) override {
+        requests.append(request);
+        co_return true;
+    }
+    QCoro::Task<> cancel(QString rowId) override {
+        cancelled.append(rowId);
+        co_return;
+    }
+    QCoro::Task<QList<state::ScheduledRecording>> scheduled() override {
+        QList<state::ScheduledRecording> out;
+        for (const auto& r : requests)
+            if (!cancelled.contains(r.id))
+                out.append({r.id, r.title, r.url, r.start.addSecs(-60LL * r.padBeforeMinutes), r.durationSeconds,
+                            r.playlistId, r.channelId});
+        co_return out;
+    }
+};
+
 struct ChannelGuideFixture : test::CatalogueFixture {
     test::ScopedFakeClock& clock;
     std::shared_ptr<test::FakePlaylistAccess> access = std::make_shared<test::FakePlaylistAccess>();
     QList<playback::Playable> played;
+    GuideRecorder recorder;
 
     explicit ChannelGuideFixture(test::ScopedFakeClock& c) : clock(c) {
         auto& box = fx.container;
@@ -41,6 +74,7 @@ struct ChannelGuideFixture : test::CatalogueFixture {
                          [a = access](state::Ref&) { return std::shared_ptr<state::PlaylistAccess>(a); });
         box.overrideValue(gridOpenPlayerProvider,
                           GridOpenPlayer([this](QObject*, playback::Playable p) { played.append(std::move(p)); }));
+        box.overrideValue(state::recorderProvider, static_cast<state::Recorder*>(&recorder));
         setProfile(false);
         fx.setPlaylists({test::playlistRow(u"p1"_s, true, u"http://127.0.0.1:9"_s)});
         // On air, later today, and one that ended.
@@ -218,4 +252,71 @@ TEST(ChannelGuideState, TapsMoveTheHighlightWithoutActing) {
     EXPECT_EQ(page->programmeIndex(), 1) << "outside the list";
     f.clock->advance(0);
     EXPECT_TRUE(f.played.isEmpty());
+}
+
+TEST(ChannelGuideChips, FollowAirTimeRemindersAndRecordings) {
+    struct Case {
+        ChannelGuideFacts facts;
+        QStringList chips;
+    };
+    const Case cases[] = {
+        {{.onAir = true, .canRecord = true}, {u"Watch"_s, u"Record"_s}},
+        {{.onAir = true, .canRecord = true, .recordingNow = true, .booked = true}, {u"Watch"_s, u"Stop"_s}},
+        {{.onAir = true, .canRecord = true, .booked = true}, {u"Watch"_s, u"Cancel"_s}},
+        {{.reminded = true, .canRecord = true, .recordingNow = true}, {u"Cancel reminder"_s, u"Record"_s}},
+        {{.canRecord = true, .booked = true}, {u"Remind"_s, u"Cancel"_s}},
+        {{.onAir = true, .recordingNow = true}, {u"Watch"_s}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(channelGuideChips(c.facts), c.chips) << c.chips.join(u',').toStdString();
+}
+
+TEST(ChannelGuideState, RecordChipStartsStopsBooksAndCancels) {
+    test::ScopedFakeClock clock(guideAt(11, 30).toMSecsSinceEpoch());
+    ChannelGuideFixture f(clock);
+    auto page = f.open();
+    page->setCanRecord(true);
+    const auto pressRecord = [&](int row) {
+        page->tapProgramme(row);
+        page->pressKey(Qt::Key_Right);
+        page->pressKey(Qt::Key_Return);
+    };
+
+    // On air and not recorded: a record-now of the channel.
+    pressRecord(0);
+    ASSERT_TRUE(f.settleUntil([&] { return !page->status().isEmpty(); }));
+    EXPECT_EQ(f.recorder.started, QStringList{u"5|Five"_s});
+    EXPECT_EQ(page->status(), u"Recording Five"_s);
+
+    // While the channel records, the chip stops it.
+    state::ActiveRecording running;
+    running.rowId = 42;
+    running.streamId = u"5"_s;
+    f.fx.container.set(state::activeRecordingsProvider, QList<state::ActiveRecording>{running});
+    EXPECT_EQ(page->chipsOf(0), (QStringList{u"Watch"_s, u"Stop"_s}));
+    pressRecord(0);
+    ASSERT_TRUE(f.settleUntil([&] { return page->status() == u"Recording stopped"_s; }));
+    EXPECT_EQ(f.recorder.stopped, QList<qint64>{42});
+
+    // A later programme is booked from its start to its end under channel and title.
+    pressRecord(1);
+    ASSERT_TRUE(
+        f.settleUntil([&] { return f.recorder.requests.size() == 1 && page->status() != u"Recording stopped"_s; }));
+    const state::ScheduleRequest booked = f.recorder.requests.front();
+    EXPECT_EQ(booked.title, u"Five \u2014 Film"_s);
+    EXPECT_EQ(booked.start, guideAt(20, 0));
+    EXPECT_EQ(booked.durationSeconds, 2 * 3600);
+    EXPECT_TRUE(page->status().contains(u": Film \u00b7 "_s)) << page->status().toStdString();
+
+    // Once the bookings are read back the chip cancels it.
+    ASSERT_TRUE(f.settleUntil([&] { return page->chipsOf(1).value(1) == u"Cancel"_s; }));
+    pressRecord(1);
+    ASSERT_TRUE(f.settleUntil([&] { return page->status() == u"Recording cancelled"_s; }));
+    EXPECT_EQ(f.recorder.cancelled, QStringList{booked.id});
+    ASSERT_TRUE(f.settleUntil([&] { return page->chipsOf(1).value(1) == u"Record"_s; }));
+
+    // Without recording there is no record chip and Right keeps the main one.
+    page->setCanRecord(false);
+    page->pressKey(Qt::Key_Right);
+    EXPECT_EQ(page->chipIndex(), 0);
+    EXPECT_EQ(page->chipsOf(1), QStringList{u"Remind"_s});
 }
