@@ -1,9 +1,13 @@
 #include "CatchupScreenState.h"
 
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Clock.h"
+#include "core/utils/TextUtils.h"
 #include "features/guide/EpgGridState.h"
 #include "state/app/UiContext.h"
+#include "state/live/ScheduleCells.h"
 #include "state/playback/ContentActions.h"
+#include "state/prefs/PrefHolders.h"
 
 #include <QPointer>
 
@@ -43,7 +47,45 @@ CatchupScreenState::CatchupScreenState(QObject* parent)
     : CatchupScreenState(ui::appContainer(), LiveChannel({}, {}), parent) {}
 
 CatchupScreenState::CatchupScreenState(state::Container* container, LiveChannel channel, QObject* parent)
-    : QObject(parent), m_container(*container), m_channel(std::move(channel)) {}
+    : QObject(parent), m_container(*container), m_channel(std::move(channel)) {
+    connect(&m_container.cell(state::catchupScheduleProvider, m_channel.streamId()), &state::CellBase::changed, this,
+            &CatchupScreenState::refresh, Qt::QueuedConnection);
+    refresh();
+}
+
+void CatchupScreenState::refresh() {
+    const auto& value = m_container.read(state::catchupScheduleProvider, m_channel.streamId());
+    const QList<EpgProgramme>* list = value.value();
+    if (!list && value.isLoading() && value.data) list = &*value.data;
+    m_days.clear();
+    if (list) {
+        m_days = catchupDays(*list, QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()));
+        m_phase = m_days.empty() ? u"empty"_s : u"ready"_s;
+    } else {
+        m_phase = value.hasError() ? u"failed"_s : u"loading"_s;
+    }
+    Q_EMIT daysChanged();
+}
+
+QVariantList CatchupScreenState::dayList() const {
+    const auto clock = [](const QDateTime& t) { return state::formatClockTime(t.toLocalTime().time()); };
+    QVariantList out;
+    for (const CatchupDay& day : m_days) {
+        QVariantList rows;
+        for (const EpgProgramme& p : day.programmes)
+            rows.append(
+                QVariantMap{{u"title"_s, p.title()}, {u"slot"_s, DurationFormatter::slot(p.start(), p.end(), clock)}});
+        out.append(QVariantMap{{u"label"_s, day.label}, {u"rows"_s, rows}});
+    }
+    return out;
+}
+
+void CatchupScreenState::playAt(int day, int row) {
+    if (day < 0 || day >= int(m_days.size())) return;
+    const auto& programmes = m_days[day].programmes;
+    if (row < 0 || row >= programmes.size()) return;
+    play(programmes.at(row));
+}
 
 QCoro::Task<> CatchupScreenState::play(EpgProgramme programme) {
     QPointer<CatchupScreenState> self(this);

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -36,22 +37,37 @@ struct CatchupDay {
 class CatchupScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // "loading" (nothing loaded yet), "failed", "empty" or "ready"; a reload keeps the last list.
+    Q_PROPERTY(QString phase READ phase NOTIFY daysChanged)
+    // [{label, rows: [{title, slot}]}], newest first.
+    Q_PROPERTY(QVariantList days READ dayList NOTIFY daysChanged)
 
 public:
     explicit CatchupScreenState(QObject* parent = nullptr);
     CatchupScreenState(state::Container* container, LiveChannel channel, QObject* parent = nullptr);
 
+    [[nodiscard]] QString phase() const { return m_phase; }
+    [[nodiscard]] const std::vector<CatchupDay>& days() const { return m_days; }
+    [[nodiscard]] QVariantList dayList() const;
+
+    // Plays row `row` of day `day`; nothing outside the lists.
+    Q_INVOKABLE void playAt(int day, int row);
     // Builds the catch-up play request of the programme and opens the player with it; a page
     // closed meanwhile does nothing further.
     QCoro::Task<> play(EpgProgramme programme);
 
 Q_SIGNALS:
+    void daysChanged();
     // A short message for the snack bar (already translated).
     void snack(const QString& text);
 
 private:
+    void refresh();
+
     state::Container& m_container;
     LiveChannel m_channel;
+    QString m_phase{QStringLiteral("loading")};
+    std::vector<CatchupDay> m_days;
 };
 
 } // namespace tarvo::features::guide

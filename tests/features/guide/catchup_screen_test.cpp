@@ -4,6 +4,7 @@
 #include "features/guide/EpgGridState.h"
 #include "state/CatalogueTestUtil.h"
 #include "state/FakePlaylistAccess.h"
+#include "support/FakeClock.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -151,4 +152,45 @@ TEST(CatchupScreen, APageClosedWhileBuildingDoesNothing) {
         EXPECT_FALSE(snacked);
         EXPECT_TRUE(f.played.isEmpty());
     }
+}
+
+TEST(CatchupScreen, PageFollowsTheScheduleFromLoadingToDaysOrFailure) {
+    test::ScopedFakeClock clock(catchupNow().toMSecsSinceEpoch());
+    CatchupFixture f;
+    f.repo->archive[u"7"_s] = {archived("Old", localOn(5, 21, 0), localOn(5, 22, 0)),
+                               archived("Morning", localOn(11, 7, 0), localOn(11, 8, 0)),
+                               archived("Later", localOn(11, 21, 0), localOn(11, 22, 0))};
+    const auto settled = [&](CatchupScreenState& page) {
+        return waitUntil([&] {
+            clock->advance(0);
+            return page.phase() != u"loading"_s;
+        });
+    };
+
+    CatchupScreenState page(&f.fx.container, CatchupFixture::channel(u"xt"_s));
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(page.phase(), u"ready"_s);
+    const QVariantList days = page.dayList();
+    ASSERT_EQ(days.size(), 2) << "the programme still to come is left out";
+    EXPECT_EQ(days[0].toMap()[u"label"_s].toString(), catchupText("today"));
+    const QVariantList today = days[0].toMap()[u"rows"_s].toList();
+    ASSERT_EQ(today.size(), 1);
+    EXPECT_EQ(today[0].toMap()[u"title"_s].toString(), u"Morning"_s);
+    EXPECT_TRUE(today[0].toMap()[u"slot"_s].toString().contains(u" - "_s));
+    EXPECT_EQ(days[1].toMap()[u"label"_s].toString(), u"Friday 5 Dec"_s);
+
+    page.playAt(1, 0);
+    page.playAt(2, 0); // outside the days
+    ASSERT_TRUE(waitUntil([&] { return !f.played.isEmpty(); }));
+    EXPECT_EQ(f.played.front().title(), u"Old"_s);
+
+    const LiveChannel other = LiveChannel(u"8"_s, u"Eight"_s).withPlaylist(u"xt"_s);
+    CatchupScreenState empty(&f.fx.container, other);
+    ASSERT_TRUE(settled(empty));
+    EXPECT_EQ(empty.phase(), u"empty"_s);
+
+    f.repo->failing = {u"catchup"_s};
+    CatchupScreenState failed(&f.fx.container, LiveChannel(u"9"_s, u"Nine"_s).withPlaylist(u"xt"_s));
+    ASSERT_TRUE(settled(failed));
+    EXPECT_EQ(failed.phase(), u"failed"_s);
 }
