@@ -290,8 +290,8 @@ QCoro::Task<> ChannelGuideState::record(EpgProgramme programme) {
                 status = strings.tr(u"recording_failed"_s);
             } else if (!onAir) {
                 if (!self) co_return;
-                auto booking = self->schedule(programme, *playable);
-                co_await std::move(booking);
+                auto scheduling = self->schedule(programme, *playable);
+                co_await std::move(scheduling);
                 co_return;
             } else {
                 auto starting = recorder->startRecordNowRaw(channel.streamId(),
