@@ -1,15 +1,19 @@
 #include "features/guide/LiveGuideState.h"
 
 #include "data/domain/GuideDay.h"
+#include "data/domain/Reminders.h"
+#include "widgets/guide/GuideOverlayModel.h"
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
+#include "state/guide/ReminderCells.h"
 #include "state/live/LiveCells.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/live/ScheduleCells.h"
 #include "state/playback/ContentActions.h"
+#include "state/prefs/PrefHolders.h"
 
 #include <QCoroSignal>
 #include <QLocale>
@@ -120,6 +124,16 @@ LiveGuideState::Sources LiveGuideState::containerSources(state::Container& conta
         }
         const auto* value = cell.get().value();
         return value ? std::optional(*value) : std::nullopt;
+    };
+    auto slotsWatched = std::make_shared<bool>(false);
+    s.reminderSlots = [c, slotsWatched, owner, arrived]() -> QSet<QString> {
+        auto& cell = c->cell(state::reminderSlotsProvider);
+        if (!*slotsWatched && arrived && owner) {
+            *slotsWatched = true;
+            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
+        }
+        const auto* value = cell.get().value();
+        return value ? *value : QSet<QString>{};
     };
     return s;
 }
@@ -610,15 +624,78 @@ void LiveGuideState::runChip() {
 QVariantList LiveGuideState::channelRows() const {
     QVariantList rows;
     if (!m_shownZap) return rows;
-    rows.reserve(m_shownZap->items().size());
-    for (const auto& p : m_shownZap->items()) {
+    const QList<playback::Playable>& items = m_shownZap->items();
+    rows.reserve(items.size());
+    // The programme on now is looked up around the focused channel only: each lookup starts that
+    // channel's schedule.
+    const ui::GuideSpan span = ui::guideLogoSpan(focusedChannel(), int(items.size()));
+    const QDateTime now = nowUtc();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const playback::Playable& p = items.at(i);
+        QString nowTitle;
+        double progress = -1;
+        if (i >= span.from && i < span.to && p.contentId() && m_feed.schedule) {
+            if (const auto schedule = m_feed.schedule(*p.contentId())) {
+                for (const auto& e : *schedule) {
+                    if (e.start() <= now && now < e.end()) {
+                        nowTitle = e.title();
+                        progress = ui::guideProgress(e.start(), e.end(), now);
+                        break;
+                    }
+                }
+            }
+        }
         rows.append(QVariantMap{
             {u"title"_s, p.title()},
             {u"contentId"_s, p.contentId().value_or(QString())},
             {u"logo"_s, p.imageUrl().value_or(QString())},
+            {u"nowTitle"_s, nowTitle},
+            {u"progress"_s, progress},
+            {u"recording"_s, false},
         });
     }
     return rows;
 }
+
+QString LiveGuideState::scheduleState() const {
+    if (m_shownChannels.isEmpty() || !m_shownZap || !m_feed.schedule) return u"ready"_s;
+    const auto& id = m_shownZap->items().at(focusedChannel()).contentId();
+    return !id || m_feed.schedule(*id) ? u"ready"_s : u"loading"_s;
+}
+
+QVariantList LiveGuideState::programmeRows() const {
+    QVariantList rows;
+    if (m_shownChannels.isEmpty() || !m_shownZap) return rows;
+    const QString id = m_shownZap->items().at(focusedChannel()).contentId().value_or(QString());
+    const QDateTime now = nowUtc();
+    const bool offered = m_host.canRecord && m_host.canRecord();
+    const QSet<QString> reminded = m_feed.reminderSlots ? m_feed.reminderSlots() : QSet<QString>{};
+    for (const EpgProgramme& p : programmes()) {
+        const ui::GuideTiming timing = ui::guideTiming(p.start(), p.end(), now);
+        const bool isReminded = timing == ui::GuideTiming::future && reminded.contains(reminderSlotKey(id, p.start()));
+        const ui::GuideRowChips chips = ui::guideRowChips({.timing = timing,
+                                                           .booked = false,
+                                                           .reminded = isReminded,
+                                                           .recordingNow = false,
+                                                           .recordingOffered = offered,
+                                                           .reminderCancel = false});
+        QStringList labels;
+        for (const ui::GuideChip chip : {chips.first, chips.second}) {
+            if (chip != ui::GuideChip::none) labels << ui::guideChipLabel(chip);
+        }
+        rows.append(QVariantMap{
+            {u"time"_s, state::formatClockTime(p.start().toLocalTime().time())},
+            {u"title"_s, p.title()},
+            {u"description"_s, p.description().value_or(QString()).trimmed()},
+            {u"timing"_s, int(timing)},
+            {u"booked"_s, false},
+            {u"reminded"_s, isReminded},
+            {u"chips"_s, labels},
+        });
+    }
+    return rows;
+}
+
+QString LiveGuideState::clockText() const { return state::formatClockTime(nowUtc().toLocalTime().time()); }
 
 } // namespace tarvo::features::guide

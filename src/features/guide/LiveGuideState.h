@@ -15,6 +15,7 @@
 #include "core/utils/Clock.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -67,9 +68,15 @@ class LiveGuideState : public QObject {
     Q_PROPERTY(QString sourceQuery READ sourceQuery NOTIFY changed)
     Q_PROPERTY(QString channelQuery READ channelQuery NOTIFY changed)
     Q_PROPERTY(QString message READ messageText NOTIFY changed)
-    // [{title, contentId, logo}] of the shown channels.
+    // [{title, contentId, logo, nowTitle, progress (-1 none), recording}] of the shown channels.
     Q_PROPERTY(QVariantList channelRows READ channelRows NOTIFY changed)
     Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed)
+    // The focused channel's day: [{time, title, description, timing, booked, reminded, chips}], and
+    // "loading" while its schedule has no value, else "ready".
+    Q_PROPERTY(QVariantList programmeRows READ programmeRows NOTIFY changed)
+    Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY changed)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY changed)
+    Q_PROPERTY(double nowMs READ nowMs NOTIFY changed)
 
 public:
     static constexpr qint64 kMoveDelayMs = 550;
@@ -88,6 +95,8 @@ public:
         std::function<QCoro::Task<std::optional<playback::Playable>>(LiveChannel)> playable;
         // The latest schedule of a channel by stream id; none while it has no value.
         std::function<std::optional<QList<EpgProgramme>>(QString)> schedule;
+        // The booked reminder slots; empty while they load.
+        std::function<QSet<QString>()> reminderSlots;
     };
 
     // What the screen around the state does. Empty functions stand for "not there".
@@ -118,6 +127,8 @@ public:
     LiveGuideState(Host host, Sources sources, Inputs inputs, QObject* parent = nullptr);
     ~LiveGuideState() override;
 
+    // Where the channels come from, when they could not be given at construction.
+    void setSources(Sources sources) { m_feed = std::move(sources); }
     // Loads the sources and opens the first one, without waiting for either.
     void start();
 
@@ -141,6 +152,10 @@ public:
     [[nodiscard]] const std::optional<QString>& message() const { return m_message; }
     [[nodiscard]] QString messageText() const { return m_message.value_or(QString()); }
     [[nodiscard]] QVariantList channelRows() const;
+    [[nodiscard]] QVariantList programmeRows() const;
+    [[nodiscard]] QString scheduleState() const;
+    [[nodiscard]] QString clockText() const;
+    [[nodiscard]] double nowMs() const { return double(Clock::instance().nowMs()); }
 
     // Opens a source; while another switch runs, this one is kept and runs after it (a later ask
     // replaces it).
