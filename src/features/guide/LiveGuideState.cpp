@@ -6,23 +6,16 @@
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
-#include "state/app/RepositoryCells.h"
-#include "state/cells/Cell.h"
-#include "state/guide/ReminderCells.h"
-#include "state/live/LiveCells.h"
-#include "state/live/RecentChannelCells.h"
-#include "state/live/ScheduleCells.h"
+#include "state/live/GuideFeeds.h"
 #include "state/playback/ContentActions.h"
 #include "state/prefs/PrefHolders.h"
 
-#include <QCoroSignal>
 #include <QLocale>
 #include <QPointer>
 #include <QSet>
 #include <QVariantMap>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -37,20 +30,6 @@ QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().now
 
 bool isOk(int key) {
     return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-}
-
-// The data of a future cell once it has some; its error is thrown.
-template <typename CellT>
-auto liveGuideCellData(CellT& cell) -> QCoro::Task<std::decay_t<decltype(*cell.get().data)>> {
-    QPointer<state::CellBase> alive(&cell);
-    for (;;) {
-        if (!alive) throw std::runtime_error("the cell went away");
-        const auto& value = cell.get();
-        if (value.hasData()) co_return *value.data;
-        if (value.hasError()) throw std::runtime_error(value.error.toStdString());
-        auto next = qCoro(alive.data(), &state::CellBase::changed);
-        co_await std::move(next);
-    }
 }
 
 } // namespace
@@ -81,60 +60,17 @@ QList<LiveGuideSource> filterGuideSources(const QList<LiveGuideSource>& sources,
 LiveGuideState::Sources LiveGuideState::containerSources(state::Container& container, QObject* context,
                                                          std::function<void()> arrived) {
     state::Container* c = &container;
-    QPointer<QObject> owner(context);
     Sources s;
-    s.categories = [c]() -> QCoro::Task<QList<Category>> {
-        auto reading = liveGuideCellData(c->cell(state::liveCategoriesProvider));
-        co_return co_await std::move(reading);
-    };
-    s.channels = [c](QString categoryId) -> QCoro::Task<QList<LiveChannel>> {
-        auto reading = liveGuideCellData(c->cell(state::liveChannelsProvider, categoryId));
-        co_return co_await std::move(reading);
-    };
-    // The favourite channels in their saved order, among the visible channels.
-    s.favourites = [c]() -> QCoro::Task<QList<LiveChannel>> {
-        auto repository = c->read(state::favouritesRepositoryProvider);
-        auto ordering = repository->ordered(u"channel"_s);
-        const std::vector<db::Favourite> rows = co_await std::move(ordering);
-        auto reading = liveGuideCellData(c->cell(state::liveChannelsProvider, QString()));
-        const QList<LiveChannel> all = co_await std::move(reading);
-        QHash<QString, qsizetype> byId;
-        for (qsizetype i = 0; i < all.size(); ++i) byId.insert(all.at(i).streamId(), i);
-        QList<LiveChannel> favourites;
-        for (const auto& row : rows) {
-            const auto it = byId.constFind(row.contentId);
-            if (it != byId.constEnd()) favourites.append(all.at(*it));
-        }
-        co_return favourites;
-    };
-    s.recents = [c]() -> std::optional<QList<LiveChannel>> {
-        const auto* value = c->read(state::recentlyWatchedChannelsProvider).value();
-        return value ? std::optional(*value) : std::nullopt;
-    };
+    s.categories = [c] { return state::readLiveCategories(*c); };
+    s.channels = [c](QString categoryId) { return state::readLiveChannels(*c, std::move(categoryId)); };
+    s.favourites = [c] { return state::readFavouriteChannels(*c); };
+    s.recents = [c] { return state::latestRecentChannels(*c); };
     s.playable = [c](LiveChannel channel) -> QCoro::Task<std::optional<playback::Playable>> {
         auto building = state::buildLivePlayable(*c, std::move(channel));
         co_return co_await std::move(building);
     };
-    auto watched = std::make_shared<QSet<QString>>();
-    s.schedule = [c, watched, owner, arrived](QString id) -> std::optional<QList<EpgProgramme>> {
-        auto& cell = c->cell(state::channelFullScheduleProvider, id);
-        if (!watched->contains(id) && arrived && owner) {
-            watched->insert(id);
-            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
-        }
-        const auto* value = cell.get().value();
-        return value ? std::optional(*value) : std::nullopt;
-    };
-    auto slotsWatched = std::make_shared<bool>(false);
-    s.reminderSlots = [c, slotsWatched, owner, arrived]() -> QSet<QString> {
-        auto& cell = c->cell(state::reminderSlotsProvider);
-        if (!*slotsWatched && arrived && owner) {
-            *slotsWatched = true;
-            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
-        }
-        const auto* value = cell.get().value();
-        return value ? *value : QSet<QString>{};
-    };
+    s.schedule = state::watchedScheduleReader(container, context, arrived);
+    s.reminderSlots = state::watchedReminderSlotsReader(container, context, arrived);
     return s;
 }
 
