@@ -1,8 +1,8 @@
 #include "features/guide/LiveGuideState.h"
 
 #include "data/domain/GuideDay.h"
-#include "data/domain/Reminders.h"
 #include "widgets/guide/GuideOverlayModel.h"
+#include "widgets/guide/GuideRows.h"
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
@@ -568,27 +568,8 @@ QVariantList LiveGuideState::channelRows() const {
     const QDateTime now = nowUtc();
     for (qsizetype i = 0; i < items.size(); ++i) {
         const playback::Playable& p = items.at(i);
-        QString nowTitle;
-        double progress = -1;
-        if (i >= span.from && i < span.to && p.contentId() && m_feed.schedule) {
-            if (const auto schedule = m_feed.schedule(*p.contentId())) {
-                for (const auto& e : *schedule) {
-                    if (e.start() <= now && now < e.end()) {
-                        nowTitle = e.title();
-                        progress = ui::guideProgress(e.start(), e.end(), now);
-                        break;
-                    }
-                }
-            }
-        }
-        rows.append(QVariantMap{
-            {u"title"_s, p.title()},
-            {u"contentId"_s, p.contentId().value_or(QString())},
-            {u"logo"_s, p.imageUrl().value_or(QString())},
-            {u"nowTitle"_s, nowTitle},
-            {u"progress"_s, progress},
-            {u"recording"_s, false},
-        });
+        const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
+        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(*p.contentId()) : std::nullopt, now, false));
     }
     return rows;
 }
@@ -602,33 +583,13 @@ QString LiveGuideState::scheduleState() const {
 QVariantList LiveGuideState::programmeRows() const {
     QVariantList rows;
     if (m_shownChannels.isEmpty() || !m_shownZap) return rows;
-    const QString id = m_shownZap->items().at(focusedChannel()).contentId().value_or(QString());
+    const ui::GuideProgrammeRowFacts facts{
+        .channelId = m_shownZap->items().at(focusedChannel()).contentId().value_or(QString()),
+        .reminderSlots = m_feed.reminderSlots ? m_feed.reminderSlots() : QSet<QString>{},
+        .recordingOffered = m_host.canRecord && m_host.canRecord(),
+    };
     const QDateTime now = nowUtc();
-    const bool offered = m_host.canRecord && m_host.canRecord();
-    const QSet<QString> reminded = m_feed.reminderSlots ? m_feed.reminderSlots() : QSet<QString>{};
-    for (const EpgProgramme& p : programmes()) {
-        const ui::GuideTiming timing = ui::guideTiming(p.start(), p.end(), now);
-        const bool isReminded = timing == ui::GuideTiming::future && reminded.contains(reminderSlotKey(id, p.start()));
-        const ui::GuideRowChips chips = ui::guideRowChips({.timing = timing,
-                                                           .booked = false,
-                                                           .reminded = isReminded,
-                                                           .recordingNow = false,
-                                                           .recordingOffered = offered,
-                                                           .reminderCancel = false});
-        QStringList labels;
-        for (const ui::GuideChip chip : {chips.first, chips.second}) {
-            if (chip != ui::GuideChip::none) labels << ui::guideChipLabel(chip);
-        }
-        rows.append(QVariantMap{
-            {u"time"_s, state::formatClockTime(p.start().toLocalTime().time())},
-            {u"title"_s, p.title()},
-            {u"description"_s, p.description().value_or(QString()).trimmed()},
-            {u"timing"_s, int(timing)},
-            {u"booked"_s, false},
-            {u"reminded"_s, isReminded},
-            {u"chips"_s, labels},
-        });
-    }
+    for (const EpgProgramme& p : programmes()) rows.append(ui::guideProgrammeRow(p, now, facts));
     return rows;
 }
 

@@ -1,8 +1,8 @@
 #include "features/player/PlayerGuideState.h"
 
 #include "data/domain/GuideDay.h"
-#include "data/domain/Reminders.h"
 #include "widgets/guide/GuideOverlayModel.h"
+#include "widgets/guide/GuideRows.h"
 
 #include "core/utils/Log.h"
 #include "state/app/RepositoryCells.h"
@@ -36,13 +36,6 @@ const QString kMyFavourites = u"My Favourites"_s;
 const QString kRecentlyWatched = u"Recently Watched"_s;
 
 QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
-
-const EpgProgramme* onNow(const QList<EpgProgramme>& programmes, const QDateTime& now) {
-    for (const auto& p : programmes) {
-        if (p.start() <= now && now < p.end()) return &p;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -432,24 +425,9 @@ QVariantList PlayerGuideState::channelRows() const {
     rows.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const playback::Playable& p = items.at(i);
-        QString nowTitle;
-        double progress = -1;
-        if (i >= span.from && i < span.to && p.contentId() && m_feed.schedule) {
-            if (const auto schedule = m_feed.schedule(*p.contentId())) {
-                if (const EpgProgramme* on = onNow(*schedule, now)) {
-                    nowTitle = on->title();
-                    progress = ui::guideProgress(on->start(), on->end(), now);
-                }
-            }
-        }
-        rows.append(QVariantMap{
-            {u"title"_s, p.title()},
-            {u"contentId"_s, p.contentId().value_or(QString())},
-            {u"logo"_s, p.imageUrl().value_or(QString())},
-            {u"nowTitle"_s, nowTitle},
-            {u"progress"_s, progress},
-            {u"recording"_s, m_host.recordingChannel && m_host.recordingChannel(p)},
-        });
+        const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
+        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(*p.contentId()) : std::nullopt, now,
+                                        m_host.recordingChannel && m_host.recordingChannel(p)));
     }
     return rows;
 }
@@ -464,36 +442,16 @@ QVariantList PlayerGuideState::programmeRows() const {
     const auto channel = highlightedChannel();
     if (!channel) return {};
     const QDateTime now = nowUtc();
-    const bool offered = m_host.canRecord && m_host.canRecord();
-    const bool recordingNow = m_host.recordingChannel && m_host.recordingChannel(*channel);
-    const QSet<QString> reminderSlots = m_feed.reminderSlots && channel->contentId() ? m_feed.reminderSlots()
-                                                                                     : QSet<QString>{};
+    ui::GuideProgrammeRowFacts facts{
+        .channelId = channel->contentId().value_or(QString()),
+        .reminderSlots = m_feed.reminderSlots && channel->contentId() ? m_feed.reminderSlots() : QSet<QString>{},
+        .recordingNow = m_host.recordingChannel && m_host.recordingChannel(*channel),
+        .recordingOffered = m_host.canRecord && m_host.canRecord(),
+    };
     QVariantList rows;
     for (const EpgProgramme& p : guideProgrammes()) {
-        const ui::GuideTiming timing = ui::guideTiming(p.start(), p.end(), now);
-        const bool booked = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
-        const bool reminded = timing == ui::GuideTiming::future &&
-                              reminderSlots.contains(
-                                  reminderSlotKey(channel->contentId().value_or(QString()), p.start()));
-        const ui::GuideRowChips chips = ui::guideRowChips({.timing = timing,
-                                                           .booked = booked,
-                                                           .reminded = reminded,
-                                                           .recordingNow = recordingNow,
-                                                           .recordingOffered = offered,
-                                                           .reminderCancel = false});
-        QStringList labels;
-        for (const ui::GuideChip chip : {chips.first, chips.second}) {
-            if (chip != ui::GuideChip::none) labels << ui::guideChipLabel(chip);
-        }
-        rows.append(QVariantMap{
-            {u"time"_s, state::formatClockTime(p.start().toLocalTime().time())},
-            {u"title"_s, p.title()},
-            {u"description"_s, p.description().value_or(QString()).trimmed()},
-            {u"timing"_s, int(timing)},
-            {u"booked"_s, booked},
-            {u"reminded"_s, reminded},
-            {u"chips"_s, labels},
-        });
+        facts.booked = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
+        rows.append(ui::guideProgrammeRow(p, now, facts));
     }
     return rows;
 }
