@@ -12,6 +12,7 @@
 #include "state/guide/ReminderCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
+#include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/prefs/CatalogRefresh.h"
@@ -60,6 +61,7 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_playerServices(std::make_unique<HistoryPlayerServices>(container)),
       m_playerPresenter(std::make_unique<PlayerScreenPresenter>(container)),
       m_guideGrid(std::make_unique<features::guide::GuideGridPresenter>(container)),
+      m_liveGuide(std::make_unique<features::guide::LiveGuidePresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
       m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
@@ -76,6 +78,12 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideWith(state::dueReminderIdsProvider, state::buildDueReminderIds);
     // The player's full guide page, and the player the grid opens when its host gives no callback.
     m_container.overrideValue(state::guideGridSeamProvider, static_cast<state::GuideGridSeam*>(m_guideGrid.get()));
+    // The live tab's guide chip opens the live guide screen.
+    m_container.overrideValue(state::openLiveGuideProvider,
+                              state::OpenLiveGuide([guide = m_liveGuide.get()]() -> QCoro::Task<> {
+                                  auto showing = guide->show();
+                                  co_await std::move(showing);
+                              }));
     m_container.overrideWith(features::guide::gridOpenPlayerProvider, [container = &m_container](state::Ref&) {
         return features::guide::GridOpenPlayer([container](QObject* context, playback::Playable playable) {
             state::openPlayer(context, *container, std::move(playable));

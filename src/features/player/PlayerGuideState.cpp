@@ -1,14 +1,15 @@
 #include "features/player/PlayerGuideState.h"
 
 #include "data/domain/GuideDay.h"
-#include "data/domain/Reminders.h"
 #include "widgets/guide/GuideOverlayModel.h"
+#include "widgets/guide/GuideRows.h"
 
 #include "core/utils/Log.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
 #include "state/guide/ReminderCells.h"
 #include "state/hidden/HiddenContent.h"
+#include "state/live/GuideFeeds.h"
 #include "state/live/LiveCells.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/live/ScheduleCells.h"
@@ -36,27 +37,6 @@ const QString kRecentlyWatched = u"Recently Watched"_s;
 
 QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
 
-// The data of a future cell once it has some; its error is thrown.
-template <typename CellT>
-auto cellData(CellT& cell) -> QCoro::Task<std::decay_t<decltype(*cell.get().data)>> {
-    QPointer<state::CellBase> alive(&cell);
-    for (;;) {
-        if (!alive) throw std::runtime_error("the cell went away");
-        const auto& value = cell.get();
-        if (value.hasData()) co_return *value.data;
-        if (value.hasError()) throw std::runtime_error(value.error.toStdString());
-        auto next = qCoro(alive.data(), &state::CellBase::changed);
-        co_await std::move(next);
-    }
-}
-
-const EpgProgramme* onNow(const QList<EpgProgramme>& programmes, const QDateTime& now) {
-    for (const auto& p : programmes) {
-        if (p.start() <= now && now < p.end()) return &p;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QList<GuideSource> guideSourcesOf(const QList<Category>& categories) {
@@ -82,60 +62,17 @@ PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& c
                                                              std::function<void()> arrived) {
     state::Container* c = &container;
     // The connections go with `context`: a schedule may change after the screen has gone.
-    QPointer<QObject> owner(context);
     Sources s;
-    s.categories = [c]() -> QCoro::Task<QList<Category>> {
-        auto reading = cellData(c->cell(state::liveCategoriesProvider));
-        co_return co_await std::move(reading);
-    };
-    s.channels = [c](QString categoryId) -> QCoro::Task<QList<LiveChannel>> {
-        auto reading = cellData(c->cell(state::liveChannelsProvider, categoryId));
-        co_return co_await std::move(reading);
-    };
-    // The favourite channels in their saved order, among the visible channels.
-    s.favourites = [c]() -> QCoro::Task<QList<LiveChannel>> {
-        auto repository = c->read(state::favouritesRepositoryProvider);
-        auto ordering = repository->ordered(u"channel"_s);
-        const std::vector<db::Favourite> rows = co_await std::move(ordering);
-        auto reading = cellData(c->cell(state::liveChannelsProvider, QString()));
-        const QList<LiveChannel> all = co_await std::move(reading);
-        QHash<QString, qsizetype> byId;
-        for (qsizetype i = 0; i < all.size(); ++i) byId.insert(all.at(i).streamId(), i);
-        QList<LiveChannel> favourites;
-        for (const auto& row : rows) {
-            const auto it = byId.constFind(row.contentId);
-            if (it != byId.constEnd()) favourites.append(all.at(*it));
-        }
-        co_return favourites;
-    };
-    s.recents = [c]() -> std::optional<QList<LiveChannel>> {
-        const auto* value = c->read(state::recentlyWatchedChannelsProvider).value();
-        return value ? std::optional(*value) : std::nullopt;
-    };
+    s.categories = [c] { return state::readLiveCategories(*c); };
+    s.channels = [c](QString categoryId) { return state::readLiveChannels(*c, std::move(categoryId)); };
+    s.favourites = [c] { return state::readFavouriteChannels(*c); };
+    s.recents = [c] { return state::latestRecentChannels(*c); };
     s.playable = [c](LiveChannel channel) -> QCoro::Task<std::optional<playback::Playable>> {
         auto building = state::buildLivePlayable(*c, std::move(channel));
         co_return co_await std::move(building);
     };
-    auto watched = std::make_shared<QSet<QString>>();
-    s.schedule = [c, watched, owner, arrived](QString id) -> std::optional<QList<EpgProgramme>> {
-        auto& cell = c->cell(state::channelFullScheduleProvider, id);
-        if (!watched->contains(id) && arrived && owner) {
-            watched->insert(id);
-            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
-        }
-        const auto* value = cell.get().value();
-        return value ? std::optional(*value) : std::nullopt;
-    };
-    auto slotsWatched = std::make_shared<bool>(false);
-    s.reminderSlots = [c, slotsWatched, owner, arrived]() -> QSet<QString> {
-        auto& cell = c->cell(state::reminderSlotsProvider);
-        if (!*slotsWatched && arrived && owner) {
-            *slotsWatched = true;
-            QObject::connect(&cell, &state::CellBase::changed, owner.data(), arrived);
-        }
-        const auto* value = cell.get().value();
-        return value ? *value : QSet<QString>{};
-    };
+    s.schedule = state::watchedScheduleReader(container, context, arrived);
+    s.reminderSlots = state::watchedReminderSlotsReader(container, context, arrived);
     s.hiddenCategories = [c] { return c->read(state::hiddenLiveCategoriesProvider).state(); };
     s.showGrid = [c](state::GuideGridRequest request) -> QCoro::Task<std::optional<playback::Playable>> {
         auto showing = c->read(state::guideGridSeamProvider)->show(std::move(request));
@@ -488,24 +425,9 @@ QVariantList PlayerGuideState::channelRows() const {
     rows.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const playback::Playable& p = items.at(i);
-        QString nowTitle;
-        double progress = -1;
-        if (i >= span.from && i < span.to && p.contentId() && m_feed.schedule) {
-            if (const auto schedule = m_feed.schedule(*p.contentId())) {
-                if (const EpgProgramme* on = onNow(*schedule, now)) {
-                    nowTitle = on->title();
-                    progress = ui::guideProgress(on->start(), on->end(), now);
-                }
-            }
-        }
-        rows.append(QVariantMap{
-            {u"title"_s, p.title()},
-            {u"contentId"_s, p.contentId().value_or(QString())},
-            {u"logo"_s, p.imageUrl().value_or(QString())},
-            {u"nowTitle"_s, nowTitle},
-            {u"progress"_s, progress},
-            {u"recording"_s, m_host.recordingChannel && m_host.recordingChannel(p)},
-        });
+        const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
+        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(*p.contentId()) : std::nullopt, now,
+                                        m_host.recordingChannel && m_host.recordingChannel(p)));
     }
     return rows;
 }
@@ -520,36 +442,16 @@ QVariantList PlayerGuideState::programmeRows() const {
     const auto channel = highlightedChannel();
     if (!channel) return {};
     const QDateTime now = nowUtc();
-    const bool offered = m_host.canRecord && m_host.canRecord();
-    const bool recordingNow = m_host.recordingChannel && m_host.recordingChannel(*channel);
-    const QSet<QString> reminderSlots = m_feed.reminderSlots && channel->contentId() ? m_feed.reminderSlots()
-                                                                                     : QSet<QString>{};
+    ui::GuideProgrammeRowFacts facts{
+        .channelId = channel->contentId().value_or(QString()),
+        .reminderSlots = m_feed.reminderSlots && channel->contentId() ? m_feed.reminderSlots() : QSet<QString>{},
+        .recordingNow = m_host.recordingChannel && m_host.recordingChannel(*channel),
+        .recordingOffered = m_host.canRecord && m_host.canRecord(),
+    };
     QVariantList rows;
     for (const EpgProgramme& p : guideProgrammes()) {
-        const ui::GuideTiming timing = ui::guideTiming(p.start(), p.end(), now);
-        const bool booked = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
-        const bool reminded = timing == ui::GuideTiming::future &&
-                              reminderSlots.contains(
-                                  reminderSlotKey(channel->contentId().value_or(QString()), p.start()));
-        const ui::GuideRowChips chips = ui::guideRowChips({.timing = timing,
-                                                           .booked = booked,
-                                                           .reminded = reminded,
-                                                           .recordingNow = recordingNow,
-                                                           .recordingOffered = offered,
-                                                           .reminderCancel = false});
-        QStringList labels;
-        for (const ui::GuideChip chip : {chips.first, chips.second}) {
-            if (chip != ui::GuideChip::none) labels << ui::guideChipLabel(chip);
-        }
-        rows.append(QVariantMap{
-            {u"time"_s, state::formatClockTime(p.start().toLocalTime().time())},
-            {u"title"_s, p.title()},
-            {u"description"_s, p.description().value_or(QString()).trimmed()},
-            {u"timing"_s, int(timing)},
-            {u"booked"_s, booked},
-            {u"reminded"_s, reminded},
-            {u"chips"_s, labels},
-        });
+        facts.booked = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
+        rows.append(ui::guideProgrammeRow(p, now, facts));
     }
     return rows;
 }

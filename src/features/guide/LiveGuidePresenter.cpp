@@ -1,0 +1,67 @@
+#include "features/guide/LiveGuidePresenter.h"
+
+#include "core/utils/Log.h"
+#include "data/sources/Completion.h"
+#include "state/playback/OpenPlayer.h"
+#include "widgets/navigation/RootNavigator.h"
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::guide {
+
+LiveGuidePresenter::LiveGuidePresenter(state::Container& container, QObject* parent)
+    : QObject(parent), m_container(container) {}
+
+QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
+    QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
+    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
+    if (!engine) co_return;
+    state::Container* container = &m_container;
+    // The page once pushed, and the state once made: the host's functions read both.
+    auto page = std::make_shared<QPointer<QQuickItem>>();
+    auto self = std::make_shared<QPointer<LiveGuideState>>();
+    LiveGuideState::Host host;
+    host.shown = [page] { return !page->isNull(); };
+    host.close = [navigator, page] {
+        if (navigator && *page && navigator->currentPage() == page->data()) navigator->pop();
+    };
+    // The player opens over the guide on the shown channels, at the chosen one.
+    host.playList = [self, page, container](QList<LiveChannel>, int index, QString) {
+        if (!*page || !*self || !(*self)->shownZap()) return;
+        const playback::LiveZapContext zap = (*self)->shownZap()->at(index);
+        state::openPlayer(page->data(), *container, zap.current(), {.zap = zap});
+    };
+    auto guide = std::make_unique<LiveGuideState>(std::move(host), LiveGuideState::Sources{}, std::move(inputs));
+    *self = guide.get();
+    LiveGuideState* state = guide.get();
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+    auto* component = new QQmlComponent(engine, this);
+    component->setData("import TarvoTV.Guide\nLiveGuideScreen {}", QUrl(u"qrc:/guide/LiveGuideRoute.qml"_s));
+    *page = navigator->push(QVariant::fromValue(component), {{u"guide"_s, QVariant::fromValue(state)}});
+    if (!*page) {
+        log::line(u"GUIDE"_s, {{u"live guide"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
+        component->deleteLater();
+        co_return;
+    }
+    component->setParent(page->data());
+    state->setSources(LiveGuideState::containerSources(m_container, state, [state] { Q_EMIT state->changed(); }));
+    state->start();
+    Q_EMIT shown(state, page->data());
+    Completion<bool> closed;
+    connect(page->data(), &QObject::destroyed, this, [closed]() mutable { closed.resolve(true); });
+    connect(page->data(), &QQuickItem::windowChanged, this, [closed](QQuickWindow* w) mutable {
+        if (!w) closed.resolve(true);
+    });
+    auto waiting = closed.wait();
+    co_await std::move(waiting);
+    guide->dispose();
+}
+
+} // namespace tarvo::features::guide

@@ -1,0 +1,598 @@
+#include "features/guide/LiveGuideState.h"
+
+#include "data/domain/GuideDay.h"
+#include "widgets/guide/GuideOverlayModel.h"
+#include "widgets/guide/GuideRows.h"
+
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Log.h"
+#include "state/live/GuideFeeds.h"
+#include "state/playback/ContentActions.h"
+#include "state/prefs/PrefHolders.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QSet>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::guide {
+
+namespace {
+
+const QString kAllChannels = u"All Channels"_s;
+
+QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
+
+bool isOk(int key) {
+    return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+} // namespace
+
+QList<LiveGuideSource> liveGuideSources(const QList<Category>& categories) {
+    QList<LiveGuideSource> sources{
+        {.label = kAllChannels},
+        {.label = u"My Favourites"_s, .favourites = true},
+        {.label = u"Recently Watched"_s, .recents = true},
+    };
+    sources.reserve(categories.size() + 3);
+    for (const auto& c : categories) sources.append({.label = c.categoryName(), .categoryId = c.categoryId()});
+    return sources;
+}
+
+QList<LiveGuideSource> filterGuideSources(const QList<LiveGuideSource>& sources, const QString& query) {
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty()) return sources;
+    QList<LiveGuideSource> shown;
+    for (const auto& s : sources) {
+        if (s.label.toLower().contains(q)) shown.append(s);
+    }
+    return shown;
+}
+
+// ---- the app's sources ----------------------------------------------------------------------------
+
+LiveGuideState::Sources LiveGuideState::containerSources(state::Container& container, QObject* context,
+                                                         std::function<void()> arrived) {
+    state::Container* c = &container;
+    Sources s;
+    s.categories = [c] { return state::readLiveCategories(*c); };
+    s.channels = [c](QString categoryId) { return state::readLiveChannels(*c, std::move(categoryId)); };
+    s.favourites = [c] { return state::readFavouriteChannels(*c); };
+    s.recents = [c] { return state::latestRecentChannels(*c); };
+    s.playable = [c](LiveChannel channel) -> QCoro::Task<std::optional<playback::Playable>> {
+        auto building = state::buildLivePlayable(*c, std::move(channel));
+        co_return co_await std::move(building);
+    };
+    s.schedule = state::watchedScheduleReader(container, context, arrived);
+    s.reminderSlots = state::watchedReminderSlotsReader(container, context, arrived);
+    return s;
+}
+
+// ---- the state --------------------------------------------------------------------------------------
+
+LiveGuideState::LiveGuideState(Host host, Sources sources, Inputs inputs, QObject* parent)
+    : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_inputs(std::move(inputs)) {}
+
+LiveGuideState::~LiveGuideState() { dispose(); }
+
+void LiveGuideState::dispose() {
+    m_disposed = true;
+    m_queued.reset();
+    cancel(m_moveTimer);
+    cancel(m_messageTimer);
+}
+
+void LiveGuideState::cancel(Clock::TimerId& timer) {
+    if (timer != 0) Clock::instance().cancel(std::exchange(timer, 0));
+}
+
+void LiveGuideState::start() {
+    // Both run on their own; a failure is logged.
+    [](QPointer<LiveGuideState> self) -> QCoro::Task<> {
+        try {
+            auto loading = self->loadSources();
+            co_await std::move(loading);
+        } catch (...) {
+            log::caught(u"live guide categories");
+        }
+    }(this);
+    [](QPointer<LiveGuideState> self) -> QCoro::Task<> {
+        try {
+            auto opening = self->openInitialSource();
+            co_await std::move(opening);
+        } catch (...) {
+            log::caught(u"live guide first source");
+        }
+    }(this);
+}
+
+QCoro::Task<> LiveGuideState::loadSources() {
+    QPointer<LiveGuideState> self(this);
+    auto reading = m_feed.categories();
+    const QList<Category> categories = co_await std::move(reading);
+    if (!self || !shown()) co_return;
+    m_sources = liveGuideSources(categories);
+    syncCatIndex();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> LiveGuideState::openInitialSource() {
+    QPointer<LiveGuideState> self(this);
+    LiveGuideSource source{.label = kAllChannels};
+    if (!m_inputs.onChannelId) {
+        const auto recents = m_feed.recents ? m_feed.recents() : std::nullopt;
+        if (recents && !recents->isEmpty()) source = liveGuideSources({}).at(2);
+        auto switching = switchSource(std::move(source));
+        co_await std::move(switching);
+        co_return;
+    }
+    if (m_inputs.inCategoryId) {
+        auto reading = m_feed.categories();
+        const QList<Category> categories = co_await std::move(reading);
+        if (!self || !shown()) co_return;
+        for (const auto& s : liveGuideSources(categories)) {
+            if (s.categoryId == m_inputs.inCategoryId) {
+                source = s;
+                break;
+            }
+        }
+    }
+    auto switching = switchSource(std::move(source));
+    const int mine = m_asks;
+    co_await std::move(switching);
+    // A source the user chose meanwhile wins over this landing.
+    if (!self || !shown() || m_asks != mine) co_return;
+    for (qsizetype i = 0; i < m_sourceChannels.size(); ++i) {
+        if (m_sourceChannels.at(i).streamId() == *m_inputs.onChannelId) {
+            m_channel = int(i);
+            Q_EMIT changed();
+            break;
+        }
+    }
+}
+
+QCoro::Task<> LiveGuideState::switchSource(LiveGuideSource source) {
+    ++m_asks;
+    if (m_loading) {
+        m_queued = std::move(source);
+        co_return;
+    }
+    QPointer<LiveGuideState> self(this);
+    std::optional<LiveGuideSource> next = std::move(source);
+    while (next) {
+        m_loading = true;
+        Q_EMIT changed();
+        try {
+            auto once = switchOnce(std::move(*next));
+            co_await std::move(once);
+        } catch (...) {
+            if (self) {
+                m_loading = false;
+                m_queued.reset();
+                if (shown()) Q_EMIT changed();
+            }
+            throw;
+        }
+        if (!self) co_return;
+        m_loading = false;
+        if (!shown()) co_return;
+        next = std::exchange(m_queued, std::nullopt);
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> LiveGuideState::switchOnce(LiveGuideSource source) {
+    QPointer<LiveGuideState> self(this);
+    QList<LiveChannel> channels;
+    if (source.favourites) {
+        auto reading = m_feed.favourites();
+        channels = co_await std::move(reading);
+    } else if (source.recents) {
+        channels = m_feed.recents().value_or(QList<LiveChannel>{});
+    } else {
+        auto reading = m_feed.channels(source.categoryId.value_or(QString()));
+        channels = co_await std::move(reading);
+    }
+    if (!self || !shown()) co_return;
+    if (channels.isEmpty()) {
+        say(source.label + u" has no channels"_s);
+        co_return;
+    }
+    if (channels.size() > kMaxSourceChannels) channels.remove(kMaxSourceChannels, channels.size() - kMaxSourceChannels);
+    QList<LiveChannel> kept;
+    QList<playback::Playable> requests;
+    for (const auto& channel : channels) {
+        auto building = m_feed.playable(channel);
+        auto request = co_await std::move(building);
+        if (!self || !shown()) co_return;
+        if (request) {
+            kept.append(channel);
+            requests.append(std::move(*request));
+        }
+    }
+    if (requests.isEmpty()) {
+        say(source.label + u" could not be opened"_s);
+        co_return;
+    }
+    m_sourceChannels = std::move(kept);
+    m_sourceZap = playback::LiveZapContext(std::move(requests), 0, source.label);
+    m_open = std::move(source);
+    m_channel = m_programme = m_chip = 0;
+    syncCatIndex();
+    applyChannelFilter();
+    Q_EMIT changed();
+}
+
+void LiveGuideState::startSwitch(LiveGuideSource source) {
+    [](QPointer<LiveGuideState> self, LiveGuideSource chosen) -> QCoro::Task<> {
+        try {
+            auto switching = self->switchSource(std::move(chosen));
+            co_await std::move(switching);
+        } catch (...) {
+            log::caught(u"live guide source");
+        }
+    }(this, std::move(source));
+}
+
+void LiveGuideState::syncCatIndex() {
+    if (!m_sources || !m_open) return;
+    const QList<LiveGuideSource> shownList = shownSources();
+    for (qsizetype i = 0; i < shownList.size(); ++i) {
+        if (shownList.at(i).label == m_open->label) {
+            m_source = int(i);
+            return;
+        }
+    }
+}
+
+void LiveGuideState::applyChannelFilter() {
+    const QString q = m_channelQuery.trimmed().toLower();
+    if (q.isEmpty() || !m_open || !m_sourceZap) {
+        m_shownChannels = m_sourceChannels;
+        m_shownZap = m_sourceZap;
+        return;
+    }
+    m_shownChannels.clear();
+    QList<playback::Playable> requests;
+    for (qsizetype i = 0; i < m_sourceChannels.size(); ++i) {
+        if (!m_sourceChannels.at(i).name().toLower().contains(q)) continue;
+        m_shownChannels.append(m_sourceChannels.at(i));
+        requests.append(m_sourceZap->items().at(i));
+    }
+    m_shownZap = playback::LiveZapContext(std::move(requests), 0, m_sourceZap->sourceLabel());
+}
+
+QList<LiveGuideSource> LiveGuideState::shownSources() const {
+    return m_sources ? filterGuideSources(*m_sources, m_sourceQuery) : QList<LiveGuideSource>{};
+}
+
+QStringList LiveGuideState::sourceLabels() const {
+    QStringList labels;
+    for (const auto& s : shownSources()) labels << s.label;
+    return labels;
+}
+
+int LiveGuideState::focusedChannel() const {
+    return std::clamp(m_channel, 0, std::max(0, int(m_shownChannels.size()) - 1));
+}
+
+QList<EpgProgramme> LiveGuideState::programmes() const {
+    if (m_shownChannels.isEmpty() || !m_shownZap || !m_feed.schedule) return {};
+    const auto& request = m_shownZap->items().at(focusedChannel());
+    if (!request.contentId()) return {};
+    const auto schedule = m_feed.schedule(*request.contentId());
+    if (!schedule) return {};
+    return guideDayWindow(*schedule, m_day, nowUtc());
+}
+
+void LiveGuideState::say(const QString& text) {
+    if (!shown()) return;
+    cancel(m_messageTimer);
+    m_message = text;
+    Q_EMIT changed();
+    m_messageTimer = Clock::instance().callLater(kMessageMs, this, [this] {
+        m_messageTimer = 0;
+        if (!shown()) return;
+        m_message.reset();
+        Q_EMIT changed();
+    });
+}
+
+void LiveGuideState::moved() {
+    cancel(m_moveTimer);
+    m_moveTimer = Clock::instance().callLater(kMoveDelayMs, this, [this] {
+        m_moveTimer = 0;
+        if (!shown() || m_pane != LiveGuidePane::categories) return;
+        const QList<LiveGuideSource> shownList = shownSources();
+        if (m_source >= 0 && m_source < shownList.size()) startSwitch(shownList.at(m_source));
+    });
+}
+
+void LiveGuideState::switchShown(int index) {
+    cancel(m_moveTimer);
+    const QList<LiveGuideSource> shownList = shownSources();
+    if (index >= 0 && index < shownList.size()) startSwitch(shownList.at(index));
+}
+
+void LiveGuideState::close() {
+    if (m_host.close) m_host.close();
+}
+
+void LiveGuideState::changeDay(int day, bool announce) {
+    day = std::clamp(day, 0, kLastDay);
+    if (day == m_day) return;
+    m_day = day;
+    m_programme = m_chip = 0;
+    Q_EMIT changed();
+    if (!announce) return;
+    say(day == 0 ? i18n::LocaleController::instance().tr(u"today"_s)
+                 : QLocale().toString(QDateTime::currentDateTime().date().addDays(day), u"dddd d MMMM"_s));
+}
+
+bool LiveGuideState::handleKey(int key) {
+    if (!shown()) return true;
+    if (key == Qt::Key_PageUp || key == Qt::Key_ChannelUp) {
+        changeDay(m_day + 1, true);
+        return true;
+    }
+    if (key == Qt::Key_PageDown || key == Qt::Key_ChannelDown) {
+        changeDay(m_day - 1, true);
+        return true;
+    }
+    if (key == Qt::Key_Escape || key == Qt::Key_Back) {
+        close();
+        return true;
+    }
+    const bool ok = isOk(key);
+    const int sourceCount = int(shownSources().size());
+    const int channelCount = int(m_shownChannels.size());
+    const int programmeCount = int(programmes().size());
+    const bool canRecord = m_host.canRecord && m_host.canRecord();
+    switch (m_pane) {
+    case LiveGuidePane::categories:
+        if (key == Qt::Key_Left) {
+            close();
+        } else if (key == Qt::Key_Right) {
+            m_pane = LiveGuidePane::channels;
+        } else if (key == Qt::Key_Up) {
+            if (m_source == 0) {
+                m_source = -1;
+            } else if (m_source < 0) {
+                m_returnPane = LiveGuidePane::categories;
+                m_pane = LiveGuidePane::dates;
+            } else {
+                --m_source;
+                moved();
+            }
+        } else if (key == Qt::Key_Down) {
+            m_source = std::min(m_source + 1, std::max(0, sourceCount - 1));
+            if (m_source >= 0) moved();
+        } else if (ok) {
+            if (m_source < 0) {
+                Q_EMIT queryWanted(true, m_sourceQuery);
+            } else {
+                switchShown(m_source);
+                m_pane = LiveGuidePane::channels;
+            }
+        }
+        break;
+    case LiveGuidePane::channels:
+        if (key == Qt::Key_Left) {
+            m_pane = LiveGuidePane::categories;
+        } else if (key == Qt::Key_Right) {
+            m_pane = LiveGuidePane::programmes;
+            m_programme = m_chip = 0;
+        } else if (key == Qt::Key_Up) {
+            if (m_channel == 0) {
+                m_channel = -1;
+            } else if (m_channel < 0) {
+                m_returnPane = LiveGuidePane::channels;
+                m_pane = LiveGuidePane::dates;
+            } else {
+                --m_channel;
+            }
+        } else if (key == Qt::Key_Down) {
+            if (channelCount > 0) m_channel = std::min(m_channel + 1, channelCount - 1);
+        } else if (ok) {
+            if (m_channel < 0) {
+                Q_EMIT queryWanted(false, m_channelQuery);
+            } else {
+                play(m_channel);
+            }
+        }
+        break;
+    case LiveGuidePane::programmes:
+        if (key == Qt::Key_Left) {
+            if (m_chip == 1) {
+                m_chip = 0;
+            } else {
+                m_pane = LiveGuidePane::channels;
+            }
+        } else if (key == Qt::Key_Right) {
+            if (m_chip == 0 && canRecord) {
+                m_chip = 1;
+            } else {
+                m_pane = LiveGuidePane::dates;
+            }
+        } else if (key == Qt::Key_Up) {
+            if (m_programme == 0) {
+                m_returnPane = LiveGuidePane::programmes;
+                m_pane = LiveGuidePane::dates;
+            } else {
+                --m_programme;
+            }
+            m_chip = 0;
+        } else if (key == Qt::Key_Down) {
+            m_programme = std::min(m_programme + 1, std::max(0, programmeCount - 1));
+            m_chip = 0;
+        } else if (ok) {
+            runChip();
+        }
+        break;
+    case LiveGuidePane::dates:
+        if (key == Qt::Key_Left) {
+            changeDay(m_day - 1, false);
+        } else if (key == Qt::Key_Right) {
+            changeDay(m_day + 1, false);
+        } else if (key == Qt::Key_Down) {
+            m_pane = m_returnPane;
+        }
+        break;
+    }
+    if (shown()) Q_EMIT changed();
+    return true;
+}
+
+void LiveGuideState::tapDay(int index) {
+    if (index == m_day) return;
+    changeDay(index, false);
+}
+
+void LiveGuideState::tapSource(int index) {
+    if (index < 0 || index >= shownSources().size()) return;
+    switchShown(index);
+    m_source = index;
+    m_pane = LiveGuidePane::channels;
+    Q_EMIT changed();
+}
+
+void LiveGuideState::tapChannel(int index) {
+    if (index < 0 || index >= m_shownChannels.size()) return;
+    if (m_pane == LiveGuidePane::channels && index == m_channel) {
+        play(index);
+        return;
+    }
+    m_channel = index;
+    m_pane = LiveGuidePane::channels;
+    m_programme = m_chip = 0;
+    Q_EMIT changed();
+}
+
+void LiveGuideState::tapProgramme(int index) {
+    m_pane = LiveGuidePane::programmes;
+    m_programme = index;
+    m_chip = 0;
+    Q_EMIT changed();
+}
+
+void LiveGuideState::tapChip(int index) {
+    m_chip = index;
+    Q_EMIT changed();
+    runChip();
+}
+
+void LiveGuideState::queryEntered(bool sources, const QString& text) {
+    if (!shown()) return;
+    if (sources) {
+        m_sourceQuery = text;
+        m_source = -1;
+    } else {
+        m_channelQuery = text;
+        m_channel = -1;
+        applyChannelFilter();
+    }
+    Q_EMIT changed();
+}
+
+void LiveGuideState::play(int index) {
+    if (index < 0 || index >= m_shownChannels.size()) return;
+    if (!m_host.onPlayChannel) {
+        if (m_host.playList) {
+            m_host.playList(m_shownChannels, index, m_sourceZap ? m_sourceZap->sourceLabel().value_or(QString()) : "");
+        }
+        return;
+    }
+    [](QPointer<LiveGuideState> self, LiveChannel channel) -> QCoro::Task<> {
+        try {
+            auto building = self->m_feed.playable(std::move(channel));
+            auto request = co_await std::move(building);
+            if (!self || !request || !self->shown()) co_return;
+            auto handOff = self->m_host.onPlayChannel;
+            self->close();
+            handOff(std::move(*request));
+        } catch (...) {
+            log::caught(u"live guide play");
+        }
+    }(this, m_shownChannels.at(index));
+}
+
+void LiveGuideState::runChip() {
+    const QList<EpgProgramme> list = programmes();
+    if (m_programme < 0 || m_programme >= list.size() || m_shownChannels.isEmpty() || !m_shownZap) return;
+    const EpgProgramme p = list.at(m_programme);
+    const int c = focusedChannel();
+    const playback::Playable request = m_shownZap->items().at(c);
+    const QDateTime now = nowUtc();
+    const bool onNow = p.start() <= now && p.end() > now;
+    if (m_chip == 1) {
+        if (!(m_host.canRecord && m_host.canRecord()) || !m_host.record) return;
+        [](QPointer<LiveGuideState> self, auto recording) -> QCoro::Task<> {
+            try {
+                const QString text = co_await std::move(recording);
+                if (self && !text.isEmpty()) self->say(text);
+            } catch (...) {
+                log::caught(u"live guide record");
+            }
+        }(this, m_host.record(request, m_shownChannels.at(c), p, onNow));
+        return;
+    }
+    if (onNow) {
+        play(c);
+        return;
+    }
+    if (!request.contentId() || !m_host.toggleReminder) return;
+    [](QPointer<LiveGuideState> self, auto toggling) -> QCoro::Task<> {
+        try {
+            const bool set = co_await std::move(toggling);
+            if (self) self->say(i18n::LocaleController::instance().tr(set ? u"reminder_set"_s : u"reminder_removed"_s));
+        } catch (...) {
+            log::caught(u"live guide reminder");
+        }
+    }(this, m_host.toggleReminder(request, p));
+}
+
+QVariantList LiveGuideState::channelRows() const {
+    QVariantList rows;
+    if (!m_shownZap) return rows;
+    const QList<playback::Playable>& items = m_shownZap->items();
+    rows.reserve(items.size());
+    // The programme on now is looked up around the focused channel only: each lookup starts that
+    // channel's schedule.
+    const ui::GuideSpan span = ui::guideLogoSpan(focusedChannel(), int(items.size()));
+    const QDateTime now = nowUtc();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const playback::Playable& p = items.at(i);
+        const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
+        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(*p.contentId()) : std::nullopt, now, false));
+    }
+    return rows;
+}
+
+QString LiveGuideState::scheduleState() const {
+    if (m_shownChannels.isEmpty() || !m_shownZap || !m_feed.schedule) return u"ready"_s;
+    const auto& id = m_shownZap->items().at(focusedChannel()).contentId();
+    return !id || m_feed.schedule(*id) ? u"ready"_s : u"loading"_s;
+}
+
+QVariantList LiveGuideState::programmeRows() const {
+    QVariantList rows;
+    if (m_shownChannels.isEmpty() || !m_shownZap) return rows;
+    const ui::GuideProgrammeRowFacts facts{
+        .channelId = m_shownZap->items().at(focusedChannel()).contentId().value_or(QString()),
+        .reminderSlots = m_feed.reminderSlots ? m_feed.reminderSlots() : QSet<QString>{},
+        .recordingOffered = m_host.canRecord && m_host.canRecord(),
+    };
+    const QDateTime now = nowUtc();
+    for (const EpgProgramme& p : programmes()) rows.append(ui::guideProgrammeRow(p, now, facts));
+    return rows;
+}
+
+QString LiveGuideState::clockText() const { return state::formatClockTime(nowUtc().toLocalTime().time()); }
+
+} // namespace tarvo::features::guide

@@ -1,0 +1,101 @@
+#include "state/live/GuideFeeds.h"
+
+#include "state/app/RepositoryCells.h"
+#include "state/cells/Cell.h"
+#include "state/guide/ReminderCells.h"
+#include "state/live/LiveCells.h"
+#include "state/live/RecentChannelCells.h"
+#include "state/live/ScheduleCells.h"
+
+#include <QCoroSignal>
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::state {
+
+namespace {
+
+template <typename CellT>
+auto guideCellData(CellT& cell) -> QCoro::Task<std::decay_t<decltype(*cell.get().data)>> {
+    QPointer<CellBase> alive(&cell);
+    for (;;) {
+        if (!alive) throw std::runtime_error("the cell went away");
+        const auto& value = cell.get();
+        if (value.hasData()) co_return *value.data;
+        if (value.hasError()) throw std::runtime_error(value.error.toStdString());
+        auto next = qCoro(alive.data(), &CellBase::changed);
+        co_await std::move(next);
+    }
+}
+
+} // namespace
+
+QCoro::Task<QList<Category>> readLiveCategories(Container& container) {
+    auto reading = guideCellData(container.cell(liveCategoriesProvider));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<LiveChannel>> readLiveChannels(Container& container, QString categoryId) {
+    auto reading = guideCellData(container.cell(liveChannelsProvider, categoryId));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<LiveChannel>> readFavouriteChannels(Container& container) {
+    auto repository = container.read(favouritesRepositoryProvider);
+    auto ordering = repository->ordered(u"channel"_s);
+    const std::vector<db::Favourite> rows = co_await std::move(ordering);
+    auto reading = guideCellData(container.cell(liveChannelsProvider, QString()));
+    const QList<LiveChannel> all = co_await std::move(reading);
+    QHash<QString, qsizetype> byId;
+    for (qsizetype i = 0; i < all.size(); ++i) byId.insert(all.at(i).streamId(), i);
+    QList<LiveChannel> favourites;
+    for (const auto& row : rows) {
+        const auto it = byId.constFind(row.contentId);
+        if (it != byId.constEnd()) favourites.append(all.at(*it));
+    }
+    co_return favourites;
+}
+
+std::optional<QList<LiveChannel>> latestRecentChannels(Container& container) {
+    const auto* value = container.read(recentlyWatchedChannelsProvider).value();
+    return value ? std::optional(*value) : std::nullopt;
+}
+
+std::function<std::optional<QList<EpgProgramme>>(QString)> watchedScheduleReader(Container& container, QObject* owner,
+                                                                                 std::function<void()> arrived) {
+    Container* c = &container;
+    QPointer<QObject> context(owner);
+    auto watched = std::make_shared<QSet<QString>>();
+    return [c, watched, context, arrived](QString id) -> std::optional<QList<EpgProgramme>> {
+        auto& cell = c->cell(channelFullScheduleProvider, id);
+        if (!watched->contains(id) && arrived && context) {
+            watched->insert(id);
+            QObject::connect(&cell, &CellBase::changed, context.data(), arrived);
+        }
+        const auto* value = cell.get().value();
+        return value ? std::optional(*value) : std::nullopt;
+    };
+}
+
+std::function<QSet<QString>()> watchedReminderSlotsReader(Container& container, QObject* owner,
+                                                          std::function<void()> arrived) {
+    Container* c = &container;
+    QPointer<QObject> context(owner);
+    auto watched = std::make_shared<bool>(false);
+    return [c, watched, context, arrived]() -> QSet<QString> {
+        auto& cell = c->cell(reminderSlotsProvider);
+        if (!*watched && arrived && context) {
+            *watched = true;
+            QObject::connect(&cell, &CellBase::changed, context.data(), arrived);
+        }
+        const auto* value = cell.get().value();
+        return value ? *value : QSet<QString>{};
+    };
+}
+
+} // namespace tarvo::state

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the guides over the live channels read from the app's cells: the live categories, the
+// channels of a category (or all), the favourite channels, the latest recent-channel list, and
+// readers of a channel's schedule and of the reminder slots that tell a watcher when they change.
+
+#include "data/models/Category.h"
+#include "data/models/EpgProgramme.h"
+#include "data/models/LiveChannel.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace tarvo::state {
+
+class Container;
+
+// The cells' data once they have some; their error is thrown.
+QCoro::Task<QList<Category>> readLiveCategories(Container& container);
+// "" for every visible channel of the active playlist.
+QCoro::Task<QList<LiveChannel>> readLiveChannels(Container& container, QString categoryId);
+// The favourite channels in their saved order, among the visible channels.
+QCoro::Task<QList<LiveChannel>> readFavouriteChannels(Container& container);
+// None while the recent-channel list has no value yet.
+[[nodiscard]] std::optional<QList<LiveChannel>> latestRecentChannels(Container& container);
+
+// The latest schedule of a channel by stream id (none while it has no value); `arrived` runs when
+// a schedule read through it changes, while `owner` lives.
+[[nodiscard]] std::function<std::optional<QList<EpgProgramme>>(QString)> watchedScheduleReader(
+    Container& container, QObject* owner, std::function<void()> arrived);
+// The booked reminder slots (empty while they load), with `arrived` as above.
+[[nodiscard]] std::function<QSet<QString>()> watchedReminderSlotsReader(Container& container, QObject* owner,
+                                                                        std::function<void()> arrived);
+
+} // namespace tarvo::state
