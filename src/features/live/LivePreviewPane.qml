@@ -31,30 +31,36 @@ Item {
         clip: true
         color: TarvoColors.bgSecondary
 
-        Column {
-            objectName: "livePreviewPlaceholder"
-            anchors.centerIn: parent
-            width: parent.width - 2 * TarvoSpacing.lg
-            spacing: TarvoSpacing.sm
-            visible: !pane.player || !pane.player.ready || pane.player.failed
-            TarvoIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "live_tv"; size: 48 }
-            StyledText {
-                objectName: "livePreviewName"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                textFormat: Text.PlainText
-                textStyle: TarvoType.titleMedium
-                text: pane.screenState.previewName
-            }
-        }
-
         VideoView {
             objectName: "livePreviewVideo"
             anchors.fill: parent
             visible: pane.player !== null && pane.player.attached
             engine: pane.player ? pane.player.engine : null
             fit: "cover"
+        }
+
+        // Over the view while there is no picture (a failed engine leaves its last frame).
+        Rectangle {
+            objectName: "livePreviewPlaceholder"
+            anchors.fill: parent
+            color: TarvoColors.bgSecondary
+            visible: !pane.player || !pane.player.ready || pane.player.failed
+            Column {
+                visible: !pane.player || !pane.player.failed
+                anchors.centerIn: parent
+                width: parent.width - 2 * TarvoSpacing.lg
+                spacing: TarvoSpacing.sm
+                TarvoIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "live_tv"; size: 48 }
+                StyledText {
+                    objectName: "livePreviewName"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    textStyle: TarvoType.titleMedium
+                    text: pane.screenState.previewName
+                }
+            }
         }
 
         // Turning while the first picture is awaited.
