@@ -63,6 +63,7 @@ TEST(ReminderIds, TheListingPlaylistIsTheScopedIdsOwnElseTheActiveOne) {
         std::optional<QString> active;
         std::optional<QString> listedUnder;
     };
+    const QSet<QString> known{u"p1"_s, u"p2"_s, u"p:x:2"_s};
     const Case cases[] = {
         {u"remp:p2:42:1000"_s, u"42"_s, u"p1"_s, u"p2"_s},       // another playlist's channel
         {u"remp:p2:42:1000"_s, u"42"_s, std::nullopt, u"p2"_s},  // no active playlist
@@ -73,7 +74,7 @@ TEST(ReminderIds, TheListingPlaylistIsTheScopedIdsOwnElseTheActiveOne) {
         {u"rem:42:1000"_s, u"42"_s, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(reminderPlaylistOf(row(c.id, u"default"_s, c.channel, 1), c.active), c.listedUnder)
+        EXPECT_EQ(reminderPlaylistOf(row(c.id, u"default"_s, c.channel, 1), c.active, known), c.listedUnder)
             << c.id.toStdString();
 }
 

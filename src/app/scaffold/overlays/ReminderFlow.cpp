@@ -91,9 +91,12 @@ QCoro::Task<void> ReminderFlow::runPass() {
 
     // A reminder is fired and consumed under its own playlist (the active one for a legacy id).
     const auto activeId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
+    QSet<QString> known;
+    if (const auto* rows = m_container->read(state::playlistsProvider).value())
+        for (const db::Playlist& row : *rows) known.insert(row.id);
     std::map<QString, std::vector<db::Reminder>> byPlaylist;
     for (auto& reminder : due) {
-        if (auto own = reminderPlaylistOf(reminder, activeId)) byPlaylist[*own].push_back(std::move(reminder));
+        if (auto own = reminderPlaylistOf(reminder, activeId, known)) byPlaylist[*own].push_back(std::move(reminder));
     }
     for (auto& [ownId, group] : byPlaylist) {
         const std::optional<QString> playlistId = ownId;
