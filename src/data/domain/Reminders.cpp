@@ -32,6 +32,19 @@ bool reminderCountsFor(const QString& reminderId, const std::optional<QString>& 
     return reminderId.startsWith(kScopedPrefix + *playlistId + u':') || reminderId.startsWith(kLegacyPrefix);
 }
 
+std::optional<QString> reminderPlaylistOf(const db::Reminder& row, const std::optional<QString>& activePlaylistId,
+                                          const QSet<QString>& knownPlaylistIds) {
+    if (!row.id.startsWith(kScopedPrefix)) return activePlaylistId;
+    const QString rest = row.id.mid(kScopedPrefix.size());
+    // The channel and the start follow the playlist; the channel is known from the row.
+    qsizetype end = rest.lastIndexOf(u':' + row.channelId + u':');
+    if (end < 0) end = rest.indexOf(u':');
+    const QString playlistId = rest.left(end);
+    if (playlistId.isEmpty()) return activePlaylistId;
+    if (!knownPlaylistIds.contains(playlistId)) return std::nullopt;
+    return playlistId;
+}
+
 QSet<QString> reminderSlotKeys(const std::vector<db::Reminder>& rows, const std::optional<QString>& playlistId,
                                const QString& profileId) {
     QSet<QString> keys;

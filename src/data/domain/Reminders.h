@@ -36,6 +36,13 @@ inline constexpr auto kDefaultReminderProfile = "default";
 // while no playlist is active.
 [[nodiscard]] bool reminderCountsFor(const QString& reminderId, const std::optional<QString>& playlistId);
 
+// The playlist a stored reminder is listed, fired and consumed under: the one its scoped id names
+// (whichever playlist is active) while that playlist exists, else the active one; none for a
+// reminder of a playlist that is gone, and for a legacy one while no playlist is active.
+[[nodiscard]] std::optional<QString> reminderPlaylistOf(const db::Reminder& row,
+                                                        const std::optional<QString>& activePlaylistId,
+                                                        const QSet<QString>& knownPlaylistIds);
+
 // The slot keys of the profile's reminders that count for the playlist, due ones included.
 [[nodiscard]] QSet<QString> reminderSlotKeys(const std::vector<db::Reminder>& rows,
                                              const std::optional<QString>& playlistId, const QString& profileId);

@@ -4,6 +4,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "player/DecoderBarrier.h"
+#include "player/MediaKitEngine.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
@@ -15,6 +16,7 @@
 #include "state/live/LiveSignals.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/playback/ContentActions.h"
+#include "state/playback/PlayerServices.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/RecordingCells.h"
 #include "state/shares/ShareCells.h"
@@ -151,7 +153,39 @@ void LiveScreenState::rebuild() {
         checkLowMemoryLanding();
     }
     refreshLists();
+    syncPreview();
     Q_EMIT changed();
+}
+
+void LiveScreenState::syncPreview() {
+    const bool show = m_previewUrl && m_previewChannel && m_container->read(state::liveTabActiveProvider);
+    if (!show) {
+        // Deleted after the views let go of it; its engine is released at once.
+        if (m_preview) m_preview.release()->deleteLater();
+        return;
+    }
+    if (!m_preview) {
+        state::Container* container = m_container;
+        auto makeEngine = [container]() -> std::unique_ptr<player::PlayerEngine> {
+            player::MediaKitFlags flags;
+            flags.isLive = true;
+            flags.desktop = true;
+            flags.viewComing = true;
+            flags.hwdec = container->read(state::hardwareDecodingProvider).state() ? QStringLiteral("auto-safe")
+                                                                                   : QStringLiteral("no");
+            return std::make_unique<player::MediaKitEngine>(flags);
+        };
+        m_preview = std::make_unique<LivePreviewPlayer>(makeEngine, m_container->read(state::playerServicesProvider));
+    }
+    const LiveChannel& channel = *m_previewChannel;
+    LivePreviewConfig config;
+    config.streamUrl = *m_previewUrl;
+    config.headers = channel.headers();
+    config.uaFallback = channel.streamUrl().has_value();
+    config.title = channel.name();
+    config.playlistId = channel.playlistId();
+    config.muted = m_container->read(state::livePreviewMutedProvider);
+    m_preview->setConfig(std::move(config));
 }
 
 QString LiveScreenState::message() const {

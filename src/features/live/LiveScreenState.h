@@ -4,6 +4,7 @@
 // chosen for preview, and the automatic landings after the tab opens. The views only lay it out.
 
 #include "data/models/LiveChannel.h"
+#include "features/live/LivePreviewPlayer.h"
 #include "state/lists/RowListModel.h"
 
 #include <QObject>
@@ -73,6 +74,8 @@ class LiveScreenState : public QObject {
     Q_PROPERTY(QString highlightedId READ highlightedIdText NOTIFY changed)
     Q_PROPERTY(QString previewName READ previewName NOTIFY changed)
     Q_PROPERTY(bool previewing READ previewing NOTIFY changed)
+    // The inline player of the previewed channel while the tab is active, else null.
+    Q_PROPERTY(tarvo::ui::LivePreviewPlayer* preview READ preview NOTIFY changed)
     // What the tab shows instead of its modes: "" (the modes), "expired" or "no_repository".
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
@@ -111,6 +114,7 @@ public:
     [[nodiscard]] QString previewName() const { return m_previewChannel ? m_previewChannel->name() : QString(); }
     [[nodiscard]] const std::optional<QString>& previewUrl() const { return m_previewUrl; }
     [[nodiscard]] bool previewing() const { return m_previewUrl.has_value(); }
+    [[nodiscard]] LivePreviewPlayer* preview() const { return m_preview.get(); }
     [[nodiscard]] bool userNavigated() const { return m_userNavigated; }
     [[nodiscard]] bool recentLanded() const { return m_recentLanded; }
     [[nodiscard]] bool returningFromRoute() const { return m_returningFromRoute; }
@@ -168,6 +172,8 @@ private:
     void onGroupsChanged();
     void onActiveChanged();
     void onStopPreviewPulse();
+    // Makes, restarts or removes the preview player to match the previewed channel and the tab.
+    void syncPreview();
     void onRestorePreviewPulse();
     void onDepthChanged();
     void setMode(Mode mode);
@@ -187,6 +193,7 @@ private:
     std::optional<QString> m_highlightedId;
     std::optional<LiveChannel> m_previewChannel;
     std::optional<QString> m_previewUrl;
+    std::unique_ptr<LivePreviewPlayer> m_preview;
     bool m_returningFromRoute{false};
     bool m_recentLanded{false};
     bool m_recordingsRestored{false};

@@ -62,7 +62,7 @@ Item {
 
         Rectangle { width: 1; height: parent.height; color: TarvoColors.bgTertiary }
 
-        LivePreviewStandIn {
+        LivePreviewPane {
             width: parent.width - railView.width - middle.width - 2 - 4 * parent.spacing
             height: parent.height
             screenState: panes.screenState

@@ -65,9 +65,20 @@ QCoro::Task<bool> reminderChannelHidden(std::shared_ptr<db::AppDatabase> databas
     co_return category&& hiddenCategories.hides(playlistId, *category);
 }
 
+namespace {
+// The ids of the stored playlists (none while they load).
+QSet<QString> knownPlaylistIds(Ref& ref) {
+    QSet<QString> ids;
+    if (const auto* rows = ref.watch(playlistsProvider).value())
+        for (const db::Playlist& row : *rows) ids.insert(row.id);
+    return ids;
+}
+} // namespace
+
 QCoro::Task<std::vector<UpcomingReminder>> buildUpcomingReminders(std::shared_ptr<Ref> ref) {
     auto database = ref->watch(appDatabaseProvider);
     const auto playlistId = ref->select(activePlaylistProvider, activePlaylistId);
+    const QSet<QString> known = knownPlaylistIds(*ref);
     const HiddenByPlaylist hiddenChannels = hiddenOrNone(*ref, kHiddenChannels);
     const HiddenByPlaylist hiddenCategories = hiddenOrNone(*ref, kHiddenLiveCategories);
     auto profiling = currentReminderProfile(database);
@@ -76,7 +87,7 @@ QCoro::Task<std::vector<UpcomingReminder>> buildUpcomingReminders(std::shared_pt
     auto reading = database->upcomingReminders(profile, now);
     std::vector<db::Reminder> rows = co_await reading;
     if (ref->cancelled()) throw BuildCancelled();
-    std::erase_if(rows, [&](const db::Reminder& row) { return !reminderCountsFor(row.id, playlistId); });
+    std::erase_if(rows, [&](const db::Reminder& row) { return !reminderPlaylistOf(row, playlistId, known); });
     if (rows.empty()) co_return std::vector<UpcomingReminder>{};
 
     QHash<QString, LiveChannel> byStream;
@@ -92,10 +103,10 @@ QCoro::Task<std::vector<UpcomingReminder>> buildUpcomingReminders(std::shared_pt
 
     std::vector<UpcomingReminder> out;
     for (db::Reminder& row : rows) {
+        const QString own = *reminderPlaylistOf(row, playlistId, known);
         std::optional<LiveChannel> channel;
-        if (auto it = byStream.constFind(row.channelId); it != byStream.constEnd()) channel = *it;
-        auto test = reminderChannelHidden(database, *playlistId, row.channelId, hiddenChannels, hiddenCategories,
-                                          channel);
+        if (auto it = byStream.constFind(row.channelId); own == playlistId && it != byStream.constEnd()) channel = *it;
+        auto test = reminderChannelHidden(database, own, row.channelId, hiddenChannels, hiddenCategories, channel);
         const bool hidden = co_await test;
         if (ref->cancelled()) throw BuildCancelled();
         if (!hidden) out.push_back({std::move(channel), std::move(row)});
@@ -106,11 +117,11 @@ QCoro::Task<std::vector<UpcomingReminder>> buildUpcomingReminders(std::shared_pt
 QCoro::Task<QStringList> buildDueReminderIds(std::shared_ptr<Ref> ref) {
     auto database = ref->watch(appDatabaseProvider);
     const auto playlistId = ref->select(activePlaylistProvider, activePlaylistId);
+    const QSet<QString> known = knownPlaylistIds(*ref);
     const HiddenByPlaylist hiddenChannels = hiddenOrNone(*ref, kHiddenChannels);
     const HiddenByPlaylist hiddenCategories = hiddenOrNone(*ref, kHiddenLiveCategories);
     // Setting, cancelling or consuming a reminder changes the ids at once.
     (void)ref->watch(reminderRowsProvider);
-    if (!playlistId) co_return QStringList{};
     auto profiling = currentReminderProfile(database);
     const QString profile = co_await profiling;
     const qint64 now = Clock::instance().nowSeconds();
@@ -121,8 +132,9 @@ QCoro::Task<QStringList> buildDueReminderIds(std::shared_ptr<Ref> ref) {
     if (ref->cancelled()) throw BuildCancelled();
 
     // The next reminder to come due makes the ids again at its start.
-    const auto next = std::find_if(upcoming.begin(), upcoming.end(),
-                                   [&](const db::Reminder& row) { return reminderCountsFor(row.id, playlistId); });
+    const auto next = std::find_if(upcoming.begin(), upcoming.end(), [&](const db::Reminder& row) {
+        return reminderPlaylistOf(row, playlistId, known).has_value();
+    });
     if (next != upcoming.end()) {
         Container* container = &ref->container();
         const qint64 delayMs = next->startTime * 1000 - Clock::instance().nowMs();
@@ -133,8 +145,9 @@ QCoro::Task<QStringList> buildDueReminderIds(std::shared_ptr<Ref> ref) {
 
     QStringList ids;
     for (const db::Reminder& row : due) {
-        if (!reminderCountsFor(row.id, playlistId)) continue;
-        auto test = reminderChannelHidden(database, *playlistId, row.channelId, hiddenChannels, hiddenCategories);
+        const auto own = reminderPlaylistOf(row, playlistId, known);
+        if (!own) continue;
+        auto test = reminderChannelHidden(database, *own, row.channelId, hiddenChannels, hiddenCategories);
         const bool hidden = co_await test;
         if (ref->cancelled()) throw BuildCancelled();
         if (!hidden) ids << row.id;

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <iostream>
+
 using namespace tarvo;
 using namespace tarvo::test;
 using tarvo::ui::LiveScreenState;
@@ -146,6 +148,30 @@ TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLay
     ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
     shots(u"rtl"_s);
     i18n::LocaleController::instance().setLanguage(QString());
+}
+
+// A channel chosen by mouse plays in the preview pane: the pane's player is made, its view
+// attached, and the pane shows either the picture or the card that says why not.
+TEST_F(LiveTabOnScreen, AChosenChannelPlaysInThePreviewPane) {
+    openDemo();
+    window->resize(1920, 1080);
+    reachLiveByKeys();
+    const QString firstChannel = rowIdAt(live()->channelModel(), 0);
+    ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
+    click(item(u"liveRow_"_s + firstChannel));
+    ASSERT_TRUE(waitUntil([&] { return live()->preview() != nullptr; }, 10'000)) << "no preview player";
+    ui::LivePreviewPlayer* preview = live()->preview();
+    EXPECT_TRUE(shown(u"livePreviewPicture"_s));
+    EXPECT_TRUE(shown(u"livePreviewNameChip"_s));
+    ASSERT_TRUE(waitUntil([&] { return preview->ready() || preview->failed(); }, 20'000));
+    if (preview->ready()) {
+        EXPECT_TRUE(shown(u"livePreviewVideo"_s));
+        EXPECT_FALSE(shown(u"livePreviewSpinner"_s));
+    } else {
+        EXPECT_TRUE(shown(u"livePreviewFailure"_s));
+    }
+    std::cout << "preview ready=" << preview->ready() << " failed=" << preview->failed() << std::endl;
+    shots(u"preview_pane"_s);
 }
 
 // The rail and the channel column by keys: Right from the rail lands on the list, Down walks the

@@ -56,6 +56,28 @@ TEST(ReminderIds, MembershipRule) {
             << c.id.toStdString() << " for " << c.playlist.value_or(u"(none)"_s).toStdString();
 }
 
+TEST(ReminderIds, TheListingPlaylistIsTheScopedIdsOwnElseTheActiveOne) {
+    struct Case {
+        QString id;
+        QString channel;
+        std::optional<QString> active;
+        std::optional<QString> listedUnder;
+    };
+    const QSet<QString> known{u"p1"_s, u"p2"_s, u"p:x:2"_s};
+    const Case cases[] = {
+        {u"remp:p2:42:1000"_s, u"42"_s, u"p1"_s, u"p2"_s},       // another playlist's channel
+        {u"remp:p2:42:1000"_s, u"42"_s, std::nullopt, u"p2"_s},  // no active playlist
+        {u"remp:p:x:2:42:1000"_s, u"42"_s, u"p1"_s, u"p:x:2"_s}, // colons in the playlist id
+        {u"remp:p2:a:b:1000"_s, u"a:b"_s, u"p1"_s, u"p2"_s},     // and in the channel id
+        {u"remp::42:1000"_s, u"42"_s, u"p1"_s, u"p1"_s},         // written without a playlist
+        {u"rem:42:1000"_s, u"42"_s, u"p1"_s, u"p1"_s},           // legacy: the active one
+        {u"rem:42:1000"_s, u"42"_s, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reminderPlaylistOf(row(c.id, u"default"_s, c.channel, 1), c.active, known), c.listedUnder)
+            << c.id.toStdString();
+}
+
 TEST(ReminderIds, SlotKeysKeepTheProfileAndPlaylistAndIgnoreTime) {
     const std::vector<db::Reminder> rows = {
         row(u"remp:p1:1:1000000"_s, u"default"_s, u"1"_s, 1000), // long due: still marks its slot

@@ -76,32 +76,35 @@ struct ReminderFixture : test::CatalogueFixture {
 
 } // namespace
 
-TEST(ReminderCells, OnlyTheActivePlaylistsAndLegacyRemindersCountAndStartEqualToNowIsDue) {
+TEST(ReminderCells, ScopedRemindersCountUnderTheirOwnPlaylistLegacyOnesUnderTheActiveAndStartEqualToNowIsDue) {
     test::ScopedFakeClock clock;
     ReminderFixture f(clock);
     f.fx.setPlaylists({test::playlistRow(u"p1"_s, true), test::playlistRow(u"p2"_s)});
     f.add(u"rem:10:a"_s, u"10"_s, f.now + 600);
     f.add(u"remp:p1:11:b"_s, u"11"_s, f.now + 300);
-    f.add(u"remp:p2:10:c"_s, u"10"_s, f.now + 100);
+    f.add(u"remp:p2:10:c"_s, u"10"_s, f.now + 100);          // another playlist's channel: listed too
     f.add(u"remp:p1:10:d"_s, u"10"_s, f.now);                // this very second: due
     f.add(u"remp:p1:10:e"_s, u"10"_s, f.now + 50, u"kid"_s); // another profile
     f.add(u"remp:p1:99:f"_s, u"99"_s, f.now + 900);          // channel not in the list, not hidden
 
-    EXPECT_EQ(f.upcomingIds(), (QStringList{u"remp:p1:11:b"_s, u"rem:10:a"_s, u"remp:p1:99:f"_s}));
+    const QStringList all{u"remp:p2:10:c"_s, u"remp:p1:11:b"_s, u"rem:10:a"_s, u"remp:p1:99:f"_s};
+    EXPECT_EQ(f.upcomingIds(), all);
     const auto entries = f.settled(upcomingRemindersProvider);
-    ASSERT_EQ(entries.size(), 3u);
-    ASSERT_TRUE(entries[0].channel.has_value());
-    EXPECT_EQ(entries[0].channel->name(), u"Channel 11"_s);
-    EXPECT_FALSE(entries[2].channel.has_value());
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_FALSE(entries[0].channel.has_value()); // the active list's channel 10 is another playlist's
+    ASSERT_TRUE(entries[1].channel.has_value());
+    EXPECT_EQ(entries[1].channel->name(), u"Channel 11"_s);
+    EXPECT_FALSE(entries[3].channel.has_value());
     EXPECT_EQ(f.dueIdsWhen({u"remp:p1:10:d"_s}), QStringList{u"remp:p1:10:d"_s});
+    // The guide marks only what counts for the playlist it shows.
     const QSet<QString> p1Slots{u"10:"_s + QString::number(f.now + 600), u"11:"_s + QString::number(f.now + 300),
                                 u"10:"_s + QString::number(f.now), u"99:"_s + QString::number(f.now + 900)};
     EXPECT_EQ(f.slotsWhen(p1Slots), p1Slots);
 
-    // Under playlist p2 its own and the legacy reminder count, never p1's.
+    // Switching to p2 keeps every reminder listed and p1's due one due.
     f.fx.setPlaylists({test::playlistRow(u"p1"_s), test::playlistRow(u"p2"_s, true)});
-    EXPECT_EQ(f.upcomingIds(), (QStringList{u"remp:p2:10:c"_s, u"rem:10:a"_s}));
-    EXPECT_EQ(f.dueIdsWhen({}), QStringList{});
+    EXPECT_EQ(f.upcomingIds(), all);
+    EXPECT_EQ(f.dueIdsWhen({u"remp:p1:10:d"_s}), QStringList{u"remp:p1:10:d"_s});
 }
 
 TEST(ReminderCells, NothingCountsWithoutAnActivePlaylist) {

@@ -10,6 +10,8 @@
 
 #include <QCoroSignal>
 
+#include <map>
+
 namespace tarvo::app {
 
 QCoro::Task<ReminderTriage> triageDueReminders(GuideRemindersSeam& guide, std::vector<db::Reminder> reminders,
@@ -87,51 +89,57 @@ QCoro::Task<void> ReminderFlow::runPass() {
     std::vector<db::Reminder> due = co_await dueTask;
     if (!self || due.empty()) co_return;
 
-    const auto playlistId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
-    if (!playlistId) co_return;
-    std::vector<db::Reminder> mine;
+    // A reminder is fired and consumed under its own playlist (the active one for a legacy id).
+    const auto activeId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
+    QSet<QString> known;
+    if (const auto* rows = m_container->read(state::playlistsProvider).value())
+        for (const db::Playlist& row : *rows) known.insert(row.id);
+    std::map<QString, std::vector<db::Reminder>> byPlaylist;
     for (auto& reminder : due) {
-        if (reminderCountsFor(reminder.id, playlistId)) mine.push_back(std::move(reminder));
+        if (auto own = reminderPlaylistOf(reminder, activeId, known)) byPlaylist[*own].push_back(std::move(reminder));
     }
-    if (mine.empty()) co_return;
+    for (auto& [ownId, group] : byPlaylist) {
+        const std::optional<QString> playlistId = ownId;
+        std::vector<db::Reminder> mine = std::move(group);
 
-    const auto hiddenSet = [this, &playlistId](const QString& kind) {
-        try {
-            return m_container->read(state::hiddenByPlaylistProvider, kind).forPlaylist(*playlistId);
-        } catch (...) {
-            log::caught(u"ReminderFlow.runPass hidden");
-            return QSet<QString>();
-        }
-    };
-    const QSet<QString> hiddenChannels = hiddenSet(state::kHiddenChannels);
-    const QSet<QString> hiddenCategories = hiddenSet(state::kHiddenLiveCategories);
+        const auto hiddenSet = [this, &playlistId](const QString& kind) {
+            try {
+                return m_container->read(state::hiddenByPlaylistProvider, kind).forPlaylist(*playlistId);
+            } catch (...) {
+                log::caught(u"ReminderFlow.runPass hidden");
+                return QSet<QString>();
+            }
+        };
+        const QSet<QString> hiddenChannels = hiddenSet(state::kHiddenChannels);
+        const QSet<QString> hiddenCategories = hiddenSet(state::kHiddenLiveCategories);
 
-    auto& guideSeam = guide();
-    auto triageTask = triageDueReminders(guideSeam, std::move(mine), hiddenCategories, hiddenChannels, now,
-                                         *playlistId);
-    const ReminderTriage triage = co_await triageTask;
-    if (!self) co_return;
-
-    for (const auto& reminder : triage.consume) {
-        auto remove = database->removeReminder(reminder.id);
-        co_await remove;
+        auto& guideSeam = guide();
+        auto triageTask = triageDueReminders(guideSeam, std::move(mine), hiddenCategories, hiddenChannels, now,
+                                             *playlistId);
+        const ReminderTriage triage = co_await triageTask;
         if (!self) co_return;
-    }
-    if (!triage.consume.empty()) guideSeam.remindersChanged();
 
-    for (const auto& reminder : triage.fire) {
-        if (!self) co_return;
-        auto lookup = findChannel(guideSeam, *playlistId, reminder.channelId);
-        std::optional<LiveChannel> channel = co_await lookup;
-        if (!self) co_return;
-        if (channel) {
-            auto adult = guideSeam.adultFilteredOut(*channel);
-            const bool filtered = co_await adult;
+        for (const auto& reminder : triage.consume) {
+            auto remove = database->removeReminder(reminder.id);
+            co_await remove;
             if (!self) co_return;
-            if (filtered) continue;
         }
-        auto popup = showPopup(reminder.title, channel);
-        co_await popup;
+        if (!triage.consume.empty()) guideSeam.remindersChanged();
+
+        for (const auto& reminder : triage.fire) {
+            if (!self) co_return;
+            auto lookup = findChannel(guideSeam, *playlistId, reminder.channelId);
+            std::optional<LiveChannel> channel = co_await lookup;
+            if (!self) co_return;
+            if (channel) {
+                auto adult = guideSeam.adultFilteredOut(*channel);
+                const bool filtered = co_await adult;
+                if (!self) co_return;
+                if (filtered) continue;
+            }
+            auto popup = showPopup(reminder.title, channel);
+            co_await popup;
+        }
     }
 }
 

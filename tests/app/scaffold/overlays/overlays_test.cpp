@@ -116,7 +116,7 @@ TEST_F(OverlayFixture, DueRemindersPopWithinHalfAnHourAndAreDeletedAfter) {
     EXPECT_FALSE(left.contains("remp:p1:11:b")) << "deleted without a popup";
     EXPECT_FALSE(left.contains("remp:p1:10:a"));
     EXPECT_TRUE(left.contains("remp:p1:12:c")) << "kept while its channel is hidden";
-    EXPECT_TRUE(left.contains("remp:p2:10:d")) << "another playlist's reminder is untouched";
+    EXPECT_TRUE(left.contains("remp:p2:10:d")) << "another playlist's reminder waits for its own turn";
     EXPECT_EQ(guide.changes, 1);
 
     flow.dismiss();
@@ -126,6 +126,11 @@ TEST_F(OverlayFixture, DueRemindersPopWithinHalfAnHourAndAreDeletedAfter) {
     EXPECT_FALSE(flow.popupVisible());
     ASSERT_TRUE(waitUntil([&] { return !guide.watched.isEmpty(); }));
     EXPECT_EQ(guide.watched, QStringList{"10"});
+    // A reminder set for another playlist's channel pops too, under its own playlist.
+    ASSERT_TRUE(waitUntil([&] { return flow.popupVisible(); }));
+    EXPECT_EQ(flow.title(), "Other playlist");
+    EXPECT_FALSE(storedReminderIds().contains("remp:p2:10:d"));
+    flow.dismiss();
     // A second pass finds nothing new to show.
     flow.checkDueReminders();
     QCoreApplication::processEvents();
