@@ -1,0 +1,160 @@
+#include "features/live/LiveRecordFlow.h"
+
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "state/cells/Cell.h"
+#include "state/playback/OpenPlayer.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tarvo::ui {
+
+namespace {
+
+QString recordTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+
+std::optional<QString> trimmedPlaylist(const LiveChannel& channel) {
+    const QString id = channel.playlistId().value_or(QString()).trimmed();
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+// "45m", "2h", "1h 30m".
+QString minutesText(int minutes) {
+    const int hours = std::max(0, minutes) / 60;
+    const int rest = std::max(0, minutes) % 60;
+    if (hours == 0) return QString::number(rest) + u'm';
+    if (rest == 0) return QString::number(hours) + u'h';
+    return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
+}
+
+} // namespace
+
+LiveRecordFlow::LiveRecordFlow(state::Container& container, LiveTabHost& host, LiveChannelTap& tap, QObject* parent)
+    : QObject(parent), m_container(container), m_host(host), m_tap(tap) {}
+
+QCoro::Task<> LiveRecordFlow::onRecord(LiveChannel channel) {
+    if (m_busy) co_return;
+    QPointer<LiveRecordFlow> self(this);
+    m_busy = true;
+    try {
+        auto running = recordOrStop(std::move(channel));
+        co_await std::move(running);
+    } catch (...) {
+        if (self) m_busy = false;
+        throw;
+    }
+    if (self) m_busy = false;
+}
+
+QCoro::Task<std::optional<QString>> LiveRecordFlow::spaceWarning() {
+    auto asking = m_container.read(state::recorderProvider)->recordingSpaceLeftMinutes();
+    const std::optional<int> left = co_await std::move(asking);
+    std::optional<QString> warning;
+    if (left && *left < 0) warning = recordTr(QStringLiteral("recording_no_volume_pc"));
+    else if (left && *left < kShortSpaceMinutes)
+        warning =
+            recordTr(QStringLiteral("recording_space_short_pc")).replace(QStringLiteral("%a"), minutesText(*left));
+    co_return warning;
+}
+
+QCoro::Task<> LiveRecordFlow::recordOrStop(LiveChannel channel) {
+    QPointer<LiveRecordFlow> self(this);
+    const auto gone = [&] { return !self || !m_host.tabAlive(); };
+    auto* recorder = m_container.read(state::recorderProvider);
+    const auto playlist = trimmedPlaylist(channel);
+
+    if (const auto recording = state::readRecordingForChannel(m_container.read(state::activeRecordingsProvider),
+                                                              channel.streamId(), channel.name(), playlist)) {
+        // Stopping throws away nothing, but it ends what the user set going: ask first.
+        auto asking = m_host.confirmAction(recordTr(QStringLiteral("stop_recording")), channel.name(),
+                                           recordTr(QStringLiteral("stop_recording")));
+        const bool stop = co_await std::move(asking);
+        if (gone() || !stop) co_return;
+        auto stopping = recorder->stopRecordNow(*recording);
+        co_await std::move(stopping);
+        if (gone()) co_return;
+        m_tap.selectForPreview(channel, false);
+        m_host.showSnack(recordTr(QStringLiteral("recording_stopped")) + QStringLiteral(" · ") + channel.name());
+        co_return;
+    }
+
+    auto* line = m_container.read(state::lineSeamProvider);
+    auto asking = line->askLine(channel.streamId(), channel.name(), playlist);
+    const state::LineAnswer answer = co_await std::move(asking);
+    if (gone()) co_return;
+
+    std::optional<state::ActiveRecording> toStop;
+    if (answer.allowed) {
+        auto warning = spaceWarning();
+        const std::optional<QString> shortSpace = co_await std::move(warning);
+        if (gone()) co_return;
+        QString body = recordTr(answer.limit == 1 ? QStringLiteral("record_confirm_body_max1")
+                                                  : QStringLiteral("record_confirm_body"));
+        if (shortSpace) body += QStringLiteral("\n\n") + *shortSpace;
+        QString title = recordTr(QStringLiteral("record_confirm_title"));
+        if (const auto at = title.indexOf(QStringLiteral("%s")); at >= 0) title.replace(at, 2, channel.name());
+        auto confirming = m_host.confirmAction(title, body, recordTr(QStringLiteral("record")));
+        const bool go = co_await std::move(confirming);
+        if (gone() || !go) co_return;
+    } else {
+        auto confirming = m_host.confirmAction(recordTr(QStringLiteral("already_recording_title")),
+                                               recordTr(QStringLiteral("already_recording_body")) +
+                                                   QStringLiteral(" \"") + answer.names() + QStringLiteral("\"."),
+                                               recordTr(QStringLiteral("record")));
+        const bool go = co_await std::move(confirming);
+        if (gone() || !go) co_return;
+        // Only a record-now of this device can be stopped here; a scheduled recording keeps the line.
+        if (const auto use = answer.firstRecording(); use && use->recorderRowId) {
+            const auto running = m_container.read(state::activeRecordingsProvider);
+            const auto it = std::find_if(running.begin(), running.end(),
+                                         [&](const auto& r) { return r.rowId == *use->recorderRowId; });
+            if (it != running.end()) toStop = *it;
+        }
+    }
+
+    auto checking = recorder->recordingStorageLow();
+    const bool low = co_await std::move(checking);
+    if (gone()) co_return;
+    if (low) {
+        m_host.showSnack(recordTr(QStringLiteral("recording_no_space_pc")));
+        co_return;
+    }
+    if (toStop) {
+        auto stopping = recorder->stopRecordNow(*toStop);
+        co_await std::move(stopping);
+        if (gone()) co_return;
+    }
+
+    m_tap.stopPreview();
+    auto pause = sleepFor(kRecorderOpenDelayMs, this);
+    co_await pause;
+    if (gone()) co_return;
+
+    std::optional<playback::Playable> playable;
+    try {
+        auto building = m_tap.builder()(channel, nullptr);
+        playable = co_await std::move(building);
+    } catch (...) {
+        log::caught(u"live.recordAddress");
+    }
+    if (gone()) co_return;
+    bool started = false;
+    if (playable) {
+        auto starting = recorder->startRecordNowRaw(channel.streamId(), playable->playlistId().value_or(QString()),
+                                                    channel.name(), playable->url(), playable->isAdult());
+        started = co_await std::move(starting);
+        if (gone()) co_return;
+    }
+    if (started) {
+        m_container.bump(state::recordingsRevisionProvider);
+        m_host.showSnack(recordTr(QStringLiteral("recording_started")) + QStringLiteral(" · ") + channel.name());
+    } else {
+        m_tap.selectForPreview(channel, false);
+        m_host.showSnack(recordTr(QStringLiteral("recording_failed")));
+    }
+}
+
+} // namespace tarvo::ui
