@@ -7,6 +7,8 @@
 #include "state/playback/OpenPlayer.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -28,6 +30,11 @@ QString minutesText(int minutes) {
     if (hours == 0) return QString::number(rest) + u'm';
     if (rest == 0) return QString::number(hours) + u'h';
     return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
+}
+
+bool isLoopbackAddress(const QString& url) {
+    const QString host = QUrl(url).host();
+    return host == u"127.0.0.1" || host == u"localhost" || host == u"::1";
 }
 
 } // namespace
@@ -155,6 +162,36 @@ QCoro::Task<> LiveRecordFlow::recordOrStop(LiveChannel channel) {
         m_tap.selectForPreview(channel, false);
         m_host.showSnack(recordTr(QStringLiteral("recording_failed")));
     }
+}
+
+void LiveRecordFlow::recordingsChanged(const QList<state::ActiveRecording>& previous,
+                                       const QList<state::ActiveRecording>& next) {
+    QList<state::ActiveRecording> ended;
+    for (const auto& r : previous)
+        if (std::none_of(next.begin(), next.end(), [&](const auto& n) { return n.rowId == r.rowId; })) ended << r;
+    if (ended.isEmpty()) return;
+    const auto& channel = m_tap.previewChannel();
+    if (!channel || m_tap.highlightedId() != channel->identity()) return;
+    const QString stream = channel->streamId();
+    const QString name = channel->name();
+    const auto playlist = trimmedPlaylist(*channel);
+    const auto matches = [&](const auto& r) { return r.matches(stream, name, playlist); };
+    if (std::any_of(next.begin(), next.end(), matches)) return;
+    const auto& url = m_tap.previewUrl();
+    const bool onRelay = url && isLoopbackAddress(*url);
+    const bool refused = m_tap.refusedId() == channel->identity();
+    const bool stoppedForIt = !url && std::any_of(ended.begin(), ended.end(), matches);
+    if (!onRelay && !refused && !stoppedForIt) return;
+    m_tap.clearRefused();
+    // The record action re-selects by itself.
+    if (m_busy) return;
+    const LiveChannel wanted = *channel;
+    const std::optional<QString> relay = onRelay ? url : std::nullopt;
+    QTimer::singleShot(0, this, [this, wanted, relay] {
+        if (!m_host.tabAlive() || !m_tap.previewChannel() || m_tap.highlightedId() != wanted.identity()) return;
+        if (relay && m_tap.previewUrl() == relay) m_tap.stopPreview();
+        m_tap.selectForPreview(wanted, true);
+    });
 }
 
 } // namespace tarvo::ui

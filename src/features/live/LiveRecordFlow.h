@@ -29,6 +29,9 @@ public:
     // The record action; a press while one runs is ignored.
     QCoro::Task<> onRecord(LiveChannel channel);
     [[nodiscard]] bool busy() const { return m_busy; }
+    // The running record-nows changed: when one ended, a preview that watched its relay, was
+    // refused the line, or was stopped for it comes back on the channel's own address.
+    void recordingsChanged(const QList<state::ActiveRecording>& previous, const QList<state::ActiveRecording>& next);
 
 private:
     QCoro::Task<> recordOrStop(LiveChannel channel);

@@ -319,3 +319,58 @@ TEST_F(LiveTapTest, RecordOnAChannelBeingRecordedAsksBeforeItStops) {
     EXPECT_EQ(tap.previewUrl(), tapUrlOf(u"0"_s)); // previewed again
     EXPECT_TRUE(recorder.started.isEmpty());
 }
+
+TEST_F(LiveTapTest, AnEndedRecordingBringsThePreviewBackOnlyWhenItHeldIt) {
+    enum class Before { OnRelay, Refused, Stopped, Playing };
+    const ActiveRecording mine{.rowId = 1, .streamId = u"0"_s, .title = u"Ch 0"_s};
+    const ActiveRecording other{.rowId = 2, .streamId = u"5"_s, .title = u"Other"_s};
+    struct Case {
+        const char* name;
+        Before before;
+        QList<ActiveRecording> previous;
+        QList<ActiveRecording> next;
+        bool comesBack;
+    };
+    const Case cases[] = {
+        {"its relay ended", Before::OnRelay, {mine}, {}, true},
+        {"refused, another channel's recording ended", Before::Refused, {other}, {}, true},
+        {"stopped for the recording that ended", Before::Stopped, {mine}, {}, true},
+        {"stopped, another channel's recording ended", Before::Stopped, {other}, {}, false},
+        {"playing its own address", Before::Playing, {other}, {}, false},
+        {"this channel still records", Before::OnRelay, {mine, other}, {mine}, false},
+        {"nothing ended", Before::Refused, {other}, {other}, false},
+    };
+    const auto list = channels(1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        line.answer = {};
+        if (k.before == Before::OnRelay) line.answer.relayUrl = u"http://127.0.0.1:7001/rec/1"_s;
+        if (k.before == Before::Refused) line.answer.allowed = false;
+        tap.selectForPreview(list[0]);
+        settle();
+        if (k.before == Before::Stopped) tap.stopPreview();
+        const auto before = tap.previewUrl();
+        line.answer = {};
+        record.recordingsChanged(k.previous, k.next);
+        settle();
+        EXPECT_EQ(tap.previewUrl(), k.comesBack ? std::optional<QString>(tapUrlOf(u"0"_s)) : before);
+    }
+}
+
+TEST_F(LiveTapTest, ARecordingEndingDuringTheRecordActionLeavesThePreviewToIt) {
+    const auto list = channels(1);
+    line.answer.allowed = false;
+    tap.selectForPreview(list[0]);
+    settle();
+    ASSERT_EQ(tap.refusedId(), list[0].identity());
+    host.holdDialogs = true;
+    record.onRecord(list[0]);
+    settle();
+    ASSERT_TRUE(record.busy());
+    line.answer = {};
+    record.recordingsChanged({{.rowId = 2, .streamId = u"5"_s}}, {});
+    settle();
+    EXPECT_FALSE(tap.previewUrl());
+    host.pending[0].resolve(false);
+    settle();
+}
