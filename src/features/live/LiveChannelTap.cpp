@@ -79,8 +79,9 @@ QCoro::Task<> playLiveList(QObject* context, state::Container& container, QList<
     co_await std::move(opening);
 }
 
-LiveChannelTap::LiveChannelTap(state::Container& container, LiveTabHost& host, QObject* parent)
-    : QObject(parent), m_container(container), m_host(host), m_build(defaultLivePlayableBuilder(container)) {}
+LiveChannelTap::LiveChannelTap(state::Container* container, LiveTabHost& host, QObject* parent)
+    : QObject(parent), m_container(container), m_host(host),
+      m_build(container ? defaultLivePlayableBuilder(*container) : LivePlayableBuilder{}) {}
 
 void LiveChannelTap::highlight(const LiveChannel& channel) {
     m_highlightedId = channel.identity();
@@ -104,13 +105,14 @@ void LiveChannelTap::stopPreview() {
 }
 
 QCoro::Task<> LiveChannelTap::onTapChannel(LiveChannel channel, QList<LiveChannel> list, qsizetype index) {
+    if (!alive()) co_return;
     QPointer<LiveChannelTap> self(this);
-    if (const auto recording = relayRecordingOf(m_container, channel)) {
+    if (const auto recording = relayRecordingOf(*m_container, channel)) {
         auto relay = goFullscreenRelay(channel, *recording);
         co_await std::move(relay);
         co_return;
     }
-    auto* line = m_container.read(state::lineSeamProvider);
+    auto* line = m_container->read(state::lineSeamProvider);
     auto asking = line->askLine(channel.streamId(), channel.name(), playlistOf(channel));
     const state::LineAnswer answer = co_await std::move(asking);
     if (!self || !alive()) co_return;
@@ -123,11 +125,11 @@ QCoro::Task<> LiveChannelTap::onTapChannel(LiveChannel channel, QList<LiveChanne
         if (!self || !alive() || !go) co_return;
         const auto use = answer.firstRecording();
         if (use && use->recorderRowId) {
-            const auto running = m_container.read(state::activeRecordingsProvider);
+            const auto running = m_container->read(state::activeRecordingsProvider);
             const auto it = std::find_if(running.begin(), running.end(),
                                          [&](const auto& r) { return r.rowId == *use->recorderRowId; });
             if (it != running.end()) {
-                auto stopping = m_container.read(state::recorderProvider)->stopRecordNow(*it);
+                auto stopping = m_container->read(state::recorderProvider)->stopRecordNow(*it);
                 co_await std::move(stopping);
                 if (!self || !alive()) co_return;
             }
@@ -138,11 +140,12 @@ QCoro::Task<> LiveChannelTap::onTapChannel(LiveChannel channel, QList<LiveChanne
 }
 
 QCoro::Task<> LiveChannelTap::selectForPreview(LiveChannel channel, bool automatic) {
+    if (!alive()) co_return;
     QPointer<LiveChannelTap> self(this);
     const int seq = ++m_previewSeq;
     m_refusedId.reset();
     const auto playlist = playlistOf(channel);
-    auto* line = m_container.read(state::lineSeamProvider);
+    auto* line = m_container->read(state::lineSeamProvider);
     const auto stale = [&] { return !self || !alive() || seq != m_previewSeq; };
     if (!automatic) highlight(channel);
     auto confirming = line->confirmTakeOverLine(playlist.value_or(QString()), std::nullopt);
@@ -174,8 +177,8 @@ QCoro::Task<> LiveChannelTap::selectForPreview(LiveChannel channel, bool automat
 
 QCoro::Task<> LiveChannelTap::goFullscreen(QList<LiveChannel> list, qsizetype index) {
     QPointer<LiveChannelTap> self(this);
-    if (index < 0 || index >= list.size()) co_return;
-    if (const auto recording = relayRecordingOf(m_container, list.at(index))) {
+    if (!alive() || index < 0 || index >= list.size()) co_return;
+    if (const auto recording = relayRecordingOf(*m_container, list.at(index))) {
         auto relay = goFullscreenRelay(list.at(index), *recording);
         co_await std::move(relay);
         co_return;
@@ -183,7 +186,7 @@ QCoro::Task<> LiveChannelTap::goFullscreen(QList<LiveChannel> list, qsizetype in
     // The preview's engine is gone before the player opens: this device never hands it over.
     stopPreview();
     m_host.noteLeavingForPlayer();
-    auto playing = playLiveList(this, m_container, list, index, m_host.zapSourceLabel(), m_build,
+    auto playing = playLiveList(this, *m_container, list, index, m_host.zapSourceLabel(), m_build,
                                 [this](QString text) { m_host.showSnack(text); });
     co_await std::move(playing);
     if (!self || !alive() || !m_previewChannel) co_return;
@@ -198,6 +201,7 @@ QCoro::Task<> LiveChannelTap::goFullscreen(QList<LiveChannel> list, qsizetype in
 }
 
 QCoro::Task<> LiveChannelTap::goFullscreenRelay(LiveChannel channel, state::ActiveRecording recording) {
+    if (!alive()) co_return;
     QPointer<LiveChannelTap> self(this);
     stopPreview();
     m_host.noteLeavingForPlayer();
@@ -215,14 +219,15 @@ QCoro::Task<> LiveChannelTap::goFullscreenRelay(LiveChannel channel, state::Acti
                                    .contentId = channel.streamId()});
     state::OpenPlayerOptions options;
     if (live) options.recordingLiveUrl = live->url();
-    auto opening = state::openPlayer(this, m_container, item, std::move(options));
+    auto opening = state::openPlayer(this, *m_container, item, std::move(options));
     co_await std::move(opening);
     if (self && alive() && m_previewChannel) selectForPreview(channel, false);
 }
 
 std::optional<LiveChannel> LiveChannelTap::zappedAwayTo(const LiveChannel& channel,
                                                         const QList<LiveChannel>& list) const {
-    const auto& last = m_container.read(state::playerGuardProvider).lastPlayerResult();
+    if (!alive()) return std::nullopt;
+    const auto& last = m_container->read(state::playerGuardProvider).lastPlayerResult();
     if (!last) return std::nullopt;
     const QString stream = last->contentId().value_or(QString());
     if (stream.isEmpty()) return std::nullopt;

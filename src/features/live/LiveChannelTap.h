@@ -75,7 +75,7 @@ QCoro::Task<> playLiveList(QObject* context, state::Container& container, QList<
 class LiveChannelTap : public QObject {
     Q_OBJECT
 public:
-    LiveChannelTap(state::Container& container, LiveTabHost& host, QObject* parent = nullptr);
+    LiveChannelTap(state::Container* container, LiveTabHost& host, QObject* parent = nullptr);
 
     void setPreview(LivePreviewControl* preview) { m_preview = preview; }
     void setBuilder(LivePlayableBuilder build) { m_build = std::move(build); }
@@ -88,6 +88,8 @@ public:
     QCoro::Task<> goFullscreen(QList<LiveChannel> list, qsizetype index);
     // Opens a channel that is being recorded full screen through its relay.
     QCoro::Task<> goFullscreenRelay(LiveChannel channel, state::ActiveRecording recording);
+    // Highlights a row without playing it (a landing that may preview it later).
+    void highlight(const LiveChannel& channel);
     // Stops the preview at once; a selection in flight gives up.
     void stopPreview();
 
@@ -103,10 +105,9 @@ public:
 
 private:
     [[nodiscard]] bool alive() const { return m_host.tabAlive(); }
-    void highlight(const LiveChannel& channel);
     void setPreviewUrl(std::optional<QString> url);
 
-    state::Container& m_container;
+    state::Container* m_container;
     LiveTabHost& m_host;
     LivePreviewControl* m_preview{nullptr};
     LivePlayableBuilder m_build;

@@ -39,11 +39,11 @@ bool isLoopbackAddress(const QString& url) {
 
 } // namespace
 
-LiveRecordFlow::LiveRecordFlow(state::Container& container, LiveTabHost& host, LiveChannelTap& tap, QObject* parent)
+LiveRecordFlow::LiveRecordFlow(state::Container* container, LiveTabHost& host, LiveChannelTap& tap, QObject* parent)
     : QObject(parent), m_container(container), m_host(host), m_tap(tap) {}
 
 QCoro::Task<> LiveRecordFlow::onRecord(LiveChannel channel) {
-    if (m_busy) co_return;
+    if (m_busy || !m_host.tabAlive()) co_return;
     QPointer<LiveRecordFlow> self(this);
     m_busy = true;
     try {
@@ -57,7 +57,7 @@ QCoro::Task<> LiveRecordFlow::onRecord(LiveChannel channel) {
 }
 
 QCoro::Task<std::optional<QString>> LiveRecordFlow::spaceWarning() {
-    auto asking = m_container.read(state::recorderProvider)->recordingSpaceLeftMinutes();
+    auto asking = m_container->read(state::recorderProvider)->recordingSpaceLeftMinutes();
     const std::optional<int> left = co_await std::move(asking);
     std::optional<QString> warning;
     if (left && *left < 0) warning = recordTr(QStringLiteral("recording_no_volume_pc"));
@@ -70,10 +70,10 @@ QCoro::Task<std::optional<QString>> LiveRecordFlow::spaceWarning() {
 QCoro::Task<> LiveRecordFlow::recordOrStop(LiveChannel channel) {
     QPointer<LiveRecordFlow> self(this);
     const auto gone = [&] { return !self || !m_host.tabAlive(); };
-    auto* recorder = m_container.read(state::recorderProvider);
+    auto* recorder = m_container->read(state::recorderProvider);
     const auto playlist = trimmedPlaylist(channel);
 
-    if (const auto recording = state::readRecordingForChannel(m_container.read(state::activeRecordingsProvider),
+    if (const auto recording = state::readRecordingForChannel(m_container->read(state::activeRecordingsProvider),
                                                               channel.streamId(), channel.name(), playlist)) {
         // Stopping throws away nothing, but it ends what the user set going: ask first.
         auto asking = m_host.confirmAction(recordTr(QStringLiteral("stop_recording")), channel.name(),
@@ -88,7 +88,7 @@ QCoro::Task<> LiveRecordFlow::recordOrStop(LiveChannel channel) {
         co_return;
     }
 
-    auto* line = m_container.read(state::lineSeamProvider);
+    auto* line = m_container->read(state::lineSeamProvider);
     auto asking = line->askLine(channel.streamId(), channel.name(), playlist);
     const state::LineAnswer answer = co_await std::move(asking);
     if (gone()) co_return;
@@ -115,7 +115,7 @@ QCoro::Task<> LiveRecordFlow::recordOrStop(LiveChannel channel) {
         if (gone() || !go) co_return;
         // Only a record-now of this device can be stopped here; a scheduled recording keeps the line.
         if (const auto use = answer.firstRecording(); use && use->recorderRowId) {
-            const auto running = m_container.read(state::activeRecordingsProvider);
+            const auto running = m_container->read(state::activeRecordingsProvider);
             const auto it = std::find_if(running.begin(), running.end(),
                                          [&](const auto& r) { return r.rowId == *use->recorderRowId; });
             if (it != running.end()) toStop = *it;
@@ -156,7 +156,7 @@ QCoro::Task<> LiveRecordFlow::recordOrStop(LiveChannel channel) {
         if (gone()) co_return;
     }
     if (started) {
-        m_container.bump(state::recordingsRevisionProvider);
+        m_container->bump(state::recordingsRevisionProvider);
         m_host.showSnack(recordTr(QStringLiteral("recording_started")) + QStringLiteral(" · ") + channel.name());
     } else {
         m_tap.selectForPreview(channel, false);

@@ -24,7 +24,7 @@ public:
     // Less than this much recording time left adds a warning to the question.
     static constexpr int kShortSpaceMinutes = 30;
 
-    LiveRecordFlow(state::Container& container, LiveTabHost& host, LiveChannelTap& tap, QObject* parent = nullptr);
+    LiveRecordFlow(state::Container* container, LiveTabHost& host, LiveChannelTap& tap, QObject* parent = nullptr);
 
     // The record action; a press while one runs is ignored.
     QCoro::Task<> onRecord(LiveChannel channel);
@@ -37,7 +37,7 @@ private:
     QCoro::Task<> recordOrStop(LiveChannel channel);
     QCoro::Task<std::optional<QString>> spaceWarning();
 
-    state::Container& m_container;
+    state::Container* m_container;
     LiveTabHost& m_host;
     LiveChannelTap& m_tap;
     bool m_busy{false};

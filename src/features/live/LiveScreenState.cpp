@@ -76,8 +76,10 @@ LiveScreenState::LiveScreenState(QObject* parent)
 }
 
 LiveScreenState::LiveScreenState(state::Container* container, LiveDevice device, QObject* parent)
-    : QObject(parent), m_container(container), m_device(device) {
+    : QObject(parent), m_container(container), m_device(device), m_tap(container, *this, this),
+      m_record(container, *this, m_tap, this) {
     if (!m_container) return;
+    m_lastRecordings = m_container->read(state::activeRecordingsProvider);
     m_lastActive = m_container->read(state::liveTabActiveProvider);
     m_lastStopPulse = m_container->read(state::stopLivePreviewPulseProvider);
     m_lastRestorePulse = m_container->read(state::restoreLivePreviewPulseProvider);
@@ -138,6 +140,8 @@ void LiveScreenState::watchCells() {
             &LiveScreenState::onStopPreviewPulse);
     connect(&c.cell(state::restoreLivePreviewPulseProvider), &state::CellBase::changed, this,
             &LiveScreenState::onRestorePreviewPulse);
+    connect(&c.cell(state::activeRecordingsProvider), &state::CellBase::changed, this,
+            &LiveScreenState::onRecordingsChanged);
     // The fixed entries' texts follow the language.
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, relist);
     // The groups cell runs only while read: read it once so its changes arrive.
@@ -188,9 +192,7 @@ QCoro::Task<> LiveScreenState::landOnRecent(LiveChannel first) {
     m_mode = AllChannels;
     m_selectedId = kRecent;
     m_selectedLabel = QStringLiteral("Recently Watched");
-    m_highlightedId = first.identity();
-    m_previewChannel = first;
-    rebuild();
+    m_tap.highlight(first);
     if (m_device.tv)
         afterFrame([this] {
             if (alive()) m_container->bump(state::liveRestoreCategoryFocusProvider);
@@ -310,9 +312,7 @@ void LiveScreenState::onStopPreviewPulse() {
     if (pulse == m_lastStopPulse) return;
     m_lastStopPulse = pulse;
     if (!m_previewUrl) return;
-    m_previewUrl.reset();
-    player::markDecoderDisposed();
-    rebuild();
+    m_tap.stopPreview();
 }
 
 void LiveScreenState::onRestorePreviewPulse() {
@@ -434,11 +434,7 @@ bool LiveScreenState::chipKey(int position, bool up, bool repeat, bool previewAc
 QCoro::Task<> LiveScreenState::openGuideChip() {
     QPointer<LiveScreenState> self(this);
     if (!alive()) co_return;
-    if (m_previewUrl) {
-        m_previewUrl.reset();
-        player::markDecoderDisposed();
-        rebuild();
-    }
+    if (m_previewUrl) m_tap.stopPreview();
     m_returningFromRoute = true;
     try {
         auto open = m_container->read(state::openLiveGuideProvider);
@@ -477,27 +473,58 @@ void LiveScreenState::previewChannelAt(int row) {
 void LiveScreenState::tapChannel(const QList<LiveChannel>& list, int row) {
     if (!alive() || row < 0 || row >= list.size()) return;
     m_userNavigated = true;
-    selectForPreview(list.at(row), false);
+    m_tap.onTapChannel(list.at(row), list, row);
 }
 
 QCoro::Task<> LiveScreenState::selectForPreview(LiveChannel channel, bool automatic) {
+    auto selecting = m_tap.selectForPreview(std::move(channel), automatic);
+    co_await std::move(selecting);
+}
+
+void LiveScreenState::selectionChanged() {
+    m_highlightedId = m_tap.highlightedId();
+    m_previewChannel = m_tap.previewChannel();
+    m_previewUrl = m_tap.previewUrl();
+    rebuild();
+}
+
+void LiveScreenState::openPreviewFullScreen() {
+    if (!alive() || !m_previewChannel) return;
+    const QString id = m_previewChannel->identity();
+    for (int i = 0; i < m_shownChannels.size(); ++i)
+        if (m_shownChannels.at(i).identity() == id) {
+            m_tap.goFullscreen(m_shownChannels, i);
+            return;
+        }
+    m_tap.goFullscreen({*m_previewChannel}, 0);
+}
+
+void LiveScreenState::recordPreviewed() {
+    if (alive() && m_previewChannel) m_record.onRecord(*m_previewChannel);
+}
+
+QCoro::Task<bool> LiveScreenState::confirmAction(QString title, QString body, QString actionLabel) {
     QPointer<LiveScreenState> self(this);
-    (void)automatic;
-    const int seq = ++m_previewSeq;
-    m_highlightedId = channel.identity();
-    m_previewChannel = channel;
-    m_previewUrl.reset();
-    rebuild();
-    std::optional<playback::Playable> playable;
-    try {
-        auto building = state::buildLivePlayable(*m_container, channel);
-        playable = co_await std::move(building);
-    } catch (...) {
-        log::caught(u"livePreviewAddress");
-    }
-    if (!self || !alive() || seq != m_previewSeq) co_return;
-    if (playable) m_previewUrl = playable->url();
-    rebuild();
+    // A question still open when another is asked counts as declined.
+    if (m_confirm) m_confirm->resolve(false);
+    m_confirm.emplace();
+    auto waiting = m_confirm->wait();
+    Q_EMIT confirmRequested(title, body, actionLabel);
+    const bool yes = co_await std::move(waiting);
+    co_return yes&& self&& alive();
+}
+
+void LiveScreenState::answerConfirm(bool yes) {
+    if (!m_confirm) return;
+    auto pending = std::move(*m_confirm);
+    m_confirm.reset();
+    pending.resolve(yes);
+}
+
+void LiveScreenState::onRecordingsChanged() {
+    auto next = m_container->read(state::activeRecordingsProvider);
+    const auto previous = std::exchange(m_lastRecordings, next);
+    m_record.recordingsChanged(previous, next);
 }
 
 // ---- header ----

@@ -129,8 +129,8 @@ protected:
     TapPreview preview;
     QSet<QString> unbuildable;
     Container container;
-    LiveChannelTap tap{container, host};
-    LiveRecordFlow record{container, host, tap};
+    LiveChannelTap tap{&container, host};
+    LiveRecordFlow record{&container, host, tap};
 };
 
 } // namespace
