@@ -4,6 +4,7 @@
 #include "core/utils/Log.h"
 #include "player/DecoderBarrier.h"
 #include "state/cells/Cell.h"
+#include "state/live/LiveCells.h"
 #include "state/playback/OpenPlayer.h"
 
 #include <QPointer>
@@ -186,9 +187,15 @@ QCoro::Task<> LiveChannelTap::goFullscreen(QList<LiveChannel> list, qsizetype in
     // The preview's engine is gone before the player opens: this device never hands it over.
     stopPreview();
     m_host.noteLeavingForPlayer();
+    // Only a player that opened now may move the selection; the guard keeps an earlier one's result.
+    auto& guard = m_container->read(state::playerGuardProvider);
+    auto opened = std::make_shared<bool>(false);
+    const auto watch = connect(&guard, &state::PlayerGuard::stateChanged, this,
+                               [opened, g = &guard] { *opened = *opened || g->playerRouteOpen(); });
     auto playing = playLiveList(this, *m_container, list, index, m_host.zapSourceLabel(), m_build,
                                 [this](QString text) { m_host.showSnack(text); });
     co_await std::move(playing);
+    QObject::disconnect(watch);
     if (!self || !alive() || !m_previewChannel) co_return;
     LiveChannel target = list.at(index);
     for (const auto& c : list)
@@ -196,7 +203,7 @@ QCoro::Task<> LiveChannelTap::goFullscreen(QList<LiveChannel> list, qsizetype in
             target = c;
             break;
         }
-    if (const auto other = zappedAwayTo(target, list)) target = *other;
+    if (const auto other = *opened ? zappedAwayTo(target, list) : std::nullopt) target = *other;
     selectForPreview(target, false);
 }
 
@@ -240,6 +247,10 @@ std::optional<LiveChannel> LiveChannelTap::zappedAwayTo(const LiveChannel& chann
     if (same(channel)) return std::nullopt;
     for (const auto& c : list)
         if (same(c)) return c;
+    // A zap into another category: the all-channels list knows it once loaded.
+    if (const auto* all = m_container->read(state::liveChannelsProvider, QString()).value())
+        for (const auto& c : *all)
+            if (same(c)) return c;
     return std::nullopt;
 }
 

@@ -44,9 +44,11 @@ struct TapLine : LineSeam {
 
 struct TapPresenter : PlayerPresenter {
     QList<PlayerRoute> pushed;
+    std::optional<Playable> endOn; // what the player returns when it closes
     QCoro::Task<std::optional<Playable>> pushPlayer(PlayerRoute route) override {
         pushed.append(route);
-        co_return std::nullopt;
+        std::optional<Playable> copy = endOn;
+        co_return copy;
     }
 };
 
@@ -373,4 +375,34 @@ TEST_F(LiveTapTest, ARecordingEndingDuringTheRecordActionLeavesThePreviewToIt) {
     EXPECT_FALSE(tap.previewUrl());
     host.pending[0].resolve(false);
     settle();
+}
+
+TEST_F(LiveTapTest, BackFromThePlayerThePreviewFollowsTheChannelZappedTo) {
+    const auto list = channels(4);
+    const auto endingOn = [](const char* id) {
+        return Playable(
+            {.url = tapUrlOf(QString::fromLatin1(id)), .title = u"x"_s, .contentId = QString::fromLatin1(id)});
+    };
+    struct Case {
+        const char* name;
+        std::optional<Playable> endOn;
+        QString previewed;
+    };
+    const Case cases[] = {
+        {"zapped to a channel of the list", endingOn("3"), u"3"_s},
+        {"zapped to a channel in no list", endingOn("77"), u"1"_s},
+        {"closed on the channel it opened", endingOn("1"), u"1"_s},
+        {"returned nothing", std::nullopt, u"1"_s},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        presenter.endOn = k.endOn;
+        clock->advance(PlayerGuard::kInFlightMs);
+        tap.selectForPreview(list[1]);
+        settle();
+        tap.goFullscreen(list, 1);
+        settle();
+        EXPECT_EQ(tap.previewUrl(), tapUrlOf(k.previewed));
+    }
+    EXPECT_EQ(presenter.pushed.size(), 4);
 }
