@@ -6,8 +6,10 @@
 #include "state/cells/Cell.h"
 #include "state/live/LiveCells.h"
 #include "state/playback/OpenPlayer.h"
+#include "state/playback/PlayerServices.h"
 
 #include <QPointer>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -148,11 +150,22 @@ QCoro::Task<> LiveChannelTap::selectForPreview(LiveChannel channel, bool automat
     const auto playlist = playlistOf(channel);
     auto* line = m_container->read(state::lineSeamProvider);
     const auto stale = [&] { return !self || !alive() || seq != m_previewSeq; };
-    if (!automatic) highlight(channel);
-    auto confirming = line->confirmTakeOverLine(playlist.value_or(QString()), std::nullopt);
-    const bool taken = co_await std::move(confirming);
-    if (stale() || !taken) co_return;
-    if (automatic) highlight(channel);
+    if (automatic) {
+        // A selection the tab makes by itself never takes a line another device is on.
+        auto probing = m_container->read(state::playerServicesProvider)->lineBusy(playlist.value_or(QString()), true);
+        const std::optional<state::LineBusy> busy = co_await std::move(probing);
+        if (stale()) co_return;
+        if (busy) {
+            QTextStream(stdout) << QStringLiteral("AUTOPLAY held \u2014 another device is on this line") << Qt::endl;
+            co_return;
+        }
+        highlight(channel);
+    } else {
+        highlight(channel);
+        auto confirming = line->confirmTakeOverLine(playlist.value_or(QString()), std::nullopt);
+        const bool taken = co_await std::move(confirming);
+        if (stale() || !taken) co_return;
+    }
     auto asking = line->askLine(channel.streamId(), channel.name(), playlist);
     const state::LineAnswer answer = co_await std::move(asking);
     if (stale() || m_highlightedId != channel.identity()) co_return;

@@ -7,6 +7,7 @@
 #include "core/i18n/LocaleController.h"
 #include "data/sources/Completion.h"
 #include "state/playback/OpenPlayer.h"
+#include "state/playback/PlayerServices.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,12 @@ struct TapLine : LineSeam {
     bool hold{false};
     QList<Signal> gates;
     int asks{0};
-    QCoro::Task<bool> confirmTakeOverLine(QString, std::optional<PendingLineCheck>) override { co_return true; }
+    bool takeOver{true};
+    int takeOverAsks{0};
+    QCoro::Task<bool> confirmTakeOverLine(QString, std::optional<PendingLineCheck>) override {
+        ++takeOverAsks;
+        co_return takeOver;
+    }
     QCoro::Task<LineAnswer> askLine(std::optional<QString>, QString, std::optional<QString>) override {
         ++asks;
         if (hold) {
@@ -38,6 +44,14 @@ struct TapLine : LineSeam {
             co_await wait;
         }
         LineAnswer copy = answer;
+        co_return copy;
+    }
+};
+
+struct TapServices : PlayerServices {
+    std::optional<LineBusy> busy;
+    QCoro::Task<std::optional<LineBusy>> lineBusy(QString, bool) override {
+        std::optional<LineBusy> copy = busy;
         co_return copy;
     }
 };
@@ -101,6 +115,7 @@ protected:
         container.overrideValue(lineSeamProvider, static_cast<LineSeam*>(&line));
         container.overrideValue(playerPresenterProvider, static_cast<PlayerPresenter*>(&presenter));
         container.overrideValue(recorderProvider, static_cast<Recorder*>(&recorder));
+        container.overrideValue(playerServicesProvider, static_cast<PlayerServices*>(&services));
         tap.setPreview(&preview);
         tap.setBuilder(builder());
     }
@@ -127,6 +142,7 @@ protected:
     TapLine line;
     TapPresenter presenter;
     TapRecorder recorder;
+    TapServices services;
     TapHost host;
     TapPreview preview;
     QSet<QString> unbuildable;
@@ -405,4 +421,28 @@ TEST_F(LiveTapTest, BackFromThePlayerThePreviewFollowsTheChannelZappedTo) {
         EXPECT_EQ(tap.previewUrl(), tapUrlOf(k.previewed));
     }
     EXPECT_EQ(presenter.pushed.size(), 4);
+}
+
+TEST_F(LiveTapTest, AnotherDeviceOnTheLineStopsTheTabsOwnSelectionsAndAsksTheUsers) {
+    const auto list = channels(2);
+    services.busy = LineBusy{u"Bedroom TV"_s, QString()};
+    tap.selectForPreview(list[0], true);
+    settle();
+    EXPECT_FALSE(tap.highlightedId());
+    EXPECT_EQ(line.takeOverAsks, 0);
+    EXPECT_EQ(line.asks, 0);
+
+    // The user's own choice asks; declined, the row stays chosen without a picture.
+    line.takeOver = false;
+    tap.selectForPreview(list[1]);
+    settle();
+    EXPECT_EQ(line.takeOverAsks, 1);
+    EXPECT_EQ(tap.highlightedId(), list[1].identity());
+    EXPECT_FALSE(tap.previewUrl());
+
+    services.busy.reset();
+    tap.selectForPreview(list[0], true);
+    settle();
+    EXPECT_EQ(tap.previewUrl(), tapUrlOf(u"0"_s));
+    EXPECT_EQ(line.takeOverAsks, 1);
 }
