@@ -41,6 +41,19 @@ LivePlayableBuilder defaultLivePlayableBuilder(state::Container& container) {
     };
 }
 
+QCoro::Task<std::optional<playback::Playable>> buildOrNone(LivePlayableBuilder build, LiveChannel channel,
+                                                           std::shared_ptr<state::LiveLoginCache> logins,
+                                                           QString where) {
+    std::optional<playback::Playable> playable;
+    try {
+        auto building = build(std::move(channel), std::move(logins));
+        playable = co_await std::move(building);
+    } catch (...) {
+        log::caught(where);
+    }
+    co_return playable;
+}
+
 LiveZapWindow LiveZapWindow::around(qsizetype size, qsizetype index) {
     if (size <= kWholeListMax) return {0, size};
     return {std::clamp<qsizetype>(index - kEachSide, 0, size), std::clamp<qsizetype>(index + kEachSide + 1, 0, size)};
@@ -59,13 +72,8 @@ QCoro::Task<> playLiveList(QObject* context, state::Container& container, QList<
     std::optional<qsizetype> at;
     for (qsizetype i = window.first; i < window.end; ++i) {
         const LiveChannel channel = list.at(i);
-        std::optional<playback::Playable> playable;
-        try {
-            auto building = build(channel, logins);
-            playable = co_await std::move(building);
-        } catch (...) {
-            log::caught(u"live.zapList");
-        }
+        auto building = buildOrNone(build, channel, logins, QStringLiteral("live.zapList"));
+        const std::optional<playback::Playable> playable = co_await std::move(building);
         if (!screen) co_return;
         if (!playable) continue;
         if (!at && channel.streamId() == chosen.streamId()) at = built.size();
@@ -178,13 +186,8 @@ QCoro::Task<> LiveChannelTap::selectForPreview(LiveChannel channel, bool automat
         m_host.selectionChanged();
         co_return;
     }
-    std::optional<playback::Playable> playable;
-    try {
-        auto building = m_build(channel, nullptr);
-        playable = co_await std::move(building);
-    } catch (...) {
-        log::caught(u"live.previewAddress");
-    }
+    auto building = buildOrNone(m_build, channel, nullptr, QStringLiteral("live.previewAddress"));
+    const std::optional<playback::Playable> playable = co_await std::move(building);
     if (stale() || m_highlightedId != channel.identity()) co_return;
     setPreviewUrl(playable ? std::optional<QString>(playable->url()) : std::nullopt);
 }
@@ -225,13 +228,8 @@ QCoro::Task<> LiveChannelTap::goFullscreenRelay(LiveChannel channel, state::Acti
     QPointer<LiveChannelTap> self(this);
     stopPreview();
     m_host.noteLeavingForPlayer();
-    std::optional<playback::Playable> live;
-    try {
-        auto building = m_build(channel, nullptr);
-        live = co_await std::move(building);
-    } catch (...) {
-        log::caught(u"live.relayLiveAddress");
-    }
+    auto building = buildOrNone(m_build, channel, nullptr, QStringLiteral("live.relayLiveAddress"));
+    const std::optional<playback::Playable> live = co_await std::move(building);
     if (!self || !alive()) co_return;
     const playback::Playable item({.url = recording.relayUrl,
                                    .title = channel.name(),

@@ -55,6 +55,10 @@ public:
 using LivePlayableBuilder = std::function<QCoro::Task<std::optional<playback::Playable>>(
     LiveChannel channel, std::shared_ptr<state::LiveLoginCache> logins)>;
 [[nodiscard]] LivePlayableBuilder defaultLivePlayableBuilder(state::Container& container);
+// The request for `channel`, or none when it cannot be built or building failed (logged as `where`).
+QCoro::Task<std::optional<playback::Playable>> buildOrNone(LivePlayableBuilder build, LiveChannel channel,
+                                                           std::shared_ptr<state::LiveLoginCache> logins,
+                                                           QString where);
 
 // The part of a list handed to the player as its zap list: the whole list up to 400 channels,
 // else at most 150 channels each side of the chosen one. `end` is exclusive.

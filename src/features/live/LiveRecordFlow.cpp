@@ -2,7 +2,6 @@
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
-#include "core/utils/Log.h"
 #include "state/cells/Cell.h"
 #include "state/playback/OpenPlayer.h"
 
@@ -140,13 +139,8 @@ QCoro::Task<> LiveRecordFlow::recordOrStop(LiveChannel channel) {
     co_await pause;
     if (gone()) co_return;
 
-    std::optional<playback::Playable> playable;
-    try {
-        auto building = m_tap.builder()(channel, nullptr);
-        playable = co_await std::move(building);
-    } catch (...) {
-        log::caught(u"live.recordAddress");
-    }
+    auto building = buildOrNone(m_tap.builder(), channel, nullptr, QStringLiteral("live.recordAddress"));
+    const std::optional<playback::Playable> playable = co_await std::move(building);
     if (gone()) co_return;
     bool started = false;
     if (playable) {

@@ -24,6 +24,10 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <QCoroSignal>
+
+#include <chrono>
+
 #include <algorithm>
 
 namespace tarvo::ui {
@@ -38,6 +42,8 @@ const QString kSharedWithMe = QStringLiteral("__shared_with_me__");
 const QString kSharedByMe = QStringLiteral("__shared_by_me__");
 const QString kAddPlaylist = QStringLiteral("__add_playlist__");
 const QString kAddEpg = QStringLiteral("__add_epg__");
+// How many seconds a landing on a requested channel waits for the channel list.
+constexpr int kRequestLoadWaits = 30;
 
 QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
@@ -86,6 +92,7 @@ LiveScreenState::LiveScreenState(state::Container* container, LiveDevice device,
     watchCells();
     rebuild();
     startUp();
+    onChannelRequest();
 }
 
 LiveScreenState::~LiveScreenState() {
@@ -142,6 +149,8 @@ void LiveScreenState::watchCells() {
             &LiveScreenState::onRestorePreviewPulse);
     connect(&c.cell(state::activeRecordingsProvider), &state::CellBase::changed, this,
             &LiveScreenState::onRecordingsChanged);
+    connect(&c.cell(state::livePreviewChannelRequestProvider), &state::CellBase::changed, this,
+            &LiveScreenState::onChannelRequest);
     // The fixed entries' texts follow the language.
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, relist);
     // The groups cell runs only while read: read it once so its changes arrive.
@@ -519,6 +528,40 @@ void LiveScreenState::answerConfirm(bool yes) {
     auto pending = std::move(*m_confirm);
     m_confirm.reset();
     pending.resolve(yes);
+}
+
+void LiveScreenState::onChannelRequest() {
+    const auto request = m_container->read(state::livePreviewChannelRequestProvider);
+    if (!request) return;
+    m_container->set(state::livePreviewChannelRequestProvider, std::optional<QString>{});
+    afterFrame([this, streamId = *request] { landOnRequestedChannel(streamId); });
+}
+
+QCoro::Task<> LiveScreenState::landOnRequestedChannel(QString streamId) {
+    QPointer<LiveScreenState> self(this);
+    try {
+        // The all-channels list, once loaded; a list that does not come gives up.
+        auto& cell = m_container->cell(state::liveChannelsProvider, QString());
+        for (int waits = 0; m_container->read(state::liveChannelsProvider, QString()).isLoading(); ++waits) {
+            if (waits == kRequestLoadWaits) co_return;
+            auto changed = qCoro(&cell, &state::CellBase::changed, std::chrono::seconds(1));
+            co_await std::move(changed);
+            if (!self || !alive()) co_return;
+        }
+        const auto* all = m_container->read(state::liveChannelsProvider, QString()).value();
+        if (!all) co_return;
+        const auto it = std::find_if(all->begin(), all->end(), [&](const auto& c) { return c.streamId() == streamId; });
+        if (it == all->end()) co_return;
+        const LiveChannel channel = *it;
+        m_userNavigated = true;
+        m_selectedId = kRecent;
+        m_selectedLabel = QStringLiteral("Recently Watched");
+        rebuild();
+        auto selecting = m_tap.selectForPreview(channel, false);
+        co_await std::move(selecting);
+    } catch (...) {
+        log::caught(u"liveRequestedChannel");
+    }
 }
 
 void LiveScreenState::onRecordingsChanged() {

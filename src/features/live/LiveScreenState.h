@@ -182,6 +182,9 @@ private:
     void noteLeavingForPlayer() override { m_returningFromRoute = true; }
     void selectionChanged() override;
     void onRecordingsChanged();
+    // Another part of the app asks the tab to preview a channel (by stream id).
+    void onChannelRequest();
+    QCoro::Task<> landOnRequestedChannel(QString streamId);
 
     [[nodiscard]] bool alive() const;
     void afterFrame(std::function<void()> fn);

@@ -4,6 +4,7 @@
 #include "state/FakePlaylistAccess.h"
 #include "state/app/RepositoryCells.h"
 #include "state/groups/MediaGroupCells.h"
+#include "state/live/LiveSignals.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/recordings/RecordingCells.h"
@@ -365,4 +366,21 @@ TEST(LiveScreenState, ATapAsksThroughTheViewWhenARecordingHoldsTheLineAndASecond
     s->tapChannel(list, 1);
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return presenter.pushes == 1; }));
     EXPECT_TRUE(tarvo::test::waitUntil([&] { return s->previewing(); })); // previewed again after the player
+}
+
+TEST(LiveScreenState, AChannelAskedForByAnotherPartIsPreviewedOnceFound) {
+    LiveFixture f;
+    f.fx.prefs->setValue(QStringLiteral("live_auto_preview"), false);
+    auto s = f.open();
+    f.setRecents({});
+    f.fx.container.set(state::livePreviewChannelRequestProvider, std::optional<QString>(QStringLiteral("404")));
+    f.settle();
+    EXPECT_FALSE(f.fx.container.read(state::livePreviewChannelRequestProvider));
+    EXPECT_TRUE(s->highlightedIdText().isEmpty());
+
+    f.fx.container.set(state::livePreviewChannelRequestProvider, std::optional<QString>(QStringLiteral("2")));
+    ASSERT_TRUE(waitUntil([&] { return s->previewing(); }));
+    EXPECT_EQ(s->previewName(), QStringLiteral("Two"));
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("__recent__"));
+    EXPECT_FALSE(f.fx.container.read(state::livePreviewChannelRequestProvider));
 }
