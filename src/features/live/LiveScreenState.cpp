@@ -96,6 +96,8 @@ LiveScreenState::LiveScreenState(state::Container* container, LiveDevice device,
 }
 
 LiveScreenState::~LiveScreenState() {
+    // A question still open is declined, so the action that waits on it ends.
+    if (m_confirm) m_confirm->resolve(false);
     if (!m_container) return;
     try {
         // Only this screen's handler is removed; a newer screen's stays.
