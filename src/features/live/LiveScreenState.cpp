@@ -26,6 +26,10 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <QCoroSignal>
+
+#include <chrono>
+
 #include <algorithm>
 
 namespace tarvo::ui {
@@ -40,6 +44,8 @@ const QString kSharedWithMe = QStringLiteral("__shared_with_me__");
 const QString kSharedByMe = QStringLiteral("__shared_by_me__");
 const QString kAddPlaylist = QStringLiteral("__add_playlist__");
 const QString kAddEpg = QStringLiteral("__add_epg__");
+// How many seconds a landing on a requested channel waits for the channel list.
+constexpr int kRequestLoadWaits = 30;
 
 QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
@@ -78,17 +84,22 @@ LiveScreenState::LiveScreenState(QObject* parent)
 }
 
 LiveScreenState::LiveScreenState(state::Container* container, LiveDevice device, QObject* parent)
-    : QObject(parent), m_container(container), m_device(device) {
+    : QObject(parent), m_container(container), m_device(device), m_tap(container, *this, this),
+      m_record(container, *this, m_tap, this) {
     if (!m_container) return;
+    m_lastRecordings = m_container->read(state::activeRecordingsProvider);
     m_lastActive = m_container->read(state::liveTabActiveProvider);
     m_lastStopPulse = m_container->read(state::stopLivePreviewPulseProvider);
     m_lastRestorePulse = m_container->read(state::restoreLivePreviewPulseProvider);
     watchCells();
     rebuild();
     startUp();
+    onChannelRequest();
 }
 
 LiveScreenState::~LiveScreenState() {
+    // A question still open is declined, so the action that waits on it ends.
+    if (m_confirm) m_confirm->resolve(false);
     if (!m_container) return;
     try {
         // Only this screen's handler is removed; a newer screen's stays.
@@ -140,6 +151,10 @@ void LiveScreenState::watchCells() {
             &LiveScreenState::onStopPreviewPulse);
     connect(&c.cell(state::restoreLivePreviewPulseProvider), &state::CellBase::changed, this,
             &LiveScreenState::onRestorePreviewPulse);
+    connect(&c.cell(state::activeRecordingsProvider), &state::CellBase::changed, this,
+            &LiveScreenState::onRecordingsChanged);
+    connect(&c.cell(state::livePreviewChannelRequestProvider), &state::CellBase::changed, this,
+            &LiveScreenState::onChannelRequest);
     // The fixed entries' texts follow the language.
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, relist);
     // The groups cell runs only while read: read it once so its changes arrive.
@@ -222,9 +237,7 @@ QCoro::Task<> LiveScreenState::landOnRecent(LiveChannel first) {
     m_mode = AllChannels;
     m_selectedId = kRecent;
     m_selectedLabel = QStringLiteral("Recently Watched");
-    m_highlightedId = first.identity();
-    m_previewChannel = first;
-    rebuild();
+    m_tap.highlight(first);
     if (m_device.tv)
         afterFrame([this] {
             if (alive()) m_container->bump(state::liveRestoreCategoryFocusProvider);
@@ -344,9 +357,7 @@ void LiveScreenState::onStopPreviewPulse() {
     if (pulse == m_lastStopPulse) return;
     m_lastStopPulse = pulse;
     if (!m_previewUrl) return;
-    m_previewUrl.reset();
-    player::markDecoderDisposed();
-    rebuild();
+    m_tap.stopPreview();
 }
 
 void LiveScreenState::onRestorePreviewPulse() {
@@ -468,11 +479,7 @@ bool LiveScreenState::chipKey(int position, bool up, bool repeat, bool previewAc
 QCoro::Task<> LiveScreenState::openGuideChip() {
     QPointer<LiveScreenState> self(this);
     if (!alive()) co_return;
-    if (m_previewUrl) {
-        m_previewUrl.reset();
-        player::markDecoderDisposed();
-        rebuild();
-    }
+    if (m_previewUrl) m_tap.stopPreview();
     m_returningFromRoute = true;
     try {
         auto open = m_container->read(state::openLiveGuideProvider);
@@ -511,27 +518,92 @@ void LiveScreenState::previewChannelAt(int row) {
 void LiveScreenState::tapChannel(const QList<LiveChannel>& list, int row) {
     if (!alive() || row < 0 || row >= list.size()) return;
     m_userNavigated = true;
-    selectForPreview(list.at(row), false);
+    m_tap.onTapChannel(list.at(row), list, row);
 }
 
 QCoro::Task<> LiveScreenState::selectForPreview(LiveChannel channel, bool automatic) {
+    auto selecting = m_tap.selectForPreview(std::move(channel), automatic);
+    co_await std::move(selecting);
+}
+
+void LiveScreenState::selectionChanged() {
+    m_highlightedId = m_tap.highlightedId();
+    m_previewChannel = m_tap.previewChannel();
+    m_previewUrl = m_tap.previewUrl();
+    rebuild();
+}
+
+void LiveScreenState::openPreviewFullScreen() {
+    if (!alive() || !m_previewChannel) return;
+    const QString id = m_previewChannel->identity();
+    for (int i = 0; i < m_shownChannels.size(); ++i)
+        if (m_shownChannels.at(i).identity() == id) {
+            m_tap.goFullscreen(m_shownChannels, i);
+            return;
+        }
+    m_tap.goFullscreen({*m_previewChannel}, 0);
+}
+
+void LiveScreenState::recordPreviewed() {
+    if (alive() && m_previewChannel) m_record.onRecord(*m_previewChannel);
+}
+
+QCoro::Task<bool> LiveScreenState::confirmAction(QString title, QString body, QString actionLabel) {
     QPointer<LiveScreenState> self(this);
-    (void)automatic;
-    const int seq = ++m_previewSeq;
-    m_highlightedId = channel.identity();
-    m_previewChannel = channel;
-    m_previewUrl.reset();
-    rebuild();
-    std::optional<playback::Playable> playable;
+    // A question still open when another is asked counts as declined.
+    if (m_confirm) m_confirm->resolve(false);
+    m_confirm.emplace();
+    auto waiting = m_confirm->wait();
+    Q_EMIT confirmRequested(title, body, actionLabel);
+    const bool yes = co_await std::move(waiting);
+    co_return yes&& self&& alive();
+}
+
+void LiveScreenState::answerConfirm(bool yes) {
+    if (!m_confirm) return;
+    auto pending = std::move(*m_confirm);
+    m_confirm.reset();
+    pending.resolve(yes);
+}
+
+void LiveScreenState::onChannelRequest() {
+    const auto request = m_container->read(state::livePreviewChannelRequestProvider);
+    if (!request) return;
+    m_container->set(state::livePreviewChannelRequestProvider, std::optional<QString>{});
+    afterFrame([this, streamId = *request] { landOnRequestedChannel(streamId); });
+}
+
+QCoro::Task<> LiveScreenState::landOnRequestedChannel(QString streamId) {
+    QPointer<LiveScreenState> self(this);
     try {
-        auto building = state::buildLivePlayable(*m_container, channel);
-        playable = co_await std::move(building);
+        // The all-channels list, once loaded; a list that does not come gives up.
+        auto& cell = m_container->cell(state::liveChannelsProvider, QString());
+        for (int waits = 0; m_container->read(state::liveChannelsProvider, QString()).isLoading(); ++waits) {
+            if (waits == kRequestLoadWaits) co_return;
+            auto changed = qCoro(&cell, &state::CellBase::changed, std::chrono::seconds(1));
+            co_await std::move(changed);
+            if (!self || !alive()) co_return;
+        }
+        const auto* all = m_container->read(state::liveChannelsProvider, QString()).value();
+        if (!all) co_return;
+        const auto it = std::find_if(all->begin(), all->end(), [&](const auto& c) { return c.streamId() == streamId; });
+        if (it == all->end()) co_return;
+        const LiveChannel channel = *it;
+        m_userNavigated = true;
+        m_selectedId = kRecent;
+        m_selectedLabel = QStringLiteral("Recently Watched");
+        rebuild();
+        auto selecting = m_tap.selectForPreview(channel, false);
+        co_await std::move(selecting);
     } catch (...) {
-        log::caught(u"livePreviewAddress");
+        log::caught(u"liveRequestedChannel");
     }
-    if (!self || !alive() || seq != m_previewSeq) co_return;
-    if (playable) m_previewUrl = playable->url();
-    rebuild();
+}
+
+void LiveScreenState::onRecordingsChanged() {
+    auto next = m_container->read(state::activeRecordingsProvider);
+    const auto previous = std::exchange(m_lastRecordings, next);
+    m_record.recordingsChanged(previous, next);
 }
 
 // ---- header ----

@@ -5,6 +5,9 @@
 
 #include "data/models/LiveChannel.h"
 #include "features/live/LivePreviewPlayer.h"
+#include "data/sources/Completion.h"
+#include "features/live/LiveChannelTap.h"
+#include "features/live/LiveRecordFlow.h"
 #include "state/lists/RowListModel.h"
 
 #include <QObject>
@@ -65,7 +68,7 @@ struct LiveBackHandler {
     bool operator()() const;
 };
 
-class LiveScreenState : public QObject {
+class LiveScreenState : public QObject, private LiveTabHost {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int mode READ mode NOTIFY changed)
@@ -140,6 +143,15 @@ public:
     Q_INVOKABLE void previewChannelAt(int row);
     // A row of the channel column is chosen: `list` is the column's list as shown.
     void tapChannel(const QList<LiveChannel>& list, int row);
+    // The preview pane's full-screen and record actions, for the previewed channel.
+    Q_INVOKABLE void openPreviewFullScreen();
+    Q_INVOKABLE void recordPreviewed();
+    // The view's answer to `confirmRequested`: true only when the user chose the action.
+    Q_INVOKABLE void answerConfirm(bool yes);
+    // The preview player the tap flow drives (none until one is attached).
+    void setPreviewControl(LivePreviewControl* preview) { m_tap.setPreview(preview); }
+    [[nodiscard]] LiveChannelTap& channelTap() { return m_tap; }
+    [[nodiscard]] LiveRecordFlow& recordFlow() { return m_record; }
     // Back from the scaffold: true when the tab used it to step back from a mode.
     Q_INVOKABLE bool handleShellBack();
     // Header keys on a TV device: Up on a header control hands focus to the navigation bar,
@@ -160,8 +172,24 @@ Q_SIGNALS:
     void changed();
     // The view moves focus: to a mode's chip (position), the rail's selection, the first channel.
     void focusChipRequested(int position);
+    // The view shows a floating message.
+    void snackRequested(const QString& text);
+    // The view asks the question and answers with `answerConfirm`.
+    void confirmRequested(const QString& title, const QString& body, const QString& actionLabel);
 
 private:
+    // What the tap and record flows ask of the tab.
+    [[nodiscard]] bool tabAlive() const override { return alive(); }
+    [[nodiscard]] QString zapSourceLabel() const override { return railLabel(); }
+    void showSnack(const QString& text) override { Q_EMIT snackRequested(text); }
+    QCoro::Task<bool> confirmAction(QString title, QString body, QString actionLabel) override;
+    void noteLeavingForPlayer() override { m_returningFromRoute = true; }
+    void selectionChanged() override;
+    void onRecordingsChanged();
+    // Another part of the app asks the tab to preview a channel (by stream id).
+    void onChannelRequest();
+    QCoro::Task<> landOnRequestedChannel(QString streamId);
+
     [[nodiscard]] bool alive() const;
     void afterFrame(std::function<void()> fn);
     void watchCells();
@@ -205,7 +233,6 @@ private:
     bool m_categoryLeftMode{false};
     bool m_wide{true};
     bool m_lastActive{false};
-    int m_previewSeq{0};
     int m_lastStopPulse{0};
     int m_lastRestorePulse{0};
     QPointer<RootNavigator> m_navigator;
@@ -214,6 +241,10 @@ private:
     state::RowListModel<LiveListRow> m_categories;
     state::RowListModel<LiveListRow> m_channels;
     state::RowListModel<LivePlaylistRow> m_playlists;
+    LiveChannelTap m_tap;
+    LiveRecordFlow m_record;
+    std::optional<Completion<bool>> m_confirm;
+    QList<state::ActiveRecording> m_lastRecordings;
 };
 
 } // namespace tarvo::ui

@@ -4,12 +4,15 @@
 #include "state/FakePlaylistAccess.h"
 #include "state/app/RepositoryCells.h"
 #include "state/groups/MediaGroupCells.h"
+#include "state/live/LiveSignals.h"
 #include "state/live/RecentChannelCells.h"
+#include "state/playback/OpenPlayer.h"
 #include "state/recordings/RecordingCells.h"
 #include "state/shell/ShellCells.h"
 #include "support/Async.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,6 +86,23 @@ struct LiveFixture : CatalogueFixture {
     // Lets the queued frame steps and short waits run.
     static void settle() {
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+// The line is held by a recording until the test frees it; the player closes at once.
+struct ScreenLine : state::LineSeam {
+    state::LineAnswer answer;
+    QCoro::Task<bool> confirmTakeOverLine(QString, std::optional<state::PendingLineCheck>) override { co_return true; }
+    QCoro::Task<state::LineAnswer> askLine(std::optional<QString>, QString, std::optional<QString>) override {
+        state::LineAnswer copy = answer;
+        co_return copy;
+    }
+};
+struct ScreenPresenter : state::PlayerPresenter {
+    int pushes{0};
+    QCoro::Task<std::optional<tarvo::playback::Playable>> pushPlayer(state::PlayerRoute) override {
+        ++pushes;
+        co_return std::nullopt;
     }
 };
 
@@ -315,4 +335,52 @@ TEST(LiveScreenState, TheBackSlotHoldsTheNewestScreensHandler) {
     EXPECT_EQ(second->mode(), LiveScreenState::AllChannels);
     second.reset();
     EXPECT_FALSE(bool(f.fx.container.read(state::liveBackInterceptorProvider)));
+}
+
+TEST(LiveScreenState, ATapAsksThroughTheViewWhenARecordingHoldsTheLineAndASecondTapPlays) {
+    LiveFixture f;
+    f.fx.prefs->setValue(QStringLiteral("live_auto_preview"), false);
+    ScreenLine line;
+    ScreenPresenter presenter;
+    line.answer.allowed = false;
+    line.answer.uses = {state::LineUse{QStringLiteral("p1"), state::LineUser::Recording, QStringLiteral("Film")}};
+    f.fx.container.overrideValue(state::lineSeamProvider, static_cast<state::LineSeam*>(&line));
+    f.fx.container.overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(&presenter));
+    auto s = f.open();
+    QSignalSpy asked(s.get(), &LiveScreenState::confirmRequested);
+    const QList<LiveChannel> list{LiveFixture::channel("1", "One"), LiveFixture::channel("2", "Two")};
+
+    s->tapChannel(list, 1);
+    f.settle();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().at(1).toString().endsWith(QStringLiteral(" \"Film\".")));
+    s->answerConfirm(false);
+    f.settle();
+    EXPECT_TRUE(s->highlightedIdText().isEmpty());
+
+    line.answer = {};
+    s->tapChannel(list, 1);
+    ASSERT_TRUE(tarvo::test::waitUntil([&] { return s->previewing(); }));
+    EXPECT_EQ(s->highlightedIdText(), list[1].identity());
+    EXPECT_EQ(presenter.pushes, 0);
+    s->tapChannel(list, 1);
+    ASSERT_TRUE(tarvo::test::waitUntil([&] { return presenter.pushes == 1; }));
+    EXPECT_TRUE(tarvo::test::waitUntil([&] { return s->previewing(); })); // previewed again after the player
+}
+
+TEST(LiveScreenState, AChannelAskedForByAnotherPartIsPreviewedOnceFound) {
+    LiveFixture f;
+    f.fx.prefs->setValue(QStringLiteral("live_auto_preview"), false);
+    auto s = f.open();
+    f.setRecents({});
+    f.fx.container.set(state::livePreviewChannelRequestProvider, std::optional<QString>(QStringLiteral("404")));
+    f.settle();
+    EXPECT_FALSE(f.fx.container.read(state::livePreviewChannelRequestProvider));
+    EXPECT_TRUE(s->highlightedIdText().isEmpty());
+
+    f.fx.container.set(state::livePreviewChannelRequestProvider, std::optional<QString>(QStringLiteral("2")));
+    ASSERT_TRUE(waitUntil([&] { return s->previewing(); }));
+    EXPECT_EQ(s->previewName(), QStringLiteral("Two"));
+    EXPECT_EQ(s->selectedIdText(), QStringLiteral("__recent__"));
+    EXPECT_FALSE(f.fx.container.read(state::livePreviewChannelRequestProvider));
 }
