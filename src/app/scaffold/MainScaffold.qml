@@ -36,6 +36,7 @@ Item {
             expiredPanel: Component { PlaylistExpiredEmpty {} }
             addPlaylistPage: Component { AddPlaylistScreen {} }
             editDialog: Component { PlaylistEditDialog {} }
+            remindersBody: Component { UpcomingRemindersView {} }
         }
     }
 
