@@ -1,5 +1,7 @@
 #include "NotificationsInboxState.h"
 
+#include "UpcomingRemindersState.h"
+
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "state/app/AppCells.h"
@@ -235,7 +237,7 @@ void NotificationsInboxState::act(int index, const QString& which) {
             if (m_openGuide) m_openGuide(tile.categoryId, tile.streamId);
             Q_EMIT openGuideRequested(tile.categoryId, tile.streamId);
         } else {
-            cancelReminder(tile.ref);
+            removeUpcomingReminder(m_container, tile.ref, this);
         }
         return;
     }
@@ -281,19 +283,6 @@ QCoro::Task<> NotificationsInboxState::friendAction(InboxTileKind kind, bool pri
     }
     // The list follows the friends list.
     if (self && container) container->invalidate(friendsListProvider);
-}
-
-QCoro::Task<> NotificationsInboxState::cancelReminder(QString id) {
-    QPointer<NotificationsInboxState> self(this);
-    QPointer<state::Container> container(&m_container);
-    auto database = m_container.read(state::appDatabaseProvider);
-    try {
-        auto removing = database->removeReminder(std::move(id));
-        co_await std::move(removing);
-    } catch (...) {
-        log::caught(u"inboxCancelReminder");
-    }
-    if (self && container) container->invalidate(state::upcomingRemindersProvider);
 }
 
 } // namespace tarvo::features::guide

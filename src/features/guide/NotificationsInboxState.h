@@ -127,7 +127,6 @@ private:
     void say(const QString& text, int ms);
     QCoro::Task<> installUpdate(QString url);
     QCoro::Task<> friendAction(InboxTileKind kind, bool primary, QString code, QString name);
-    QCoro::Task<> cancelReminder(QString id);
 
     state::Container& m_container;
     std::vector<InboxTile> m_tiles;

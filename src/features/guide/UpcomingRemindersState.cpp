@@ -107,19 +107,20 @@ QVariantList UpcomingRemindersState::rows() const {
 
 void UpcomingRemindersState::cancel(int index) {
     if (index < 0 || index >= static_cast<int>(m_entries.size())) return;
-    removeReminder(m_entries[static_cast<size_t>(index)].reminder.id);
+    // The list reads again even when this view has gone meanwhile.
+    removeUpcomingReminder(m_container, m_entries[static_cast<size_t>(index)].reminder.id, &m_container);
 }
 
-QCoro::Task<> UpcomingRemindersState::removeReminder(QString id) {
-    QPointer<state::Container> container(&m_container);
-    auto database = m_container.read(state::appDatabaseProvider);
+QCoro::Task<> removeUpcomingReminder(state::Container& container, QString id, QPointer<QObject> owner) {
+    QPointer<state::Container> cells(&container);
+    auto database = container.read(state::appDatabaseProvider);
     try {
         auto removing = database->removeReminder(std::move(id));
         co_await std::move(removing);
     } catch (...) {
-        log::caught(u"upcomingReminderCancel");
+        log::caught(u"removeUpcomingReminder");
     }
-    if (container) container->invalidate(state::upcomingRemindersProvider);
+    if (owner && cells) cells->invalidate(state::upcomingRemindersProvider);
 }
 
 void UpcomingRemindersState::openGuide(int index) {

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +34,10 @@ struct ReminderRowTexts {
     QString dialogBody;  // channel · full line, or the full line alone
 };
 [[nodiscard]] ReminderRowTexts reminderRowTexts(const state::UpcomingReminder& entry, const QDateTime& now);
+
+// Deletes a stored reminder (nothing when it is already gone), then, while `owner` lives, makes
+// the upcoming list read again.
+QCoro::Task<> removeUpcomingReminder(state::Container& container, QString id, QPointer<QObject> owner);
 
 // What a share of the row's channel sends.
 [[nodiscard]] state::ShareableContent shareableFromChannel(const LiveChannel& channel);
@@ -75,7 +80,6 @@ Q_SIGNALS:
 
 private:
     void refresh();
-    QCoro::Task<> removeReminder(QString id);
 
     state::Container& m_container;
     std::vector<state::UpcomingReminder> m_entries;
