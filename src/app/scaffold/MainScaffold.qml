@@ -3,6 +3,7 @@ import TarvoTV
 import TarvoTV.App
 import TarvoTV.Onboarding
 import TarvoTV.Live
+import TarvoTV.Guide
 import TarvoTV.Playlists
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
@@ -35,6 +36,7 @@ Item {
             expiredPanel: Component { PlaylistExpiredEmpty {} }
             addPlaylistPage: Component { AddPlaylistScreen {} }
             editDialog: Component { PlaylistEditDialog {} }
+            remindersBody: Component { UpcomingRemindersView {} }
         }
     }
 
@@ -226,9 +228,18 @@ Item {
         }
     }
 
+    Component {
+        id: inboxPage
+        NotificationsInbox {}
+    }
+
     Connections {
         target: shell
         function onPageRequested(page) {
+            if (page === "notifications") {
+                if (shell.navigator) shell.navigator.push(inboxPage, { objectName: "notificationsPage" })
+                return
+            }
             const titles = { favourites: ["favourites", "favorite"], settings: ["settings", "settings"],
                              watchlist: ["my_list", "bookmark"], notifications: ["notifications", "notifications"] }
             const t = titles[page]

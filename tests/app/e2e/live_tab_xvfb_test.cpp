@@ -90,6 +90,7 @@ TEST_F(LiveTabOnScreen, EveryModeByKeysAndBackThenTheThirdBackLeavesTheTab) {
     ASSERT_TRUE(moveTo(u"liveChip4"_s, Qt::Key_Right, 4));
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return mode() == LiveScreenState::Reminders; }, 2'000));
+    EXPECT_TRUE(waitUntil([&] { return shown(u"remindersEmpty"_s); }, 3'000)) << "the upcoming reminders list";
     shots(u"reminders"_s);
     ASSERT_TRUE(moveTo(u"liveChip3"_s, Qt::Key_Right, 4));
     press(Qt::Key_Return);

@@ -82,6 +82,9 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     for (int i = 0; i < 3; ++i)
         await(database->addReminder(db::RemindersCompanion::insert(u"rem:"_s + QString::number(i) + u":1"_s, profile,
                                                                    QString::number(i), now - 60, u"Show"_s)));
+    // One still to come, listed by the inbox and not counted by the bell.
+    await(database->addReminder(
+        db::RemindersCompanion::insert(u"rem:9:1"_s, profile, u"9"_s, now + 3'600, u"Late film"_s)));
     cells().invalidate(state::dueReminderIdsProvider);
     ASSERT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"3"_s; }, 10'000))
         << badgeOf(u"navNotifications"_s).toStdString();
@@ -90,16 +93,19 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     shots(u"bell_focused"_s);
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 3'000));
+    shots(u"notifications_inbox"_s);
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"notificationsPage"_s); }, 3'000));
+    // Leaving the inbox acknowledges what it showed: the bell has no number any more.
+    EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s).isEmpty(); }, 3'000))
+        << badgeOf(u"navNotifications"_s).toStdString();
     click(item(u"navNotifications"_s));
     EXPECT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 3'000)) << "a click on the bell opens nothing";
     press(Qt::Key_Escape);
 
     // Right to left the bar is mirrored: the bell keeps its place between search and favourites.
     i18n::LocaleController::instance().setLanguage(u"ar"_s);
-    ASSERT_TRUE(
-        waitUntil([&] { return shown(u"navNotifications"_s) && badgeOf(u"navNotifications"_s) == u"3"_s; }, 5'000));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"navNotifications"_s); }, 5'000));
     shots(u"bell_rtl"_s);
     const auto xOf = [&](const QString& name) {
         QQuickItem* i = item(name);

@@ -1,0 +1,196 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import TarvoTV
+import TarvoTV.Guide
+
+// The notifications inbox page: headed sections of tiles (update, friend requests, sent
+// requests, upcoming reminders), each with its action buttons; an empty state when there is
+// nothing. Only the first tile's first button takes the focus. Leaving the page acknowledges
+// every notification (the state does it when the page goes).
+Rectangle {
+    id: page
+    objectName: "notificationsInbox"
+
+    readonly property NotificationsInboxState inbox: logic
+
+    // The first tile's first button, else the back arrow.
+    function takeFocus() {
+        if (logic.empty) back.forceActiveFocus()
+        else list.forceActiveFocus()
+    }
+
+    color: TarvoColors.bgPrimary
+    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.childrenInherit: true
+
+    NotificationsInboxState {
+        id: logic
+        // The tiles arrive after the page opened: focus moves from the back arrow to them.
+        onChanged: if (!logic.empty && back.activeFocus) list.forceActiveFocus()
+        onOpenGuideRequested: (categoryId, streamId) => {
+            const nav = page.RootNavigator.navigator
+            if (nav) nav.push(guidePage, { categoryId: categoryId, channelId: streamId })
+        }
+    }
+    Component {
+        id: guidePage
+        StandaloneGuideScreen {}
+    }
+
+    DpadRescue {
+        id: rescue
+        anchors.fill: parent
+        focus: true
+        onLost: page.takeFocus()
+
+        Rectangle {
+            id: appBar
+            width: parent.width
+            height: 64
+            color: TarvoColors.bgSecondary
+            PageBackButton {
+                id: back
+                anchors.left: parent.left
+                anchors.leftMargin: TarvoSpacing.sm
+                anchors.verticalCenter: parent.verticalCenter
+                KeyNavigation.down: list
+            }
+            StyledText {
+                anchors.left: back.right
+                anchors.leftMargin: TarvoSpacing.md
+                anchors.verticalCenter: parent.verticalCenter
+                textStyle: TarvoType.titleLarge
+                color: "white"
+                text: Strings.tr("notifications") // qmllint disable type
+            }
+        }
+
+        EmptyState {
+            objectName: "inboxEmpty"
+            anchors.top: appBar.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            visible: logic.empty
+            icon: "notifications_off"
+            title: logic.emptyText
+        }
+
+        ListView {
+            id: list
+            objectName: "inboxList"
+            anchors.top: appBar.bottom
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            topMargin: 8
+            bottomMargin: 40
+            clip: true
+            visible: !logic.empty
+            model: logic.tiles
+            keyNavigationEnabled: false
+            focus: true
+            delegate: FocusScope {
+                id: tile
+                required property var modelData
+                required property int index
+                width: ListView.view.width
+                height: tileColumn.implicitHeight
+                focus: tile.modelData.first
+                Column {
+                    id: tileColumn
+                    width: parent.width
+                    spacing: 0
+                    StyledText {
+                        visible: tile.modelData.heading !== ""
+                        topPadding: tile.index === 0 ? 0 : 16
+                        bottomPadding: 8
+                        textStyle: TarvoType.labelSmall
+                        font.letterSpacing: 1.1
+                        color: TarvoColors.textTertiary
+                        text: tile.modelData.heading.toUpperCase()
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: 72
+                        radius: TarvoRadii.card
+                        color: TarvoColors.bgSecondary
+                        Row {
+                            anchors.fill: parent
+                            anchors.leftMargin: 16
+                            anchors.rightMargin: 8
+                            spacing: 12
+                            TarvoIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: tile.modelData.icon
+                                size: 22
+                                color: TarvoColors.accent
+                            }
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 22 - buttons.width - 24
+                                StyledText {
+                                    width: parent.width
+                                    textStyle: TarvoType.titleMedium
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    text: tile.modelData.title
+                                }
+                                StyledText {
+                                    width: parent.width
+                                    textStyle: TarvoType.bodySmall
+                                    textFormat: Text.PlainText
+                                    color: TarvoColors.textSecondary
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    text: tile.modelData.subtitle
+                                }
+                            }
+                            Row {
+                                id: buttons
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 4
+                                TarvoDialogButton {
+                                    id: primaryButton
+                                    objectName: "inboxPrimary" + tile.index
+                                    visible: tile.modelData.primary !== ""
+                                    label: tile.modelData.primary
+                                    focus: tile.modelData.first && visible
+                                    onPressed: logic.act(tile.index, "primary")
+                                }
+                                TarvoDialogButton {
+                                    id: secondaryButton
+                                    objectName: "inboxSecondary" + tile.index
+                                    visible: tile.modelData.secondary !== ""
+                                    label: tile.modelData.secondary
+                                    focus: tile.modelData.first && visible && !primaryButton.visible
+                                    onPressed: logic.act(tile.index, "secondary")
+                                }
+                                TarvoDialogButton {
+                                    objectName: "inboxDismiss" + tile.index
+                                    label: tile.modelData.dismiss
+                                    focus: tile.modelData.first && !primaryButton.visible && !secondaryButton.visible
+                                    onPressed: logic.act(tile.index, "dismiss")
+                                }
+                            }
+                        }
+                    }
+                    Item { width: 1; height: 8 }
+                }
+            }
+        }
+
+    }
+
+    StyledText {
+        objectName: "inboxMessage"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: TarvoSpacing.lg
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: logic.message !== ""
+        text: logic.message
+    }
+    Component.onCompleted: page.takeFocus()
+}

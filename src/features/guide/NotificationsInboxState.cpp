@@ -1,0 +1,288 @@
+#include "NotificationsInboxState.h"
+
+#include "UpcomingRemindersState.h"
+
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Log.h"
+#include "state/app/AppCells.h"
+#include "state/app/UiContext.h"
+#include "state/prefs/PrefHolders.h"
+
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::guide {
+
+using state::ackedNotificationKeysProvider;
+using state::dismissedFriendRequestsProvider;
+using state::Friend;
+using state::FriendList;
+using state::friendsListProvider;
+using state::notificationBadgeKeysProvider;
+using state::seenFriendRequestsProvider;
+using state::updateBadgeKey;
+using state::updateCheckProvider;
+
+namespace {
+
+constexpr qsizetype kInboxNotesShown = 220;
+constexpr int kInboxDownloadingMs = 20'000;
+constexpr int kInboxDownloadFailedMs = 8'000;
+
+QString inboxTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+
+QString inboxFriendTitle(const Friend& f) {
+    const QString name = f.name.trimmed();
+    return name.isEmpty() ? u"TarvoTV user"_s : name;
+}
+
+} // namespace
+
+std::optional<QString> channelIdFromStreamUrl(const QString& address) {
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.isValid()) return std::nullopt;
+    const QString path = url.path();
+    if (path.isEmpty() || path == u"/"_s) return std::nullopt;
+    QString last = path.section(u'/', -1);
+    const qsizetype dot = last.lastIndexOf(u'.');
+    if (dot > 0) last.truncate(dot);
+    if (last.isEmpty()) return std::nullopt;
+    return last;
+}
+
+QString shownUpdateNotes(const QString& notes) {
+    if (notes.size() <= kInboxNotesShown) return notes;
+    return notes.left(kInboxNotesShown) + u"…"_s;
+}
+
+QString inboxReminderWhen(const QDateTime& start, const QDateTime& now) {
+    static const char* const kDays[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    const QDateTime localStart = start.toLocalTime();
+    const qint64 days = now.toLocalTime().date().daysTo(localStart.date());
+    const QString clock = state::formatClockTime(localStart.time());
+    if (days <= 0) return inboxTr(u"today"_s) + u' ' + clock;
+    if (days == 1) return inboxTr(u"tomorrow"_s) + u' ' + clock;
+    return inboxTr(QString::fromLatin1(kDays[localStart.date().dayOfWeek() - 1])) + u' ' + clock;
+}
+
+std::vector<InboxTile> inboxTiles(const InboxInputs& in) {
+    std::vector<InboxTile> out;
+    if (in.update && in.update->available && !in.update->versionName.isEmpty()) {
+        out.push_back({InboxTileKind::Update,
+                       u"update_available"_s,
+                       u"system_update"_s,
+                       u"TarvoTV "_s + in.update->versionName,
+                       shownUpdateNotes(in.update->notes),
+                       u"update"_s,
+                       {},
+                       u"dismiss"_s,
+                       in.update->versionName,
+                       {},
+                       {}});
+    }
+    const auto dismissed = [&](const Friend& f) {
+        return in.dismissedRequests && in.dismissedRequests->contains(f.code);
+    };
+    if (in.friends) {
+        for (const Friend& f : in.friends->incoming)
+            if (!dismissed(f))
+                out.push_back({InboxTileKind::FriendRequest,
+                               u"friend_requests"_s,
+                               u"person_add"_s,
+                               inboxFriendTitle(f),
+                               f.code,
+                               u"accept"_s,
+                               u"decline"_s,
+                               u"dismiss"_s,
+                               f.code,
+                               {},
+                               {}});
+        for (const Friend& f : in.friends->outgoing)
+            if (!dismissed(f))
+                out.push_back({InboxTileKind::SentRequest,
+                               u"sent_requests"_s,
+                               u"outbox"_s,
+                               inboxFriendTitle(f),
+                               f.code + u" · "_s + inboxTr(u"awaiting_reply"_s),
+                               u"revoke"_s,
+                               {},
+                               u"hide"_s,
+                               f.code,
+                               {},
+                               {}});
+    }
+    if (in.reminders) {
+        for (const state::UpcomingReminder& e : *in.reminders) {
+            const QDateTime start = QDateTime::fromMSecsSinceEpoch(e.reminder.startTime * 1000);
+            QStringList parts;
+            if (e.channel) parts << e.channel->name();
+            parts << inboxReminderWhen(start, in.now);
+            InboxTile tile{InboxTileKind::Reminder,
+                           u"upcoming_reminders"_s,
+                           u"notifications_active"_s,
+                           e.reminder.title,
+                           parts.join(u" · "_s),
+                           e.channel ? u"view"_s : QString(),
+                           {},
+                           u"cancel"_s,
+                           e.reminder.id,
+                           {},
+                           {}};
+            if (e.channel) {
+                tile.categoryId = e.channel->categoryId().value_or(QString());
+                tile.streamId = e.channel->streamId();
+            }
+            out.push_back(std::move(tile));
+        }
+    }
+    return out;
+}
+
+NotificationsInboxState::NotificationsInboxState(QObject* parent)
+    : NotificationsInboxState(ui::appContainer(), parent) {}
+
+NotificationsInboxState::NotificationsInboxState(state::Container* container, QObject* parent)
+    : QObject(parent), m_container(*container) {
+    m_messageTimer.setSingleShot(true);
+    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
+        m_message.clear();
+        Q_EMIT messageChanged();
+    });
+    const auto follow = [this](state::CellBase& cell) {
+        connect(&cell, &state::CellBase::changed, this, &NotificationsInboxState::rebuild, Qt::QueuedConnection);
+    };
+    follow(m_container.cell(updateCheckProvider));
+    follow(m_container.cell(friendsListProvider));
+    follow(m_container.cell(dismissedFriendRequestsProvider));
+    follow(m_container.cell(notificationBadgeKeysProvider));
+    follow(m_container.cell(state::upcomingRemindersProvider));
+    // Opening: read the reminders afresh and mark the incoming requests as seen.
+    m_container.invalidate(state::upcomingRemindersProvider);
+    if (const FriendList* friends = m_container.read(friendsListProvider).value(); friends) {
+        QStringList codes;
+        for (const Friend& f : friends->incoming) codes << f.code;
+        if (!codes.isEmpty()) m_container.read(seenFriendRequestsProvider).markSeen(codes);
+    }
+    rebuild();
+}
+
+NotificationsInboxState::~NotificationsInboxState() {
+    if (!m_keys.isEmpty()) m_container.read(ackedNotificationKeysProvider).markSeen(m_keys);
+}
+
+QString NotificationsInboxState::emptyText() { return inboxTr(u"no_notifications"_s); }
+
+void NotificationsInboxState::rebuild() {
+    InboxInputs in;
+    in.update = m_container.read(updateCheckProvider).value();
+    in.friends = m_container.read(friendsListProvider).value();
+    in.dismissedRequests = &m_container.read(dismissedFriendRequestsProvider).state();
+    in.reminders = m_container.read(state::upcomingRemindersProvider).value();
+    in.now = QDateTime::currentDateTime();
+    m_tiles = inboxTiles(in);
+    m_keys = m_container.read(notificationBadgeKeysProvider);
+    Q_EMIT changed();
+}
+
+QVariantList NotificationsInboxState::tiles() const {
+    QVariantList out;
+    QString section;
+    for (const InboxTile& t : m_tiles) {
+        const bool heading = t.section != section;
+        section = t.section;
+        const auto label = [](const QString& key) { return key.isEmpty() ? QString() : inboxTr(key); };
+        out.append(QVariantMap{{u"section"_s, t.section},
+                               {u"heading"_s, heading ? inboxTr(t.section) : QString()},
+                               {u"icon"_s, t.icon},
+                               {u"title"_s, t.title},
+                               {u"subtitle"_s, t.subtitle},
+                               {u"primary"_s, label(t.primary)},
+                               {u"secondary"_s, label(t.secondary)},
+                               {u"dismiss"_s, label(t.dismiss)},
+                               {u"first"_s, out.isEmpty()}});
+    }
+    return out;
+}
+
+void NotificationsInboxState::say(const QString& text, int ms) {
+    m_message = text;
+    if (text.isEmpty()) m_messageTimer.stop();
+    else m_messageTimer.start(ms);
+    Q_EMIT messageChanged();
+}
+
+void NotificationsInboxState::act(int index, const QString& which) {
+    if (index < 0 || index >= static_cast<int>(m_tiles.size())) return;
+    const InboxTile tile = m_tiles[static_cast<size_t>(index)];
+    const bool primary = which == u"primary"_s;
+    const bool secondary = which == u"secondary"_s;
+    if ((primary && tile.primary.isEmpty()) || (secondary && tile.secondary.isEmpty())) return;
+    switch (tile.kind) {
+    case InboxTileKind::Update:
+        if (primary) {
+            const UpdateInfo* update = m_container.read(updateCheckProvider).value();
+            if (update) installUpdate(update->url);
+        } else {
+            m_container.read(ackedNotificationKeysProvider).markSeen({updateBadgeKey(tile.ref)});
+        }
+        return;
+    case InboxTileKind::FriendRequest:
+    case InboxTileKind::SentRequest:
+        if (primary || secondary) friendAction(tile.kind, primary, tile.ref, tile.title);
+        else m_container.read(dismissedFriendRequestsProvider).markSeen({tile.ref});
+        return;
+    case InboxTileKind::Reminder:
+        if (primary) {
+            if (m_openGuide) m_openGuide(tile.categoryId, tile.streamId);
+            Q_EMIT openGuideRequested(tile.categoryId, tile.streamId);
+        } else {
+            removeUpcomingReminder(m_container, tile.ref, this);
+        }
+        return;
+    }
+}
+
+QCoro::Task<> NotificationsInboxState::installUpdate(QString url) {
+    if (m_installing) co_return;
+    QPointer<NotificationsInboxState> self(this);
+    m_installing = true;
+    say(inboxTr(u"downloading_update"_s), kInboxDownloadingMs);
+    const UpdateInstall install = m_container.read(updateInstallProvider);
+    bool ok = false;
+    try {
+        auto running = install(std::move(url));
+        ok = co_await std::move(running);
+    } catch (...) {
+        log::caught(u"inboxInstallUpdate");
+    }
+    if (!self) co_return;
+    m_installing = false;
+    say({}, 0);
+    if (!ok) say(inboxTr(u"couldnt_download_update"_s), kInboxDownloadFailedMs);
+}
+
+QCoro::Task<> NotificationsInboxState::friendAction(InboxTileKind kind, bool primary, QString code, QString name) {
+    QPointer<NotificationsInboxState> self(this);
+    QPointer<state::Container> container(&m_container);
+    FriendActions* actions = m_container.read(friendActionsProvider);
+    if (!actions) co_return;
+    try {
+        if (kind == InboxTileKind::SentRequest) {
+            auto t = actions->revoke(code);
+            co_await std::move(t);
+        } else if (primary) {
+            auto t = actions->accept(code, name);
+            co_await std::move(t);
+        } else {
+            auto t = actions->decline(code);
+            co_await std::move(t);
+        }
+    } catch (...) {
+        log::caught(u"inboxFriendAction");
+    }
+    // The list follows the friends list.
+    if (self && container) container->invalidate(friendsListProvider);
+}
+
+} // namespace tarvo::features::guide

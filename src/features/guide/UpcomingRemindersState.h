@@ -1,0 +1,92 @@
+#pragma once
+
+// The upcoming reminders lists: the live tab's reminders view and the favourites hub's section.
+// Each row shows the programme, the day and clock of its start, a countdown and the channel; a
+// row's dialog cancels the reminder, opens the channel's guide or shares the channel.
+
+#include "state/cells/Cell.h"
+#include "state/guide/ReminderCells.h"
+#include "state/shares/ShareSheet.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+namespace tarvo::features::guide {
+
+// "today", "tomorrow" (both translated) or the start's weekday as a fixed English "Mon".."Sun".
+[[nodiscard]] QString reminderDayLabel(const QDateTime& start, const QDateTime& now);
+// The time left, "Xm" under an hour else "Xh Ym" (never negative), after the "starts in" text.
+[[nodiscard]] QString reminderCountdown(const QDateTime& start, const QDateTime& now);
+
+// The texts of one row, taken when the list is built.
+struct ReminderRowTexts {
+    QString title;
+    QString when; // day label · clock
+    QString countdown;
+    QString fullLine;    // when · countdown
+    QString channelName; // "" when the channel is not known
+    QString dialogBody;  // channel · full line, or the full line alone
+};
+[[nodiscard]] ReminderRowTexts reminderRowTexts(const state::UpcomingReminder& entry, const QDateTime& now);
+
+// Deletes a stored reminder (nothing when it is already gone), then, while `owner` lives, makes
+// the upcoming list read again.
+QCoro::Task<> removeUpcomingReminder(state::Container& container, QString id, QPointer<QObject> owner);
+
+// What a share of the row's channel sends.
+[[nodiscard]] state::ShareableContent shareableFromChannel(const LiveChannel& channel);
+
+class UpcomingRemindersState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // [{id, title, when, countdown, fullLine, channelName, hasChannel, dialogBody}]
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    // Bumped with the live tab's channel-focus counter: the view then focuses its first row.
+    Q_PROPERTY(int focusRequests READ focusRequests NOTIFY focusRequested)
+
+public:
+    explicit UpcomingRemindersState(QObject* parent = nullptr);
+    explicit UpcomingRemindersState(state::Container* container, QObject* parent = nullptr);
+
+    [[nodiscard]] QVariantList rows() const;
+    [[nodiscard]] bool loading() const { return m_loading; }
+    [[nodiscard]] bool failed() const { return m_failed; }
+    [[nodiscard]] bool empty() const { return !m_loading && !m_failed && m_entries.empty(); }
+    [[nodiscard]] int focusRequests() const { return m_focusRequests; }
+    [[nodiscard]] const std::vector<state::UpcomingReminder>& entries() const { return m_entries; }
+
+    // Deletes the row's reminder, then reads the list again (also when it was already gone).
+    Q_INVOKABLE void cancel(int index);
+    // Asks for the standalone guide on the row's channel.
+    Q_INVOKABLE void openGuide(int index);
+    Q_INVOKABLE void share(int index);
+    // The view could not take the focus (an empty list): focus goes back to the category rail.
+    Q_INVOKABLE void focusCategories();
+
+Q_SIGNALS:
+    void changed();
+    void focusRequested();
+    void openGuideRequested(const QString& categoryId, const QString& streamId);
+    void message(const QString& text);
+
+private:
+    void refresh();
+
+    state::Container& m_container;
+    std::vector<state::UpcomingReminder> m_entries;
+    std::vector<ReminderRowTexts> m_texts;
+    bool m_loading{true};
+    bool m_failed{false};
+    int m_focusRequests{0};
+};
+
+} // namespace tarvo::features::guide

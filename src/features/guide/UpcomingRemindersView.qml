@@ -1,0 +1,155 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import TarvoTV
+import QtQuick.Controls.Basic
+import TarvoTV.Guide
+
+// The live tab's list of upcoming reminders: a progress indicator while it loads, an error or an
+// empty state, else one row per reminder (soonest first) with its cancel button. Selecting a row
+// opens its dialog: cancel the reminder, open the channel's guide, share the channel, close.
+// Left from a row goes back to the category rail.
+Item {
+    id: view
+    objectName: "upcomingRemindersView"
+
+    readonly property UpcomingRemindersState reminders: logic
+    // The row whose dialog is open (-1 for none).
+    property int dialogRow: -1
+
+    function focusFirstRow() {
+        const first = list.itemAtIndex(0) as ReminderRowItem
+        if (first) first.forceActiveFocus()
+        else logic.focusCategories()
+    }
+
+    UpcomingRemindersState {
+        id: logic
+        onFocusRequested: view.focusFirstRow()
+        onOpenGuideRequested: (categoryId, streamId) => {
+            const nav = view.RootNavigator.navigator
+            if (nav) nav.push(guidePage, { categoryId: categoryId, channelId: streamId })
+        }
+    }
+    Component {
+        id: guidePage
+        StandaloneGuideScreen {}
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: logic.loading
+    }
+    EmptyState {
+        objectName: "remindersError"
+        anchors.fill: parent
+        visible: logic.failed
+        icon: "error_outline"
+        title: Strings.tr("something_went_wrong") // qmllint disable type
+    }
+    EmptyState {
+        objectName: "remindersEmpty"
+        anchors.fill: parent
+        visible: logic.empty
+        icon: "notifications_off"
+        title: Strings.tr("no_reminders") // qmllint disable type
+        message: Strings.tr("no_reminders_hint") // qmllint disable type
+    }
+
+    ListView {
+        id: list
+        objectName: "remindersList"
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+        clip: true
+        visible: !logic.loading && !logic.failed && !logic.empty
+        model: logic.rows
+        keyNavigationEnabled: false
+        delegate: ReminderRowItem {
+            required property var modelData
+            required property int index
+            width: ListView.view.width
+            row: modelData
+            onOpened: view.dialogRow = index
+            onCancelled: logic.cancel(index)
+            onMoveLeft: logic.focusCategories()
+        }
+    }
+
+    // The row's dialog.
+    Rectangle {
+        id: dialog
+        objectName: "reminderDialog"
+        anchors.fill: parent
+        visible: view.dialogRow >= 0
+        color: Qt.rgba(0, 0, 0, 0.6)
+        readonly property var row: view.dialogRow >= 0 && view.dialogRow < logic.rows.length ? logic.rows[view.dialogRow] : ({})
+        function close() {
+            const index = view.dialogRow
+            view.dialogRow = -1
+            const item = list.itemAtIndex(index)
+            if (item) item.forceActiveFocus()
+        }
+        onVisibleChanged: if (visible) cancelButton.forceActiveFocus()
+        Keys.onEscapePressed: dialog.close()
+        MouseArea { anchors.fill: parent; onClicked: dialog.close() }
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 24, 420)
+            height: dialogColumn.implicitHeight + 40
+            radius: TarvoRadii.card
+            color: TarvoColors.bgSecondary
+            Column {
+                id: dialogColumn
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 12
+                StyledText {
+                    width: parent.width
+                    textStyle: TarvoType.titleLarge
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    text: dialog.row.title ?? ""
+                }
+                StyledText {
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    color: TarvoColors.textSecondary
+                    text: dialog.row.dialogBody ?? ""
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 4
+                    TarvoDialogButton {
+                        id: cancelButton
+                        objectName: "dialogCancelReminder"
+                        label: Strings.tr("cancel_reminder") // qmllint disable type
+                        destructive: true
+                        onPressed: { const i = view.dialogRow; dialog.close(); logic.cancel(i) }
+                    }
+                    TarvoDialogButton {
+                        objectName: "dialogOpenGuide"
+                        visible: dialog.row.hasChannel === true
+                        label: Strings.tr("open_guide") // qmllint disable type
+                        onPressed: { const i = view.dialogRow; dialog.close(); logic.openGuide(i) }
+                    }
+                    TarvoDialogButton {
+                        objectName: "dialogShare"
+                        visible: dialog.row.hasChannel === true
+                        label: Strings.tr("share_to_friend") // qmllint disable type
+                        onPressed: { const i = view.dialogRow; dialog.close(); logic.share(i) }
+                    }
+                    TarvoDialogButton {
+                        objectName: "dialogClose"
+                        label: Strings.tr("close") // qmllint disable type
+                        onPressed: dialog.close()
+                    }
+                }
+            }
+        }
+    }
+}
