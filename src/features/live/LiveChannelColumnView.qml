@@ -248,4 +248,32 @@ FocusScope {
         id: snack
         objectName: "liveColumnMessage"
     }
+
+    // The tab's channel tap and record flows: their messages, and their questions answered here.
+    Connections {
+        target: pane.screenState
+        ignoreUnknownSignals: true
+        function onSnackRequested(text) { snack.show(text, 3000) }
+        function onConfirmRequested(title, body, actionLabel) {
+            const state = pane.screenState
+            const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveConfirmDialog.qml"), {
+                objectName: "liveTapQuestion", title: title, body: body, confirmText: actionLabel })
+            const dialog = session ? session.view as LiveConfirmDialog : null
+            if (!dialog) {
+                state.answerConfirm(false)
+                return
+            }
+            let answered = false
+            dialog.answered.connect((yes) => {
+                if (answered) return
+                answered = true
+                state.answerConfirm(yes)
+            })
+            dialog.closeRequested.connect(() => {
+                if (answered) return
+                answered = true
+                state.answerConfirm(false)
+            })
+        }
+    }
 }

@@ -4,9 +4,9 @@
 // chosen for preview, and the automatic landings after the tab opens. The views only lay it out.
 
 #include "data/models/LiveChannel.h"
-#include "features/live/LivePreviewPlayer.h"
 #include "data/sources/Completion.h"
 #include "features/live/LiveChannelTap.h"
+#include "features/live/LivePreviewPlayer.h"
 #include "features/live/LiveRecordFlow.h"
 #include "state/lists/RowListModel.h"
 
