@@ -59,19 +59,7 @@ QList<LiveGuideSource> filterGuideSources(const QList<LiveGuideSource>& sources,
 
 LiveGuideState::Sources LiveGuideState::containerSources(state::Container& container, QObject* context,
                                                          std::function<void()> arrived) {
-    state::Container* c = &container;
-    Sources s;
-    s.categories = [c] { return state::readLiveCategories(*c); };
-    s.channels = [c](QString categoryId) { return state::readLiveChannels(*c, std::move(categoryId)); };
-    s.favourites = [c] { return state::readFavouriteChannels(*c); };
-    s.recents = [c] { return state::latestRecentChannels(*c); };
-    s.playable = [c](LiveChannel channel) -> QCoro::Task<std::optional<playback::Playable>> {
-        auto building = state::buildLivePlayable(*c, std::move(channel));
-        co_return co_await std::move(building);
-    };
-    s.schedule = state::watchedScheduleReader(container, context, arrived);
-    s.reminderSlots = state::watchedReminderSlotsReader(container, context, arrived);
-    return s;
+    return state::containerGuideFeed(container, context, std::move(arrived));
 }
 
 // ---- the state --------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "data/models/EpgProgramme.h"
 #include "data/models/LiveChannel.h"
 #include "data/playback/Playable.h"
+#include "state/live/GuideFeeds.h"
 
 #include "core/utils/Clock.h"
 
@@ -85,19 +86,7 @@ public:
     static constexpr int kLastDay = 6;
 
     // Where the sources' channels and the schedules come from.
-    struct Sources {
-        std::function<QCoro::Task<QList<Category>>()> categories;
-        std::function<QCoro::Task<QList<LiveChannel>>()> favourites;
-        // The latest recent-channel list; none while there is none yet.
-        std::function<std::optional<QList<LiveChannel>>()> recents;
-        // "" for every visible channel of the active playlist.
-        std::function<QCoro::Task<QList<LiveChannel>>(QString)> channels;
-        std::function<QCoro::Task<std::optional<playback::Playable>>(LiveChannel)> playable;
-        // The latest schedule of a channel by stream id; none while it has no value.
-        std::function<std::optional<QList<EpgProgramme>>(QString)> schedule;
-        // The booked reminder slots; empty while they load.
-        std::function<QSet<QString>()> reminderSlots;
-    };
+    using Sources = state::GuideFeed;
 
     // What the screen around the state does. Empty functions stand for "not there".
     struct Host {

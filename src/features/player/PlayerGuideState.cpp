@@ -63,16 +63,7 @@ PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& c
     state::Container* c = &container;
     // The connections go with `context`: a schedule may change after the screen has gone.
     Sources s;
-    s.categories = [c] { return state::readLiveCategories(*c); };
-    s.channels = [c](QString categoryId) { return state::readLiveChannels(*c, std::move(categoryId)); };
-    s.favourites = [c] { return state::readFavouriteChannels(*c); };
-    s.recents = [c] { return state::latestRecentChannels(*c); };
-    s.playable = [c](LiveChannel channel) -> QCoro::Task<std::optional<playback::Playable>> {
-        auto building = state::buildLivePlayable(*c, std::move(channel));
-        co_return co_await std::move(building);
-    };
-    s.schedule = state::watchedScheduleReader(container, context, arrived);
-    s.reminderSlots = state::watchedReminderSlotsReader(container, context, arrived);
+    static_cast<state::GuideFeed&>(s) = state::containerGuideFeed(container, context, std::move(arrived));
     s.hiddenCategories = [c] { return c->read(state::hiddenLiveCategoriesProvider).state(); };
     s.showGrid = [c](state::GuideGridRequest request) -> QCoro::Task<std::optional<playback::Playable>> {
         auto showing = c->read(state::guideGridSeamProvider)->show(std::move(request));

@@ -14,6 +14,7 @@
 #include "features/player/LiveEpgStrip.h"
 #include "features/player/PlayerKeyRouter.h"
 #include "state/guide/GuideGridSeam.h"
+#include "state/live/GuideFeeds.h"
 
 #include "core/utils/Clock.h"
 
@@ -120,18 +121,7 @@ public:
     };
 
     // Where the sources' channels, the schedules and the guide page come from.
-    struct Sources {
-        std::function<QCoro::Task<QList<Category>>()> categories;
-        std::function<QCoro::Task<QList<LiveChannel>>()> favourites;
-        // The current value, none while there is none yet.
-        std::function<std::optional<QList<LiveChannel>>()> recents;
-        // "" for every visible channel.
-        std::function<QCoro::Task<QList<LiveChannel>>(QString)> channels;
-        std::function<QCoro::Task<std::optional<playback::Playable>>(LiveChannel)> playable;
-        // The current schedule of a channel by its content id; none while it loads or failed.
-        std::function<std::optional<QList<EpgProgramme>>(QString)> schedule;
-        // The booked reminder slots (reminderSlotKey); empty while they load.
-        std::function<QSet<QString>()> reminderSlots;
+    struct Sources : state::GuideFeed {
         std::function<QStringList()> hiddenCategories;
         std::function<QCoro::Task<std::optional<playback::Playable>>(state::GuideGridRequest)> showGrid;
     };

@@ -1,5 +1,7 @@
 #include "state/live/GuideFeeds.h"
 
+#include "state/playback/ContentActions.h"
+
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
 #include "state/guide/ReminderCells.h"
@@ -96,6 +98,22 @@ std::function<QSet<QString>()> watchedReminderSlotsReader(Container& container, 
         const auto* value = cell.get().value();
         return value ? *value : QSet<QString>{};
     };
+}
+
+GuideFeed containerGuideFeed(Container& container, QObject* context, std::function<void()> arrived) {
+    Container* c = &container;
+    GuideFeed s;
+    s.categories = [c] { return readLiveCategories(*c); };
+    s.channels = [c](QString categoryId) { return readLiveChannels(*c, std::move(categoryId)); };
+    s.favourites = [c] { return readFavouriteChannels(*c); };
+    s.recents = [c] { return latestRecentChannels(*c); };
+    s.playable = [c](LiveChannel channel) -> QCoro::Task<std::optional<playback::Playable>> {
+        auto building = buildLivePlayable(*c, std::move(channel));
+        co_return co_await std::move(building);
+    };
+    s.schedule = watchedScheduleReader(container, context, arrived);
+    s.reminderSlots = watchedReminderSlotsReader(container, context, std::move(arrived));
+    return s;
 }
 
 } // namespace tarvo::state

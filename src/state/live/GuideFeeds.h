@@ -7,6 +7,7 @@
 #include "data/models/Category.h"
 #include "data/models/EpgProgramme.h"
 #include "data/models/LiveChannel.h"
+#include "data/playback/Playable.h"
 
 #include <QObject>
 #include <QSet>
@@ -37,5 +38,24 @@ QCoro::Task<QList<LiveChannel>> readFavouriteChannels(Container& container);
 // The booked reminder slots (empty while they load), with `arrived` as above.
 [[nodiscard]] std::function<QSet<QString>()> watchedReminderSlotsReader(Container& container, QObject* owner,
                                                                         std::function<void()> arrived);
+
+// Where a guide's sources, channels, schedules and reminder slots come from; tests pass their own.
+struct GuideFeed {
+    std::function<QCoro::Task<QList<Category>>()> categories;
+    std::function<QCoro::Task<QList<LiveChannel>>()> favourites;
+    // The latest recent-channel list; none while there is none yet.
+    std::function<std::optional<QList<LiveChannel>>()> recents;
+    // "" for every visible channel of the active playlist.
+    std::function<QCoro::Task<QList<LiveChannel>>(QString)> channels;
+    std::function<QCoro::Task<std::optional<playback::Playable>>(LiveChannel)> playable;
+    // The latest schedule of a channel by stream id; none while it has no value.
+    std::function<std::optional<QList<EpgProgramme>>(QString)> schedule;
+    // The booked reminder slots (reminderSlotKey); empty while they load.
+    std::function<QSet<QString>()> reminderSlots;
+};
+
+// The app's cells behind a feed. `arrived` runs when a schedule or the slots read through it
+// change; the connections go with `context` (a schedule may change after the screen has gone).
+[[nodiscard]] GuideFeed containerGuideFeed(Container& container, QObject* context, std::function<void()> arrived);
 
 } // namespace tarvo::state
