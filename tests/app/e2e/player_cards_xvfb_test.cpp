@@ -100,9 +100,10 @@ protected:
     // Moves to 45 s before the end and holds there, so the card shows 15 s and stays.
     void holdNearTheEnd(features::player::PlayerScreenState* screen) {
         player::PlayerEngine* engine = screen->engine();
+        // Paused first, so a slow machine cannot play on into the switch 30 s before the end.
+        (void)await(engine->pause());
         (void)await(engine->seek(engine->durationMs() - 45'000));
         ASSERT_TRUE(waitUntil([&] { return screen->upNext()->visible(); }, 10'000)) << "no up-next card";
-        (void)await(engine->pause());
         ASSERT_TRUE(waitUntil([&] { return shown(u"playerUpNextCard"_s); }, 3'000));
         // Paused, the controls show and hold the highlight; Back hides them and gives it to the card.
         if (screen->controls()->controlsVisible()) press(Qt::Key_Escape);

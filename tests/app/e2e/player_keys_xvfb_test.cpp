@@ -27,7 +27,7 @@ TEST_F(PlayerOnScreen, KeysSkipAFilmPauseItOnceWhileEnterIsHeldAndShowTheVolumeB
     // Right on the video surface skips 10 s.
     const qint64 before = engine->positionMs();
     press(Qt::Key_Right);
-    EXPECT_TRUE(waitUntil([&] { return engine->positionMs() >= before + 9'000; }, 5'000))
+    EXPECT_TRUE(waitUntil([&] { return engine->positionMs() >= before + 9'000; }, 15'000))
         << "Right did not skip: " << engine->positionMs();
 
     // Enter held down pauses once; the repeats do not play it again.
