@@ -6,6 +6,7 @@
 
 #include "core/Preferences.h"
 #include "core/i18n/LocaleController.h"
+#include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -14,16 +15,6 @@
 #include <memory>
 
 namespace tarvo::test {
-
-// HOME and the XDG data, config and cache folders point into `dir`; false if `dir` is not there.
-[[nodiscard]] inline bool pointHomeInto(const QTemporaryDir& dir) {
-    if (!dir.isValid()) return false;
-    qputenv("HOME", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
-    return true;
-}
 
 // The language holder lives for the process and keeps the store it first saw: it is made here on
 // a store that lives as long. Call before setting the test's own store.

@@ -4,6 +4,7 @@
 
 #include "state/app/AppCells.h"
 #include "state/prefs/PrefHolders.h"
+#include "support/Async.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -26,11 +27,28 @@ inline db::Playlist playlistRow(QString id, bool active = false, QString server 
 }
 
 struct StateFixture {
+    // Last to go: once the container has closed the database its cells opened, waits for it to
+    // finish closing, so no database worker runs on into the next test or the process's exit.
+    struct DatabaseGone {
+        std::shared_ptr<std::weak_ptr<db::AppDatabase>> opened = std::make_shared<std::weak_ptr<db::AppDatabase>>();
+        DatabaseGone() = default;
+        DatabaseGone(const DatabaseGone&) = delete;
+        DatabaseGone& operator=(const DatabaseGone&) = delete;
+        ~DatabaseGone() {
+            (void)waitUntil([this] { return opened->expired(); }, 3000);
+        }
+    } gone;
     std::unique_ptr<Preferences> prefs = Preferences::inMemory();
     state::Container container;
 
     StateFixture() {
         container.overrideValue(state::preferencesProvider, prefs.get());
+        // A database of its own in memory: no test reaches the profile's file on disk.
+        container.overrideWith(state::appDatabaseProvider, [opened = gone.opened](state::Ref& ref) {
+            auto database = state::openAppDatabase(ref, {QStringLiteral(":memory:")});
+            *opened = database;
+            return database;
+        });
         // Like the database's watch query: every change of the rows is pushed, later, into the
         // same subscription (the list never goes back to loading).
         container.overrideWith(state::playlistsProvider,

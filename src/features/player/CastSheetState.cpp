@@ -2,6 +2,7 @@
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "state/app/UiContext.h"
 #include "state/prefs/PrefHolders.h"
@@ -14,13 +15,7 @@ namespace {
 QString castText(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
 // Runs a task to its end without anyone waiting; its failures stay inside it.
-QCoro::Task<> detach(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        log::caught(u"cast sheet");
-    }
-}
+QCoro::Task<> detach(QCoro::Task<> task) { return runDetached(std::move(task), QStringLiteral("cast sheet")); }
 } // namespace
 
 CastSheetState::CastSheetState(QObject* parent) : QObject(parent) {}

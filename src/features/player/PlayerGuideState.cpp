@@ -4,6 +4,7 @@
 #include "widgets/guide/GuideOverlayModel.h"
 #include "widgets/guide/GuideRows.h"
 
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
@@ -232,14 +233,7 @@ QCoro::Task<> PlayerGuideState::switchGuideSource(GuideSource source) {
 
 void PlayerGuideState::startSwitch(GuideSource source) {
     // A failed read has cleared the loading flag; nothing more is shown.
-    [](QPointer<PlayerGuideState> self, GuideSource chosen) -> QCoro::Task<> {
-        try {
-            auto switching = self->switchGuideSource(std::move(chosen));
-            co_await std::move(switching);
-        } catch (...) {
-            log::caught(u"player guide source");
-        }
-    }(this, std::move(source));
+    runDetached(switchGuideSource(std::move(source)), QStringLiteral("player guide source"));
 }
 
 void PlayerGuideState::guideCategoryMoved() {

@@ -7,6 +7,7 @@
 #include "core/DeviceFacts.h"
 #include "core/WindowBridge.h"
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "features/common/Failure.h"
 #include "features/player/PlayerTimeText.h"
@@ -274,13 +275,7 @@ void PlayerScreenState::wireSideActions() {
     m_sideActions = std::make_unique<PlayerSideActions>(*this);
     PlayerSideActions* side = m_sideActions.get();
     const auto run = [](QCoro::Task<> (PlayerSideActions::*action)(), PlayerSideActions* on, const char16_t* what) {
-        [](QCoro::Task<> task, const char16_t* where) -> QCoro::Task<> {
-            try {
-                co_await std::move(task);
-            } catch (...) {
-                log::caught(where);
-            }
-        }((on->*action)(), what);
+        runDetached((on->*action)(), QString::fromUtf16(what));
     };
     m_controls->setAction(actions::ChannelPicker, [side, run](const QVariant&) {
         run(&PlayerSideActions::openChannelPicker, side, u"player channel list");

@@ -491,8 +491,11 @@ TEST_F(PlayerOnScreen, TheGuideStripAndTheGuideOverlayShowOverALiveChannel) {
     ASSERT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 1000; }, 30'000)) << "nothing played";
 
     drive.walkItemTree = true;
+    // The keys reach the player once its page holds the focus (after the push, on a loaded
+    // machine a moment after the first picture).
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"playerScreen"_s); }, 5'000)) << focusPath().toStdString();
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 2'000));
+    ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 2'000)) << focusPath().toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown(u"liveEpgStrip"_s); }, 15'000)) << "the channel's programmes never came";
     EXPECT_FALSE(shown(u"liveRowPlain"_s));
     const QQuickItem* title = item(u"liveEpgStripTitle"_s);
