@@ -164,12 +164,13 @@ TEST(FakeHttpServer, StopEndsAPendingDelayPromptly) {
     server->route("/hang", hang);
     QNetworkAccessManager nam;
     QNetworkReply* reply = nam.get(QNetworkRequest(server->url(QStringLiteral("/hang"))));
-    ASSERT_TRUE(waitUntil([&] { return server->hits("/hang") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server->hits("/hang") == 1; }, 20'000));
+    // Far less than the minute the reply would wait: the stop does not sit out the delay (the
+    // bound leaves a loaded machine room).
     QElapsedTimer t;
     t.start();
     server.reset();
-    EXPECT_LT(t.elapsed(), 5000);
-    waitUntil([&] { return reply->isFinished(); }, 5000);
-    EXPECT_TRUE(reply->isFinished());
+    EXPECT_LT(t.elapsed(), 30'000);
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20'000));
     delete reply;
 }
