@@ -78,6 +78,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return window->isExposed() && window->isActive(); }, 10'000));
     }
     void press(int key) {
+        // Without a window manager a full-screen switch can leave the window inactive, and then
+        // no item holds the active focus: keys go to the window as a viewer's would, so it is
+        // brought to the front again first.
+        if (!window->isActive()) {
+            window->requestActivate();
+            (void)waitUntil([&] { return window->isActive(); }, 2'000);
+        }
         QTest::keyClick(window, Qt::Key(key));
         settle(drive.keyWait);
     }
