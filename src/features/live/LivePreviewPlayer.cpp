@@ -214,6 +214,11 @@ QCoro::Task<> LivePreviewPlayer::runStart(std::uint64_t generation) {
         refuse(*busy);
         co_return;
     }
+    if (m_config.hero) {
+        // The hero holds a lease while it plays; a refused one leaves it playing without.
+        releaseLease();
+        if (m_arbiter) m_lease = m_arbiter->acquire(state::LineUser::Preview, m_config.title);
+    }
     m_attached = true;
     Q_EMIT changed();
     // The view gets one turn of the event loop to be built before the open.
@@ -447,12 +452,63 @@ void LivePreviewPlayer::stamp() {
     m_services->setNowWatching(state::NowWatching{m_config.title, Clock::instance().nowMs(), m_config.playlistId});
 }
 
+void LivePreviewPlayer::releaseLease() {
+    if (!m_lease) return;
+    m_lease->release();
+    m_lease.reset();
+}
+
 void LivePreviewPlayer::releaseLine() {
     cancel(m_claimTimer);
     cancel(m_stampTimer);
+    releaseLease();
     if (!m_claimed) return;
     m_claimed = false;
     m_services->setNowWatching(std::nullopt);
+}
+
+void LivePreviewPlayer::watchHere() {
+    if (m_blockingRecording.isEmpty()) return;
+    takeLineFromRecording();
+}
+
+void LivePreviewPlayer::dontWatch() {
+    if (m_blockingRecording.isEmpty()) return;
+    m_blockingRecording.clear();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> LivePreviewPlayer::takeLineFromRecording() {
+    const QPointer<LivePreviewPlayer> self(this);
+    clearBlock();
+    Q_EMIT changed();
+    state::PlayerServices* services = m_services;
+    const QString playlistId = m_config.playlistId.value_or(QString());
+    try {
+        auto switching = services->switchRequest();
+        co_await std::move(switching);
+    } catch (...) {
+        log::caught(u"preview switch request");
+    }
+    int ordered = 0;
+    try {
+        auto stopping = services->stopOtherRecordings();
+        ordered = co_await std::move(stopping);
+    } catch (...) {
+        log::caught(u"preview stop other recordings");
+    }
+    log::line(u"TAKEOVER:", QStringLiteral("ordered %1 recorder(s) to stop").arg(ordered));
+    bool clear = false;
+    try {
+        auto waiting = services->waitForRecordersToStop(playlistId);
+        clear = co_await std::move(waiting);
+    } catch (...) {
+        log::caught(u"preview wait for recorders");
+    }
+    log::line(u"TAKEOVER:", QStringLiteral("line clear=%1").arg(clear ? u"true" : u"false"));
+    if (!self) co_return;
+    // The player does not restart itself: its host decides what comes next.
+    if (const auto after = m_config.afterTakeover) after();
 }
 
 QCoro::Task<> LivePreviewPlayer::teardown() {

@@ -200,6 +200,10 @@ void LiveScreenState::syncPreview() {
     config.title = channel.name();
     config.playlistId = channel.playlistId();
     config.muted = m_container->read(state::livePreviewMutedProvider);
+    // Once "Watch here" freed the line from a recording the channel goes full screen.
+    config.afterTakeover = [self = QPointer<LiveScreenState>(this)] {
+        if (self) self->openPreviewFullScreen();
+    };
     m_preview->setConfig(std::move(config));
 }
 
