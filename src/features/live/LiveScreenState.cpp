@@ -306,7 +306,10 @@ void LiveScreenState::onActiveChanged() {
     m_lastActive = active;
     if (!active || wasActive) return;
     if (m_returningFromRoute) {
+        // Mode and selection stay; a preview selected while the route covered the tab starts now.
         m_returningFromRoute = false;
+        syncPreview();
+        Q_EMIT changed();
         return;
     }
     m_mode = AllChannels;
