@@ -1,8 +1,11 @@
 // Live preview start: the program as it runs, its live tab on a loopback Xtream panel that holds
 // every response back 150 ms (the stream included), and the time from Enter on a focused channel
 // row to the preview's first rendered picture. Each round moves down one row first, so the
-// preview switches channel as a user zapping through the column sees it. Needs an X display with
-// OpenGL: run it under xvfb-run.
+// preview switches channel as a user zapping through the column sees it. Each round also prints
+// when the tab had the preview's address (the tap's line checks and play request are done) and
+// when the player's view was attached (the engine opens on the next turn). Needs an X display
+// with OpenGL: run it under xvfb-run (there the window's frames are drawn in software, which
+// the figures include).
 #include "app/TestProfile.h"
 #include "app/startup/AppRoot.h"
 #include "core/DesktopExit.h"
@@ -134,16 +137,23 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(window, Qt::Key_Return);
+        // When the tab had the address and when the player's view was attached (it opens then).
+        double addressMs = -1, attachedMs = -1;
         const bool shown = waitUntil(
             [&] {
-                return live->highlightedIdText() != before && live->preview() && live->preview()->ready() &&
-                       live->preview()->engine() != nullptr;
+                const bool mine = live->highlightedIdText() != before;
+                if (mine && addressMs < 0 && live->previewing()) addressMs = double(timer.nsecsElapsed()) / 1e6;
+                ui::LivePreviewPlayer* p = live->preview();
+                if (mine && attachedMs < 0 && p && p->attached() && p->config().streamUrl == live->previewUrl())
+                    attachedMs = double(timer.nsecsElapsed()) / 1e6;
+                return mine && p && p->ready() && p->engine() != nullptr;
             },
             20'000);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (!shown) return fail("the preview showed no picture", window);
         if (round > 0) samples.push_back(ms);
-        std::printf("  round %d: %.1f ms%s\n", round, ms, round == 0 ? " (warm-up)" : "");
+        std::printf("  round %d: %.1f ms (address at %.1f, view attached at %.1f)%s\n", round, ms, addressMs,
+                    attachedMs, round == 0 ? " (warm-up)" : "");
         QTest::qWait(500);
     }
     std::printf("\nlive preview, Enter on a focused row -> first picture, %d ms before every panel response,"
