@@ -23,6 +23,22 @@ int& enginesAlive() {
     return alive;
 }
 
+// The account's line service with a recording of another device on the line until the user
+// takes it over (the other device's recorders stop at once).
+struct RecordingOnTheLine final : state::PlayerServices {
+    std::optional<state::LineBusy> busy = state::LineBusy{u"Den"_s, u"Match"_s};
+    int stopOrders{0};
+    QCoro::Task<std::optional<state::LineBusy>> lineBusy(QString, bool) override {
+        std::optional<state::LineBusy> answer = busy;
+        co_return answer;
+    }
+    QCoro::Task<int> stopOtherRecordings() override {
+        ++stopOrders;
+        busy.reset();
+        co_return 1;
+    }
+};
+
 class LivePreviewOnScreen : public PlayerOnScreen {
 protected:
     LivePreviewOnScreen() {
@@ -75,6 +91,8 @@ protected:
     }
     [[nodiscard]] bool onRow() const { return focusPath().contains(u"liveRow_"_s); }
     QPointer<LiveScreenState> m_live;
+    // Outlives the program the fixture tears down.
+    RecordingOnTheLine recordingLine;
     // The preview's picture as drawn in the window: mostly lit and many colours (the test
     // pattern), not the placeholder or a black frame.
     [[nodiscard]] bool previewShowsThePicture() {
@@ -157,6 +175,51 @@ TEST_F(LivePreviewOnScreen, EnterPreviewsASecondEnterGoesFullScreenAndFastZappin
     EXPECT_EQ(enginesAlive(), 1);
     EXPECT_EQ(ui::activeLivePreviewEngine(), live()->preview()->engine());
     EXPECT_TRUE(previewShowsThePicture());
+}
+
+// A recording of another device holds the line: the card names it, "Don't watch" (by mouse)
+// leaves the plain notice, and on another channel "Watch here" (focused, by keys) stops the
+// recording and opens the channel full screen.
+TEST_F(LivePreviewOnScreen, ARecordingOnTheLineShowsTheCardAndWatchHereTakesTheChannelFullScreen) {
+    showScaffoldWithPlayer();
+    countEngines();
+    RecordingOnTheLine& line = recordingLine;
+    cells().overrideValue(state::playerServicesProvider, static_cast<state::PlayerServices*>(&line));
+    window->resize(1280, 720);
+    reachFirstRowByKeys();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return live()->preview() && !live()->preview()->blockingRecording().isEmpty(); }, 10'000))
+        << "no line card";
+    ASSERT_TRUE(shows(u"livePreviewLineCard"_s, 3'000));
+    EXPECT_EQ(item(u"livePreviewLineText"_s)->property("text").toString(), u"Den is recording\nMatch"_s);
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"livePreviewWatchHere"_s); }, 2'000)) << focusPath().toStdString();
+    EXPECT_EQ(enginesAlive(), 1) << "the refused preview keeps its stopped engine";
+    shots(u"recording_card"_s);
+
+    click(u"livePreviewDontWatch"_s);
+    ASSERT_TRUE(waitUntil([&] { return live()->preview()->blockingRecording().isEmpty(); }, 2'000));
+    EXPECT_EQ(item(u"livePreviewLineText"_s)->property("text").toString(), u"Den is watching"_s);
+    EXPECT_FALSE(shown(u"livePreviewWatchHere"_s));
+    EXPECT_FALSE(shown(u"playerScreen"_s));
+    shot(u"dont_watch"_s);
+
+    // Another row by mouse: the card again, and Enter on its focused "Watch here".
+    const QString first = live()->highlightedIdText();
+    QAbstractListModel* rows = live()->channelModel();
+    const QString other = rows->data(rows->index(3, 0), rows->roleNames().key("rowId")).toString();
+    ASSERT_NE(other, first);
+    ASSERT_TRUE(shows(u"liveRow_"_s + other, 3'000));
+    click(u"liveRow_"_s + other);
+    ASSERT_TRUE(waitUntil([&] { return live()->highlightedIdText() == other; }, 3'000));
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewWatchHere"_s); }, 10'000)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 20'000)) << "Watch here did not go full screen";
+    EXPECT_EQ(line.stopOrders, 1);
+    features::player::PlayerScreenState* screen = presenter->current();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return screen->playbackBegan() && pictureShown(); }, 30'000));
+    EXPECT_EQ(enginesAlive(), 1);
 }
 
 } // namespace
