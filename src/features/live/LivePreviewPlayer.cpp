@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <span>
@@ -16,6 +17,7 @@ namespace tarvo::ui {
 namespace {
 
 constexpr qint64 kLineNoteValidMs = 5'000;
+constexpr qint64 kAfterRecordingMs = 2'000;
 constexpr std::array<qint64, 4> kLoopbackBackoffMs{2'000, 4'000, 8'000, 15'000};
 constexpr std::array<qint64, 2> kRemoteBackoffMs{8'000, 30'000};
 const auto kTag = u"PREVIEW";
@@ -73,6 +75,15 @@ bool takeLineAnsweredFree(const QString& address) {
     const qint64 age = Clock::instance().monotonicMs() - note->atMs;
     note.reset();
     return age >= 0 && age <= kLineNoteValidMs;
+}
+
+bool pcARecordingEnded(const std::optional<QList<state::ActiveRecording>>& previous,
+                       const QList<state::ActiveRecording>& next) {
+    if (!previous) return false;
+    return std::any_of(previous->begin(), previous->end(), [&](const state::ActiveRecording& gone) {
+        return std::none_of(next.begin(), next.end(),
+                            [&](const state::ActiveRecording& r) { return r.rowId == gone.rowId; });
+    });
 }
 
 player::PlayerEngine* activeLivePreviewEngine() { return activeEngineSlot().data(); }
@@ -292,6 +303,16 @@ void LivePreviewPlayer::scheduleReopen() {
     ++m_reopenCount;
     const QString reason = QStringLiteral("no picture, try %1").arg(m_reopenCount);
     arm(m_reopenTimer, delay, [this, reason] { reopen(m_config.streamUrl, reason); });
+}
+
+void LivePreviewPlayer::recordingsChanged(const std::optional<QList<state::ActiveRecording>>& previous,
+                                          const QList<state::ActiveRecording>& next) {
+    if (!pcARecordingEnded(previous, next) || m_config.hero || m_ready || !m_failed || !m_blockerName.isEmpty() ||
+        !m_blockingRecording.isEmpty() || isLoopbackStreamUrl(m_config.streamUrl))
+        return;
+    cancel(m_reopenTimer);
+    m_reopenCount = 0;
+    arm(m_reopenTimer, kAfterRecordingMs, [this] { reopen(m_config.streamUrl, QStringLiteral("a recording ended")); });
 }
 
 bool LivePreviewPlayer::reopenIsStale(const QString& address) const {

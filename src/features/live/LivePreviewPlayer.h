@@ -9,7 +9,9 @@
 #include "player/PlayerEngine.h"
 #include "state/playback/LineArbiter.h"
 #include "state/playback/PlayerServices.h"
+#include "state/recordings/Recorder.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +35,10 @@ void noteLineAnsweredFree(const QString& address);
 // True once for a note of exactly this address made at most 5 s ago; a note for another address
 // stays in place.
 [[nodiscard]] bool takeLineAnsweredFree(const QString& address);
+
+// True when `previous` holds a recording whose id `next` lacks; false without a previous list.
+[[nodiscard]] bool pcARecordingEnded(const std::optional<QList<state::ActiveRecording>>& previous,
+                                     const QList<state::ActiveRecording>& next);
 
 // The engine of the preview that started last (the pane's mute and subtitle buttons act on it).
 [[nodiscard]] player::PlayerEngine* activeLivePreviewEngine();
@@ -95,6 +101,11 @@ public:
     Q_INVOKABLE void watchHere();
     // "Don't watch": the card keeps only the plain line-in-use notice.
     Q_INVOKABLE void dontWatch();
+
+    // This device's recordings changed: in the live tab, a preview that got no picture opens again
+    // 2 s after a recording ended (the line it held may be free now).
+    void recordingsChanged(const std::optional<QList<state::ActiveRecording>>& previous,
+                           const QList<state::ActiveRecording>& next);
 
     // Re-opens a preview whose freeze repair gave up (after the last hard reload).
     Q_INVOKABLE void retry();

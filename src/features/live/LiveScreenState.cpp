@@ -611,6 +611,7 @@ void LiveScreenState::onRecordingsChanged() {
     auto next = m_container->read(state::activeRecordingsProvider);
     const auto previous = std::exchange(m_lastRecordings, next);
     m_record.recordingsChanged(previous, next);
+    if (m_preview) m_preview->recordingsChanged(previous, next);
 }
 
 // ---- header ----

@@ -484,4 +484,51 @@ TEST_F(PreviewFixture, WatchHereOnARemovedPlayerRunsNothingAndDontWatchKeepsTheN
     EXPECT_EQ(line.switches, 1);
 }
 
+TEST(LivePreviewHelpers, ARecordingEndedWhenItsIdIsGone) {
+    using Recs = QList<state::ActiveRecording>;
+    const state::ActiveRecording a{.rowId = 1, .title = QStringLiteral("A")};
+    const state::ActiveRecording b{.rowId = 2, .title = QStringLiteral("A")}; // same title, other id
+    EXPECT_FALSE(tarvo::ui::pcARecordingEnded(std::nullopt, Recs{}));
+    EXPECT_FALSE(tarvo::ui::pcARecordingEnded(Recs{}, Recs{a}));
+    EXPECT_FALSE(tarvo::ui::pcARecordingEnded(Recs{a}, Recs{b, a}));
+    EXPECT_TRUE(tarvo::ui::pcARecordingEnded(Recs{a, b}, Recs{b}));
+    EXPECT_TRUE(tarvo::ui::pcARecordingEnded(Recs{a}, Recs{b}));
+}
+
+// A preview without a picture opens again 2 s after a recording of this device ended, its
+// back-off starting over; the hero, a relay address and a playing preview do not react.
+TEST_F(PreviewFixture, AnEndedRecordingReopensAFailedPreviewAfterTwoSeconds) {
+    const QList<state::ActiveRecording> running{{.rowId = 4, .title = QStringLiteral("Match")}};
+    const struct {
+        const char* name;
+        QString url;
+        bool hero;
+        bool playing;
+        std::vector<qint64> engines; // when each engine was made, the recording ending at 1 s
+    } cases[] = {
+        {"a failed provider stream", kRemote, false, false, {0, 3'000, 11'000, 41'000}},
+        {"the hero", kRemote, true, false, {0}},
+        {"a relay address keeps its own ladder", kLoopback, false, false, {0, 2'000, 6'000, 14'000, 29'000}},
+        {"a preview that plays", kRemote, false, true, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        preview.reset();
+        log = {};
+        log.errorOnOpen = !c.playing;
+        const qint64 t0 = clock->monotonicMs();
+        make(c.url, c.hero);
+        if (c.playing) {
+            current->showFrames(10);
+            settle();
+        }
+        clock->advance(1'000);
+        preview->recordingsChanged(running, {});
+        clock->advance(300'000);
+        std::vector<qint64> relative;
+        for (qint64 at : log.created) relative.push_back(at - t0);
+        EXPECT_EQ(relative, c.engines);
+    }
+}
+
 } // namespace
