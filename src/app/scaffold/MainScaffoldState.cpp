@@ -12,6 +12,7 @@
 #include "state/app/UiContext.h"
 #include "state/cells/KeepAlive.h"
 #include "state/notifications/NotificationBadge.h"
+#include "state/playback/OpenPlayer.h"
 #include "widgets/focus/FocusTree.h"
 #include "widgets/navigation/RootNavigator.h"
 
@@ -190,6 +191,12 @@ void MainScaffoldState::watchCells() {
         if (m_mounted && m_currentTab == int(state::ShellTab::Live)) selectTab(int(state::ShellTab::Home));
     });
     on(c.cell(state::friendsListProvider), [this] { refreshFriendRequests(); });
+    // The player's guard frees its route only after the player's page has gone; the Live tab is
+    // active again from then on.
+    m_cellConnections.push_back(
+        connect(&c.read(state::playerGuardProvider), &state::PlayerGuard::stateChanged, this, [this] {
+            if (m_mounted) publishLiveActive();
+        }));
     on(c.cell(state::notificationBadgeCountProvider), [this] {
         // Read after the change has settled: the count is rebuilt from its inputs on that read.
         QMetaObject::invokeMethod(

@@ -5,8 +5,10 @@
 #include "player/DecoderBarrier.h"
 #include "state/cells/Cell.h"
 #include "state/live/LiveCells.h"
+#include "state/live/LiveSeams.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
+#include "state/shares/ShareCells.h"
 
 #include <QPointer>
 #include <QTextStream>
@@ -16,6 +18,8 @@
 namespace tarvo::ui {
 
 namespace {
+
+const QString kCatchupSelection = QStringLiteral("__catchup__");
 
 QString tapTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
@@ -118,6 +122,23 @@ void LiveChannelTap::stopPreview() {
 QCoro::Task<> LiveChannelTap::onTapChannel(LiveChannel channel, QList<LiveChannel> list, qsizetype index) {
     if (!alive()) co_return;
     QPointer<LiveChannelTap> self(this);
+    if (state::isUnresolvedShareId(channel.streamId())) {
+        // A shared channel the catalogue did not hold: the share road looks for it by its title.
+        state::SharedItem item;
+        item.kind = QStringLiteral("channel");
+        item.title = channel.streamId().mid(state::kUnresolvedSharePrefix.size());
+        item.seen = true;
+        auto open = m_container->read(state::openSharedItemProvider);
+        auto opening = open(this, std::move(item));
+        co_await std::move(opening);
+        co_return;
+    }
+    if (m_host.railSelection() == kCatchupSelection) {
+        auto open = m_container->read(state::openCatchupScreenProvider);
+        auto opening = open(channel);
+        co_await std::move(opening);
+        co_return;
+    }
     if (const auto recording = relayRecordingOf(*m_container, channel)) {
         auto relay = goFullscreenRelay(channel, *recording);
         co_await std::move(relay);

@@ -42,6 +42,8 @@ public:
     [[nodiscard]] virtual bool tabAlive() const = 0;
     // The rail label of the current selection: the zap list's source.
     [[nodiscard]] virtual QString zapSourceLabel() const = 0;
+    // The rail selection's id (none for all channels).
+    [[nodiscard]] virtual std::optional<QString> railSelection() const { return std::nullopt; }
     virtual void showSnack(const QString& text) = 0;
     // True only when the user chose the action; any other close is false.
     virtual QCoro::Task<bool> confirmAction(QString title, QString body, QString actionLabel) = 0;
@@ -85,7 +87,9 @@ public:
     void setBuilder(LivePlayableBuilder build) { m_build = std::move(build); }
     [[nodiscard]] const LivePlayableBuilder& builder() const { return m_build; }
 
-    // A row of the shown list was tapped.
+    // A row of the shown list was tapped: an unresolved share opens as a share, a row of the
+    // catch-up list opens the channel's catch-up page, a channel recorded here opens its relay;
+    // otherwise, past the line ledger, the row is previewed or, when it already is, goes full screen.
     QCoro::Task<> onTapChannel(LiveChannel channel, QList<LiveChannel> list, qsizetype index);
     // `automatic` for selections the tab makes by itself (landings, retries).
     QCoro::Task<> selectForPreview(LiveChannel channel, bool automatic = false);

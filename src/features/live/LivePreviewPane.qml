@@ -114,6 +114,30 @@ Item {
                     color: TarvoColors.textSecondary
                     text: parent.recording ? "Watch here and the recording will stop" : "Only one device at a time"
                 }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: TarvoSpacing.sm
+                    visible: parent.recording
+                    LiveHeaderButton {
+                        objectName: "livePreviewWatchHere"
+                        width: 150
+                        height: 40
+                        iconName: "play_arrow"
+                        iconColor: TarvoColors.error
+                        label: "Watch here"
+                        onSelect: pane.player.watchHere()
+                        // Takes the focus when the card shows it.
+                        onVisibleChanged: if (visible) forceActiveFocus()
+                    }
+                    LiveHeaderButton {
+                        objectName: "livePreviewDontWatch"
+                        width: 150
+                        height: 40
+                        iconName: "close"
+                        label: "Don't watch"
+                        onSelect: pane.player.dontWatch()
+                    }
+                }
             }
         }
 

@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <span>
@@ -16,6 +17,7 @@ namespace tarvo::ui {
 namespace {
 
 constexpr qint64 kLineNoteValidMs = 5'000;
+constexpr qint64 kAfterRecordingMs = 2'000;
 constexpr std::array<qint64, 4> kLoopbackBackoffMs{2'000, 4'000, 8'000, 15'000};
 constexpr std::array<qint64, 2> kRemoteBackoffMs{8'000, 30'000};
 const auto kTag = u"PREVIEW";
@@ -73,6 +75,15 @@ bool takeLineAnsweredFree(const QString& address) {
     const qint64 age = Clock::instance().monotonicMs() - note->atMs;
     note.reset();
     return age >= 0 && age <= kLineNoteValidMs;
+}
+
+bool pcARecordingEnded(const std::optional<QList<state::ActiveRecording>>& previous,
+                       const QList<state::ActiveRecording>& next) {
+    if (!previous) return false;
+    return std::any_of(previous->begin(), previous->end(), [&](const state::ActiveRecording& gone) {
+        return std::none_of(next.begin(), next.end(),
+                            [&](const state::ActiveRecording& r) { return r.rowId == gone.rowId; });
+    });
 }
 
 player::PlayerEngine* activeLivePreviewEngine() { return activeEngineSlot().data(); }
@@ -214,6 +225,11 @@ QCoro::Task<> LivePreviewPlayer::runStart(std::uint64_t generation) {
         refuse(*busy);
         co_return;
     }
+    if (m_config.hero) {
+        // The hero holds a lease while it plays; a refused one leaves it playing without.
+        releaseLease();
+        if (m_arbiter) m_lease = m_arbiter->acquire(state::LineUser::Preview, m_config.title);
+    }
     m_attached = true;
     Q_EMIT changed();
     // The view gets one turn of the event loop to be built before the open.
@@ -287,6 +303,16 @@ void LivePreviewPlayer::scheduleReopen() {
     ++m_reopenCount;
     const QString reason = QStringLiteral("no picture, try %1").arg(m_reopenCount);
     arm(m_reopenTimer, delay, [this, reason] { reopen(m_config.streamUrl, reason); });
+}
+
+void LivePreviewPlayer::recordingsChanged(const std::optional<QList<state::ActiveRecording>>& previous,
+                                          const QList<state::ActiveRecording>& next) {
+    if (!pcARecordingEnded(previous, next) || m_config.hero || m_ready || !m_failed || !m_blockerName.isEmpty() ||
+        !m_blockingRecording.isEmpty() || isLoopbackStreamUrl(m_config.streamUrl))
+        return;
+    cancel(m_reopenTimer);
+    m_reopenCount = 0;
+    arm(m_reopenTimer, kAfterRecordingMs, [this] { reopen(m_config.streamUrl, QStringLiteral("a recording ended")); });
 }
 
 bool LivePreviewPlayer::reopenIsStale(const QString& address) const {
@@ -447,12 +473,63 @@ void LivePreviewPlayer::stamp() {
     m_services->setNowWatching(state::NowWatching{m_config.title, Clock::instance().nowMs(), m_config.playlistId});
 }
 
+void LivePreviewPlayer::releaseLease() {
+    if (!m_lease) return;
+    m_lease->release();
+    m_lease.reset();
+}
+
 void LivePreviewPlayer::releaseLine() {
     cancel(m_claimTimer);
     cancel(m_stampTimer);
+    releaseLease();
     if (!m_claimed) return;
     m_claimed = false;
     m_services->setNowWatching(std::nullopt);
+}
+
+void LivePreviewPlayer::watchHere() {
+    if (m_blockingRecording.isEmpty()) return;
+    takeLineFromRecording();
+}
+
+void LivePreviewPlayer::dontWatch() {
+    if (m_blockingRecording.isEmpty()) return;
+    m_blockingRecording.clear();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> LivePreviewPlayer::takeLineFromRecording() {
+    const QPointer<LivePreviewPlayer> self(this);
+    clearBlock();
+    Q_EMIT changed();
+    state::PlayerServices* services = m_services;
+    const QString playlistId = m_config.playlistId.value_or(QString());
+    try {
+        auto switching = services->switchRequest();
+        co_await std::move(switching);
+    } catch (...) {
+        log::caught(u"preview switch request");
+    }
+    int ordered = 0;
+    try {
+        auto stopping = services->stopOtherRecordings();
+        ordered = co_await std::move(stopping);
+    } catch (...) {
+        log::caught(u"preview stop other recordings");
+    }
+    log::line(u"TAKEOVER:", QStringLiteral("ordered %1 recorder(s) to stop").arg(ordered));
+    bool clear = false;
+    try {
+        auto waiting = services->waitForRecordersToStop(playlistId);
+        clear = co_await std::move(waiting);
+    } catch (...) {
+        log::caught(u"preview wait for recorders");
+    }
+    log::line(u"TAKEOVER:", QStringLiteral("line clear=%1").arg(clear ? u"true" : u"false"));
+    if (!self) co_return;
+    // The player does not restart itself: its host decides what comes next.
+    if (const auto after = m_config.afterTakeover) after();
 }
 
 QCoro::Task<> LivePreviewPlayer::teardown() {

@@ -7,8 +7,11 @@
 
 #include "core/utils/Clock.h"
 #include "player/PlayerEngine.h"
+#include "state/playback/LineArbiter.h"
 #include "state/playback/PlayerServices.h"
+#include "state/recordings/Recorder.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +36,10 @@ void noteLineAnsweredFree(const QString& address);
 // stays in place.
 [[nodiscard]] bool takeLineAnsweredFree(const QString& address);
 
+// True when `previous` holds a recording whose id `next` lacks; false without a previous list.
+[[nodiscard]] bool pcARecordingEnded(const std::optional<QList<state::ActiveRecording>>& previous,
+                                     const QList<state::ActiveRecording>& next);
+
 // The engine of the preview that started last (the pane's mute and subtitle buttons act on it).
 [[nodiscard]] player::PlayerEngine* activeLivePreviewEngine();
 
@@ -44,6 +51,8 @@ struct LivePreviewConfig {
     QString title;
     std::optional<QString> playlistId;
     bool muted{false};
+    // Run once "Watch here" freed the line from a recording (the live tab goes full screen).
+    std::function<void()> afterTakeover;
 };
 
 class LivePreviewPlayer : public QObject {
@@ -84,6 +93,19 @@ public:
     // The first call starts the player; a later one restarts it only when the address differs.
     void setConfig(LivePreviewConfig config);
     void setMuted(bool muted);
+    // The arbiter the hero takes its line lease from (none: the hero plays without a lease).
+    void setLineArbiter(state::LineArbiter* arbiter) { m_arbiter = arbiter; }
+
+    // "Watch here" on the line card: the card goes, the holder is asked to free the line and
+    // the other devices to stop recording; once the line is clear the after-takeover action runs.
+    Q_INVOKABLE void watchHere();
+    // "Don't watch": the card keeps only the plain line-in-use notice.
+    Q_INVOKABLE void dontWatch();
+
+    // This device's recordings changed: in the live tab, a preview that got no picture opens again
+    // 2 s after a recording ended (the line it held may be free now).
+    void recordingsChanged(const std::optional<QList<state::ActiveRecording>>& previous,
+                           const QList<state::ActiveRecording>& next);
 
     // Re-opens a preview whose freeze repair gave up (after the last hard reload).
     Q_INVOKABLE void retry();
@@ -93,6 +115,7 @@ public:
     [[nodiscard]] bool retryOffered() const { return m_retryOffered; }
     [[nodiscard]] bool attached() const { return m_attached; }
     [[nodiscard]] bool claimed() const { return m_claimed; }
+    [[nodiscard]] bool hasLease() const { return m_lease != nullptr; }
     [[nodiscard]] const QString& blockerName() const { return m_blockerName; }
     [[nodiscard]] const QString& blockingRecording() const { return m_blockingRecording; }
     [[nodiscard]] int hardReloads() const { return m_hardReloads; }
@@ -137,6 +160,8 @@ private:
     void claimTick();
     void stamp();
     void releaseLine();
+    void releaseLease();
+    QCoro::Task<> takeLineFromRecording();
 
     // Detaches the engine from the player and disposes it; completes once it is gone.
     QCoro::Task<> teardown();
@@ -146,6 +171,8 @@ private:
     EngineFactory m_makeEngine;
     state::PlayerServices* m_services;
     LastInteraction m_lastInteraction;
+    state::LineArbiter* m_arbiter{nullptr};
+    std::unique_ptr<state::LineLease> m_lease;
     LivePreviewConfig m_config;
     bool m_configured{false};
 

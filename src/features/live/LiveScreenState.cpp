@@ -200,6 +200,10 @@ void LiveScreenState::syncPreview() {
     config.title = channel.name();
     config.playlistId = channel.playlistId();
     config.muted = m_container->read(state::livePreviewMutedProvider);
+    // Once "Watch here" freed the line from a recording the channel goes full screen.
+    config.afterTakeover = [self = QPointer<LiveScreenState>(this)] {
+        if (self) self->openPreviewFullScreen();
+    };
     m_preview->setConfig(std::move(config));
 }
 
@@ -302,7 +306,10 @@ void LiveScreenState::onActiveChanged() {
     m_lastActive = active;
     if (!active || wasActive) return;
     if (m_returningFromRoute) {
+        // Mode and selection stay; a preview selected while the route covered the tab starts now.
         m_returningFromRoute = false;
+        syncPreview();
+        Q_EMIT changed();
         return;
     }
     m_mode = AllChannels;
@@ -604,6 +611,7 @@ void LiveScreenState::onRecordingsChanged() {
     auto next = m_container->read(state::activeRecordingsProvider);
     const auto previous = std::exchange(m_lastRecordings, next);
     m_record.recordingsChanged(previous, next);
+    if (m_preview) m_preview->recordingsChanged(previous, next);
 }
 
 // ---- header ----

@@ -181,6 +181,7 @@ private:
     // What the tap and record flows ask of the tab.
     [[nodiscard]] bool tabAlive() const override { return alive(); }
     [[nodiscard]] QString zapSourceLabel() const override { return railLabel(); }
+    [[nodiscard]] std::optional<QString> railSelection() const override { return m_selectedId; }
     void showSnack(const QString& text) override { Q_EMIT snackRequested(text); }
     QCoro::Task<bool> confirmAction(QString title, QString body, QString actionLabel) override;
     void noteLeavingForPlayer() override { m_returningFromRoute = true; }

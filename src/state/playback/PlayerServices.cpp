@@ -13,6 +13,15 @@ QCoro::Task<std::optional<LineBusy>> PlayerServices::lineBusy(QString playlistId
     co_return std::nullopt;
 }
 
+QCoro::Task<> PlayerServices::switchRequest() { co_return; }
+
+QCoro::Task<int> PlayerServices::stopOtherRecordings() { co_return 0; }
+
+QCoro::Task<bool> PlayerServices::waitForRecordersToStop(QString playlistId) {
+    (void)playlistId;
+    co_return true;
+}
+
 PlayerServices* noPlayerServices() {
     static PlayerServices services;
     return &services;

@@ -74,6 +74,12 @@ public:
     }
     // Another device took the line, or none; failures answer none.
     virtual QCoro::Task<std::optional<LineBusy>> lineBusy(QString playlistId, bool recovering);
+    // Asks the device holding the line to free it; failures are the caller's to ignore.
+    virtual QCoro::Task<> switchRequest();
+    // Asks the account's other devices to stop their recordings; how many were ordered (0 on error).
+    virtual QCoro::Task<int> stopOtherRecordings();
+    // True once no recording holds the playlist's line any more; false on time-out or error.
+    virtual QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
 };
 
 [[nodiscard]] PlayerServices* noPlayerServices();

@@ -1,16 +1,20 @@
 #pragma once
 
 // What the live tab reads of channel sharing, which is not built yet: the count of unseen shared
-// channels, the shares that arrived since the last look, and the popup that lists them.
+// channels, the shares that arrived since the last look, the popup that lists them, and the
+// opening of one received share.
 
 #include "data/models/LiveChannel.h"
 #include "state/cells/Cell.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace tarvo::state {
 
@@ -27,5 +31,31 @@ inline const StateProvider<int> shareInboxReloadProvider{"shareInboxReloadProvid
 using NewSharesPopup = std::function<QCoro::Task<>(QString kind)>;
 inline const Provider<NewSharesPopup> newSharesPopupProvider{
     "newSharesPopupProvider", [](Ref&) -> NewSharesPopup { return [](QString) -> QCoro::Task<> { co_return; }; }};
+
+// A received share.
+struct SharedItem {
+    qint64 id{0};
+    QString kind; // "channel", "movie" or "series"
+    std::optional<QString> referenceId;
+    QString title;
+    std::optional<QString> logoUrl;
+    QVariantMap extras;
+    std::optional<QString> note;
+    bool seen{false};
+    qint64 timeMs{0};
+    QString fromName;
+    QString fromCode;
+};
+
+// A shared channel that the receiver's catalogue did not contain carries this id prefix.
+inline const QString kUnresolvedSharePrefix = QStringLiteral("unresolved:");
+[[nodiscard]] inline bool isUnresolvedShareId(const QString& id) { return id.startsWith(kUnresolvedSharePrefix); }
+
+// Reports the share as opened, finds it in the user's playlists and opens it (with its own
+// messages when nothing matches); completes when that is done. The default opens nothing.
+using OpenSharedItem = std::function<QCoro::Task<>(QObject* context, SharedItem item)>;
+inline const Provider<OpenSharedItem> openSharedItemProvider{
+    "openSharedItemProvider",
+    [](Ref&) -> OpenSharedItem { return [](QObject*, SharedItem) -> QCoro::Task<> { co_return; }; }};
 
 } // namespace tarvo::state

@@ -99,6 +99,39 @@ public:
         co_return answer;
     }
     void setNowWatching(std::optional<state::NowWatching> p) override { presence.push_back(std::move(p)); }
+
+    // The takeover calls; the wait for the recorders answers after `stopDelayMs`.
+    int switches{0};
+    int stopOrders{0};
+    std::vector<QString> waitedFor;
+    qint64 stopDelayMs{0};
+    QCoro::Task<> switchRequest() override {
+        ++switches;
+        co_return;
+    }
+    QCoro::Task<int> stopOtherRecordings() override {
+        ++stopOrders;
+        co_return 1;
+    }
+    QCoro::Task<bool> waitForRecordersToStop(QString playlistId) override {
+        waitedFor.push_back(playlistId);
+        auto waiting = tarvo::sleepFor(stopDelayMs);
+        co_await std::move(waiting);
+        co_return true;
+    }
+};
+
+// Grants (or refuses) leases and counts what was asked and given back.
+class PreviewArbiter final : public state::LineArbiter {
+public:
+    bool grant{true};
+    std::vector<std::pair<state::LineUser, QString>> asked;
+    int released{0};
+    std::unique_ptr<state::LineLease> acquire(state::LineUser user, QString label) override {
+        asked.emplace_back(user, label);
+        if (!grant) return nullptr;
+        return std::make_unique<state::LineLease>([this] { ++released; });
+    }
 };
 
 struct PreviewFixture : ::testing::Test {
@@ -107,6 +140,8 @@ struct PreviewFixture : ::testing::Test {
     PreviewLine line;
     PreviewFakeEngine* current{nullptr};
     std::unique_ptr<LivePreviewPlayer> preview;
+    PreviewArbiter arbiter;
+    int takeovers{0}; // runs of the after-takeover action
 
     void make(const QString& url, bool hero = false) {
         preview = std::make_unique<LivePreviewPlayer>(
@@ -116,7 +151,9 @@ struct PreviewFixture : ::testing::Test {
                 return engine;
             },
             &line);
+        preview->setLineArbiter(&arbiter);
         LivePreviewConfig config;
+        config.afterTakeover = [this] { ++takeovers; };
         config.hero = hero;
         config.streamUrl = url;
         config.title = QStringLiteral("News 24");
@@ -353,6 +390,145 @@ TEST_F(PreviewFixture, TheLineIsClaimedAfterTenSecondsOfPictureAndReleasedOnRemo
     preview.reset();
     ASSERT_EQ(line.presence.size(), 3U);
     EXPECT_FALSE(line.presence.back().has_value());
+}
+
+TEST_F(PreviewFixture, OnlyTheHeroAsksForALeaseAndARefusedOneLeavesItPlaying) {
+    const struct {
+        bool hero;
+        bool grant;
+        std::size_t asks;
+        bool leased;
+    } cases[] = {
+        {true, true, 1, true},
+        {true, false, 1, false},
+        {false, true, 0, false}, // the live tab records its line use itself
+    };
+    for (const auto& c : cases) {
+        preview.reset();
+        log = {};
+        arbiter = {};
+        arbiter.grant = c.grant;
+        make(kRemote, c.hero);
+        EXPECT_EQ(arbiter.asked.size(), c.asks) << c.hero << c.grant;
+        EXPECT_EQ(preview->hasLease(), c.leased);
+        EXPECT_EQ(log.opened.size(), 1U) << "plays with or without a lease";
+        if (c.asks) {
+            EXPECT_EQ(arbiter.asked[0].first, state::LineUser::Preview);
+            EXPECT_EQ(arbiter.asked[0].second, QStringLiteral("News 24"));
+        }
+    }
+}
+
+TEST_F(PreviewFixture, TheHerosLeaseIsGivenBackOnAChannelChangeAndWhenTheLineIsTaken) {
+    make(kRemote, true);
+    ASSERT_TRUE(preview->hasLease());
+    LivePreviewConfig next = preview->config();
+    next.streamUrl = QStringLiteral("http://provider.example:8080/live/u/p/9.ts");
+    preview->setConfig(next);
+    settle();
+    EXPECT_EQ(arbiter.released, 1);
+    EXPECT_EQ(arbiter.asked.size(), 2U);
+    ASSERT_TRUE(preview->hasLease());
+    current->showFrames(10);
+    settle();
+    // The hero asks the line every 5 s; a busy answer stops it and gives the lease back.
+    line.busy = state::LineBusy{QStringLiteral("Kitchen TV"), QString()};
+    clock->advance(4'999);
+    EXPECT_EQ(arbiter.released, 1);
+    clock->advance(1);
+    EXPECT_EQ(arbiter.released, 2);
+    EXPECT_FALSE(preview->hasLease());
+    EXPECT_EQ(preview->blockerName(), QStringLiteral("Kitchen TV"));
+    preview.reset();
+    EXPECT_EQ(arbiter.released, 2) << "a lease is given back once";
+}
+
+TEST_F(PreviewFixture, WatchHereClearsTheCardAndRunsTheActionOnceTheRecordersStopped) {
+    line.busy = state::LineBusy{QStringLiteral("Den"), QStringLiteral("Match")};
+    line.stopDelayMs = 2'000;
+    make(kRemote);
+    ASSERT_EQ(preview->blockingRecording(), QStringLiteral("Match"));
+    preview->watchHere();
+    preview->watchHere(); // a second press finds no card
+    settle();
+    EXPECT_TRUE(preview->blockerName().isEmpty());
+    EXPECT_TRUE(preview->blockingRecording().isEmpty());
+    EXPECT_FALSE(preview->failed());
+    EXPECT_EQ(line.switches, 1);
+    EXPECT_EQ(line.stopOrders, 1);
+    EXPECT_EQ(line.waitedFor, std::vector<QString>{QStringLiteral("p1")});
+    clock->advance(1'999);
+    EXPECT_EQ(takeovers, 0) << "not before the line is clear";
+    clock->advance(1);
+    EXPECT_EQ(takeovers, 1);
+    EXPECT_EQ(log.created.size(), 1U) << "the player does not restart by itself";
+    EXPECT_TRUE(log.opened.empty());
+}
+
+TEST_F(PreviewFixture, WatchHereOnARemovedPlayerRunsNothingAndDontWatchKeepsTheNotice) {
+    line.busy = state::LineBusy{QStringLiteral("Den"), QStringLiteral("Match")};
+    line.stopDelayMs = 2'000;
+    make(kRemote);
+    preview->watchHere();
+    settle();
+    preview.reset();
+    clock->advance(5'000);
+    EXPECT_EQ(takeovers, 0);
+
+    make(kRemote);
+    preview->dontWatch();
+    EXPECT_TRUE(preview->blockingRecording().isEmpty());
+    EXPECT_EQ(preview->blockerName(), QStringLiteral("Den"));
+    preview->watchHere(); // the plain notice has no buttons
+    settle();
+    EXPECT_EQ(line.switches, 1);
+}
+
+TEST(LivePreviewHelpers, ARecordingEndedWhenItsIdIsGone) {
+    using Recs = QList<state::ActiveRecording>;
+    const state::ActiveRecording a{.rowId = 1, .title = QStringLiteral("A")};
+    const state::ActiveRecording b{.rowId = 2, .title = QStringLiteral("A")}; // same title, other id
+    EXPECT_FALSE(tarvo::ui::pcARecordingEnded(std::nullopt, Recs{}));
+    EXPECT_FALSE(tarvo::ui::pcARecordingEnded(Recs{}, Recs{a}));
+    EXPECT_FALSE(tarvo::ui::pcARecordingEnded(Recs{a}, Recs{b, a}));
+    EXPECT_TRUE(tarvo::ui::pcARecordingEnded(Recs{a, b}, Recs{b}));
+    EXPECT_TRUE(tarvo::ui::pcARecordingEnded(Recs{a}, Recs{b}));
+}
+
+// A preview without a picture opens again 2 s after a recording of this device ended, its
+// back-off starting over; the hero, a relay address and a playing preview do not react.
+TEST_F(PreviewFixture, AnEndedRecordingReopensAFailedPreviewAfterTwoSeconds) {
+    const QList<state::ActiveRecording> running{{.rowId = 4, .title = QStringLiteral("Match")}};
+    const struct {
+        const char* name;
+        QString url;
+        bool hero;
+        bool playing;
+        std::vector<qint64> engines; // when each engine was made, the recording ending at 1 s
+    } cases[] = {
+        {"a failed provider stream", kRemote, false, false, {0, 3'000, 11'000, 41'000}},
+        {"the hero", kRemote, true, false, {0}},
+        {"a relay address keeps its own ladder", kLoopback, false, false, {0, 2'000, 6'000, 14'000, 29'000}},
+        {"a preview that plays", kRemote, false, true, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        preview.reset();
+        log = {};
+        log.errorOnOpen = !c.playing;
+        const qint64 t0 = clock->monotonicMs();
+        make(c.url, c.hero);
+        if (c.playing) {
+            current->showFrames(10);
+            settle();
+        }
+        clock->advance(1'000);
+        preview->recordingsChanged(running, {});
+        clock->advance(300'000);
+        std::vector<qint64> relative;
+        for (qint64 at : log.created) relative.push_back(at - t0);
+        EXPECT_EQ(relative, c.engines);
+    }
 }
 
 } // namespace

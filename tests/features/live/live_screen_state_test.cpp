@@ -1,3 +1,4 @@
+#include "features/live/LivePreviewPlayer.h"
 #include "features/live/LiveScreenState.h"
 
 #include "state/CatalogueTestUtil.h"
@@ -366,6 +367,36 @@ TEST(LiveScreenState, ATapAsksThroughTheViewWhenARecordingHoldsTheLineAndASecond
     s->tapChannel(list, 1);
     ASSERT_TRUE(tarvo::test::waitUntil([&] { return presenter.pushes == 1; }));
     EXPECT_TRUE(tarvo::test::waitUntil([&] { return s->previewing(); })); // previewed again after the player
+}
+
+// The scaffold makes the tab inactive while the player covers it; the channel is selected again
+// before the tab is shown, and its preview starts when it is.
+TEST(LiveScreenState, BackFromFullScreenThePreviewStartsWhenTheTabIsShownAgain) {
+    LiveFixture f;
+    f.fx.prefs->setValue(QStringLiteral("live_auto_preview"), false);
+    ScreenLine line;
+    struct CoveringPresenter : state::PlayerPresenter {
+        state::Container* container{nullptr};
+        QCoro::Task<std::optional<tarvo::playback::Playable>> pushPlayer(state::PlayerRoute) override {
+            container->set(state::liveTabActiveProvider, false);
+            co_return std::nullopt;
+        }
+    } presenter;
+    presenter.container = &f.fx.container;
+    f.fx.container.overrideValue(state::lineSeamProvider, static_cast<state::LineSeam*>(&line));
+    f.fx.container.overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(&presenter));
+    f.setActive(true);
+    auto s = f.open();
+    f.setRecents({});
+    const QList<LiveChannel> list{LiveFixture::channel("1", "One"), LiveFixture::channel("2", "Two")};
+    s->tapChannel(list, 0);
+    ASSERT_TRUE(waitUntil([&] { return s->preview() != nullptr; }));
+    s->tapChannel(list, 0);
+    ASSERT_TRUE(waitUntil([&] { return !f.fx.container.read(state::liveTabActiveProvider) && s->previewing(); }));
+    EXPECT_EQ(s->preview(), nullptr) << "no preview while the tab is covered";
+    f.setActive(true);
+    ASSERT_NE(s->preview(), nullptr);
+    EXPECT_EQ(s->preview()->config().title, QStringLiteral("One"));
 }
 
 TEST(LiveScreenState, AChannelAskedForByAnotherPartIsPreviewedOnceFound) {

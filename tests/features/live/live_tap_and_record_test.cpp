@@ -6,8 +6,10 @@
 
 #include "core/i18n/LocaleController.h"
 #include "data/sources/Completion.h"
+#include "state/live/LiveSeams.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
+#include "state/shares/ShareCells.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -91,8 +93,10 @@ struct TapHost : LiveTabHost {
     bool answer{true};
     bool holdDialogs{false};
     QList<Completion<bool>> pending;
+    std::optional<QString> selection;
     bool tabAlive() const override { return alive; }
     QString zapSourceLabel() const override { return u"News"_s; }
+    std::optional<QString> railSelection() const override { return selection; }
     void showSnack(const QString& text) override { snacks << text; }
     QCoro::Task<bool> confirmAction(QString title, QString, QString) override {
         dialogs << title;
@@ -116,6 +120,15 @@ protected:
         container.overrideValue(playerPresenterProvider, static_cast<PlayerPresenter*>(&presenter));
         container.overrideValue(recorderProvider, static_cast<Recorder*>(&recorder));
         container.overrideValue(playerServicesProvider, static_cast<PlayerServices*>(&services));
+        container.overrideValue(openSharedItemProvider,
+                                OpenSharedItem([this](QObject*, SharedItem item) -> QCoro::Task<> {
+                                    sharesOpened << item;
+                                    co_return;
+                                }));
+        container.overrideValue(openCatchupScreenProvider, OpenCatchupScreen([this](LiveChannel c) -> QCoro::Task<> {
+                                    catchupsOpened << c.streamId();
+                                    co_return;
+                                }));
         tap.setPreview(&preview);
         tap.setBuilder(builder());
     }
@@ -146,6 +159,8 @@ protected:
     TapHost host;
     TapPreview preview;
     QSet<QString> unbuildable;
+    QList<SharedItem> sharesOpened;
+    QStringList catchupsOpened;
     Container container;
     LiveChannelTap tap{&container, host};
     LiveRecordFlow record{&container, host, tap};
@@ -276,6 +291,68 @@ TEST_F(LiveTapTest, ATapOnAChannelBeingRecordedOpensItsRelay) {
     EXPECT_EQ(presenter.pushed.first().playable.url(), u"http://127.0.0.1:7001/rec/4"_s);
     EXPECT_FALSE(presenter.pushed.first().playable.playlistId());
     EXPECT_EQ(presenter.pushed.first().recordingLiveUrl, tapUrlOf(u"1"_s));
+}
+
+// The first road that applies decides: an unresolved share, the catch-up list, a recording's
+// relay, then the line ledger and the preview.
+TEST_F(LiveTapTest, TheTapTakesTheFirstRoadThatApplies) {
+    enum class Road { Share, Catchup, Relay, Preview };
+    struct Case {
+        const char* name;
+        QString streamId;
+        std::optional<QString> selection;
+        bool recorded;
+        Road road;
+    };
+    const Case cases[] = {
+        {"an unresolved share, even in catch-up and recorded", u"unresolved:Cinema One"_s, u"__catchup__"_s, true,
+         Road::Share},
+        {"catch-up before a recording's relay", u"5"_s, u"__catchup__"_s, true, Road::Catchup},
+        {"a recorded channel of a category", u"5"_s, u"3"_s, true, Road::Relay},
+        {"a plain channel of all channels", u"5"_s, std::nullopt, false, Road::Preview},
+        {"the prefix only at the start", u"x-unresolved:5"_s, u"__recent__"_s, false, Road::Preview},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Container c;
+        TapLine ledger;
+        TapPresenter shown;
+        c.overrideValue(lineSeamProvider, static_cast<LineSeam*>(&ledger));
+        c.overrideValue(playerPresenterProvider, static_cast<PlayerPresenter*>(&shown));
+        c.overrideValue(recorderProvider, static_cast<Recorder*>(&recorder));
+        c.overrideValue(playerServicesProvider, static_cast<PlayerServices*>(&services));
+        c.overrideValue(openSharedItemProvider, container.read(openSharedItemProvider));
+        c.overrideValue(openCatchupScreenProvider, container.read(openCatchupScreenProvider));
+        if (k.recorded)
+            c.set(
+                activeRecordingsProvider,
+                QList<ActiveRecording>{{.rowId = 4, .streamId = k.streamId, .relayUrl = u"http://127.0.0.1:7001/r"_s}});
+        sharesOpened.clear();
+        catchupsOpened.clear();
+        host.selection = k.selection;
+        TapPreview shownPreview;
+        LiveChannelTap t{&c, host};
+        t.setPreview(&shownPreview);
+        t.setBuilder(builder());
+        const LiveChannel channel(k.streamId, u"Cinema"_s);
+        t.onTapChannel(channel, {channel}, 0);
+        settle();
+        EXPECT_EQ(sharesOpened.size(), k.road == Road::Share ? 1 : 0);
+        EXPECT_EQ(catchupsOpened, k.road == Road::Catchup ? QStringList{k.streamId} : QStringList{});
+        EXPECT_EQ(shown.pushed.size(), k.road == Road::Relay ? 1 : 0);
+        EXPECT_EQ(ledger.asks > 0, k.road == Road::Preview);
+        EXPECT_EQ(t.highlightedId().has_value(), k.road == Road::Preview);
+        if (k.road == Road::Share) {
+            const SharedItem& item = sharesOpened.first();
+            EXPECT_EQ(item.kind, u"channel"_s);
+            EXPECT_EQ(item.title, u"Cinema One"_s);
+            EXPECT_EQ(item.id, 0);
+            EXPECT_FALSE(item.referenceId);
+            EXPECT_TRUE(item.seen);
+            EXPECT_TRUE(item.fromName.isEmpty());
+        }
+    }
+    host.selection.reset();
 }
 
 TEST_F(LiveTapTest, ADoubleRecordPressGivesOneDialog) {
