@@ -1,8 +1,11 @@
 #include "features/guide/LiveGuidePresenter.h"
 
+#include "features/guide/LiveGuideActions.h"
+
 #include "core/utils/Log.h"
 #include "data/sources/Completion.h"
 #include "state/playback/OpenPlayer.h"
+#include "state/recordings/Recorder.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QPointer>
@@ -38,6 +41,7 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
         const playback::LiveZapContext zap = (*self)->shownZap()->at(index);
         state::openPlayer(page->data(), *container, zap.current(), {.zap = zap});
     };
+    connectLiveGuideActions(host, m_container);
     auto guide = std::make_unique<LiveGuideState>(std::move(host), LiveGuideState::Sources{}, std::move(inputs));
     *self = guide.get();
     LiveGuideState* state = guide.get();
@@ -52,6 +56,11 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
     }
     component->setParent(page->data());
     state->setSources(LiveGuideState::containerSources(m_container, state, [state] { Q_EMIT state->changed(); }));
+    // The record chip's label follows the bookings and the running recordings.
+    namespace cells = tarvo::state;
+    for (cells::CellBase* cell : {static_cast<cells::CellBase*>(&m_container.cell(cells::scheduledRecordingsProvider)),
+                                  static_cast<cells::CellBase*>(&m_container.cell(cells::activeRecordingsProvider))})
+        connect(cell, &cells::CellBase::changed, state, &LiveGuideState::changed, Qt::QueuedConnection);
     state->start();
     Q_EMIT shown(state, page->data());
     Completion<bool> closed;
