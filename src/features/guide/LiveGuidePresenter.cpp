@@ -32,8 +32,9 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
     auto self = std::make_shared<QPointer<LiveGuideState>>();
     LiveGuideState::Host host;
     host.shown = [page] { return !page->isNull(); };
-    host.close = [navigator, page] {
-        if (navigator && *page && navigator->currentPage() == page->data()) navigator->pop();
+    // The page fades out, then leaves the navigator.
+    host.close = [page] {
+        if (*page) QMetaObject::invokeMethod(page->data(), "leave");
     };
     // The player opens over the guide on the shown channels, at the chosen one.
     host.playList = [self, page, container](QList<LiveChannel>, int index, QString) {
