@@ -3,7 +3,7 @@ import QtQuick
 import TarvoTV
 import TarvoTV.Guide
 
-// The notifications inbox page: headed sections of tiles (update, friend requests, sent
+// The notifications inbox page: headed sections of tiles (update, shares, friend requests, sent
 // requests, upcoming reminders), each with its action buttons; an empty state when there is
 // nothing. Only the first tile's first button takes the focus. Leaving the page acknowledges
 // every notification (the state does it when the page goes).

@@ -198,10 +198,12 @@ TEST(LiveGuideRecordChip, StopsRecordsNowBooksOrCancelsAsTheProgrammeAndTheRecor
         const QString message = await(runLiveGuideRecordChip(f.c, fiveRequest(), fiveChannel(), programme, c.onNow));
         EXPECT_EQ(f.recorder.calls.value(f.recorder.calls.size() - 1), c.call)
             << f.recorder.calls.join(u", "_s).toStdString();
-        if (!c.message.isEmpty()) EXPECT_EQ(message, c.message);
-        else
+        if (c.message.isEmpty()) {
             EXPECT_TRUE(message.startsWith(actionsText("recording_scheduled") + u": Film · "_s))
                 << message.toStdString();
+        } else {
+            EXPECT_EQ(message, c.message);
+        }
     }
 }
 
