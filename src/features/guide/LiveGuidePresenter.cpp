@@ -56,6 +56,9 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
         co_return;
     }
     component->setParent(page->data());
+    // The state goes with the page, so the page never outlives it.
+    state->setParent(page->data());
+    (void)guide.release();
     state->setSources(LiveGuideState::containerSources(m_container, state, [state] { Q_EMIT state->changed(); }));
     // The record chip's label follows the bookings and the running recordings.
     namespace cells = tarvo::state;
@@ -71,7 +74,7 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
     });
     auto waiting = closed.wait();
     co_await std::move(waiting);
-    guide->dispose();
+    if (*self) (*self)->dispose();
 }
 
 } // namespace tarvo::features::guide

@@ -578,6 +578,7 @@ QVariantList LiveGuideState::programmeRows() const {
         .reminderSlots = m_feed.reminderSlots ? m_feed.reminderSlots() : QSet<QString>{},
         .recordingNow = m_host.recordingNow && m_host.recordingNow(request),
         .recordingOffered = m_host.canRecord && m_host.canRecord(),
+        .reminderCancel = true,
     };
     const QDateTime now = nowUtc();
     for (const EpgProgramme& p : programmes()) {

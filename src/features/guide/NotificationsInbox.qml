@@ -103,6 +103,8 @@ Rectangle {
                     width: parent.width
                     spacing: 0
                     StyledText {
+                        // On the reading side (mirrored right to left).
+                        anchors.left: parent.left
                         visible: tile.modelData.heading !== ""
                         topPadding: tile.index === 0 ? 0 : 16
                         bottomPadding: 8
@@ -136,6 +138,7 @@ Rectangle {
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
+                                    horizontalAlignment: Text.AlignLeft
                                     text: tile.modelData.title
                                 }
                                 StyledText {
@@ -145,6 +148,7 @@ Rectangle {
                                     color: TarvoColors.textSecondary
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
+                                    horizontalAlignment: Text.AlignLeft
                                     text: tile.modelData.subtitle
                                 }
                             }

@@ -279,6 +279,7 @@ TEST(LiveGuideRecordChip, TheGuideWithTheAppsHostLabelsTheChipAndShowsTheOutcome
     feed.channels = [](QString) -> QCoro::Task<QList<LiveChannel>> { co_return QList<LiveChannel>{fiveChannel()}; };
     feed.playable = [](LiveChannel) -> QCoro::Task<std::optional<playback::Playable>> { co_return fiveRequest(); };
     feed.schedule = [&](QString) -> std::optional<QList<EpgProgramme>> { return QList<EpgProgramme>{news, film}; };
+    feed.reminderSlots = [&] { return QSet<QString>{reminderSlotKey(u"5"_s, film.start())}; };
     LiveGuideState guide(std::move(host), std::move(feed), {});
     guide.start();
     ASSERT_TRUE(waitUntil([&] { return guide.shownChannels().size() == 1; }));
@@ -289,6 +290,9 @@ TEST(LiveGuideRecordChip, TheGuideWithTheAppsHostLabelsTheChipAndShowsTheOutcome
     EXPECT_EQ(rows.at(1).toMap().value(u"chips"_s).toStringList().value(1),
               ui::guideChipLabel(ui::GuideChip::cancelBooking));
     EXPECT_TRUE(rows.at(1).toMap().value(u"booked"_s).toBool());
+    EXPECT_EQ(rows.at(1).toMap().value(u"chips"_s).toStringList().value(0),
+              ui::guideChipLabel(ui::GuideChip::cancelReminder))
+        << "the reminder chip of a reminded programme cancels it";
     EXPECT_TRUE(guide.channelRows().at(0).toMap().value(u"recording"_s).toBool());
 
     // The record chip of the programme on now: Right, then OK stops the recording.
