@@ -8,6 +8,7 @@
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "core/i18n/LocaleController.h"
 #include "state/app/AppCells.h"
+#include "state/guide/ReminderCells.h"
 #include "state/notifications/NotificationBadge.h"
 
 #include <QGuiApplication>
@@ -113,6 +114,64 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     };
     EXPECT_LT(xOf(u"navNotifications"_s), xOf(u"navSearch"_s));
     EXPECT_GT(xOf(u"navNotifications"_s), xOf(u"navFavourites"_s));
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+}
+
+// The inbox's tiles in the real program: two upcoming reminders (one on a channel of the line),
+// the first tile's View focused, its Cancel by keys and the other's by the mouse, until the
+// empty state; then the live tab's reminders list; pictures at both sizes and right to left.
+TEST_F(WiringOnScreen, TheInboxAndTheRemindersListByKeysAndByMouse) {
+    drive.walkItemTree = true; // the tiles are list delegates
+    show();
+    addPanelPlaylist();
+    auto database = cells().read(state::appDatabaseProvider);
+    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
+    const qint64 now = Clock::instance().nowSeconds();
+    await(database->addReminder(
+        db::RemindersCompanion::insert(u"rem:1:1"_s, profile, u"1"_s, now + 1'800, u"Evening news"_s)));
+    await(database->addReminder(
+        db::RemindersCompanion::insert(u"rem:999:1"_s, profile, u"999"_s, now + 3 * 86'400, u"Late film"_s)));
+    cells().invalidate(state::upcomingRemindersProvider);
+
+    QQuickItem* bell = item(u"navNotifications"_s);
+    ASSERT_TRUE(moveTo(bell, Qt::Key_Right)) << "the bell is not on the bar's key path";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 10'000)) << focusPath().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown(u"inboxDismiss1"_s); }, 10'000)) << "two reminder tiles";
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"inboxPrimary0"_s); }, 3'000))
+        << "View on the first tile takes the focus: " << focusPath().toStdString();
+    EXPECT_FALSE(shown(u"inboxPrimary1"_s)) << "no View without a known channel";
+    shots(u"inbox_reminders"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(400);
+    shot(u"inbox_reminders_rtl"_s);
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+    settle(200);
+
+    // Keys: Right to the first tile's Cancel, OK.
+    ASSERT_TRUE(moveTo(item(u"inboxDismiss0"_s), Qt::Key_Right, 3)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"inboxDismiss1"_s); }, 5'000)) << "one tile left";
+    EXPECT_EQ(await(database->hasReminder(u"rem:1:1"_s)), false);
+    // Mouse: the other's Cancel.
+    click(item(u"inboxDismiss0"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"inboxEmpty"_s); }, 5'000)) << "the empty state";
+    EXPECT_EQ(await(database->hasReminder(u"rem:999:1"_s)), false);
+    shots(u"inbox_empty"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"notificationsPage"_s); }, 3'000));
+
+    // The live tab's reminders list, by the mouse on its mode button.
+    await(database->addReminder(
+        db::RemindersCompanion::insert(u"rem:2:1"_s, profile, u"2"_s, now + 5'400, u"Match of the day"_s)));
+    click(item(u"navTab1"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"liveChip4"_s); }, 20'000));
+    click(item(u"liveChip4"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"remindersList"_s); }, 10'000));
+    shots(u"live_reminders"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(400);
+    shot(u"live_reminders_rtl"_s);
     i18n::LocaleController::instance().setLanguage(u"en"_s);
 }
 
