@@ -36,6 +36,13 @@ protected:
         start();
         activate();
     }
+    // Stores a reminder of the current profile starting that many seconds from now.
+    void storeReminder(const QString& id, const QString& channel, qint64 fromNow, const QString& title) {
+        auto database = cells().read(state::appDatabaseProvider);
+        const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
+        await(database->addReminder(
+            db::RemindersCompanion::insert(id, profile, channel, Clock::instance().nowSeconds() + fromNow, title)));
+    }
     [[nodiscard]] QQuickItem* inside(const QString& parent, const QString& name) const {
         QQuickItem* p = item(parent);
         if (!p) return nullptr;
@@ -77,15 +84,10 @@ TEST_F(WiringOnScreen, TheExpiryNoticeByKeysAndByMouse) {
 TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     show();
     addPanelPlaylist();
-    auto database = cells().read(state::appDatabaseProvider);
-    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
-    const qint64 now = Clock::instance().nowSeconds();
     for (int i = 0; i < 3; ++i)
-        await(database->addReminder(db::RemindersCompanion::insert(u"rem:"_s + QString::number(i) + u":1"_s, profile,
-                                                                   QString::number(i), now - 60, u"Show"_s)));
+        storeReminder(u"rem:"_s + QString::number(i) + u":1"_s, QString::number(i), -60, u"Show"_s);
     // One still to come, listed by the inbox and not counted by the bell.
-    await(database->addReminder(
-        db::RemindersCompanion::insert(u"rem:9:1"_s, profile, u"9"_s, now + 3'600, u"Late film"_s)));
+    storeReminder(u"rem:9:1"_s, u"9"_s, 3'600, u"Late film"_s);
     cells().invalidate(state::dueReminderIdsProvider);
     ASSERT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"3"_s; }, 10'000))
         << badgeOf(u"navNotifications"_s).toStdString();
@@ -124,13 +126,9 @@ TEST_F(WiringOnScreen, TheInboxAndTheRemindersListByKeysAndByMouse) {
     drive.walkItemTree = true; // the tiles are list delegates
     show();
     addPanelPlaylist();
+    storeReminder(u"rem:1:1"_s, u"1"_s, 1'800, u"Evening news"_s);
+    storeReminder(u"rem:999:1"_s, u"999"_s, 3 * 86'400, u"Late film"_s);
     auto database = cells().read(state::appDatabaseProvider);
-    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
-    const qint64 now = Clock::instance().nowSeconds();
-    await(database->addReminder(
-        db::RemindersCompanion::insert(u"rem:1:1"_s, profile, u"1"_s, now + 1'800, u"Evening news"_s)));
-    await(database->addReminder(
-        db::RemindersCompanion::insert(u"rem:999:1"_s, profile, u"999"_s, now + 3 * 86'400, u"Late film"_s)));
     cells().invalidate(state::upcomingRemindersProvider);
 
     QQuickItem* bell = item(u"navNotifications"_s);
@@ -162,8 +160,7 @@ TEST_F(WiringOnScreen, TheInboxAndTheRemindersListByKeysAndByMouse) {
     ASSERT_TRUE(waitUntil([&] { return !shown(u"notificationsPage"_s); }, 3'000));
 
     // The live tab's reminders list, by the mouse on its mode button.
-    await(database->addReminder(
-        db::RemindersCompanion::insert(u"rem:2:1"_s, profile, u"2"_s, now + 5'400, u"Match of the day"_s)));
+    storeReminder(u"rem:2:1"_s, u"2"_s, 5'400, u"Match of the day"_s);
     click(item(u"navTab1"_s));
     ASSERT_TRUE(waitUntil([&] { return shown(u"liveChip4"_s); }, 20'000));
     click(item(u"liveChip4"_s));
@@ -180,13 +177,8 @@ TEST_F(WiringOnScreen, TheInboxAndTheRemindersListByKeysAndByMouse) {
 TEST_F(WiringOnScreen, TheReminderPopupByKeysAndByMouse) {
     show();
     addPanelPlaylist();
-    auto database = cells().read(state::appDatabaseProvider);
-    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
-    const qint64 now = Clock::instance().nowSeconds();
-    await(database->addReminder(
-        db::RemindersCompanion::insert(u"rem:5:1"_s, profile, u"5"_s, now - 90, u"Evening news"_s)));
-    await(
-        database->addReminder(db::RemindersCompanion::insert(u"rem:6:1"_s, profile, u"6"_s, now - 30, u"Film club"_s)));
+    storeReminder(u"rem:5:1"_s, u"5"_s, -90, u"Evening news"_s);
+    storeReminder(u"rem:6:1"_s, u"6"_s, -30, u"Film club"_s);
     auto* overlays = window->findChild<app::ScaffoldOverlaysState*>();
     ASSERT_NE(overlays, nullptr);
     app::ReminderFlow* flow = overlays->reminders();

@@ -48,6 +48,16 @@ struct InboxViewActions : state::ShareActions {
     }
 };
 
+state::SharedItem viewShare(qint64 id, QString kind, QString reference, QString title, QString from) {
+    state::SharedItem s;
+    s.id = id;
+    s.kind = std::move(kind);
+    s.referenceId = std::move(reference);
+    s.title = std::move(title);
+    s.fromName = std::move(from);
+    return s;
+}
+
 struct InboxViewFixture {
     test::StateFixture fx;
     state::Container& c = fx.container;
@@ -55,21 +65,11 @@ struct InboxViewFixture {
 
     InboxViewFixture() {
         const QDateTime now = QDateTime::currentDateTime();
-        state::SharedItem channel;
-        channel.id = 1;
-        channel.kind = u"channel"_s;
-        channel.referenceId = u"77"_s;
-        channel.title = u"<b>City</b> TV"_s;
-        channel.fromName = u"Ana"_s;
+        state::SharedItem channel = viewShare(1, u"channel"_s, u"77"_s, u"<b>City</b> TV"_s, u"Ana"_s);
         channel.extras.insert(u"programme"_s, QVariantMap{{u"title"_s, u"Evening news"_s},
                                                           {u"start"_s, now.addSecs(-600).toSecsSinceEpoch()},
                                                           {u"end"_s, now.addSecs(3000).toSecsSinceEpoch()}});
-        state::SharedItem film;
-        film.id = 2;
-        film.kind = u"movie"_s;
-        film.referenceId = u"501"_s;
-        film.title = u"Up"_s;
-        film.fromName = u"Bo"_s;
+        const state::SharedItem film = viewShare(2, u"movie"_s, u"501"_s, u"Up"_s, u"Bo"_s);
         state::FriendList friends;
         friends.incoming = {{u"REQ1"_s, u"Cy"_s}};
         c.overrideWith(state::appDatabaseProvider,
