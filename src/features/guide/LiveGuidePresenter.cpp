@@ -1,8 +1,11 @@
 #include "features/guide/LiveGuidePresenter.h"
 
+#include "features/guide/LiveGuideActions.h"
+
 #include "core/utils/Log.h"
 #include "data/sources/Completion.h"
 #include "state/playback/OpenPlayer.h"
+#include "state/recordings/Recorder.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QPointer>
@@ -29,8 +32,9 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
     auto self = std::make_shared<QPointer<LiveGuideState>>();
     LiveGuideState::Host host;
     host.shown = [page] { return !page->isNull(); };
-    host.close = [navigator, page] {
-        if (navigator && *page && navigator->currentPage() == page->data()) navigator->pop();
+    // The page fades out, then leaves the navigator.
+    host.close = [page] {
+        if (*page) QMetaObject::invokeMethod(page->data(), "leave");
     };
     // The player opens over the guide on the shown channels, at the chosen one.
     host.playList = [self, page, container](QList<LiveChannel>, int index, QString) {
@@ -38,6 +42,7 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
         const playback::LiveZapContext zap = (*self)->shownZap()->at(index);
         state::openPlayer(page->data(), *container, zap.current(), {.zap = zap});
     };
+    connectLiveGuideActions(host, m_container);
     auto guide = std::make_unique<LiveGuideState>(std::move(host), LiveGuideState::Sources{}, std::move(inputs));
     *self = guide.get();
     LiveGuideState* state = guide.get();
@@ -51,7 +56,15 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
         co_return;
     }
     component->setParent(page->data());
+    // The state goes with the page, so the page never outlives it.
+    state->setParent(page->data());
+    (void)guide.release();
     state->setSources(LiveGuideState::containerSources(m_container, state, [state] { Q_EMIT state->changed(); }));
+    // The record chip's label follows the bookings and the running recordings.
+    namespace cells = tarvo::state;
+    for (cells::CellBase* cell : {static_cast<cells::CellBase*>(&m_container.cell(cells::scheduledRecordingsProvider)),
+                                  static_cast<cells::CellBase*>(&m_container.cell(cells::activeRecordingsProvider))})
+        connect(cell, &cells::CellBase::changed, state, &LiveGuideState::changed, Qt::QueuedConnection);
     state->start();
     Q_EMIT shown(state, page->data());
     Completion<bool> closed;
@@ -61,7 +74,7 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
     });
     auto waiting = closed.wait();
     co_await std::move(waiting);
-    guide->dispose();
+    if (*self) (*self)->dispose();
 }
 
 } // namespace tarvo::features::guide

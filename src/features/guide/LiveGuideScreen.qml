@@ -6,7 +6,7 @@ import TarvoTV.Guide
 // The full-screen guide of the live channels: the guide overlay (sources, channels, the focused
 // channel's schedule) fed from the live guide state, with the hint bar under it. Every key goes to
 // the state; the search rows open the TV keyboard. A loading indicator or "no channels" stands in
-// for the overlay while no channel is shown.
+// for the overlay while no channel is shown. The page fades in over 140 ms and out over 120 ms.
 Rectangle {
     id: page
     objectName: "liveGuideScreen"
@@ -14,18 +14,67 @@ Rectangle {
     required property LiveGuideState guide
     property bool tv: false
 
+    // Set once the page has begun to fade out: keys and a second close do nothing more.
+    property bool leaving: false
+
+    // Fades the page out over 120 ms, then takes it off the navigator.
+    function leave() {
+        if (page.leaving) return
+        page.leaving = true
+        fadeIn.stop()
+        fadeOut.start()
+    }
+    // Faded out: off the navigator, or, when a page came over it meanwhile, as soon as that one
+    // has gone.
+    function finishLeaving() {
+        const nav = page.RootNavigator.navigator
+        if (page.leaving && !fadeOut.running && nav && nav.currentPage === page) nav.pop()
+    }
+
     color: TarvoColors.bgPrimary
     focus: true
     opacity: 0
     Component.onCompleted: {
-        opacity = 1
+        fadeIn.start()
         forceActiveFocus()
     }
-    Behavior on opacity { NumberAnimation { duration: 140 } }
+    // A back request of the system fades the page out like the guide's own close.
+    RootNavigator.popGuard: function () {
+        page.leave()
+        return false
+    }
     LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
     LayoutMirroring.childrenInherit: true
 
-    Keys.onPressed: (event) => { event.accepted = page.guide.handleKey(event.key) }
+    NumberAnimation {
+        id: fadeIn
+        target: page
+        property: "opacity"
+        to: 1
+        duration: 140
+    }
+    NumberAnimation {
+        id: fadeOut
+        target: page
+        property: "opacity"
+        to: 0
+        duration: 120
+        onFinished: page.finishLeaving()
+    }
+    // After the navigator's change has settled.
+    Timer {
+        id: afterNavigation
+        interval: 0
+        onTriggered: page.finishLeaving()
+    }
+    Connections {
+        target: page.RootNavigator.navigator
+        function onDepthChanged() { afterNavigation.restart() }
+    }
+
+    Keys.onPressed: (event) => {
+        event.accepted = page.leaving || page.guide.handleKey(event.key)
+    }
 
     // Backs the text entry of the two search rows.
     QtObject {

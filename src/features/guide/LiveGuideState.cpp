@@ -557,7 +557,8 @@ QVariantList LiveGuideState::channelRows() const {
     for (qsizetype i = 0; i < items.size(); ++i) {
         const playback::Playable& p = items.at(i);
         const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
-        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(*p.contentId()) : std::nullopt, now, false));
+        const bool recording = m_host.recordingNow && m_host.recordingNow(p);
+        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(*p.contentId()) : std::nullopt, now, recording));
     }
     return rows;
 }
@@ -571,13 +572,19 @@ QString LiveGuideState::scheduleState() const {
 QVariantList LiveGuideState::programmeRows() const {
     QVariantList rows;
     if (m_shownChannels.isEmpty() || !m_shownZap) return rows;
-    const ui::GuideProgrammeRowFacts facts{
-        .channelId = m_shownZap->items().at(focusedChannel()).contentId().value_or(QString()),
+    const playback::Playable& request = m_shownZap->items().at(focusedChannel());
+    ui::GuideProgrammeRowFacts facts{
+        .channelId = request.contentId().value_or(QString()),
         .reminderSlots = m_feed.reminderSlots ? m_feed.reminderSlots() : QSet<QString>{},
+        .recordingNow = m_host.recordingNow && m_host.recordingNow(request),
         .recordingOffered = m_host.canRecord && m_host.canRecord(),
+        .reminderCancel = true,
     };
     const QDateTime now = nowUtc();
-    for (const EpgProgramme& p : programmes()) rows.append(ui::guideProgrammeRow(p, now, facts));
+    for (const EpgProgramme& p : programmes()) {
+        facts.booked = facts.recordingOffered && m_host.booked && m_host.booked(request, p);
+        rows.append(ui::guideProgrammeRow(p, now, facts));
+    }
     return rows;
 }
 

@@ -5,7 +5,7 @@
 // indexes inside it, the day, the action chip, the keys and taps, and the messages of the hint
 // bar. At most one source switch runs at a time; one asked for meanwhile is kept and runs next
 // (the latest ask wins). What the record chip does and how a reminder is toggled come in through
-// the host.
+// the host (the app's are in LiveGuideActions).
 
 #include "data/models/Category.h"
 #include "data/models/EpgProgramme.h"
@@ -101,6 +101,9 @@ public:
         std::function<QCoro::Task<bool>(playback::Playable, EpgProgramme)> toggleReminder;
         // The record chip: stop, record now, schedule or cancel; gives the message to show.
         std::function<QCoro::Task<QString>(playback::Playable, LiveChannel, EpgProgramme, bool)> record;
+        // What the record chip reads: a booking of the programme, a running recording of the channel.
+        std::function<bool(const playback::Playable&, const EpgProgramme&)> booked;
+        std::function<bool(const playback::Playable&)> recordingNow;
     };
 
     // What the screen was opened with.

@@ -3,7 +3,7 @@ import QtQuick
 import TarvoTV
 import TarvoTV.Guide
 
-// The notifications inbox page: headed sections of tiles (update, friend requests, sent
+// The notifications inbox page: headed sections of tiles (update, shares, friend requests, sent
 // requests, upcoming reminders), each with its action buttons; an empty state when there is
 // nothing. Only the first tile's first button takes the focus. Leaving the page acknowledges
 // every notification (the state does it when the page goes).
@@ -103,6 +103,8 @@ Rectangle {
                     width: parent.width
                     spacing: 0
                     StyledText {
+                        // On the reading side (mirrored right to left).
+                        anchors.left: parent.left
                         visible: tile.modelData.heading !== ""
                         topPadding: tile.index === 0 ? 0 : 16
                         bottomPadding: 8
@@ -136,6 +138,7 @@ Rectangle {
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
+                                    horizontalAlignment: Text.AlignLeft
                                     text: tile.modelData.title
                                 }
                                 StyledText {
@@ -145,6 +148,7 @@ Rectangle {
                                     color: TarvoColors.textSecondary
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
+                                    horizontalAlignment: Text.AlignLeft
                                     text: tile.modelData.subtitle
                                 }
                             }

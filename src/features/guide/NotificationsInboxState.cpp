@@ -4,8 +4,11 @@
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
+#include "data/domain/TitleMatch.h"
 #include "state/app/AppCells.h"
+#include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
+#include "state/playback/Favourites.h"
 #include "state/prefs/PrefHolders.h"
 
 #include <QUrl>
@@ -29,6 +32,7 @@ namespace {
 constexpr qsizetype kInboxNotesShown = 220;
 constexpr int kInboxDownloadingMs = 20'000;
 constexpr int kInboxDownloadFailedMs = 8'000;
+constexpr int kInboxShareMessageMs = 4'000;
 
 QString inboxTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
@@ -37,7 +41,67 @@ QString inboxFriendTitle(const Friend& f) {
     return name.isEmpty() ? u"TarvoTV user"_s : name;
 }
 
+QString shareIcon(const QString& kind) {
+    if (kind == u"channel"_s) return u"live_tv"_s;
+    if (kind == u"series"_s) return u"collections"_s;
+    return u"movie"_s;
+}
+
+// "50m" under an hour (at least 1m), else "1h 30m".
+QString shareTimeLeftText(qint64 seconds) {
+    const qint64 minutes = std::max<qint64>(0, seconds) / 60;
+    if (seconds < 3600) return QString::number(std::max<qint64>(1, minutes)) + u'm';
+    return u"%1h %2m"_s.arg(minutes / 60).arg(minutes % 60);
+}
+
+// What is known of the share in the user's playlists, as a favourite.
+FavouriteItem favouriteOf(const state::LocalShareMatch& match, const QString& playlistId) {
+    FavouriteItem item;
+    item.playlistId = playlistId;
+    if (const auto* movie = std::get_if<Movie>(&match)) {
+        item.contentType = u"movie"_s;
+        item.contentId = movie->streamId();
+        item.title = movie->name();
+        item.imageUrl = movie->poster();
+        item.year = movie->year();
+        item.categoryId = movie->categoryId();
+    } else if (const auto* series = std::get_if<Series>(&match)) {
+        item.contentType = u"series"_s;
+        item.contentId = series->seriesId();
+        item.title = series->name();
+        item.imageUrl = series->cover();
+        item.year = series->year();
+        item.categoryId = series->categoryId();
+    } else {
+        const auto& channel = std::get<LiveChannel>(match);
+        item.contentType = u"channel"_s;
+        item.contentId = channel.streamId();
+        item.title = channel.name();
+        item.imageUrl = channel.icon();
+        item.categoryId = channel.categoryId();
+    }
+    return item;
+}
+
 } // namespace
+
+QString shownShareTitle(const state::SharedItem& share) {
+    return share.kind == u"channel"_s ? share.title : displayTitle(share.title);
+}
+
+QString shareDetail(const state::SharedItem& share, const QDateTime& now) {
+    QString detail = inboxTr(u"shared_by"_s).replace(u"%s"_s, share.fromName);
+    const auto programme = share.programme();
+    if (!programme) return detail;
+    const auto clock = [](const QDateTime& t) { return state::formatClockTime(t.toLocalTime().time()); };
+    detail += u"  ·  "_s + programme->title + u"  "_s + clock(programme->start) + u" – "_s + clock(programme->end);
+    QString status;
+    if (programme->hasEnded(now)) status = inboxTr(u"programme_ended"_s);
+    else if (const auto left = programme->timeLeft(now))
+        status = inboxTr(u"programme_time_left"_s).replace(u"%s"_s, shareTimeLeftText(*left));
+    if (!status.isEmpty()) detail += u"  ·  "_s + status;
+    return detail;
+}
 
 std::optional<QString> channelIdFromStreamUrl(const QString& address) {
     const QUrl url(address, QUrl::TolerantMode);
@@ -80,6 +144,24 @@ std::vector<InboxTile> inboxTiles(const InboxInputs& in) {
                        in.update->versionName,
                        {},
                        {}});
+    }
+    if (in.shares) {
+        for (const state::SharedItem& share : in.shares->items) {
+            if (share.seen) continue;
+            InboxTile tile{InboxTileKind::Share,
+                           u"shared_with_me"_s,
+                           shareIcon(share.kind),
+                           shownShareTitle(share),
+                           shareDetail(share, in.now),
+                           u"watch"_s,
+                           u"favourite"_s,
+                           u"dismiss"_s,
+                           QString::number(share.id),
+                           {},
+                           {}};
+            tile.share = share;
+            out.push_back(std::move(tile));
+        }
     }
     const auto dismissed = [&](const Friend& f) {
         return in.dismissedRequests && in.dismissedRequests->contains(f.code);
@@ -153,6 +235,7 @@ NotificationsInboxState::NotificationsInboxState(state::Container* container, QO
         connect(&cell, &state::CellBase::changed, this, &NotificationsInboxState::rebuild, Qt::QueuedConnection);
     };
     follow(m_container.cell(updateCheckProvider));
+    follow(m_container.cell(state::shareInboxProvider));
     follow(m_container.cell(friendsListProvider));
     follow(m_container.cell(dismissedFriendRequestsProvider));
     follow(m_container.cell(notificationBadgeKeysProvider));
@@ -179,6 +262,7 @@ void NotificationsInboxState::rebuild() {
     in.friends = m_container.read(friendsListProvider).value();
     in.dismissedRequests = &m_container.read(dismissedFriendRequestsProvider).state();
     in.reminders = m_container.read(state::upcomingRemindersProvider).value();
+    in.shares = m_container.read(state::shareInboxProvider).value();
     in.now = QDateTime::currentDateTime();
     m_tiles = inboxTiles(in);
     m_keys = m_container.read(notificationBadgeKeysProvider);
@@ -226,6 +310,9 @@ void NotificationsInboxState::act(int index, const QString& which) {
         } else {
             m_container.read(ackedNotificationKeysProvider).markSeen({updateBadgeKey(tile.ref)});
         }
+        return;
+    case InboxTileKind::Share:
+        if (tile.share) shareAction(which, *tile.share);
         return;
     case InboxTileKind::FriendRequest:
     case InboxTileKind::SentRequest:
@@ -283,6 +370,62 @@ QCoro::Task<> NotificationsInboxState::friendAction(InboxTileKind kind, bool pri
     }
     // The list follows the friends list.
     if (self && container) container->invalidate(friendsListProvider);
+}
+
+QCoro::Task<> NotificationsInboxState::shareAction(QString which, state::SharedItem share) {
+    if (which == u"secondary"_s) {
+        auto favouriting = favouriteShare(std::move(share));
+        co_await std::move(favouriting);
+        co_return;
+    }
+    QPointer<state::Container> container(&m_container);
+    state::ShareActions* actions = m_container.read(state::shareActionsProvider);
+    if (!actions) co_return;
+    try {
+        if (which == u"primary"_s) {
+            auto opening = actions->open(std::move(share));
+            co_await std::move(opening);
+            co_return;
+        }
+        auto deleting = actions->deleteShare(share.id);
+        co_await std::move(deleting);
+    } catch (...) {
+        log::caught(u"inboxShareAction");
+    }
+    // A dismissed share leaves the list (and the bell) once the inbox has loaded again.
+    if (container) container->invalidate(state::shareInboxProvider);
+}
+
+QCoro::Task<> NotificationsInboxState::favouriteShare(state::SharedItem share) {
+    QPointer<NotificationsInboxState> self(this);
+    const auto playlistId = state::activePlaylistId(m_container.read(state::activePlaylistProvider));
+    state::ShareActions* actions = m_container.read(state::shareActionsProvider);
+    if (!playlistId || !actions) co_return;
+    const QString title = shownShareTitle(share);
+    QString text;
+    try {
+        auto resolving = actions->resolveLocally(std::move(share));
+        const auto match = co_await std::move(resolving);
+        if (!self) co_return;
+        if (!match) {
+            text = title + u" — not in your playlist"_s;
+        } else {
+            const FavouriteItem item = favouriteOf(*match, *playlistId);
+            auto repository = m_container.read(state::favouritesRepositoryProvider);
+            auto adding = repository->add(item);
+            co_await std::move(adding);
+            if (!self) co_return;
+            m_container
+                .cell(state::isFavouriteProvider,
+                      state::FavouriteRef{item.contentType, item.contentId, item.playlistId})
+                .invalidate();
+            text = title + u" — added to Favourites"_s;
+        }
+    } catch (...) {
+        log::caught(u"inboxFavouriteShare");
+        text = u"Couldn't add that one"_s;
+    }
+    if (self) say(text, kInboxShareMessageMs);
 }
 
 } // namespace tarvo::features::guide

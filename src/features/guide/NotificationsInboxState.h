@@ -1,7 +1,8 @@
 #pragma once
 
 // The notifications inbox: one list of what asks for the user's attention (an available update,
-// incoming and sent friend requests, upcoming reminders), each a tile with its actions. Opening it
+// unseen shares from friends, incoming and sent friend requests, upcoming reminders), each a tile
+// with its actions. Opening it
 // marks the incoming friend requests as seen; leaving it acknowledges every current notification
 // key, so the bell's badge drops to zero for them. Also the channel id a stream address names.
 
@@ -9,6 +10,7 @@
 #include "state/cells/Cell.h"
 #include "state/guide/ReminderCells.h"
 #include "state/notifications/NotificationBadge.h"
+#include "state/shares/SharedItems.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -36,6 +38,11 @@ namespace tarvo::features::guide {
 // the clock; both instants are taken in local time.
 [[nodiscard]] QString inboxReminderWhen(const QDateTime& start, const QDateTime& now);
 
+// A share's title as its tile shows it: a channel's as sent, a film's or series' spelt out.
+[[nodiscard]] QString shownShareTitle(const state::SharedItem& share);
+// "From NAME", then the programme a channel was shared at, its times and how much of it is left.
+[[nodiscard]] QString shareDetail(const state::SharedItem& share, const QDateTime& now);
+
 // The friend-request actions of the account service, which is not wired in yet: each reports
 // failure as false. Accepting asks the user for the two names first and is false when cancelled.
 class FriendActions {
@@ -60,7 +67,7 @@ inline const state::Provider<UpdateInstall> updateInstallProvider{
 // Opens the standalone guide on a channel's category and stream.
 using OpenGuide = std::function<void(QString categoryId, QString streamId)>;
 
-enum class InboxTileKind { Update, FriendRequest, SentRequest, Reminder };
+enum class InboxTileKind { Update, Share, FriendRequest, SentRequest, Reminder };
 
 struct InboxTile {
     InboxTileKind kind{InboxTileKind::Update};
@@ -71,9 +78,10 @@ struct InboxTile {
     QString primary;   // label key, "" for none
     QString secondary; // label key, "" for none
     QString dismiss;   // label key
-    QString ref;       // the version, the request code or the reminder id
+    QString ref;       // the version, the share id, the request code or the reminder id
     QString categoryId;
     QString streamId;
+    std::optional<state::SharedItem> share; // a share's tile
 };
 
 struct InboxInputs {
@@ -82,6 +90,7 @@ struct InboxInputs {
     const QSet<QString>* dismissedRequests{nullptr};
     const std::vector<state::UpcomingReminder>* reminders{nullptr};
     QDateTime now;
+    const state::ShareInbox* shares{nullptr};
 };
 
 // The tiles in section order; absent inputs give nothing.
@@ -127,6 +136,8 @@ private:
     void say(const QString& text, int ms);
     QCoro::Task<> installUpdate(QString url);
     QCoro::Task<> friendAction(InboxTileKind kind, bool primary, QString code, QString name);
+    QCoro::Task<> shareAction(QString which, state::SharedItem share);
+    QCoro::Task<> favouriteShare(state::SharedItem share);
 
     state::Container& m_container;
     std::vector<InboxTile> m_tiles;

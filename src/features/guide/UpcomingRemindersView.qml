@@ -71,85 +71,22 @@ Item {
             required property int index
             width: ListView.view.width
             row: modelData
+            movesLeft: true
             onOpened: view.dialogRow = index
             onCancelled: logic.cancel(index)
             onMoveLeft: logic.focusCategories()
         }
     }
 
-    // The row's dialog.
-    Rectangle {
-        id: dialog
-        objectName: "reminderDialog"
+    ReminderDialog {
         anchors.fill: parent
-        visible: view.dialogRow >= 0
-        color: Qt.rgba(0, 0, 0, 0.6)
-        readonly property var row: view.dialogRow >= 0 && view.dialogRow < logic.rows.length ? logic.rows[view.dialogRow] : ({})
-        function close() {
+        reminders: logic
+        rowIndex: view.dialogRow
+        onCloseRequested: {
             const index = view.dialogRow
             view.dialogRow = -1
             const item = list.itemAtIndex(index)
             if (item) item.forceActiveFocus()
-        }
-        onVisibleChanged: if (visible) cancelButton.forceActiveFocus()
-        Keys.onEscapePressed: dialog.close()
-        MouseArea { anchors.fill: parent; onClicked: dialog.close() }
-        Rectangle {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 24, 420)
-            height: dialogColumn.implicitHeight + 40
-            radius: TarvoRadii.card
-            color: TarvoColors.bgSecondary
-            Column {
-                id: dialogColumn
-                anchors.fill: parent
-                anchors.margins: 20
-                spacing: 12
-                StyledText {
-                    width: parent.width
-                    textStyle: TarvoType.titleLarge
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    text: dialog.row.title ?? ""
-                }
-                StyledText {
-                    width: parent.width
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    color: TarvoColors.textSecondary
-                    text: dialog.row.dialogBody ?? ""
-                }
-                Flow {
-                    width: parent.width
-                    spacing: 4
-                    TarvoDialogButton {
-                        id: cancelButton
-                        objectName: "dialogCancelReminder"
-                        label: Strings.tr("cancel_reminder") // qmllint disable type
-                        destructive: true
-                        onPressed: { const i = view.dialogRow; dialog.close(); logic.cancel(i) }
-                    }
-                    TarvoDialogButton {
-                        objectName: "dialogOpenGuide"
-                        visible: dialog.row.hasChannel === true
-                        label: Strings.tr("open_guide") // qmllint disable type
-                        onPressed: { const i = view.dialogRow; dialog.close(); logic.openGuide(i) }
-                    }
-                    TarvoDialogButton {
-                        objectName: "dialogShare"
-                        visible: dialog.row.hasChannel === true
-                        label: Strings.tr("share_to_friend") // qmllint disable type
-                        onPressed: { const i = view.dialogRow; dialog.close(); logic.share(i) }
-                    }
-                    TarvoDialogButton {
-                        objectName: "dialogClose"
-                        label: Strings.tr("close") // qmllint disable type
-                        onPressed: dialog.close()
-                    }
-                }
-            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "core/SelfUpdate.h"
 #include "state/cells/Cell.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/shares/SharedItems.h"
 
 #include <QSet>
 #include <QStringList>
@@ -19,17 +20,7 @@ namespace tarvo::state {
 
 // ---- what the badge reads of friends, shares and reminders ----
 
-struct SharedItem {
-    qint64 id{0};
-    bool seen{false};
-    bool operator==(const SharedItem&) const = default;
-};
-
-struct ShareInbox {
-    std::vector<SharedItem> items;
-    int unseen{0};
-    bool operator==(const ShareInbox&) const = default;
-};
+// SharedItem and ShareInbox: state/shares/SharedItems.h.
 
 struct Friend {
     QString code;

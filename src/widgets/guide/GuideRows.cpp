@@ -42,7 +42,7 @@ QVariantMap guideProgrammeRow(const EpgProgramme& p, const QDateTime& now, const
                                                .reminded = reminded,
                                                .recordingNow = facts.recordingNow,
                                                .recordingOffered = facts.recordingOffered,
-                                               .reminderCancel = false});
+                                               .reminderCancel = facts.reminderCancel});
     QStringList labels;
     for (const GuideChip chip : {chips.first, chips.second}) {
         if (chip != GuideChip::none) labels << guideChipLabel(chip);

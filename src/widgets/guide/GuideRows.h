@@ -27,6 +27,8 @@ struct GuideProgrammeRowFacts {
     bool booked{false};          // a recording of the programme is booked
     bool recordingNow{false};    // the channel is being recorded
     bool recordingOffered{false};
+    // A reminded programme's first chip cancels the reminder (else it still reads "Remind").
+    bool reminderCancel{false};
 };
 
 // {time, title, description, timing, booked, reminded, chips}; only a future programme counts as

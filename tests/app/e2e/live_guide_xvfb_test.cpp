@@ -1,6 +1,7 @@
-// The live guide screen in the window the program opens, on the demo line: reached from the live
+// The live guide screen in the window the program opens: on the demo line reached from the live
 // tab's guide entry by keys, a source opened by keys after the highlight rests, a channel
-// focused by mouse, and closed by Back, with pictures at 1920x1080, 1280x720 and right to left.
+// focused by mouse, and closed by Back; on the panel's line the programme chips by keys and by
+// mouse; with pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
 #include "core/i18n/LocaleController.h"
@@ -41,6 +42,16 @@ protected:
         QQuickItem* screen = item(u"tabPage1"_s);
         return screen ? screen->findChild<LiveScreenState*>() : nullptr;
     }
+    // From the scaffold's bar by keys to the live tab, with its channels listed.
+    void openTheLiveTab() {
+        window->resize(1920, 1080);
+        ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 10'000)) << focusPath().toStdString();
+        if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) {
+            ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
+        }
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
+    }
 };
 
 TEST_F(LiveGuideOnScreen, FromTheLiveTabByKeysThenSourcesByKeysAndAChannelByMouse) {
@@ -48,16 +59,14 @@ TEST_F(LiveGuideOnScreen, FromTheLiveTabByKeysThenSourcesByKeysAndAChannelByMous
     activate();
     cells().set(state::demoModeProvider, true);
     ASSERT_TRUE(waitUntil([&] { return shown(u"navTab1"_s); }, 20'000)) << "no scaffold in demo mode";
-    window->resize(1920, 1080);
-    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 10'000)) << focusPath().toStdString();
-    if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
-    press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
+    openTheLiveTab();
     // Into the tab, left to the category rail, to its guide entry.
     press(Qt::Key_Down);
     for (int i = 0; i < 4 && !focusPath().contains(u"liveRail"_s); ++i) press(Qt::Key_Left);
     ASSERT_TRUE(focusPath().contains(u"liveRail"_s)) << focusPath().toStdString();
-    if (!moveTo(u"rail:guide"_s, Qt::Key_Down, 4)) ASSERT_TRUE(moveTo(u"rail:guide"_s, Qt::Key_Up, 16));
+    if (!moveTo(u"rail:guide"_s, Qt::Key_Down, 4)) {
+        ASSERT_TRUE(moveTo(u"rail:guide"_s, Qt::Key_Up, 16));
+    }
     shot(u"rail_1920"_s);
     press(Qt::Key_Return);
 
@@ -115,6 +124,62 @@ TEST_F(LiveGuideOnScreen, FromTheLiveTabByKeysThenSourcesByKeysAndAChannelByMous
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"liveGuideScreen"_s); }, 3'000)) << "Back closes the guide";
     EXPECT_TRUE(shown(u"tabPage1"_s));
+}
+
+// On the panel's line, whose channels have programmes: the reminder chip of a later programme
+// by keys sets the reminder and by mouse removes it; the record chip of the programme on now
+// reaches the recorder (none is installed in this build, so it says the recording failed).
+TEST_F(LiveGuideOnScreen, TheProgrammeChipsByKeysAndByMouse) {
+    start();
+    activate();
+    addPanelPlaylist();
+    openTheLiveTab();
+    // The rail's guide entry by mouse this time.
+    ASSERT_TRUE(shows(u"rail:guide"_s, 5'000));
+    click(u"rail:guide"_s);
+    ASSERT_TRUE(shows(u"liveGuideScreen"_s, 5'000));
+    LiveGuideState* g = guide();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !g->shownChannels().isEmpty() && g->programmes().size() > 1; }, 20'000))
+        << "no schedule for the first channel";
+    const auto reminded = [&](int row) { return g->programmeRows().value(row).toMap().value(u"reminded"_s).toBool(); };
+    ASSERT_FALSE(reminded(1));
+
+    // Keys: into the schedule, down to the later programme, OK on its reminder chip.
+    press(Qt::Key_Right);
+    ASSERT_EQ(g->pane(), LiveGuidePane::programmes);
+    press(Qt::Key_Down);
+    ASSERT_EQ(g->programme(), 1);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return g->messageText() == i18n::LocaleController::instance().tr(u"reminder_set"_s); }, 5'000))
+        << g->messageText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return reminded(1); }, 5'000)) << "the programme is marked";
+    shots(u"reminder_set"_s);
+
+    // Mouse: the same chip again removes it.
+    window->resize(1920, 1080);
+    settle(400);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"guideChip_0"_s); }, 3'000));
+    click(u"guideChip_0"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] { return g->messageText() == i18n::LocaleController::instance().tr(u"reminder_removed"_s); }, 5'000))
+        << g->messageText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !reminded(1); }, 5'000));
+
+    // Keys: the programme on now, Right to its record chip, OK.
+    press(Qt::Key_Up);
+    ASSERT_EQ(g->programme(), 0);
+    press(Qt::Key_Right);
+    ASSERT_EQ(g->chip(), 1) << "recording is offered on the PC";
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil(
+        [&] { return g->messageText() == i18n::LocaleController::instance().tr(u"recording_failed"_s); }, 5'000))
+        << g->messageText().toStdString();
+    shots(u"record_chip"_s);
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"liveGuideScreen"_s); }, 3'000));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "core/i18n/LocaleController.h"
 #include "state/app/AppCells.h"
+#include "state/guide/ReminderCells.h"
 #include "state/notifications/NotificationBadge.h"
 
 #include <QGuiApplication>
@@ -34,6 +35,13 @@ protected:
     void show() {
         start();
         activate();
+    }
+    // Stores a reminder of the current profile starting that many seconds from now.
+    void storeReminder(const QString& id, const QString& channel, qint64 fromNow, const QString& title) {
+        auto database = cells().read(state::appDatabaseProvider);
+        const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
+        await(database->addReminder(
+            db::RemindersCompanion::insert(id, profile, channel, Clock::instance().nowSeconds() + fromNow, title)));
     }
     [[nodiscard]] QQuickItem* inside(const QString& parent, const QString& name) const {
         QQuickItem* p = item(parent);
@@ -76,15 +84,10 @@ TEST_F(WiringOnScreen, TheExpiryNoticeByKeysAndByMouse) {
 TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     show();
     addPanelPlaylist();
-    auto database = cells().read(state::appDatabaseProvider);
-    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
-    const qint64 now = Clock::instance().nowSeconds();
     for (int i = 0; i < 3; ++i)
-        await(database->addReminder(db::RemindersCompanion::insert(u"rem:"_s + QString::number(i) + u":1"_s, profile,
-                                                                   QString::number(i), now - 60, u"Show"_s)));
+        storeReminder(u"rem:"_s + QString::number(i) + u":1"_s, QString::number(i), -60, u"Show"_s);
     // One still to come, listed by the inbox and not counted by the bell.
-    await(database->addReminder(
-        db::RemindersCompanion::insert(u"rem:9:1"_s, profile, u"9"_s, now + 3'600, u"Late film"_s)));
+    storeReminder(u"rem:9:1"_s, u"9"_s, 3'600, u"Late film"_s);
     cells().invalidate(state::dueReminderIdsProvider);
     ASSERT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"3"_s; }, 10'000))
         << badgeOf(u"navNotifications"_s).toStdString();
@@ -116,18 +119,66 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
     i18n::LocaleController::instance().setLanguage(u"en"_s);
 }
 
+// The inbox's tiles in the real program: two upcoming reminders (one on a channel of the line),
+// the first tile's View focused, its Cancel by keys and the other's by the mouse, until the
+// empty state; then the live tab's reminders list; pictures at both sizes and right to left.
+TEST_F(WiringOnScreen, TheInboxAndTheRemindersListByKeysAndByMouse) {
+    drive.walkItemTree = true; // the tiles are list delegates
+    show();
+    addPanelPlaylist();
+    storeReminder(u"rem:1:1"_s, u"1"_s, 1'800, u"Evening news"_s);
+    storeReminder(u"rem:999:1"_s, u"999"_s, 3 * 86'400, u"Late film"_s);
+    auto database = cells().read(state::appDatabaseProvider);
+    cells().invalidate(state::upcomingRemindersProvider);
+
+    QQuickItem* bell = item(u"navNotifications"_s);
+    ASSERT_TRUE(moveTo(bell, Qt::Key_Right)) << "the bell is not on the bar's key path";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 10'000)) << focusPath().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shown(u"inboxDismiss1"_s); }, 10'000)) << "two reminder tiles";
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"inboxPrimary0"_s); }, 3'000))
+        << "View on the first tile takes the focus: " << focusPath().toStdString();
+    EXPECT_FALSE(shown(u"inboxPrimary1"_s)) << "no View without a known channel";
+    shots(u"inbox_reminders"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(400);
+    shot(u"inbox_reminders_rtl"_s);
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+    settle(200);
+
+    // Keys: Right to the first tile's Cancel, OK.
+    ASSERT_TRUE(moveTo(item(u"inboxDismiss0"_s), Qt::Key_Right, 3)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"inboxDismiss1"_s); }, 5'000)) << "one tile left";
+    EXPECT_EQ(await(database->hasReminder(u"rem:1:1"_s)), false);
+    // Mouse: the other's Cancel.
+    click(item(u"inboxDismiss0"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"inboxEmpty"_s); }, 5'000)) << "the empty state";
+    EXPECT_EQ(await(database->hasReminder(u"rem:999:1"_s)), false);
+    shots(u"inbox_empty"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"notificationsPage"_s); }, 3'000));
+
+    // The live tab's reminders list, by the mouse on its mode button.
+    storeReminder(u"rem:2:1"_s, u"2"_s, 5'400, u"Match of the day"_s);
+    click(item(u"navTab1"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"liveChip4"_s); }, 20'000));
+    click(item(u"liveChip4"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"remindersList"_s); }, 10'000));
+    shots(u"live_reminders"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(400);
+    shot(u"live_reminders_rtl"_s);
+    i18n::LocaleController::instance().setLanguage(u"en"_s);
+}
+
 // A due reminder's popup names its channel and offers Watch, Record and Dismiss: Dismiss by keys
 // on the first, by the mouse on the second.
 TEST_F(WiringOnScreen, TheReminderPopupByKeysAndByMouse) {
     show();
     addPanelPlaylist();
-    auto database = cells().read(state::appDatabaseProvider);
-    const QString profile = await(database->getSettings()).currentProfileId.value_or(u"default"_s);
-    const qint64 now = Clock::instance().nowSeconds();
-    await(database->addReminder(
-        db::RemindersCompanion::insert(u"rem:5:1"_s, profile, u"5"_s, now - 90, u"Evening news"_s)));
-    await(
-        database->addReminder(db::RemindersCompanion::insert(u"rem:6:1"_s, profile, u"6"_s, now - 30, u"Film club"_s)));
+    storeReminder(u"rem:5:1"_s, u"5"_s, -90, u"Evening news"_s);
+    storeReminder(u"rem:6:1"_s, u"6"_s, -30, u"Film club"_s);
     auto* overlays = window->findChild<app::ScaffoldOverlaysState*>();
     ASSERT_NE(overlays, nullptr);
     app::ReminderFlow* flow = overlays->reminders();

@@ -3,9 +3,13 @@
 #include "core/i18n/LocaleController.h"
 #include "data/sources/Completion.h"
 #include "state/StateTestUtil.h"
+#include "state/app/RepositoryCells.h"
 #include "support/Async.h"
 
 #include <QSignalSpy>
+
+#include <stdexcept>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -265,5 +269,223 @@ TEST(NotificationsInbox, OneInstallAtATimeAndAFailureIsSaid) {
     EXPECT_EQ(f.installs.size(), 2u);
     f.installDone->resolve(true);
     ASSERT_TRUE(waitUntil([&] { return !inbox.installing(); }));
+    EXPECT_TRUE(inbox.message().isEmpty());
+}
+
+namespace {
+
+state::SharedItem shareOf(qint64 id, QString kind, QString title, bool seen = false) {
+    state::SharedItem s;
+    s.id = id;
+    s.kind = std::move(kind);
+    s.referenceId = u"ref"_s + QString::number(id);
+    s.title = std::move(title);
+    s.seen = seen;
+    s.fromName = u"Ana"_s;
+    return s;
+}
+
+// The share at a programme of that span around now (minutes).
+state::SharedItem programmeShare(const QDateTime& now, qint64 fromMinutes, qint64 toMinutes) {
+    state::SharedItem s = shareOf(1, u"channel"_s, u"News One"_s);
+    s.extras.insert(u"programme"_s, QVariantMap{{u"title"_s, u"Late news"_s},
+                                                {u"start"_s, now.addSecs(fromMinutes * 60).toSecsSinceEpoch()},
+                                                {u"end"_s, now.addSecs(toMinutes * 60).toSecsSinceEpoch()}});
+    return s;
+}
+
+// Answers as told and records what it was asked.
+struct FakeShareActions : state::ShareActions {
+    QStringList calls;
+    std::optional<state::LocalShareMatch> match;
+    bool resolveThrows{false};
+    QCoro::Task<> open(state::SharedItem item) override {
+        calls << u"open "_s + QString::number(item.id);
+        co_return;
+    }
+    QCoro::Task<std::optional<state::LocalShareMatch>> resolveLocally(state::SharedItem item) override {
+        calls << u"resolve "_s + item.referenceId;
+        if (resolveThrows) throw std::runtime_error("the catalogue is not loaded");
+        auto copy = match;
+        co_return copy;
+    }
+    QCoro::Task<> deleteShare(qint64 id) override {
+        calls << u"delete "_s + QString::number(id);
+        co_return;
+    }
+};
+
+// The inbox fixture with a database, an active playlist and the share actions.
+struct ShareInboxFixture : InboxFixture {
+    FakeShareActions actions;
+    std::shared_ptr<int> shareFetches = std::make_shared<int>(0);
+    ShareInboxFixture() {
+        c.overrideWith(state::appDatabaseProvider,
+                       [](state::Ref& ref) { return state::openAppDatabase(ref, {u":memory:"_s}); });
+        c.overrideValue(state::shareActionsProvider, static_cast<state::ShareActions*>(&actions));
+    }
+    void activate() {
+        fx.setPlaylists({test::playlistRow(u"p1"_s, true)});
+        ASSERT_TRUE(
+            waitUntil([&] { return state::activePlaylistId(c.read(state::activePlaylistProvider)).has_value(); }));
+    }
+    bool favourite(const QString& type, const QString& id) {
+        return tarvo::test::await(c.read(state::favouritesRepositoryProvider)->isFavourite(id, type, u"p1"_s));
+    }
+};
+
+} // namespace
+
+TEST(NotificationsInboxShares, DetailNamesTheSenderAndTheProgrammeWithWhatIsLeftOfIt) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(20, 0));
+    const auto clock = [&](qint64 minutes) { return state::formatClockTime(now.addSecs(minutes * 60).time()); };
+    const auto withProgramme = [&](qint64 from, qint64 to, const QString& status) {
+        QString line = u"From Ana  ·  Late news  "_s + clock(from) + u" – "_s + clock(to);
+        if (!status.isEmpty()) line += u"  ·  "_s + status;
+        return line;
+    };
+    const QString left = inboxText("programme_time_left");
+    struct Case {
+        const char* what;
+        state::SharedItem share;
+        QString detail;
+    };
+    const Case cases[] = {
+        {"no programme", shareOf(1, u"movie"_s, u"Up"_s), u"From Ana"_s},
+        {"started 10 minutes ago, 50 left", programmeShare(now, -10, 50),
+         withProgramme(-10, 50, QString(left).replace(u"%s"_s, u"50m"_s))},
+        {"not started: its whole length", programmeShare(now, 30, 120),
+         withProgramme(30, 120, QString(left).replace(u"%s"_s, u"1h 30m"_s))},
+        {"half a minute left",
+         [&] {
+             auto s = programmeShare(now, -60, 0);
+             auto p = s.extras.value(u"programme"_s).toMap();
+             p.insert(u"end"_s, now.addSecs(30).toSecsSinceEpoch());
+             s.extras.insert(u"programme"_s, p);
+             return s;
+         }(),
+         u"From Ana  ·  Late news  "_s + clock(-60) + u" – "_s + state::formatClockTime(now.addSecs(30).time()) +
+             u"  ·  "_s + QString(left).replace(u"%s"_s, u"1m"_s)},
+        {"ended", programmeShare(now, -90, -30), withProgramme(-90, -30, inboxText("programme_ended"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shareDetail(c.share, now), c.detail);
+    }
+}
+
+TEST(NotificationsInboxShares, UnseenSharesComeAfterTheUpdateAndBeforeRequestsWithIconAndTitleByKind) {
+    const UpdateInfo update = availableUpdate(u"3.1"_s);
+    state::FriendList friends;
+    friends.incoming = {{u"IN1"_s, u"Bo"_s}};
+    const state::ShareInbox inbox{{shareOf(1, u"channel"_s, u"NF - Channel"_s), shareOf(2, u"movie"_s, u"Seen"_s, true),
+                                   shareOf(3, u"movie"_s, u"NF - Up"_s), shareOf(4, u"series"_s, u"Dark"_s)},
+                                  3};
+    InboxInputs in{&update, &friends, nullptr, nullptr, QDateTime::currentDateTime()};
+    in.shares = &inbox;
+    const auto tiles = inboxTiles(in);
+    ASSERT_EQ(tiles.size(), 5u);
+    EXPECT_EQ(tiles[0].kind, InboxTileKind::Update);
+    EXPECT_EQ(tiles[4].kind, InboxTileKind::FriendRequest);
+    const std::tuple<const char*, const char*, const char*> shown[] = {
+        {"1", "live_tv", "NF - Channel"}, // a channel's name as sent
+        {"3", "movie", "Netflix - Up"},
+        {"4", "collections", "Dark"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const InboxTile& t = tiles[i + 1];
+        SCOPED_TRACE(std::get<0>(shown[i]));
+        EXPECT_EQ(t.section, u"shared_with_me"_s);
+        EXPECT_EQ(t.ref, QString::fromLatin1(std::get<0>(shown[i])));
+        EXPECT_EQ(t.icon, QString::fromLatin1(std::get<1>(shown[i])));
+        EXPECT_EQ(t.title, QString::fromLatin1(std::get<2>(shown[i])));
+        EXPECT_EQ(t.subtitle, u"From Ana"_s);
+        EXPECT_EQ(t.primary, u"watch"_s);
+        EXPECT_EQ(t.secondary, u"favourite"_s);
+        EXPECT_EQ(t.dismiss, u"dismiss"_s);
+    }
+}
+
+TEST(NotificationsInboxShares, WatchOpensLeavingAcknowledgesAndDismissDeletesAndReloads) {
+    ShareInboxFixture f;
+    f.c.set(inboxShares, state::ShareInbox{{shareOf(5, u"channel"_s, u"News One"_s)}, 1});
+    f.settle();
+    ASSERT_EQ(f.badge(), 1);
+    {
+        NotificationsInboxState inbox(&f.c);
+        ASSERT_TRUE(waitUntil([&] { return inbox.tileList().size() == 1; }));
+        EXPECT_EQ(inbox.tiles().at(0).toMap().value(u"heading"_s).toString(), inboxText("shared_with_me"));
+        inbox.act(0, u"primary"_s);
+        ASSERT_TRUE(waitUntil([&] { return f.actions.calls.size() == 1; }));
+        EXPECT_EQ(f.actions.calls.at(0), u"open 5"_s);
+    }
+    EXPECT_EQ(f.badge(), 0) << "leaving acknowledged the share's key";
+
+    NotificationsInboxState inbox(&f.c);
+    ASSERT_TRUE(waitUntil([&] { return inbox.tileList().size() == 1; })) << "still unseen: still listed";
+    f.actions.calls.clear();
+    QObject watcher;
+    int reloads = 0;
+    QObject::connect(&f.c.cell(state::shareInboxProvider), &state::CellBase::changed, &watcher, [&] { ++reloads; });
+    inbox.act(0, u"dismiss"_s);
+    ASSERT_TRUE(waitUntil([&] { return f.actions.calls.size() == 1; }));
+    EXPECT_EQ(f.actions.calls.at(0), u"delete 5"_s);
+    EXPECT_TRUE(waitUntil([&] { return reloads > 0; })) << "the share inbox is read again";
+    // The service no longer lists it: the reloaded inbox has no tile for it.
+    f.c.set(inboxShares, state::ShareInbox{});
+    EXPECT_TRUE(waitUntil([&] { return inbox.empty(); }));
+}
+
+TEST(NotificationsInboxShares, FavouriteAddsTheMatchOfTheActivePlaylistOrSaysWhyNot) {
+    LiveChannel::Data d;
+    d.streamId = u"42"_s;
+    d.name = u"News One"_s;
+    d.categoryId = u"cat7"_s;
+    struct Case {
+        const char* what;
+        std::optional<state::LocalShareMatch> match;
+        bool throws;
+        QString message;
+        QString favouriteType;
+        QString favouriteId;
+    };
+    const Case cases[] = {
+        {"found", state::LocalShareMatch(LiveChannel(d)), false, u"News One — added to Favourites"_s, u"channel"_s,
+         u"42"_s},
+        {"not in the playlist", std::nullopt, false, u"News One — not in your playlist"_s, {}, {}},
+        {"the lookup fails", std::nullopt, true, u"Couldn't add that one"_s, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShareInboxFixture f;
+        f.activate();
+        f.actions.match = c.match;
+        f.actions.resolveThrows = c.throws;
+        f.c.set(inboxShares, state::ShareInbox{{shareOf(5, u"channel"_s, u"News One"_s)}, 1});
+        f.settle();
+        NotificationsInboxState inbox(&f.c);
+        ASSERT_TRUE(waitUntil([&] { return inbox.tileList().size() == 1; }));
+        inbox.act(0, u"secondary"_s);
+        ASSERT_TRUE(waitUntil([&] { return !inbox.message().isEmpty(); }));
+        EXPECT_EQ(inbox.message(), c.message);
+        EXPECT_EQ(f.actions.calls, QStringList{u"resolve ref5"_s});
+        if (!c.favouriteId.isEmpty()) {
+            EXPECT_TRUE(f.favourite(c.favouriteType, c.favouriteId));
+        }
+        EXPECT_FALSE(f.favourite(u"channel"_s, u"ref5"_s));
+    }
+}
+
+TEST(NotificationsInboxShares, FavouriteDoesNothingWithoutAnActivePlaylist) {
+    ShareInboxFixture f;
+    f.fx.setPlaylists({});
+    f.c.set(inboxShares, state::ShareInbox{{shareOf(5, u"movie"_s, u"Up"_s)}, 1});
+    f.settle();
+    NotificationsInboxState inbox(&f.c);
+    ASSERT_TRUE(waitUntil([&] { return inbox.tileList().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !f.c.read(state::activePlaylistProvider).isLoading(); }));
+    inbox.act(0, u"secondary"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.actions.calls.isEmpty());
     EXPECT_TRUE(inbox.message().isEmpty());
 }

@@ -1,0 +1,164 @@
+#include "features/guide/LiveGuideActions.h"
+
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "data/domain/Reminders.h"
+#include "features/guide/EpgGridRules.h"
+#include "state/app/AppCells.h"
+#include "state/guide/ReminderCells.h"
+#include "state/prefs/PrefHolders.h"
+#include "state/recordings/BookingIds.h"
+#include "state/recordings/RecordingCells.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::guide {
+
+namespace {
+
+QString actionTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+
+QDateTime actionNow() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
+
+// Books a later programme from its start (or now, once started) to its end.
+QCoro::Task<QString> scheduleLiveGuideProgramme(state::Container& container, playback::Playable request,
+                                                EpgProgramme programme) {
+    const QDateTime start = std::max(programme.start(), actionNow()).toLocalTime();
+    const QDateTime end = programme.end().toLocalTime();
+    if (end <= start) co_return u"That programme has already finished"_s;
+    QPointer<state::Container> cells(&container);
+    const QString name = bookingTitle(request.title(), programme.title());
+    const auto padding = container.read(state::recordPaddingProvider).state();
+    auto* recorder = container.read(state::recorderProvider);
+    bool booked = false;
+    try {
+        auto marking = recorder->markRecordingAdult(name, request.isAdult());
+        co_await std::move(marking);
+        state::ScheduleRequest booking;
+        booking.durationSeconds = start.secsTo(end);
+        booking.start = start;
+        booking.title = name;
+        booking.url = request.url();
+        booking.playlistId = request.playlistId().value_or(QString());
+        booking.padBeforeMinutes = padding.before;
+        booking.padAfterMinutes = padding.after;
+        if (cells) booking.id = cells->read(state::bookingIdsProvider)->next(Clock::instance().nowMs());
+        auto scheduling = recorder->schedule(std::move(booking));
+        booked = co_await std::move(scheduling);
+    } catch (...) {
+        log::caught(u"live guide schedule");
+    }
+    if (!booked) co_return actionTr(u"recording_failed"_s);
+    if (cells) cells->invalidate(state::scheduledRecordingsProvider);
+    // Nothing has yet learnt whether this PC records while asleep: the note asks to keep it on.
+    co_return actionTr(u"recording_scheduled"_s) + u": "_s + programme.title() + u" · "_s +
+        state::formatClockTime(start.time()) + u" — "_s + actionTr(u"recording_scheduled_keep_on"_s);
+}
+
+} // namespace
+
+QCoro::Task<bool> toggleLiveGuideReminder(state::Container& container, playback::Playable request,
+                                          EpgProgramme programme) {
+    const QString channelId = request.contentId().value_or(QString());
+    QPointer<state::Container> cells(&container);
+    const auto database = container.read(state::appDatabaseProvider);
+    const auto playlistId = state::activePlaylistId(container.read(state::activePlaylistProvider));
+    const auto* booked = container.read(state::reminderSlotsProvider).value();
+    const bool reminded = booked && booked->contains(reminderSlotKey(channelId, programme.start()));
+    if (reminded) {
+        auto removing = database->removeReminder(
+            scopedReminderId(playlistId.value_or(QString()), programme.start(), channelId));
+        co_await std::move(removing);
+        auto removingLegacy = database->removeReminder(legacyReminderId(channelId, programme.start()));
+        co_await std::move(removingLegacy);
+    } else {
+        auto reading = database->getSettings();
+        const db::AppSetting settings = co_await std::move(reading);
+        auto adding = database->addReminder(db::RemindersCompanion::insert(
+            reminderIdFor(playlistId, programme.start(), channelId), reminderProfile(settings.currentProfileId),
+            channelId, reminderStartSeconds(programme.start()), programme.title()));
+        co_await std::move(adding);
+    }
+    if (cells) cells->invalidate(state::upcomingRemindersProvider);
+    co_return !reminded;
+}
+
+std::optional<state::ScheduledRecording> liveGuideBooking(state::Container& container,
+                                                          const playback::Playable& request,
+                                                          const EpgProgramme& programme) {
+    const auto* bookings = container.read(state::scheduledRecordingsProvider).value();
+    if (!bookings) return std::nullopt;
+    const int before = container.read(state::recordPaddingProvider).state().before;
+    const QString playlistId = request.playlistId().value_or(QString());
+    for (const state::ScheduledRecording& b : *bookings)
+        if (isBookingFor({b.title, b.start, b.playlistId}, programme.start().toLocalTime(), request.title(), playlistId,
+                         before))
+            return b;
+    return std::nullopt;
+}
+
+std::optional<state::ActiveRecording> liveGuideRecording(state::Container& container,
+                                                         const playback::Playable& request) {
+    return state::readRecordingForChannel(container.read(state::activeRecordingsProvider),
+                                          request.contentId().value_or(QString()), request.title(),
+                                          request.playlistId());
+}
+
+QCoro::Task<QString> runLiveGuideRecordChip(state::Container& container, playback::Playable request,
+                                            LiveChannel channel, EpgProgramme programme, bool onNow) {
+    const auto booking = liveGuideBooking(container, request, programme);
+    const auto running = liveGuideRecording(container, request);
+    QPointer<state::Container> cells(&container);
+    auto* recorder = container.read(state::recorderProvider);
+    if (onNow && running) {
+        auto stopping = recorder->stopRecordNow(*running);
+        co_await std::move(stopping);
+        co_return u"Stopped recording "_s + running->title;
+    }
+    if (booking) {
+        try {
+            auto cancelling = recorder->cancel(booking->id);
+            co_await std::move(cancelling);
+        } catch (...) {
+            log::caught(u"live guide cancel booking");
+            co_return u"Could not cancel that recording"_s;
+        }
+        if (cells) cells->invalidate(state::scheduledRecordingsProvider);
+        co_return u"Recording cancelled"_s;
+    }
+    if (!onNow) {
+        auto scheduling = scheduleLiveGuideProgramme(container, std::move(request), std::move(programme));
+        co_return co_await std::move(scheduling);
+    }
+    bool started = false;
+    try {
+        auto starting = recorder->startRecordNowRaw(channel.streamId(), request.playlistId().value_or(QString()),
+                                                    channel.name(), request.url(), request.isAdult());
+        started = co_await std::move(starting);
+    } catch (...) {
+        log::caught(u"live guide record now");
+    }
+    co_return started ? u"Recording "_s + channel.name() : actionTr(u"recording_failed"_s);
+}
+
+void connectLiveGuideActions(LiveGuideState::Host& host, state::Container& container) {
+    state::Container* c = &container;
+    host.canRecord = [c] { return c->read(state::canRecordProvider); };
+    host.toggleReminder = [c](playback::Playable request, EpgProgramme programme) {
+        return toggleLiveGuideReminder(*c, std::move(request), std::move(programme));
+    };
+    host.record = [c](playback::Playable request, LiveChannel channel, EpgProgramme programme, bool onNow) {
+        return runLiveGuideRecordChip(*c, std::move(request), std::move(channel), std::move(programme), onNow);
+    };
+    host.booked = [c](const playback::Playable& request, const EpgProgramme& programme) {
+        return liveGuideBooking(*c, request, programme).has_value();
+    };
+    host.recordingNow = [c](const playback::Playable& request) { return liveGuideRecording(*c, request).has_value(); };
+}
+
+} // namespace tarvo::features::guide
