@@ -5,6 +5,7 @@
 #include "widgets/guide/GuideRows.h"
 
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "state/live/GuideFeeds.h"
 #include "state/playback/ContentActions.h"
@@ -218,14 +219,7 @@ QCoro::Task<> LiveGuideState::switchOnce(LiveGuideSource source) {
 }
 
 void LiveGuideState::startSwitch(LiveGuideSource source) {
-    [](QPointer<LiveGuideState> self, LiveGuideSource chosen) -> QCoro::Task<> {
-        try {
-            auto switching = self->switchSource(std::move(chosen));
-            co_await std::move(switching);
-        } catch (...) {
-            log::caught(u"live guide source");
-        }
-    }(this, std::move(source));
+    runDetached(switchSource(std::move(source)), QStringLiteral("live guide source"));
 }
 
 void LiveGuideState::syncCatIndex() {

@@ -1,6 +1,7 @@
 #include "features/live/LivePreviewPlayer.h"
 
 #include "core/AsyncWait.h"
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "player/DecoderBarrier.h"
 
@@ -42,11 +43,7 @@ QString blockerOrDefault(const QString& watcher) {
 
 // Engine calls whose failures the preview ignores.
 QCoro::Task<> ignoringFailure(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        log::caught(u"preview engine call");
-    }
+    return runDetached(std::move(task), QStringLiteral("preview engine call"));
 }
 
 // Disposes an engine the player let go of; the decoder barrier is stamped once it is gone.
