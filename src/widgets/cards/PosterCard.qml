@@ -79,6 +79,7 @@ TarvoFocusable {
                 color: TarvoColors.bgSecondary
 
                 Artwork {
+                    objectName: "posterArtwork"
                     anchors.fill: parent
                     url: rules.address
                     icon: "movie"

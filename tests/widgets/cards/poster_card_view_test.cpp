@@ -1,12 +1,26 @@
+#include "fakes/FakePosterService.h"
+#include "state/cells/Cell.h"
+#include "state/vod/PosterFallbackCells.h"
+#include "support/Async.h"
 #include "support/FakeClock.h"
 #include "support/QmlHarness.h"
+#include "widgets/artwork/ArtworkTestKit.h"
+#include "widgets/cards/CellPosterLookups.h"
 #include "widgets/tickers/ScrollingTextDriver.h"
+
+#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
 
+using tarvo::test::FakePosterService;
 using tarvo::test::QmlHarness;
+using tarvo::test::waitUntil;
+using tarvo::ui::CellPosterLookups;
+using tarvo::ui::PosterLookups;
+namespace art = tarvo::test::artwork;
+namespace st = tarvo::state;
 using tarvo::test::ScopedFakeClock;
 using tarvo::ui::ScrollingTextDriver;
 
@@ -59,7 +73,78 @@ protected:
     QmlHarness h{QSize(400, 400)};
 };
 
+// Three cards without provider art: a film and a series the web service knows, and a film it
+// does not know.
+const char* kFallbackPage = R"(
+import QtQuick
+import TarvoTV
+Item {
+    width: 560; height: 400
+    Row {
+        spacing: 20
+        PosterCard { objectName: "knownFilm"; width: 160; title: "Ghost"; subtitle: "1990" }
+        PosterCard { objectName: "knownSeries"; width: 160; title: "Ghost"; isSeries: true; subtitle: "Series" }
+        PosterCard { objectName: "unknownFilm"; width: 160; title: "Heat"; subtitle: "1995" }
+    }
+}
+)";
+
+class PosterCardFallbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake.serve("/art/ghost.png", art::pictureResponse(300, 450, QColor(200, 60, 60), QColor(60, 20, 20)));
+        fake.serve("/art/ghost-series.png", art::pictureResponse(300, 450, QColor(40, 160, 90), QColor(10, 60, 30)));
+        fake.addPoster("Ghost", false, fake.baseUrl().toStdString() + "/art/ghost.png");
+        fake.addPoster("Ghost", true, fake.baseUrl().toStdString() + "/art/ghost-series.png");
+        container.overrideValue(st::posterServiceProvider,
+                                std::shared_ptr<const tarvo::PosterService>(
+                                    std::make_shared<tarvo::PosterService>(network, fake.baseUrl())));
+        PosterLookups::install(&lookups);
+        art::Env::installProvider(h.engine());
+        ASSERT_TRUE(h.loadData(kFallbackPage)) << h.errors().toStdString();
+    }
+    void TearDown() override {
+        PosterLookups::install(nullptr);
+        // Open keep-alive connections would make the fake server wait them out.
+        network.clearConnectionCache();
+        tarvo::ui::ArtworkLoader::instance().network()->clearConnectionCache();
+        QCoreApplication::processEvents();
+        fake.stop();
+    }
+    QQuickItem* artworkOf(const char* card) {
+        return h.item(QString::fromLatin1(card))->findChild<QQuickItem*>(QStringLiteral("posterArtwork"));
+    }
+
+    art::Env env;
+    FakePosterService fake;
+    QNetworkAccessManager network;
+    st::Container container;
+    CellPosterLookups lookups{container};
+    QmlHarness h{QSize(560, 400)};
+};
+
 } // namespace
+
+TEST_F(PosterCardFallbackTest, ACardWithoutArtShowsTheWebServicePosterForItsKind) {
+    ASSERT_TRUE(waitUntil([&] { return artworkOf("knownFilm")->property("showsImage").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return artworkOf("knownSeries")->property("showsImage").toBool(); }));
+    EXPECT_EQ(h.item(QStringLiteral("knownFilm"))->property("address").toString(), fake.baseUrl() + "/art/ghost.png");
+    EXPECT_EQ(h.item(QStringLiteral("knownSeries"))->property("address").toString(),
+              fake.baseUrl() + "/art/ghost-series.png");
+    h.settle(300);
+    const QImage shot = h.snap(QStringLiteral("poster_card_fallback_art"));
+    ASSERT_FALSE(shot.isNull());
+    // The middle of each poster shows its own picture; the unknown film keeps the placeholder.
+    auto centre = [&](const char* card) {
+        const QRectF r = QmlHarness::sceneRect(artworkOf(card));
+        return shot.pixelColor(r.center().toPoint());
+    };
+    EXPECT_GT(centre("knownFilm").red(), centre("knownFilm").green() + 40);
+    EXPECT_GT(centre("knownSeries").green(), centre("knownSeries").red() + 40);
+    EXPECT_TRUE(h.item(QStringLiteral("unknownFilm"))->property("address").toString().isEmpty());
+    EXPECT_FALSE(artworkOf("unknownFilm")->property("showsImage").toBool());
+    EXPECT_EQ(fake.lookups(), 3) << "one question per title and kind";
+}
 
 TEST_F(PosterCardViewTest, FocusedLongTitleScrollsAndStopsWhenFocusLeaves) {
     QQuickItem* longCard = card("longCard");
