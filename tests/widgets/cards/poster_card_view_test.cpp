@@ -189,3 +189,46 @@ TEST_F(PosterCardViewTest, FocusedTitleThatFitsStaysStill) {
     EXPECT_EQ(driver->phase(), QStringLiteral("idle"));
     EXPECT_EQ(part(part(card("shortCard"), "posterScrollingTitle"), "scrollingLine")->x(), 0.0);
 }
+
+TEST_F(PosterCardFallbackTest, FocusedCardScrollsItsTitleOverFallbackArtAtBothScreenSizes) {
+    const char* kLongTitle = "The Extraordinarily Long Adventures Of A Ghost That Never Ends";
+    fake.serve("/art/long.png", art::pictureResponse(300, 450, QColor(60, 90, 200), QColor(20, 30, 80)));
+    fake.addPoster(kLongTitle, false, fake.baseUrl().toStdString() + "/art/long.png");
+    tarvo::test::ScopedFakeClock clock;
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        const int cardWidth = size.width() >= 1920 ? 240 : 180;
+        QmlHarness shots(size);
+        art::Env::installProvider(shots.engine());
+        ASSERT_TRUE(shots.loadData(QStringLiteral(R"(
+import QtQuick
+import TarvoTV
+Rectangle {
+    color: TarvoColors.bgPrimary
+    Row {
+        x: 48; y: 48; spacing: 24
+        PosterCard { width: %1; title: "Ghost"; subtitle: "1990"; rating: "7.1" }
+        PosterCard { objectName: "longCard"; width: %1; title: "%2"; subtitle: "2024"; progress: 0.4 }
+        PosterCard { width: %1; title: "Ghost"; isSeries: true; subtitle: "Series" }
+        PosterCard { width: %1; title: "Heat"; subtitle: "1995" }
+    }
+}
+)")
+                                       .arg(cardWidth)
+                                       .arg(QString::fromLatin1(kLongTitle))
+                                       .toUtf8()))
+            << shots.errors().toStdString();
+        shots.root()->setSize(size);
+        QQuickItem* longCard = shots.item(QStringLiteral("longCard"));
+        ASSERT_TRUE(waitUntil([&] {
+            return longCard->findChild<QQuickItem*>(QStringLiteral("posterArtwork"))->property("showsImage").toBool();
+        }));
+        longCard->forceActiveFocus();
+        shots.settle(60);
+        clock->advance(tarvo::ui::ScrollingTextDriver::kRestMs);
+        shots.settle(1500);
+        QQuickItem* line = longCard->findChild<QQuickItem*>(QStringLiteral("scrollingLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_LT(line->x(), -10.0) << size.width();
+        EXPECT_FALSE(shots.snap(QStringLiteral("poster_card_focused_%1").arg(size.width())).isNull());
+    }
+}
