@@ -1,11 +1,19 @@
 #include "state/vod/PosterFallbackCells.h"
 
+#include "data/database/AppDatabase.h"
+#include "data/domain/TitleMatch.h"
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
 #include "data/repositories/ContentRepository.h"
+#include "data/search/SearchIndexReadiness.h"
+#include "data/search/SearchSummary.h"
+#include "data/sources/XtreamTypes.h"
+#include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
+#include "state/prefs/CatalogRefresh.h"
 
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 
 #include <exception>
 #include <functional>
@@ -66,7 +74,69 @@ QCoro::Task<Address> infoPicture(std::shared_ptr<Ref> ref, QString id, std::func
     co_return found;
 }
 
+template <typename T>
+T fromSummary(const json::JsonValue& value) {
+    if constexpr (std::is_same_v<T, Movie>) return Movie::fromStream(value);
+    else return Series::fromJson(value);
+}
+
+std::optional<QString> ownPicture(const Movie& movie) { return movie.poster(); }
+std::optional<QString> ownPicture(const Series& series) { return series.cover(); }
+
+// The poster of the indexed title of kind T that best matches `title`.
+template <typename T>
+QCoro::Task<Address> titleMatchPicture(std::shared_ptr<Ref> ref, QString title) {
+    const QString text = posterSearchText(title);
+    if (text.size() < 2) co_return Address{};
+    const std::optional<QString> playlistId = activePlaylistId(ref->watch(activePlaylistProvider));
+    const std::shared_ptr<db::AppDatabase> database = ref->read(appDatabaseProvider);
+    if (!playlistId || !database) co_return Address{};
+    const int kind = std::is_same_v<T, Movie> ? search::kFilmKind : search::kSeriesKind;
+    QList<T> candidates;
+    try {
+        QCoro::Task<bool> checking = search::searchIndexReady(*database, *playlistId);
+        const bool ready = co_await std::move(checking);
+        if (ref->cancelled()) co_return Address{};
+        if (!ready) {
+            // Every finished build of an index bumps the refresh tick: look again then.
+            (void)ref->watch(catalogueRefreshTickProvider);
+            co_return Address{};
+        }
+        QCoro::Task<QStringList> querying = database->searchIndexQuery(*playlistId, kind, text.toLower());
+        const QStringList summaries = co_await std::move(querying);
+        for (const QString& summary : summaries) {
+            const JsonDocument doc = JsonDocument::parse(summary.toUtf8());
+            if (!doc.isObject()) continue;
+            T item = fromSummary<T>(json::JsonValue(doc.root()));
+            const std::optional<QString> picture = ownPicture(item);
+            if (picture && !picture->isEmpty()) candidates.append(std::move(item));
+        }
+    } catch (const std::exception&) {
+        co_return Address{};
+    }
+    const std::optional<T> best = pickBestMatch(
+        candidates, [](const T& t) { return t.name(); }, title);
+    if (!best) co_return Address{};
+    Address found = ownPicture(*best);
+    co_return found;
+}
+
 } // namespace
+
+QString posterSearchText(const QString& title) {
+    static const QRegularExpression bracketedYear(QStringLiteral(R"(\((?:19|20)\d{2}\))"));
+    return plainSearchTitle(title).remove(bracketedYear).simplified();
+}
+
+const Family<QString, FutureProvider<std::optional<QString>>> catalogPosterByTitleProvider{
+    "catalogPosterByTitleProvider", [](const QString& title) {
+        return [title](std::shared_ptr<Ref> ref) { return titleMatchPicture<Movie>(std::move(ref), title); };
+    }};
+
+const Family<QString, FutureProvider<std::optional<QString>>> catalogSeriesPosterByTitleProvider{
+    "catalogSeriesPosterByTitleProvider", [](const QString& title) {
+        return [title](std::shared_ptr<Ref> ref) { return titleMatchPicture<Series>(std::move(ref), title); };
+    }};
 
 std::shared_ptr<const PosterService> makePosterService() {
     auto owned = std::make_shared<OwnedPosterClient>();

@@ -2,7 +2,8 @@
 
 // Where a film or series tile without a picture of its own finds one: the cover (else the
 // backdrop) of the title's information from the active playlist's provider, the same for an
-// item a friend shared when its name still matches, and our web service's poster for a title.
+// item a friend shared when its name still matches, the poster of the catalogue title that
+// best matches its name, and our web service's poster for a title.
 // Each answer is kept for the run (a failure too: it gives none and is not asked again). The
 // requests to the provider and the web service go one at a time through one poster gate, the
 // provider's at background priority, so tiles never crowd out the screens' own requests.
@@ -57,6 +58,17 @@ extern const Family<QString, FutureProvider<std::optional<QString>>> moviePoster
 extern const Family<QString, FutureProvider<std::optional<QString>>> seriesPosterFallbackProvider;
 // A shared item's cover (else backdrop), only while its name still matches the shared title.
 extern const Family<SharePosterArgs, FutureProvider<std::optional<QString>>> sharePosterProvider;
+// The text a title is looked up by in the search index: its plain search form without a
+// bracketed year ("(1995)"), blanks folded.
+[[nodiscard]] QString posterSearchText(const QString& title);
+
+// Once the active playlist's search index is ready: the poster of the catalogue film that best
+// matches the title among those found for its search text that have one; none before the index
+// is ready (asked again when a build of it finishes), for a search text under 2 characters, and
+// on any failure.
+extern const Family<QString, FutureProvider<std::optional<QString>>> catalogPosterByTitleProvider;
+// The same over the catalogue's series.
+extern const Family<QString, FutureProvider<std::optional<QString>>> catalogSeriesPosterByTitleProvider;
 // The web service's poster for a title.
 extern const Family<ExternalPosterArgs, FutureProvider<std::optional<QString>>> externalPosterProvider;
 

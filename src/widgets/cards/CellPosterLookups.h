@@ -13,8 +13,7 @@ namespace tarvo::ui {
 
 // The app's poster lookups: each query reads its fallback cell of the app's container (starting
 // the look-up on first ask) and follows it, so the cards ask again once an answer arrives. Many
-// answers arriving together make one `changed`. The catalogue title matches need the search
-// index's title query, which is not part of the app yet: they find nothing.
+// answers arriving together make one `changed`.
 class CellPosterLookups final : public PosterLookups {
     Q_OBJECT
 public:

@@ -1,8 +1,12 @@
 #include "state/vod/PosterFallbackCells.h"
 
+#include "data/search/SearchIndexBuilder.h"
+#include "data/search/SearchSummary.h"
 #include "fakes/FakeContentRepository.h"
 #include "fakes/FakePosterService.h"
+#include "state/CatalogueTestUtil.h"
 #include "state/app/ContentCells.h"
+#include "state/prefs/CatalogRefresh.h"
 #include "support/Async.h"
 
 #include <QNetworkAccessManager>
@@ -102,6 +106,8 @@ TEST_F(PosterFallbackCells, ExternalLookupsWaitTheirTurnAndATimeOutGivesNone) {
     EXPECT_EQ(answer(externalPosterProvider, ExternalPosterArgs{false, u"First"_s}), std::nullopt) << "timed out";
     EXPECT_EQ(answer(externalPosterProvider, ExternalPosterArgs{false, u"Second"_s}), u"http://img/second.jpg"_s);
     EXPECT_EQ(fake.lookups(), 2);
+    network.clearConnectionCache();
+    QCoreApplication::processEvents();
     fake.stop();
 }
 
@@ -149,4 +155,89 @@ TEST_F(PosterFallbackCells, SharedItemKeepsItsCoverOnlyWhileItsNameMatches) {
     for (const auto& c : cases) EXPECT_EQ(answer(sharePosterProvider, c.key), c.expected) << c.what;
     EXPECT_EQ(repo->infoPriorities.size(), 3) << "an unknown kind or a missing id asks nothing";
     EXPECT_EQ(posterMatchKey(u"Amélie: Part 2!"_s), u"amliepart2"_s);
+}
+
+namespace {
+
+Movie indexedFilm(const QString& id, const QString& name, std::optional<QString> poster) {
+    Movie::Data d;
+    d.streamId = id;
+    d.name = name;
+    d.poster = std::move(poster);
+    return Movie(std::move(d));
+}
+
+// The active playlist "p1" over an in-memory database whose search index holds a few films and
+// a series; `ready()` stamps the index as freshly built.
+struct TitlePosterFixture {
+    CatalogueFixture cat;
+    std::shared_ptr<db::AppDatabase> database;
+
+    TitlePosterFixture() {
+        cat.fx.setPlaylists({playlistRow(u"p1"_s, true)});
+        database = cat.fx.container.read(appDatabaseProvider);
+        std::vector<db::SearchIndexRow> rows;
+        for (const Movie& m :
+             {indexedFilm(u"1"_s, u"Heat (1986)"_s, u"http://p/heat86.jpg"_s),
+              indexedFilm(u"2"_s, u"Heat (1995)"_s, u"http://p/heat95.jpg"_s),
+              indexedFilm(u"3"_s, u"Heat"_s, std::nullopt), indexedFilm(u"4"_s, u"Heat 2"_s, u"http://p/heat2.jpg"_s),
+              indexedFilm(u"5"_s, u"Up"_s, u"http://p/up.jpg"_s)})
+            rows.push_back(*search::indexRowOf(u"p1"_s, m));
+        Series::Data dark;
+        dark.seriesId = u"9"_s;
+        dark.name = u"Dark"_s;
+        dark.cover = u"http://p/dark.jpg"_s;
+        rows.push_back(*search::indexRowOf(u"p1"_s, Series(std::move(dark))));
+        await(database->searchIndexInsert(rows));
+    }
+    void ready() {
+        await(database->putCache(search::builtKey(u"p1"_s), u"1"_s));
+        await(database->putCache(search::verKey(u"p1"_s), search::kIndexVersion));
+    }
+    std::optional<QString> poster(const Family<QString, FutureProvider<std::optional<QString>>>& family,
+                                  const QString& title) {
+        auto& cell = cat.fx.container.cell(family, title);
+        EXPECT_TRUE(waitUntil([&] { return cell.get().hasData(); }));
+        const auto* value = cell.get().value();
+        return value ? *value : std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST(PosterTitleMatch, SearchTextDropsTagsAndBracketedYears) {
+    const struct {
+        QString title;
+        QString text;
+    } cases[] = {
+        {u"Heat (1995)"_s, u"Heat"_s},
+        {u"  The   Thing  (1982) "_s, u"The Thing"_s},
+        {u"Blade Runner 2049"_s, u"Blade Runner 2049"_s}, // a year that is not bracketed stays
+        {u"Up (1850) [4K]"_s, u"Up"_s},                   // not a year: dropped with the other brackets
+    };
+    for (const auto& c : cases) EXPECT_EQ(posterSearchText(c.title), c.text) << c.title.toStdString();
+}
+
+TEST(PosterTitleMatch, BestIndexedMatchWithAPosterOnceTheIndexIsReady) {
+    TitlePosterFixture f;
+    EXPECT_EQ(f.poster(catalogPosterByTitleProvider, u"Heat (1995)"_s), std::nullopt) << "the index is not ready";
+    f.ready();
+    f.cat.fx.container.bump(catalogueRefreshTickProvider); // as a finished build does
+    EXPECT_TRUE(waitUntil(
+        [&] { return f.poster(catalogPosterByTitleProvider, u"Heat (1995)"_s) == u"http://p/heat95.jpg"_s; }));
+
+    const struct {
+        QString title;
+        std::optional<QString> poster;
+    } films[] = {
+        {u"Heat (1986)"_s, u"http://p/heat86.jpg"_s},
+        {u"Heat 2"_s, u"http://p/heat2.jpg"_s},
+        {u"Heat (2001)"_s, std::nullopt}, // no copy of that year
+        {u"Dark"_s, std::nullopt},        // a series, not a film
+        {u"U"_s, std::nullopt},           // too short to look up
+    };
+    for (const auto& c : films)
+        EXPECT_EQ(f.poster(catalogPosterByTitleProvider, c.title), c.poster) << c.title.toStdString();
+    EXPECT_EQ(f.poster(catalogSeriesPosterByTitleProvider, u"Dark"_s), u"http://p/dark.jpg"_s);
+    EXPECT_EQ(f.poster(catalogSeriesPosterByTitleProvider, u"Up"_s), std::nullopt);
 }

@@ -1,4 +1,5 @@
 #include "fakes/FakePosterService.h"
+#include "state/app/AppCells.h"
 #include "state/cells/Cell.h"
 #include "state/vod/PosterFallbackCells.h"
 #include "support/Async.h"
@@ -99,6 +100,9 @@ protected:
         container.overrideValue(st::posterServiceProvider,
                                 std::shared_ptr<const tarvo::PosterService>(
                                     std::make_shared<tarvo::PosterService>(network, fake.baseUrl())));
+        // The title matches read the active playlist's search index: none in a private database.
+        container.overrideWith(st::appDatabaseProvider,
+                               [](st::Ref& ref) { return st::openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         PosterLookups::install(&lookups);
         art::Env::installProvider(h.engine());
         ASSERT_TRUE(h.loadData(kFallbackPage)) << h.errors().toStdString();
