@@ -3,7 +3,6 @@
 // Our web service's poster look-up by title: the last fallback of a film or series tile that has
 // no picture of its own. Every failure gives none: callers never see an error.
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -18,7 +17,6 @@ class PosterService {
 public:
     static constexpr qint64 kTimeLimitMs = 8'000;
     static inline const QString kPath = QStringLiteral("/api/poster.php");
-    static inline const QByteArray kUserAgent = QByteArrayLiteral("TarvoTVPro/1.0");
 
     // `baseUrl` empty: the service address of the build (or its override) at each look-up.
     explicit PosterService(QNetworkAccessManager& network, QString baseUrl = {}, qint64 timeLimitMs = kTimeLimitMs);

@@ -232,6 +232,13 @@ Rectangle {
         }
         RecentlyWatchedHeading {}
         SharedDirectionToggle { byMe: true }
+        PosterSelectBar {
+            objectName: "selectBar"
+            width: parent.width
+            selectedCount: 3
+            removeAction: function() {}
+            doneAction: function() {}
+        }
     }
 }
 )")) << h.errors().toStdString();
@@ -244,6 +251,9 @@ Rectangle {
         EXPECT_GT(banner->height(), 20);
         EXPECT_EQ(banner->width(), size.width() - 80);
         EXPECT_TRUE(h.item(u"providerDownText"_s)->property("text").toString().contains(u"Home TV"_s));
+        // The select bar keeps its four actions on one line at both sizes.
+        EXPECT_EQ(QmlHarness::sceneRect(h.item(u"selectBar_3"_s)).top(),
+                  QmlHarness::sceneRect(h.item(u"selectBar_0"_s)).top());
         h.snap(QStringLiteral("catalogue_controls_%1").arg(size.width()));
         ProviderHealth::reset();
         ProviderHealth::revision().bump();
