@@ -59,7 +59,7 @@ Item {
             for (let i = 0; i < repeater.count; ++i) {
                 if (repeater.itemAt(i).activeFocus) from = i
             }
-            const to = rules.step(from, event.key)
+            const to = rules.step(from, event.key, keys.LayoutMirroring.enabled)
             event.accepted = to >= 0
             if (to >= 0) repeater.itemAt(to).forceActiveFocus(Qt.TabFocusReason)
         }

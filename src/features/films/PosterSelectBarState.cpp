@@ -105,10 +105,12 @@ QVariantList PosterSelectBarState::actions() const {
 
 bool PosterSelectBarState::runs(int index) const { return index >= 0 && index < kActionCount && action(index).enabled; }
 
-int PosterSelectBarState::step(int from, int key) {
+int PosterSelectBarState::step(int from, int key, bool mirrored) {
     if (from < 0 || from >= kActionCount) return -1;
-    if (key == Qt::Key_Right) return std::min(from + 1, kActionCount - 1);
-    if (key == Qt::Key_Left) return std::max(from - 1, 0);
+    const int towardsEnd = mirrored ? Qt::Key_Left : Qt::Key_Right;
+    const int towardsStart = mirrored ? Qt::Key_Right : Qt::Key_Left;
+    if (key == towardsEnd) return std::min(from + 1, kActionCount - 1);
+    if (key == towardsStart) return std::max(from - 1, 0);
     return -1;
 }
 

@@ -55,8 +55,9 @@ public:
     // Whether selecting the action at `index` runs it.
     Q_INVOKABLE [[nodiscard]] bool runs(int index) const;
     // The action the focus goes to for `key` from the focused action `from` (-1 when none of
-    // the four is focused): -1 leaves the key to the screen; at either end the focus stays.
-    Q_INVOKABLE [[nodiscard]] static int step(int from, int key);
+    // the four is focused): -1 leaves the key to the screen; at either end the focus stays. In a
+    // mirrored (right-to-left) layout Left leads to the next action, as it lies to the left.
+    Q_INVOKABLE [[nodiscard]] static int step(int from, int key, bool mirrored = false);
 
 Q_SIGNALS:
     void changed();

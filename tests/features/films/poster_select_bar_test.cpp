@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 
 using tarvo::features::films::PosterSelectBarState;
@@ -142,13 +144,18 @@ TEST(PosterSelectBarRules, LeftAndRightStopAtTheEnds) {
         int from;
         int key;
         int to;
+        bool mirrored{false};
     };
     const Step steps[] = {
-        {0, Qt::Key_Right, 1}, {2, Qt::Key_Right, 3},   {3, Qt::Key_Right, 3},
-        {3, Qt::Key_Left, 2},  {0, Qt::Key_Left, 0},    {1, Qt::Key_Up, -1},
-        {1, Qt::Key_Down, -1}, {-1, Qt::Key_Right, -1}, {2, Qt::Key_Tab, -1},
+        {0, Qt::Key_Left, 1, true},  {3, Qt::Key_Left, 3, true}, {2, Qt::Key_Right, 1, true},
+        {0, Qt::Key_Right, 0, true}, {0, Qt::Key_Right, 1},      {2, Qt::Key_Right, 3},
+        {3, Qt::Key_Right, 3},       {3, Qt::Key_Left, 2},       {0, Qt::Key_Left, 0},
+        {1, Qt::Key_Up, -1},         {1, Qt::Key_Down, -1},      {-1, Qt::Key_Right, -1},
+        {2, Qt::Key_Tab, -1},
     };
-    for (const Step& s : steps) EXPECT_EQ(PosterSelectBarState::step(s.from, s.key), s.to) << s.from << " " << s.key;
+    for (const Step& s : steps)
+        EXPECT_EQ(PosterSelectBarState::step(s.from, s.key, s.mirrored), s.to)
+            << s.from << " " << s.key << (s.mirrored ? " mirrored" : "");
 }
 
 TEST_F(PosterSelectBarView, NothingSelectedOnlyDoneRuns) {
@@ -195,6 +202,20 @@ TEST_F(PosterSelectBarView, ArrowsMoveBetweenActionsAndStopAtTheEnds) {
     h.press(Qt::Key_Up);
     h.settle(30);
     EXPECT_EQ(h.focusedName(), u"above"_s);
+}
+
+TEST_F(PosterSelectBarView, MirroredLayoutRunsFromTheRightAndLeftLeadsOn) {
+    QQuickItem* bar = h.item(u"bar"_s);
+    QQmlProperty(bar, u"LayoutMirroring.enabled"_s, qmlContext(bar)).write(true);
+    QQmlProperty(bar, u"LayoutMirroring.childrenInherit"_s, qmlContext(bar)).write(true);
+    h.root()->setProperty("count", 2);
+    h.settle(60);
+    EXPECT_GT(QmlHarness::sceneRect(action(0)).left(), QmlHarness::sceneRect(action(3)).left());
+    focusAction(0);
+    h.press(Qt::Key_Left);
+    h.settle(30);
+    EXPECT_EQ(h.focusedName(), u"selectBar_1"_s);
+    h.snap(u"poster_select_bar_rtl"_s);
 }
 
 TEST_F(PosterSelectBarView, NarrowBarWrapsItsActionsOntoASecondLine) {
