@@ -23,35 +23,11 @@ Item {
 
     Keys.onPressed: (event) => { event.accepted = PillKeys.handle(event.key, root.onDown, root.onUp) } // qmllint disable type
 
-    TarvoFocusable {
+    CatalogPill {
         id: pill
         objectName: "catalogHeaderPill"
-        borderRadius: 24
-        insets: 4
-        glow: false
+        icon: root.icon
+        label: root.label
         onSelect: root.triggered()
-        Rectangle {
-            implicitWidth: content.implicitWidth + 2 * TarvoSpacing.lg
-            implicitHeight: 44
-            radius: 24
-            color: TarvoColors.bgTertiary
-            Row {
-                id: content
-                anchors.centerIn: parent
-                spacing: 8
-                TarvoIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: root.icon
-                    size: 18
-                    color: TarvoColors.textSecondary
-                }
-                StyledText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    textStyle: TarvoType.titleMedium
-                    color: "white"
-                    text: root.label
-                }
-            }
-        }
     }
 }

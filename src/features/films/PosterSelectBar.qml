@@ -72,45 +72,22 @@ Item {
             Repeater {
                 id: repeater
                 model: 4
-                TarvoFocusable {
+                CatalogPill {
                     id: pill
                     required property int index
                     readonly property var spec: rules.actions[index]
                     readonly property color ink: pill.spec.dimmed ? TarvoColors.textTertiary : "white"
                     objectName: "selectBar_" + index
-                    borderRadius: 24
-                    insets: 4
-                    glow: false
+                    icon: pill.spec.icon
+                    label: pill.spec.label
+                    fill: pill.spec.tone === "danger" ? TarvoColors.dangerPill
+                        : pill.spec.tone === "normal" ? TarvoColors.bgTertiary : TarvoColors.bgSecondary
+                    iconColor: pill.ink
+                    labelColor: pill.ink
                     onSelect: {
                         if (!rules.runs(pill.index)) return
                         const actions = [bar.removeAction, bar.favouriteAction, bar.myListAction, bar.doneAction]
                         actions[pill.index]()
-                    }
-                    Rectangle {
-                        objectName: "selectBarPill"
-                        implicitWidth: content.implicitWidth + 2 * TarvoSpacing.lg
-                        implicitHeight: 44
-                        radius: 24
-                        color: pill.spec.tone === "danger" ? TarvoColors.dangerPill
-                             : pill.spec.tone === "normal" ? TarvoColors.bgTertiary : TarvoColors.bgSecondary
-                        Row {
-                            id: content
-                            anchors.centerIn: parent
-                            spacing: 8
-                            TarvoIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: pill.spec.icon
-                                size: 18
-                                color: pill.ink
-                            }
-                            StyledText {
-                                objectName: "selectBarLabel"
-                                anchors.verticalCenter: parent.verticalCenter
-                                textStyle: TarvoType.titleMedium
-                                color: pill.ink
-                                text: pill.spec.label
-                            }
-                        }
                     }
                 }
             }

@@ -30,37 +30,15 @@ Item {
         id: row
         spacing: 8
 
-        TarvoFocusable {
+        CatalogPill {
             id: pill
             objectName: "recentlyWatchedPill"
-            borderRadius: 24
-            insets: 4
-            glow: false
+            icon: root.showingRecent ? "arrow_back" : "history"
+            label: Strings.tr(root.showingRecent ? root.backLabel : "recently_watched") // qmllint disable type
+            fill: root.showingRecent ? TarvoColors.accent : TarvoColors.bgTertiary
+            iconColor: root.showingRecent ? TarvoColors.onAccent : TarvoColors.textSecondary
+            labelColor: root.showingRecent ? TarvoColors.onAccent : "white"
             onSelect: root.triggered()
-            Rectangle {
-                implicitWidth: content.implicitWidth + 2 * TarvoSpacing.lg
-                implicitHeight: 44
-                radius: 24
-                color: root.showingRecent ? TarvoColors.accent : TarvoColors.bgTertiary
-                Row {
-                    id: content
-                    anchors.centerIn: parent
-                    spacing: 8
-                    TarvoIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: root.showingRecent ? "arrow_back" : "history"
-                        size: 18
-                        color: root.showingRecent ? TarvoColors.onAccent : TarvoColors.textSecondary
-                    }
-                    StyledText {
-                        objectName: "recentlyWatchedLabel"
-                        anchors.verticalCenter: parent.verticalCenter
-                        textStyle: TarvoType.titleMedium
-                        color: root.showingRecent ? TarvoColors.onAccent : "white"
-                        text: Strings.tr(root.showingRecent ? root.backLabel : "recently_watched") // qmllint disable type
-                    }
-                }
-            }
         }
 
         Item {

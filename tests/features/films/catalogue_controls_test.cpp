@@ -133,7 +133,7 @@ TEST_F(CatalogueControlsView, ListSwitchKeysTakeUpAlwaysAndDownOnlyWhenTheTabSay
 }
 
 TEST_F(CatalogueControlsView, ListSwitchLeadsBackOnceTheRecentListShows) {
-    QQuickItem* label = h.item(u"recentlyWatchedLabel"_s);
+    QQuickItem* label = pillOf("recent")->findChild<QQuickItem*>(u"pillLabel"_s);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->property("text").toString(), controlsText("recently_watched"));
     EXPECT_FALSE(h.item(u"heading"_s)->isVisible());
