@@ -23,8 +23,11 @@ public:
     QList<LiveChannel> channels;
     QHash<QString, QList<EpgProgramme>> guide;   // full guide by stream id
     QHash<QString, QList<EpgProgramme>> archive; // catch-up guide by stream id
-    QSet<QString> failing;                       // "live", "vod", "series", "streams", "streams:<cat>", "epg"
+    QHash<QString, Movie> movieInfos;            // film details by stream id
+    QHash<QString, Series> seriesInfos;          // series details by series id
+    QSet<QString> failing; // "live", "vod", "series", "streams", "streams:<cat>", "epg", "vodInfo", "seriesInfo"
     QHash<QString, int> calls;
+    QList<FetchPriority> infoPriorities; // of every detail request, in order
 
     QCoro::Task<QList<Category>> liveCategories() override { co_return answer(QStringLiteral("live"), live); }
     QCoro::Task<QList<Category>> vodCategories() override { co_return answer(QStringLiteral("vod"), vod); }
@@ -42,6 +45,20 @@ public:
     }
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override {
         co_return answer(QStringLiteral("catchup"), archive.value(streamId));
+    }
+
+    // A title the fake does not know fails as the provider's empty answer would.
+    QCoro::Task<Movie> vodInfo(QString vodId, FetchPriority priority = FetchPriority::user) override {
+        infoPriorities.append(priority);
+        const auto it = movieInfos.constFind(vodId);
+        if (it == movieInfos.constEnd()) throw std::runtime_error("fake: no such film");
+        co_return answer(QStringLiteral("vodInfo"), *it);
+    }
+    QCoro::Task<Series> seriesInfo(QString seriesId, FetchPriority priority = FetchPriority::user) override {
+        infoPriorities.append(priority);
+        const auto it = seriesInfos.constFind(seriesId);
+        if (it == seriesInfos.constEnd()) throw std::runtime_error("fake: no such series");
+        co_return answer(QStringLiteral("seriesInfo"), *it);
     }
 
 private:

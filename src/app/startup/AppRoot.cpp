@@ -12,6 +12,7 @@
 #include "state/cells/Cell.h"
 #include "state/scope/Scopes.h"
 #include "widgets/artwork/ArtworkImageProvider.h"
+#include "widgets/cards/CellPosterLookups.h"
 #include "widgets/navigation/RootNavigator.h"
 #include "widgets/shell/PcShellInput.h"
 
@@ -48,6 +49,8 @@ bool AppRoot::start() {
     }
     m_wiring->start();
     ui::setAppContainer(m_container.get());
+    m_posterLookups = std::make_unique<ui::CellPosterLookups>(*m_container);
+    ui::PosterLookups::install(m_posterLookups.get());
     bindTextScale(*m_container, this);
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -81,6 +84,8 @@ void AppRoot::tearDown() {
     m_bridge.reset();
     m_engine.reset();
     if (ui::appContainer() == m_container.get()) ui::setAppContainer(nullptr);
+    ui::PosterLookups::install(nullptr);
+    m_posterLookups.reset();
     m_container.reset();
     // After the container: its cells hold the wiring's services until they are disposed.
     m_wiring.reset();

@@ -12,6 +12,10 @@ namespace tarvo::state {
 class Container;
 }
 
+namespace tarvo::ui {
+class CellPosterLookups;
+}
+
 namespace tarvo::app {
 
 class AppWiring;
@@ -45,6 +49,8 @@ private:
     bool m_demoAtStart{false};
     std::unique_ptr<state::Container> m_container;
     std::unique_ptr<AppWiring> m_wiring;
+    // The poster cards' fallbacks over this container's cells; goes before the container.
+    std::unique_ptr<ui::CellPosterLookups> m_posterLookups;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtWindowBridge> m_bridge;
 };

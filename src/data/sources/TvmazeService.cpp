@@ -1,7 +1,6 @@
 #include "data/sources/TvmazeService.h"
 
-#include "core/AsyncWait.h"
-#include "core/ServiceAddress.h"
+#include "data/sources/ServiceGet.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,25 +86,15 @@ TvmazeService::TvmazeService(QNetworkAccessManager& network, QString baseUrl, qi
 
 QCoro::Task<TvmazeShow> TvmazeService::lookup(QString name, std::optional<QString> year) const {
     if (name.trimmed().isEmpty()) co_return TvmazeShow{};
-    QUrl url((m_baseUrl.isEmpty() ? serviceBaseUrl() : m_baseUrl) + kPath);
-    // Each value percent-encoded whole, so a "+" or "&" in a name stays part of the name.
-    QByteArray query = "q=" + QUrl::toPercentEncoding(name);
-    if (year && !year->isEmpty()) query += "&year=" + QUrl::toPercentEncoding(*year);
-    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
-    QNetworkReply* reply = m_network->get(request);
-    QCoro::Task<bool> waiting = waitForReply(reply, m_timeLimitMs);
-    const bool inTime = co_await std::move(waiting);
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!inTime || reply->error() != QNetworkReply::NoError || status != 200) co_return TvmazeShow{};
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) co_return TvmazeShow{};
-    const QJsonValue found = doc.object().value(u"found");
+    QList<std::pair<QString, QString>> query{{QStringLiteral("q"), name}};
+    if (year && !year->isEmpty()) query.append({QStringLiteral("year"), *year});
+    QCoro::Task<std::optional<QJsonObject>> asking = getServiceObject(*m_network, m_baseUrl, kPath, std::move(query),
+                                                                      m_timeLimitMs);
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer) co_return TvmazeShow{};
+    const QJsonValue found = answer->value(u"found");
     if (!found.isBool() || !found.toBool()) co_return TvmazeShow{};
-    co_return TvmazeShow::parse(doc.object());
+    co_return TvmazeShow::parse(*answer);
 }
 
 } // namespace tarvo

@@ -80,7 +80,6 @@ class TvmazeService {
 public:
     static constexpr qint64 kTimeLimitMs = 12'000;
     static inline const QString kPath = QStringLiteral("/api/tvmaze.php");
-    static inline const QByteArray kUserAgent = QByteArrayLiteral("TarvoTVPro/1.0");
 
     // `baseUrl` empty: the service address of the build (or its override) at each look-up.
     explicit TvmazeService(QNetworkAccessManager& network, QString baseUrl = {}, qint64 timeLimitMs = kTimeLimitMs);

@@ -79,6 +79,7 @@ TarvoFocusable {
                 color: TarvoColors.bgSecondary
 
                 Artwork {
+                    objectName: "posterArtwork"
                     anchors.fill: parent
                     url: rules.address
                     icon: "movie"
@@ -207,13 +208,31 @@ TarvoFocusable {
 
         Item { width: 1; height: 8 }
 
-        StyledText {
-            objectName: "posterTitle"
+        // Focused, a title too long for the card slides to its end and back; otherwise it is
+        // cut with an ellipsis. The hidden scrolling line keeps no steps running.
+        Item {
             width: card.width
-            text: rules.titleText
-            textStyle: TarvoType.titleMedium
-            maximumLineCount: 1
-            elide: Text.ElideRight
+            height: plainTitle.implicitHeight
+
+            StyledText {
+                id: plainTitle
+                objectName: "posterTitle"
+                visible: !card.focused
+                width: card.width
+                text: rules.titleText
+                textStyle: TarvoType.titleMedium
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+
+            ScrollingText {
+                objectName: "posterScrollingTitle"
+                visible: card.focused
+                width: card.width
+                text: card.focused ? rules.titleText : ""
+                textStyle: TarvoType.titleMedium
+            }
         }
 
         StyledText {

@@ -2,6 +2,7 @@
 
 #include "core/WindowBridge.h"
 
+#include <QtQml/qqml.h> // QML_FOREIGN needs the full registration types, whatever was included before
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;

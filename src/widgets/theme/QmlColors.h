@@ -73,6 +73,10 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor prerollInk READ prerollInk NOTIFY paletteChanged)
     Q_PROPERTY(QColor prerollHalo READ prerollHalo NOTIFY paletteChanged)
     Q_PROPERTY(QColor prerollUltraHd READ prerollUltraHd NOTIFY paletteChanged)
+    Q_PROPERTY(QColor dangerPill READ dangerPill NOTIFY paletteChanged)
+    Q_PROPERTY(QColor warningIcon READ warningIcon NOTIFY paletteChanged)
+    Q_PROPERTY(QColor warningFill READ warningFill NOTIFY paletteChanged)
+    Q_PROPERTY(QColor warningBorder READ warningBorder NOTIFY paletteChanged)
     Q_PROPERTY(bool hasBackdrop READ hasBackdrop NOTIFY paletteChanged)
     // Where the palette's backdrop picture is shipped (resources, else beside the program);
     // empty when the palette has none or the picture is not shipped.
@@ -136,6 +140,10 @@ public:
     [[nodiscard]] QColor prerollInk() const { return shared().prerollInk; }
     [[nodiscard]] QColor prerollHalo() const { return shared().prerollHalo; }
     [[nodiscard]] QColor prerollUltraHd() const { return shared().prerollUltraHd; }
+    [[nodiscard]] QColor dangerPill() const { return shared().dangerPill; }
+    [[nodiscard]] QColor warningIcon() const { return shared().warningIcon; }
+    [[nodiscard]] QColor warningFill() const { return shared().warningFill; }
+    [[nodiscard]] QColor warningBorder() const { return shared().warningBorder; }
     [[nodiscard]] bool hasBackdrop() const;
     [[nodiscard]] QUrl backdropUrl() const;
     // {id, name} of every built-in palette, in the settings' order.
