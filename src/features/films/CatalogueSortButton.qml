@@ -1,0 +1,119 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import TarvoTV
+import TarvoTV.Films
+
+// The sort pill: the current order and its direction; selecting it opens the menu of the four
+// orders, where the current one is tinted and takes focus. Every choice goes to the caller, the
+// current order too (the caller flips the direction then).
+TarvoFocusable {
+    id: button
+
+    required property CatalogueGridState state
+    readonly property alias menu: menu
+
+    borderRadius: TarvoRadii.pill
+    implicitWidth: pill.implicitWidth + 2 * TarvoSpacing.md
+    implicitHeight: 36
+    ToolTip.visible: hovered
+    ToolTip.text: Strings.tr("sort") // qmllint disable type
+    onSelect: if (button.width > 0 && button.Window.window) menu.open()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: button.focused || button.hovered ? TarvoColors.bgTertiary : TarvoColors.bgSecondary
+    }
+    Row {
+        id: pill
+        anchors.centerIn: parent
+        spacing: TarvoSpacing.xs
+        TarvoIcon { name: "sort"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+        StyledText {
+            objectName: "sortLabel"
+            text: button.state.sortLabel
+            textStyle: TarvoType.bodyMedium
+            color: "white"
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        TarvoIcon {
+            objectName: "sortArrow"
+            name: button.state.reverse ? "arrow_upward" : "arrow_downward"
+            size: 16
+            color: "white"
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    Popup {
+        id: menu
+        objectName: "catalogueSortMenu"
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        padding: TarvoSpacing.xs
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        width: 240
+        x: {
+            const p = button.mapToItem(Overlay.overlay, 0, 0)
+            return Math.max(0, Math.min(p.x + button.width - width, (Overlay.overlay ? Overlay.overlay.width : 0) - width))
+        }
+        y: button.mapToItem(Overlay.overlay, 0, button.height).y + TarvoSpacing.xs
+        background: Rectangle { color: TarvoColors.bgSecondary; radius: TarvoRadii.card }
+        property Item currentEntry: null
+        onOpened: Qt.callLater(() => { if (menu.currentEntry) FocusKit.moveFocus(menu.currentEntry) }) // qmllint disable type
+
+        contentItem: Column { // qmllint disable deferred-property-id
+            Repeater {
+                model: menu.opened || menu.visible ? button.state.sortEntries : null
+                TarvoFocusable {
+                    id: entry
+                    required property int sortIndex
+                    required property string label
+                    required property bool current
+                    required property bool arrowUp
+                    objectName: "sortEntry" + sortIndex
+                    width: 232
+                    height: 48
+                    borderRadius: TarvoRadii.chip
+                    Component.onCompleted: if (current) menu.currentEntry = entry
+                    onSelect: {
+                        menu.close()
+                        button.state.pickSort(entry.sortIndex)
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: TarvoRadii.chip
+                        color: entry.current ? TarvoColors.withAlpha(TarvoColors.accent, 0.3)
+                             : entry.focused || entry.hovered ? TarvoColors.bgTertiary : "transparent"
+                    }
+                    Row {
+                        x: TarvoSpacing.md
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: TarvoSpacing.md
+                        Item {
+                            width: 20
+                            height: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            TarvoIcon {
+                                visible: entry.current
+                                name: entry.arrowUp ? "arrow_upward" : "arrow_downward"
+                                size: 20
+                                color: "white"
+                            }
+                        }
+                        StyledText {
+                            text: entry.label
+                            textStyle: TarvoType.bodyLarge
+                            font.weight: entry.current ? Font.Bold : Font.Normal
+                            color: "white"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import TarvoTV
+import TarvoTV.Films
+
+// One cell of the catalogue grid: a poster card, or a placeholder of the row that shows more
+// titles follow. The arrows move over the shown titles only (the placeholders never take focus);
+// the moves themselves are PosterGridRules'.
+FocusScope {
+    id: tile
+
+    required property CatalogueGridState state
+    required property PosterGrid grid
+    property int index: -1
+    property var row: null
+
+    readonly property bool placeholder: row ? row.placeholder === true : false // qmllint disable type
+
+    implicitHeight: placeholder ? skeletonTile.implicitHeight : card.implicitHeight
+
+    Keys.onPressed: (event) => {
+        const m = PosterGridRules.move(tile.index, tile.grid.columns, tile.state.shownCount, event.key)
+        switch (m.step) {
+        case PosterGridRules.Stay:
+            event.accepted = true
+            break
+        case PosterGridRules.MoveTo:
+            event.accepted = FocusKit.moveFocus(tile.grid.tileAt(m.target))
+            break
+        case PosterGridRules.UpFromTop:
+            event.accepted = tile.state.hasUpFromTop
+            if (event.accepted) tile.state.upFromTop()
+            break
+        case PosterGridRules.LeaveDown:
+            // More titles follow: they come in as the grid scrolls, so stay on this row.
+            event.accepted = tile.state.hasMore
+            break
+        }
+    }
+
+    CatalogueSkeletonTile {
+        id: skeletonTile
+        visible: tile.placeholder
+        width: tile.width
+    }
+    PosterCard {
+        id: card
+        visible: !tile.placeholder
+        enabled: !tile.placeholder
+        focus: true
+        width: tile.width
+        title: tile.row ? tile.row.title : "" // qmllint disable type
+        posterUrl: tile.row ? tile.row.poster : "" // qmllint disable type
+        subtitle: tile.row ? tile.row.subtitle : "" // qmllint disable type
+        rating: tile.row ? tile.row.rating : "" // qmllint disable type
+        playlistId: tile.row ? tile.row.playlistId : "" // qmllint disable type
+        fallbackId: tile.row ? tile.row.titleId : "" // qmllint disable type
+        adult: tile.row ? tile.row.adult === true : false // qmllint disable type
+        isSeries: tile.state.isSeries
+        showPlaylistMark: tile.state.showMarks
+        onSelect: tile.state.open(tile.index)
+    }
+}
