@@ -9,23 +9,23 @@ import TarvoTV.Films
 Item {
     id: selector
 
-    required property CatalogueGridState state
+    required property CatalogueGridState logic
     // The open picker's session (TvKeyboard.openView) and sheet.
     property var pickerSession: null
     readonly property bool pickerOpen: pickerSession !== null && !pickerSession.finished // qmllint disable type
     readonly property CategoryPickerSheet picker: pickerOpen ? pickerSession.view as CategoryPickerSheet : null // qmllint disable type
 
     function openPicker() {
-        if (selector.pickerOpen || selector.state.categoriesLoading) return
+        if (selector.pickerOpen || selector.logic.categoriesLoading) return
         const session = TvKeyboard.openView(selector, Qt.resolvedUrl("CategoryPickerSheet.qml"), {
-            objectName: "catalogueCategoryPicker", categories: selector.state.categories,
-            groups: selector.state.groups, selectedId: selector.state.selectedCategoryId,
-            showCinemaEntry: selector.state.showCinemaEntry, canEditGroups: selector.state.canEditGroups,
-            tvDevice: selector.state.tvDevice })
+            objectName: "catalogueCategoryPicker", categories: selector.logic.categories,
+            groups: selector.logic.groups, selectedId: selector.logic.selectedCategoryId,
+            showCinemaEntry: selector.logic.showCinemaEntry, canEditGroups: selector.logic.canEditGroups,
+            tvDevice: selector.logic.tvDevice })
         const sheet = session ? session.view as CategoryPickerSheet : null
         if (!sheet) return
-        sheet.picked.connect((id) => selector.state.pickCategory(id))
-        sheet.editGroupsPicked.connect(() => selector.state.pickEditGroups())
+        sheet.picked.connect((id) => selector.logic.pickCategory(id))
+        sheet.editGroupsPicked.connect(() => selector.logic.pickEditGroups())
         session.closed.connect(() => { if (selector) selector.pickerSession = null })
         selector.pickerSession = session
     }
@@ -37,7 +37,7 @@ Item {
 
     Rectangle {
         objectName: "categoryLoadingBox"
-        visible: selector.state.categoriesLoading
+        visible: selector.logic.categoriesLoading
         anchors.fill: parent
         radius: TarvoRadii.card
         color: TarvoColors.bgSecondary
@@ -46,7 +46,7 @@ Item {
     TarvoFocusable {
         id: box
         objectName: "categoryBox"
-        visible: !selector.state.categoriesLoading
+        visible: !selector.logic.categoriesLoading
         focus: true
         anchors.fill: parent
         borderRadius: TarvoRadii.card
@@ -76,7 +76,7 @@ Item {
             maximumLineCount: 1
             color: "white"
             textStyle: TarvoType.bodyLarge
-            text: selector.state.categoryLabel
+            text: selector.logic.categoryLabel
         }
         TarvoIcon {
             id: expand

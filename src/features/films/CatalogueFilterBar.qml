@@ -10,7 +10,7 @@ import TarvoTV.Films
 FocusScope {
     id: bar
 
-    required property CatalogueGridState state
+    required property CatalogueGridState logic
     property Component playlistSelector: null
 
     readonly property Item sortButton: sort
@@ -44,7 +44,7 @@ FocusScope {
                 textStyle: TarvoType.displaySmall
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                text: bar.state.title
+                text: bar.logic.title
             }
             CatalogueCountBadge {
                 id: badge
@@ -53,8 +53,8 @@ FocusScope {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: sort.verticalCenter
                 visible: number !== "" || percent !== ""
-                number: bar.state.badgeNumber
-                percent: bar.state.badgePercent
+                number: bar.logic.badgeNumber
+                percent: bar.logic.badgePercent
             }
             CatalogueSortButton {
                 id: sort
@@ -62,14 +62,14 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 y: 12
-                state: bar.state
+                logic: bar.logic
             }
         }
 
         Item {
             id: selectors
             objectName: "catalogueSelectorRow"
-            visible: bar.state.showFilterRow
+            visible: bar.logic.showFilterRow
             width: parent.width
             height: visible ? 44 + 12 : 0
             readonly property real share: (width - 32 - 8) / 4
@@ -94,7 +94,7 @@ FocusScope {
                 sourceComponent: bar.playlistSelector
                 onLoaded: {
                     // The playlists feature's picker says "changed" after a choice of scope.
-                    if (item.changed !== undefined) item.changed.connect(() => bar.state.playlistScopeChosen()) // qmllint disable type
+                    if (item.changed !== undefined) item.changed.connect(() => bar.logic.playlistScopeChosen()) // qmllint disable type
                 }
             }
             CatalogueCategorySelector {
@@ -103,7 +103,7 @@ FocusScope {
                 x: 16 + selectors.share + 8
                 width: selectors.share * 3
                 height: 44
-                state: bar.state
+                logic: bar.logic
             }
         }
     }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.Films
@@ -10,7 +8,7 @@ import TarvoTV.Films
 FocusScope {
     id: root
 
-    required property CatalogueGridState state
+    required property CatalogueGridState logic
     // The playlist picker pill (the playlists feature's PlaylistSelector bound to the VOD scope)
     // and the expired-playlist panel; both come from the caller.
     property Component playlistSelector: null
@@ -29,7 +27,7 @@ FocusScope {
     }
 
     Connections {
-        target: root.state
+        target: root.logic
         function onScrollToTop(animated) {
             const g = root.posterGrid
             if (!g) return
@@ -57,11 +55,11 @@ FocusScope {
         id: bar
         objectName: "catalogueFilterBar"
         width: parent.width
-        state: root.state
+        logic: root.logic
         playlistSelector: root.playlistSelector
         onJumpToTopRequested: {
             const g = root.posterGrid
-            root.state.jumpToTop(g ? g.view.contentY - g.view.originY + g.view.topMargin : 0)
+            root.logic.jumpToTop(g ? g.view.contentY - g.view.originY + g.view.topMargin : 0)
         }
     }
 
@@ -72,21 +70,21 @@ FocusScope {
         x: TarvoSpacing.lg
         width: parent.width - 2 * TarvoSpacing.lg
         height: 44
-        sourceComponent: root.state.tvDevice ? tvSearch : desktopSearch
+        sourceComponent: root.logic.tvDevice ? tvSearch : desktopSearch
     }
     Component {
         id: tvSearch
         TvSearchField {
             objectName: "catalogueTvSearch"
-            controller: root.state.searchText
-            hint: root.state.searchHint
+            controller: root.logic.searchText // qmllint disable unqualified
+            hint: root.logic.searchHint // qmllint disable unqualified
             downHandler: () => root.focusFirstTile()
         }
     }
     Component {
         id: desktopSearch
         CatalogueSearchBox {
-            state: root.state
+            logic: root.logic // qmllint disable unqualified
             downHandler: () => root.focusFirstTile()
         }
     }
@@ -97,9 +95,9 @@ FocusScope {
         anchors.top: search.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        sourceComponent: root.state.body === "skeleton" ? skeleton
-                       : root.state.body === "expired" ? root.expiredPanel
-                       : root.state.body === "empty" ? empty : grid
+        sourceComponent: root.logic.body === "skeleton" ? skeleton
+                       : root.logic.body === "expired" ? root.expiredPanel
+                       : root.logic.body === "empty" ? empty : grid
     }
 
     Component {
@@ -110,39 +108,13 @@ FocusScope {
         id: empty
         EmptyState {
             objectName: "catalogueEmpty"
-            icon: root.state.emptyStateIcon
-            title: root.state.emptyStateTitle
-            message: root.state.emptyStateMessage
+            icon: root.logic.emptyStateIcon // qmllint disable unqualified
+            title: root.logic.emptyStateTitle // qmllint disable unqualified
+            message: root.logic.emptyStateMessage // qmllint disable unqualified
         }
     }
     Component {
         id: grid
-        PosterGrid {
-            id: posters
-            objectName: "catalogueGrid"
-            model: root.state.tiles
-            upFromTop: () => {
-                if (!root.state.hasUpFromTop) return false
-                root.state.upFromTop()
-                return true
-            }
-            onColumnsChanged: root.state.setColumns(columns)
-            Component.onCompleted: root.state.setColumns(columns)
-            Connections {
-                target: posters.view
-                function onContentYChanged() { posters.reportScroll() }
-                function onContentHeightChanged() { posters.reportScroll() }
-            }
-            function reportScroll() {
-                const v = posters.view
-                const offset = v.contentY - v.originY + v.topMargin
-                const max = Math.max(0, v.contentHeight + v.topMargin + v.bottomMargin - v.height)
-                root.state.scrolled(offset, max)
-            }
-            itemDelegate: CatalogueTile {
-                state: root.state
-                grid: posters
-            }
-        }
+        CatalogueGridBody { logic: root.logic } // qmllint disable unqualified
     }
 }

@@ -7,7 +7,7 @@ import TarvoTV.Films
 FocusScope {
     id: box
 
-    required property CatalogueGridState state
+    required property CatalogueGridState logic
     // function() -> bool: Down from the field; true when the first tile took focus.
     property var downHandler: null
     readonly property alias input: input
@@ -42,8 +42,8 @@ FocusScope {
         color: "white"
         font.pixelSize: TarvoType.bodyLarge.pixelSize // qmllint disable type
         selectByMouse: true
-        text: box.state.searchText.text
-        onTextEdited: box.state.searchText.text = text
+        text: box.logic.searchText.text
+        onTextEdited: box.logic.searchText.text = text
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Down && typeof box.downHandler === "function")
                 event.accepted = box.downHandler() === true
@@ -51,7 +51,7 @@ FocusScope {
         StyledText {
             anchors.verticalCenter: parent.verticalCenter
             visible: input.text.length === 0
-            text: box.state.searchHint
+            text: box.logic.searchHint
             color: TarvoColors.textTertiary
             textStyle: TarvoType.bodyLarge
         }
@@ -66,7 +66,7 @@ FocusScope {
         width: 36
         height: 36
         borderRadius: 18
-        onSelect: box.state.clearSearch()
+        onSelect: box.logic.clearSearch()
         TarvoIcon { anchors.centerIn: parent; name: "close"; size: 20; color: TarvoColors.textSecondary }
     }
 }

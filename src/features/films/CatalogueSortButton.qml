@@ -11,7 +11,7 @@ import TarvoTV.Films
 TarvoFocusable {
     id: button
 
-    required property CatalogueGridState state
+    required property CatalogueGridState logic
     readonly property alias menu: menu
 
     borderRadius: TarvoRadii.pill
@@ -33,14 +33,14 @@ TarvoFocusable {
         TarvoIcon { name: "sort"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
         StyledText {
             objectName: "sortLabel"
-            text: button.state.sortLabel
+            text: button.logic.sortLabel
             textStyle: TarvoType.bodyMedium
             color: "white"
             anchors.verticalCenter: parent.verticalCenter
         }
         TarvoIcon {
             objectName: "sortArrow"
-            name: button.state.reverse ? "arrow_upward" : "arrow_downward"
+            name: button.logic.reverse ? "arrow_upward" : "arrow_downward"
             size: 16
             color: "white"
             anchors.verticalCenter: parent.verticalCenter
@@ -67,7 +67,7 @@ TarvoFocusable {
 
         contentItem: Column { // qmllint disable deferred-property-id
             Repeater {
-                model: menu.opened || menu.visible ? button.state.sortEntries : null
+                model: menu.opened || menu.visible ? button.logic.sortEntries : null
                 TarvoFocusable {
                     id: entry
                     required property int sortIndex
@@ -81,7 +81,7 @@ TarvoFocusable {
                     Component.onCompleted: if (current) menu.currentEntry = entry
                     onSelect: {
                         menu.close()
-                        button.state.pickSort(entry.sortIndex)
+                        button.logic.pickSort(entry.sortIndex)
                     }
                     Rectangle {
                         anchors.fill: parent

@@ -10,7 +10,7 @@ import TarvoTV.Films
 FocusScope {
     id: tile
 
-    required property CatalogueGridState state
+    required property CatalogueGridState logic
     required property PosterGrid grid
     property int index: -1
     property var row: null
@@ -20,7 +20,7 @@ FocusScope {
     implicitHeight: placeholder ? skeletonTile.implicitHeight : card.implicitHeight
 
     Keys.onPressed: (event) => {
-        const m = PosterGridRules.move(tile.index, tile.grid.columns, tile.state.shownCount, event.key)
+        const m = PosterGridRules.move(tile.index, tile.grid.columns, tile.logic.shownCount, event.key)
         switch (m.step) {
         case PosterGridRules.Stay:
             event.accepted = true
@@ -29,12 +29,12 @@ FocusScope {
             event.accepted = FocusKit.moveFocus(tile.grid.tileAt(m.target))
             break
         case PosterGridRules.UpFromTop:
-            event.accepted = tile.state.hasUpFromTop
-            if (event.accepted) tile.state.upFromTop()
+            event.accepted = tile.logic.hasUpFromTop
+            if (event.accepted) tile.logic.upFromTop()
             break
         case PosterGridRules.LeaveDown:
             // More titles follow: they come in as the grid scrolls, so stay on this row.
-            event.accepted = tile.state.hasMore
+            event.accepted = tile.logic.hasMore
             break
         }
     }
@@ -57,8 +57,8 @@ FocusScope {
         playlistId: tile.row ? tile.row.playlistId : "" // qmllint disable type
         fallbackId: tile.row ? tile.row.titleId : "" // qmllint disable type
         adult: tile.row ? tile.row.adult === true : false // qmllint disable type
-        isSeries: tile.state.isSeries
-        showPlaylistMark: tile.state.showMarks
-        onSelect: tile.state.open(tile.index)
+        isSeries: tile.logic.isSeries
+        showPlaylistMark: tile.logic.showMarks
+        onSelect: tile.logic.open(tile.index)
     }
 }
