@@ -6,7 +6,7 @@ import TarvoTV.Films
 
 // The category box of the filter bar: the chosen category, group or cinema selection; selecting
 // it opens the category picker as a bottom sheet. While the categories load it is an empty box.
-Item {
+FocusScope {
     id: selector
 
     required property CatalogueGridState logic
@@ -29,9 +29,6 @@ Item {
         session.closed.connect(() => { if (selector) selector.pickerSession = null })
         selector.pickerSession = session
     }
-
-    // Focus lands on the box itself.
-    function forceActiveFocus() { box.forceActiveFocus() }
 
     implicitHeight: 44
 

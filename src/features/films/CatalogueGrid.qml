@@ -26,6 +26,14 @@ FocusScope {
         return g ? FocusKit.moveFocus(g.tileAt(0)) : false
     }
 
+    // Gives focus to the search box (the TV field's button); true when it took it.
+    function focusSearch() {
+        const box = root.searchBox
+        if (!box) return false
+        const target = root.logic.tvDevice ? box.button : box.input // qmllint disable type
+        return FocusKit.moveFocus(target)
+    }
+
     Connections {
         target: root.logic
         function onScrollToTop(animated) {
@@ -115,6 +123,9 @@ FocusScope {
     }
     Component {
         id: grid
-        CatalogueGridBody { logic: root.logic } // qmllint disable unqualified
+        CatalogueGridBody {
+            logic: root.logic // qmllint disable unqualified
+            upFallback: () => root.focusSearch() // qmllint disable unqualified
+        }
     }
 }

@@ -8,6 +8,8 @@ PosterGrid {
     id: posters
 
     required property CatalogueGridState logic
+    // function() -> bool: Up from the first row when the caller has no action for it.
+    property var upFallback: null
 
     objectName: "catalogueGrid"
     model: logic.tiles

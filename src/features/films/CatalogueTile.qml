@@ -29,8 +29,14 @@ FocusScope {
             event.accepted = FocusKit.moveFocus(tile.grid.tileAt(m.target))
             break
         case PosterGridRules.UpFromTop:
-            event.accepted = tile.logic.hasUpFromTop
-            if (event.accepted) tile.logic.upFromTop()
+            if (tile.logic.hasUpFromTop) {
+                tile.logic.upFromTop()
+                event.accepted = true
+            } else {
+                // The search box spans the row above; the directional search would pick the
+                // narrower pill whose centre is nearer.
+                event.accepted = typeof tile.grid.upFallback === "function" && tile.grid.upFallback() === true // qmllint disable type
+            }
             break
         case PosterGridRules.LeaveDown:
             // More titles follow: they come in as the grid scrolls, so stay on this row.

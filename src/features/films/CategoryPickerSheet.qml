@@ -36,6 +36,7 @@ FocusScope {
     focus: true
     Component.onCompleted: Qt.callLater(() => { // qmllint disable type
         if (sheet.tvDevice && logic.firstSelected >= 0) {
+            list.forceLayout()
             list.positionViewAtIndex(logic.firstSelected, ListView.Contain)
             const row = list.itemAtIndex(logic.firstSelected)
             if (row) row.forceActiveFocus()

@@ -483,3 +483,89 @@ TEST(CatalogueGridView, ScreenshotsWithPostersFromTheLoopbackServer) {
     }
     server.stop();
 }
+
+TEST(CatalogueFilterBarView, KeysMoveBetweenTheSelectorsTheSortPillAndTheTiles) {
+    ViewFixture f;
+    f.grid->setItems(fakeFilms(60));
+    ASSERT_TRUE(f.load()) << f.h.errors().toStdString();
+    QSignalSpy ups(f.grid.get(), &ui::CatalogueGridState::upFromTopRequested);
+
+    f.h.item(u"categoryBox"_s)->forceActiveFocus();
+    f.h.press(Qt::Key_Left);
+    EXPECT_EQ(f.h.focusedName(), u"playlistStandIn"_s);
+    f.h.press(Qt::Key_Left); // nothing further left: the ordinary search finds nothing
+    f.h.press(Qt::Key_Right);
+    EXPECT_EQ(f.h.focusedName(), u"categoryBox"_s);
+    f.h.press(Qt::Key_Up);
+    EXPECT_TRUE(f.h.focusIsIn(u"catalogueSortButton"_s)) << f.h.focusedName().toStdString();
+
+    // Without the caller's action Up from the first row takes the ordinary way up (the field).
+    f.h.item(u"catalogueSearchInput"_s)->forceActiveFocus();
+    f.h.press(Qt::Key_Down);
+    f.h.settle(60);
+    ASSERT_EQ(f.h.focusedName(), u"poster0"_s);
+    f.h.press(Qt::Key_Up);
+    f.h.settle(60);
+    EXPECT_TRUE(f.h.focusIsIn(u"catalogueSearch"_s)) << "focus on " << f.h.focusedName().toStdString();
+    EXPECT_EQ(ups.size(), 0);
+
+    // With it, Up from a first-row tile goes to the caller and focus stays; from the second row
+    // it moves up a row.
+    f.grid->setHasUpFromTop(true);
+    f.h.press(Qt::Key_Down);
+    f.h.settle(60);
+    f.h.press(Qt::Key_Right);
+    ASSERT_EQ(f.h.focusedName(), u"poster1"_s);
+    f.h.press(Qt::Key_Up);
+    EXPECT_EQ(ups.size(), 1);
+    EXPECT_EQ(f.h.focusedName(), u"poster1"_s);
+    f.h.press(Qt::Key_Down);
+    f.h.settle(60);
+    EXPECT_EQ(f.h.focusedName(), u"poster%1"_s.arg(1 + f.columns()));
+    f.h.press(Qt::Key_Up);
+    f.h.settle(60);
+    EXPECT_EQ(f.h.focusedName(), u"poster1"_s);
+    EXPECT_EQ(ups.size(), 1);
+
+    // Return on a tile opens that title.
+    QSignalSpy opened(f.grid.get(), &ui::CatalogueGridState::opened);
+    f.h.press(Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toInt(), 1);
+}
+
+TEST(CatalogueFilterBarView, OnATvTheSearchIsTheTvFieldAndThePickerFocusesTheSelectedRow) {
+    ViewFixture f;
+    f.grid->setTvDevice(true);
+    f.grid->setItems(fakeFilms(60));
+    f.grid->setSelectedCategoryText(u"c2"_s);
+    ASSERT_TRUE(f.load()) << f.h.errors().toStdString();
+    ASSERT_TRUE(f.h.item(u"catalogueTvSearch"_s));
+    EXPECT_FALSE(f.h.item(u"catalogueSearchInput"_s));
+
+    // Down from the field's button reaches the first tile.
+    auto* button = f.h.item(u"catalogueTvSearch"_s)->property("button").value<QQuickItem*>();
+    ASSERT_TRUE(button);
+    button->forceActiveFocus();
+    f.h.press(Qt::Key_Down);
+    f.h.settle(100);
+    EXPECT_EQ(f.h.focusedName(), u"poster0"_s);
+
+    auto* selector = f.h.item(u"catalogueCategorySelector"_s);
+    QMetaObject::invokeMethod(selector, "openPicker");
+    f.h.settle(300);
+    auto* sheet = selector->property("picker").value<QQuickItem*>();
+    ASSERT_TRUE(sheet);
+    auto* filter = findItem(sheet, u"categoryFilterInput"_s);
+    ASSERT_TRUE(filter);
+    EXPECT_FALSE(filter->isVisible());
+    // All, cinema, group, edit, Action, Catalan cinema: the selected row is the sixth.
+    EXPECT_EQ(f.h.focusedName(), u"pickerRow_category_c2"_s);
+    QSignalSpy chosen(f.grid.get(), &ui::CatalogueGridState::categoryChosen);
+    f.h.press(Qt::Key_Up);
+    f.h.settle(60);
+    f.h.press(Qt::Key_Return);
+    f.h.settle(300);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), u"c1"_s);
+}
