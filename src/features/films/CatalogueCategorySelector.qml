@@ -55,7 +55,8 @@ FocusScope {
         }
         TarvoIcon {
             id: icon
-            x: TarvoSpacing.md
+            anchors.left: parent.left
+            anchors.leftMargin: TarvoSpacing.md
             anchors.verticalCenter: parent.verticalCenter
             name: "category"
             size: 20

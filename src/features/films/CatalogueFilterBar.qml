@@ -37,8 +37,8 @@ FocusScope {
             StyledText {
                 id: heading
                 objectName: "catalogueTitle"
-                x: 16
-                y: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 width: Math.min(implicitWidth, parent.width - 16 - 8 - sort.width - (badge.visible ? badge.width + 8 : 0))
                 anchors.verticalCenter: sort.verticalCenter
                 textStyle: TarvoType.displaySmall
@@ -88,9 +88,10 @@ FocusScope {
             Loader {
                 id: playlist
                 objectName: "cataloguePlaylistSlot"
-                x: 16
                 width: selectors.share
                 height: 44
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 sourceComponent: bar.playlistSelector
                 onLoaded: {
                     // The playlists feature's picker says "changed" after a choice of scope.
@@ -100,7 +101,8 @@ FocusScope {
             CatalogueCategorySelector {
                 id: category
                 objectName: "catalogueCategorySelector"
-                x: 16 + selectors.share + 8
+                anchors.left: playlist.right
+                anchors.leftMargin: 8
                 width: selectors.share * 3
                 height: 44
                 logic: bar.logic

@@ -20,6 +20,9 @@ FocusScope {
     readonly property Item playlistPicker: bar.playlistPicker
     readonly property PosterGrid posterGrid: body.item as PosterGrid
 
+    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.childrenInherit: true
+
     // Gives focus to the first tile; true when it took it.
     function focusFirstTile() {
         const g = root.posterGrid
@@ -75,8 +78,10 @@ FocusScope {
         id: search
         objectName: "catalogueSearch"
         anchors.top: bar.bottom
-        x: TarvoSpacing.lg
-        width: parent.width - 2 * TarvoSpacing.lg
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: TarvoSpacing.lg
+        anchors.rightMargin: TarvoSpacing.lg
         height: 44
         sourceComponent: root.logic.tvDevice ? tvSearch : desktopSearch
     }

@@ -23,7 +23,8 @@ FocusScope {
     }
     TarvoIcon {
         id: icon
-        x: TarvoSpacing.md
+        anchors.left: parent.left
+        anchors.leftMargin: TarvoSpacing.md
         anchors.verticalCenter: parent.verticalCenter
         name: "search"
         size: 20
@@ -39,6 +40,7 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
         focus: true
         clip: true
+        horizontalAlignment: Strings.isRightToLeft ? TextInput.AlignRight : TextInput.AlignLeft // qmllint disable type
         color: "white"
         font.pixelSize: TarvoType.bodyLarge.pixelSize // qmllint disable type
         selectByMouse: true

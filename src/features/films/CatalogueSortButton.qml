@@ -90,7 +90,8 @@ TarvoFocusable {
                              : entry.focused || entry.hovered ? TarvoColors.bgTertiary : "transparent"
                     }
                     Row {
-                        x: TarvoSpacing.md
+                        anchors.left: parent.left
+                        anchors.leftMargin: TarvoSpacing.md
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: TarvoSpacing.md
                         Item {

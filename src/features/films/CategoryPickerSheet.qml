@@ -85,6 +85,8 @@ FocusScope {
 
         DpadRescue {
             anchors.fill: parent
+            LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+            LayoutMirroring.childrenInherit: true
             Rectangle {
                 id: handle
                 objectName: "dragHandle"
@@ -100,14 +102,17 @@ FocusScope {
                 visible: !sheet.tvDevice
                 anchors.top: handle.bottom
                 anchors.topMargin: 12
-                x: TarvoSpacing.lg
-                width: parent.width - 2 * TarvoSpacing.lg
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: TarvoSpacing.lg
+                anchors.rightMargin: TarvoSpacing.lg
                 height: visible ? 44 : 0
                 radius: TarvoRadii.card
                 color: TarvoColors.bgTertiary
                 TarvoIcon {
                     id: searchIcon
-                    x: TarvoSpacing.md
+                    anchors.left: parent.left
+                    anchors.leftMargin: TarvoSpacing.md
                     anchors.verticalCenter: parent.verticalCenter
                     name: "search"
                     size: 20

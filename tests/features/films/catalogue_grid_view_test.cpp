@@ -481,6 +481,27 @@ TEST(CatalogueGridView, ScreenshotsWithPostersFromTheLoopbackServer) {
         ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(shot.size(), size);
     }
+    // Right to left: the bar, the selectors and the grid are mirrored.
+    {
+        i18n::LocaleController::instance().setLanguage(u"ar"_s);
+        ViewFixture f;
+        art::Env::installProvider(f.h.engine());
+        f.grid->setItems(fakeFilms(12'000, base));
+        ASSERT_TRUE(f.load()) << f.h.errors().toStdString();
+        f.h.settle(800);
+        const QRectF sort = QmlHarness::sceneRect(f.h.item(u"catalogueSortButton"_s));
+        const QRectF title = QmlHarness::sceneRect(f.h.item(u"catalogueTitle"_s));
+        const QRectF playlist = QmlHarness::sceneRect(f.h.item(u"cataloguePlaylistSlot"_s));
+        const QRectF category = QmlHarness::sceneRect(f.h.item(u"catalogueCategorySelector"_s));
+        EXPECT_LT(sort.right(), title.left());
+        EXPECT_NEAR(playlist.right(), 1280 - 16, 1);
+        EXPECT_LT(category.right(), playlist.left());
+        const QRectF first = QmlHarness::sceneRect(f.h.item(u"poster0"_s));
+        const QRectF second = QmlHarness::sceneRect(f.h.item(u"poster1"_s));
+        EXPECT_GT(first.left(), second.left());
+        EXPECT_FALSE(f.h.snap(u"catalogue_grid_1280x720_rtl"_s).isNull());
+        i18n::LocaleController::instance().setLanguage(QString());
+    }
     server.stop();
 }
 
