@@ -4,6 +4,7 @@
 // frame's time is its work on the window: from the start of the frame (animations advanced) to
 // the end of its rendering.
 #include "KeyScroll.h"
+#include "PosterServer.h"
 #include "features/films/CatalogueGridState.h"
 #include "state/cells/Cell.h"
 #include "support/FakeHttpServer.h"
@@ -74,23 +75,7 @@ long statusKb(const char* field) {
     return 0;
 }
 
-FakeHttpServer& server() {
-    static FakeHttpServer* s = [] {
-        auto* srv = new FakeHttpServer;
-        auto pictures = std::make_shared<std::vector<std::string>>();
-        for (int i = 0; i < kVariants; ++i)
-            pictures->push_back(artwork::picturePng(300, 450, artwork::hueFor(i), artwork::hueFor(i + 5, 200, 80)));
-        srv->routePrefix("/p/", [pictures](const RecordedRequest& r) {
-            const int n = std::atoi(r.path.c_str() + 3);
-            FakeResponse res;
-            res.body = pictures->at(static_cast<std::size_t>(n % kVariants));
-            res.contentType = "image/png";
-            return res;
-        });
-        return srv;
-    }();
-    return *s;
-}
+FakeHttpServer& server() { return tarvo::bench::posterServer(kVariants); }
 
 std::vector<tarvo::ui::CatalogueGridTitle> films(const QString& base) {
     std::vector<tarvo::ui::CatalogueGridTitle> out;

@@ -25,9 +25,20 @@ FocusScope {
         case PosterGridRules.Stay:
             event.accepted = true
             break
-        case PosterGridRules.MoveTo:
-            event.accepted = FocusKit.moveFocus(tile.grid.tileAt(m.target))
+        case PosterGridRules.MoveTo: {
+            // A page that just came in may not be applied to the view yet, and until it is the
+            // view's indexes are the old ones (the placeholders sit where new titles go): apply
+            // it before looking the target up, and never hand focus to a placeholder.
+            const view = tile.grid.view
+            view.forceLayout()
+            let target = tile.grid.tileAt(m.target)
+            if (!target) {
+                view.positionViewAtIndex(m.target, GridView.Contain)
+                target = tile.grid.tileAt(m.target)
+            }
+            event.accepted = target && !(target as CatalogueTile).placeholder ? FocusKit.moveFocus(target) : true
             break
+        }
         case PosterGridRules.UpFromTop:
             if (tile.logic.hasUpFromTop) {
                 tile.logic.upFromTop()

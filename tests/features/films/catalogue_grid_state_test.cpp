@@ -113,44 +113,26 @@ TEST(CatalogueGridState, SearchFiltersAtOnceAndReportsAfterThreeHundredQuietMill
     EXPECT_EQ(grid.filteredCount(), 201);
 }
 
-TEST(CatalogueGridState, ANewCategoryClearsTheSearchAndReportsAfterTheFrame) {
-    GridFixture f;
-    ui::CatalogueGridState grid(&f.fx.container);
-    grid.setItems(gridTitles(300));
-    grid.searchText()->setText(u"Film"_s);
-    grid.scrolled(9'000, 9'000);
-    ASSERT_EQ(grid.shownCount(), 100);
-    QSignalSpy reports(&grid, &ui::CatalogueGridState::queryReported);
-    QSignalSpy tops(&grid, &ui::CatalogueGridState::scrollToTop);
-
-    grid.setSelectedCategoryId(u"c2"_s);
-    EXPECT_EQ(grid.searchText()->text(), QString());
-    EXPECT_EQ(grid.shownCount(), 50);
-    EXPECT_EQ(tops.size(), 1);
-    EXPECT_EQ(reports.size(), 0); // not before the frame
-    GridFixture::turn();
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports.at(0).at(0).toString(), QString());
-    // The debounced report of "Film" was dropped.
-    f.clock->advance(1'000);
-    EXPECT_EQ(reports.size(), 1);
-}
-
-TEST(CatalogueGridState, WhichCallerChangesResetPagingAndScroll) {
+TEST(CatalogueGridState, WhichCallerChangesResetPagingScrollAndSearch) {
     struct Case {
         const char* name;
         std::function<void(ui::CatalogueGridState&)> change;
         int shown;
         int tops;
         QString query;
+        // What the caller hears of the search once the frame and 300 ms have passed.
+        QStringList reports;
     };
     const Case cases[] = {
-        {"sort", [](auto& g) { g.setSort(CatalogSort::rating); }, 50, 1, u"Film"_s},
-        {"the same sort", [](auto& g) { g.setSort(CatalogSort::recentlyAdded); }, 100, 0, u"Film"_s},
-        {"reverse only", [](auto& g) { g.setReverse(true); }, 100, 0, u"Film"_s},
-        {"a new list", [](auto& g) { g.setItems(gridTitles(400)); }, 100, 0, u"Film"_s},
-        {"the same category", [](auto& g) { g.setSelectedCategoryId(std::nullopt); }, 100, 0, u"Film"_s},
-        {"the search reset token", [](auto& g) { g.setSearchResetToken(1); }, 50, 0, QString()},
+        // The search is cleared and the caller told after the frame; the pending report is dropped.
+        {"a new category", [](auto& g) { g.setSelectedCategoryId(u"c2"_s); }, 50, 1, QString(), {QString()}},
+        {"the same category", [](auto& g) { g.setSelectedCategoryId(std::nullopt); }, 100, 0, u"Film"_s, {u"Film"_s}},
+        {"sort", [](auto& g) { g.setSort(CatalogSort::rating); }, 50, 1, u"Film"_s, {u"Film"_s}},
+        {"the same sort", [](auto& g) { g.setSort(CatalogSort::recentlyAdded); }, 100, 0, u"Film"_s, {u"Film"_s}},
+        {"reverse only", [](auto& g) { g.setReverse(true); }, 100, 0, u"Film"_s, {u"Film"_s}},
+        {"a new list", [](auto& g) { g.setItems(gridTitles(400)); }, 100, 0, u"Film"_s, {u"Film"_s}},
+        // Cleared without telling the caller.
+        {"the search reset token", [](auto& g) { g.setSearchResetToken(1); }, 50, 0, QString(), {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -162,14 +144,16 @@ TEST(CatalogueGridState, WhichCallerChangesResetPagingAndScroll) {
         ASSERT_EQ(grid.shownCount(), 100);
         QSignalSpy reports(&grid, &ui::CatalogueGridState::queryReported);
         QSignalSpy tops(&grid, &ui::CatalogueGridState::scrollToTop);
-        f.clock->advance(1'000); // the report of "Film" is out of the way
-        reports.clear();
         k.change(grid);
-        GridFixture::turn();
         EXPECT_EQ(grid.shownCount(), k.shown);
         EXPECT_EQ(tops.size(), k.tops);
         EXPECT_EQ(grid.searchText()->text(), k.query);
-        EXPECT_EQ(reports.size(), 0); // none of these tells the caller about the search
+        EXPECT_EQ(reports.size(), 0); // nothing before the frame
+        GridFixture::turn();
+        f.clock->advance(1'000);
+        QStringList heard;
+        for (const auto& r : reports) heard << r.at(0).toString();
+        EXPECT_EQ(heard, k.reports);
     }
 }
 

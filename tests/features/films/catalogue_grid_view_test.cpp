@@ -590,3 +590,26 @@ TEST(CatalogueFilterBarView, OnATvTheSearchIsTheTvFieldAndThePickerFocusesTheSel
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toString(), u"c1"_s);
 }
+
+TEST(CatalogueGridView, DownRightAfterANewPageLandsOnTheNewTitleNotOnAPlaceholder) {
+    ViewFixture f;
+    f.grid->setItems(fakeFilms(12'000));
+    ASSERT_TRUE(f.load()) << f.h.errors().toStdString();
+    const int cols = f.columns();
+    const int lastRowStart = (49 / cols) * cols;
+    f.h.item(u"catalogueSearchInput"_s)->forceActiveFocus();
+    f.h.press(Qt::Key_Down);
+    f.h.settle(60);
+    for (int i = 0; i < lastRowStart / cols - 1; ++i) f.h.press(Qt::Key_Down), f.h.settle(60);
+    // Onto the last row; the next page comes in (as the reveal's scroll would bring it) and the
+    // next key follows before the view has laid the page out.
+    f.h.press(Qt::Key_Down);
+    ASSERT_EQ(f.h.focusedName(), u"poster%1"_s.arg(lastRowStart));
+    ASSERT_EQ(f.grid->shownCount(), 50);
+    f.grid->scrolled(1e6, 1e6);
+    ASSERT_EQ(f.grid->shownCount(), 100);
+    f.h.press(Qt::Key_Down);
+    EXPECT_EQ(f.h.focusedName(), u"poster%1"_s.arg(lastRowStart + cols));
+    f.h.settle(300);
+    EXPECT_EQ(f.h.focusedName(), u"poster%1"_s.arg(lastRowStart + cols));
+}
