@@ -313,7 +313,9 @@ TEST(CatalogueGridView, EachEmptyStateAndTheLoadingGrid) {
         ASSERT_TRUE(body);
         EXPECT_TRUE(body->isVisible());
         EXPECT_FALSE(f.h.item(u"catalogueGrid"_s));
-        if (!k.title.isEmpty()) EXPECT_EQ(f.h.item(u"emptyStateTitle"_s)->property("text").toString(), k.title);
+        if (!k.title.isEmpty()) {
+            EXPECT_EQ(f.h.item(u"emptyStateTitle"_s)->property("text").toString(), k.title);
+        }
         if (k.shown == u"catalogueSkeleton"_s) {
             EXPECT_EQ(body->property("tileCount").toInt(), body->property("columns").toInt() * 4);
             EXPECT_EQ(body->property("columns").toInt(), 6); // 1,280 px with 200 px tiles
