@@ -19,7 +19,18 @@ TarvoFocusable {
     implicitHeight: 36
     ToolTip.visible: hovered
     ToolTip.text: Strings.tr("sort") // qmllint disable type
-    onSelect: if (button.width > 0 && button.Window.window) menu.open()
+    onSelect: button.openMenu()
+
+    // Under the pill, its right edge on the pill's, kept inside the window; nothing before the
+    // pill and the overlay are laid out.
+    function openMenu() {
+        const overlay = menu.parent
+        if (!(button.width > 0) || !button.Window.window || !overlay || !(overlay.width > 0)) return
+        const p = button.mapToItem(overlay, 0, button.height)
+        menu.x = Math.max(0, Math.min(p.x + button.width - menu.width, overlay.width - menu.width))
+        menu.y = p.y + TarvoSpacing.xs
+        menu.open()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -56,11 +67,6 @@ TarvoFocusable {
         padding: TarvoSpacing.xs
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         width: 240
-        x: {
-            const p = button.mapToItem(Overlay.overlay, 0, 0)
-            return Math.max(0, Math.min(p.x + button.width - width, (Overlay.overlay ? Overlay.overlay.width : 0) - width))
-        }
-        y: button.mapToItem(Overlay.overlay, 0, button.height).y + TarvoSpacing.xs
         background: Rectangle { color: TarvoColors.bgSecondary; radius: TarvoRadii.card }
         property Item currentEntry: null
         onOpened: Qt.callLater(() => { if (menu.currentEntry) FocusKit.moveFocus(menu.currentEntry) }) // qmllint disable type

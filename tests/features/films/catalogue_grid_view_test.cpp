@@ -341,6 +341,12 @@ TEST(CatalogueFilterBarView, TheSortMenuSendsTheCurrentOrderAgain) {
     f.h.settle(300);
     // The menu opens on the current order.
     EXPECT_EQ(f.h.focusedName(), u"sortEntry2"_s);
+    f.h.snap(u"catalogue_sort_menu"_s);
+    // Under the pill, right edges together.
+    const QRectF pill = QmlHarness::sceneRect(f.h.item(u"catalogueSortButton"_s));
+    const QRectF menu = QmlHarness::sceneRect(findItem(f.h.window()->contentItem(), u"sortEntry2"_s));
+    EXPECT_GT(menu.top(), pill.bottom());
+    EXPECT_NEAR(menu.right(), pill.right(), 16);
     f.h.press(Qt::Key_Return);
     f.h.settle(200);
     ASSERT_EQ(sorts.size(), 1);
