@@ -3,6 +3,7 @@
 // start of the frame (animations advanced) to the end of its rendering, which is where laying
 // out new tiles, decoding results arriving and drawing happen.
 #include "KeyScroll.h"
+#include "PosterServer.h"
 #include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
 #include "widgets/KitTestRows.h"
@@ -67,23 +68,7 @@ std::map<std::string, Figures>& figures() {
     return f;
 }
 
-FakeHttpServer& server() {
-    static FakeHttpServer* s = [] {
-        auto* srv = new FakeHttpServer;
-        auto pictures = std::make_shared<std::vector<std::string>>();
-        for (int i = 0; i < kVariants; ++i)
-            pictures->push_back(artwork::picturePng(300, 450, artwork::hueFor(i), artwork::hueFor(i + 5, 200, 80)));
-        srv->routePrefix("/p/", [pictures](const RecordedRequest& r) {
-            const int n = std::atoi(r.path.c_str() + 3);
-            FakeResponse res;
-            res.body = pictures->at(static_cast<std::size_t>(n % kVariants));
-            res.contentType = "image/png";
-            return res;
-        });
-        return srv;
-    }();
-    return *s;
-}
+FakeHttpServer& server() { return tarvo::bench::posterServer(kVariants); }
 
 // Holds `key` down for `presses` repeats and records the work time of every frame meanwhile.
 void scroll(QmlHarness& h, int key, int presses, Figures& out) {
