@@ -33,8 +33,6 @@ struct CatalogueFixture {
     CatalogueFixture() {
         DesktopExit::reset();
         auto& c = fx.container;
-        c.overrideWith(state::appDatabaseProvider,
-                       [](state::Ref& ref) { return state::openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         c.overrideWith(state::currentProfileProvider, [](state::Ref& ref) { return ref.watch(testProfile); });
         c.overrideWith(state::contentRepoForActivePlaylistProvider,
                        [this](std::shared_ptr<state::Ref>) -> QCoro::Task<std::shared_ptr<ContentRepository>> {

@@ -320,8 +320,6 @@ struct ShareInboxFixture : InboxFixture {
     FakeShareActions actions;
     std::shared_ptr<int> shareFetches = std::make_shared<int>(0);
     ShareInboxFixture() {
-        c.overrideWith(state::appDatabaseProvider,
-                       [](state::Ref& ref) { return state::openAppDatabase(ref, {u":memory:"_s}); });
         c.overrideValue(state::shareActionsProvider, static_cast<state::ShareActions*>(&actions));
     }
     void activate() {

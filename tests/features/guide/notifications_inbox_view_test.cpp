@@ -72,8 +72,6 @@ struct InboxViewFixture {
         const state::SharedItem film = viewShare(2, u"movie"_s, u"501"_s, u"Up"_s, u"Bo"_s);
         state::FriendList friends;
         friends.incoming = {{u"REQ1"_s, u"Cy"_s}};
-        c.overrideWith(state::appDatabaseProvider,
-                       [](state::Ref& ref) { return state::openAppDatabase(ref, {u":memory:"_s}); });
         c.overrideWith(state::updateCheckProvider,
                        [](std::shared_ptr<state::Ref>) -> QCoro::Task<UpdateInfo> { co_return UpdateInfo{}; });
         c.overrideWith(state::shareInboxProvider,

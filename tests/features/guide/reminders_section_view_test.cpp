@@ -61,8 +61,6 @@ struct SectionFixture {
     test::StateFixture fx;
     state::Container& c = fx.container;
     explicit SectionFixture(bool fail = false) {
-        c.overrideWith(state::appDatabaseProvider,
-                       [](state::Ref& ref) { return state::openAppDatabase(ref, {u":memory:"_s}); });
         c.overrideWith(state::upcomingRemindersProvider,
                        [fail](std::shared_ptr<state::Ref> ref) { return sectionRows(std::move(ref), fail); });
     }

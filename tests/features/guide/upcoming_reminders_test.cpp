@@ -49,8 +49,6 @@ struct UpcomingFixture {
     }
 
     UpcomingFixture() {
-        c.overrideWith(state::appDatabaseProvider,
-                       [](state::Ref& ref) { return state::openAppDatabase(ref, {u":memory:"_s}); });
         c.overrideWith(state::upcomingRemindersProvider,
                        [l = list, b = builds](std::shared_ptr<state::Ref>) { return listOf(l, b); });
     }

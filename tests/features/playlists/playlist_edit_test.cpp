@@ -32,9 +32,6 @@ class PlaylistEdit : public ::testing::Test {
 protected:
     void SetUp() override {
         DesktopExit::reset();
-        fx.container.overrideWith(state::appDatabaseProvider, [](state::Ref& ref) {
-            return state::openAppDatabase(ref, {QStringLiteral(":memory:")});
-        });
         const QString server = QStringLiteral("http://tv.provider.test");
         auto database = fx.container.read(state::appDatabaseProvider);
         await(database->upsertPlaylist(db::PlaylistsCompanion::insert(QStringLiteral("p"), QStringLiteral("Playlist p"),

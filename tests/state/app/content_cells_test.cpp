@@ -21,8 +21,6 @@ protected:
     void SetUp() override {
         DesktopExit::reset();
         auto& c = fx.container;
-        c.overrideWith(appDatabaseProvider,
-                       [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         c.overrideWith(playlistAccessProvider,
                        [this](Ref&) { return std::shared_ptr<PlaylistAccess>(access, [](PlaylistAccess*) {}); });
     }
@@ -111,8 +109,6 @@ TEST_F(ContentSource, PicksTheRepositoryByPlaylistKindAndDemoMode) {
         DesktopExit::reset();
         test::StateFixture local;
         test::FakePlaylistAccess fake;
-        local.container.overrideWith(appDatabaseProvider,
-                                     [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         local.container.overrideWith(playlistAccessProvider, [&fake](Ref&) {
             return std::shared_ptr<PlaylistAccess>(&fake, [](PlaylistAccess*) {});
         });
@@ -190,8 +186,6 @@ TEST_F(ContentSource, TheRefreshChoiceSetsTheListLifetimeAndRebuildsAnXtreamSour
 TEST_F(ContentSource, TearingTheContainerDownDisposesTheClient) {
     {
         test::StateFixture local;
-        local.container.overrideWith(appDatabaseProvider,
-                                     [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         local.container.overrideWith(playlistAccessProvider, [this](Ref&) {
             return std::shared_ptr<PlaylistAccess>(access, [](PlaylistAccess*) {});
         });

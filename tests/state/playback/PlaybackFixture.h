@@ -57,8 +57,6 @@ protected:
         access->logins.insert(QStringLiteral("x"), XtreamConfig{panel.base(), panel.password(), panel.username()});
 
         auto& c = fx.container;
-        c.overrideWith(state::appDatabaseProvider,
-                       [](state::Ref& ref) { return state::openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         c.overrideWith(state::playlistAccessProvider, [this](state::Ref&) {
             return std::shared_ptr<state::PlaylistAccess>(access, [](state::PlaylistAccess*) {});
         });
