@@ -10,6 +10,7 @@
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
 #include "state/groups/MediaGroupCells.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/live/LiveCells.h"
 #include "state/live/LiveSeams.h"
@@ -518,7 +519,22 @@ void LiveScreenState::previewChannelAt(int row) {
 void LiveScreenState::tapChannel(const QList<LiveChannel>& list, int row) {
     if (!alive() || row < 0 || row >= list.size()) return;
     m_userNavigated = true;
+    // A channel of the catch-up selection opens its archive, never the preview.
+    if (m_selectedId == kCatchup) {
+        openCatchup(list.at(row));
+        return;
+    }
     m_tap.onTapChannel(list.at(row), list, row);
+}
+
+QCoro::Task<> LiveScreenState::openCatchup(LiveChannel channel) {
+    try {
+        auto open = m_container->read(state::openCatchupProvider);
+        auto opening = open(std::move(channel));
+        co_await std::move(opening);
+    } catch (...) {
+        log::caught(u"liveOpenCatchup");
+    }
 }
 
 QCoro::Task<> LiveScreenState::selectForPreview(LiveChannel channel, bool automatic) {

@@ -208,6 +208,7 @@ private:
     QCoro::Task<> startUp();
     QCoro::Task<> landOnRecent(LiveChannel first);
     QCoro::Task<> openGuideChip();
+    QCoro::Task<> openCatchup(LiveChannel channel);
     QCoro::Task<> showNewShares();
     QCoro::Task<> selectForPreview(LiveChannel channel, bool automatic);
     QCoro::Task<> activatePlaylist(QString id);

@@ -2,7 +2,8 @@ import QtQuick
 import TarvoTV
 
 // The bar under a guide: the message of the moment in a full-width accent strip (at most two
-// lines), and on a TV the key hints of the focused column. Anchored to the bottom by its host.
+// lines), and on a TV the key hints of the focused column (a host may give its own pairs).
+// Anchored to the bottom by its host.
 Column {
     id: hints
     objectName: "guideHints"
@@ -11,7 +12,7 @@ Column {
     property string message: ""
     property bool tv: false
 
-    readonly property var pairs: pane === 0 ? [["UP/DOWN", "Category"], ["OK", "Open"], ["RIGHT", "Channels"],
+    property var pairs: pane === 0 ? [["UP/DOWN", "Category"], ["OK", "Open"], ["RIGHT", "Channels"],
                                                ["LEFT", "Close"], ["UP at top", "Search"]]
                                : pane === 1 ? [["UP/DOWN", "Channel"], ["OK", "Watch"], ["RIGHT", "Programmes"],
                                                ["LEFT", "Categories"], ["CH+/CH-", "Day"]]
