@@ -30,51 +30,47 @@ Column {
     Repeater {
         id: cards
         model: group.rows
-        Item {
-            id: slot
+        TarvoFocusable {
+            id: card
             required property int index
             required property var modelData
+            objectName: "catchupRow_" + group.dayIndex + "_" + card.index
             width: group.width
-            height: card.height + 8
-            TarvoFocusable {
-                id: card
-                objectName: "catchupRow_" + group.dayIndex + "_" + slot.index
-                width: parent.width
-                onSelect: group.play(group.dayIndex, slot.index)
-                Rectangle {
-                    implicitWidth: card.width
-                    implicitHeight: line.implicitHeight + 24
-                    radius: TarvoRadii.card
-                    color: TarvoColors.bgSecondary
-                    Row {
-                        id: line
-                        x: 16
+            bottomInset: 8
+            onSelect: group.play(group.dayIndex, card.index)
+            Rectangle {
+                implicitWidth: card.width
+                implicitHeight: line.implicitHeight + 24
+                radius: TarvoRadii.card
+                color: TarvoColors.bgSecondary
+                Row {
+                    id: line
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 32
+                    spacing: 12
+                    StyledText {
+                        width: 116
                         anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 32
-                        spacing: 12
-                        StyledText {
-                            width: 116
-                            anchors.verticalCenter: parent.verticalCenter
-                            textStyle: TarvoType.bodyMedium
-                            color: TarvoColors.textSecondary
-                            text: slot.modelData.slot
-                        }
-                        StyledText {
-                            width: line.width - 116 - 22 - 2 * line.spacing
-                            anchors.verticalCenter: parent.verticalCenter
-                            textStyle: TarvoType.bodyLarge
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: "white"
-                            text: slot.modelData.title
-                        }
-                        TarvoIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "play_circle"
-                            size: 22
-                            color: TarvoColors.accent
-                        }
+                        textStyle: TarvoType.bodyMedium
+                        color: TarvoColors.textSecondary
+                        text: card.modelData.slot
+                    }
+                    StyledText {
+                        width: line.width - 116 - 22 - 2 * line.spacing
+                        anchors.verticalCenter: parent.verticalCenter
+                        textStyle: TarvoType.bodyLarge
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: "white"
+                        text: card.modelData.title
+                    }
+                    TarvoIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "play_circle"
+                        size: 22
+                        color: TarvoColors.accent
                     }
                 }
             }

@@ -29,10 +29,10 @@ Rectangle {
         function onDaysChanged() { focusFirst.restart() }
     }
     Component.onCompleted: focusFirst.restart()
-    // Whether the keyboard focus is on something of this page (a reload rebuilds the cards).
+    // Whether the keyboard focus is on one of the cards (a reload rebuilds them).
     function holdsFocus(): bool {
-        for (let item = page.Window.activeFocusItem; item; item = item.parent)
-            if (item === list) return true
+        for (let item = page.Window.activeFocusItem; item && item !== page; item = item.parent)
+            if (item.objectName.startsWith("catchupRow_")) return true
         return false
     }
     Timer {
