@@ -20,6 +20,7 @@ Column {
 
     StyledText {
         width: group.width
+        horizontalAlignment: Text.AlignLeft
         topPadding: 16
         bottomPadding: 8
         font.pixelSize: 18
@@ -58,6 +59,7 @@ Column {
                     }
                     StyledText {
                         width: line.width - 116 - 22 - 2 * line.spacing
+                        horizontalAlignment: Text.AlignLeft
                         anchors.verticalCenter: parent.verticalCenter
                         textStyle: TarvoType.bodyLarge
                         textFormat: Text.PlainText

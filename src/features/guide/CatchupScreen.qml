@@ -65,6 +65,7 @@ Rectangle {
             StyledText {
                 objectName: "catchupChannelName"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 textStyle: TarvoType.displaySmall
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -73,6 +74,8 @@ Rectangle {
                 text: page.catchup.channelName
             }
             StyledText {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textSecondary
                 text: Strings.tr("catch_up_tv") // qmllint disable type

@@ -44,7 +44,9 @@ Rectangle {
             height: 24
             StyledText {
                 id: start
+                anchors.left: parent.left
                 width: 58
+                horizontalAlignment: Text.AlignLeft
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: TarvoType.bodyLarge
                 font.weight: Font.Bold
@@ -91,6 +93,7 @@ Rectangle {
                     textStyle: TarvoType.bodyLarge
                     font.weight: Font.Bold
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: "white"
@@ -105,6 +108,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: TarvoType.bodyMedium
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: row.strong
@@ -141,7 +145,8 @@ Rectangle {
         }
         Row {
             visible: row.showChips
-            leftPadding: 58
+            anchors.left: parent.left
+            anchors.leftMargin: 58
             spacing: 10
             Repeater {
                 model: row.showChips ? row.entry.chips : []

@@ -54,8 +54,11 @@ Rectangle {
         target: page.guide
         function onCloseRequested() { page.close() }
         function onListToTop() { list.contentY = list.originY }
+        // Measured from the first tab: the left end, or the right end right to left.
         function onRevealDay(x: real) {
-            strip.contentX = Math.max(0, Math.min(x, strip.contentWidth - strip.width))
+            const room = Math.max(0, strip.contentWidth - strip.width)
+            const along = Math.max(0, Math.min(x, room))
+            strip.contentX = strip.originX + (page.LayoutMirroring.enabled ? room - along : along)
         }
         function onRevealProgramme(y: real) {
             list.contentY = list.originY + Math.max(0, Math.min(y, list.contentHeight - list.height))
@@ -72,6 +75,7 @@ Rectangle {
 
         Rectangle {
             id: logoBox
+            anchors.left: parent.left
             width: 104
             height: 62
             radius: 8
@@ -101,6 +105,7 @@ Rectangle {
                     textStyle: TarvoType.titleLarge
                     font.weight: Font.ExtraBold
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: "white"
@@ -122,6 +127,7 @@ Rectangle {
                 textStyle: TarvoType.titleMedium
                 font.weight: Font.Bold
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: TarvoColors.accent
@@ -132,6 +138,7 @@ Rectangle {
                 width: parent.width
                 textStyle: TarvoType.bodyMedium
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 maximumLineCount: 2
@@ -239,6 +246,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
         tv: true
+        boxedKeys: true
         message: page.guide.status
         pairs: page.guide.daysActive ? [["LEFT/RIGHT", "Day"], ["DOWN", "Schedule"], ["BACK", "Close"]]
                                      : [["UP/DOWN", "Programme"], ["LEFT/RIGHT", "Choose"], ["OK", "Select"],
