@@ -184,7 +184,11 @@ Rectangle {
                             text: chip.modelData
                         }
                     }
-                    TapHandler { onTapped: row.chipTapped(chip.index) }
+                    // Held alone, so the row's own tap (which picks the main chip) does not follow.
+                    TapHandler {
+                        gesturePolicy: TapHandler.WithinBounds
+                        onTapped: row.chipTapped(chip.index)
+                    }
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include "features/guide/ChannelGuideState.h"
 #include "features/live/LiveChannelColumn.h"
 #include "features/live/LiveScreenState.h"
+#include "state/recordings/Recorder.h"
 
 #include <QTest>
 
@@ -20,6 +21,15 @@ using tarvo::features::guide::ChannelGuideState;
 using tarvo::ui::LiveScreenState;
 
 namespace {
+
+// A recorder whose record-now starts at once, noting the channel.
+struct NotingRecorder final : state::Recorder {
+    QStringList started;
+    QCoro::Task<bool> startRecordNowRaw(QString channelId, QString, QString, QString, bool) override {
+        started << channelId;
+        co_return true;
+    }
+};
 
 class ChannelPagesOnScreen : public PlayerOnScreen {
 protected:
@@ -60,6 +70,15 @@ protected:
         ASSERT_TRUE(focusPath().contains(u"liveRail"_s)) << focusPath().toStdString();
         if (!moveTo(key, Qt::Key_Down, 8)) ASSERT_TRUE(moveTo(key, Qt::Key_Up, 16));
     }
+    // Holds the mouse down on an item long enough for a long press.
+    void longPress(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+        settle(1'000);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
+        settle(drive.clickWait);
+    }
     [[nodiscard]] QString rightToLeftAndBack(const QString& name) {
         i18n::LocaleController::instance().setLanguage(u"ar"_s);
         settle(400);
@@ -69,6 +88,8 @@ protected:
         settle(300);
         return seen;
     }
+
+    NotingRecorder recorder;
 };
 
 TEST_F(ChannelPagesOnScreen, TheChannelGuideFromTheChannelSheetByKeysThenDaysAndChipsByKeysAndMouse) {
@@ -214,6 +235,52 @@ TEST_F(ChannelPagesOnScreen, TheCatchupEntryByKeysListsTheArchiveAndAProgrammePl
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"catchupScreen"_s); }, 3'000));
     EXPECT_TRUE(shown(u"tabPage1"_s));
+}
+
+TEST_F(ChannelPagesOnScreen, BothPagesOpenAndCloseByMouseFromTheLiveTab) {
+    liveTabByKeys();
+    // A member: the program, gone in TearDown, may still read it until then.
+    cells().overrideValue(state::recorderProvider, static_cast<state::Recorder*>(&recorder));
+    QPointer<LiveScreenState> tab = live();
+    ui::LiveChannelColumn* column = item(u"tabPage1"_s)->findChild<ui::LiveChannelColumn*>();
+    ASSERT_NE(column, nullptr);
+
+    // The catch-up entry, a channel of it, and the page's back arrow.
+    click(u"rail:catchup"_s);
+    ASSERT_TRUE(waitUntil([&] { return column->shownChannels().size() == 4; }, 10'000));
+    const QString archived = column->shownChannels().at(1).identity();
+    ASSERT_TRUE(waitUntil([&] { return shown(u"liveRow_"_s + archived); }, 3'000));
+    click(u"liveRow_"_s + archived);
+    ASSERT_TRUE(shows(u"catchupScreen"_s, 5'000));
+    auto* catchup = stateOf<CatchupScreenState>(u"catchupScreen"_s, "catchup");
+    ASSERT_NE(catchup, nullptr);
+    EXPECT_EQ(catchup->channelName(), column->shownChannels().at(1).name());
+    ASSERT_TRUE(waitUntil([&] { return shown(u"catchupRow_0_0"_s); }, 20'000));
+    shot(u"catchup_mouse_1280"_s);
+    click(u"pageBack"_s);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"catchupScreen"_s); }, 3'000)) << "the back arrow closes the page";
+    ASSERT_FALSE(tab.isNull());
+    EXPECT_FALSE(tab->previewing());
+
+    // A long press on a row opens its sheet; the guide row opens the channel's guide.
+    ASSERT_TRUE(waitUntil([&] { return shown(u"liveRow_"_s + archived); }, 3'000));
+    longPress(item(u"liveRow_"_s + archived));
+    ASSERT_TRUE(shows(u"liveChannelSheet"_s, 3'000));
+    click(u"liveSheetGuide"_s);
+    ASSERT_TRUE(shows(u"channelGuideScreen"_s, 5'000));
+    auto* guide = stateOf<ChannelGuideState>(u"channelGuideScreen"_s, "guide");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->channelName(), column->shownChannels().at(1).name());
+    ASSERT_TRUE(waitUntil([&] { return shown(u"channelGuideChip_1"_s); }, 20'000));
+    // The record chip of the programme on air records it now.
+    click(u"channelGuideChip_1"_s);
+    EXPECT_EQ(guide->chipIndex(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !guide->status().isEmpty(); }, 10'000));
+    EXPECT_EQ(guide->status(), u"Recording "_s + guide->channelName());
+    EXPECT_EQ(recorder.started, QStringList{column->shownChannels().at(1).streamId()});
+    shot(u"guide_record_mouse_1280"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"channelGuideScreen"_s); }, 3'000));
 }
 
 } // namespace
