@@ -70,15 +70,6 @@ protected:
         ASSERT_TRUE(focusPath().contains(u"liveRail"_s)) << focusPath().toStdString();
         if (!moveTo(key, Qt::Key_Down, 8)) ASSERT_TRUE(moveTo(key, Qt::Key_Up, 16));
     }
-    // Holds the mouse down on an item long enough for a long press.
-    void longPress(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
-        settle(1'000);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
-        settle(drive.clickWait);
-    }
     [[nodiscard]] QString rightToLeftAndBack(const QString& name) {
         i18n::LocaleController::instance().setLanguage(u"ar"_s);
         settle(400);
