@@ -189,7 +189,9 @@ Rectangle {
             first: modelData.first
             second: modelData.second
             selected: index === page.guide.day
-            datesFocused: true
+            chosenAlpha: 0.92
+            idleAlpha: 0.06
+            secondAlpha: selected ? 0.7 : 0.8
             ringed: selected && page.guide.daysActive
             onTapped: page.guide.tapDay(index)
         }
