@@ -95,6 +95,15 @@ protected:
         settle(drive.clickWait);
     }
     void click(const QString& name) { click(item(name), name); }
+    // Holds the mouse down on an item long enough for a long press.
+    void longPress(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+        settle(1'000);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
+        settle(drive.clickWait);
+    }
     // Presses one key until the named item holds the focus (looked up afresh after each key).
     bool moveTo(const QString& name, int key = Qt::Key_Down, int limit = 14) {
         return moveUntil([&] { return focusIn(name); }, key, limit);

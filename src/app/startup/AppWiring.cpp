@@ -9,6 +9,7 @@
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/KeepAlive.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/guide/ReminderCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
@@ -62,6 +63,7 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_playerPresenter(std::make_unique<PlayerScreenPresenter>(container)),
       m_guideGrid(std::make_unique<features::guide::GuideGridPresenter>(container)),
       m_liveGuide(std::make_unique<features::guide::LiveGuidePresenter>(container)),
+      m_channelPages(std::make_unique<features::guide::ChannelPagesPresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
       m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
@@ -82,6 +84,18 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::openLiveGuideProvider,
                               state::OpenLiveGuide([guide = m_liveGuide.get()]() -> QCoro::Task<> {
                                   auto showing = guide->show();
+                                  co_await std::move(showing);
+                              }));
+    // The preview pane's guide action and the channel sheet open the channel's guide; a channel
+    // chosen in the catch-up selection opens its archive.
+    m_container.overrideValue(state::openChannelGuideProvider,
+                              state::OpenChannelPage([pages = m_channelPages.get()](LiveChannel c) -> QCoro::Task<> {
+                                  auto showing = pages->showGuide(std::move(c));
+                                  co_await std::move(showing);
+                              }));
+    m_container.overrideValue(state::openCatchupProvider,
+                              state::OpenChannelPage([pages = m_channelPages.get()](LiveChannel c) -> QCoro::Task<> {
+                                  auto showing = pages->showCatchup(std::move(c));
                                   co_await std::move(showing);
                               }));
     m_container.overrideWith(features::guide::gridOpenPlayerProvider, [container = &m_container](state::Ref&) {

@@ -41,12 +41,14 @@ class CatchupScreenState : public QObject {
     Q_PROPERTY(QString phase READ phase NOTIFY daysChanged)
     // [{label, rows: [{title, slot}]}], newest first.
     Q_PROPERTY(QVariantList days READ dayList NOTIFY daysChanged)
+    Q_PROPERTY(QString channelName READ channelName CONSTANT)
 
 public:
     explicit CatchupScreenState(QObject* parent = nullptr);
     CatchupScreenState(state::Container* container, LiveChannel channel, QObject* parent = nullptr);
 
     [[nodiscard]] QString phase() const { return m_phase; }
+    [[nodiscard]] QString channelName() const { return m_channel.name(); }
     [[nodiscard]] const std::vector<CatchupDay>& days() const { return m_days; }
     [[nodiscard]] QVariantList dayList() const;
 

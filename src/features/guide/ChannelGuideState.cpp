@@ -16,6 +16,7 @@
 #include "state/recordings/BookingIds.h"
 #include "state/recordings/RecordingCells.h"
 
+#include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
@@ -112,6 +113,90 @@ ChannelGuideState::ChannelGuideState(state::Container* container, LiveChannel ch
                                   static_cast<state::CellBase*>(&m_container.cell(state::scheduledRecordingsProvider)),
                                   static_cast<state::CellBase*>(&m_container.cell(state::activeRecordingsProvider))})
         connect(cell, &state::CellBase::changed, this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
+}
+
+ChannelGuideState::~ChannelGuideState() {
+    Clock::instance().cancel(m_statusTimer);
+    Clock::instance().cancel(m_tickTimer);
+}
+
+void ChannelGuideState::startTicking() {
+    Clock::instance().cancel(m_tickTimer);
+    m_tickTimer = Clock::instance().callLater(kTickMs, this, [this] {
+        Q_EMIT cursorChanged();
+        startTicking();
+    });
+}
+
+QVariantList ChannelGuideState::rows() const {
+    const QList<EpgProgramme> list = programmes();
+    const QDateTime now = guideNow();
+    const bool recording = recordingNow().has_value();
+    const auto clock = [](const QDateTime& t) { return state::formatClockTime(t.toLocalTime().time()); };
+    QVariantList out;
+    out.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const EpgProgramme& p = list.at(i);
+        const bool onAir = isNow(p);
+        const bool past = isPast(p);
+        const bool booked = scheduledFor(p).has_value();
+        const bool reminded = !onAir && !past && hasReminder(p);
+        const qint64 length = p.start().secsTo(p.end());
+        const qreal progress = !onAir       ? -1
+                               : length < 1 ? 0
+                                            : std::clamp(qreal(p.start().secsTo(now)) / qreal(length), 0.0, 1.0);
+        QStringList chips;
+        if (!past)
+            chips = channelGuideChips({.onAir = onAir,
+                                       .reminded = reminded,
+                                       .canRecord = m_canRecord,
+                                       .recordingNow = recording,
+                                       .booked = booked});
+        out.append(QVariantMap{{u"time"_s, clock(p.start())},
+                               {u"title"_s, p.title()},
+                               {u"description"_s, p.description().value_or(QString()).trimmed()},
+                               {u"times"_s, clock(p.start()) + u" \u2013 "_s + clock(p.end())},
+                               {u"onAir"_s, onAir},
+                               {u"past"_s, past},
+                               {u"booked"_s, booked && !onAir},
+                               {u"reminded"_s, reminded},
+                               {u"progress"_s, progress},
+                               {u"chips"_s, chips}});
+    }
+    return out;
+}
+
+QVariantList ChannelGuideState::dayTabs() const {
+    const QLocale english(QLocale::English);
+    const QDateTime now = guideNow().toLocalTime();
+    QVariantList out;
+    for (int i = 0; i < kGuideDays; ++i) {
+        const QDate date = now.addSecs(qint64(i) * 86'400).date();
+        out.append(QVariantMap{{u"first"_s, i == 0 ? u"Today"_s : english.toString(date, u"ddd"_s)},
+                               {u"second"_s, english.toString(date, u"d MMM"_s)}});
+    }
+    return out;
+}
+
+QVariantMap ChannelGuideState::header() const {
+    const QDateTime now = guideNow().toLocalTime();
+    QVariantMap out{{u"clock"_s, state::formatClockTime(now.time())},
+                    {u"date"_s, QLocale(QLocale::English).toString(now.date(), u"dddd, d MMM"_s)},
+                    {u"recording"_s, recordingNow().has_value()},
+                    {u"title"_s, QString()},
+                    {u"description"_s, QString()}};
+    const QList<EpgProgramme> list = programmes();
+    if (m_cursor.programme >= 0 && m_cursor.programme < list.size()) {
+        const EpgProgramme& p = list.at(m_cursor.programme);
+        out.insert(u"title"_s, p.title());
+        out.insert(u"description"_s, p.description().value_or(QString()));
+    }
+    return out;
+}
+
+bool ChannelGuideState::loading() const {
+    return m_container.read(state::channelFullScheduleProvider, m_channel.streamId()).isLoading() &&
+           programmes().isEmpty();
 }
 
 void ChannelGuideState::setCanRecord(bool can) {

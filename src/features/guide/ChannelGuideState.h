@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -75,6 +77,13 @@ class ChannelGuideState : public QObject {
     Q_PROPERTY(int chipIndex READ chipIndex NOTIFY cursorChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool canRecord READ canRecord WRITE setCanRecord NOTIFY cursorChanged)
+    Q_PROPERTY(QString channelName READ channelName CONSTANT)
+    Q_PROPERTY(QString channelLogo READ channelLogo CONSTANT)
+    // What the page draws; redrawn on every change of the cursor, the cells it follows and the tick.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY cursorChanged)
+    Q_PROPERTY(QVariantList dayTabs READ dayTabs NOTIFY cursorChanged)
+    Q_PROPERTY(QVariantMap header READ header NOTIFY cursorChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY cursorChanged)
 
 public:
     static constexpr int kStatusMs = 4000;
@@ -82,9 +91,11 @@ public:
     static constexpr int kTabLead = 160;
     static constexpr int kRowStride = 56;
     static constexpr int kRowLead = 130;
+    static constexpr int kTickMs = 30'000;
 
     explicit ChannelGuideState(QObject* parent = nullptr);
     ChannelGuideState(state::Container* container, LiveChannel channel, QObject* parent = nullptr);
+    ~ChannelGuideState() override;
 
     [[nodiscard]] const ChannelGuideCursor& cursor() const { return m_cursor; }
     [[nodiscard]] bool daysActive() const { return m_cursor.pane == ChannelGuidePane::days; }
@@ -107,6 +118,21 @@ public:
     [[nodiscard]] std::optional<state::ScheduledRecording> scheduledFor(const EpgProgramme& programme) const;
     // The chips of programme `index` of the day; none for an ended one or outside the list.
     Q_INVOKABLE QStringList chipsOf(int index) const;
+
+    [[nodiscard]] QString channelName() const { return m_channel.name(); }
+    [[nodiscard]] QString channelLogo() const { return m_channel.icon().value_or(QString()); }
+    // One map per programme of the day: time, title, description, times ("start – end"), onAir,
+    // past, booked (not on air), reminded (later ones only), progress (-1 when not on air), chips.
+    [[nodiscard]] QVariantList rows() const;
+    // Seven {first, second}: "Today" or the short weekday, over the day and short month.
+    [[nodiscard]] QVariantList dayTabs() const;
+    // {clock, date, recording, title, description}: the clock and date of now, whether the
+    // channel records now, and the highlighted programme (empty texts without one).
+    [[nodiscard]] QVariantMap header() const;
+    // The schedule is loading and the day has nothing yet.
+    [[nodiscard]] bool loading() const;
+    // Starts the 30 s redraw that moves the clock, the on-air marks and the progress bars on.
+    void startTicking();
 
     // A key press or repeat (other events are left to the caller); always consumed.
     Q_INVOKABLE bool pressKey(int key);
@@ -146,6 +172,7 @@ private:
     bool m_canRecord{false};
     QString m_status;
     quint64 m_statusTimer{0};
+    quint64 m_tickTimer{0};
 };
 
 } // namespace tarvo::features::guide

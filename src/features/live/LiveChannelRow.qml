@@ -26,6 +26,9 @@ TarvoFocusable {
     signal rightPressed()
 
     objectName: "liveRow_" + identity
+    // A recycled row waits out of sight; hidden, the arrows and focus restores never land on it.
+    ListView.onPooled: row.visible = false
+    ListView.onReused: row.visible = true
     height: 48
     borderRadius: 0
     onSelect: row.tapped(row.index)

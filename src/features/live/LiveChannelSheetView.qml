@@ -48,82 +48,87 @@ FocusScope {
         radius: TarvoRadii.popup
         color: TarvoColors.bgSecondary
         MouseArea { anchors.fill: parent }
-        Flickable {
+        // The arrows move between the rows.
+        DpadRescue {
             anchors.fill: parent
-            anchors.topMargin: TarvoSpacing.md
-            contentHeight: rows.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            Column {
-                id: rows
-                width: parent.width
-                StyledText {
-                    objectName: "liveSheetTitle"
-                    x: 16
-                    width: parent.width - 32
-                    height: implicitHeight + 16
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                    textStyle: TarvoType.titleLarge
-                    color: "white"
-                    text: logic.title
-                }
-                Repeater {
-                    model: logic.stopRows
-                    LiveSheetRow {
-                        required property int index
-                        required property string modelData
-                        objectName: "liveSheetStop" + index
-                        icon: "stop_circle"
-                        iconColour: TarvoColors.error
-                        label: Strings.tr("stop_recording") + " · " + modelData // qmllint disable type
-                        labelColour: TarvoColors.textSecondary
-                        onSelect: logic.stop(index)
+            focus: true
+            Flickable {
+                anchors.fill: parent
+                anchors.topMargin: TarvoSpacing.md
+                contentHeight: rows.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: rows
+                    width: parent.width
+                    StyledText {
+                        objectName: "liveSheetTitle"
+                        x: 16
+                        width: parent.width - 32
+                        height: implicitHeight + 16
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        textStyle: TarvoType.titleLarge
+                        color: "white"
+                        text: logic.title
                     }
-                }
-                LiveSheetRow {
-                    id: favouriteRow
-                    objectName: "liveSheetFavourite"
-                    enabled: logic.favouriteEnabled
-                    icon: logic.favourite ? "favorite" : "favorite_border"
-                    iconColour: logic.favourite ? TarvoColors.accent : TarvoColors.textSecondary
-                    label: Strings.tr(logic.favourite ? "remove_from_favourites" : "add_to_favourites") // qmllint disable type
-                    onSelect: logic.toggleFavourite()
-                }
-                LiveSheetRow {
-                    visible: logic.canSchedule
-                    height: visible ? 52 : 0
-                    objectName: "liveSheetSchedule"
-                    icon: "schedule"
-                    label: Strings.tr("schedule_recording") // qmllint disable type
-                    onSelect: logic.open("schedule")
-                }
-                LiveSheetRow {
-                    visible: logic.canGroup
-                    height: visible ? 52 : 0
-                    objectName: "liveSheetGroup"
-                    icon: "star_border"
-                    label: Strings.tr("add_to_group") // qmllint disable type
-                    onSelect: logic.open("add_to_group")
-                }
-                LiveSheetRow {
-                    objectName: "liveSheetShare"
-                    icon: "share"
-                    label: Strings.tr("share_to_friend") // qmllint disable type
-                    onSelect: logic.open("share")
-                }
-                LiveSheetRow {
-                    objectName: "liveSheetGuide"
-                    icon: "calendar_today"
-                    label: Strings.tr("view_channel_epg") // qmllint disable type
-                    onSelect: logic.open("channel_epg")
-                }
-                LiveSheetRow {
-                    objectName: "liveSheetHide"
-                    icon: "visibility_off"
-                    label: Strings.tr("hide_channel") // qmllint disable type
-                    subtitle: Strings.tr("hide_channel_subtitle") // qmllint disable type
-                    onSelect: logic.hide()
+                    Repeater {
+                        model: logic.stopRows
+                        LiveSheetRow {
+                            required property int index
+                            required property string modelData
+                            objectName: "liveSheetStop" + index
+                            icon: "stop_circle"
+                            iconColour: TarvoColors.error
+                            label: Strings.tr("stop_recording") + " · " + modelData // qmllint disable type
+                            labelColour: TarvoColors.textSecondary
+                            onSelect: logic.stop(index)
+                        }
+                    }
+                    LiveSheetRow {
+                        id: favouriteRow
+                        objectName: "liveSheetFavourite"
+                        enabled: logic.favouriteEnabled
+                        icon: logic.favourite ? "favorite" : "favorite_border"
+                        iconColour: logic.favourite ? TarvoColors.accent : TarvoColors.textSecondary
+                        label: Strings.tr(logic.favourite ? "remove_from_favourites" : "add_to_favourites") // qmllint disable type
+                        onSelect: logic.toggleFavourite()
+                    }
+                    LiveSheetRow {
+                        visible: logic.canSchedule
+                        height: visible ? 52 : 0
+                        objectName: "liveSheetSchedule"
+                        icon: "schedule"
+                        label: Strings.tr("schedule_recording") // qmllint disable type
+                        onSelect: logic.open("schedule")
+                    }
+                    LiveSheetRow {
+                        visible: logic.canGroup
+                        height: visible ? 52 : 0
+                        objectName: "liveSheetGroup"
+                        icon: "star_border"
+                        label: Strings.tr("add_to_group") // qmllint disable type
+                        onSelect: logic.open("add_to_group")
+                    }
+                    LiveSheetRow {
+                        objectName: "liveSheetShare"
+                        icon: "share"
+                        label: Strings.tr("share_to_friend") // qmllint disable type
+                        onSelect: logic.open("share")
+                    }
+                    LiveSheetRow {
+                        objectName: "liveSheetGuide"
+                        icon: "calendar_today"
+                        label: Strings.tr("view_channel_epg") // qmllint disable type
+                        onSelect: logic.open("channel_epg")
+                    }
+                    LiveSheetRow {
+                        objectName: "liveSheetHide"
+                        icon: "visibility_off"
+                        label: Strings.tr("hide_channel") // qmllint disable type
+                        subtitle: Strings.tr("hide_channel_subtitle") // qmllint disable type
+                        onSelect: logic.hide()
+                    }
                 }
             }
         }

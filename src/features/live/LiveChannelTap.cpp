@@ -4,6 +4,7 @@
 #include "core/utils/Log.h"
 #include "player/DecoderBarrier.h"
 #include "state/cells/Cell.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/live/LiveCells.h"
 #include "state/live/LiveSeams.h"
 #include "state/playback/OpenPlayer.h"
@@ -134,7 +135,7 @@ QCoro::Task<> LiveChannelTap::onTapChannel(LiveChannel channel, QList<LiveChanne
         co_return;
     }
     if (m_host.railSelection() == kCatchupSelection) {
-        auto open = m_container->read(state::openCatchupScreenProvider);
+        auto open = m_container->read(state::openCatchupProvider);
         auto opening = open(channel);
         co_await std::move(opening);
         co_return;

@@ -10,6 +10,7 @@
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
 #include "state/groups/MediaGroupCells.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/live/LiveCells.h"
 #include "state/live/LiveSeams.h"
@@ -525,6 +526,8 @@ void LiveScreenState::previewChannelAt(int row) {
 void LiveScreenState::tapChannel(const QList<LiveChannel>& list, int row) {
     if (!alive() || row < 0 || row >= list.size()) return;
     m_userNavigated = true;
+    // The tap's own order holds: an unresolved share, then a channel of the catch-up selection
+    // (its archive, never the preview), then the recording relay and the line.
     m_tap.onTapChannel(list.at(row), list, row);
 }
 

@@ -10,6 +10,7 @@
 #include "features/live/LiveTexts.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/live/LiveCells.h"
 #include "state/live/ScheduleCells.h"
@@ -66,7 +67,14 @@ LiveChannelSheet::LiveChannelSheet(QObject* parent) : LiveChannelSheet(appContai
 
 LiveChannelSheet::LiveChannelSheet(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
-    m_route = [](QString, std::optional<LiveChannel>, QVariantMap) -> QCoro::Task<> { co_return; };
+    // The channel's guide is the guide feature's page; the other pages open nothing until wired.
+    m_route = [container = QPointer<state::Container>(container)](QString route, std::optional<LiveChannel> channel,
+                                                                  QVariantMap) -> QCoro::Task<> {
+        if (route != u"channel_epg" || !channel || !container) co_return;
+        auto open = container->read(state::openChannelGuideProvider);
+        auto opening = open(std::move(*channel));
+        co_await std::move(opening);
+    };
     if (!m_container) return;
     connect(&m_container->cell(state::activeRecordingsProvider), &state::CellBase::changed, this,
             &LiveChannelSheet::changed);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Screens of the live subsystem that the live tab opens but that are not built yet.
+// Screens of the live subsystem that the live tab opens.
 
 #include "data/models/LiveChannel.h"
 #include "state/cells/Cell.h"
@@ -16,11 +16,5 @@ namespace tarvo::state {
 using OpenLiveGuide = std::function<QCoro::Task<>()>;
 inline const Provider<OpenLiveGuide> openLiveGuideProvider{
     "openLiveGuideProvider", [](Ref&) -> OpenLiveGuide { return []() -> QCoro::Task<> { co_return; }; }};
-
-// Pushes the catch-up page of a channel and completes when it closes. The default opens nothing.
-using OpenCatchupScreen = std::function<QCoro::Task<>(LiveChannel channel)>;
-inline const Provider<OpenCatchupScreen> openCatchupScreenProvider{
-    "openCatchupScreenProvider",
-    [](Ref&) -> OpenCatchupScreen { return [](LiveChannel) -> QCoro::Task<> { co_return; }; }};
 
 } // namespace tarvo::state

@@ -1,8 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import TarvoTV
 
 // The bar under a guide: the message of the moment in a full-width accent strip (at most two
-// lines), and on a TV the key hints of the focused column. Anchored to the bottom by its host.
+// lines), and on a TV the key hints of the focused column (a host may give its own pairs).
+// Anchored to the bottom by its host.
 Column {
     id: hints
     objectName: "guideHints"
@@ -10,8 +12,10 @@ Column {
     property int pane: 1            // 0 categories, 1 channels, 2 programmes, 3 dates
     property string message: ""
     property bool tv: false
+    // Each key label in a small box of its own.
+    property bool boxedKeys: false
 
-    readonly property var pairs: pane === 0 ? [["UP/DOWN", "Category"], ["OK", "Open"], ["RIGHT", "Channels"],
+    property var pairs: pane === 0 ? [["UP/DOWN", "Category"], ["OK", "Open"], ["RIGHT", "Channels"],
                                                ["LEFT", "Close"], ["UP at top", "Search"]]
                                : pane === 1 ? [["UP/DOWN", "Channel"], ["OK", "Watch"], ["RIGHT", "Programmes"],
                                                ["LEFT", "Categories"], ["CH+/CH-", "Day"]]
@@ -45,6 +49,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: TarvoType.bodyMedium
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 color: TarvoColors.onAccent
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -66,13 +71,23 @@ Column {
                     id: pair
                     required property var modelData
                     spacing: 6
-                    StyledText {
-                        textStyle: TarvoType.labelSmall
-                        font.weight: Font.Bold
-                        color: Qt.rgba(1, 1, 1, 0.78)
-                        text: pair.modelData[0]
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: keyLabel.implicitWidth + (hints.boxedKeys ? 10 : 0)
+                        height: keyLabel.implicitHeight + (hints.boxedKeys ? 4 : 0)
+                        radius: 4
+                        color: hints.boxedKeys ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                        StyledText {
+                            id: keyLabel
+                            anchors.centerIn: parent
+                            textStyle: TarvoType.labelSmall
+                            font.weight: Font.Bold
+                            color: Qt.rgba(1, 1, 1, 0.78)
+                            text: pair.modelData[0]
+                        }
                     }
                     StyledText {
+                        anchors.verticalCenter: parent.verticalCenter
                         textStyle: TarvoType.labelSmall
                         color: Qt.rgba(1, 1, 1, 0.42)
                         text: pair.modelData[1]

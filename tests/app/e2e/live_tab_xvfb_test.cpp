@@ -50,15 +50,6 @@ protected:
     bool along(const QString& name, int limit = 8) {
         return moveTo(name, Qt::Key_Left, limit) || moveTo(name, Qt::Key_Right, 2 * limit);
     }
-    // Holds the mouse down on an item long enough for a long press.
-    void longPress(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
-        settle(1'000);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
-        settle(drive.clickWait);
-    }
     [[nodiscard]] int mode() const { return live() ? live()->mode() : -1; }
     // Reaches the Live tab from wherever focus is on the navigation bar, by keys only.
     void reachLiveByKeys() {

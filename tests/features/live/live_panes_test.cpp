@@ -10,6 +10,7 @@
 #include "state/CatalogueTestUtil.h"
 #include "state/app/RepositoryCells.h"
 #include "state/categories/CategoryRails.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/live/LiveListSeams.h"
 #include "state/live/LiveSignals.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -414,6 +416,26 @@ TEST(LiveSheets, EveryRunningRecordNowGetsAStopRowAndAChannelWithoutPlaylistCann
     EXPECT_FALSE(sheet.favouriteEnabled());
     EXPECT_FALSE(sheet.canGroup());
     EXPECT_FALSE(sheet.favourite());
+}
+
+TEST(LiveSheets, TheGuideRowOpensTheChannelsGuideAndOtherPagesOpenNothingYet) {
+    PanesFixture f;
+    auto& c = f.fx.container;
+    QStringList opened;
+    c.overrideValue(state::openChannelGuideProvider, state::OpenChannelPage([&opened](LiveChannel ch) -> QCoro::Task<> {
+                        opened << ch.identity();
+                        co_return;
+                    }));
+    ui::LiveChannelSheet sheet(&c);
+    QSignalSpy closes(&sheet, &ui::LiveChannelSheet::closeRequested);
+    const LiveChannel three = panesChannel("3", "Three", "p1");
+    sheet.setChannel(three);
+    sheet.open(QStringLiteral("live_categories"));
+    EXPECT_TRUE(opened.isEmpty());
+    sheet.open(QStringLiteral("channel_epg"));
+    EXPECT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.front(), three.identity());
+    EXPECT_EQ(closes.size(), 2) << "the sheet closes before the page opens";
 }
 
 // ---- recents ----

@@ -5,6 +5,7 @@
 #include "state/FakePlaylistAccess.h"
 #include "state/app/RepositoryCells.h"
 #include "state/groups/MediaGroupCells.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/live/LiveSignals.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/playback/OpenPlayer.h"
@@ -397,6 +398,37 @@ TEST(LiveScreenState, BackFromFullScreenThePreviewStartsWhenTheTabIsShownAgain) 
     f.setActive(true);
     ASSERT_NE(s->preview(), nullptr);
     EXPECT_EQ(s->preview()->config().title, QStringLiteral("One"));
+}
+
+TEST(LiveScreenState, AChannelOfTheCatchupSelectionOpensItsArchiveAndNeverPreviews) {
+    LiveFixture f;
+    f.fx.prefs->setValue(QStringLiteral("live_auto_preview"), false);
+    QStringList opened;
+    f.fx.container.overrideValue(state::openCatchupProvider,
+                                 state::OpenChannelPage([&opened](LiveChannel channel) -> QCoro::Task<> {
+                                     opened << channel.identity();
+                                     co_return;
+                                 }));
+    auto s = f.open();
+    const QList<LiveChannel> list{LiveFixture::channel("1", "One"), LiveFixture::channel("2", "Two")};
+    s->selectCategory(QStringLiteral("__catchup__"), QStringLiteral("Catch-up"));
+    f.settle();
+    // A second tap on the same row opens the archive again rather than going full screen.
+    for (int tap = 1; tap <= 2; ++tap) {
+        s->tapChannel(list, 1);
+        f.settle();
+        EXPECT_EQ(opened.size(), tap);
+        EXPECT_TRUE(s->highlightedIdText().isEmpty());
+        EXPECT_FALSE(s->previewing());
+    }
+    EXPECT_EQ(opened.front(), list[1].identity());
+
+    // Any other selection previews as before.
+    s->selectCategory(QStringLiteral("c1"), QStringLiteral("News"));
+    f.settle();
+    s->tapChannel(list, 0);
+    ASSERT_TRUE(tarvo::test::waitUntil([&] { return s->highlightedIdText() == list[0].identity(); }));
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST(LiveScreenState, AChannelAskedForByAnotherPartIsPreviewedOnceFound) {

@@ -6,6 +6,7 @@
 
 #include "core/i18n/LocaleController.h"
 #include "data/sources/Completion.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/live/LiveSeams.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
@@ -125,7 +126,7 @@ protected:
                                     sharesOpened << item;
                                     co_return;
                                 }));
-        container.overrideValue(openCatchupScreenProvider, OpenCatchupScreen([this](LiveChannel c) -> QCoro::Task<> {
+        container.overrideValue(openCatchupProvider, OpenChannelPage([this](LiveChannel c) -> QCoro::Task<> {
                                     catchupsOpened << c.streamId();
                                     co_return;
                                 }));
@@ -322,7 +323,7 @@ TEST_F(LiveTapTest, TheTapTakesTheFirstRoadThatApplies) {
         c.overrideValue(recorderProvider, static_cast<Recorder*>(&recorder));
         c.overrideValue(playerServicesProvider, static_cast<PlayerServices*>(&services));
         c.overrideValue(openSharedItemProvider, container.read(openSharedItemProvider));
-        c.overrideValue(openCatchupScreenProvider, container.read(openCatchupScreenProvider));
+        c.overrideValue(openCatchupProvider, container.read(openCatchupProvider));
         if (k.recorded)
             c.set(
                 activeRecordingsProvider,

@@ -22,9 +22,6 @@ void settleEvents() {
 TEST(SearchIndexCells, TheMaintainerFollowsThePlaylistIdsAndTheActivePlaylist) {
     ScopedFakeClock clock;
     StateFixture f;
-    db::AppDatabase::Options o;
-    o.path = u":memory:"_s;
-    f.container.overrideValue(appDatabaseProvider, std::make_shared<db::AppDatabase>(std::move(o)));
     f.prefs->setValue(SearchIndexMaintainer::kRepairPref, true);
 
     auto maintainer = f.container.read(searchIndexMaintainerProvider);
