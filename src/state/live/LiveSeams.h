@@ -2,6 +2,7 @@
 
 // Screens of the live subsystem that the live tab opens but that are not built yet.
 
+#include "data/models/LiveChannel.h"
 #include "state/cells/Cell.h"
 
 #include <QCoroTask>
@@ -15,5 +16,11 @@ namespace tarvo::state {
 using OpenLiveGuide = std::function<QCoro::Task<>()>;
 inline const Provider<OpenLiveGuide> openLiveGuideProvider{
     "openLiveGuideProvider", [](Ref&) -> OpenLiveGuide { return []() -> QCoro::Task<> { co_return; }; }};
+
+// Pushes one channel's guide and completes when it closes. The default opens nothing.
+using OpenChannelGuide = std::function<QCoro::Task<>(LiveChannel channel)>;
+inline const Provider<OpenChannelGuide> openChannelGuideProvider{
+    "openChannelGuideProvider",
+    [](Ref&) -> OpenChannelGuide { return [](LiveChannel) -> QCoro::Task<> { co_return; }; }};
 
 } // namespace tarvo::state
