@@ -7,6 +7,7 @@
 #include "core/i18n/LocaleController.h"
 #include "features/live/LiveScreenState.h"
 #include "state/app/AppCells.h"
+#include "state/live/LiveSignals.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -173,6 +174,83 @@ TEST_F(LiveTabOnScreen, AChosenChannelPlaysInThePreviewPane) {
     }
     std::cout << "preview ready=" << preview->ready() << " failed=" << preview->failed() << std::endl;
     shots(u"preview_pane"_s);
+}
+
+// The preview pane's actions with the fake panel's line: from the full-screen button Down goes
+// to the guide pill, Down again to the schedule; Enter opens the programme dialog, whose remind
+// button sets a reminder and, opened again, offers to cancel it. The mute button and the
+// schedule also work by mouse.
+TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
+    start();
+    activate();
+    addPanelPlaylist();
+    window->resize(1920, 1080);
+    reachLiveByKeys();
+    const QString firstChannel = rowIdAt(live()->channelModel(), 0);
+    ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
+    click(item(u"liveRow_"_s + firstChannel));
+    ASSERT_TRUE(waitUntil([&] { return live()->previewName() != QString(); }, 10'000)) << "nothing previewed";
+    ASSERT_TRUE(shows(u"livePreviewAction"_s, 5'000));
+    for (const char* name :
+         {"livePreviewFavourite", "livePreviewRecord", "livePreviewSubtitles", "livePreviewMute", "livePreviewMore"})
+        EXPECT_TRUE(shown(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(shown(u"livePreviewLeaveGroup"_s)) << "only in a group";
+    ASSERT_TRUE(shows(u"livePreviewSchedule"_s, 20'000)) << "the panel's guide reaches the pane";
+
+    // Keys: Right from the channel row reaches the full-screen button, Right walks the buttons,
+    // Down goes to the pill and on to the schedule.
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewAction"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Right);
+    EXPECT_TRUE(focusIn(u"livePreviewFavourite"_s)) << focusPath().toStdString();
+    shot(u"preview_actions_focus"_s);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewGuidePill"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewSchedule"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Up);
+    EXPECT_TRUE(focusIn(u"livePreviewGuidePill"_s))
+        << "Up on the first row goes to the pill, not " << focusPath().toStdString();
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"programmeDialogRemind"_s, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"programmeDialogClose"_s); }, 2'000)) << focusPath().toStdString();
+    QQuickItem* remind = item(u"programmeDialogRemind"_s);
+    EXPECT_EQ(remind->property("label").toString(), i18n::LocaleController::instance().tr(u"remind_me"_s));
+    shots(u"programme_dialog"_s);
+    click(remind);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"programmeDialogRemind"_s); }, 2'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"livePreviewSchedule"_s); }, 2'000)) << "the schedule takes focus back";
+    ASSERT_TRUE(shows(u"livePreviewMessage"_s, 3'000)) << "the reminder snack";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"programmeDialogRemind"_s, 3'000));
+    EXPECT_EQ(item(u"programmeDialogRemind"_s)->property("label").toString(),
+              i18n::LocaleController::instance().tr(u"cancel_reminder"_s));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"programmeDialogRemind"_s); }, 2'000));
+
+    // Mouse: the mute button flips, a schedule row opens its dialog.
+    const bool mutedBefore = cells().read(state::livePreviewMutedProvider);
+    click(u"livePreviewMute"_s);
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::livePreviewMutedProvider) != mutedBefore; }, 2'000));
+    click(u"livePreviewMute"_s);
+    QQuickItem* schedule = item(u"livePreviewSchedule"_s);
+    ASSERT_NE(schedule, nullptr);
+    const QPoint row = schedule->mapToScene(QPointF(40, 30)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_TRUE(shows(u"programmeDialogRemind"_s, 3'000)) << "a click on a row opens its dialog";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"programmeDialogRemind"_s); }, 2'000));
+    shots(u"preview_info"_s);
+
+    window->resize(1280, 720);
+    settle(drive.shotWait);
+    shot(u"preview_info_1280"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
+    shots(u"preview_info_rtl"_s);
+    i18n::LocaleController::instance().setLanguage(QString());
 }
 
 // The rail and the channel column by keys: Right from the rail lands on the list, Down walks the
