@@ -60,10 +60,12 @@ LivePreviewActions::LivePreviewActions(state::Container* container, QObject* par
 
 void LivePreviewActions::setScreenState(LiveScreenState* screen) {
     if (m_screen == screen) return;
-    disconnect(m_screenWatch);
+    for (const auto& c : m_screenWatch) disconnect(c);
+    m_screenWatch.clear();
     m_screen = screen;
     if (screen) {
-        m_screenWatch = connect(screen, &LiveScreenState::changed, this, &LivePreviewActions::pullFromScreen);
+        m_screenWatch << connect(screen, &LiveScreenState::changed, this, &LivePreviewActions::pullFromScreen)
+                      << connect(screen, &LiveScreenState::browsedChanged, this, &LivePreviewActions::pullFromScreen);
         m_build = screen->channelTap().builder();
     }
     pullFromScreen();
@@ -74,6 +76,7 @@ void LivePreviewActions::pullFromScreen() {
     if (m_screen) {
         inputs.channel = m_screen->previewChannel();
         inputs.selectionId = m_screen->selectedIdText();
+        inputs.focused = m_screen->browsedChannel();
         QPointer<LiveScreenState> screen(m_screen);
         inputs.openFullScreen = [screen] {
             if (screen) screen->openPreviewFullScreen();
@@ -104,8 +107,8 @@ void LivePreviewActions::rewatch() {
     if (!alive() || !m_inputs.channel) return;
     auto& c = *m_container;
     const LiveChannel& channel = *m_inputs.channel;
-    m_watches << connect(&c.cell(state::channelFullScheduleProvider, channel.streamId()), &state::CellBase::changed,
-                         this, [this] {
+    m_watches << connect(&c.cell(state::channelFullScheduleProvider, infoChannel()->streamId()),
+                         &state::CellBase::changed, this, [this] {
                              refreshSchedule();
                              Q_EMIT changed();
                          });
@@ -260,7 +263,7 @@ void LivePreviewActions::chooseSubtitle(int index) {
 }
 
 void LivePreviewActions::moreOptions() {
-    if (m_inputs.channel) Q_EMIT moreOptionsRequested();
+    if (infoChannel()) Q_EMIT moreOptionsRequested();
 }
 
 void LivePreviewActions::openChannelGuide() {
@@ -273,7 +276,7 @@ void LivePreviewActions::openChannelGuide() {
         } catch (...) {
             log::caught(u"livePreviewChannelGuide");
         }
-    }(m_container, *m_inputs.channel);
+    }(m_container, *infoChannel());
 }
 
 void LivePreviewActions::restoreChannelFocus() {
@@ -284,7 +287,7 @@ void LivePreviewActions::restoreChannelFocus() {
 
 QList<EpgProgramme> LivePreviewActions::programmes() const {
     if (!alive() || !m_inputs.channel) return {};
-    const auto* list = m_container->read(state::channelFullScheduleProvider, m_inputs.channel->streamId()).value();
+    const auto* list = m_container->read(state::channelFullScheduleProvider, infoChannel()->streamId()).value();
     return list ? *list : QList<EpgProgramme>{};
 }
 
@@ -316,7 +319,7 @@ void LivePreviewActions::refreshSchedule() {
         upcoming << p;
         if (upcoming.size() == kMaxUpcoming) break;
     }
-    const QString identity = m_inputs.channel ? m_inputs.channel->identity() : QString();
+    const QString identity = m_inputs.channel ? infoChannel()->identity() : QString();
     const bool sameChannel = identity == m_scheduleIdentity;
     m_scheduleIdentity = identity;
     m_upcoming = std::move(upcoming);
@@ -388,7 +391,7 @@ std::optional<state::ScheduledRecording> LivePreviewActions::bookingFor(const Li
 QCoro::Task<> LivePreviewActions::openActions(int row) {
     if (!alive() || !m_inputs.channel || row < 0 || row >= scheduleCount()) co_return;
     QPointer<LivePreviewActions> self(this);
-    const LiveChannel channel = *m_inputs.channel;
+    const LiveChannel channel = *infoChannel();
     const EpgProgramme programme = m_upcoming.at(row);
     bool reminded = false;
     try {

@@ -52,6 +52,7 @@ class LivePreviewActions : public QObject {
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY changed)
     Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY changed)
     Q_PROPERTY(QString channelName READ channelName NOTIFY changed)
+    Q_PROPERTY(QString infoName READ infoName NOTIFY changed)
     Q_PROPERTY(bool favourite READ favourite NOTIFY changed)
     Q_PROPERTY(bool favouriteEnabled READ favouriteEnabled NOTIFY changed)
     Q_PROPERTY(bool leaveGroupShown READ leaveGroupShown NOTIFY changed)
@@ -85,6 +86,8 @@ public:
     struct Inputs {
         std::optional<LiveChannel> channel;
         QString selectionId;
+        // The channel whose row has focus in the channel column: the info block describes it.
+        std::optional<LiveChannel> focused;
         std::function<void()> openFullScreen;
         std::function<void()> record;
     };
@@ -101,6 +104,11 @@ public:
     [[nodiscard]] const std::optional<LiveChannel>& channel() const { return m_inputs.channel; }
     [[nodiscard]] bool hasChannel() const { return m_inputs.channel.has_value(); }
     [[nodiscard]] QString channelName() const { return m_inputs.channel ? m_inputs.channel->name() : QString(); }
+    // The channel of the info block and the schedule: the focused one, else the pane's.
+    [[nodiscard]] const std::optional<LiveChannel>& infoChannel() const {
+        return m_inputs.focused ? m_inputs.focused : m_inputs.channel;
+    }
+    [[nodiscard]] QString infoName() const { return infoChannel() ? infoChannel()->name() : QString(); }
     [[nodiscard]] bool favourite() const;
     [[nodiscard]] bool favouriteEnabled() const;
     [[nodiscard]] bool leaveGroupShown() const;
@@ -118,7 +126,7 @@ public:
     [[nodiscard]] int rowHeight() const { return m_compact ? 20 : 22; }
     [[nodiscard]] int visibleRows() const { return m_compact ? 3 : 5; }
     // The channel the more-options sheet is for.
-    [[nodiscard]] std::optional<LiveChannel> moreOptionsChannel() const { return m_inputs.channel; }
+    [[nodiscard]] std::optional<LiveChannel> moreOptionsChannel() const { return infoChannel(); }
 
     // The action buttons.
     Q_INVOKABLE void openFullScreen();
@@ -185,7 +193,7 @@ private:
 
     QPointer<state::Container> m_container;
     QPointer<LiveScreenState> m_screen;
-    QMetaObject::Connection m_screenWatch;
+    QList<QMetaObject::Connection> m_screenWatch;
     QList<QMetaObject::Connection> m_watches;
     Inputs m_inputs;
     bool m_compact{false};

@@ -343,7 +343,7 @@ FocusScope {
                 width: parent.width - guidePill.width - parent.spacing
                 textStyle: pane.compact ? TarvoType.titleLarge : TarvoType.displaySmall
                 color: "white"
-                text: actions.channelName
+                text: actions.infoName
             }
             LivePill {
                 id: guidePill

@@ -533,6 +533,13 @@ void LiveScreenState::selectionChanged() {
     rebuild();
 }
 
+void LiveScreenState::setBrowsedChannel(std::optional<LiveChannel> channel) {
+    const QString before = m_browsedChannel ? m_browsedChannel->identity() : QString();
+    const QString after = channel ? channel->identity() : QString();
+    m_browsedChannel = std::move(channel);
+    if (before != after) Q_EMIT browsedChanged();
+}
+
 void LiveScreenState::openPreviewFullScreen() {
     if (!alive() || !m_previewChannel) return;
     const QString id = m_previewChannel->identity();

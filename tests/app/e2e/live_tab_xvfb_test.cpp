@@ -200,7 +200,19 @@ TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
     // Keys: Right from the channel row reaches the full-screen button, Right walks the buttons,
     // Down goes to the pill and on to the schedule.
     ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s); }, 2'000)) << focusPath().toStdString();
+    // The info block follows the focused row; the picture stays on the previewed channel.
+    const QString previewed = live()->previewName();
+    QQuickItem* infoName = item(u"livePreviewInfoName"_s);
+    ASSERT_NE(infoName, nullptr);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(live()->browsedChannel().has_value());
+    EXPECT_NE(live()->browsedChannel()->name(), previewed);
+    EXPECT_TRUE(
+        waitUntil([&] { return infoName->property("text").toString() == live()->browsedChannel()->name(); }, 2'000));
+    EXPECT_EQ(live()->previewName(), previewed);
     press(Qt::Key_Right);
+    EXPECT_TRUE(waitUntil([&] { return infoName->property("text").toString() == previewed; }, 2'000))
+        << "with focus in the pane the info block is the pane's channel";
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewAction"_s); }, 2'000)) << focusPath().toStdString();
     press(Qt::Key_Right);
     EXPECT_TRUE(focusIn(u"livePreviewFavourite"_s)) << focusPath().toStdString();

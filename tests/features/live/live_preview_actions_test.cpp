@@ -124,14 +124,15 @@ protected:
         fx.repo->guide[streamId] = list;
         fx.fx.container.cell(channelFullScheduleProvider, streamId).invalidate();
     }
-    void show(std::optional<LiveChannel> channel, QString selection = {}) {
-        actions.setInputs({std::move(channel), std::move(selection), [this] { ++fullScreens; }, [this] { ++records; }});
+    void show(std::optional<LiveChannel> channel, QString selection = {}, std::optional<LiveChannel> focused = {}) {
+        actions.setInputs({std::move(channel), std::move(selection), std::move(focused), [this] { ++fullScreens; },
+                           [this] { ++records; }});
         settleSchedule();
     }
     void settleSchedule() {
         ASSERT_TRUE(test::waitUntil([&] {
-            return !actions.channel() ||
-                   !fx.fx.container.read(channelFullScheduleProvider, actions.channel()->streamId()).isLoading();
+            const auto& info = actions.infoChannel();
+            return !info || !fx.fx.container.read(channelFullScheduleProvider, info->streamId()).isLoading();
         }));
         settle();
     }
@@ -252,6 +253,31 @@ TEST_F(LivePreviewActionsTest, ANewScheduleClampsTheCursorAndAnotherChannelReset
     EXPECT_EQ(actions.cursor(), 0);
     EXPECT_EQ(reset.size(), 1);
     EXPECT_EQ(titles(), (QStringList{u"X"_s, u"Y"_s}));
+}
+
+TEST_F(LivePreviewActionsTest, TheInfoBlockDescribesTheFocusedChannelElseThePanesOwn) {
+    guide({{"Seven now", -10, 10}, {"Seven later", 20, 30}});
+    guide({{"Eight now", -10, 10}, {"Eight later", 20, 30}, {"Eight last", 30, 40}}, u"8"_s);
+    LiveChannel::Data d;
+    d.streamId = u"8"_s;
+    d.name = u"Sport 8"_s;
+    d.playlistId = u"p1"_s;
+    const LiveChannel focused(d);
+    show(actionsChannel(), {}, focused);
+    EXPECT_EQ(actions.infoName(), u"Sport 8"_s);
+    EXPECT_EQ(actions.channelName(), u"News 24"_s) << "the picture stays on the previewed channel";
+    EXPECT_EQ(titles(), (QStringList{u"Eight later"_s, u"Eight last"_s}));
+    EXPECT_EQ(actions.nowText(), livesel::tr(u"now_prefix"_s) + u": Eight now"_s);
+    EXPECT_EQ(actions.moreOptionsChannel()->streamId(), u"8"_s);
+    const QStringList texts = openDialog();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_TRUE(texts[1].startsWith(u"Sport 8 \u00b7 "_s)) << texts[1].toStdString();
+    actions.answerProgramme(QString());
+
+    show(actionsChannel());
+    EXPECT_EQ(actions.infoName(), u"News 24"_s);
+    EXPECT_EQ(titles(), QStringList{u"Seven later"_s});
+    EXPECT_EQ(actions.moreOptionsChannel()->streamId(), u"7"_s);
 }
 
 TEST_F(LivePreviewActionsTest, TheRevealOffsetKeepsTheCursorRowInView) {
@@ -438,7 +464,7 @@ TEST(LivePreviewActionsButtons, WhichButtonsTheChannelGets) {
         fx.fx.container.set(activeRecordingsProvider, running);
         LivePreviewActions actions(&fx.fx.container);
         int records = 0;
-        actions.setInputs({actionsChannel(k.playlist), k.selection, {}, [&] { ++records; }});
+        actions.setInputs({actionsChannel(k.playlist), k.selection, {}, {}, [&] { ++records; }});
         EXPECT_EQ(actions.favouriteEnabled(), k.favouriteEnabled);
         EXPECT_EQ(actions.leaveGroupShown(), k.leaveGroup);
         EXPECT_EQ(actions.recordShown(), k.record);
