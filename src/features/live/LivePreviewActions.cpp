@@ -41,6 +41,17 @@ QString programmeTime(const EpgProgramme& programme) {
 
 } // namespace
 
+std::optional<LiveChannel> paneChannelOf(const std::optional<LiveChannel>& previewed, const QString& previewedId,
+                                         const QList<LiveChannel>& list) {
+    if (previewed) return previewed;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const LiveChannel& c) {
+        return !previewedId.isEmpty() && c.identity() == previewedId;
+    });
+    if (it != list.end()) return *it;
+    if (list.isEmpty()) return std::nullopt;
+    return list.first();
+}
+
 std::vector<state::RowRole<PreviewScheduleRow>> PreviewScheduleRow::roles() {
     return {{"time", &PreviewScheduleRow::time}, {"title", &PreviewScheduleRow::title}};
 }
@@ -74,16 +85,19 @@ void LivePreviewActions::setScreenState(LiveScreenState* screen) {
 void LivePreviewActions::pullFromScreen() {
     Inputs inputs;
     if (m_screen) {
-        inputs.channel = m_screen->previewChannel();
+        inputs.channel = paneChannelOf(m_screen->previewChannel(), m_screen->highlightedIdText(),
+                                       m_screen->shownChannels());
         inputs.selectionId = m_screen->selectedIdText();
         inputs.focused = m_screen->browsedChannel();
         QPointer<LiveScreenState> screen(m_screen);
-        inputs.openFullScreen = [screen] {
-            if (screen) screen->openPreviewFullScreen();
-        };
-        inputs.record = [screen] {
-            if (screen) screen->recordPreviewed();
-        };
+        if (inputs.channel) {
+            inputs.openFullScreen = [screen, channel = *inputs.channel] {
+                if (screen) screen->openFullScreenFor(channel);
+            };
+            inputs.record = [screen, channel = *inputs.channel] {
+                if (screen) screen->recordChannel(channel);
+            };
+        }
     }
     setInputs(std::move(inputs));
 }

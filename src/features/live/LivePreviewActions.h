@@ -44,6 +44,11 @@ struct PreviewScheduleRow {
     static std::vector<state::RowRole<PreviewScheduleRow>> roles();
 };
 
+// The channel the pane shows: the previewed one when the tab has it, else the listed channel with
+// the previewed identity, else the list's first; none for an empty list.
+[[nodiscard]] std::optional<LiveChannel> paneChannelOf(const std::optional<LiveChannel>& previewed,
+                                                       const QString& previewedId, const QList<LiveChannel>& list);
+
 class LivePreviewActions : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -14,7 +14,7 @@ FocusScope {
     // The narrow and portrait layouts show the pane smaller.
     property bool compact: false
     readonly property LivePreviewPlayer player: screenState.preview
-    readonly property bool chosen: screenState.previewName !== ""
+    readonly property bool chosen: actions.hasChannel
     readonly property bool blocked: player !== null && player.blockerName !== ""
     readonly property Item actionNode: fullScreenButton
     objectName: "livePreviewPane"
@@ -132,7 +132,7 @@ FocusScope {
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                     textStyle: TarvoType.titleMedium
-                    text: pane.screenState.previewName
+                    text: actions.channelName
                 }
             }
         }
@@ -243,7 +243,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 textStyle: TarvoType.labelSmall
                 color: "white"
-                text: pane.screenState.previewName
+                text: actions.channelName
             }
             Row {
                 id: recRow

@@ -541,18 +541,26 @@ void LiveScreenState::setBrowsedChannel(std::optional<LiveChannel> channel) {
 }
 
 void LiveScreenState::openPreviewFullScreen() {
-    if (!alive() || !m_previewChannel) return;
-    const QString id = m_previewChannel->identity();
+    if (m_previewChannel) openFullScreenFor(*m_previewChannel);
+}
+
+void LiveScreenState::openFullScreenFor(const LiveChannel& channel) {
+    if (!alive()) return;
+    const QString id = channel.identity();
     for (int i = 0; i < m_shownChannels.size(); ++i)
         if (m_shownChannels.at(i).identity() == id) {
             m_tap.goFullscreen(m_shownChannels, i);
             return;
         }
-    m_tap.goFullscreen({*m_previewChannel}, 0);
+    m_tap.goFullscreen({channel}, 0);
 }
 
 void LiveScreenState::recordPreviewed() {
-    if (alive() && m_previewChannel) m_record.onRecord(*m_previewChannel);
+    if (m_previewChannel) recordChannel(*m_previewChannel);
+}
+
+void LiveScreenState::recordChannel(const LiveChannel& channel) {
+    if (alive()) m_record.onRecord(channel);
 }
 
 QCoro::Task<bool> LiveScreenState::confirmAction(QString title, QString body, QString actionLabel) {

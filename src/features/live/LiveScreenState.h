@@ -149,6 +149,12 @@ public:
     // The preview pane's full-screen and record actions, for the previewed channel.
     Q_INVOKABLE void openPreviewFullScreen();
     Q_INVOKABLE void recordPreviewed();
+    // The same for the channel the pane shows: full screen with the listed channels around it
+    // (just this one when it is not listed).
+    void openFullScreenFor(const LiveChannel& channel);
+    void recordChannel(const LiveChannel& channel);
+    // The channels the middle pane lists now.
+    [[nodiscard]] const QList<LiveChannel>& shownChannels() const { return m_shownChannels; }
     // The view's answer to `confirmRequested`: true only when the user chose the action.
     Q_INVOKABLE void answerConfirm(bool yes);
     // The preview player the tap flow drives (none until one is attached).

@@ -434,6 +434,30 @@ TEST_F(LivePreviewActionsTest, ABookedProgrammeOffersCancellingItsRecording) {
     EXPECT_EQ(snacks.first().first().toString(), livesel::tr(u"recording_cancelled"_s));
 }
 
+TEST(LivePreviewActionsChoice, ThePaneShowsThePreviewedChannelElseTheListedOneElseTheFirst) {
+    const LiveChannel one(u"1"_s, u"One"_s);
+    const LiveChannel two(u"2"_s, u"Two"_s);
+    const LiveChannel gone(u"9"_s, u"Gone"_s);
+    const struct {
+        const char* name;
+        std::optional<LiveChannel> previewed;
+        QString previewedId;
+        QList<LiveChannel> list;
+        QString shown; // stream id, "" for none
+    } cases[] = {
+        {"the previewed channel, even when the list lost it", gone, two.identity(), {one, two}, u"9"_s},
+        {"the listed channel with the previewed identity", std::nullopt, two.identity(), {one, two}, u"2"_s},
+        {"else the first", std::nullopt, gone.identity(), {one, two}, u"1"_s},
+        {"nothing previewed", std::nullopt, QString(), {two, one}, u"2"_s},
+        {"an empty list", std::nullopt, one.identity(), {}, QString()},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto chosen = paneChannelOf(k.previewed, k.previewedId, k.list);
+        EXPECT_EQ(chosen ? chosen->streamId() : QString(), k.shown);
+    }
+}
+
 TEST(LivePreviewActionsButtons, WhichButtonsTheChannelGets) {
     test::CatalogueFixture fx;
     fx.setProfile(false);
