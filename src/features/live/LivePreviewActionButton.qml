@@ -10,6 +10,8 @@ TarvoFocusable {
     property bool hasAction: true
     property color fill: Qt.rgba(0, 0, 0, 0.55)
     property color iconColor: "white"
+    // The last button of the row keeps its tooltip inside the picture.
+    property bool tooltipAtEnd: false
 
     // Down from the row goes to the info block.
     signal downPressed()
@@ -34,7 +36,8 @@ TarvoFocusable {
         visible: button.hasAction && (button.hovered || button.focused) && button.tooltip !== ""
         anchors.bottom: parent.top
         anchors.bottomMargin: 6
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenter: button.tooltipAtEnd ? undefined : parent.horizontalCenter
+        anchors.right: button.tooltipAtEnd ? parent.right : undefined
         width: tip.implicitWidth + 16
         height: 26
         radius: 6

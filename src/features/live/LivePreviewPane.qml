@@ -66,6 +66,12 @@ FocusScope {
         const sheet = session ? session.view as LiveSubtitleSheet : null
         if (sheet) sheet.chosen.connect((index) => actions.chooseSubtitle(index))
     }
+    // The arrow toward the channel column (Left, or Right when mirrored) hands focus back to it.
+    function towardColumn(e) {
+        if (e.key !== (Strings.isRightToLeft ? Qt.Key_Right : Qt.Key_Left)) return // qmllint disable type
+        e.accepted = true
+        if (!e.isAutoRepeat) actions.restoreChannelFocus()
+    }
     function focusInfo() { FocusKit.moveFocusFirst([guidePill, scheduleBox]) } // qmllint disable type
     function revealCursor() {
         const offset = actions.revealOffset(scheduleList.contentY, Math.max(0, scheduleList.contentHeight - scheduleList.height))
@@ -275,7 +281,7 @@ FocusScope {
                 iconColor: TarvoColors.onAccent
                 onSelect: actions.openFullScreen()
                 onDownPressed: pane.focusInfo()
-                Keys.onLeftPressed: (e) => { e.accepted = true; actions.restoreChannelFocus() }
+                Keys.onPressed: (e) => pane.towardColumn(e)
             }
             LivePreviewActionButton {
                 objectName: "livePreviewFavourite"
@@ -320,6 +326,7 @@ FocusScope {
             }
             LivePreviewActionButton {
                 objectName: "livePreviewMore"
+                tooltipAtEnd: true
                 icon: "more_vert"
                 tooltip: Strings.tr("more_options") // qmllint disable type
                 onSelect: actions.moreOptions()
@@ -352,7 +359,7 @@ FocusScope {
                 icon: "calendar_month"
                 label: Strings.tr("view_channel_epg") // qmllint disable type
                 onSelect: actions.openChannelGuide()
-                Keys.onLeftPressed: (e) => { e.accepted = true; actions.restoreChannelFocus() }
+                Keys.onPressed: (e) => pane.towardColumn(e)
                 Keys.onDownPressed: (e) => { e.accepted = true; FocusKit.moveFocusFirst([scheduleBox]) } // qmllint disable type
                 Keys.onUpPressed: (e) => { e.accepted = FocusKit.moveFocus(fullScreenButton) } // qmllint disable type
             }
@@ -413,7 +420,10 @@ FocusScope {
             width: parent.width
             height: actions.rowHeight * actions.visibleRows
             activeFocusOnTab: visible
-            onActiveFocusChanged: if (activeFocus) pane.revealCursor()
+            onActiveFocusChanged: if (activeFocus) {
+                pane.revealCursor()
+                FocusKit.reveal(scheduleBox) // qmllint disable type
+            }
             Keys.onPressed: (e) => {
                 const result = actions.scheduleKey(e.key, e.isAutoRepeat)
                 if (result === LivePreviewActions.NotHandled) return

@@ -256,6 +256,24 @@ TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
     EXPECT_TRUE(waitUntil([&] { return !shown(u"programmeDialogRemind"_s); }, 2'000));
     shots(u"preview_info"_s);
 
+    // The subtitle button on a preview whose stream sends no subtitles only says so; the
+    // more-options button opens the channel's sheet; Left from the full-screen button goes back
+    // to the channel column.
+    click(u"livePreviewSubtitles"_s);
+    if (live()->preview()) {
+        EXPECT_TRUE(waitUntil([&] { return shown(u"livePreviewMessage"_s); }, 2'000)) << "the no-subtitles note";
+        EXPECT_FALSE(shown(u"liveSubtitleSheet"_s));
+    }
+    click(u"livePreviewMore"_s);
+    ASSERT_TRUE(shows(u"liveChannelSheet"_s, 3'000));
+    shot(u"preview_more_options"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"liveChannelSheet"_s); }, 2'000));
+    item(u"livePreviewAction"_s)->forceActiveFocus();
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewAction"_s); }, 2'000));
+    press(Qt::Key_Left);
+    EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s); }, 3'000)) << focusPath().toStdString();
+
     window->resize(1280, 720);
     settle(drive.shotWait);
     shot(u"preview_info_1280"_s);
