@@ -7,6 +7,7 @@
 #include "data/domain/Reminders.h"
 #include "data/repositories/MediaGroupsRepository.h"
 #include "features/live/LivePreviewPane.h"
+#include "features/live/LiveSheets.h"
 #include "features/live/LiveTexts.h"
 #include "state/CatalogueTestUtil.h"
 #include "state/app/RepositoryCells.h"
@@ -14,6 +15,7 @@
 #include "state/live/LiveSignals.h"
 #include "state/live/ScheduleCells.h"
 #include "state/playback/ChannelSubtitleSeam.h"
+#include "state/playback/Favourites.h"
 #include "state/recordings/RecordingCells.h"
 #include "support/FakeClock.h"
 
@@ -165,9 +167,16 @@ protected:
     ActionsEngine engine;
     bool engineOn{true};
     bool buildable{true};
+    bool canRecord{true};
     QStringList stored;
     int fullScreens{0};
     int records{0};
+    // Before the actions object: it reads whether recording is offered as it is made.
+    struct CanRecordOverride {
+        CanRecordOverride(Container& c, const bool& on) {
+            c.overrideWith(canRecordProvider, [&on](Ref&) { return on; });
+        }
+    } canRecordOverride{fx.fx.container, canRecord};
     LivePreviewActions actions{&fx.fx.container};
 };
 
@@ -432,6 +441,21 @@ TEST_F(LivePreviewActionsTest, ABookedProgrammeOffersCancellingItsRecording) {
     EXPECT_EQ(recorder.cancelled, QStringList{u"b1"_s});
     EXPECT_TRUE(recorder.requests.isEmpty());
     EXPECT_EQ(snacks.first().first().toString(), livesel::tr(u"recording_cancelled"_s));
+
+    // Without a booking and without recording on offer the dialog has no record button, and a
+    // record answer does nothing.
+    recorder.bookings.clear();
+    fx.fx.container.invalidate(scheduledRecordingsProvider);
+    canRecord = false;
+    fx.fx.container.invalidate(canRecordProvider);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* rows = fx.fx.container.read(scheduledRecordingsProvider).value();
+        return rows && rows->isEmpty();
+    }));
+    const QStringList plain = openDialog();
+    ASSERT_EQ(plain.size(), 4);
+    EXPECT_TRUE(plain[3].isEmpty());
+    EXPECT_FALSE(actions.recordShown());
 }
 
 TEST(LivePreviewActionsChoice, ThePaneShowsThePreviewedChannelElseTheListedOneElseTheFirst) {
@@ -496,6 +520,25 @@ TEST(LivePreviewActionsButtons, WhichButtonsTheChannelGets) {
         actions.record();
         EXPECT_EQ(records, k.record ? 1 : 0);
     }
+}
+
+TEST_F(LivePreviewActionsTest, TheFavouriteButtonTogglesTheChannelOfItsPlaylist) {
+    show(actionsChannel());
+    ASSERT_TRUE(actions.favouriteEnabled());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !fx.fx.container.read(isFavouriteProvider, channelFavouriteRef(actionsChannel())).isLoading(); }));
+    EXPECT_FALSE(actions.favourite());
+    actions.toggleFavourite();
+    EXPECT_TRUE(test::waitUntil([&] { return actions.favourite(); }));
+    actions.toggleFavourite();
+    EXPECT_TRUE(test::waitUntil([&] { return !actions.favourite(); }));
+
+    // Without a playlist id the button is off and does nothing.
+    show(actionsChannel(std::nullopt));
+    EXPECT_FALSE(actions.favouriteEnabled());
+    actions.toggleFavourite();
+    settle();
+    EXPECT_FALSE(actions.favourite());
 }
 
 TEST_F(LivePreviewActionsTest, WithoutAChannelTheButtonsDoNothing) {
