@@ -67,6 +67,8 @@ LivePreviewActions::LivePreviewActions(state::Container* container, QObject* par
              &c.cell(state::activeRecordingsProvider), &c.cell(state::canRecordProvider),
              &c.cell(state::livePreviewMutedProvider), &c.cell(state::scheduledRecordingsProvider)})
         connect(cell, &state::CellBase::changed, this, &LivePreviewActions::changed);
+    // Loaded now, so a programme's dialog knows its booking when it opens.
+    (void)c.read(state::scheduledRecordingsProvider);
 }
 
 void LivePreviewActions::setScreenState(LiveScreenState* screen) {

@@ -96,7 +96,6 @@ class LivePreviewActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& c = fx.fx.container;
-        c.overrideValue(recorderProvider, static_cast<Recorder*>(&recorder));
         c.overrideValue(storeChannelSubtitleProvider,
                         StoreChannelSubtitle([this](QString stream, std::optional<QString> playlist, QString choice) {
                             stored << stream + u'|' + playlist.value_or(u"-"_s) + u'|' + choice;
@@ -125,6 +124,15 @@ protected:
                                  QDateTime::fromMSecsSinceEpoch(now + to * kMin));
         fx.repo->guide[streamId] = list;
         fx.fx.container.cell(channelFullScheduleProvider, streamId).invalidate();
+    }
+    // `count` one-minute programmes named "0", "1", ... from a minute after now.
+    void numberedGuide(int count) {
+        QList<EpgProgramme> list;
+        const qint64 now = clock->nowMs();
+        for (int i = 0; i < count; ++i)
+            list << EpgProgramme(QString::number(i), std::nullopt, QDateTime::fromMSecsSinceEpoch(now + (i + 1) * kMin),
+                                 QDateTime::fromMSecsSinceEpoch(now + (i + 2) * kMin));
+        fx.repo->guide[u"7"_s] = list;
     }
     void show(std::optional<LiveChannel> channel, QString selection = {}, std::optional<LiveChannel> focused = {}) {
         actions.setInputs({std::move(channel), std::move(selection), std::move(focused), [this] { ++fullScreens; },
@@ -171,12 +179,14 @@ protected:
     QStringList stored;
     int fullScreens{0};
     int records{0};
-    // Before the actions object: it reads whether recording is offered as it is made.
-    struct CanRecordOverride {
-        CanRecordOverride(Container& c, const bool& on) {
-            c.overrideWith(canRecordProvider, [&on](Ref&) { return on; });
+    // Before the actions object: it reads the recorder's bookings and whether recording is
+    // offered as it is made.
+    struct RecorderOverrides {
+        RecorderOverrides(Container& c, ActionsRecorder& recorder, const bool& canRecord) {
+            c.overrideValue(recorderProvider, static_cast<Recorder*>(&recorder));
+            c.overrideWith(canRecordProvider, [&canRecord](Ref&) { return canRecord; });
         }
-    } canRecordOverride{fx.fx.container, canRecord};
+    } recorderOverrides{fx.fx.container, recorder, canRecord};
     LivePreviewActions actions{&fx.fx.container};
 };
 
@@ -201,12 +211,7 @@ TEST_F(LivePreviewActionsTest, TheScheduleListsOnlyWhatStartsAfterNowAndTheProgr
 }
 
 TEST_F(LivePreviewActionsTest, TheScheduleHoldsAtMost300ComingProgrammes) {
-    QList<EpgProgramme> list;
-    const qint64 now = clock->nowMs();
-    for (int i = 0; i < 305; ++i)
-        list << EpgProgramme(QString::number(i), std::nullopt, QDateTime::fromMSecsSinceEpoch(now + (i + 1) * kMin),
-                             QDateTime::fromMSecsSinceEpoch(now + (i + 2) * kMin));
-    fx.repo->guide[u"7"_s] = list;
+    numberedGuide(305);
     show(actionsChannel());
     ASSERT_EQ(actions.scheduleCount(), 300);
     EXPECT_EQ(actions.upcoming().last().title(), u"299"_s);
@@ -290,12 +295,7 @@ TEST_F(LivePreviewActionsTest, TheInfoBlockDescribesTheFocusedChannelElseThePane
 }
 
 TEST_F(LivePreviewActionsTest, TheRevealOffsetKeepsTheCursorRowInView) {
-    QList<EpgProgramme> list;
-    const qint64 now = clock->nowMs();
-    for (int i = 0; i < 10; ++i)
-        list << EpgProgramme(QString::number(i), std::nullopt, QDateTime::fromMSecsSinceEpoch(now + (i + 1) * kMin),
-                             QDateTime::fromMSecsSinceEpoch(now + (i + 2) * kMin));
-    fx.repo->guide[u"7"_s] = list;
+    numberedGuide(10);
     show(actionsChannel());
     // Wide rows are 22 high with 5 in view; the list scrolls 5 * 22 at most.
     const struct {
@@ -430,8 +430,12 @@ TEST_F(LivePreviewActionsTest, ABookedProgrammeOffersCancellingItsRecording) {
     guide({{"Match", 30, 90}});
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(clock->nowMs() + 30 * kMin).toLocalTime();
     recorder.bookings = {{u"b1"_s, u"News 24 \u2014 Match"_s, u"http://x"_s, start, 3600, u"p1"_s, u"7"_s}};
+    fx.fx.container.invalidate(scheduledRecordingsProvider);
     show(actionsChannel());
-    ASSERT_TRUE(test::waitUntil([&] { return fx.fx.container.read(scheduledRecordingsProvider).value(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* rows = fx.fx.container.read(scheduledRecordingsProvider).value();
+        return rows && rows->size() == 1;
+    }));
     QSignalSpy snacks(&actions, &LivePreviewActions::snackRequested);
     const QStringList texts = openDialog();
     ASSERT_EQ(texts.size(), 4);
