@@ -114,6 +114,8 @@ void LivePreviewActions::setInputs(Inputs inputs) {
 void LivePreviewActions::setCompact(bool compact) {
     if (compact == m_compact) return;
     m_compact = compact;
+    rewatch();
+    refreshSchedule();
     Q_EMIT changed();
 }
 

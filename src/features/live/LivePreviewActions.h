@@ -109,9 +109,10 @@ public:
     [[nodiscard]] const std::optional<LiveChannel>& channel() const { return m_inputs.channel; }
     [[nodiscard]] bool hasChannel() const { return m_inputs.channel.has_value(); }
     [[nodiscard]] QString channelName() const { return m_inputs.channel ? m_inputs.channel->name() : QString(); }
-    // The channel of the info block and the schedule: the focused one, else the pane's.
+    // The channel of the info block and the schedule: the focused one, else the pane's. The
+    // compact pane follows no focused row.
     [[nodiscard]] const std::optional<LiveChannel>& infoChannel() const {
-        return m_inputs.focused ? m_inputs.focused : m_inputs.channel;
+        return m_inputs.focused && !m_compact ? m_inputs.focused : m_inputs.channel;
     }
     [[nodiscard]] QString infoName() const { return infoChannel() ? infoChannel()->name() : QString(); }
     [[nodiscard]] bool favourite() const;

@@ -288,6 +288,13 @@ TEST_F(LivePreviewActionsTest, TheInfoBlockDescribesTheFocusedChannelElseThePane
     EXPECT_TRUE(texts[1].startsWith(u"Sport 8 \u00b7 "_s)) << texts[1].toStdString();
     actions.answerProgramme(QString());
 
+    // The compact pane describes its own channel whatever row has focus.
+    actions.setCompact(true);
+    settleSchedule();
+    EXPECT_EQ(actions.infoName(), u"News 24"_s);
+    EXPECT_EQ(titles(), QStringList{u"Seven later"_s});
+    actions.setCompact(false);
+
     show(actionsChannel());
     EXPECT_EQ(actions.infoName(), u"News 24"_s);
     EXPECT_EQ(titles(), QStringList{u"Seven later"_s});
