@@ -7,6 +7,7 @@
 #include "core/i18n/LocaleController.h"
 #include "features/live/LiveScreenState.h"
 #include "state/app/AppCells.h"
+#include "state/app/RepositoryCells.h"
 #include "state/live/LiveSignals.h"
 
 #include <QGuiApplication>
@@ -281,6 +282,43 @@ TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
     ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
     shots(u"preview_info_rtl"_s);
     i18n::LocaleController::instance().setLanguage(QString());
+}
+
+// In a group the pane offers to take the channel out: the question opens on its red button and
+// "remove" leaves the group without the channel.
+TEST_F(LiveTabOnScreen, ThePreviewPaneTakesAChannelOutOfTheGroup) {
+    start();
+    activate();
+    addPanelPlaylist();
+    window->resize(1280, 720);
+    reachLiveByKeys();
+    // The panel's first channel is previewed from all channels; its group is chosen after, as
+    // the group lists come from a subsystem still to be built.
+    const QString firstChannel = rowIdAt(live()->channelModel(), 0);
+    ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
+    click(item(u"liveRow_"_s + firstChannel));
+    ASSERT_TRUE(waitUntil([&] { return live()->previewChannel().has_value(); }, 10'000));
+    EXPECT_FALSE(shown(u"livePreviewLeaveGroup"_s));
+    const QString playlistId = *live()->previewChannel()->playlistId();
+    const QString streamId = live()->previewChannel()->streamId();
+    auto groups = cells().read(state::mediaGroupsRepositoryProvider);
+    const QString groupId = await(groups->createGroup(u"channel"_s, u"Evening"_s));
+    await(groups->addMember({.groupId = groupId, .contentId = streamId, .playlistId = playlistId}));
+    // The groups are listed under the favourites entry while it is chosen.
+    click(u"rail:favourites"_s);
+    ASSERT_TRUE(shows(u"rail:g:"_s + groupId, 5'000));
+    click(u"rail:g:"_s + groupId);
+    ASSERT_TRUE(waitUntil([&] { return live()->selectedIdText() == u"__group__"_s + groupId; }, 2'000));
+    ASSERT_TRUE(shows(u"livePreviewLeaveGroup"_s, 10'000));
+    click(u"livePreviewLeaveGroup"_s);
+    ASSERT_TRUE(shows(u"confirmYes"_s, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"confirmYes"_s); }, 2'000)) << focusPath().toStdString();
+    shots(u"preview_leave_group"_s);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"confirmYes"_s); }, 2'000));
+    EXPECT_TRUE(
+        waitUntil([&] { return !await(groups->groupIdsForItem(streamId, playlistId)).contains(groupId); }, 5'000))
+        << "the channel left the group";
 }
 
 // The rail and the channel column by keys: Right from the rail lands on the list, Down walks the
