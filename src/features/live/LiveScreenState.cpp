@@ -153,6 +153,10 @@ void LiveScreenState::watchCells() {
             &LiveScreenState::onRestorePreviewPulse);
     connect(&c.cell(state::activeRecordingsProvider), &state::CellBase::changed, this,
             &LiveScreenState::onRecordingsChanged);
+    // The pane's mute button: the running preview, and any reopen of it, follow the flag.
+    connect(&c.cell(state::livePreviewMutedProvider), &state::CellBase::changed, this, [this] {
+        if (alive() && m_preview) m_preview->setMuted(m_container->read(state::livePreviewMutedProvider));
+    });
     connect(&c.cell(state::livePreviewChannelRequestProvider), &state::CellBase::changed, this,
             &LiveScreenState::onChannelRequest);
     // The fixed entries' texts follow the language.

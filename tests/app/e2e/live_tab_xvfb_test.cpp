@@ -247,6 +247,7 @@ TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
     const bool mutedBefore = cells().read(state::livePreviewMutedProvider);
     click(u"livePreviewMute"_s);
     EXPECT_TRUE(waitUntil([&] { return cells().read(state::livePreviewMutedProvider) != mutedBefore; }, 2'000));
+    if (live()->preview()) EXPECT_EQ(live()->preview()->config().muted, !mutedBefore) << "the preview follows";
     click(u"livePreviewMute"_s);
     QQuickItem* schedule = item(u"livePreviewSchedule"_s);
     ASSERT_NE(schedule, nullptr);
