@@ -425,7 +425,10 @@ FocusScope {
                 FocusKit.reveal(scheduleBox) // qmllint disable type
             }
             Keys.onPressed: (e) => {
-                const result = actions.scheduleKey(e.key, e.isAutoRepeat)
+                // Left means toward the channel column, which is on the right when mirrored.
+                const mirrored = Strings.isRightToLeft // qmllint disable type
+                const key = !mirrored ? e.key : e.key === Qt.Key_Left ? Qt.Key_Right : e.key === Qt.Key_Right ? Qt.Key_Left : e.key
+                const result = actions.scheduleKey(key, e.isAutoRepeat)
                 if (result === LivePreviewActions.NotHandled) return
                 e.accepted = true
                 if (result === LivePreviewActions.ToPill) guidePill.forceActiveFocus()

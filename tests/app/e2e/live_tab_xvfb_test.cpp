@@ -282,6 +282,12 @@ TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
     i18n::LocaleController::instance().setLanguage(u"ar"_s);
     ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
     shots(u"preview_info_rtl"_s);
+    // Mirrored, the channel column is to the right: Right from the schedule goes back to it.
+    ASSERT_TRUE(shows(u"livePreviewSchedule"_s, 5'000));
+    item(u"livePreviewSchedule"_s)->forceActiveFocus();
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewSchedule"_s); }, 2'000));
+    press(Qt::Key_Right);
+    EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s); }, 3'000)) << focusPath().toStdString();
     i18n::LocaleController::instance().setLanguage(QString());
 }
 
