@@ -62,6 +62,13 @@ protected:
         settle(drive.clickWait);
     }
     [[nodiscard]] int mode() const { return live() ? live()->mode() : -1; }
+    // Clicks the middle column's first row and waits until the tab previews it.
+    void previewFirstRow() {
+        const QString firstChannel = rowIdAt(live()->channelModel(), 0);
+        ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
+        click(item(u"liveRow_"_s + firstChannel));
+        ASSERT_TRUE(waitUntil([&] { return live()->previewChannel().has_value(); }, 10'000)) << "nothing previewed";
+    }
     // Reaches the Live tab from wherever focus is on the navigation bar, by keys only.
     void reachLiveByKeys() {
         ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 10'000)) << focusPath().toStdString();
@@ -159,9 +166,7 @@ TEST_F(LiveTabOnScreen, AChosenChannelPlaysInThePreviewPane) {
     openDemo();
     window->resize(1920, 1080);
     reachLiveByKeys();
-    const QString firstChannel = rowIdAt(live()->channelModel(), 0);
-    ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
-    click(item(u"liveRow_"_s + firstChannel));
+    ASSERT_NO_FATAL_FAILURE(previewFirstRow());
     ASSERT_TRUE(waitUntil([&] { return live()->preview() != nullptr; }, 10'000)) << "no preview player";
     ui::LivePreviewPlayer* preview = live()->preview();
     EXPECT_TRUE(shown(u"livePreviewPicture"_s));
@@ -187,10 +192,7 @@ TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
     addPanelPlaylist();
     window->resize(1920, 1080);
     reachLiveByKeys();
-    const QString firstChannel = rowIdAt(live()->channelModel(), 0);
-    ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
-    click(item(u"liveRow_"_s + firstChannel));
-    ASSERT_TRUE(waitUntil([&] { return live()->previewName() != QString(); }, 10'000)) << "nothing previewed";
+    ASSERT_NO_FATAL_FAILURE(previewFirstRow());
     ASSERT_TRUE(shows(u"livePreviewAction"_s, 5'000));
     for (const char* name :
          {"livePreviewFavourite", "livePreviewRecord", "livePreviewSubtitles", "livePreviewMute", "livePreviewMore"})
@@ -301,10 +303,7 @@ TEST_F(LiveTabOnScreen, ThePreviewPaneTakesAChannelOutOfTheGroup) {
     reachLiveByKeys();
     // The panel's first channel is previewed from all channels; its group is chosen after, as
     // the group lists come from a subsystem still to be built.
-    const QString firstChannel = rowIdAt(live()->channelModel(), 0);
-    ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
-    click(item(u"liveRow_"_s + firstChannel));
-    ASSERT_TRUE(waitUntil([&] { return live()->previewChannel().has_value(); }, 10'000));
+    ASSERT_NO_FATAL_FAILURE(previewFirstRow());
     EXPECT_FALSE(shown(u"livePreviewLeaveGroup"_s));
     const QString playlistId = *live()->previewChannel()->playlistId();
     const QString streamId = live()->previewChannel()->streamId();
