@@ -4,6 +4,7 @@
 #include "features/multiview/MultiViewPresenter.h"
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
+#include "features/player/SubtitlePrefs.h"
 
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
@@ -15,6 +16,7 @@
 #include "state/hidden/HiddenContent.h"
 #include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
+#include "state/playback/ChannelSubtitleSeam.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
@@ -113,6 +115,14 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
             co_return row.subtitlesEnabled;
         });
     });
+    // A subtitle choice made in the live preview is the channel's choice in the player too.
+    m_container.overrideValue(
+        state::storeChannelSubtitleProvider,
+        state::StoreChannelSubtitle(
+            [container = &m_container](QString streamId, std::optional<QString> playlistId, QString choice) {
+                auto prefs = container->read(features::player::subtitlePrefsProvider);
+                prefs->setFor(features::player::SubtitlePrefs::showKey(streamId, playlistId, std::nullopt), choice);
+            }));
     // The player's Multi-View button hands the screen to the Multi-View page.
     m_container.overrideValue(state::multiViewSeamProvider, static_cast<state::MultiViewSeam*>(m_multiView.get()));
 }

@@ -6,6 +6,7 @@
 
 #include "data/models/EpgProgramme.h"
 #include "data/models/LiveChannel.h"
+#include "state/recordings/BookingMatch.h"
 
 #include <QDateTime>
 #include <QList>
@@ -87,18 +88,10 @@ struct SheetActions {
 // The rows whose logos are asked for: [row - 50, row + 50), clamped to [0, count].
 [[nodiscard]] std::pair<int, int> logoRange(int row, int count);
 
-// The title a booking of the programme carries: channel name, " — ", programme title.
-[[nodiscard]] QString bookingTitle(const QString& channelName, const QString& programmeTitle);
-// A booking belongs to a programme when its title is the channel's (or starts with it and
-// " — "), the playlists agree when both are given, and its start lies within the lead-in before
-// the programme start (plus one minute) and 60 s after it.
-struct BookingFacts {
-    QString title;
-    QDateTime start; // already moved earlier by the lead-in
-    QString playlistId;
-};
-[[nodiscard]] bool isBookingFor(const BookingFacts& booking, const QDateTime& programmeStart,
-                                const QString& channelName, const QString& playlistId, int padBeforeMinutes = 0);
+// The booking rule is shared with the live tab.
+using state::BookingFacts;
+using state::bookingTitle;
+using state::isBookingFor;
 
 // "2h 5m", "3h" or "40m".
 [[nodiscard]] QString recordingTimeText(qint64 seconds);

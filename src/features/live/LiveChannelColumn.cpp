@@ -276,9 +276,13 @@ void LiveChannelColumn::searchTextChanged(const QString& text) {
 void LiveChannelColumn::rowFocused(int index) {
     m_focusedIndex = index;
     m_rowHasFocus = true;
+    if (m_screen && index >= 0 && index < m_shown.size()) m_screen->setBrowsedChannel(m_shown.at(index));
 }
 
-void LiveChannelColumn::rowFocusLost() { m_rowHasFocus = false; }
+void LiveChannelColumn::rowFocusLost() {
+    m_rowHasFocus = false;
+    if (m_screen) m_screen->setBrowsedChannel(std::nullopt);
+}
 
 void LiveChannelColumn::tap(int index) {
     if (index < 0 || index >= m_shown.size() || !m_screen) return;

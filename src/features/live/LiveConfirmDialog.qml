@@ -1,13 +1,15 @@
 import QtQuick
 import TarvoTV
 
-// A yes-or-no question over a scrim: "cancel" (focused when it opens) answers false, the red
-// confirm button answers true. Escape, Back or a tap beside the card answer nothing.
+// A yes-or-no question over a scrim: "cancel" (focused when it opens, unless `confirmFocused`)
+// answers false, the red confirm button answers true. Escape, Back or a tap beside the card
+// answer nothing.
 FocusScope {
     id: dialog
     property string title: ""
     property string body: ""
     property string confirmText: ""
+    property bool confirmFocused: false
 
     signal answered(bool yes)
     signal closeRequested()
@@ -18,7 +20,7 @@ FocusScope {
     }
 
     focus: true
-    Component.onCompleted: Qt.callLater(() => cancelButton.forceActiveFocus()) // qmllint disable type
+    Component.onCompleted: Qt.callLater(() => (dialog.confirmFocused ? confirm : cancelButton).forceActiveFocus()) // qmllint disable type
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {
             e.accepted = true

@@ -1,16 +1,82 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Live
 
 // The preview pane: the chosen channel as a 16:9 picture with the inline player on top of its
-// placeholder, the covers that say why it does not play, the "LIVE" badge and the channel's name.
-Item {
+// placeholder, the covers that say why it does not play, the "LIVE" badge, the channel's name
+// and the row of actions; below it the programme on now and the coming schedule. What the
+// buttons, the schedule and the dialogs do is in LivePreviewActions.
+FocusScope {
     id: pane
     required property LiveScreenState screenState
+    // The narrow and portrait layouts show the pane smaller.
+    property bool compact: false
     readonly property LivePreviewPlayer player: screenState.preview
-    readonly property bool chosen: screenState.previewName !== ""
+    readonly property bool chosen: actions.hasChannel
     readonly property bool blocked: player !== null && player.blockerName !== ""
+    readonly property Item actionNode: fullScreenButton
     objectName: "livePreviewPane"
+
+    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.childrenInherit: true
+
+    LivePreviewActions {
+        id: actions
+        screenState: pane.screenState
+        compact: pane.compact
+        onSnackRequested: (text, ms) => snack.show(text, ms)
+        onScheduleReset: scheduleList.contentY = 0
+        onProgrammeDialogRequested: (title, body, remindLabel, recordLabel) => pane.openProgrammeDialog(title, body, remindLabel, recordLabel)
+        onLeaveGroupRequested: (title, body, confirmText) => pane.askLeaveGroup(title, body, confirmText)
+        onSubtitlesRequested: (tracks) => pane.openSubtitles(tracks)
+        onMoreOptionsRequested: TvKeyboard.openView(pane, Qt.resolvedUrl("LiveChannelSheetView.qml"), { // qmllint disable type
+            objectName: "liveChannelSheetView", column: actions, row: 0 })
+    }
+
+    function openProgrammeDialog(title, body, remindLabel, recordLabel) {
+        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveProgrammeDialog.qml"), { // qmllint disable type
+            objectName: "liveProgrammeDialog", title: title, body: body, remindLabel: remindLabel, recordLabel: recordLabel })
+        const dialog = session ? session.view as LiveProgrammeDialog : null
+        if (!dialog) {
+            actions.answerProgramme("")
+            return
+        }
+        dialog.answered.connect((answer) => {
+            actions.answerProgramme(answer)
+            scheduleBox.forceActiveFocus()
+        })
+    }
+    function askLeaveGroup(title, body, confirmText) {
+        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveConfirmDialog.qml"), { // qmllint disable type
+            objectName: "liveLeaveGroupDialog", title: title, body: body, confirmText: confirmText, confirmFocused: true })
+        const dialog = session ? session.view as LiveConfirmDialog : null
+        if (!dialog) {
+            actions.answerLeaveGroup(false)
+            return
+        }
+        let answered = false
+        dialog.answered.connect((yes) => { answered = true; actions.answerLeaveGroup(yes) })
+        dialog.closeRequested.connect(() => { if (!answered) actions.answerLeaveGroup(false) })
+    }
+    function openSubtitles(tracks) {
+        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveSubtitleSheet.qml"), { // qmllint disable type
+            objectName: "liveSubtitleSheet", tracks: tracks })
+        const sheet = session ? session.view as LiveSubtitleSheet : null
+        if (sheet) sheet.chosen.connect((index) => actions.chooseSubtitle(index))
+    }
+    // The arrow toward the channel column (Left, or Right when mirrored) hands focus back to it.
+    function towardColumn(e) {
+        if (e.key !== (Strings.isRightToLeft ? Qt.Key_Right : Qt.Key_Left)) return // qmllint disable type
+        e.accepted = true
+        if (!e.isAutoRepeat) actions.restoreChannelFocus()
+    }
+    function focusInfo() { FocusKit.moveFocusFirst([guidePill, scheduleBox]) } // qmllint disable type
+    function revealCursor() {
+        const offset = actions.revealOffset(scheduleList.contentY, Math.max(0, scheduleList.contentHeight - scheduleList.height))
+        if (offset >= 0) scheduleList.contentY = offset
+    }
 
     EmptyState { // qmllint disable type
         objectName: "livePreviewEmpty"
@@ -20,12 +86,26 @@ Item {
         title: Strings.tr("select_a_channel") // qmllint disable type
     }
 
+    Flickable {
+        id: scroller
+        objectName: "livePreviewScroll"
+        anchors.fill: parent
+        visible: pane.chosen
+        contentHeight: body.height + 8 + 16
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: body
+            x: 16
+            y: 8
+            width: scroller.width - 32
+            spacing: pane.compact ? 8 : 12
+
     Rectangle {
         id: picture
         objectName: "livePreviewPicture"
-        visible: pane.chosen
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        anchors { leftMargin: 16; rightMargin: 16; topMargin: 8 }
+        width: parent.width
         height: width * 9 / 16
         radius: 8
         clip: true
@@ -58,7 +138,7 @@ Item {
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                     textStyle: TarvoType.titleMedium
-                    text: pane.screenState.previewName
+                    text: actions.channelName
                 }
             }
         }
@@ -175,15 +255,17 @@ Item {
             StyledText { id: liveText; anchors.centerIn: parent; textStyle: TarvoType.labelSmall; font.weight: Font.Bold; color: "white"; text: "LIVE" }
         }
 
+        // The channel's name, or a red chip while it records.
         Rectangle {
             objectName: "livePreviewNameChip"
             anchors { right: parent.right; top: parent.top; margins: TarvoSpacing.sm }
-            width: Math.min(chipText.implicitWidth + 16, 260)
+            width: actions.recordingNow ? recRow.implicitWidth + 16 : Math.min(chipText.implicitWidth + 16, 260)
             height: 26
             radius: 13
-            color: Qt.rgba(0, 0, 0, 0.55)
+            color: actions.recordingNow ? TarvoColors.error : Qt.rgba(0, 0, 0, 0.55)
             StyledText {
                 id: chipText
+                visible: !actions.recordingNow
                 anchors.centerIn: parent
                 width: parent.width - 16
                 elide: Text.ElideRight
@@ -191,8 +273,244 @@ Item {
                 textFormat: Text.PlainText
                 textStyle: TarvoType.labelSmall
                 color: "white"
-                text: pane.screenState.previewName
+                text: actions.channelName
+            }
+            Row {
+                id: recRow
+                objectName: "livePreviewRecordingChip"
+                visible: actions.recordingNow
+                anchors.centerIn: parent
+                spacing: 6
+                Rectangle { width: 8; height: 8; radius: 4; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                StyledText {
+                    textStyle: TarvoType.labelSmall
+                    font.weight: Font.Bold
+                    color: "white"
+                    text: Strings.tr("recording").toUpperCase() // qmllint disable type
+                }
             }
         }
+
+        Row {
+            id: actionRow
+            objectName: "livePreviewActions"
+            anchors { right: parent.right; bottom: parent.bottom; margins: TarvoSpacing.sm }
+            spacing: 8
+            LivePreviewActionButton {
+                id: fullScreenButton
+                objectName: "livePreviewAction"
+                icon: "fullscreen"
+                tooltip: Strings.tr("watch_fullscreen") // qmllint disable type
+                fill: TarvoColors.accent
+                iconColor: TarvoColors.onAccent
+                onSelect: actions.openFullScreen()
+                onDownPressed: pane.focusInfo()
+                Keys.onPressed: (e) => pane.towardColumn(e)
+            }
+            LivePreviewActionButton {
+                objectName: "livePreviewFavourite"
+                icon: actions.favourite ? "favorite" : "favorite_border"
+                iconColor: actions.favourite ? TarvoColors.accent : "white"
+                tooltip: Strings.tr(actions.favourite ? "favourited" : "favourite") // qmllint disable type
+                hasAction: actions.favouriteEnabled
+                onSelect: actions.toggleFavourite()
+                onDownPressed: pane.focusInfo()
+            }
+            LivePreviewActionButton {
+                objectName: "livePreviewLeaveGroup"
+                visible: actions.leaveGroupShown
+                icon: "group_remove"
+                tooltip: Strings.tr("remove_from_group") // qmllint disable type
+                onSelect: actions.leaveGroup()
+                onDownPressed: pane.focusInfo()
+            }
+            LivePreviewActionButton {
+                objectName: "livePreviewRecord"
+                visible: actions.recordShown
+                icon: actions.recordingNow ? "stop" : "fiber_manual_record"
+                iconColor: TarvoColors.error
+                tooltip: Strings.tr(actions.recordingNow ? "stop_recording" : "record") // qmllint disable type
+                onSelect: actions.record()
+                onDownPressed: pane.focusInfo()
+            }
+            LivePreviewActionButton {
+                objectName: "livePreviewSubtitles"
+                icon: "subtitles"
+                tooltip: "Subtitles"
+                onSelect: actions.showSubtitles()
+                onDownPressed: pane.focusInfo()
+            }
+            LivePreviewActionButton {
+                objectName: "livePreviewMute"
+                icon: actions.muted ? "volume_off" : "volume_up"
+                iconColor: actions.muted ? TarvoColors.accent : "white"
+                tooltip: actions.muted ? "Unmute" : "Mute"
+                onSelect: actions.toggleMute()
+                onDownPressed: pane.focusInfo()
+            }
+            LivePreviewActionButton {
+                objectName: "livePreviewMore"
+                tooltipAtEnd: true
+                icon: "more_vert"
+                tooltip: Strings.tr("more_options") // qmllint disable type
+                onSelect: actions.moreOptions()
+                onDownPressed: pane.focusInfo()
+            }
+        }
+    }
+
+    // The programme on now and the coming schedule.
+    Column {
+        objectName: "livePreviewInfo"
+        width: parent.width
+        spacing: 0
+
+        Row {
+            width: parent.width
+            spacing: TarvoSpacing.sm
+            ScrollingText {
+                objectName: "livePreviewInfoName"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - guidePill.width - parent.spacing
+                textStyle: pane.compact ? TarvoType.titleLarge : TarvoType.displaySmall
+                color: "white"
+                text: actions.infoName
+            }
+            LivePill {
+                id: guidePill
+                objectName: "livePreviewGuidePill"
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "calendar_month"
+                label: Strings.tr("view_channel_epg") // qmllint disable type
+                onSelect: actions.openChannelGuide()
+                Keys.onPressed: (e) => pane.towardColumn(e)
+                Keys.onDownPressed: (e) => { e.accepted = true; FocusKit.moveFocusFirst([scheduleBox]) } // qmllint disable type
+                Keys.onUpPressed: (e) => { e.accepted = FocusKit.moveFocus(fullScreenButton) } // qmllint disable type
+            }
+        }
+
+        Item { width: 1; height: pane.compact ? 4 : 8; visible: guideText.visible || nowLine.visible }
+        StyledText {
+            id: guideText
+            objectName: "livePreviewGuideUnavailable"
+            visible: actions.guideUnavailable
+            width: parent.width
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            textStyle: TarvoType.bodyMedium
+            color: TarvoColors.textSecondary
+            text: Strings.tr("guide_unavailable") // qmllint disable type
+        }
+        Row {
+            id: nowLine
+            visible: actions.nowText !== ""
+            width: parent.width
+            spacing: TarvoSpacing.sm
+            StyledText {
+                objectName: "livePreviewNow"
+                width: parent.width - remaining.implicitWidth - parent.spacing
+                wrapMode: Text.Wrap
+                maximumLineCount: pane.compact ? 2 : 4
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                textStyle: TarvoType.bodyLarge
+                color: "white"
+                text: actions.nowText
+            }
+            StyledText {
+                id: remaining
+                textStyle: TarvoType.bodySmall
+                color: TarvoColors.textSecondary
+                text: actions.remainingText
+            }
+        }
+        Item { width: 1; height: 6; visible: progressBar.visible }
+        Rectangle {
+            id: progressBar
+            visible: actions.nowText !== "" && actions.progress >= 0
+            width: parent.width
+            height: 3
+            radius: 1.5
+            color: TarvoColors.bgTertiary
+            Rectangle { anchors.left: parent.left; width: parent.width * Math.max(0, actions.progress); height: parent.height; radius: 1.5; color: TarvoColors.accent }
+        }
+
+        Item { width: 1; height: pane.compact ? 6 : 8; visible: scheduleBox.visible }
+        // A plain item, not a scope: focus resting on a scope counts as held by no control.
+        Item {
+            id: scheduleBox
+            objectName: "livePreviewSchedule"
+            visible: actions.scheduleCount > 0
+            width: parent.width
+            height: actions.rowHeight * actions.visibleRows
+            activeFocusOnTab: visible
+            onActiveFocusChanged: if (activeFocus) {
+                pane.revealCursor()
+                FocusKit.reveal(scheduleBox) // qmllint disable type
+            }
+            Keys.onPressed: (e) => {
+                // Left means toward the channel column, which is on the right when mirrored.
+                const mirrored = Strings.isRightToLeft // qmllint disable type
+                const key = !mirrored ? e.key : e.key === Qt.Key_Left ? Qt.Key_Right : e.key === Qt.Key_Right ? Qt.Key_Left : e.key
+                const result = actions.scheduleKey(key, e.isAutoRepeat)
+                if (result === LivePreviewActions.NotHandled) return
+                e.accepted = true
+                if (result === LivePreviewActions.ToPill) guidePill.forceActiveFocus()
+                else pane.revealCursor()
+            }
+            ListView {
+                id: scheduleList
+                anchors.fill: parent
+                clip: true
+                interactive: false
+                model: actions.schedule
+                delegate: Rectangle {
+                    id: scheduleRow
+                    required property int index
+                    required property string time
+                    required property string title
+                    width: scheduleList.width
+                    height: actions.rowHeight
+                    radius: 4
+                    color: scheduleBox.activeFocus && scheduleRow.index === actions.cursor ? TarvoColors.bgTertiary : "transparent"
+                    Row {
+                        anchors.fill: parent
+                        anchors.leftMargin: 4
+                        spacing: 8
+                        StyledText {
+                            width: 58
+                            anchors.verticalCenter: parent.verticalCenter
+                            textStyle: TarvoType.bodySmall
+                            color: TarvoColors.accent
+                            text: scheduleRow.time
+                        }
+                        StyledText {
+                            width: parent.width - 58 - 8 - 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                            textStyle: TarvoType.bodySmall
+                            color: "white"
+                            text: scheduleRow.title
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            scheduleBox.forceActiveFocus()
+                            actions.clickRow(scheduleRow.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+        }
+    }
+
+    LiveSnack {
+        id: snack
+        objectName: "livePreviewMessage"
     }
 }

@@ -175,7 +175,7 @@ FocusScope {
             title: live.railLabel // qmllint disable unqualified
             unseenCount: live.unseenShared // qmllint disable unqualified
             previewPane: Component {
-                LivePreviewPane { screenState: live } // qmllint disable unqualified
+                LivePreviewPane { screenState: live; compact: true } // qmllint disable unqualified
             }
             channelColumn: Component {
                 LiveChannelColumnView {

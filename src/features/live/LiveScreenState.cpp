@@ -154,6 +154,10 @@ void LiveScreenState::watchCells() {
             &LiveScreenState::onRestorePreviewPulse);
     connect(&c.cell(state::activeRecordingsProvider), &state::CellBase::changed, this,
             &LiveScreenState::onRecordingsChanged);
+    // The pane's mute button: the running preview, and any reopen of it, follow the flag.
+    connect(&c.cell(state::livePreviewMutedProvider), &state::CellBase::changed, this, [this] {
+        if (alive() && m_preview) m_preview->setMuted(m_container->read(state::livePreviewMutedProvider));
+    });
     connect(&c.cell(state::livePreviewChannelRequestProvider), &state::CellBase::changed, this,
             &LiveScreenState::onChannelRequest);
     // The fixed entries' texts follow the language.
@@ -543,19 +547,34 @@ void LiveScreenState::selectionChanged() {
     rebuild();
 }
 
+void LiveScreenState::setBrowsedChannel(std::optional<LiveChannel> channel) {
+    const QString before = m_browsedChannel ? m_browsedChannel->identity() : QString();
+    const QString after = channel ? channel->identity() : QString();
+    m_browsedChannel = std::move(channel);
+    if (before != after) Q_EMIT browsedChanged();
+}
+
 void LiveScreenState::openPreviewFullScreen() {
-    if (!alive() || !m_previewChannel) return;
-    const QString id = m_previewChannel->identity();
+    if (m_previewChannel) openFullScreenFor(*m_previewChannel);
+}
+
+void LiveScreenState::openFullScreenFor(const LiveChannel& channel) {
+    if (!alive()) return;
+    const QString id = channel.identity();
     for (int i = 0; i < m_shownChannels.size(); ++i)
         if (m_shownChannels.at(i).identity() == id) {
             m_tap.goFullscreen(m_shownChannels, i);
             return;
         }
-    m_tap.goFullscreen({*m_previewChannel}, 0);
+    m_tap.goFullscreen({channel}, 0);
 }
 
 void LiveScreenState::recordPreviewed() {
-    if (alive() && m_previewChannel) m_record.onRecord(*m_previewChannel);
+    if (m_previewChannel) recordChannel(*m_previewChannel);
+}
+
+void LiveScreenState::recordChannel(const LiveChannel& channel) {
+    if (alive()) m_record.onRecord(channel);
 }
 
 QCoro::Task<bool> LiveScreenState::confirmAction(QString title, QString body, QString actionLabel) {

@@ -116,6 +116,9 @@ public:
     [[nodiscard]] const std::optional<LiveChannel>& previewChannel() const { return m_previewChannel; }
     [[nodiscard]] QString previewName() const { return m_previewChannel ? m_previewChannel->name() : QString(); }
     [[nodiscard]] const std::optional<QString>& previewUrl() const { return m_previewUrl; }
+    // The channel whose row has focus in the channel column (the preview pane describes it).
+    [[nodiscard]] const std::optional<LiveChannel>& browsedChannel() const { return m_browsedChannel; }
+    void setBrowsedChannel(std::optional<LiveChannel> channel);
     [[nodiscard]] bool previewing() const { return m_previewUrl.has_value(); }
     [[nodiscard]] LivePreviewPlayer* preview() const { return m_preview.get(); }
     [[nodiscard]] bool userNavigated() const { return m_userNavigated; }
@@ -146,6 +149,12 @@ public:
     // The preview pane's full-screen and record actions, for the previewed channel.
     Q_INVOKABLE void openPreviewFullScreen();
     Q_INVOKABLE void recordPreviewed();
+    // The same for the channel the pane shows: full screen with the listed channels around it
+    // (just this one when it is not listed).
+    void openFullScreenFor(const LiveChannel& channel);
+    void recordChannel(const LiveChannel& channel);
+    // The channels the middle pane lists now.
+    [[nodiscard]] const QList<LiveChannel>& shownChannels() const { return m_shownChannels; }
     // The view's answer to `confirmRequested`: true only when the user chose the action.
     Q_INVOKABLE void answerConfirm(bool yes);
     // The preview player the tap flow drives (none until one is attached).
@@ -170,6 +179,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The browsed channel changed (nothing else is rebuilt for it).
+    void browsedChanged();
     // The view moves focus: to a mode's chip (position), the rail's selection, the first channel.
     void focusChipRequested(int position);
     // The view shows a floating message.
@@ -222,6 +233,7 @@ private:
     std::optional<QString> m_highlightedId;
     std::optional<LiveChannel> m_previewChannel;
     std::optional<QString> m_previewUrl;
+    std::optional<LiveChannel> m_browsedChannel;
     std::unique_ptr<LivePreviewPlayer> m_preview;
     bool m_returningFromRoute{false};
     bool m_recentLanded{false};

@@ -7,6 +7,7 @@
 #include "data/domain/Schedules.h"
 #include "features/live/LiveChannelColumn.h"
 #include "features/live/LiveColumnRules.h"
+#include "features/live/LivePreviewActions.h"
 #include "features/live/LiveTexts.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
@@ -32,11 +33,23 @@ std::optional<QStringList> storedStrings(const Preferences& prefs, const QString
     return out;
 }
 
-state::FavouriteRef favouriteRefOf(const LiveChannel& ch) {
-    return {QStringLiteral("channel"), ch.streamId(), ch.playlistId()};
+} // namespace
+
+state::FavouriteRef channelFavouriteRef(const LiveChannel& channel) {
+    return {QStringLiteral("channel"), channel.streamId(), channel.playlistId()};
 }
 
-} // namespace
+state::FavouriteToggle channelFavouriteToggle(const LiveChannel& channel) {
+    state::FavouriteToggle item;
+    item.contentType = QStringLiteral("channel");
+    item.contentId = channel.streamId();
+    item.playlistId = channel.playlistId();
+    item.title = channel.name();
+    item.imageUrl = channel.icon();
+    item.categoryId = channel.categoryId();
+    item.isAdult = channel.isAdult() || state::isAdultItemTitle(channel.name());
+    return item;
+}
 
 QCoro::Task<> hideOnOwnLine(state::Container& container, QString playlistId, QString streamId) {
     if (playlistId.isEmpty() || streamId.isEmpty()) co_return;
@@ -88,6 +101,11 @@ void LiveChannelSheet::setChannel(LiveChannel channel) {
 }
 
 void LiveChannelSheet::openFor(QObject* column, int row) {
+    // The preview pane's more-options button opens the sheet for the pane's channel.
+    if (auto* pane = qobject_cast<LivePreviewActions*>(column)) {
+        if (const auto channel = pane->moreOptionsChannel()) setChannel(*channel);
+        return;
+    }
     auto* col = qobject_cast<LiveChannelColumn*>(column);
     if (!col || row < 0 || row >= col->shownChannels().size()) return;
     setChannel(col->shownChannels().at(row));
@@ -97,7 +115,7 @@ void LiveChannelSheet::watch() {
     for (const auto& c : m_watches) disconnect(c);
     m_watches.clear();
     if (!alive() || !m_channel || !favouriteEnabled()) return;
-    m_watches << connect(&m_container->cell(state::isFavouriteProvider, favouriteRefOf(*m_channel)),
+    m_watches << connect(&m_container->cell(state::isFavouriteProvider, channelFavouriteRef(*m_channel)),
                          &state::CellBase::changed, this, &LiveChannelSheet::changed);
 }
 
@@ -114,7 +132,7 @@ bool LiveChannelSheet::favouriteEnabled() const {
 
 bool LiveChannelSheet::favourite() const {
     if (!alive() || !favouriteEnabled()) return false;
-    const auto* v = m_container->read(state::isFavouriteProvider, favouriteRefOf(*m_channel)).value();
+    const auto* v = m_container->read(state::isFavouriteProvider, channelFavouriteRef(*m_channel)).value();
     return v && *v;
 }
 
@@ -142,14 +160,7 @@ QCoro::Task<> LiveChannelSheet::runToggle() {
     QPointer<LiveChannelSheet> self(this);
     if (!alive() || !m_channel || !favouriteEnabled()) co_return;
     const LiveChannel ch = *m_channel;
-    state::FavouriteToggle item;
-    item.contentType = QStringLiteral("channel");
-    item.contentId = ch.streamId();
-    item.playlistId = ch.playlistId();
-    item.title = ch.name();
-    item.imageUrl = ch.icon();
-    item.categoryId = ch.categoryId();
-    item.isAdult = ch.isAdult() || state::isAdultItemTitle(ch.name());
+    const state::FavouriteToggle item = channelFavouriteToggle(ch);
     try {
         auto toggling = state::toggleFavourite(*m_container, item);
         co_await std::move(toggling);

@@ -18,7 +18,9 @@
 
 namespace tarvo::state {
 class Container;
-}
+struct FavouriteToggle;
+struct FavouriteRef;
+} // namespace tarvo::state
 
 namespace tarvo::ui {
 
@@ -28,6 +30,10 @@ namespace tarvo::ui {
 QCoro::Task<> hideOnOwnLine(state::Container& container, QString playlistId, QString streamId);
 // Hides a channel on its own playlist: the active playlist's list, or hideOnOwnLine.
 QCoro::Task<> hideChannelOnItsLine(state::Container& container, LiveChannel channel);
+
+// A channel's favourite cell key and what toggling it stores (the adult flag also from its name).
+[[nodiscard]] state::FavouriteRef channelFavouriteRef(const LiveChannel& channel);
+[[nodiscard]] state::FavouriteToggle channelFavouriteToggle(const LiveChannel& channel);
 
 // The pages the sheets open that other parts of the app build: "schedule", "add_to_group",
 // "share", "channel_epg" and "live_categories"; `extra` carries what the page needs besides the

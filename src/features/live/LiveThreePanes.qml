@@ -57,12 +57,15 @@ Item {
                 visible: panes.screenState.selectedId !== "__reminders__"
                 screenState: panes.screenState
                 onSheetRequested: (row) => panes.openChannelSheet(row)
+                // After the row's own move to the right, the preview's main action takes the focus.
+                onRightRequested: Qt.callLater(() => FocusKit.moveFocus(previewPane.actionNode)) // qmllint disable type
             }
         }
 
         Rectangle { width: 1; height: parent.height; color: TarvoColors.bgTertiary }
 
         LivePreviewPane {
+            id: previewPane
             width: parent.width - railView.width - middle.width - 2 - 4 * parent.spacing
             height: parent.height
             screenState: panes.screenState

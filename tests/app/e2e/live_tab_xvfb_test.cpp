@@ -7,6 +7,8 @@
 #include "core/i18n/LocaleController.h"
 #include "features/live/LiveScreenState.h"
 #include "state/app/AppCells.h"
+#include "state/app/RepositoryCells.h"
+#include "state/live/LiveSignals.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -51,6 +53,13 @@ protected:
         return moveTo(name, Qt::Key_Left, limit) || moveTo(name, Qt::Key_Right, 2 * limit);
     }
     [[nodiscard]] int mode() const { return live() ? live()->mode() : -1; }
+    // Clicks the middle column's first row and waits until the tab previews it.
+    void previewFirstRow() {
+        const QString firstChannel = rowIdAt(live()->channelModel(), 0);
+        ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
+        click(item(u"liveRow_"_s + firstChannel));
+        ASSERT_TRUE(waitUntil([&] { return live()->previewChannel().has_value(); }, 10'000)) << "nothing previewed";
+    }
     // Reaches the Live tab from wherever focus is on the navigation bar, by keys only.
     void reachLiveByKeys() {
         ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 10'000)) << focusPath().toStdString();
@@ -148,9 +157,7 @@ TEST_F(LiveTabOnScreen, AChosenChannelPlaysInThePreviewPane) {
     openDemo();
     window->resize(1920, 1080);
     reachLiveByKeys();
-    const QString firstChannel = rowIdAt(live()->channelModel(), 0);
-    ASSERT_TRUE(shows(u"liveRow_"_s + firstChannel, 3'000));
-    click(item(u"liveRow_"_s + firstChannel));
+    ASSERT_NO_FATAL_FAILURE(previewFirstRow());
     ASSERT_TRUE(waitUntil([&] { return live()->preview() != nullptr; }, 10'000)) << "no preview player";
     ui::LivePreviewPlayer* preview = live()->preview();
     EXPECT_TRUE(shown(u"livePreviewPicture"_s));
@@ -164,6 +171,151 @@ TEST_F(LiveTabOnScreen, AChosenChannelPlaysInThePreviewPane) {
     }
     std::cout << "preview ready=" << preview->ready() << " failed=" << preview->failed() << std::endl;
     shots(u"preview_pane"_s);
+}
+
+// The preview pane's actions with the fake panel's line: from the full-screen button Down goes
+// to the guide pill, Down again to the schedule; Enter opens the programme dialog, whose remind
+// button sets a reminder and, opened again, offers to cancel it. The mute button and the
+// schedule also work by mouse.
+TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
+    start();
+    activate();
+    addPanelPlaylist();
+    window->resize(1920, 1080);
+    reachLiveByKeys();
+    ASSERT_NO_FATAL_FAILURE(previewFirstRow());
+    ASSERT_TRUE(shows(u"livePreviewAction"_s, 5'000));
+    for (const char* name :
+         {"livePreviewFavourite", "livePreviewRecord", "livePreviewSubtitles", "livePreviewMute", "livePreviewMore"})
+        EXPECT_TRUE(shown(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(shown(u"livePreviewLeaveGroup"_s)) << "only in a group";
+    ASSERT_TRUE(shows(u"livePreviewSchedule"_s, 20'000)) << "the panel's guide reaches the pane";
+
+    // Keys: Right from the channel row reaches the full-screen button, Right walks the buttons,
+    // Down goes to the pill and on to the schedule.
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s); }, 2'000)) << focusPath().toStdString();
+    // The info block follows the focused row; the picture stays on the previewed channel.
+    const QString previewed = live()->previewName();
+    QQuickItem* infoName = item(u"livePreviewInfoName"_s);
+    ASSERT_NE(infoName, nullptr);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(live()->browsedChannel().has_value());
+    EXPECT_NE(live()->browsedChannel()->name(), previewed);
+    EXPECT_TRUE(
+        waitUntil([&] { return infoName->property("text").toString() == live()->browsedChannel()->name(); }, 2'000));
+    EXPECT_EQ(live()->previewName(), previewed);
+    press(Qt::Key_Right);
+    EXPECT_TRUE(waitUntil([&] { return infoName->property("text").toString() == previewed; }, 2'000))
+        << "with focus in the pane the info block is the pane's channel";
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewAction"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Right);
+    EXPECT_TRUE(focusIn(u"livePreviewFavourite"_s)) << focusPath().toStdString();
+    shot(u"preview_actions_focus"_s);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewGuidePill"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewSchedule"_s); }, 2'000)) << focusPath().toStdString();
+    press(Qt::Key_Up);
+    EXPECT_TRUE(focusIn(u"livePreviewGuidePill"_s))
+        << "Up on the first row goes to the pill, not " << focusPath().toStdString();
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"programmeDialogRemind"_s, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"programmeDialogClose"_s); }, 2'000)) << focusPath().toStdString();
+    QQuickItem* remind = item(u"programmeDialogRemind"_s);
+    EXPECT_EQ(remind->property("label").toString(), i18n::LocaleController::instance().tr(u"remind_me"_s));
+    shots(u"programme_dialog"_s);
+    click(remind);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"programmeDialogRemind"_s); }, 2'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"livePreviewSchedule"_s); }, 2'000)) << "the schedule takes focus back";
+    ASSERT_TRUE(shows(u"livePreviewMessage"_s, 3'000)) << "the reminder snack";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"programmeDialogRemind"_s, 3'000));
+    EXPECT_EQ(item(u"programmeDialogRemind"_s)->property("label").toString(),
+              i18n::LocaleController::instance().tr(u"cancel_reminder"_s));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"programmeDialogRemind"_s); }, 2'000));
+
+    // Mouse: the mute button flips, a schedule row opens its dialog.
+    const bool mutedBefore = cells().read(state::livePreviewMutedProvider);
+    click(u"livePreviewMute"_s);
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::livePreviewMutedProvider) != mutedBefore; }, 2'000));
+    if (live()->preview()) EXPECT_EQ(live()->preview()->config().muted, !mutedBefore) << "the preview follows";
+    click(u"livePreviewMute"_s);
+    QQuickItem* schedule = item(u"livePreviewSchedule"_s);
+    ASSERT_NE(schedule, nullptr);
+    const QPoint row = schedule->mapToScene(QPointF(40, 30)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_TRUE(shows(u"programmeDialogRemind"_s, 3'000)) << "a click on a row opens its dialog";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"programmeDialogRemind"_s); }, 2'000));
+    shots(u"preview_info"_s);
+
+    // The subtitle button on a preview whose stream sends no subtitles only says so; the
+    // more-options button opens the channel's sheet; Left from the full-screen button goes back
+    // to the channel column.
+    click(u"livePreviewSubtitles"_s);
+    if (live()->preview()) {
+        EXPECT_TRUE(waitUntil([&] { return shown(u"livePreviewMessage"_s); }, 2'000)) << "the no-subtitles note";
+        EXPECT_FALSE(shown(u"liveSubtitleSheet"_s));
+    }
+    click(u"livePreviewMore"_s);
+    ASSERT_TRUE(shows(u"liveChannelSheet"_s, 3'000));
+    shot(u"preview_more_options"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"liveChannelSheet"_s); }, 2'000));
+    item(u"livePreviewAction"_s)->forceActiveFocus();
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewAction"_s); }, 2'000));
+    press(Qt::Key_Left);
+    EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s); }, 3'000)) << focusPath().toStdString();
+
+    window->resize(1280, 720);
+    settle(drive.shotWait);
+    shot(u"preview_info_1280"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
+    shots(u"preview_info_rtl"_s);
+    // Mirrored, the channel column is to the right: Right from the schedule goes back to it.
+    ASSERT_TRUE(shows(u"livePreviewSchedule"_s, 5'000));
+    item(u"livePreviewSchedule"_s)->forceActiveFocus();
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewSchedule"_s); }, 2'000));
+    press(Qt::Key_Right);
+    EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s); }, 3'000)) << focusPath().toStdString();
+    i18n::LocaleController::instance().setLanguage(QString());
+}
+
+// In a group the pane offers to take the channel out: the question opens on its red button and
+// "remove" leaves the group without the channel.
+TEST_F(LiveTabOnScreen, ThePreviewPaneTakesAChannelOutOfTheGroup) {
+    start();
+    activate();
+    addPanelPlaylist();
+    window->resize(1280, 720);
+    reachLiveByKeys();
+    // The panel's first channel is previewed from all channels; its group is chosen after, as
+    // the group lists come from a subsystem still to be built.
+    ASSERT_NO_FATAL_FAILURE(previewFirstRow());
+    EXPECT_FALSE(shown(u"livePreviewLeaveGroup"_s));
+    const QString playlistId = *live()->previewChannel()->playlistId();
+    const QString streamId = live()->previewChannel()->streamId();
+    auto groups = cells().read(state::mediaGroupsRepositoryProvider);
+    const QString groupId = await(groups->createGroup(u"channel"_s, u"Evening"_s));
+    await(groups->addMember({.groupId = groupId, .contentId = streamId, .playlistId = playlistId}));
+    // The groups are listed under the favourites entry while it is chosen.
+    click(u"rail:favourites"_s);
+    ASSERT_TRUE(shows(u"rail:g:"_s + groupId, 5'000));
+    click(u"rail:g:"_s + groupId);
+    ASSERT_TRUE(waitUntil([&] { return live()->selectedIdText() == u"__group__"_s + groupId; }, 2'000));
+    ASSERT_TRUE(shows(u"livePreviewLeaveGroup"_s, 10'000));
+    click(u"livePreviewLeaveGroup"_s);
+    ASSERT_TRUE(shows(u"confirmYes"_s, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"confirmYes"_s); }, 2'000)) << focusPath().toStdString();
+    shots(u"preview_leave_group"_s);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"confirmYes"_s); }, 2'000));
+    EXPECT_TRUE(
+        waitUntil([&] { return !await(groups->groupIdsForItem(streamId, playlistId)).contains(groupId); }, 5'000))
+        << "the channel left the group";
 }
 
 // The rail and the channel column by keys: Right from the rail lands on the list, Down walks the

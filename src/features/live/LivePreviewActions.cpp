@@ -1,0 +1,524 @@
+#include "features/live/LivePreviewActions.h"
+
+#include "core/utils/Clock.h"
+#include "core/utils/Log.h"
+#include "core/utils/TextUtils.h"
+#include "data/domain/Reminders.h"
+#include "data/domain/Schedules.h"
+#include "features/live/LivePreviewPane.h"
+#include "features/live/LivePreviewPlayer.h"
+#include "features/live/LiveScreenState.h"
+#include "features/live/LiveSheets.h"
+#include "features/live/LiveTexts.h"
+#include "state/app/AppCells.h"
+#include "state/app/RepositoryCells.h"
+#include "state/app/UiContext.h"
+#include "state/groups/MediaGroupCells.h"
+#include "state/guide/ReminderCells.h"
+#include "state/live/LiveSeams.h"
+#include "state/live/LiveSignals.h"
+#include "state/live/ScheduleCells.h"
+#include "state/playback/ChannelSubtitleSeam.h"
+#include "state/playback/Favourites.h"
+#include "state/prefs/PrefHolders.h"
+#include "state/recordings/BookingIds.h"
+#include "state/recordings/BookingMatch.h"
+#include "state/recordings/RecordingCells.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace tarvo::ui {
+
+namespace {
+
+QString paneTr(const char* key) { return livesel::tr(QString::fromLatin1(key)); }
+
+QString programmeTime(const EpgProgramme& programme) {
+    return state::formatClockTime(programme.start().toLocalTime().time());
+}
+
+} // namespace
+
+std::optional<LiveChannel> paneChannelOf(const std::optional<LiveChannel>& previewed, const QString& previewedId,
+                                         const QList<LiveChannel>& list) {
+    if (previewed) return previewed;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const LiveChannel& c) {
+        return !previewedId.isEmpty() && c.identity() == previewedId;
+    });
+    if (it != list.end()) return *it;
+    if (list.isEmpty()) return std::nullopt;
+    return list.first();
+}
+
+std::vector<state::RowRole<PreviewScheduleRow>> PreviewScheduleRow::roles() {
+    return {{"time", &PreviewScheduleRow::time}, {"title", &PreviewScheduleRow::title}};
+}
+
+LivePreviewActions::LivePreviewActions(QObject* parent) : LivePreviewActions(appContainer(), parent) {}
+
+LivePreviewActions::LivePreviewActions(state::Container* container, QObject* parent)
+    : QObject(parent), m_container(container), m_engine([] { return activeLivePreviewEngine(); }) {
+    if (!m_container) return;
+    m_build = defaultLivePlayableBuilder(*m_container);
+    auto& c = *m_container;
+    for (state::CellBase* cell : std::initializer_list<state::CellBase*>{
+             &c.cell(state::activeRecordingsProvider), &c.cell(state::canRecordProvider),
+             &c.cell(state::livePreviewMutedProvider), &c.cell(state::scheduledRecordingsProvider)})
+        connect(cell, &state::CellBase::changed, this, &LivePreviewActions::changed);
+    // Loaded now, so a programme's dialog knows its booking when it opens.
+    (void)c.read(state::scheduledRecordingsProvider);
+}
+
+void LivePreviewActions::setScreenState(LiveScreenState* screen) {
+    if (m_screen == screen) return;
+    for (const auto& c : m_screenWatch) disconnect(c);
+    m_screenWatch.clear();
+    m_screen = screen;
+    if (screen) {
+        m_screenWatch << connect(screen, &LiveScreenState::changed, this, &LivePreviewActions::pullFromScreen)
+                      << connect(screen, &LiveScreenState::browsedChanged, this, &LivePreviewActions::pullFromScreen);
+        m_build = screen->channelTap().builder();
+    }
+    pullFromScreen();
+}
+
+void LivePreviewActions::pullFromScreen() {
+    Inputs inputs;
+    if (m_screen) {
+        inputs.channel = paneChannelOf(m_screen->previewChannel(), m_screen->highlightedIdText(),
+                                       m_screen->shownChannels());
+        inputs.selectionId = m_screen->selectedIdText();
+        inputs.focused = m_screen->browsedChannel();
+        QPointer<LiveScreenState> screen(m_screen);
+        if (inputs.channel) {
+            inputs.openFullScreen = [screen, channel = *inputs.channel] {
+                if (screen) screen->openFullScreenFor(channel);
+            };
+            inputs.record = [screen, channel = *inputs.channel] {
+                if (screen) screen->recordChannel(channel);
+            };
+        }
+    }
+    setInputs(std::move(inputs));
+}
+
+void LivePreviewActions::setInputs(Inputs inputs) {
+    m_inputs = std::move(inputs);
+    rewatch();
+    refreshSchedule();
+    Q_EMIT changed();
+}
+
+void LivePreviewActions::setCompact(bool compact) {
+    if (compact == m_compact) return;
+    m_compact = compact;
+    rewatch();
+    refreshSchedule();
+    Q_EMIT changed();
+}
+
+void LivePreviewActions::rewatch() {
+    for (const auto& c : m_watches) disconnect(c);
+    m_watches.clear();
+    if (!alive() || !m_inputs.channel) return;
+    auto& c = *m_container;
+    const LiveChannel& channel = *m_inputs.channel;
+    m_watches << connect(&c.cell(state::channelFullScheduleProvider, infoChannel()->streamId()),
+                         &state::CellBase::changed, this, [this] {
+                             refreshSchedule();
+                             Q_EMIT changed();
+                         });
+    if (favouriteEnabled())
+        m_watches << connect(&c.cell(state::isFavouriteProvider, channelFavouriteRef(channel)),
+                             &state::CellBase::changed, this, &LivePreviewActions::changed);
+}
+
+// ---- buttons ----
+
+bool LivePreviewActions::favouriteEnabled() const {
+    return m_inputs.channel && m_inputs.channel->playlistId() && !m_inputs.channel->playlistId()->isEmpty();
+}
+
+bool LivePreviewActions::favourite() const {
+    if (!alive() || !favouriteEnabled()) return false;
+    const auto* value = m_container->read(state::isFavouriteProvider, channelFavouriteRef(*m_inputs.channel)).value();
+    return value && *value;
+}
+
+bool LivePreviewActions::leaveGroupShown() const {
+    return favouriteEnabled() && state::isGroupSel(m_inputs.selectionId);
+}
+
+bool LivePreviewActions::recordingNow() const {
+    if (!alive() || !m_inputs.channel) return false;
+    const LiveChannel& ch = *m_inputs.channel;
+    return state::readRecordingForChannel(m_container->read(state::activeRecordingsProvider), ch.streamId(), ch.name(),
+                                          ch.playlistId())
+        .has_value();
+}
+
+bool LivePreviewActions::recordShown() const {
+    return alive() && (recordingNow() || m_container->read(state::canRecordProvider));
+}
+
+bool LivePreviewActions::muted() const { return alive() && m_container->read(state::livePreviewMutedProvider); }
+
+player::PlayerEngine* LivePreviewActions::engine() const { return m_engine ? m_engine() : nullptr; }
+
+void LivePreviewActions::say(const QString& text, int ms) { Q_EMIT snackRequested(text, ms); }
+
+void LivePreviewActions::openFullScreen() {
+    if (m_inputs.channel && m_inputs.openFullScreen) m_inputs.openFullScreen();
+}
+
+void LivePreviewActions::record() {
+    if (m_inputs.channel && m_inputs.record && recordShown()) m_inputs.record();
+}
+
+void LivePreviewActions::toggleFavourite() {
+    if (alive() && favouriteEnabled()) runFavourite(*m_inputs.channel);
+}
+
+QCoro::Task<> LivePreviewActions::runFavourite(LiveChannel channel) {
+    QPointer<state::Container> container(m_container);
+    try {
+        auto toggling = state::toggleFavourite(*container, channelFavouriteToggle(channel));
+        co_await std::move(toggling);
+    } catch (...) {
+        log::caught(u"livePreviewFavourite");
+    }
+}
+
+void LivePreviewActions::leaveGroup() {
+    if (!alive() || !leaveGroupShown()) return;
+    const QString groupId = state::groupIdOf(m_inputs.selectionId);
+    QString groupName;
+    if (const auto* groups = m_container->read(state::mediaGroupsProvider, QStringLiteral("channel")).value()) {
+        const auto it = std::find_if(groups->begin(), groups->end(),
+                                     [&](const db::MediaGroup& g) { return g.id == groupId; });
+        if (it != groups->end()) groupName = it->name;
+    }
+    m_leave = PendingLeave{*m_inputs.channel, groupId};
+    Q_EMIT leaveGroupRequested(paneTr("remove_from_group"),
+                               m_inputs.channel->name() + QStringLiteral("\n\n") + groupName, paneTr("remove"));
+}
+
+void LivePreviewActions::answerLeaveGroup(bool remove) {
+    auto leave = std::exchange(m_leave, std::nullopt);
+    if (remove && leave && alive()) runLeave(std::move(*leave));
+}
+
+QCoro::Task<> LivePreviewActions::runLeave(PendingLeave leave) {
+    QPointer<state::Container> container(m_container);
+    try {
+        auto repository = container->read(state::mediaGroupsRepositoryProvider);
+        auto removing = repository->removeMember(leave.groupId, leave.channel.streamId(),
+                                                 leave.channel.playlistId().value_or(QString()));
+        co_await std::move(removing);
+    } catch (...) {
+        log::caught(u"livePreviewLeaveGroup");
+    }
+}
+
+void LivePreviewActions::toggleMute() {
+    if (!alive()) return;
+    const bool next = !m_container->read(state::livePreviewMutedProvider);
+    m_container->set(state::livePreviewMutedProvider, next);
+    if (auto* e = engine()) {
+        [](QPointer<player::PlayerEngine> target, double volume) -> QCoro::Task<> {
+            try {
+                if (!target) co_return;
+                auto setting = target->setVolume(volume);
+                co_await std::move(setting);
+            } catch (...) {
+                // The button flips the stored choice either way; the next preview opens with it.
+            }
+        }(e, next ? 0.0 : 100.0);
+    }
+}
+
+void LivePreviewActions::showSubtitles() {
+    auto* e = engine();
+    if (!e) return;
+    const auto tracks = e->subtitleTracks();
+    if (tracks.isEmpty()) {
+        say(QStringLiteral("This channel is not sending subtitles"), kNoSubtitlesMs);
+        return;
+    }
+    m_offeredTracks = tracks;
+    m_subtitleKeyStream = m_inputs.channel ? m_inputs.channel->streamId() : QString();
+    m_subtitleKeyPlaylist = m_inputs.channel ? m_inputs.channel->playlistId() : std::nullopt;
+    QVariantList entries;
+    for (const auto& track : tracks)
+        entries << QVariantMap{{QStringLiteral("label"), track.label()}, {QStringLiteral("selected"), track.selected}};
+    Q_EMIT subtitlesRequested(entries);
+}
+
+void LivePreviewActions::chooseSubtitle(int index) {
+    if (!alive() || index < -1 || index >= m_offeredTracks.size()) return;
+    std::optional<player::SubtitleTrackInfo> track;
+    QString choice = QStringLiteral("__off__");
+    if (index >= 0) {
+        track = m_offeredTracks.at(index);
+        const auto language = player::cleanTrackField(track->language);
+        choice = language ? language->toLower() : QStringLiteral("__on__");
+    }
+    if (!m_subtitleKeyStream.isEmpty())
+        m_container->read(state::storeChannelSubtitleProvider)(m_subtitleKeyStream, m_subtitleKeyPlaylist, choice);
+    if (auto* e = engine()) {
+        [](QPointer<player::PlayerEngine> target, std::optional<player::SubtitleTrackInfo> t) -> QCoro::Task<> {
+            try {
+                if (!target) co_return;
+                auto setting = target->setSubtitle(std::move(t));
+                co_await std::move(setting);
+            } catch (...) {
+                // The stored choice stands; the engine keeps what it shows.
+            }
+        }(e, track);
+    }
+}
+
+void LivePreviewActions::moreOptions() {
+    if (infoChannel()) Q_EMIT moreOptionsRequested();
+}
+
+void LivePreviewActions::openChannelGuide() {
+    if (!alive() || !m_inputs.channel) return;
+    [](QPointer<state::Container> container, LiveChannel channel) -> QCoro::Task<> {
+        try {
+            auto open = container->read(state::openChannelGuideProvider);
+            auto opening = open(std::move(channel));
+            co_await std::move(opening);
+        } catch (...) {
+            log::caught(u"livePreviewChannelGuide");
+        }
+    }(m_container, *infoChannel());
+}
+
+void LivePreviewActions::restoreChannelFocus() {
+    if (alive()) m_container->bump(state::liveRestoreChannelFocusProvider);
+}
+
+// ---- programme info and schedule ----
+
+QList<EpgProgramme> LivePreviewActions::programmes() const {
+    if (!alive() || !m_inputs.channel) return {};
+    const auto* list = m_container->read(state::channelFullScheduleProvider, infoChannel()->streamId()).value();
+    return list ? *list : QList<EpgProgramme>{};
+}
+
+QString LivePreviewActions::nowText() const {
+    const auto epg = ChannelEpg::fromProgrammes(programmes(), Clock::instance().nowMs());
+    return epg.now ? paneTr("now_prefix") + QStringLiteral(": ") + epg.now->title() : QString();
+}
+
+QString LivePreviewActions::remainingText() const {
+    const auto epg = ChannelEpg::fromProgrammes(programmes(), Clock::instance().nowMs());
+    const auto left = epg.secondsLeft(Clock::instance().nowMs());
+    return left ? DurationFormatter::remaining(left) : QString();
+}
+
+double LivePreviewActions::progress() const {
+    const qint64 now = Clock::instance().nowMs();
+    return ChannelEpg::fromProgrammes(programmes(), now).progress(now).value_or(-1.0);
+}
+
+bool LivePreviewActions::guideUnavailable() const {
+    return m_inputs.channel && nowText().isEmpty() && m_upcoming.isEmpty();
+}
+
+void LivePreviewActions::refreshSchedule() {
+    const qint64 now = Clock::instance().nowMs();
+    QList<EpgProgramme> upcoming;
+    for (const EpgProgramme& p : programmes()) {
+        if (p.start().toMSecsSinceEpoch() <= now) continue;
+        upcoming << p;
+        if (upcoming.size() == kMaxUpcoming) break;
+    }
+    const QString identity = m_inputs.channel ? infoChannel()->identity() : QString();
+    const bool sameChannel = identity == m_scheduleIdentity;
+    m_scheduleIdentity = identity;
+    m_upcoming = std::move(upcoming);
+    std::vector<PreviewScheduleRow> rows;
+    rows.reserve(size_t(m_upcoming.size()));
+    for (const EpgProgramme& p : m_upcoming)
+        rows.push_back({QString::number(p.start().toMSecsSinceEpoch()), programmeTime(p), p.title()});
+    m_rows.setRows(std::move(rows));
+    if (sameChannel) {
+        m_cursor = std::clamp(m_cursor, 0, std::max(0, scheduleCount() - 1));
+    } else {
+        m_cursor = 0;
+        Q_EMIT scheduleReset();
+    }
+}
+
+void LivePreviewActions::moveCursor(int to) {
+    const int clamped = std::clamp(to, 0, std::max(0, scheduleCount() - 1));
+    if (clamped == m_cursor) return;
+    m_cursor = clamped;
+    Q_EMIT changed();
+}
+
+int LivePreviewActions::scheduleKey(int key, bool repeat) {
+    switch (key) {
+    case Qt::Key_Down: moveCursor(m_cursor + 1); return Handled;
+    case Qt::Key_Up:
+        if (m_cursor == 0) return ToPill;
+        moveCursor(m_cursor - 1);
+        return Handled;
+    case Qt::Key_Left: restoreChannelFocus(); return Handled;
+    case Qt::Key_Select:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (!repeat) openActions(m_cursor);
+        return Handled;
+    default: return NotHandled;
+    }
+}
+
+void LivePreviewActions::clickRow(int row) {
+    if (row < 0 || row >= scheduleCount()) return;
+    moveCursor(row);
+    openActions(row);
+}
+
+double LivePreviewActions::revealOffset(double contentY, double maxContentY) const {
+    const double top = double(m_cursor) * rowHeight();
+    if (contentY > top) return top;
+    const double lastVisible = std::clamp(double(m_cursor - (visibleRows() - 1)) * rowHeight(), 0.0,
+                                          std::max(0.0, maxContentY));
+    return lastVisible > contentY ? lastVisible : -1;
+}
+
+std::optional<state::ScheduledRecording> LivePreviewActions::bookingFor(const LiveChannel& channel,
+                                                                        const EpgProgramme& programme) const {
+    if (!alive()) return std::nullopt;
+    const auto* bookings = m_container->read(state::scheduledRecordingsProvider).value();
+    if (!bookings) return std::nullopt;
+    const int before = m_container->read(state::recordPaddingProvider).state().before;
+    const QString playlistId = channel.playlistId().value_or(QString());
+    for (const state::ScheduledRecording& b : *bookings)
+        if (state::isBookingFor({b.title, b.start, b.playlistId}, programme.start().toLocalTime(), channel.name(),
+                                playlistId, before))
+            return b;
+    return std::nullopt;
+}
+
+QCoro::Task<> LivePreviewActions::openActions(int row) {
+    if (!alive() || !m_inputs.channel || row < 0 || row >= scheduleCount()) co_return;
+    QPointer<LivePreviewActions> self(this);
+    const LiveChannel channel = *infoChannel();
+    const EpgProgramme programme = m_upcoming.at(row);
+    bool reminded = false;
+    try {
+        const auto ids = paneReminderIds(channel.playlistId(), programme.start(), channel.streamId());
+        auto database = m_container->read(state::appDatabaseProvider);
+        // The toggle removes either form, so either counts as set.
+        auto scoped = database->hasReminder(ids.scoped);
+        reminded = co_await std::move(scoped);
+        if (!reminded) {
+            auto legacy = database->hasReminder(ids.legacy);
+            reminded = co_await std::move(legacy);
+        }
+    } catch (...) {
+        log::caught(u"livePreviewReminderLookup");
+    }
+    if (!self || !self->alive()) co_return;
+    const auto booking = self->bookingFor(channel, programme);
+    const bool offered = booking || self->m_container->read(state::canRecordProvider);
+    self->m_dialog = PendingProgramme{channel, programme, booking};
+    Q_EMIT self->programmeDialogRequested(programme.title(),
+                                          channel.name() + QStringLiteral(" \u00b7 ") + programmeTime(programme),
+                                          paneTr(reminded ? "cancel_reminder" : "remind_me"),
+                                          offered ? paneTr(booking ? "cancel_recording" : "record_short") : QString());
+}
+
+void LivePreviewActions::answerProgramme(const QString& answer) {
+    auto pending = std::exchange(m_dialog, std::nullopt);
+    if (!pending || !alive()) return;
+    if (answer == u"remind") toggleReminder(pending->channel, pending->programme);
+    else if (answer == u"record") toggleRecording(std::move(*pending));
+}
+
+QCoro::Task<> LivePreviewActions::toggleReminder(LiveChannel channel, EpgProgramme programme) {
+    QPointer<LivePreviewActions> self(this);
+    QPointer<state::Container> container(m_container);
+    std::optional<bool> set;
+    try {
+        auto database = container->read(state::appDatabaseProvider);
+        auto reading = database->getSettings();
+        const db::AppSetting settings = co_await std::move(reading);
+        if (!container) co_return;
+        auto toggling = togglePaneReminder(database, channel, programme.start(), programme.title(),
+                                           reminderProfile(settings.currentProfileId));
+        set = co_await std::move(toggling);
+    } catch (...) {
+        log::caught(u"livePreviewReminder");
+    }
+    if (!set || !container) co_return;
+    container->invalidate(state::upcomingRemindersProvider);
+    if (self) self->say(paneTr(*set ? "reminder_set" : "reminder_removed"));
+}
+
+QCoro::Task<> LivePreviewActions::toggleRecording(PendingProgramme pending) {
+    QPointer<LivePreviewActions> self(this);
+    QPointer<state::Container> container(m_container);
+    auto* recorder = container->read(state::recorderProvider);
+    if (pending.booking) {
+        bool cancelled = false;
+        try {
+            auto cancelling = recorder->cancel(pending.booking->id);
+            co_await std::move(cancelling);
+            cancelled = true;
+        } catch (...) {
+            log::caught(u"livePreviewCancelBooking");
+        }
+        if (!container) co_return;
+        container->invalidate(state::scheduledRecordingsProvider);
+        if (self) self->say(paneTr(cancelled ? "recording_cancelled" : "recording_failed"));
+        co_return;
+    }
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).toLocalTime();
+    const QDateTime start = std::max(pending.programme.start().toLocalTime(), now);
+    const QDateTime end = pending.programme.end().toLocalTime();
+    if (end <= start) {
+        say(paneTr("recording_failed"));
+        co_return;
+    }
+    auto building = buildOrNone(m_build, pending.channel, nullptr, QStringLiteral("livePreviewSchedule"));
+    const auto playable = co_await std::move(building);
+    if (!container) co_return;
+    bool booked = false;
+    if (playable) {
+        try {
+            const QString title = state::bookingTitle(playable->title(), pending.programme.title());
+            auto marking = recorder->markRecordingAdult(title, playable->isAdult());
+            co_await std::move(marking);
+            if (!container) co_return;
+            const auto padding = container->read(state::recordPaddingProvider).state();
+            state::ScheduleRequest request;
+            request.durationSeconds = start.secsTo(end);
+            request.start = start;
+            request.title = title;
+            request.url = playable->url();
+            request.playlistId = pending.channel.playlistId().value_or(QString());
+            request.channelId = pending.channel.streamId();
+            request.padBeforeMinutes = padding.before;
+            request.padAfterMinutes = padding.after;
+            request.id = container->read(state::bookingIdsProvider)->next(Clock::instance().nowMs());
+            auto scheduling = recorder->schedule(std::move(request));
+            booked = co_await std::move(scheduling);
+        } catch (...) {
+            log::caught(u"livePreviewSchedule");
+        }
+    }
+    if (!container) co_return;
+    if (booked) container->invalidate(state::scheduledRecordingsProvider);
+    if (!self) co_return;
+    self->say(booked ? paneTr("recording_scheduled") + QStringLiteral(": ") + pending.programme.title()
+                     : paneTr("recording_failed"));
+}
+
+} // namespace tarvo::ui
