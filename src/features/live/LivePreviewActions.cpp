@@ -15,6 +15,7 @@
 #include "state/app/UiContext.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/guide/ReminderCells.h"
+#include "state/guide/ChannelPageSeams.h"
 #include "state/live/LiveSeams.h"
 #include "state/live/LiveSignals.h"
 #include "state/live/ScheduleCells.h"

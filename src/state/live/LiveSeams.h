@@ -17,10 +17,4 @@ using OpenLiveGuide = std::function<QCoro::Task<>()>;
 inline const Provider<OpenLiveGuide> openLiveGuideProvider{
     "openLiveGuideProvider", [](Ref&) -> OpenLiveGuide { return []() -> QCoro::Task<> { co_return; }; }};
 
-// Pushes one channel's guide and completes when it closes. The default opens nothing.
-using OpenChannelGuide = std::function<QCoro::Task<>(LiveChannel channel)>;
-inline const Provider<OpenChannelGuide> openChannelGuideProvider{
-    "openChannelGuideProvider",
-    [](Ref&) -> OpenChannelGuide { return [](LiveChannel) -> QCoro::Task<> { co_return; }; }};
-
 } // namespace tarvo::state
