@@ -319,9 +319,7 @@ struct FakeShareActions : state::ShareActions {
 struct ShareInboxFixture : InboxFixture {
     FakeShareActions actions;
     std::shared_ptr<int> shareFetches = std::make_shared<int>(0);
-    ShareInboxFixture() {
-        c.overrideValue(state::shareActionsProvider, static_cast<state::ShareActions*>(&actions));
-    }
+    ShareInboxFixture() { c.overrideValue(state::shareActionsProvider, static_cast<state::ShareActions*>(&actions)); }
     void activate() {
         fx.setPlaylists({test::playlistRow(u"p1"_s, true)});
         ASSERT_TRUE(
