@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace tarvo;
 using namespace tarvo::test;
 using tarvo::features::guide::CatchupScreenState;
@@ -51,8 +53,10 @@ protected:
         return model->data(model->index(row, 0), model->roleNames().key("rowId")).toString();
     }
     // The panel's line in the scaffold, the Live tab opened by keys and its channels listed.
-    void liveTabByKeys() {
+    // `beforeTab` runs once the program is up, before the live tab first reads its cells.
+    void liveTabByKeys(const std::function<void()>& beforeTab = {}) {
         showScaffoldWithPlayer();
+        if (beforeTab) beforeTab();
         panel.enableMedia();
         window->resize(1920, 1080);
         ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
@@ -229,9 +233,8 @@ TEST_F(ChannelPagesOnScreen, TheCatchupEntryByKeysListsTheArchiveAndAProgrammePl
 }
 
 TEST_F(ChannelPagesOnScreen, BothPagesOpenAndCloseByMouseFromTheLiveTab) {
-    liveTabByKeys();
     // A member: the program, gone in TearDown, may still read it until then.
-    cells().overrideValue(state::recorderProvider, static_cast<state::Recorder*>(&recorder));
+    liveTabByKeys([&] { cells().overrideValue(state::recorderProvider, static_cast<state::Recorder*>(&recorder)); });
     QPointer<LiveScreenState> tab = live();
     ui::LiveChannelColumn* column = item(u"tabPage1"_s)->findChild<ui::LiveChannelColumn*>();
     ASSERT_NE(column, nullptr);
