@@ -126,7 +126,8 @@ TEST_F(UpNextOnScreen, TheCardCountsDownAndTheKeysPlayTheNextEpisodeFromItsBegin
     shotsInBothDirections(u"upnext_card"_s);
 
     press(Qt::Key_Right);
-    EXPECT_EQ(upNext->focus(), 1);
+    EXPECT_EQ(upNext->focus(), 1) << "focus at " << focusPath().toStdString()
+                                  << (window->isActive() ? "" : ", window inactive");
     shot(u"upnext_dismiss_highlighted"_s);
     press(Qt::Key_Left);
     EXPECT_EQ(upNext->focus(), 0);
