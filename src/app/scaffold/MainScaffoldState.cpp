@@ -432,6 +432,9 @@ bool MainScaffoldState::pageCoversShell() const { return m_covered && m_route; }
 // ---- navigation focus ---------------------------------------------------------------------------
 
 bool MainScaffoldState::focusNavTab() {
+    // Never from under a page pushed over the shell: a late request (a tab's own, a pulse) would
+    // take the keys away from the player or dialog on top.
+    if (pageCoversShell() || focusOnAnotherPage()) return false;
     QList<QQuickItem*> candidates;
     auto add = [&](int i) {
         if (i >= 0 && i < int(m_navItems.size()) && m_navItems[std::size_t(i)]) {
@@ -451,6 +454,16 @@ bool MainScaffoldState::elementHoldsFocus() const {
     // focus that no control holds.
     if (f == m_window->contentItem() || ui::focus::isFocusScope(f)) return false;
     return true;
+}
+
+bool MainScaffoldState::focusOnAnotherPage() const {
+    // The shell may be the navigator's first page rather than a route of its own; then only the
+    // focus tells that a page pushed over it (the player, a dialog) holds the keys. Focus resting
+    // on a scope above the shell (the navigator) is still the shell's to bring back.
+    QQuickItem* f = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickItem* shell = parentItem();
+    if (!f || !shell || f == shell) return false;
+    return !shell->isAncestorOf(f) && !f->isAncestorOf(shell);
 }
 
 bool MainScaffoldState::insideNavBar(const QQuickItem* item) const {

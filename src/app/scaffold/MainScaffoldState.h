@@ -158,6 +158,7 @@ private:
     void setCovered(bool on);
     [[nodiscard]] bool pageCoversShell() const;
     [[nodiscard]] bool elementHoldsFocus() const;
+    [[nodiscard]] bool focusOnAnotherPage() const;
     [[nodiscard]] bool insideNavBar(const QQuickItem* item) const;
     void snapToTop(QQuickItem* scroller);
     QCoro::Task<bool> askDialog(QString title, QString message);
