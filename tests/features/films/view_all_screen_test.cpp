@@ -8,7 +8,9 @@
 #include "state/StateTestUtil.h"
 #include "state/app/UiContext.h"
 #include "support/Async.h"
+#include "support/FakeHttpServer.h"
 #include "support/QmlHarness.h"
+#include "widgets/artwork/ArtworkTestKit.h"
 #include "widgets/icons/IconFont.h"
 #include "widgets/navigation/RootNavigator.h"
 
@@ -19,6 +21,7 @@ using namespace tarvo;
 using namespace Qt::StringLiterals;
 using tarvo::test::QmlHarness;
 using tarvo::test::waitUntil;
+namespace art = tarvo::test::artwork;
 
 namespace {
 
@@ -58,8 +61,17 @@ const state::FutureProvider<QList<Series>> viewAllShowList{
         co_return shows;
     }};
 
-Movie film(const char* id, const char* name, qint64 added, const char* playlist) {
+const state::FutureProvider<QList<Movie>> viewAllNoFilms{
+    "viewAllNoFilms", [](std::shared_ptr<state::Ref>) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; }};
+const state::FutureProvider<QList<Movie>> viewAllBrokenFilms{
+    "viewAllBrokenFilms", [](std::shared_ptr<state::Ref>) -> QCoro::Task<QList<Movie>> {
+        throw std::runtime_error("provider down");
+        co_return QList<Movie>{};
+    }};
+
+Movie film(const char* id, const char* name, qint64 added, const char* playlist, QString poster = {}) {
     Movie::Data d;
+    if (!poster.isEmpty()) d.poster = poster;
     d.streamId = QString::fromLatin1(id);
     d.name = QString::fromLatin1(name);
     d.added = added;
@@ -108,6 +120,26 @@ struct ViewAllFixture {
         for (int i = 0; i < tiles->rowCount(); ++i) out << tiles->index(i).data(role).toString();
         return out;
     }
+    // Opens a page and waits until it is up; `closed` turns true when it has gone.
+    void openFilms(const state::FutureProvider<QList<Movie>>& list, QString playlistId, bool& closed) {
+        auto showing = presenter.showMovies({u"Recently added"_s, &fx.container.cell(list), std::move(playlistId)});
+        track(std::move(showing), closed);
+    }
+    void openShows(QString playlistId, bool& closed) {
+        auto showing = presenter.showSeries(
+            {u"Series and shows"_s, &fx.container.cell(viewAllShowList), std::move(playlistId)});
+        track(std::move(showing), closed);
+    }
+    void track(QCoro::Task<> showing, bool& closed) {
+        auto watching = [](QCoro::Task<> t, bool& done) -> QCoro::Task<> {
+            co_await std::move(t);
+            done = true;
+        }(std::move(showing), closed);
+        tracking.push_back(std::move(watching));
+        ASSERT_TRUE(waitUntil([&] { return page != nullptr; }));
+        h.settle(100);
+    }
+    std::vector<QCoro::Task<>> tracking;
     QString text(const char* name) const {
         QQuickItem* item = page->findChild<QQuickItem*>(QString::fromLatin1(name));
         return item && item->isVisible() ? item->property("text").toString() : u"<hidden>"_s;
@@ -118,14 +150,8 @@ struct ViewAllFixture {
 
 TEST(ViewAllScreen, ShowsTheWholeListByItsOwnSortWithoutMarksAndClosesOnEscape) {
     ViewAllFixture f;
-    auto showing = f.presenter.showMovies({u"Recently added"_s, &f.fx.container.cell(viewAllFilmList), u"p1"_s});
     bool closed = false;
-    auto watching = [](QCoro::Task<> t, bool& done) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-    }(std::move(showing), closed);
-    ASSERT_TRUE(waitUntil([&] { return f.page != nullptr; }));
-    f.h.settle(100);
+    f.openFilms(viewAllFilmList, u"p1"_s, closed);
     EXPECT_EQ(f.text("viewAllHeading"), u"Recently added"_s);
     EXPECT_EQ(f.text("viewAllPlaylistName"), u"Playlist p1"_s);
     // Loading: the placeholder grid.
@@ -160,4 +186,80 @@ TEST(ViewAllScreen, ShowsTheWholeListByItsOwnSortWithoutMarksAndClosesOnEscape) 
     f.h.press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return closed; }));
     EXPECT_EQ(f.h.root()->findChild<ui::RootNavigator*>(u"nav"_s)->depth(), 1);
+}
+
+TEST(ViewAllScreen, SeriesTwinOpensSeriesAndShowsNoNameForAnUnknownOrBlankPlaylist) {
+    for (const char* playlist : {"", "p9"}) {
+        SCOPED_TRACE(playlist);
+        ViewAllFixture f;
+        Series::Data a{.seriesId = u"s1"_s, .name = u"Harbour Lights"_s};
+        Series::Data b{.seriesId = u"s2"_s, .name = u"Argo Station"_s};
+        f.fx.container.set(viewAllShows, QList<Series>{Series(a), Series(b)});
+        bool closed = false;
+        f.openShows(QString::fromLatin1(playlist), closed);
+        ASSERT_TRUE(waitUntil([&] { return f.screen->grid()->filteredCount() == 2; }));
+        EXPECT_TRUE(f.screen->isSeries());
+        EXPECT_TRUE(f.screen->grid()->isSeries());
+        EXPECT_EQ(f.text("viewAllHeading"), u"Series and shows"_s);
+        EXPECT_EQ(f.text("viewAllPlaylistName"), u"<hidden>"_s);
+        f.screen->grid()->pickSort(int(CatalogSort::titleAZ));
+        EXPECT_EQ(f.shownTitles(), (QStringList{u"Argo Station"_s, u"Harbour Lights"_s}));
+        f.screen->grid()->open(1);
+        ASSERT_TRUE(waitUntil([&] { return !f.openedShows.isEmpty(); }));
+        EXPECT_EQ(f.openedShows, QStringList{u"s1"_s});
+        EXPECT_TRUE(f.openedFilms.isEmpty());
+    }
+}
+
+TEST(ViewAllScreen, AnEmptyOrFailedListShowsTheFixedEmptyState) {
+    struct Case {
+        const char* what;
+        const state::FutureProvider<QList<Movie>>* list;
+    };
+    for (const Case c : {Case{"empty", &viewAllNoFilms}, Case{"failed", &viewAllBrokenFilms}}) {
+        SCOPED_TRACE(c.what);
+        ViewAllFixture f;
+        bool closed = false;
+        f.openFilms(*c.list, {}, closed);
+        ASSERT_TRUE(waitUntil([&] { return f.screen->grid()->body() == u"empty"_s; }));
+        EXPECT_EQ(f.screen->grid()->emptyStateTitle(), u"Nothing here"_s);
+        EXPECT_EQ(f.screen->grid()->emptyStateIcon(), u"movie"_s);
+        EXPECT_EQ(f.screen->grid()->filteredCount(), 0);
+    }
+}
+
+TEST(ViewAllScreen, ScreenshotsWithPostersAndTheBackArrowClosesByMouse) {
+    art::Env env;
+    test::FakeHttpServer server;
+    for (int i = 0; i < 30; ++i)
+        server.route("/p/" + std::to_string(i) + ".png",
+                     art::pictureResponse(300, 450, art::hueFor(i), art::hueFor(i + 5, 200, 80)));
+    const QString base = server.url(u"/"_s).toString().chopped(1);
+    const char* names[] = {"Casablanca", "Alien", "Brazil", "Heat", "Up", "Ghost", "Ran", "Jaws", "Rocky", "Vertigo"};
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        SCOPED_TRACE(size.width());
+        ViewAllFixture f(size);
+        art::Env::installProvider(f.h.engine());
+        QList<Movie> films;
+        for (int i = 0; i < 30; ++i)
+            films << film(QByteArray::number(i + 1).constData(), names[i % 10], 1000 - i, i % 2 ? "p1" : "p2",
+                          u"%1/p/%2.png"_s.arg(base).arg(i));
+        f.fx.container.set(viewAllFilms, films);
+        filmsGate.resolve(true);
+        bool closed = false;
+        f.openFilms(viewAllFilmList, u"p1"_s, closed);
+        ASSERT_TRUE(waitUntil([&] { return f.screen->grid()->filteredCount() == 30; }));
+        // By keys: the first tile has the focus and Right moves to the second.
+        ASSERT_TRUE(waitUntil([&] { return f.h.focusIsIn(u"poster0"_s); })) << f.h.focusedName().toStdString();
+        f.h.press(Qt::Key_Right);
+        EXPECT_TRUE(f.h.focusIsIn(u"poster1"_s)) << f.h.focusedName().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return server.totalHits() >= 6; }));
+        f.h.settle(800);
+        const QImage shot = f.h.snap(u"view_all_%1x%2"_s.arg(size.width()).arg(size.height()));
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size(), size);
+        f.h.click(f.page->findChild<QQuickItem*>(u"pageBack"_s));
+        ASSERT_TRUE(waitUntil([&] { return closed; }));
+    }
+    server.stop();
 }
