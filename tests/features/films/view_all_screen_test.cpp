@@ -4,6 +4,7 @@
 #include "features/films/ViewAllPresenter.h"
 #include "features/films/ViewAllScreenState.h"
 
+#include "core/i18n/LocaleController.h"
 #include "data/sources/Completion.h"
 #include "state/StateTestUtil.h"
 #include "state/app/UiContext.h"
@@ -262,4 +263,26 @@ TEST(ViewAllScreen, ScreenshotsWithPostersAndTheBackArrowClosesByMouse) {
         ASSERT_TRUE(waitUntil([&] { return closed; }));
     }
     server.stop();
+}
+
+TEST(ViewAllScreen, RightToLeftMirrorsTheAppBarAndTheGrid) {
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    {
+        ViewAllFixture f;
+        QList<Movie> films;
+        for (int i = 0; i < 8; ++i) films << film(QByteArray::number(i + 1).constData(), "Casablanca", 100 - i, "p1");
+        f.fx.container.set(viewAllFilms, films);
+        filmsGate.resolve(true);
+        bool closed = false;
+        f.openFilms(viewAllFilmList, u"p1"_s, closed);
+        ASSERT_TRUE(waitUntil([&] { return f.screen->grid()->filteredCount() == 8; }));
+        f.h.settle(300);
+        const QRectF back = QmlHarness::sceneRect(f.page->findChild<QQuickItem*>(u"pageBack"_s));
+        const QRectF first = QmlHarness::sceneRect(f.h.item(u"poster0"_s));
+        const QRectF second = QmlHarness::sceneRect(f.h.item(u"poster1"_s));
+        EXPECT_GT(back.left(), 1280 / 2.0) << "the back arrow sits at the right";
+        EXPECT_GT(first.left(), second.left());
+        EXPECT_FALSE(f.h.snap(u"view_all_1280x720_rtl"_s).isNull());
+    }
+    i18n::LocaleController::instance().setLanguage(QString());
 }
