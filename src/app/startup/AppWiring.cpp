@@ -22,6 +22,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
+#include "state/vod/ViewAllSeams.h"
 #include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
 
@@ -66,6 +67,7 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_guideGrid(std::make_unique<features::guide::GuideGridPresenter>(container)),
       m_liveGuide(std::make_unique<features::guide::LiveGuidePresenter>(container)),
       m_channelPages(std::make_unique<features::guide::ChannelPagesPresenter>(container)),
+      m_viewAll(std::make_unique<ui::ViewAllPresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
       m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
@@ -98,6 +100,17 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::openCatchupProvider,
                               state::OpenChannelPage([pages = m_channelPages.get()](LiveChannel c) -> QCoro::Task<> {
                                   auto showing = pages->showCatchup(std::move(c));
+                                  co_await std::move(showing);
+                              }));
+    // The home belts' see-all entries open the whole list on a page of its own.
+    m_container.overrideValue(state::openViewAllMoviesProvider,
+                              state::OpenViewAll<Movie>([pages = m_viewAll.get()](auto request) -> QCoro::Task<> {
+                                  auto showing = pages->showMovies(std::move(request));
+                                  co_await std::move(showing);
+                              }));
+    m_container.overrideValue(state::openViewAllSeriesProvider,
+                              state::OpenViewAll<Series>([pages = m_viewAll.get()](auto request) -> QCoro::Task<> {
+                                  auto showing = pages->showSeries(std::move(request));
                                   co_await std::move(showing);
                               }));
     m_container.overrideWith(features::guide::gridOpenPlayerProvider, [container = &m_container](state::Ref&) {

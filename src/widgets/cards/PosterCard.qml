@@ -131,17 +131,16 @@ TarvoFocusable {
                 }
             }
 
-            // Made only for cards that show it: grids build thousands of cards.
-            Loader {
+            // A plain child rather than a loaded one: a component of this bound file cannot be
+            // made by a Loader. Hidden, its blank id keeps it from following any playlist.
+            PlaylistMark {
+                objectName: "playlistMark"
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 6
-                active: rules.showsPlaylistMark
-                sourceComponent: PlaylistMark {
-                    objectName: "playlistMark"
-                    playlistId: card.playlistId.trim()
-                    size: 14
-                }
+                visible: rules.showsPlaylistMark
+                playlistId: rules.showsPlaylistMark ? card.playlistId.trim() : ""
+                size: 14
             }
 
             Rectangle {

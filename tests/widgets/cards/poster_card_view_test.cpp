@@ -236,3 +236,58 @@ Rectangle {
         EXPECT_FALSE(shots.snap(QStringLiteral("poster_card_focused_%1").arg(size.width())).isNull());
     }
 }
+
+namespace {
+
+// Three cards on a plain page: one asks for the mark of playlist "p1", one asks for it with an
+// id of spaces, one has the playlist but does not ask.
+const char* kMarkPage = R"(
+import QtQuick
+import TarvoTV
+Rectangle {
+    width: 600; height: 400
+    color: "black"
+    Row {
+        x: 20; y: 20; spacing: 20
+        PosterCard { objectName: "marked"; width: 160; title: "Ghost"; playlistId: "p1"; showPlaylistMark: true }
+        PosterCard { objectName: "blankId"; width: 160; title: "Heat"; playlistId: "   "; showPlaylistMark: true }
+        PosterCard { objectName: "notAsked"; width: 160; title: "Up"; playlistId: "p1" }
+    }
+}
+)";
+
+} // namespace
+
+TEST(PosterCardMarkTest, TheMarkIsDrawnAtTheTopRightOnlyWhenAskedForWithARealId) {
+    QmlHarness h{QSize(600, 400)};
+    ASSERT_TRUE(h.loadData(kMarkPage)) << h.errors().toStdString();
+    h.settle(100);
+    EXPECT_FALSE(h.errors().contains(QStringLiteral("bound component"))) << h.errors().toStdString();
+    const QImage shot = h.snap(QStringLiteral("poster_card_playlist_mark"));
+    ASSERT_FALSE(shot.isNull());
+    struct Row {
+        const char* card;
+        bool drawn;
+    };
+    for (const Row row : {Row{"marked", true}, Row{"blankId", false}, Row{"notAsked", false}}) {
+        SCOPED_TRACE(row.card);
+        QQuickItem* c = h.item(QString::fromLatin1(row.card));
+        ASSERT_NE(c, nullptr);
+        QQuickItem* mark = c->findChild<QQuickItem*>(QStringLiteral("playlistMark"));
+        const bool shown = mark && mark->isVisible() && mark->width() > 0;
+        EXPECT_EQ(shown, row.drawn);
+        if (!row.drawn || !shown) continue;
+        // Size 14 plus its ring, 6 px in from the poster's top-right corner.
+        const QRectF poster = QmlHarness::sceneRect(c->findChild<QQuickItem*>(QStringLiteral("posterFrame")));
+        const QRectF r = QmlHarness::sceneRect(mark);
+        EXPECT_DOUBLE_EQ(r.width(), 22.0);
+        EXPECT_DOUBLE_EQ(poster.right() - r.right(), 6.0);
+        EXPECT_DOUBLE_EQ(r.top() - poster.top(), 6.0);
+        // Its disc is painted in the playlist's colour, not the poster's placeholder.
+        const QRectF disc = QmlHarness::sceneRect(mark->findChild<QQuickItem*>(QStringLiteral("markDisc")));
+        const QColor centre = shot.pixelColor(disc.center().toPoint());
+        const QColor beside = shot.pixelColor(QPoint(int(r.left()) - 6, int(disc.center().y())));
+        EXPECT_NE(centre.rgb(), beside.rgb());
+        EXPECT_GT(centre.saturation(), 60);
+    }
+}
