@@ -22,6 +22,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
+#include "state/vod/MyCatalogueSeam.h"
 #include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
 
@@ -66,6 +67,7 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_guideGrid(std::make_unique<features::guide::GuideGridPresenter>(container)),
       m_liveGuide(std::make_unique<features::guide::LiveGuidePresenter>(container)),
       m_channelPages(std::make_unique<features::guide::ChannelPagesPresenter>(container)),
+      m_myCatalogue(std::make_unique<features::films::MyCataloguePresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
       m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
@@ -98,6 +100,12 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::openCatchupProvider,
                               state::OpenChannelPage([pages = m_channelPages.get()](LiveChannel c) -> QCoro::Task<> {
                                   auto showing = pages->showCatchup(std::move(c));
+                                  co_await std::move(showing);
+                              }));
+    // The settings pages' My catalogue entry opens the catalogue counts page.
+    m_container.overrideValue(state::openMyCatalogueProvider,
+                              state::OpenMyCatalogue([page = m_myCatalogue.get()]() -> QCoro::Task<> {
+                                  auto showing = page->show();
                                   co_await std::move(showing);
                               }));
     m_container.overrideWith(features::guide::gridOpenPlayerProvider, [container = &m_container](state::Ref&) {
