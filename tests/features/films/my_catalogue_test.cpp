@@ -1,3 +1,4 @@
+#include "features/films/MyCataloguePresenter.h"
 #include "features/films/MyCatalogueState.h"
 
 #include "core/i18n/LocaleController.h"
@@ -273,4 +274,42 @@ TEST(MyCatalogueView, Screenshots) {
         EXPECT_FALSE(v.h.snap(u"my_catalogue_1280x720_rtl"_s).isNull());
     }
     i18n::LocaleController::instance().setLanguage(QString());
+}
+
+namespace {
+
+const QByteArray kCatalogueNavigator = R"(import QtQuick
+import TarvoTV
+Item {
+    RootNavigator {
+        objectName: "nav"
+        anchors.fill: parent
+        isRoot: true
+        focus: true
+        initialPage: Component { Item { objectName: "home" } }
+    }
+})";
+
+} // namespace
+
+// The presenter pushes the page as a full page of the navigator and completes once the page's
+// back arrow has left it.
+TEST(MyCatalogueView, PresenterOpensThePageUntilBack) {
+    MyCatalogueFixture f(3);
+    QmlHarness h(QSize(1280, 720));
+    ASSERT_TRUE(h.loadData(kCatalogueNavigator)) << h.errors().toStdString();
+    features::films::MyCataloguePresenter presenter(f.fx.container);
+    MyCatalogueState* shownState = nullptr;
+    QObject::connect(&presenter, &features::films::MyCataloguePresenter::shown,
+                     [&](MyCatalogueState* s, QQuickItem*) { shownState = s; });
+    auto showing = presenter.show();
+    ASSERT_NE(shownState, nullptr);
+    ASSERT_NE(h.item(u"catalogueScreen"_s), nullptr);
+    EXPECT_FALSE(showing.isReady());
+    auto* movies = shownState->section(CatalogueKind::movies);
+    EXPECT_TRUE(waitUntil([&] { return movies->countRows().size() == 3; }));
+    h.settle(100);
+    h.click(h.item(u"pageBack"_s));
+    EXPECT_TRUE(waitUntil([&] { return showing.isReady(); }));
+    EXPECT_EQ(h.item(u"catalogueScreen"_s), nullptr);
 }
