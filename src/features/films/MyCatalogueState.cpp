@@ -38,6 +38,22 @@ namespace {
 
 QString catalogueText(const char* key) { return i18n::LocaleController::instance().tr(QString::fromLatin1(key)); }
 
+// What a section shows of its kind, in the kinds' order.
+struct KindFacts {
+    QStringView name;
+    QStringView icon;
+    const char* titleKey;
+    const char* unitKey;
+};
+const KindFacts& factsOf(CatalogueKind kind) {
+    static const KindFacts table[] = {
+        {u"live", u"live_tv", "live_tv", "unit_channels"},
+        {u"movies", u"movie", "movies", "unit_movies"},
+        {u"series", u"grid_view", "series_and_shows", "unit_series"},
+    };
+    return table[static_cast<int>(kind)];
+}
+
 } // namespace
 
 MyCatalogueSection::MyCatalogueSection(CatalogueKind kind, Reader read, state::CellBase* cell, QObject* parent)
@@ -48,32 +64,11 @@ MyCatalogueSection::MyCatalogueSection(CatalogueKind kind, Reader read, state::C
     refresh();
 }
 
-QString MyCatalogueSection::kindName() const {
-    switch (m_kind) {
-    case CatalogueKind::live: return u"live"_s;
-    case CatalogueKind::movies: return u"movies"_s;
-    case CatalogueKind::series: return u"series"_s;
-    }
-    return {};
-}
+QString MyCatalogueSection::kindName() const { return factsOf(m_kind).name.toString(); }
 
-QString MyCatalogueSection::icon() const {
-    switch (m_kind) {
-    case CatalogueKind::live: return u"live_tv"_s;
-    case CatalogueKind::movies: return u"movie"_s;
-    case CatalogueKind::series: return u"grid_view"_s;
-    }
-    return {};
-}
+QString MyCatalogueSection::icon() const { return factsOf(m_kind).icon.toString(); }
 
-QString MyCatalogueSection::title() const {
-    switch (m_kind) {
-    case CatalogueKind::live: return catalogueText("live_tv");
-    case CatalogueKind::movies: return catalogueText("movies");
-    case CatalogueKind::series: return catalogueText("series_and_shows");
-    }
-    return {};
-}
+QString MyCatalogueSection::title() const { return catalogueText(factsOf(m_kind).titleKey); }
 
 QVariantList MyCatalogueSection::rows() const {
     QVariantList out;
@@ -90,12 +85,9 @@ void MyCatalogueSection::setExpanded(bool expanded) {
 }
 
 void MyCatalogueSection::refresh() {
-    const char* unit = m_kind == CatalogueKind::live     ? "unit_channels"
-                       : m_kind == CatalogueKind::movies ? "unit_movies"
-                                                         : "unit_series";
     const state::AsyncValue<CatalogueStats> value = m_read ? m_read() : state::AsyncValue<CatalogueStats>::loading();
     m_summary = catalogueSummary(value, {catalogueText("counting"), catalogueText("couldnt_load_counts"),
-                                         catalogueText(unit), catalogueText("categories")});
+                                         catalogueText(factsOf(m_kind).unitKey), catalogueText("categories")});
     m_rows = catalogueCountRows(value);
     Q_EMIT changed();
 }
