@@ -23,6 +23,7 @@
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
 #include "state/vod/ViewAllSeams.h"
+#include "state/vod/MyCatalogueSeam.h"
 #include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
 
@@ -68,6 +69,7 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_liveGuide(std::make_unique<features::guide::LiveGuidePresenter>(container)),
       m_channelPages(std::make_unique<features::guide::ChannelPagesPresenter>(container)),
       m_viewAll(std::make_unique<ui::ViewAllPresenter>(container)),
+      m_myCatalogue(std::make_unique<features::films::MyCataloguePresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
       m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
@@ -111,6 +113,12 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::openViewAllSeriesProvider,
                               state::OpenViewAll<Series>([pages = m_viewAll.get()](auto request) -> QCoro::Task<> {
                                   auto showing = pages->showSeries(std::move(request));
+                                  co_await std::move(showing);
+                              }));
+    // The settings pages' My catalogue entry opens the catalogue counts page.
+    m_container.overrideValue(state::openMyCatalogueProvider,
+                              state::OpenMyCatalogue([page = m_myCatalogue.get()]() -> QCoro::Task<> {
+                                  auto showing = page->show();
                                   co_await std::move(showing);
                               }));
     m_container.overrideWith(features::guide::gridOpenPlayerProvider, [container = &m_container](state::Ref&) {

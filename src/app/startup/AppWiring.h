@@ -8,6 +8,7 @@
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/startup/PlayerScreenPresenter.h"
 #include "features/films/ViewAllPresenter.h"
+#include "features/films/MyCataloguePresenter.h"
 #include "features/guide/ChannelPagesPresenter.h"
 #include "features/guide/GuideGridPresenter.h"
 #include "features/guide/LiveGuidePresenter.h"
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<features::guide::LiveGuidePresenter> m_liveGuide;
     std::unique_ptr<features::guide::ChannelPagesPresenter> m_channelPages;
     std::unique_ptr<ui::ViewAllPresenter> m_viewAll;
+    std::unique_ptr<features::films::MyCataloguePresenter> m_myCatalogue;
     std::unique_ptr<state::ShellSeams> m_shellSeams;
     std::unique_ptr<features::multiview::MultiViewPresenter> m_multiView;
 };
