@@ -135,7 +135,7 @@ LiveCategoryRail::LiveCategoryRail(state::Container* container, QObject* parent)
              &c.cell(state::mediaGroupsProvider, channel), &c.cell(state::favouriteChannelRowsProvider),
              &c.cell(state::hiddenByPlaylistProvider, state::kHiddenChannels),
              &c.cell(state::hiddenByPlaylistProvider, state::kHiddenLiveCategories),
-             &c.cell(state::hiddenLiveCategoriesProvider), &c.cell(state::liveCatalogueStatsProvider)})
+             &c.cell(state::hiddenLiveCategoriesProvider), &c.cell(state::liveChannelCountsProvider)})
         connect(cell, &state::CellBase::changed, this, &LiveCategoryRail::rebuild, Qt::QueuedConnection);
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
             &LiveCategoryRail::rebuild);
@@ -165,7 +165,7 @@ RailInputs LiveCategoryRail::inputs() const {
     if (const auto* groups = c.read(state::mediaGroupsProvider, QStringLiteral("channel")).value())
         for (const auto& g : *groups) in.groups.append({g.id, g.name, c.read(state::groupMemberCountProvider, g.id)});
     for (const auto& p : c.read(state::pinnedRailRowsProvider)) in.pins.append({p.playlistId, p.categoryId, p.name});
-    const auto& stats = c.read(state::liveCatalogueStatsProvider);
+    const auto& stats = c.read(state::liveChannelCountsProvider);
     if (const auto* cats = c.read(state::liveCategoriesProvider).value())
         for (const Category& cat : *cats) {
             std::optional<int> count;

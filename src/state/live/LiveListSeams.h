@@ -62,9 +62,11 @@ struct LiveCatalogueStats {
     bool operator==(const LiveCatalogueStats&) const = default;
 };
 [[nodiscard]] LiveCatalogueStats statsOf(const QList<LiveChannel>& channels);
-// None while the catalogue is not loaded; by default counted over all its channels.
-inline const Provider<std::optional<LiveCatalogueStats>> liveCatalogueStatsProvider{
-    "liveCatalogueStatsProvider", [](Ref& ref) -> std::optional<LiveCatalogueStats> {
+// None while the catalogue is not loaded; by default counted over all its channels. (Named apart
+// from the catalogue statistics' own `liveCatalogueStatsProvider`: one name for two cells of
+// different types would break the program at link time.)
+inline const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider{
+    "liveChannelCountsProvider", [](Ref& ref) -> std::optional<LiveCatalogueStats> {
         const auto* all = ref.watch(allChannelsForCategoryProvider, QString()).value();
         if (!all) return std::nullopt;
         return statsOf(*all);
