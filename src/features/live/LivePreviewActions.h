@@ -64,6 +64,10 @@ class LivePreviewActions : public QObject {
     Q_PROPERTY(bool recordShown READ recordShown NOTIFY changed)
     Q_PROPERTY(bool recordingNow READ recordingNow NOTIFY changed)
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
+    // A recording of this device holds the line the previewed channel needs: the picture is
+    // covered by `pausedText` (the recording's title in it, blank for a hidden adult one).
+    Q_PROPERTY(bool pausedForRecording READ pausedForRecording NOTIFY changed)
+    Q_PROPERTY(QString pausedText READ pausedText NOTIFY changed)
     // "Now: <title>" ("" without a programme on now), its time left ("" when not known) and its
     // progress 0..1 (-1 when not known).
     Q_PROPERTY(QString nowText READ nowText NOTIFY changed)
@@ -95,6 +99,8 @@ public:
         std::optional<LiveChannel> focused;
         std::function<void()> openFullScreen;
         std::function<void()> record;
+        // The channel is the one chosen for preview (not only the list's first).
+        bool previewed{false};
     };
     void setInputs(Inputs inputs);
     void setBuilder(LivePlayableBuilder build) { m_build = std::move(build); }
@@ -121,6 +127,10 @@ public:
     [[nodiscard]] bool recordShown() const;
     [[nodiscard]] bool recordingNow() const;
     [[nodiscard]] bool muted() const;
+    // The line is busy for the pane's channel: recordings fill it and none records this channel.
+    [[nodiscard]] bool lineBusy() const;
+    [[nodiscard]] bool pausedForRecording() const { return m_inputs.previewed && lineBusy(); }
+    [[nodiscard]] QString pausedText() const;
     [[nodiscard]] QString nowText() const;
     [[nodiscard]] QString remainingText() const;
     [[nodiscard]] double progress() const;

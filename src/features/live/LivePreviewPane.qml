@@ -157,6 +157,36 @@ FocusScope {
             RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: spinner.visible }
         }
 
+        // A recording of this device fills the line: the preview waits for it.
+        Rectangle {
+            objectName: "livePreviewPausedCover"
+            anchors.fill: parent
+            visible: actions.pausedForRecording
+            color: Qt.rgba(0, 0, 0, 0.72)
+            Column {
+                anchors.centerIn: parent
+                width: parent.width - 2 * TarvoSpacing.lg
+                spacing: TarvoSpacing.sm
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 14; height: 14; radius: 7
+                    color: TarvoColors.error
+                }
+                StyledText {
+                    objectName: "livePreviewPausedText"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    textStyle: TarvoType.bodyLarge
+                    color: "white"
+                    text: actions.pausedText
+                }
+            }
+        }
+
         // Another device or a recording holds the line.
         Rectangle {
             objectName: "livePreviewLineCard"
