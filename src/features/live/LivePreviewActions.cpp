@@ -76,6 +76,10 @@ LivePreviewActions::LivePreviewActions(state::Container* container, QObject* par
     (void)c.read(state::scheduledRecordingsProvider);
 }
 
+LivePreviewActions::~LivePreviewActions() {
+    if (m_tick) Clock::instance().cancel(m_tick);
+}
+
 void LivePreviewActions::setScreenState(LiveScreenState* screen) {
     if (m_screen == screen) return;
     for (const auto& c : m_screenWatch) disconnect(c);
@@ -379,6 +383,23 @@ void LivePreviewActions::refreshSchedule() {
         m_cursor = 0;
         Q_EMIT scheduleReset();
     }
+    armTick(now);
+}
+
+void LivePreviewActions::armTick(qint64 now) {
+    auto& clock = Clock::instance();
+    if (m_tick) clock.cancel(std::exchange(m_tick, 0));
+    if (!alive() || !m_inputs.channel) return;
+    qint64 due = now + kTickMs;
+    for (const EpgProgramme& p : programmes()) {
+        for (const qint64 edge : {p.start().toMSecsSinceEpoch(), p.end().toMSecsSinceEpoch()})
+            if (edge > now) due = std::min(due, edge);
+    }
+    m_tick = clock.callLater(due - now, this, [this] {
+        m_tick = 0;
+        refreshSchedule();
+        Q_EMIT changed();
+    });
 }
 
 void LivePreviewActions::moveCursor(int to) {

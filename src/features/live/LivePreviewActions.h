@@ -21,6 +21,7 @@
 
 #include <QCoroTask>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -83,6 +84,8 @@ class LivePreviewActions : public QObject {
 public:
     static constexpr qsizetype kMaxUpcoming = 300;
     static constexpr int kNoSubtitlesMs = 2000;
+    // The time left and the progress of the programme on now advance at least this often.
+    static constexpr qint64 kTickMs = 30'000;
 
     // What a key on the schedule did.
     enum ScheduleKey { NotHandled = 0, Handled = 1, ToPill = 2 };
@@ -90,6 +93,7 @@ public:
 
     explicit LivePreviewActions(QObject* parent = nullptr);
     LivePreviewActions(state::Container* container, QObject* parent = nullptr);
+    ~LivePreviewActions() override;
 
     // The pane's inputs when no live tab gives them (tests, other hosts).
     struct Inputs {
@@ -195,6 +199,8 @@ private:
     void pullFromScreen();
     void rewatch();
     void refreshSchedule();
+    // Wakes at the next programme start or end, or after kTickMs when sooner.
+    void armTick(qint64 now);
     void moveCursor(int to);
     [[nodiscard]] std::optional<state::ScheduledRecording> bookingFor(const LiveChannel& channel,
                                                                       const EpgProgramme& programme) const;
@@ -218,6 +224,7 @@ private:
     QList<EpgProgramme> m_upcoming;
     QString m_scheduleIdentity;
     int m_cursor{0};
+    std::uint64_t m_tick{0};
     state::RowListModel<PreviewScheduleRow> m_rows;
     std::optional<PendingProgramme> m_dialog;
     std::optional<PendingLeave> m_leave;
