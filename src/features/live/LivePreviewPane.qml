@@ -126,7 +126,8 @@ FocusScope {
             color: TarvoColors.bgSecondary
             visible: !pane.player || !pane.player.ready || pane.player.failed
             Column {
-                visible: !pane.player || !pane.player.failed
+                // The paused cover says what the picture would; the name stays in the chip.
+                visible: (!pane.player || !pane.player.failed) && !actions.pausedForRecording
                 anchors.centerIn: parent
                 width: parent.width - 2 * TarvoSpacing.lg
                 spacing: TarvoSpacing.sm
@@ -245,7 +246,11 @@ FocusScope {
                         height: 40
                         iconName: "close"
                         label: "Don't watch"
-                        onSelect: pane.player.dontWatch()
+                        // The buttons go with the answer: focus stays in the pane.
+                        onSelect: {
+                            pane.player.dontWatch()
+                            fullScreenButton.forceActiveFocus()
+                        }
                     }
                 }
             }
