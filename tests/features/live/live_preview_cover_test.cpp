@@ -37,6 +37,17 @@ LiveChannel coverChannel(QString streamId = u"7"_s, QString name = u"News 24"_s)
     return LiveChannel(d);
 }
 
+class LivePreviewCoverTest : public ::testing::Test {
+protected:
+    void SetUp() override { fx.setProfile(false); }
+    void running(QList<ActiveRecording> recordings) {
+        fx.fx.container.set(activeRecordingsProvider, std::move(recordings));
+    }
+    test::CatalogueFixture fx;
+    // The line allows one stream (the default limit).
+    LivePreviewActions actions{&fx.fx.container};
+};
+
 QString pausedWith(const QString& title) {
     QString text = livesel::tr(u"preview_paused_recording"_s);
     return text.replace(text.indexOf(u"%s"_s), 2, title);
@@ -127,13 +138,8 @@ TEST(LivePreviewCoverLine, RecordingTitlesGiveFileNameStemsAndHiddenAdultTitlesA
     EXPECT_EQ(lineRecordingTitle({}, true, {}), QString());
 }
 
-TEST(LivePreviewCover, ThePreviewedChannelIsCoveredWhileARecordingFillsItsLine) {
-    test::CatalogueFixture fx;
-    fx.setProfile(false);
-    auto& c = fx.fx.container;
-    // The line allows one stream (the default limit).
-    c.set(activeRecordingsProvider, QList<ActiveRecording>{coverRecording(u"9"_s, u"Sport Live"_s, u"p1"_s)});
-    LivePreviewActions actions(&c);
+TEST_F(LivePreviewCoverTest, ThePreviewedChannelIsCoveredWhileARecordingFillsItsLine) {
+    running({coverRecording(u"9"_s, u"Sport Live"_s, u"p1"_s)});
     LivePreviewActions::Inputs inputs{.channel = coverChannel(), .previewed = true};
     actions.setInputs(inputs);
     EXPECT_TRUE(actions.lineBusy());
@@ -151,30 +157,26 @@ TEST(LivePreviewCover, ThePreviewedChannelIsCoveredWhileARecordingFillsItsLine) 
     inputs.previewed = true;
     actions.setInputs(inputs);
     QSignalSpy changed(&actions, &LivePreviewActions::changed);
-    c.set(activeRecordingsProvider, QList<ActiveRecording>{});
+    running({});
     EXPECT_FALSE(changed.isEmpty());
     EXPECT_FALSE(actions.pausedForRecording());
 
     // A recording of the channel itself plays it from the recording: no cover.
-    c.set(activeRecordingsProvider, QList<ActiveRecording>{coverRecording(u"7"_s, u"News 24"_s, u"p1"_s)});
+    running({coverRecording(u"7"_s, u"News 24"_s, u"p1"_s)});
     EXPECT_TRUE(actions.recordingNow());
     EXPECT_FALSE(actions.pausedForRecording());
 }
 
-TEST(LivePreviewCover, AnAdultRecordingIsNotNamedWhileAdultContentIsHidden) {
-    test::CatalogueFixture fx;
-    fx.setProfile(false);
-    auto& c = fx.fx.container;
-    c.set(activeRecordingsProvider, QList<ActiveRecording>{coverRecording(u"9"_s, u"Velvet Nights 3"_s, u"p1"_s)});
-    LivePreviewActions actions(&c);
+TEST_F(LivePreviewCoverTest, AnAdultRecordingIsNotNamedWhileAdultContentIsHidden) {
+    running({coverRecording(u"9"_s, u"Velvet Nights 3"_s, u"p1"_s)});
     actions.setInputs({.channel = coverChannel(), .previewed = true});
     EXPECT_EQ(actions.pausedText(), pausedWith(u"Velvet Nights 3"_s));
 
     QSignalSpy changed(&actions, &LivePreviewActions::changed);
-    c.set(adultRecordingPrefixesProvider, QSet<QString>{recordingNamePrefix(u"Velvet Nights"_s)});
+    fx.fx.container.set(adultRecordingPrefixesProvider, QSet<QString>{recordingNamePrefix(u"Velvet Nights"_s)});
     EXPECT_FALSE(changed.isEmpty());
     EXPECT_EQ(actions.pausedText(), pausedWith(QString()));
 
-    markAdultUnlocked(c);
+    markAdultUnlocked(fx.fx.container);
     EXPECT_EQ(actions.pausedText(), pausedWith(u"Velvet Nights 3"_s));
 }
