@@ -10,12 +10,14 @@
 #include "features/live/LiveScreenState.h"
 #include "features/live/LiveSheets.h"
 #include "features/live/LiveTexts.h"
+#include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/ReminderCells.h"
+#include "state/live/LiveListSeams.h"
 #include "state/live/LiveSeams.h"
 #include "state/live/LiveSignals.h"
 #include "state/live/ScheduleCells.h"
@@ -25,6 +27,7 @@
 #include "state/recordings/BookingIds.h"
 #include "state/recordings/BookingMatch.h"
 #include "state/recordings/RecordingCells.h"
+#include "state/recordings/RecordingLine.h"
 
 #include <QVariantMap>
 
@@ -66,10 +69,15 @@ LivePreviewActions::LivePreviewActions(state::Container* container, QObject* par
     auto& c = *m_container;
     for (state::CellBase* cell : std::initializer_list<state::CellBase*>{
              &c.cell(state::activeRecordingsProvider), &c.cell(state::canRecordProvider),
-             &c.cell(state::livePreviewMutedProvider), &c.cell(state::scheduledRecordingsProvider)})
+             &c.cell(state::livePreviewMutedProvider), &c.cell(state::scheduledRecordingsProvider),
+             &c.cell(state::adultVisibilityProvider), &c.cell(state::adultRecordingPrefixesProvider)})
         connect(cell, &state::CellBase::changed, this, &LivePreviewActions::changed);
     // Loaded now, so a programme's dialog knows its booking when it opens.
     (void)c.read(state::scheduledRecordingsProvider);
+}
+
+LivePreviewActions::~LivePreviewActions() {
+    if (m_tick) Clock::instance().cancel(m_tick);
 }
 
 void LivePreviewActions::setScreenState(LiveScreenState* screen) {
@@ -91,6 +99,7 @@ void LivePreviewActions::pullFromScreen() {
         inputs.channel = paneChannelOf(m_screen->previewChannel(), m_screen->highlightedIdText(),
                                        m_screen->shownChannels());
         inputs.selectionId = m_screen->selectedIdText();
+        inputs.previewed = inputs.channel && inputs.channel->identity() == m_screen->highlightedIdText();
         inputs.focused = m_screen->browsedChannel();
         QPointer<LiveScreenState> screen(m_screen);
         if (inputs.channel) {
@@ -131,6 +140,9 @@ void LivePreviewActions::rewatch() {
                              refreshSchedule();
                              Q_EMIT changed();
                          });
+    m_watches << connect(
+        &c.cell(state::lineConnectionLimitProvider, channel.playlistId().value_or(QString()).trimmed()),
+        &state::CellBase::changed, this, &LivePreviewActions::changed);
     if (favouriteEnabled())
         m_watches << connect(&c.cell(state::isFavouriteProvider, channelFavouriteRef(channel)),
                              &state::CellBase::changed, this, &LivePreviewActions::changed);
@@ -162,6 +174,24 @@ bool LivePreviewActions::recordingNow() const {
 
 bool LivePreviewActions::recordShown() const {
     return alive() && (recordingNow() || m_container->read(state::canRecordProvider));
+}
+
+bool LivePreviewActions::lineBusy() const {
+    if (!alive() || !m_inputs.channel || recordingNow()) return false;
+    const LiveChannel& ch = *m_inputs.channel;
+    return state::lineBusySync(*m_container, ch.streamId(), ch.name(), ch.playlistId());
+}
+
+QString LivePreviewActions::pausedText() const {
+    if (!pausedForRecording()) return QString();
+    auto& c = *m_container;
+    const QString title = state::lineRecordingTitle(state::recordingsOnLineSync(c, m_inputs.channel->playlistId()),
+                                                    c.read(state::adultVisibilityProvider) == AdultVisibility::visible,
+                                                    c.read(state::adultRecordingPrefixesProvider));
+    QString text = paneTr("preview_paused_recording");
+    const auto at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0) text.replace(at, 2, title);
+    return text;
 }
 
 bool LivePreviewActions::muted() const { return alive() && m_container->read(state::livePreviewMutedProvider); }
@@ -353,6 +383,23 @@ void LivePreviewActions::refreshSchedule() {
         m_cursor = 0;
         Q_EMIT scheduleReset();
     }
+    armTick(now);
+}
+
+void LivePreviewActions::armTick(qint64 now) {
+    auto& clock = Clock::instance();
+    if (m_tick) clock.cancel(std::exchange(m_tick, 0));
+    if (!alive() || !m_inputs.channel) return;
+    qint64 due = now + kTickMs;
+    for (const EpgProgramme& p : programmes()) {
+        for (const qint64 edge : {p.start().toMSecsSinceEpoch(), p.end().toMSecsSinceEpoch()})
+            if (edge > now) due = std::min(due, edge);
+    }
+    m_tick = clock.callLater(due - now, this, [this] {
+        m_tick = 0;
+        refreshSchedule();
+        Q_EMIT changed();
+    });
 }
 
 void LivePreviewActions::moveCursor(int to) {

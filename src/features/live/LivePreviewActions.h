@@ -21,6 +21,7 @@
 
 #include <QCoroTask>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -64,6 +65,10 @@ class LivePreviewActions : public QObject {
     Q_PROPERTY(bool recordShown READ recordShown NOTIFY changed)
     Q_PROPERTY(bool recordingNow READ recordingNow NOTIFY changed)
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
+    // A recording of this device holds the line the previewed channel needs: the picture is
+    // covered by `pausedText` (the recording's title in it, blank for a hidden adult one).
+    Q_PROPERTY(bool pausedForRecording READ pausedForRecording NOTIFY changed)
+    Q_PROPERTY(QString pausedText READ pausedText NOTIFY changed)
     // "Now: <title>" ("" without a programme on now), its time left ("" when not known) and its
     // progress 0..1 (-1 when not known).
     Q_PROPERTY(QString nowText READ nowText NOTIFY changed)
@@ -79,6 +84,8 @@ class LivePreviewActions : public QObject {
 public:
     static constexpr qsizetype kMaxUpcoming = 300;
     static constexpr int kNoSubtitlesMs = 2000;
+    // The time left and the progress of the programme on now advance at least this often.
+    static constexpr qint64 kTickMs = 30'000;
 
     // What a key on the schedule did.
     enum ScheduleKey { NotHandled = 0, Handled = 1, ToPill = 2 };
@@ -86,6 +93,7 @@ public:
 
     explicit LivePreviewActions(QObject* parent = nullptr);
     LivePreviewActions(state::Container* container, QObject* parent = nullptr);
+    ~LivePreviewActions() override;
 
     // The pane's inputs when no live tab gives them (tests, other hosts).
     struct Inputs {
@@ -95,6 +103,8 @@ public:
         std::optional<LiveChannel> focused;
         std::function<void()> openFullScreen;
         std::function<void()> record;
+        // The channel is the one chosen for preview (not only the list's first).
+        bool previewed{false};
     };
     void setInputs(Inputs inputs);
     void setBuilder(LivePlayableBuilder build) { m_build = std::move(build); }
@@ -121,6 +131,10 @@ public:
     [[nodiscard]] bool recordShown() const;
     [[nodiscard]] bool recordingNow() const;
     [[nodiscard]] bool muted() const;
+    // The line is busy for the pane's channel: recordings fill it and none records this channel.
+    [[nodiscard]] bool lineBusy() const;
+    [[nodiscard]] bool pausedForRecording() const { return m_inputs.previewed && lineBusy(); }
+    [[nodiscard]] QString pausedText() const;
     [[nodiscard]] QString nowText() const;
     [[nodiscard]] QString remainingText() const;
     [[nodiscard]] double progress() const;
@@ -185,6 +199,8 @@ private:
     void pullFromScreen();
     void rewatch();
     void refreshSchedule();
+    // Wakes at the next programme start or end, or after kTickMs when sooner.
+    void armTick(qint64 now);
     void moveCursor(int to);
     [[nodiscard]] std::optional<state::ScheduledRecording> bookingFor(const LiveChannel& channel,
                                                                       const EpgProgramme& programme) const;
@@ -208,6 +224,7 @@ private:
     QList<EpgProgramme> m_upcoming;
     QString m_scheduleIdentity;
     int m_cursor{0};
+    std::uint64_t m_tick{0};
     state::RowListModel<PreviewScheduleRow> m_rows;
     std::optional<PendingProgramme> m_dialog;
     std::optional<PendingLeave> m_leave;

@@ -126,7 +126,8 @@ FocusScope {
             color: TarvoColors.bgSecondary
             visible: !pane.player || !pane.player.ready || pane.player.failed
             Column {
-                visible: !pane.player || !pane.player.failed
+                // The paused cover says what the picture would; the name stays in the chip.
+                visible: (!pane.player || !pane.player.failed) && !actions.pausedForRecording
                 anchors.centerIn: parent
                 width: parent.width - 2 * TarvoSpacing.lg
                 spacing: TarvoSpacing.sm
@@ -155,6 +156,36 @@ FocusScope {
             border.color: "white"
             Rectangle { width: 10; height: 10; color: TarvoColors.bgSecondary; anchors.right: parent.right; anchors.top: parent.top }
             RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: spinner.visible }
+        }
+
+        // A recording of this device fills the line: the preview waits for it.
+        Rectangle {
+            objectName: "livePreviewPausedCover"
+            anchors.fill: parent
+            visible: actions.pausedForRecording
+            color: Qt.rgba(0, 0, 0, 0.72)
+            Column {
+                anchors.centerIn: parent
+                width: parent.width - 2 * TarvoSpacing.lg
+                spacing: TarvoSpacing.sm
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 14; height: 14; radius: 7
+                    color: TarvoColors.error
+                }
+                StyledText {
+                    objectName: "livePreviewPausedText"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    textStyle: TarvoType.bodyLarge
+                    color: "white"
+                    text: actions.pausedText
+                }
+            }
         }
 
         // Another device or a recording holds the line.
@@ -215,7 +246,11 @@ FocusScope {
                         height: 40
                         iconName: "close"
                         label: "Don't watch"
-                        onSelect: pane.player.dontWatch()
+                        // The buttons go with the answer: focus stays in the pane.
+                        onSelect: {
+                            pane.player.dontWatch()
+                            fullScreenButton.forceActiveFocus()
+                        }
                     }
                 }
             }

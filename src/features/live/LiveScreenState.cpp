@@ -20,6 +20,7 @@
 #include "state/playback/PlayerServices.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/RecordingCells.h"
+#include "state/recordings/RecordingLine.h"
 #include "state/shares/ShareCells.h"
 #include "state/shell/ShellCells.h"
 #include "widgets/navigation/RootNavigator.h"
@@ -178,7 +179,15 @@ void LiveScreenState::rebuild() {
 }
 
 void LiveScreenState::syncPreview() {
-    const bool show = m_previewUrl && m_previewChannel && m_container->read(state::liveTabActiveProvider);
+    bool show = m_previewUrl && m_previewChannel && m_container->read(state::liveTabActiveProvider);
+    // A recording that fills the line pauses the preview (the pane says so) unless it records
+    // this very channel, which then plays from the recording.
+    if (show) {
+        const LiveChannel& ch = *m_previewChannel;
+        const auto running = m_container->read(state::activeRecordingsProvider);
+        show = state::readRecordingForChannel(running, ch.streamId(), ch.name(), ch.playlistId()) ||
+               !state::lineBusySync(*m_container, ch.streamId(), ch.name(), ch.playlistId());
+    }
     if (!show) {
         // Deleted after the views let go of it; its engine is released at once.
         if (m_preview) m_preview.release()->deleteLater();
@@ -634,6 +643,7 @@ void LiveScreenState::onRecordingsChanged() {
     const auto previous = std::exchange(m_lastRecordings, next);
     m_record.recordingsChanged(previous, next);
     if (m_preview) m_preview->recordingsChanged(previous, next);
+    syncPreview();
 }
 
 // ---- header ----

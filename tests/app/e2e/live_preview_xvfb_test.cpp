@@ -6,6 +6,7 @@
 #include "core/DesktopExit.h"
 #include "features/live/LivePreviewPlayer.h"
 #include "features/live/LiveScreenState.h"
+#include "state/recordings/Recorder.h"
 #include "state/shell/ShellCells.h"
 
 #include <QPointer>
@@ -202,6 +203,8 @@ TEST_F(LivePreviewOnScreen, ARecordingOnTheLineShowsTheCardAndWatchHereTakesTheC
     EXPECT_EQ(item(u"livePreviewLineText"_s)->property("text").toString(), u"Den is watching"_s);
     EXPECT_FALSE(shown(u"livePreviewWatchHere"_s));
     EXPECT_FALSE(shown(u"playerScreen"_s));
+    // The buttons went with the answer; focus stays in the pane.
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"livePreviewAction"_s); }, 2'000)) << focusPath().toStdString();
     shot(u"dont_watch"_s);
 
     // Another row by mouse: the card again, and Enter on its focused "Watch here".
@@ -220,6 +223,28 @@ TEST_F(LivePreviewOnScreen, ARecordingOnTheLineShowsTheCardAndWatchHereTakesTheC
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(waitUntil([&] { return screen->playbackBegan() && pictureShown(); }, 30'000));
     EXPECT_EQ(enginesAlive(), 1);
+}
+
+TEST_F(LivePreviewOnScreen, ARecordingOfThisDeviceThatFillsTheLineCoversThePreview) {
+    showScaffoldWithPlayer();
+    countEngines();
+    window->resize(1920, 1080);
+    reachFirstRowByKeys();
+    // A record-now of another channel of no known playlist: it holds every line.
+    const state::ActiveRecording recording{.rowId = 5, .streamId = u"recorded-elsewhere"_s, .title = u"Late Match"_s};
+    cells().set(state::activeRecordingsProvider, QList<state::ActiveRecording>{recording});
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"livePreviewPausedCover"_s, 5'000));
+    EXPECT_TRUE(
+        item(u"livePreviewPausedText"_s)->property("text").toString().startsWith(u"Late Match is recording."_s));
+    EXPECT_EQ(live()->preview(), nullptr) << "no preview plays on a full line";
+    EXPECT_EQ(enginesAlive(), 0);
+    shots(u"paused_recording"_s);
+
+    // The recording stops: the cover goes and the channel plays.
+    cells().set(state::activeRecordingsProvider, QList<state::ActiveRecording>{});
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"livePreviewPausedCover"_s); }, 3'000));
+    EXPECT_TRUE(previewPlays());
 }
 
 } // namespace

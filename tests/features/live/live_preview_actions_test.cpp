@@ -4,6 +4,7 @@
 
 #include "features/live/LivePreviewActions.h"
 
+#include "core/utils/TextUtils.h"
 #include "data/domain/Reminders.h"
 #include "data/repositories/MediaGroupsRepository.h"
 #include "features/live/LivePreviewPane.h"
@@ -207,6 +208,36 @@ TEST_F(LivePreviewActionsTest, TheScheduleListsOnlyWhatStartsAfterNowAndTheProgr
     EXPECT_TRUE(titles().isEmpty());
     EXPECT_TRUE(actions.nowText().isEmpty());
     EXPECT_DOUBLE_EQ(actions.progress(), -1.0);
+    EXPECT_TRUE(actions.guideUnavailable());
+}
+
+TEST_F(LivePreviewActionsTest, TheProgrammeOnNowAndTheComingListFollowTheClock) {
+    guide({{"Morning", -30, 30}, {"Noon", 30, 90}, {"Evening", 90, 150}});
+    show(actionsChannel());
+    QSignalSpy changed(&actions, &LivePreviewActions::changed);
+
+    // Time left and progress advance by themselves while the programme runs.
+    clock->advance(15 * kMin);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(actions.remainingText(), u"15m left"_s);
+    EXPECT_DOUBLE_EQ(actions.progress(), 0.75);
+    EXPECT_EQ(titles(), (QStringList{u"Noon"_s, u"Evening"_s}));
+
+    // The programme that ends moves off at its end, not a tick later.
+    clock->advance(15 * kMin - 1);
+    EXPECT_EQ(titles(), (QStringList{u"Noon"_s, u"Evening"_s}));
+    changed.clear();
+    clock->advance(1);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(titles(), (QStringList{u"Evening"_s}));
+    EXPECT_EQ(actions.scheduleModel()->rowCount(), 1);
+    EXPECT_EQ(actions.nowText(), livesel::tr(u"now_prefix"_s) + u": Noon"_s);
+    EXPECT_EQ(actions.remainingText(), DurationFormatter::remaining(3600));
+    EXPECT_DOUBLE_EQ(actions.progress(), 0.0);
+
+    // Past the last programme the guide reads as unavailable.
+    clock->advance(120 * kMin);
+    EXPECT_TRUE(titles().isEmpty());
     EXPECT_TRUE(actions.guideUnavailable());
 }
 
