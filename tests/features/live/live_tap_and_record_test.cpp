@@ -6,6 +6,7 @@
 
 #include "core/i18n/LocaleController.h"
 #include "data/sources/Completion.h"
+#include "state/app/AppCells.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/live/LiveSeams.h"
 #include "state/playback/OpenPlayer.h"
@@ -117,6 +118,10 @@ struct TapPreview : LivePreviewControl {
 class LiveTapTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A database of its own in memory, quickly open: none is left opening the profile's file
+        // while the process exits.
+        container.overrideWith(appDatabaseProvider,
+                               [](Ref& ref) { return openAppDatabase(ref, {QStringLiteral(":memory:")}); });
         container.overrideValue(lineSeamProvider, static_cast<LineSeam*>(&line));
         container.overrideValue(playerPresenterProvider, static_cast<PlayerPresenter*>(&presenter));
         container.overrideValue(recorderProvider, static_cast<Recorder*>(&recorder));
