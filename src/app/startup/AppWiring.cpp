@@ -22,8 +22,8 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
-#include "state/vod/ViewAllSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
+#include "state/vod/ViewAllSeams.h"
 #include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
 
