@@ -1,8 +1,8 @@
 #include "features/films/MyCataloguePresenter.h"
 
 #include "core/utils/Log.h"
-#include "data/sources/Completion.h"
 #include "features/films/MyCatalogueState.h"
+#include "widgets/navigation/PageGone.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QPointer>
@@ -36,12 +36,7 @@ QCoro::Task<> MyCataloguePresenter::show() {
     }
     component->setParent(page);
     Q_EMIT shown(catalogue.get(), page);
-    Completion<bool> gone;
-    connect(page, &QObject::destroyed, this, [gone]() mutable { gone.resolve(true); });
-    connect(page, &QQuickItem::windowChanged, this, [gone](QQuickWindow* w) mutable {
-        if (!w) gone.resolve(true);
-    });
-    auto waiting = gone.wait();
+    auto waiting = ui::pageGone(page, this);
     co_await std::move(waiting);
 }
 

@@ -1,8 +1,8 @@
 #include "features/films/ViewAllPresenter.h"
 
 #include "core/utils/Log.h"
-#include "data/sources/Completion.h"
 #include "features/films/ViewAllScreenState.h"
+#include "widgets/navigation/PageGone.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QPointer>
@@ -43,12 +43,7 @@ QCoro::Task<> ViewAllPresenter::show(std::unique_ptr<ViewAllScreenState> screen)
     }
     component->setParent(page);
     Q_EMIT shown(screen.get(), page);
-    Completion<bool> gone;
-    connect(page, &QObject::destroyed, this, [gone]() mutable { gone.resolve(true); });
-    connect(page, &QQuickItem::windowChanged, this, [gone](QQuickWindow* w) mutable {
-        if (!w) gone.resolve(true);
-    });
-    auto waiting = gone.wait();
+    auto waiting = pageGone(page, this);
     co_await std::move(waiting);
 }
 

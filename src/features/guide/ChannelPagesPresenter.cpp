@@ -1,11 +1,11 @@
 #include "features/guide/ChannelPagesPresenter.h"
 
 #include "core/utils/Log.h"
-#include "data/sources/Completion.h"
 #include "features/guide/CatchupScreenState.h"
 #include "features/guide/ChannelGuideState.h"
 #include "state/live/ScheduleCells.h"
 #include "state/recordings/RecordingCells.h"
+#include "widgets/navigation/PageGone.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QPointer>
@@ -40,15 +40,7 @@ QQuickItem* ChannelPagesPresenter::push(const QString& type, const QString& prop
     return page;
 }
 
-QCoro::Task<> ChannelPagesPresenter::closed(QQuickItem* page) {
-    Completion<bool> gone;
-    connect(page, &QObject::destroyed, this, [gone]() mutable { gone.resolve(true); });
-    connect(page, &QQuickItem::windowChanged, this, [gone](QQuickWindow* w) mutable {
-        if (!w) gone.resolve(true);
-    });
-    auto waiting = gone.wait();
-    co_await std::move(waiting);
-}
+QCoro::Task<> ChannelPagesPresenter::closed(QQuickItem* page) { return ui::pageGone(page, this); }
 
 QCoro::Task<> ChannelPagesPresenter::showGuide(LiveChannel channel) {
     auto guide = std::make_unique<ChannelGuideState>(&m_container, channel);

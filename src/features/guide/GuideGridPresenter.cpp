@@ -1,7 +1,7 @@
 #include "GuideGridPresenter.h"
 
 #include "core/utils/Log.h"
-#include "data/sources/Completion.h"
+#include "widgets/navigation/PageGone.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QQmlComponent>
@@ -42,12 +42,7 @@ QCoro::Task<std::optional<playback::Playable>> GuideGridPresenter::show(state::G
     });
     Q_EMIT shown(grid.get(), page);
     // Closed once the page leaves the window (its route is taken off at once, deleted later).
-    Completion<bool> closed;
-    connect(page, &QObject::destroyed, this, [closed]() mutable { closed.resolve(true); });
-    connect(page, &QQuickItem::windowChanged, this, [closed](QQuickWindow* w) mutable {
-        if (!w) closed.resolve(true);
-    });
-    auto waiting = closed.wait();
+    auto waiting = ui::pageGone(page, this);
     co_await std::move(waiting);
     co_return *chosen;
 }
