@@ -43,6 +43,9 @@ protected:
         db::AppDatabase::Options o;
         o.path = u":memory:"_s;
         m_db = std::make_shared<db::AppDatabase>(std::move(o));
+        // Opened now: a sweep that keeps the database past the test finds it idle, not still
+        // creating its tables while the process exits.
+        (void)await(m_db->getSettings());
         m_prefs = Preferences::inMemory();
     }
     std::unique_ptr<SearchIndexMaintainer> make() {
