@@ -40,9 +40,16 @@ bool FocusSeatGuard::focusIsOnScope() const {
 
 QQuickItem* FocusSeatGuard::seatScope() const {
     QQuickItem* f = primaryFocus();
-    if (!f || focus::isFocusScope(f)) return f;
-    QQuickItem* scope = f->parentItem();
-    while (scope && !focus::isFocusScope(scope)) scope = scope->parentItem();
+    QQuickItem* scope = f;
+    if (scope && !focus::isFocusScope(scope)) {
+        scope = f->parentItem();
+        while (scope && !focus::isFocusScope(scope)) scope = scope->parentItem();
+    }
+    // Focus that fell back to the navigator (or above it) is seated on the page on top: the pages
+    // under it stay drawn, and their controls must not take the keys from it.
+    RootNavigator* nav = RootNavigator::root();
+    if (scope && nav && (scope == nav || scope->isAncestorOf(nav)))
+        if (NavRoute* top = nav->currentRoute()) return top;
     return scope;
 }
 
