@@ -13,7 +13,7 @@
 #include "state/live/ScheduleCells.h"
 #include "state/playback/ContentActions.h"
 #include "state/prefs/PrefHolders.h"
-#include "state/recordings/BookingIds.h"
+#include "state/recordings/Booking.h"
 #include "state/recordings/RecordingCells.h"
 
 #include <QLocale>
@@ -405,24 +405,16 @@ QCoro::Task<> ChannelGuideState::schedule(EpgProgramme programme, playback::Play
         co_return;
     }
     const QString title = bookingTitle(playable.title(), programme.title());
-    const auto padding = container.read(state::recordPaddingProvider).state();
-    auto* recorder = container.read(state::recorderProvider);
     bool booked = false;
     try {
-        auto marking = recorder->markRecordingAdult(title, playable.isAdult());
-        co_await std::move(marking);
-        state::ScheduleRequest request;
-        request.durationSeconds = s.secsTo(e);
-        request.start = s;
-        request.title = title;
-        request.url = playable.url();
-        request.playlistId = channel.playlistId().value_or(QString());
-        request.padBeforeMinutes = padding.before;
-        request.padAfterMinutes = padding.after;
-        request.channelId = channel.streamId();
-        request.id = container.read(state::bookingIdsProvider)->next(Clock::instance().nowMs());
-        auto scheduling = recorder->schedule(std::move(request));
-        booked = co_await std::move(scheduling);
+        auto booking = state::bookRecording(container, {.title = title,
+                                                        .url = playable.url(),
+                                                        .playlistId = channel.playlistId().value_or(QString()),
+                                                        .channelId = channel.streamId(),
+                                                        .adult = playable.isAdult(),
+                                                        .start = s,
+                                                        .end = e});
+        booked = co_await std::move(booking);
     } catch (...) {
         log::caught(u"channel guide schedule");
     }
@@ -433,8 +425,7 @@ QCoro::Task<> ChannelGuideState::schedule(EpgProgramme programme, playback::Play
     }
     container.invalidate(state::scheduledRecordingsProvider);
     // Whether this PC records while in standby is not known here: the note asks to keep it on.
-    self->say(strings.tr(u"recording_scheduled"_s) + u": "_s + programme.title() + u" \u00b7 "_s +
-              state::formatClockTime(s.time()) + u" \u2014 "_s + strings.tr(u"recording_scheduled_keep_on"_s));
+    self->say(state::bookedNote(programme.title(), s));
 }
 
 void ChannelGuideState::say(const QString& text) {

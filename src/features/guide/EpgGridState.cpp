@@ -12,7 +12,7 @@
 #include "state/logos/ChannelLogoCache.h"
 #include "state/playback/ContentActions.h"
 #include "state/prefs/PrefHolders.h"
-#include "state/recordings/BookingIds.h"
+#include "state/recordings/Booking.h"
 #include "state/recordings/Recorder.h"
 #include "state/recordings/RecordingCells.h"
 
@@ -480,20 +480,14 @@ QCoro::Task<> EpgGridState::record(LiveChannel channel, EpgProgramme programme) 
             const auto minutesLeft = co_await std::move(space);
             if (const auto warning = recordingSpaceWarning(minutesLeft, s.secsTo(e)); warning && self)
                 self->showMessage(*warning, kSpaceWarningMs);
-            auto marking = recorder->markRecordingAdult(title, playable->isAdult());
-            co_await std::move(marking);
-            state::ScheduleRequest request;
-            request.durationSeconds = s.secsTo(e);
-            request.start = s;
-            request.title = title;
-            request.url = playable->url();
-            request.playlistId = playlistId;
-            request.padBeforeMinutes = padding.before;
-            request.padAfterMinutes = padding.after;
-            request.channelId = channel.streamId();
-            request.id = container.read(state::bookingIdsProvider)->next(Clock::instance().nowMs());
-            auto scheduling = recorder->schedule(std::move(request));
-            booked = co_await std::move(scheduling);
+            auto booking = state::bookRecording(container, {.title = title,
+                                                            .url = playable->url(),
+                                                            .playlistId = playlistId,
+                                                            .channelId = channel.streamId(),
+                                                            .adult = playable->isAdult(),
+                                                            .start = s,
+                                                            .end = e});
+            booked = co_await std::move(booking);
             container.invalidate(state::scheduledRecordingsProvider);
         }
     } catch (...) {

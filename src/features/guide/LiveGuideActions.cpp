@@ -8,7 +8,7 @@
 #include "state/app/AppCells.h"
 #include "state/guide/ReminderCells.h"
 #include "state/prefs/PrefHolders.h"
-#include "state/recordings/BookingIds.h"
+#include "state/recordings/Booking.h"
 #include "state/recordings/RecordingCells.h"
 
 #include <QPointer>
@@ -33,31 +33,23 @@ QCoro::Task<QString> scheduleLiveGuideProgramme(state::Container& container, pla
     if (end <= start) co_return u"That programme has already finished"_s;
     QPointer<state::Container> cells(&container);
     const QString name = bookingTitle(request.title(), programme.title());
-    const auto padding = container.read(state::recordPaddingProvider).state();
-    auto* recorder = container.read(state::recorderProvider);
     bool booked = false;
     try {
-        auto marking = recorder->markRecordingAdult(name, request.isAdult());
-        co_await std::move(marking);
-        state::ScheduleRequest booking;
-        booking.durationSeconds = start.secsTo(end);
-        booking.start = start;
-        booking.title = name;
-        booking.url = request.url();
-        booking.playlistId = request.playlistId().value_or(QString());
-        booking.padBeforeMinutes = padding.before;
-        booking.padAfterMinutes = padding.after;
-        if (cells) booking.id = cells->read(state::bookingIdsProvider)->next(Clock::instance().nowMs());
-        auto scheduling = recorder->schedule(std::move(booking));
-        booked = co_await std::move(scheduling);
+        auto booking = state::bookRecording(container, {.title = name,
+                                                        .url = request.url(),
+                                                        .playlistId = request.playlistId().value_or(QString()),
+                                                        .channelId = {},
+                                                        .adult = request.isAdult(),
+                                                        .start = start,
+                                                        .end = end});
+        booked = co_await std::move(booking);
     } catch (...) {
         log::caught(u"live guide schedule");
     }
     if (!booked) co_return actionTr(u"recording_failed"_s);
     if (cells) cells->invalidate(state::scheduledRecordingsProvider);
     // Nothing has yet learnt whether this PC records while asleep: the note asks to keep it on.
-    co_return actionTr(u"recording_scheduled"_s) + u": "_s + programme.title() + u" · "_s +
-        state::formatClockTime(start.time()) + u" — "_s + actionTr(u"recording_scheduled_keep_on"_s);
+    co_return state::bookedNote(programme.title(), start);
 }
 
 } // namespace

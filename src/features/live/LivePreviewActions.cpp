@@ -24,7 +24,7 @@
 #include "state/playback/ChannelSubtitleSeam.h"
 #include "state/playback/Favourites.h"
 #include "state/prefs/PrefHolders.h"
-#include "state/recordings/BookingIds.h"
+#include "state/recordings/Booking.h"
 #include "state/recordings/BookingMatch.h"
 #include "state/recordings/RecordingCells.h"
 #include "state/recordings/RecordingLine.h"
@@ -542,22 +542,15 @@ QCoro::Task<> LivePreviewActions::toggleRecording(PendingProgramme pending) {
     if (playable) {
         try {
             const QString title = state::bookingTitle(playable->title(), pending.programme.title());
-            auto marking = recorder->markRecordingAdult(title, playable->isAdult());
-            co_await std::move(marking);
-            if (!container) co_return;
-            const auto padding = container->read(state::recordPaddingProvider).state();
-            state::ScheduleRequest request;
-            request.durationSeconds = start.secsTo(end);
-            request.start = start;
-            request.title = title;
-            request.url = playable->url();
-            request.playlistId = pending.channel.playlistId().value_or(QString());
-            request.channelId = pending.channel.streamId();
-            request.padBeforeMinutes = padding.before;
-            request.padAfterMinutes = padding.after;
-            request.id = container->read(state::bookingIdsProvider)->next(Clock::instance().nowMs());
-            auto scheduling = recorder->schedule(std::move(request));
-            booked = co_await std::move(scheduling);
+            auto booking = state::bookRecording(*container,
+                                                {.title = title,
+                                                 .url = playable->url(),
+                                                 .playlistId = pending.channel.playlistId().value_or(QString()),
+                                                 .channelId = pending.channel.streamId(),
+                                                 .adult = playable->isAdult(),
+                                                 .start = start,
+                                                 .end = end});
+            booked = co_await std::move(booking);
         } catch (...) {
             log::caught(u"livePreviewSchedule");
         }

@@ -9,6 +9,7 @@
 #include "state/app/AppCells.h"
 #include "state/guide/ReminderCells.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/recordings/Booking.h"
 #include "state/recordings/RecordingCells.h"
 
 #include <QPointer>
@@ -316,22 +317,17 @@ QCoro::Task<> PlayerRecordingState::scheduleEpgRecording(EpgProgramme programme,
     const QDateTime end = programme.end().toLocalTime();
     if (end <= start) co_return;
     QPointer<PlayerRecordingState> self(this);
-    state::Recorder* rec = recorder();
     const QString title = on.title() + u" \u2014 "_s + programme.title();
     bool accepted = false;
     try {
-        auto marking = rec->markRecordingAdult(title, on.isAdult());
-        co_await std::move(marking);
-        if (!self) co_return;
-        const state::RecordPadding padding = m_container.read(state::recordPaddingProvider).state();
-        auto scheduling = rec->schedule(state::ScheduleRequest{.durationSeconds = start.secsTo(end),
-                                                               .start = start,
-                                                               .title = title,
-                                                               .url = on.url(),
-                                                               .playlistId = on.playlistId().value_or(QString()),
-                                                               .padBeforeMinutes = padding.before,
-                                                               .padAfterMinutes = padding.after});
-        accepted = co_await std::move(scheduling);
+        auto booking = state::bookRecording(m_container, {.title = title,
+                                                          .url = on.url(),
+                                                          .playlistId = on.playlistId().value_or(QString()),
+                                                          .channelId = {},
+                                                          .adult = on.isAdult(),
+                                                          .start = start,
+                                                          .end = end});
+        accepted = co_await std::move(booking);
     } catch (...) {
         log::caught(u"player schedule recording");
     }
