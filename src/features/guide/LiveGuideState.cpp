@@ -35,17 +35,6 @@ bool isOk(int key) {
 
 } // namespace
 
-QList<LiveGuideSource> liveGuideSources(const QList<Category>& categories) {
-    QList<LiveGuideSource> sources{
-        {.label = kAllChannels},
-        {.label = u"My Favourites"_s, .favourites = true},
-        {.label = u"Recently Watched"_s, .recents = true},
-    };
-    sources.reserve(categories.size() + 3);
-    for (const auto& c : categories) sources.append({.label = c.categoryName(), .categoryId = c.categoryId()});
-    return sources;
-}
-
 QList<LiveGuideSource> filterGuideSources(const QList<LiveGuideSource>& sources, const QString& query) {
     const QString q = query.trimmed().toLower();
     if (q.isEmpty()) return sources;
@@ -106,7 +95,7 @@ QCoro::Task<> LiveGuideState::loadSources() {
     auto reading = m_feed.categories();
     const QList<Category> categories = co_await std::move(reading);
     if (!self || !shown()) co_return;
-    m_sources = liveGuideSources(categories);
+    m_sources = state::guideSourcesOf(categories);
     syncCatIndex();
     Q_EMIT changed();
 }
@@ -116,7 +105,7 @@ QCoro::Task<> LiveGuideState::openInitialSource() {
     LiveGuideSource source{.label = kAllChannels};
     if (!m_inputs.onChannelId) {
         const auto recents = m_feed.recents ? m_feed.recents() : std::nullopt;
-        if (recents && !recents->isEmpty()) source = liveGuideSources({}).at(2);
+        if (recents && !recents->isEmpty()) source = state::guideSourcesOf({}).at(2);
         auto switching = switchSource(std::move(source));
         co_await std::move(switching);
         co_return;
@@ -125,7 +114,7 @@ QCoro::Task<> LiveGuideState::openInitialSource() {
         auto reading = m_feed.categories();
         const QList<Category> categories = co_await std::move(reading);
         if (!self || !shown()) co_return;
-        for (const auto& s : liveGuideSources(categories)) {
+        for (const auto& s : state::guideSourcesOf(categories)) {
             if (s.categoryId == m_inputs.inCategoryId) {
                 source = s;
                 break;
@@ -178,16 +167,8 @@ QCoro::Task<> LiveGuideState::switchSource(LiveGuideSource source) {
 
 QCoro::Task<> LiveGuideState::switchOnce(LiveGuideSource source) {
     QPointer<LiveGuideState> self(this);
-    QList<LiveChannel> channels;
-    if (source.favourites) {
-        auto reading = m_feed.favourites();
-        channels = co_await std::move(reading);
-    } else if (source.recents) {
-        channels = m_feed.recents().value_or(QList<LiveChannel>{});
-    } else {
-        auto reading = m_feed.channels(source.categoryId.value_or(QString()));
-        channels = co_await std::move(reading);
-    }
+    auto reading = state::channelsOfSource(m_feed, source);
+    QList<LiveChannel> channels = co_await std::move(reading);
     if (!self || !shown()) co_return;
     if (channels.isEmpty()) {
         say(source.label + u" has no channels"_s);

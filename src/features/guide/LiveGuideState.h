@@ -36,17 +36,9 @@ namespace tarvo::features::guide {
 
 enum class LiveGuidePane : std::uint8_t { categories, channels, programmes, dates };
 
-// One entry of the source column; equal by value.
-struct LiveGuideSource {
-    QString label;
-    std::optional<QString> categoryId; // none for the fixed sources
-    bool favourites{false};
-    bool recents{false};
-    friend bool operator==(const LiveGuideSource&, const LiveGuideSource&) = default;
-};
+// One entry of the source column.
+using LiveGuideSource = state::GuideSource;
 
-// "All Channels", "My Favourites", "Recently Watched", then one per category in the given order.
-[[nodiscard]] QList<LiveGuideSource> liveGuideSources(const QList<Category>& categories);
 // The sources whose lower-case label contains the trimmed lower-case query; all for a blank one.
 [[nodiscard]] QList<LiveGuideSource> filterGuideSources(const QList<LiveGuideSource>& sources, const QString& query);
 

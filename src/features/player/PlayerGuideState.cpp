@@ -32,24 +32,9 @@ namespace tarvo::features::player {
 
 namespace {
 
-const QString kAllChannels = u"All Channels"_s;
-const QString kMyFavourites = u"My Favourites"_s;
-const QString kRecentlyWatched = u"Recently Watched"_s;
-
 QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
 
 } // namespace
-
-QList<GuideSource> guideSourcesOf(const QList<Category>& categories) {
-    QList<GuideSource> sources{
-        {.label = kAllChannels},
-        {.label = kMyFavourites, .favourites = true},
-        {.label = kRecentlyWatched, .recents = true},
-    };
-    sources.reserve(categories.size() + 3);
-    for (const auto& c : categories) sources.append({.label = c.categoryName(), .categoryId = c.categoryId()});
-    return sources;
-}
 
 std::optional<QString> guideGridCategory(const std::optional<QString>& categoryId,
                                          const QStringList& hiddenCategoryIds) {
@@ -165,7 +150,7 @@ QCoro::Task<> PlayerGuideState::loadGuideSources() {
     m_sourcesLoading = false;
     // A failed read leaves the sources absent; the next opening tries again.
     if (!categories || !shown()) co_return;
-    m_sources = guideSourcesOf(*categories);
+    m_sources = state::guideSourcesOf(*categories);
     syncGuideCatIndex();
     Q_EMIT changed();
 }
@@ -193,15 +178,8 @@ QCoro::Task<> PlayerGuideState::switchGuideSource(GuideSource source) {
     };
     QList<LiveChannel> channels;
     try {
-        if (source.favourites) {
-            auto reading = m_feed.favourites();
-            channels = co_await std::move(reading);
-        } else if (source.recents) {
-            channels = m_feed.recents().value_or(QList<LiveChannel>{});
-        } else {
-            auto reading = m_feed.channels(source.categoryId.value_or(QString()));
-            channels = co_await std::move(reading);
-        }
+        auto reading = state::channelsOfSource(m_feed, source);
+        channels = co_await std::move(reading);
     } catch (...) {
         finish();
         throw;

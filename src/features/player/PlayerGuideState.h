@@ -36,18 +36,8 @@ class Container;
 
 namespace tarvo::features::player {
 
-// One source of the guide's first column; equal by value.
-struct GuideSource {
-    QString label;
-    std::optional<QString> categoryId; // none for the fixed sources
-    bool favourites{false};
-    bool recents{false};
-    friend bool operator==(const GuideSource&, const GuideSource&) = default;
-};
-
-// The three fixed sources ("All Channels", "My Favourites", "Recently Watched") and then one per
-// category, in the given order.
-[[nodiscard]] QList<GuideSource> guideSourcesOf(const QList<Category>& categories);
+// One source of the guide's first column.
+using GuideSource = state::GuideSource;
 
 // The category the full guide page opens on: none when the id is absent or hidden.
 [[nodiscard]] std::optional<QString> guideGridCategory(const std::optional<QString>& categoryId,

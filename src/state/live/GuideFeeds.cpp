@@ -116,4 +116,27 @@ GuideFeed containerGuideFeed(Container& container, QObject* context, std::functi
     return s;
 }
 
+QList<GuideSource> guideSourcesOf(const QList<Category>& categories) {
+    QList<GuideSource> sources{
+        {.label = u"All Channels"_s},
+        {.label = u"My Favourites"_s, .favourites = true},
+        {.label = u"Recently Watched"_s, .recents = true},
+    };
+    sources.reserve(categories.size() + 3);
+    for (const auto& c : categories) sources.append({.label = c.categoryName(), .categoryId = c.categoryId()});
+    return sources;
+}
+
+QCoro::Task<QList<LiveChannel>> channelsOfSource(GuideFeed feed, GuideSource source) {
+    if (source.favourites) {
+        auto reading = feed.favourites();
+        auto channels = co_await std::move(reading);
+        co_return channels;
+    }
+    if (source.recents) co_return feed.recents().value_or(QList<LiveChannel>{});
+    auto reading = feed.channels(source.categoryId.value_or(QString()));
+    auto channels = co_await std::move(reading);
+    co_return channels;
+}
+
 } // namespace tarvo::state

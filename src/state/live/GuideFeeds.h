@@ -54,6 +54,21 @@ struct GuideFeed {
     std::function<QSet<QString>()> reminderSlots;
 };
 
+// One entry of a guide's source column; equal by value.
+struct GuideSource {
+    QString label;
+    std::optional<QString> categoryId; // none for the fixed sources
+    bool favourites{false};
+    bool recents{false};
+    friend bool operator==(const GuideSource&, const GuideSource&) = default;
+};
+
+// "All Channels", "My Favourites", "Recently Watched", then one per category in the given order.
+[[nodiscard]] QList<GuideSource> guideSourcesOf(const QList<Category>& categories);
+// The channels of a source through the feed: the favourites, the recent list (empty while there
+// is none yet), or a category's ("" for all). The feed's errors are thrown.
+QCoro::Task<QList<LiveChannel>> channelsOfSource(GuideFeed feed, GuideSource source);
+
 // The app's cells behind a feed. `arrived` runs when a schedule or the slots read through it
 // change; the connections go with `context` (a schedule may change after the screen has gone).
 [[nodiscard]] GuideFeed containerGuideFeed(Container& container, QObject* context, std::function<void()> arrived);
