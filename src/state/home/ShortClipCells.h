@@ -1,0 +1,22 @@
+#pragma once
+
+// The trending short clips of the home page, fetched once per run.
+
+#include "data/sources/ShortClips.h"
+#include "state/cells/Cell.h"
+
+#include <memory>
+
+namespace tarvo::state {
+
+// A client on the build's service address with its own network access manager.
+[[nodiscard]] std::shared_ptr<const ShortClipsService> makeShortClipsService();
+
+// The client; tests point it at a loopback fake.
+inline const Provider<std::shared_ptr<const ShortClipsService>> shortClipsServiceProvider{
+    "shortClipsServiceProvider", [](Ref&) { return makeShortClipsService(); }};
+
+// The feed in order; empty after a failure until the cell is refreshed.
+extern const FutureProvider<QList<ShortClip>> trendingShortsProvider;
+
+} // namespace tarvo::state
