@@ -1,0 +1,64 @@
+#include "state/home/HomeHubRails.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::state {
+
+namespace {
+
+constexpr int kHubMixPasses = 4;
+
+QCoro::Task<QList<HubItem>> buildHubRail(std::shared_ptr<Ref> ref, QString slug) {
+    auto waiting = awaitData(ref, hubCategoryProvider, slug);
+    const QList<HubCollection> collections = co_await std::move(waiting);
+    co_return mixHubCollections(collections);
+}
+
+} // namespace
+
+const QList<HomeHubRailSpec>& homeHubRails() {
+    static const QList<HomeHubRailSpec> rails{{u"free_movies"_s, u"Free Movies"_s},
+                                              {u"kids"_s, u"Kids"_s},
+                                              {u"game_shows"_s, u"Game Shows"_s},
+                                              {u"crime"_s, u"Crime"_s},
+                                              {u"ufo"_s, u"UFO & Unexplained"_s}};
+    return rails;
+}
+
+QList<HubItem> mixHubCollections(const QList<HubCollection>& collections) {
+    QList<HubItem> items;
+    QSet<QString> taken;
+    for (int pass = 0; pass < kHubMixPasses && items.size() < kHomeHubRailItems; ++pass) {
+        bool tookAny = false;
+        for (const auto& collection : collections) {
+            if (items.size() >= kHomeHubRailItems) break;
+            if (pass >= collection.items.size()) continue;
+            const HubItem& item = collection.items.at(pass);
+            if (item.id.isEmpty() || taken.contains(item.id)) continue;
+            taken.insert(item.id);
+            items.append(item);
+            tookAny = true;
+        }
+        if (!tookAny) break;
+    }
+    return items;
+}
+
+std::optional<HubCat> hubRailCategory(const QString& slug, const QList<HubCat>& categories) {
+    for (const auto& cat : categories) {
+        if (cat.slug == slug) return cat;
+    }
+    for (const HubCategory builtIn : builtInHubCategories()) {
+        if (HubCat cat = HubCat::of(builtIn); cat.slug == slug) return cat;
+    }
+    return std::nullopt;
+}
+
+const Family<QString, FutureProvider<QList<HubItem>>> homeHubRailProvider{
+    "homeHubRailProvider", [](const QString& slug) {
+        return [slug](std::shared_ptr<Ref> ref) { return buildHubRail(std::move(ref), slug); };
+    }};
+
+} // namespace tarvo::state

@@ -1,0 +1,58 @@
+#include "state/hub/HubFeed.h"
+
+#include "core/utils/Log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::state {
+
+namespace {
+
+QCoro::Task<QList<HubCollection>> readHubCategory(std::shared_ptr<Ref> ref, QString slug) {
+    const HubCollectionsReader reader = ref->read(hubCollectionsReaderProvider);
+    QList<HubCollection> collections;
+    try {
+        auto reading = reader(slug);
+        collections = co_await std::move(reading);
+    } catch (...) {
+        log::caught(u"hub category");
+    }
+    co_return collections;
+}
+
+} // namespace
+
+const Family<QString, FutureProvider<QList<HubCollection>>> hubCategoryProvider{
+    "hubCategoryProvider", [](const QString& slug) {
+        return [slug](std::shared_ptr<Ref> ref) { return readHubCategory(std::move(ref), slug); };
+    }};
+
+QString HubItem::durationLabel() const {
+    if (durationSeconds < 1) return {};
+    const qint64 minutes = durationSeconds / 60;
+    if (minutes < 60) return QString::number(minutes) + u'm';
+    return QString::number(minutes / 60) + u"h "_s + QString::number(minutes % 60) + u'm';
+}
+
+HubCat HubCat::of(HubCategory category) {
+    switch (category) {
+    case HubCategory::liveCams: return {u"live_cams"_s, u"Live Cams"_s};
+    case HubCategory::news: return {u"news"_s, u"News"_s};
+    case HubCategory::sports: return {u"sports"_s, u"Sports"_s};
+    case HubCategory::gameShows: return {u"game_shows"_s, u"Game Shows"_s};
+    case HubCategory::comedy: return {u"comedy"_s, u"Comedy"_s};
+    case HubCategory::documentaries: return {u"documentaries"_s, u"Documentaries"_s};
+    case HubCategory::crime: return {u"crime"_s, u"Crime"_s};
+    case HubCategory::ufo: return {u"ufo"_s, u"UFO & Unexplained"_s};
+    }
+    return {};
+}
+
+const QList<HubCategory>& builtInHubCategories() {
+    static const QList<HubCategory> all{HubCategory::liveCams,  HubCategory::news,   HubCategory::sports,
+                                        HubCategory::gameShows, HubCategory::comedy, HubCategory::documentaries,
+                                        HubCategory::crime,     HubCategory::ufo};
+    return all;
+}
+
+} // namespace tarvo::state

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the rest of the program reads of the Free Hub: its categories (the built-in ones merged
+// with the server's list) and each category's collections of free videos. The Free Hub's own
+// feed client and screens install themselves behind these cells; until then the categories are
+// the built-in ones and a category has no collections.
+
+#include "state/cells/Cell.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace tarvo::state {
+
+// A Free Hub video.
+struct HubItem {
+    QString id; // a YouTube video id
+    QString title;
+    QString thumbnail;
+    qint64 durationSeconds{0};
+    bool live{false};
+
+    // "0m" … "59m" under an hour, else "1h 1m"; "" under 1 s.
+    [[nodiscard]] QString durationLabel() const;
+    bool operator==(const HubItem&) const = default;
+};
+
+struct HubCollection {
+    QString id;
+    QString slug;
+    QString title;
+    int count{0};
+    QString logo;
+    QList<HubItem> items; // its first videos
+    bool operator==(const HubCollection&) const = default;
+};
+
+// The built-in categories, in their order.
+enum class HubCategory : std::uint8_t { liveCams, news, sports, gameShows, comedy, documentaries, crime, ufo };
+
+// A displayable category.
+struct HubCat {
+    QString slug;
+    QString title;
+    [[nodiscard]] static HubCat of(HubCategory category);
+    bool operator==(const HubCat&) const = default;
+};
+
+[[nodiscard]] const QList<HubCategory>& builtInHubCategories();
+
+// The categories: the built-in ones merged with the server's list (kept for the run).
+inline const FutureProvider<QList<HubCat>> hubCategoriesProvider{
+    "hubCategoriesProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<QList<HubCat>> {
+        QList<HubCat> cats;
+        for (const HubCategory c : builtInHubCategories()) cats.append(HubCat::of(c));
+        co_return cats;
+    }};
+
+// Where a category's collections come from (the Free Hub's feed client installs its reader).
+using HubCollectionsReader = std::function<QCoro::Task<QList<HubCollection>>(QString slug)>;
+inline const Provider<HubCollectionsReader> hubCollectionsReaderProvider{
+    "hubCollectionsReaderProvider", [](Ref&) -> HubCollectionsReader {
+        return [](QString) -> QCoro::Task<QList<HubCollection>> { co_return QList<HubCollection>{}; };
+    }};
+
+// A category's collections by slug (kept for the run); empty on any failure.
+extern const Family<QString, FutureProvider<QList<HubCollection>>> hubCategoryProvider;
+
+} // namespace tarvo::state
