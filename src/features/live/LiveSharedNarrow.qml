@@ -38,14 +38,14 @@ Item {
     LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
     LayoutMirroring.childrenInherit: true
 
-    LiveSharedToggle {
+    SharedDirectionToggle {
         id: directionToggle
         visible: narrow.withToggle
         x: TarvoSpacing.md
         y: visible ? TarvoSpacing.sm : 0
         height: visible ? implicitHeight : 0
         byMe: narrow.sentList
-        onSideChosen: (sent) => shared.sideChosen(sent)
+        onChange: (sent) => shared.sideChosen(sent)
     }
 
     LivePaneLoader {
