@@ -3,7 +3,11 @@
 #include "state/app/RepositoryCells.h"
 #include "state/scope/Scopes.h"
 
+#include <QCoroSignal>
+#include <QPointer>
+
 #include <algorithm>
+#include <chrono>
 
 namespace tarvo::state {
 
@@ -116,6 +120,35 @@ QCoro::Task<std::optional<NextEpisode>> buildNextToWatch(std::shared_ptr<Ref> re
     if (ref->cancelled()) throw BuildCancelled();
     auto next = nextEpisodeFromHistory(flat, rows);
     co_return next;
+}
+
+QCoro::Task<NextToWatchOutcome> awaitNextToWatch(Container& container, TitleKey key) {
+    QPointer<Container> alive(&container);
+    NextToWatchOutcome outcome;
+    // Checked once a second, so a torn-down container ends the wait.
+    while (alive && container.read(nextToWatchProvider, key).isLoading()) {
+        auto changed = qCoro(&container.cell(nextToWatchProvider, key), &CellBase::changed, std::chrono::seconds(1));
+        co_await std::move(changed);
+    }
+    if (!alive) {
+        outcome.failure = QStringLiteral("the app is closing");
+        co_return outcome;
+    }
+    const auto& state = container.read(nextToWatchProvider, key);
+    if (const auto* value = state.value()) {
+        outcome.next = *value;
+        co_return outcome;
+    }
+    outcome.failure = nonEmptyReason(state.error);
+    if (state.exception) {
+        try {
+            std::rethrow_exception(state.exception);
+        } catch (const NextEpisodeError& e) {
+            outcome.failedStage = e.stage();
+        } catch (...) {
+        }
+    }
+    co_return outcome;
 }
 
 std::optional<NextEpisode> resumeOverride(const Series& series, const std::optional<QString>& episodeId,

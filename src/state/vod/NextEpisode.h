@@ -74,6 +74,22 @@ inline const Family<TitleKey, FutureProvider<std::optional<NextEpisode>>> nextTo
         return [key](std::shared_ptr<Ref> ref) { return buildNextToWatch(std::move(ref), key); };
     }};
 
+// What a reader that needs the next episode now (the play action) learns from the cell: the
+// value, or why it could not be found.
+struct NextToWatchOutcome {
+    std::optional<NextEpisode> next;
+    // Empty when the cell has a value.
+    QString failure;
+    // The read that failed, when the failure is one of the cell's own.
+    std::optional<NextEpisodeError::Stage> failedStage;
+
+    [[nodiscard]] bool failed() const { return !failure.isEmpty(); }
+};
+
+// Waits until the series' next-episode cell has a value or an error (reading it starts its
+// build). A container torn down meanwhile gives a failure too.
+QCoro::Task<NextToWatchOutcome> awaitNextToWatch(Container& container, TitleKey key);
+
 // An explicit resume request (episode id, optional seconds) handed to the series page: the
 // episode when the series has it, with the position when it is at least 1.
 [[nodiscard]] std::optional<NextEpisode> resumeOverride(const Series& series, const std::optional<QString>& episodeId,

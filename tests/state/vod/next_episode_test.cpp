@@ -384,3 +384,24 @@ TEST(NextEpisodeCell, FailuresCarryTheirStageAndReason) {
     ASSERT_TRUE(historyError);
     EXPECT_EQ(historyError->stage(), NextEpisodeError::Stage::History);
 }
+
+TEST(NextEpisodeCell, AwaitingGivesTheValueOrWhyThereIsNone) {
+    NextFixture f;
+    f.watched(u"e1"_s, 200, false);
+    const auto found = test::await(awaitNextToWatch(f.fx.container, TitleKey{u"show"_s, u"p1"_s}));
+    EXPECT_FALSE(found.failed());
+    ASSERT_TRUE(found.next);
+    EXPECT_EQ(found.next->episode.id(), u"e1"_s);
+    EXPECT_EQ(found.next->positionSeconds, 200);
+
+    const auto empty = test::await(awaitNextToWatch(f.fx.container, TitleKey{u"empty"_s, u"p1"_s}));
+    EXPECT_FALSE(empty.failed());
+    EXPECT_EQ(empty.next, std::nullopt);
+
+    // A playlist this device does not hold: the series cannot be read.
+    const auto failed = test::await(awaitNextToWatch(f.fx.container, TitleKey{u"show"_s, u"gone"_s}));
+    EXPECT_EQ(failed.next, std::nullopt);
+    EXPECT_TRUE(failed.failed());
+    EXPECT_EQ(failed.failedStage, NextEpisodeError::Stage::SeriesInfo);
+    EXPECT_EQ(failed.failure, u"series information: No playlist for this title"_s);
+}
