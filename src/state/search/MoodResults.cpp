@@ -294,8 +294,15 @@ QCoro::Task<QList<CatalogueTitle>> buildSmartSearchResults(std::shared_ptr<Ref> 
     if (query.isEmpty()) co_return QList<CatalogueTitle>{};
     (void)ref->watch(smartSearchAgeProvider, key);
 
-    auto sourcing = awaitData(ref, contentRepoForActivePlaylistProvider);
-    const std::shared_ptr<ContentRepository> repo = co_await std::move(sourcing);
+    std::shared_ptr<ContentRepository> repo;
+    try {
+        auto sourcing = awaitData(ref, contentRepoForActivePlaylistProvider);
+        repo = co_await std::move(sourcing);
+    } catch (const BuildCancelled&) {
+        throw;
+    } catch (...) {
+        log::caught(u"smartSearchResults");
+    }
     if (!repo) co_return QList<CatalogueTitle>{};
     MoodAdultFilter adult;
     adult.visibility = ref->watch(adultVisibilityProvider);

@@ -300,6 +300,34 @@ TEST(MoodResults, AdultWishNeedsAdultContentShown) {
     EXPECT_EQ(moodKeys(f.results(u"xxx"_s)), (QStringList{u"m1"_s}));
 }
 
+// Without a catalogue, or when the catalogue fails, the result is an empty list, not an error.
+TEST(MoodResults, MissingOrFailingCatalogueGivesAnEmptyList) {
+    const struct {
+        const char* name;
+        bool noRepository;
+        bool repositoryFails;
+        QSet<QString> failing;
+    } cases[] = {
+        {"no repository", true, false, {}},
+        {"the repository fails", false, true, {}},
+        {"both category lists fail", false, false, {u"vod"_s, u"series"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoodFixture f;
+        f.cat->vod = {Category(u"h"_s, u"Horror"_s)};
+        f.cat->films[u"h"_s] = {moodFilm(u"1"_s, u"h"_s)};
+        f.cat->failing = c.failing;
+        if (c.noRepository) f.repo = nullptr;
+        if (c.repositoryFails)
+            f.fx.container.overrideWith(contentRepoForActivePlaylistProvider,
+                                        [](std::shared_ptr<Ref>) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
+                                            throw std::runtime_error("no source");
+                                        });
+        EXPECT_TRUE(f.results(u"scary"_s).isEmpty());
+    }
+}
+
 // The feed failing in any way leaves the results to the categories and the title search.
 TEST(MoodResults, FeedFailuresGiveNoSuggestions) {
     const struct {
