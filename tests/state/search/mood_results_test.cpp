@@ -145,9 +145,14 @@ TEST(MoodResults, PureRules) {
     EXPECT_FALSE(moodYearOk(std::nullopt, 1990, 1999));
     EXPECT_TRUE(moodYearOk(u"2024"_s, 2020, std::nullopt));
 
-    EXPECT_TRUE(genreSafeAsTitleSearch(u"horror"_s));
-    EXPECT_FALSE(genreSafeAsTitleSearch(u"kids"_s));
-    EXPECT_FALSE(genreSafeAsTitleSearch(u"sci-fi"_s));
+    // The title word: the left-over text, else the first genre whose name is safe to search.
+    const std::pair<const char*, std::optional<QString>> words[] = {
+        {"kids", std::nullopt},         {"cartoons for kids", u"cartoons"_s}, {"sci-fi", std::nullopt},
+        {"horror", u"horror"_s},        {"kids comedy", u"comedy"_s},         {"new", std::nullopt},
+        {"romcom drama", u"romance"_s},
+    };
+    for (const auto& [raw, word] : words)
+        EXPECT_EQ(moodTitleWord(interpretSmartQuery(QString::fromUtf8(raw))), word) << raw;
 }
 
 TEST(MoodResults, InterleavingTakesFilmAndSeriesInTurnUpToForty) {
