@@ -257,6 +257,23 @@ TEST(MoodResults, GenreWishMergesCategoriesTitleSearchAndSuggestions) {
     EXPECT_EQ(searched, (QStringList{u"alien"_s, u"horror"_s, u"horror"_s, u"unknown thing"_s}));
 }
 
+// At most 20 owned suggestions, in the feed's order, a title matched twice listed once.
+TEST(MoodResults, OwnedSuggestionsAreCappedAtTwenty) {
+    MoodFixture f;
+    QJsonArray suggestions{moodSuggestion(u"Title 00"_s)};
+    for (int n = 0; n < 25; ++n) {
+        const QString name = u"Title %1"_s.arg(n, 2, 10, QChar(u'0'));
+        f.searchableFilms << moodFilm(QString::number(n), u"x"_s, 0, {}, true, 0, name);
+        suggestions.append(moodSuggestion(name));
+    }
+    f.feed.suggest("classics", suggestions);
+    const QStringList keys = moodKeys(f.results(u"classics"_s));
+    ASSERT_EQ(keys.size(), 20);
+    EXPECT_EQ(keys.first(), u"m0"_s);
+    EXPECT_EQ(keys.at(1), u"m1"_s);
+    EXPECT_EQ(keys.last(), u"m19"_s);
+}
+
 // A wish of films in the Series view stays films only; the year range drops titles without a
 // readable year, while owned suggestions are kept whatever their year.
 TEST(MoodResults, ScopeAndYearRange) {
