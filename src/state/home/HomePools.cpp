@@ -130,16 +130,8 @@ QCoro::Task<QList<T>> buildPool(std::shared_ptr<Ref> ref, std::shared_ptr<Conten
     }
     auto listing = categoriesOf<T>(repo);
     const QList<Category> categories = homeCategories(co_await listing, hidden.forPlaylist(activeId));
-    PoolReading reading;
-    reading.freshTake = 300;
-    reading.freshTtlMs = limits.freshTtlMs;
-    if constexpr (std::is_same_v<T, Movie>) {
-        reading.restCategories = limits.homeCategories;
-        reading.cap = limits.movieCap;
-    } else {
-        reading.restCategories = limits.seriesCategories;
-        reading.cap = limits.seriesCap;
-    }
+    const PoolReading reading = std::is_same_v<T, Movie> ? PoolReading::forMovies(limits)
+                                                         : PoolReading::forSeries(limits);
     QSet<QString> seen;
     auto loading = readHomePool<T>(repo, categories, reading, QString(), &seen);
     co_return PoolKind<T>::shown(stamped(co_await loading, activeId), adultIds, fallOpen);
@@ -186,6 +178,22 @@ HomeLimits HomeLimits::forDevice(bool lowRam) {
 const HomeLimits& HomeLimits::current() {
     static const HomeLimits limits = forDevice(DeviceTier::isLowRam());
     return limits;
+}
+
+PoolReading PoolReading::forMovies(const HomeLimits& limits) {
+    PoolReading reading;
+    reading.freshTake = 300;
+    reading.freshTtlMs = limits.freshTtlMs;
+    reading.restCategories = limits.homeCategories;
+    reading.cap = limits.movieCap;
+    return reading;
+}
+
+PoolReading PoolReading::forSeries(const HomeLimits& limits) {
+    PoolReading reading = forMovies(limits);
+    reading.restCategories = limits.seriesCategories;
+    reading.cap = limits.seriesCap;
+    return reading;
 }
 
 QList<Category> homeCategories(const QList<Category>& categories, const QSet<QString>& hidden) {

@@ -48,6 +48,10 @@ struct PoolReading {
     // false: the cap is only checked after each ordinary category (a belt that sorts afterwards
     // wants whole categories).
     bool capInsideCategory{true};
+
+    // The active playlist's film and series pools.
+    [[nodiscard]] static PoolReading forMovies(const HomeLimits& limits);
+    [[nodiscard]] static PoolReading forSeries(const HomeLimits& limits);
 };
 
 // The categories home may read: adult ones, high-resolution ones and `hidden` ids dropped.
