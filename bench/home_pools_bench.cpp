@@ -6,6 +6,7 @@
 // size and the peak memory. One run holds the whole catalogue in one category: the pool stops at
 // its cap inside it.
 #include "BenchCommon.h"
+#include "MainThreadBlock.h"
 #include "data/database/AppDatabase.h"
 #include "data/repositories/ContentRepository.h"
 #include "fakes/FakeCatalogueRepository.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <QCoroTask>
 
@@ -66,33 +66,6 @@ void BM_FilmPoolInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_FilmPoolInMemory)->Args({200'000, 40})->Args({50'000, 1})->Unit(benchmark::kMillisecond);
 
-// The longest gap between ticks of a 10 ms timer on the main thread, less the interval.
-class MainThreadBlockMeter {
-public:
-    MainThreadBlockMeter() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longestNs = std::max(m_longestNs, now - m_lastNs);
-            m_lastNs = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    double stopMs() {
-        m_timer.stop();
-        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
-        return std::max(0.0, double(m_longestNs) / 1e6 - 10.0);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs{0};
-    qint64 m_longestNs{0};
-};
-
 std::unique_ptr<db::AppDatabase> openIn(const QTemporaryDir& dir) {
     db::AppDatabase::Options o;
     o.path = dir.filePath(u"tarvotv.sqlite"_s);
@@ -114,7 +87,7 @@ void printProviderRun(int films, int categories) {
     const PoolReading reading = PoolReading::forMovies(HomeLimits::forDevice(false));
     for (const char* pass : {"cold", "warm"}) {
         bench::PeakRss rss;
-        MainThreadBlockMeter block;
+        bench::MainThreadBlockMeter block;
         QElapsedTimer total;
         total.start();
         const QList<Category> shown = homeCategories(QCoro::waitFor(repo->vodCategories()), {});

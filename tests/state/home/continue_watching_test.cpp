@@ -314,3 +314,32 @@ TEST(ContinueWatching, CellMergesHistoryWithTheHousehold) {
     EXPECT_EQ(items[1].watchedAt, (kTen + 30) * 1000);
     EXPECT_EQ(items[1].episodeId, u"e4"_s);
 }
+
+TEST(ContinueWatching, SubtitleUnderTheTile) {
+    Series::Data show;
+    show.seriesId = u"s"_s;
+    show.name = u"Show"_s;
+    show.year = u"2011"_s;
+    Movie::Data film;
+    film.streamId = u"m"_s;
+    film.name = u"Film"_s;
+    film.year = u"1999"_s;
+    const auto seriesItem = [&](std::optional<QString> label) {
+        ContinueItem item;
+        item.series = Series(show);
+        item.episodeLabel = std::move(label);
+        return item;
+    };
+    ContinueItem filmItem;
+    filmItem.movie = Movie(film);
+    const struct {
+        ContinueItem item;
+        QString subtitle;
+    } cases[] = {
+        {seriesItem(u"S01   E02\tPilot"_s), u"S01 - E02 - Pilot"_s},
+        {seriesItem(u"  "_s), u"2011"_s},
+        {seriesItem(std::nullopt), u"2011"_s},
+        {filmItem, u"1999"_s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.item.subtitle(), c.subtitle);
+}

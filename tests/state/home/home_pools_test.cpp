@@ -1,7 +1,10 @@
 #include "state/home/HomePools.h"
 
+#include "data/repositories/M3uContentRepository.h"
 #include "fakes/FakeCatalogueRepository.h"
 #include "state/CatalogueTestUtil.h"
+#include "state/OtherPlaylistPanel.h"
+#include "state/app/ContentCells.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +202,25 @@ TEST(HomePools, OtherPlaylistsGiveTheirShare) {
     EXPECT_EQ(films.at(250).streamId(), u"new0"_s);
     EXPECT_EQ(repos[u"c"_s]->requested, (QStringList{u"films:new"_s, u"films:lat"_s, u"films:r1"_s}));
     EXPECT_TRUE(seen.contains(u"d|r149"_s));
+}
+
+// An M3U active playlist has no films: the pool comes from the other playlist's catalogue (on
+// the loopback panel), each film bound to that playlist.
+TEST(HomePools, M3uPlaylistTakesItsPoolFromTheOtherPlaylist) {
+    test::CatalogueFixture f;
+    f.setProfile(false);
+    test::OtherPlaylistPanel other(f);
+    f.fx.container.overrideWith(adultCategoryIdsProvider,
+                                [](Ref&, StreamSink<QSet<QString>> sink) { sink.push(QSet<QString>{}); });
+    f.fx.container.overrideWith(contentRepoForActivePlaylistProvider,
+                                [](std::shared_ptr<Ref> ref) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
+                                    auto database = ref->read(appDatabaseProvider);
+                                    std::shared_ptr<ContentRepository> out = std::make_shared<M3uContentRepository>(
+                                        database.get(), u"http://127.0.0.1:9/list.m3u"_s, u"m3u:p1"_s);
+                                    co_return out;
+                                });
+    const QList<Movie> films = f.settled(allMoviesProvider);
+    ASSERT_EQ(films.size(), 16); // the panel's four categories of four films
+    EXPECT_EQ(films.first().streamId(), u"1"_s);
+    for (const Movie& m : films) EXPECT_EQ(m.playlistId(), u"p2"_s) << m.streamId().toStdString();
 }
