@@ -4,6 +4,7 @@
 // The search screen's LIKE query is timed over 100,000 films of one playlist with texts that
 // match 200 rows spread over the whole table, so every row is read.
 #include "BenchCommon.h"
+#include "MainThreadBlock.h"
 #include "data/database/AppDatabase.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/search/SearchIndexBuilder.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <QCoroTask>
 
@@ -178,33 +178,6 @@ void printSummary() {
                 kRows, insertMs, lookupUs, rows.size(), plan.toUtf8().constData());
 }
 
-// The longest gap between ticks of a 10 ms timer on the main thread, less the interval.
-class BuildStallMeter {
-public:
-    BuildStallMeter() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longestNs = std::max(m_longestNs, now - m_lastNs);
-            m_lastNs = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    double stopMs() {
-        m_timer.stop();
-        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
-        return std::max(0.0, double(m_longestNs) / 1e6 - 10.0);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs{0};
-    qint64 m_longestNs{0};
-};
-
 // A whole build of one playlist from the loopback panel: 60,000 channels, 150,000 films and
 // 5,000 series, each kind from its whole list.
 void printFullBuild() {
@@ -224,7 +197,7 @@ void printFullBuild() {
     env.lowRam = false;
 
     tarvo::bench::PeakRss rss;
-    BuildStallMeter stall;
+    tarvo::bench::MainThreadBlockMeter stall;
     QElapsedTimer total;
     total.start();
     QCoro::waitFor(tarvo::search::buildSearchIndex(*db, repo, u"bench"_s, {}, env));

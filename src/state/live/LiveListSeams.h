@@ -76,11 +76,24 @@ inline const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvid
 inline const Family<QString, Provider<int>> lineConnectionLimitProvider{
     "lineConnectionLimitProvider", [](const QString&) { return [](Ref&) { return 1; }; }};
 
-// A watch-history row as the recents' clear-all reads it, from this device or another one.
+// A watch-history row as the recents' clear-all reads it, from this device or another one. The
+// fields after the first three are filled for other devices' rows (continue watching reads them).
 struct HistoryRecord {
     QString contentId;
     QString contentType;
     QString playlistId;
+    QString seriesId;
+    QString title;
+    std::optional<QString> imageUrl;
+    std::optional<QString> year;
+    std::optional<QString> categoryId;
+    std::optional<QString> containerExt;
+    std::optional<QString> episodeLabel;
+    qint64 positionSecs{0}; // 0 when the service gives none
+    std::optional<qint64> durationSecs;
+    qint64 watchedAtSecs{0}; // epoch seconds, as the service stores them
+    QString deviceName;      // empty when the service names none
+    bool isAdult{false};
     bool operator==(const HistoryRecord&) const = default;
 };
 // The user's other devices' history rows; empty until the account service brings them.
