@@ -40,15 +40,18 @@ FocusScope {
             objectName: isNew ? "vodGroupNew" : "vodGroupChip" + index
             height: 40
             y: 4
-            width: implicitWidth
-            implicitWidth: chipBody.implicitWidth
+            width: metrics.advanceWidth + (groupChip.isNew ? 28 : 0) + 40
             title: groupChip.name
-            icon: groupChip.isNew ? "+" : ""
+            icon: groupChip.isNew ? TarvoIcons.glyph("add") : ""
             iconColor: TarvoColors.accent
             onSelect: groupChip.isNew ? section.tab.createGroup() : section.tab.openGroup(groupChip.groupId, groupChip.name)
             Keys.onLeftPressed: (e) => { e.accepted = groupChip.index > 0 && FocusKit.moveFocus(groupBar.itemAtIndex(groupChip.index - 1)) }
             Keys.onRightPressed: (e) => { e.accepted = groupChip.index < groupBar.count - 1 && FocusKit.moveFocus(groupBar.itemAtIndex(groupChip.index + 1)) }
-            Item { id: chipBody; implicitWidth: 0 }
+            TextMetrics {
+                id: metrics
+                font: TarvoType.titleMedium.font
+                text: groupChip.name
+            }
             VodFocusNode { tab: section.tab; label: groupChip.label; target: groupChip.label.length > 0 ? groupChip : null }
         }
     }
