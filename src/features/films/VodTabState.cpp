@@ -387,24 +387,24 @@ void VodTabState::refreshCategories() {
             if (!t.playlistId() || t.playlistId()->isEmpty()) t = t.withPlaylist(scopePlaylist);
         return list;
     };
+    // The search results while a search runs, else the open group's titles, else the category's.
     std::vector<CatalogueGridTitle> titles;
-    if (m_series) {
-        QList<Series> list;
-        if (!query.isEmpty()) list = pick(c.cell(state::catalogSeriesResultsProvider), true);
+    const auto choose = [&](const auto& results, const auto& inGroup, const auto& forCategory, auto& kept,
+                            const auto& sorter) {
+        std::decay_t<decltype(kept)> list;
+        if (!query.isEmpty()) list = pick(c.cell(results), true);
         else if (m_category && state::isGroupSel(*m_category))
-            list = pick(c.cell(state::seriesInGroupProvider, state::groupIdOf(*m_category)), false);
-        else list = pick(c.cell(state::seriesForCategoryProvider, m_category), false);
-        m_seriesList = sortSeries(withScope(list), m_sort, m_reverse);
-        for (const auto& s : m_seriesList) titles.push_back(catalogueGridTitle(s));
-    } else {
-        QList<Movie> list;
-        if (!query.isEmpty()) list = pick(c.cell(state::catalogMovieResultsProvider), true);
-        else if (m_category && state::isGroupSel(*m_category))
-            list = pick(c.cell(state::moviesInGroupProvider, state::groupIdOf(*m_category)), false);
-        else list = pick(c.cell(state::moviesForCategoryProvider, m_category), false);
-        m_movies = sortMovies(withScope(list), m_sort, m_reverse);
-        for (const auto& m : m_movies) titles.push_back(catalogueGridTitle(m));
-    }
+            list = pick(c.cell(inGroup, state::groupIdOf(*m_category)), false);
+        else list = pick(c.cell(forCategory, m_category), false);
+        kept = sorter(withScope(list), m_sort, m_reverse);
+        for (const auto& t : kept) titles.push_back(catalogueGridTitle(t));
+    };
+    if (m_series)
+        choose(state::catalogSeriesResultsProvider, state::seriesInGroupProvider, state::seriesForCategoryProvider,
+               m_seriesList, sortSeries);
+    else
+        choose(state::catalogMovieResultsProvider, state::moviesInGroupProvider, state::moviesForCategoryProvider,
+               m_movies, sortMovies);
     m_grid.setSelectedCategoryId(m_category);
     m_grid.setSort(m_sort);
     m_grid.setReverse(m_reverse);
@@ -547,43 +547,33 @@ void VodTabState::refreshSection() {
         break;
     }
     case SharedWithMe: {
+        // A share's tile: its title and logo, the sender or recipient under it.
+        const auto shareTiles = [&](auto& cell, auto& kept, const QString& lineKey, auto nameOf) {
+            follow(cell);
+            const auto& v = cell.get();
+            if (const auto* list = v.value()) kept = *list;
+            int i = 0;
+            for (const auto& s : kept) {
+                VodTabTile tile;
+                tile.source = i;
+                tile.rowKey = QString::number(s.id) + u'#' + QString::number(i++);
+                tile.title = s.title;
+                tile.poster = s.logo;
+                tile.subtitle = trKey(lineKey).replace(u"%s"_s, nameOf(s));
+                tile.fallbackId = s.referenceId;
+                tile.shareTitle = s.title;
+                tile.series = m_series;
+                tiles.push_back(std::move(tile));
+            }
+            return loadingOf(v);
+        };
         if (m_sharedByMe) {
-            auto& cell = c.cell(m_series ? state::sentSeriesProvider : state::sentMoviesProvider);
-            follow(cell);
-            const auto& v = cell.get();
-            if (const auto* list = v.value()) m_sent = *list;
-            int i = 0;
-            for (const auto& s : m_sent) {
-                VodTabTile tile;
-                tile.source = i;
-                tile.rowKey = QString::number(s.id) + u'#' + QString::number(i++);
-                tile.title = s.title;
-                tile.poster = s.logo;
-                tile.subtitle = trKey(u"shared_to"_s).replace(u"%s"_s, s.toName);
-                tile.fallbackId = s.referenceId;
-                tile.shareTitle = s.title;
-                tile.series = m_series;
-                tiles.push_back(std::move(tile));
-            }
-            setTiles(std::move(tiles), loadingOf(v), trKey(u"nothing_sent_yet"_s), trKey(u"nothing_sent_hint"_s));
+            const bool loading = shareTiles(c.cell(m_series ? state::sentSeriesProvider : state::sentMoviesProvider),
+                                            m_sent, u"shared_to"_s, [](const state::SentShare& s) { return s.toName; });
+            setTiles(std::move(tiles), loading, trKey(u"nothing_sent_yet"_s), trKey(u"nothing_sent_hint"_s));
         } else {
-            auto& cell = c.cell(m_series ? state::sharedSeriesProvider : state::sharedMoviesProvider);
-            follow(cell);
-            const auto& v = cell.get();
-            if (const auto* list = v.value()) m_shares = *list;
-            int i = 0;
-            for (const auto& s : m_shares) {
-                VodTabTile tile;
-                tile.source = i;
-                tile.rowKey = QString::number(s.id) + u'#' + QString::number(i++);
-                tile.title = s.title;
-                tile.poster = s.logo;
-                tile.subtitle = trKey(u"shared_by"_s).replace(u"%s"_s, s.fromName);
-                tile.fallbackId = s.referenceId;
-                tile.shareTitle = s.title;
-                tile.series = m_series;
-                tiles.push_back(std::move(tile));
-            }
+            shareTiles(c.cell(m_series ? state::sharedSeriesProvider : state::sharedMoviesProvider), m_shares,
+                       u"shared_by"_s, [](const state::SharedItem& s) { return s.fromName; });
             // Received shares never show as loading.
             setTiles(std::move(tiles), false, trKey(m_series ? u"no_shared_series"_s : u"no_shared_movies"_s),
                      trKey(u"nothing_shared_hint"_s));
@@ -754,11 +744,18 @@ void VodTabState::exitSelect() {
     refresh();
 }
 
-void VodTabState::endBulk() {
+void VodTabState::endBulk(bool failed, const QString& messageKey, int count) {
     m_busy = false;
+    if (failed) {
+        // What was written stays; the picks stay too, so the user can try again.
+        refresh();
+        toast(trKey(u"something_went_wrong"_s));
+        return;
+    }
     m_picks.clear();
     m_selectMode = false;
     refresh();
+    toast(trKey(messageKey).replace(u"{n}"_s, QString::number(count)));
 }
 
 // The list the section shows now, read when the action is chosen (never a copy kept from an
@@ -839,16 +836,7 @@ QCoro::Task<> VodTabState::runAddAll(QString contentType, QString messageKey) {
     }
     if (container)
         for (const auto& ref : written) container->cell(state::isFavouriteProvider, ref).invalidate();
-    if (!self) co_return;
-    if (failed) {
-        // What was written stays; the picks stay too, so the user can try again.
-        m_busy = false;
-        refresh();
-        toast(trKey(u"something_went_wrong"_s));
-        co_return;
-    }
-    endBulk();
-    toast(trKey(messageKey).replace(u"{n}"_s, QString::number(added)));
+    if (self) endBulk(failed, messageKey, added);
 }
 
 QCoro::Task<> VodTabState::runRemoveAll() {
@@ -886,16 +874,7 @@ QCoro::Task<> VodTabState::runRemoveAll() {
         container->invalidate(state::vodContinueWatchingProvider);
         container->invalidate(state::vodRecentlyWatchedProvider);
     }
-    if (!self) co_return;
-    if (failed) {
-        m_busy = false;
-        refresh();
-        toast(trKey(u"something_went_wrong"_s));
-        co_return;
-    }
-    endBulk();
-    toast(
-        trKey(m_series ? u"continue_removed_n"_s : u"select_removed_n"_s).replace(u"{n}"_s, QString::number(removed)));
+    if (self) endBulk(failed, m_series ? u"continue_removed_n"_s : u"select_removed_n"_s, removed);
 }
 
 // ---- focus --------------------------------------------------------------------------------------

@@ -252,8 +252,9 @@ private:
     QCoro::Task<> runAddAll(QString contentType, QString messageKey);
     QCoro::Task<> runRemoveAll();
     QCoro::Task<> runCreateGroup();
-    // Busy off, picks emptied, select mode off.
-    void endBulk();
+    // Busy off; after a success the picks emptied, select mode off and the count of `messageKey`
+    // shown, after a failure the picks kept and the failure shown.
+    void endBulk(bool failed, const QString& messageKey, int count);
 
     struct Node {
         QPointer<QQuickItem> item;

@@ -2,7 +2,8 @@
 // section reached and left by arrows, Enter and Back, a film opened from the grid (the detail page
 // seam is called with it), a chip chosen by mouse, and pictures of each section at 1280 and 599 px
 // wide, of the film grid at 1920x1080 and 1280x720, and of the Series tab.
-#include "app/AppRootFixture.h"
+#include "PlayerOnScreen.h"
+
 #include "features/films/VodTabState.h"
 #include "state/vod/ViewAllSeams.h"
 
@@ -17,24 +18,15 @@ using tarvo::ui::VodTabState;
 
 namespace {
 
-class VodTabsOnScreen : public AppRootFixture {
+class VodTabsOnScreen : public PlayerOnScreen {
 protected:
     VodTabsOnScreen() {
         drive.shotPrefix = u"vod_tab_"_s;
-        drive.keyWait = 80;
         drive.clickWait = 150;
-        drive.shotWait = 500;
         drive.walkItemTree = true;
     }
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
-        AppRootFixture::SetUp();
-    }
     void openScaffold() {
-        start();
-        activate();
-        addPanelPlaylist();
+        showScaffoldWithPlayer();
         // The detail pages are not built here: the seam records what it is asked to open.
         cells().overrideWith(state::openMovieDetailProvider, [this](state::Ref&) -> state::OpenTitleDetail<Movie> {
             return [this](Movie movie) -> QCoro::Task<> {

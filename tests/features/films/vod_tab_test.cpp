@@ -149,6 +149,14 @@ protected:
         QQuickItem* i = h.item(QString::fromLatin1(name));
         return i && i->isVisible();
     }
+    // Presses the keys one by one; after each, `name` holds the focus.
+    void walk(std::initializer_list<std::pair<int, const char*>> steps) {
+        for (const auto& [key, name] : steps) {
+            h.press(key);
+            h.settle(50);
+            EXPECT_TRUE(h.focusIsIn(QString::fromLatin1(name))) << name << " / " << h.focusedName().toStdString();
+        }
+    }
     TabFixture f;
     std::unique_ptr<ui::ScopedAppContainer> scope;
     QmlHarness h{QSize(1280, 720)};
@@ -220,36 +228,21 @@ TEST_F(VodTabView, ContinueWatchingHeaderAndGridRouteUpAndDown) {
     load(1280);
     h.click(h.item(u"moviesChip2"_s));
     h.settle(200);
-    h.press(Qt::Key_Down);
-    h.settle(50);
-    EXPECT_TRUE(h.focusIsIn(u"vodRecentButton"_s)) << h.focusedName().toStdString();
-    h.press(Qt::Key_Down);
-    h.settle(50);
-    EXPECT_TRUE(h.focusIsIn(u"poster0"_s)) << h.focusedName().toStdString();
     // Up from the top row: the chip, not the header button.
-    h.press(Qt::Key_Up);
-    h.settle(50);
-    EXPECT_TRUE(h.focusIsIn(u"moviesChip2"_s)) << h.focusedName().toStdString();
+    walk({{Qt::Key_Down, "vodRecentButton"}, {Qt::Key_Down, "poster0"}, {Qt::Key_Up, "moviesChip2"}});
     // The same from recently watched, whose chip is continue watching's.
     f.fx.container.set(tabRecentRows, Entries{filmEntry(u"3"_s, u"p"_s)});
     tab->selectSection(VodTabState::RecentlyWatched);
     h.settle(200);
     ASSERT_TRUE(tab->focusFirstPoster());
-    h.press(Qt::Key_Up);
-    h.settle(50);
-    EXPECT_TRUE(h.focusIsIn(u"moviesChip2"_s)) << h.focusedName().toStdString();
+    walk({{Qt::Key_Up, "moviesChip2"}});
 }
 
 TEST_F(VodTabView, FavouritesWithoutGroupsPutTheGroupBarNodeOnTheNewGroupChip) {
     load(1280);
     h.click(h.item(u"moviesChip4"_s));
     h.settle(200);
-    h.press(Qt::Key_Down);
-    h.settle(50);
-    EXPECT_TRUE(h.focusIsIn(u"vodGroupNew"_s)) << h.focusedName().toStdString();
-    h.press(Qt::Key_Up);
-    h.settle(50);
-    EXPECT_TRUE(h.focusIsIn(u"moviesChip4"_s)) << h.focusedName().toStdString();
+    walk({{Qt::Key_Down, "vodGroupNew"}, {Qt::Key_Up, "moviesChip4"}});
 }
 
 // ---- the frame's rules -----------------------------------------------------------------------------
