@@ -245,6 +245,38 @@ TEST_F(VodTabView, FavouritesWithoutGroupsPutTheGroupBarNodeOnTheNewGroupChip) {
     walk({{Qt::Key_Down, "vodGroupNew"}, {Qt::Key_Up, "moviesChip4"}});
 }
 
+// On a TV the first chip takes focus after the first frame, when the tab becomes active and on the
+// navigation bar's pulse (only while the tab is the active one).
+const QByteArray kTvChips = R"(import QtQuick
+import TarvoTV
+Item {
+    width: 400; height: 200
+    TarvoDialogButton { objectName: "elsewhere"; y: 100; label: "Elsewhere"; focus: true }
+    TarvoDialogButton { objectName: "chip0"; label: "Categories" }
+})";
+
+TEST(VodTabTv, TheFirstChipTakesFocusOnATvOnly) {
+    for (const bool tv : {true, false}) {
+        SCOPED_TRACE(tv);
+        TabFixture f;
+        QmlHarness h{QSize(400, 200)};
+        ASSERT_TRUE(h.loadData(kTvChips)) << h.errors().toStdString();
+        VodTabState tab(&f.fx.container, false, tv);
+        tab.attachNode(u"moviesChip0"_s, h.item(u"chip0"_s));
+        const auto expectFocusAfter = [&](const std::function<void()>& step, bool expected, const char* what) {
+            h.item(u"elsewhere"_s)->forceActiveFocus();
+            step();
+            h.settle(50);
+            EXPECT_EQ(h.focusIsIn(u"chip0"_s), expected) << what;
+        };
+        expectFocusAfter([&] { tab.componentComplete(); }, tv, "creation");
+        expectFocusAfter([&] { f.fx.container.set(state::moviesTabActiveProvider, true); }, tv, "tab active");
+        expectFocusAfter([&] { f.fx.container.bump(state::navDownToContentPulseProvider); }, tv, "pulse");
+        f.fx.container.set(state::moviesTabActiveProvider, false);
+        expectFocusAfter([&] { f.fx.container.bump(state::navDownToContentPulseProvider); }, false, "pulse, tab left");
+    }
+}
+
 // ---- the frame's rules -----------------------------------------------------------------------------
 
 TEST(VodTabRules, DownFromAChipGoesWhereTheSectionSays) {
