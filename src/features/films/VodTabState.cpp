@@ -190,10 +190,15 @@ void VodTabState::start() {
     if (m_started) return;
     m_started = true;
     m_grid.setTvDevice(m_tv);
-    m_grid.setTitle(trKey(m_series ? u"series"_s : u"movies"_s));
     m_grid.setIsSeries(m_series);
     m_grid.setEmptyIcon(m_series ? u"video_library"_s : u"movie"_s);
-    m_grid.setEmptyTitle(trKey(m_series ? u"no_series_here"_s : u"no_movies_here"_s));
+    const auto translate = [this] {
+        m_grid.setTitle(trKey(m_series ? u"series"_s : u"movies"_s));
+        m_grid.setEmptyTitle(trKey(m_series ? u"no_series_here"_s : u"no_movies_here"_s));
+        if (m_started && m_section != Categories) scheduleRefresh();
+    };
+    translate();
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, translate);
     m_grid.setShowCinemaEntry(!m_series);
     m_grid.setShowFilterRow(true);
     m_grid.setCanEditGroups(true);

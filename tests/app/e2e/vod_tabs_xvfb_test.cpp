@@ -4,6 +4,8 @@
 // wide, of the film grid at 1920x1080 and 1280x720, and of the Series tab.
 #include "PlayerOnScreen.h"
 
+#include "core/i18n/LocaleController.h"
+
 #include "features/films/VodTabState.h"
 #include "state/vod/ViewAllSeams.h"
 
@@ -89,6 +91,9 @@ TEST_F(VodTabsOnScreen, EverySectionByKeysAFilmOpensAndBackLeavesForTheBar) {
     window->resize(1920, 1080);
     shot(u"categories_1920"_s);
     window->resize(1280, 720);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    shot(u"categories_rtl_1280"_s);
+    i18n::LocaleController::instance().setLanguage(QString());
     settle(300);
 
     // Categories: the chip, the sort control, the filter row and search box, then the posters.
