@@ -5,6 +5,7 @@ import TarvoTV.Onboarding
 import TarvoTV.Live
 import TarvoTV.Guide
 import TarvoTV.Playlists
+import TarvoTV.Films
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -28,6 +29,8 @@ Item {
     ScaffoldTabs {
         id: registry
         live: liveTab
+        movies: moviesTab
+        series: seriesTab
     }
     Component {
         id: liveTab
@@ -37,6 +40,23 @@ Item {
             addPlaylistPage: Component { AddPlaylistScreen {} }
             editDialog: Component { PlaylistEditDialog {} }
             remindersBody: Component { UpcomingRemindersView {} }
+        }
+    }
+
+    Component {
+        id: moviesTab
+        MoviesScreen {
+            objectName: "tabPage2"
+            expiredPanel: Component { PlaylistExpiredEmpty {} }
+            playlistSelector: Component { PlaylistSelector { scopeName: "vod"; scoped: true; showAll: true; compact: true } }
+        }
+    }
+    Component {
+        id: seriesTab
+        SeriesScreen {
+            objectName: "tabPage3"
+            expiredPanel: Component { PlaylistExpiredEmpty {} }
+            playlistSelector: Component { PlaylistSelector { scopeName: "vod"; scoped: true; showAll: true; compact: true } }
         }
     }
 

@@ -1,0 +1,13 @@
+import QtQuick
+import TarvoTV
+import TarvoTV.Films
+
+// The pill that turns multi-select on ("Select") and off ("Done").
+CatalogHeaderButton {
+    id: pill
+    required property VodTabState tab
+    objectName: "vodSelectPill"
+    icon: tab.selectMode ? "close" : "checklist"
+    label: Strings.tr(tab.selectMode ? "done" : "select") // qmllint disable type
+    onTriggered: pill.tab.toggleSelectMode()
+}
