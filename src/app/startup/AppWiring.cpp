@@ -14,6 +14,7 @@
 #include "state/guide/ReminderCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
+#include "state/home/CinemaRailCells.h"
 #include "state/home/HeroFilms.h"
 #include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
@@ -23,6 +24,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
+#include "state/vod/CatalogueSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
 #include "state/vod/ViewAllSeams.h"
 #include "widgets/artwork/ArtworkCache.h"
@@ -149,6 +151,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
             }));
     // The player's Multi-View button hands the screen to the Multi-View page.
     m_container.overrideValue(state::multiViewSeamProvider, static_cast<state::MultiViewSeam*>(m_multiView.get()));
+    // The Movies tab's cinema category and the home's cinema belt show the cinema rail's films.
+    m_container.overrideWith(state::cinemaRailProvider, state::buildCinemaRail);
     // The home hero leaves out artwork that already failed to load.
     m_container.overrideValue(state::artworkDeadCheckProvider, state::ArtworkDeadCheck([](const QString& address) {
                                   return ui::isArtworkDead(address);
