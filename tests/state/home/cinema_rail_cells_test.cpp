@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace tarvo;
 using namespace tarvo::state;
 using namespace tarvo::test;
@@ -117,6 +119,31 @@ TEST_F(CinemaRailCell, TheFilmListFallsBackToTheCacheAndIgnoresAnEmptyOne) {
     service.answerAll(FakeResponse::json("{}", 503));
     EXPECT_EQ(films().size(), 4);
     EXPECT_EQ(service.requests(), before + 1);
+}
+
+// Three pages of rows: clean copies go in front in the order found, at most 4 per film.
+TEST_F(CinemaRailCell, TheWalkKeepsCleanCopiesFirstAcrossPages) {
+    const std::map<int, QString> copies{{5, u"Wonka TS"_s},         {700, u"Wonka"_s},    {1100, u"Wonka (2023)"_s},
+                                        {1150, u"Wonka 4K"_s},      {1190, u"Wonka HD"_s}, {1195, u"The Batman"_s}};
+    QList<Movie> rows;
+    for (int i = 0; i < 1'200; ++i) {
+        const QString id = u"%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+        const auto it = copies.find(i);
+        rows.append(cinemaCopy(id, it == copies.end() ? u"Other title "_s + id : it->second));
+    }
+    index(rows);
+    const CinemaTitleIndex cinema = buildCinemaTitleIndex(decodeCinemaFilms(kCinemaAnswer));
+    CinemaWalkCost cost;
+    const CinemaMatchMap all = await(cinemaWalkPlaylist(database(), u"act"_s, cinema, {}, &cost));
+    EXPECT_EQ(all.value(u"wonka"_s), (QStringList{u"0700"_s, u"1100"_s, u"1150"_s, u"0005"_s}));
+    EXPECT_EQ(all.value(u"thebatman"_s), (QStringList{u"1195"_s}));
+    EXPECT_EQ(cost.pages, 3);
+    EXPECT_EQ(cost.rows, 1'200);
+    // Asked again after the first slice: the walk ends with what it found so far.
+    int asked = 0;
+    const CinemaMatchMap stopped =
+        await(cinemaWalkPlaylist(database(), u"act"_s, cinema, [&asked] { return ++asked > 1; }));
+    EXPECT_EQ(stopped, (CinemaMatchMap{{u"wonka"_s, {u"0005"_s}}}));
 }
 
 TEST(CinemaRailMatches, BrokenPayloadsCountAsAbsent) {
