@@ -7,6 +7,8 @@
 #include "state/adult/AdultCells.h"
 #include "state/vod/CatalogueSeams.h"
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -91,6 +93,14 @@ TEST_F(CinemaRailCell, EachCinemaFilmShowsOneCopyThatPassesTheChecks) {
     EXPECT_EQ(again, before);
 }
 
+TEST_F(CinemaRailCell, AHiddenCategoryPassesTheFilmToItsNextCopy) {
+    f.prefs->setValue(u"hidden_vod_categories::act"_s, QJsonArray{u"9"_s});
+    index({cinemaCopy(u"w1"_s, u"Wonka"_s, std::nullopt, std::nullopt, u"9"_s),
+           cinemaCopy(u"w2"_s, u"Wonka FR"_s, std::nullopt, std::nullopt, u"3"_s),
+           cinemaCopy(u"b1"_s, u"The Batman"_s, std::nullopt, std::nullopt, u"9"_s)});
+    EXPECT_EQ(rail(), (QStringList{u"w2"_s}));
+}
+
 TEST_F(CinemaRailCell, PlaceholderStreamsOfAPlaylist) {
     index({cinemaCopy(u"w1"_s, u"Wonka"_s), cinemaCopy(u"w2"_s, u"Wonka FR"_s), cinemaCopy(u"b1"_s, u"The Batman"_s)});
     // Two known placeholders lose only their own ids.
@@ -123,8 +133,8 @@ TEST_F(CinemaRailCell, TheFilmListFallsBackToTheCacheAndIgnoresAnEmptyOne) {
 
 // Three pages of rows: clean copies go in front in the order found, at most 4 per film.
 TEST_F(CinemaRailCell, TheWalkKeepsCleanCopiesFirstAcrossPages) {
-    const std::map<int, QString> copies{{5, u"Wonka TS"_s},         {700, u"Wonka"_s},    {1100, u"Wonka (2023)"_s},
-                                        {1150, u"Wonka 4K"_s},      {1190, u"Wonka HD"_s}, {1195, u"The Batman"_s}};
+    const std::map<int, QString> copies{{5, u"Wonka TS"_s},    {700, u"Wonka"_s},     {1100, u"Wonka (2023)"_s},
+                                        {1150, u"Wonka 4K"_s}, {1190, u"Wonka HD"_s}, {1195, u"The Batman"_s}};
     QList<Movie> rows;
     for (int i = 0; i < 1'200; ++i) {
         const QString id = u"%1"_s.arg(i, 4, 10, QLatin1Char('0'));
@@ -141,8 +151,8 @@ TEST_F(CinemaRailCell, TheWalkKeepsCleanCopiesFirstAcrossPages) {
     EXPECT_EQ(cost.rows, 1'200);
     // Asked again after the first slice: the walk ends with what it found so far.
     int asked = 0;
-    const CinemaMatchMap stopped =
-        await(cinemaWalkPlaylist(database(), u"act"_s, cinema, [&asked] { return ++asked > 1; }));
+    const CinemaMatchMap stopped = await(
+        cinemaWalkPlaylist(database(), u"act"_s, cinema, [&asked] { return ++asked > 1; }));
     EXPECT_EQ(stopped, (CinemaMatchMap{{u"wonka"_s, {u"0005"_s}}}));
 }
 
