@@ -6,6 +6,10 @@
 #include "state/StateTestUtil.h"
 #include "state/adult/AdultCells.h"
 #include "state/vod/CatalogueSeams.h"
+#include "support/FakeClock.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <QJsonArray>
 
@@ -154,6 +158,67 @@ TEST_F(CinemaRailCell, TheWalkKeepsCleanCopiesFirstAcrossPages) {
     const CinemaMatchMap stopped = await(
         cinemaWalkPlaylist(database(), u"act"_s, cinema, [&asked] { return ++asked > 1; }));
     EXPECT_EQ(stopped, (CinemaMatchMap{{u"wonka"_s, {u"0005"_s}}}));
+}
+
+// The adult categories of the playlist come late: after 15 s the rail shows only copies without a
+// category, and the late answer computes it again.
+TEST(CinemaRailAdultWait, CopiesWithACategoryWaitForTheLateAnswer) {
+    ScopedFakeClock clock;
+    FakeCinemaService service;
+    service.setBody(kCinemaAnswer);
+    StateFixture f;
+    auto late = std::make_shared<std::optional<StreamSink<QSet<QString>>>>();
+    f.container.overrideValue(cinemaRailServiceProvider, makeCinemaRailService(service.baseUrl()));
+    f.container.overrideWith(cinemaRailProvider, buildCinemaRail);
+    f.container.overrideWith(adultCategoryIdsProvider,
+                             [late](Ref&, StreamSink<QSet<QString>> sink) { *late = std::move(sink); });
+    f.setPlaylists({playlistRow(u"act"_s, true)});
+    auto database = f.container.read(appDatabaseProvider);
+    std::vector<db::SearchIndexRow> rows{
+        *search::indexRowOf(u"act"_s, cinemaCopy(u"w1"_s, u"Wonka"_s, std::nullopt, std::nullopt, u"3"_s)),
+        *search::indexRowOf(u"act"_s, cinemaCopy(u"b1"_s, u"The Batman"_s))};
+    await(database->searchIndexInsert(rows));
+    // From the cache: no request races the fake time below.
+    await(database->putCache(kCinemaFilmsCacheKey, QString::fromUtf8(kCinemaAnswer)));
+    const auto railIds = [&]() -> std::optional<QStringList> {
+        const auto* films = f.container.read(cinemaRailProvider).value();
+        if (!films || f.container.read(cinemaRailProvider).isLoading()) return std::nullopt;
+        QStringList ids;
+        for (const Movie& m : *films) ids.append(m.streamId());
+        ids.sort();
+        return ids;
+    };
+    const auto passFakeTime = [&](qint64 ms) {
+        for (qint64 t = 0; t < ms; t += 50) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+            clock->advance(50);
+        }
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            clock->advance(0);
+            return railIds().has_value() || late->has_value();
+        },
+        5'000))
+        << "the rail never asked for the adult categories";
+    passFakeTime(14'000);
+    EXPECT_EQ(railIds(), std::nullopt) << "the rail waits for the adult categories";
+    passFakeTime(1'500);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            clock->advance(50);
+            return railIds().has_value();
+        },
+        5'000));
+    EXPECT_EQ(railIds(), (QStringList{u"b1"_s}));
+    (*late)->push(QSet<QString>{u"9"_s});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            clock->advance(50);
+            return railIds() == QStringList{u"b1"_s, u"w1"_s};
+        },
+        5'000));
 }
 
 TEST(CinemaRailMatches, BrokenPayloadsCountAsAbsent) {

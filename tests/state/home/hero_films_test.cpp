@@ -64,8 +64,9 @@ HeroProbeAddress heroAddressById() {
     };
 }
 
-QList<Movie> heroRunProbes(ScopedFakeClock& clock, QList<Movie> candidates, HeroFakeProbe& probe) {
-    auto task = probeHeroCandidates(std::move(candidates), heroAddressById(), probe.fn());
+QList<Movie> heroRunProbes(ScopedFakeClock& clock, QList<Movie> candidates, HeroFakeProbe& probe,
+                           HeroProbeAddress addressOf = heroAddressById()) {
+    auto task = probeHeroCandidates(std::move(candidates), std::move(addressOf), probe.fn());
     std::optional<QList<Movie>> out;
     auto collect = [&out](QCoro::Task<QList<Movie>> t) -> QCoro::Task<> { out = co_await std::move(t); };
     auto running = collect(std::move(task));
@@ -127,15 +128,7 @@ TEST(HeroProbes, FilmsWithoutAddressCountAsPlayable) {
         std::optional<QString> a = u"http://p/"_s + f.streamId() + u".mp4"_s;
         co_return a;
     };
-    std::optional<QList<Movie>> out;
-    auto collect = [&out](QCoro::Task<QList<Movie>> t) -> QCoro::Task<> { out = co_await std::move(t); };
-    auto running = collect(probeHeroCandidates(heroFilms(3), addressOf, probe.fn()));
-    for (int i = 0; i < 50 && !out; ++i) {
-        QCoreApplication::processEvents();
-        clock->advance(100);
-    }
-    ASSERT_TRUE(out);
-    EXPECT_EQ(heroIds(*out), (QStringList{u"1"_s, u"3"_s}));
+    EXPECT_EQ(heroIds(heroRunProbes(clock, heroFilms(3), probe, addressOf)), (QStringList{u"1"_s, u"3"_s}));
     EXPECT_EQ(probe.asked.size(), 2);
 }
 
