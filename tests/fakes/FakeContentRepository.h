@@ -23,9 +23,11 @@ public:
     QList<LiveChannel> channels;
     QHash<QString, QList<EpgProgramme>> guide;   // full guide by stream id
     QHash<QString, QList<EpgProgramme>> archive; // catch-up guide by stream id
+    QHash<QString, QList<EpgProgramme>> nowNext; // short guide by stream id
     QHash<QString, Movie> movieInfos;            // film details by stream id
     QHash<QString, Series> seriesInfos;          // series details by series id
-    QSet<QString> failing; // "live", "vod", "series", "streams", "streams:<cat>", "epg", "vodInfo", "seriesInfo"
+    // "live", "vod", "series", "streams", "streams:<cat>", "epg", "shortEpg", "vodInfo", "seriesInfo"
+    QSet<QString> failing;
     QHash<QString, int> calls;
     QList<FetchPriority> infoPriorities; // of every detail request, in order
 
@@ -42,6 +44,9 @@ public:
     }
     QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> = std::nullopt) override {
         co_return answer(QStringLiteral("epg"), guide.value(streamId));
+    }
+    QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId) override {
+        co_return answer(QStringLiteral("shortEpg"), nowNext.value(streamId));
     }
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override {
         co_return answer(QStringLiteral("catchup"), archive.value(streamId));

@@ -14,6 +14,8 @@
 #include "state/guide/ReminderCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
+#include "state/home/CinemaRailCells.h"
+#include "state/home/HeroFilms.h"
 #include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/playback/ChannelSubtitleSeam.h"
@@ -22,8 +24,10 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
+#include "state/vod/CatalogueSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
 #include "state/vod/ViewAllSeams.h"
+#include "widgets/artwork/ArtworkCache.h"
 #include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
 
@@ -71,7 +75,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_viewAll(std::make_unique<ui::ViewAllPresenter>(container)),
       m_myCatalogue(std::make_unique<features::films::MyCataloguePresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
-      m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)) {
+      m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)),
+      m_homeReady(std::make_unique<state::HomeReadiness>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -146,6 +151,12 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
             }));
     // The player's Multi-View button hands the screen to the Multi-View page.
     m_container.overrideValue(state::multiViewSeamProvider, static_cast<state::MultiViewSeam*>(m_multiView.get()));
+    // The Movies tab's cinema category and the home's cinema belt show the cinema rail's films.
+    m_container.overrideWith(state::cinemaRailProvider, state::buildCinemaRail);
+    // The home hero leaves out artwork that already failed to load.
+    m_container.overrideValue(state::artworkDeadCheckProvider, state::ArtworkDeadCheck([](const QString& address) {
+                                  return ui::isArtworkDead(address);
+                              }));
 }
 
 void AppWiring::start() {
@@ -153,6 +164,8 @@ void AppWiring::start() {
     state::keepBuilt(m_container.cell(state::catalogueRevalidationBridgeProvider), this);
     // The search-index maintainer follows the playlists for the container's life.
     state::keepBuilt(m_container.cell(state::searchIndexMaintainerProvider), this);
+    // The scaffold waits for the home's first belts (at most 90 s) before it shows the tabs.
+    m_homeReady->start();
     // Text fields and the keyboards read the built-in keyboard choice from its holder.
     auto* container = &m_container;
     ui::OwnKeyboardSetting::bind(this, {[container] { return container->read(state::ownKeyboardProvider).state(); },

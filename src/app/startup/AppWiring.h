@@ -12,6 +12,7 @@
 #include "features/guide/ChannelPagesPresenter.h"
 #include "features/guide/GuideGridPresenter.h"
 #include "features/guide/LiveGuidePresenter.h"
+#include "state/home/HomeReady.h"
 
 #include <QObject>
 
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<features::films::MyCataloguePresenter> m_myCatalogue;
     std::unique_ptr<state::ShellSeams> m_shellSeams;
     std::unique_ptr<features::multiview::MultiViewPresenter> m_multiView;
+    std::unique_ptr<state::HomeReadiness> m_homeReady;
 };
 
 } // namespace tarvo::app

@@ -99,7 +99,8 @@ TEST_F(AppWiringTest, TheTopBarsBellCountsWhatWantsAttention) {
     LocalUpdateManifest update(u"99.0.0"_s);
     start();
     addPanelPlaylist();
-    ASSERT_TRUE(shown(u"navNotifications"_s)) << "no bell in the top bar";
+    // The tabs come once the home's first belts are in.
+    ASSERT_TRUE(waitUntil([&] { return shown(u"navNotifications"_s); }, 10'000)) << "no bell in the top bar";
     EXPECT_TRUE(waitUntil([&] { return badgeOf(u"navNotifications"_s) == u"1"_s; }, 10'000))
         << "badge: " << badgeOf(u"navNotifications"_s).toStdString();
     // The narrow layout's app bar carries the same bell.
