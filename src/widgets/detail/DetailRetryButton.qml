@@ -1,0 +1,14 @@
+import QtQuick
+import TarvoTV
+
+// The try-again button of a title page's error body; it takes the focus when shown.
+DetailAction {
+    required property var onRetry
+
+    objectName: "detailRetry"
+    primary: true
+    autofocus: true
+    icon: "refresh"
+    label: Strings.tr("try_again") // qmllint disable type
+    action: onRetry
+}
