@@ -272,6 +272,7 @@ QCoro::Task<> MovieDetailState::play(bool fromStart) {
     QPointer<state::Container> container = m_container;
     if (!container) co_return;
     Movie film = m_movie;
+    const Movie listed = m_listed;
     const std::optional<qint64> carryTo = m_position.carryTo;
     const std::optional<QString> playlistId = m_playlistId;
     // The record again, in case it changed or never came: at most 12 s, else the shown film.
@@ -284,7 +285,7 @@ QCoro::Task<> MovieDetailState::play(bool fromStart) {
     } catch (const std::exception&) {
         inTime = false;
     }
-    if (inTime && *fresh) film = mergeMovie(**fresh, m_listed);
+    if (inTime && *fresh) film = mergeMovie(**fresh, listed);
     if (!self || !container) co_return;
     auto building = state::buildVodPlayable(*container, film);
     std::optional<playback::Playable> request = co_await std::move(building);

@@ -3,12 +3,13 @@ import TarvoTV
 
 // The try-again button of a title page's error body; it takes the focus when shown.
 DetailAction {
-    required property var onRetry
+    // function(): the retry
+    required property var retryAction
 
     objectName: "detailRetry"
     primary: true
     autofocus: true
     icon: "refresh"
     label: Strings.tr("try_again") // qmllint disable type
-    action: onRetry
+    action: retryAction
 }
