@@ -39,6 +39,17 @@ DetailPage {
         event.accepted = true
     }
 
+    // The play button takes the focus once the bar has laid it out.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            const p = page.playButton()
+            if (p) p.forceActiveFocus()
+            else restart()
+        }
+    }
+
     Connections {
         target: page.screen
         function onActionEnded(id: string) { bar.restoreFocus(id) }
@@ -62,7 +73,6 @@ DetailPage {
         objectName: "movieDetailList"
         anchors.fill: parent
         visible: !page.screen.failed
-        focus: !page.screen.failed
         clip: true
         contentWidth: width
         contentHeight: body.implicitHeight
@@ -105,6 +115,7 @@ DetailPage {
                     y: page.wide ? 0 : 12
                     width: body.width - x - page.inset
                     screenWidth: page.width
+                    hasButtons: page.screen.showsFromStart || page.screen.showsVersions || page.screen.showsTrailer
 
                     DetailAction {
                         id: fromStartButton
@@ -178,7 +189,6 @@ DetailPage {
                 implicitHeight: retry.implicitHeight
                 DetailRetryButton {
                     id: retry
-                    focus: page.screen.failed
                     retryAction: () => page.screen.retry()
                 }
             }
