@@ -69,7 +69,7 @@ Item {
                     semanticLabel: modelData.semanticLabel
                     iconOnly: isFolded
                     minWidth: actionId === "play" && bar.wide ? 150 : 0
-                    activeColor: actionId === "favourite" ? Qt.rgba(0.898, 0.224, 0.208, 1) : TarvoColors.accent
+                    activeColor: actionId === "favourite" ? TarvoColors.error : TarvoColors.accent
                     action: modelData.enabled ? (() => bar.triggered(actionButton.actionId)) : null
 
                     Rectangle {
