@@ -167,6 +167,17 @@ DetailPage {
                 }
             }
 
+            DetailMoreLikeRail {
+                width: body.width
+                inset: page.inset
+                items: page.screen.moreLike
+                onOpened: (index) => {
+                    page.screen.openMoreLike(index)
+                    const nav = page.RootNavigator.navigator
+                    if (nav) nav.pop()
+                }
+            }
+
             Item { width: 1; height: 24 }
         }
     }

@@ -14,7 +14,11 @@
 #include "state/scope/Scopes.h"
 #include "state/shares/ShareSheet.h"
 #include "state/vod/DetailSeams.h"
+#include "state/vod/ViewAllSeams.h"
+
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,7 @@ MovieDetailState::MovieDetailState(state::Container* container, Movie listed, st
     followResume();
     followFavourites();
     lookForVersions();
+    followMoreLike();
 }
 
 TitleKey MovieDetailState::infoKey() const { return {m_listed.streamId(), m_listed.playlistId()}; }
@@ -78,6 +83,7 @@ void MovieDetailState::applyInfo() {
         m_failed = false;
         m_loaded = true;
         if (const auto line = plotLogLineOnce(m_movie)) log::line(u"PLOTSEEN"_s, line->mid(9));
+        followMoreLike();
     } else if (value.hasError()) {
         m_failed = true;
     }
@@ -139,6 +145,63 @@ void MovieDetailState::lookForVersions() {
         Q_EMIT self->changed();
     };
     runDetached(run(self, seam, std::move(query)), u"film other versions"_s);
+}
+
+void MovieDetailState::followMoreLike() {
+    // The film's own playlist, not the page's fallback.
+    const state::MoreLikeArgs key{m_movie.streamId(), m_movie.categoryId(), m_movie.name(), m_movie.playlistId(),
+                                  state::kMoreLikeLimit};
+    if (m_moreLikeKey == key) return;
+    m_moreLikeKey = key;
+    if (m_moreLikeCell) disconnect(m_moreLikeCell, nullptr, this, nullptr);
+    m_moreLikeCell = &m_container->cell(state::moreLikeMovieProvider, key);
+    const auto read = [this] {
+        if (!m_moreLikeCell) return;
+        // Pending or failed: an empty rail.
+        const auto* list = m_moreLikeCell->get().value();
+        m_moreLike = list ? *list : QList<CatalogueTitle>{};
+        Q_EMIT moreLikeChanged();
+    };
+    connect(m_moreLikeCell, &state::CellBase::changed, this, read);
+    read();
+}
+
+QVariantList MovieDetailState::moreLike() const {
+    QVariantList out;
+    for (const CatalogueTitle& title : m_moreLike) {
+        if (out.size() == 24) break;
+        std::visit(
+            [&out](const auto& t) {
+                using T = std::decay_t<decltype(t)>;
+                constexpr bool series = std::is_same_v<T, Series>;
+                std::optional<QString> poster;
+                if constexpr (series) poster = t.cover();
+                else poster = t.poster();
+                out.append(QVariantMap{
+                    {u"title"_s, displayTitle(t.name())},
+                    {u"poster"_s, poster.value_or(QString())},
+                    {u"subtitle"_s, t.year().value_or(QString())},
+                    {u"rating"_s, t.rating().value_or(0) > 0 ? QString::number(*t.rating(), 'f', 1) : QString()},
+                    {u"isSeries"_s, series}});
+            },
+            title);
+    }
+    return out;
+}
+
+void MovieDetailState::openMoreLike(int index) {
+    if (!m_container || index < 0 || index >= m_moreLike.size()) return;
+    const CatalogueTitle title = m_moreLike.at(index);
+    QPointer<state::Container> container = m_container;
+    // After the caller has popped this page, so the chosen title's page takes its place.
+    QTimer::singleShot(0, qApp, [container, title] {
+        if (!container) return;
+        if (const auto* movie = std::get_if<Movie>(&title))
+            runDetached(container->read(state::openMovieDetailProvider)(*movie), u"more-like film"_s);
+        else
+            runDetached(container->read(state::openSeriesDetailProvider)(std::get<Series>(title)),
+                        u"more-like series"_s);
+    });
 }
 
 QString MovieDetailState::title() const { return displayTitle(m_movie.name()); }

@@ -24,6 +24,7 @@
 
 namespace tarvo::features::detail {
 
+using state::CatalogueTitle;
 using state::TitleKey;
 using ui::DetailActionId;
 using ui::DetailActionSpec;
@@ -49,6 +50,8 @@ class MovieDetailState : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(QString sharerName READ sharerName CONSTANT)
+    // The more-like rail: {title, poster, subtitle, rating, isSeries} maps, at most 24.
+    Q_PROPERTY(QVariantList moreLike READ moreLike NOTIFY moreLikeChanged)
 public:
     static constexpr qint64 kRereadLimitMs = 12'000;
 
@@ -77,12 +80,15 @@ public:
     [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] const QString& sharerName() const { return m_sharerName; }
+    [[nodiscard]] QVariantList moreLike() const;
 
     // A bar button was selected (by the action's name).
     Q_INVOKABLE void trigger(const QString& id);
     Q_INVOKABLE void playFromStart();
     Q_INVOKABLE void openTrailer();
     Q_INVOKABLE void openOtherVersions();
+    // Opens a title of the rail once the page has gone: the caller pops the page right after.
+    Q_INVOKABLE void openMoreLike(int index);
     // Loads the full record again (the error body's retry).
     Q_INVOKABLE void retry();
 
@@ -97,12 +103,14 @@ Q_SIGNALS:
     void actionEnded(const QString& id);
     void trailerEnded();
     void snack(const QString& text);
+    void moreLikeChanged();
 
 private:
     void followInfo();
     void followResume();
     void followFavourites();
     void lookForVersions();
+    void followMoreLike();
     void applyInfo();
     void applyResume();
     QCoro::Task<> toggle(QString contentType);
@@ -126,6 +134,9 @@ private:
     QPointer<state::FutureCell<std::optional<db::WatchHistoryData>>> m_resumeCell;
     QPointer<state::FutureCell<bool>> m_favouriteCell;
     QPointer<state::FutureCell<bool>> m_watchListCell;
+    std::optional<state::MoreLikeArgs> m_moreLikeKey;
+    QPointer<state::FutureCell<QList<CatalogueTitle>>> m_moreLikeCell;
+    QList<CatalogueTitle> m_moreLike;
 };
 
 } // namespace tarvo::features::detail

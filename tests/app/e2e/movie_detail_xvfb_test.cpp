@@ -1,7 +1,8 @@
 // A film's page in the window the program opens, on a loopback Xtream panel: a film of the
 // panel's catalogue opened the way the catalogue screens open it, its full record fills the page,
 // play runs it on real libmpv until 30 s, Back leaves the player, and the page's play button
-// then offers to resume there. Pictures wide (1920x1080, 1280x720) and narrow (800x720).
+// then offers to resume there; a film of its more-like rail replaces it. Pictures wide
+// (1920x1080, 1280x720) and narrow (800x720).
 #include "PlayerOnScreen.h"
 
 #include "features/detail/MovieDetailState.h"
@@ -91,8 +92,18 @@ TEST_F(MovieDetailOnScreen, OpensPlaysToThirtySecondsAndOffersToResume) {
     settle(500);
     shot(u"resume_narrow_800"_s);
 
-    // By the mouse: the back arrow closes the page.
-    click(u"detailBack"_s);
+    // By the mouse: a film of the more-like rail takes the page's place, and its back arrow
+    // leaves to the scaffold.
+    window->resize(1920, 1080);
+    ASSERT_TRUE(waitUntil([&] { return !detail->moreLike().isEmpty(); }, 20'000));
+    const QString other = detail->moreLike().first().toMap().value(u"title"_s).toString();
+    EXPECT_NE(other, detail->title());
+    settle(500);
+    shot(u"more_like_1920"_s);
+    click(u"moreLikeCard0"_s);
     ASSERT_TRUE(waitUntil([&] { return showing.isReady(); }, 5'000));
-    EXPECT_EQ(item(u"movieDetailScreen"_s), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->title() == other && page()->loaded(); }, 20'000));
+    click(u"detailBack"_s);
+    ASSERT_TRUE(waitUntil([&] { return item(u"movieDetailScreen"_s) == nullptr; }, 5'000));
+    EXPECT_TRUE(shown(u"mainScaffold"_s));
 }
