@@ -1,7 +1,10 @@
 // The trailer dialog's content over a fake player host: one controller for the video with the
 // trailer's parameters, the first error turns it into the unavailable panel for good, and the
-// controller is closed when the view goes.
+// controller is closed when the view goes; once the web view failed, trailers open in the browser.
+#include "app/trailer/TrailerPresenter.h"
 #include "app/trailer/TrailerViewState.h"
+
+#include "core/YoutubeLinks.h"
 
 #include "support/Async.h"
 #include "youtube_player/FakeYoutubeHost.h"
@@ -58,4 +61,30 @@ TEST(TrailerView, AnErrorOfThePlayerShowsTheUnavailablePanelForGood) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return controller.isNull();
     }));
+}
+
+TEST(TrailerOpening, OnceTheWebViewFailedTrailersGoToTheBrowser) {
+    resetYoutubeLinksForTest();
+    recordYoutubeWebViewFailure();
+    QList<QUrl> opened;
+    bool launches = true;
+    setYoutubeLauncher([&](QUrl url) -> QCoro::Task<bool> {
+        opened << url;
+        co_return launches;
+    });
+    app::TrailerPresenter presenter;
+    QStringList snacks;
+    QObject::connect(&presenter, &app::TrailerPresenter::snack, [&](const QString& text) { snacks << text; });
+
+    test::await(presenter.showTrailer(u"no video here"_s));
+    EXPECT_TRUE(opened.isEmpty());
+    test::await(presenter.showTrailer(u"https://www.youtube.com/embed/dQw4w9WgXcQ"_s));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toString(), u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s);
+    EXPECT_TRUE(snacks.isEmpty());
+    launches = false;
+    test::await(presenter.showTrailer(u"dQw4w9WgXcQ"_s));
+    EXPECT_EQ(snacks, QStringList{u"Could not open the browser."_s});
+    setYoutubeLauncher(nullptr);
+    resetYoutubeLinksForTest();
 }
