@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <array>
+
 namespace tarvo {
 
 namespace {
@@ -31,6 +33,22 @@ QCoro::Task<bool> platformLaunch(QUrl url) { co_return QDesktopServices::openUrl
 bool isYoutubeVideoId(const QString& id) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
     return pattern.match(id).hasMatch();
+}
+
+std::optional<QString> parseYoutubeId(const std::optional<QString>& raw) {
+    if (!raw) return std::nullopt;
+    const QString text = raw->trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (isYoutubeVideoId(text)) return text;
+    static const std::array<QRegularExpression, 4> patterns{
+        QRegularExpression(QStringLiteral("[?&]v=([A-Za-z0-9_-]{11})")),
+        QRegularExpression(QStringLiteral("youtu\\.be/([A-Za-z0-9_-]{11})")),
+        QRegularExpression(QStringLiteral("embed/([A-Za-z0-9_-]{11})")),
+        QRegularExpression(QStringLiteral("/v/([A-Za-z0-9_-]{11})"))};
+    for (const QRegularExpression& pattern : patterns) {
+        if (const auto match = pattern.match(text); match.hasMatch()) return match.captured(1);
+    }
+    return std::nullopt;
 }
 
 std::optional<bool> youtubeWebViewAvailable() { return links().available; }

@@ -17,6 +17,9 @@ namespace tarvo {
 // A YouTube video id: exactly 11 letters, digits, "_" or "-". Nothing else reaches a page, a
 // thumbnail address or the browser.
 [[nodiscard]] bool isYoutubeVideoId(const QString& id);
+// The video id of a trailer reference: a bare id (spaces around it allowed), or the id behind
+// "v=" of a watch address, "youtu.be/", "embed/" or "/v/", tried in that order; none otherwise.
+[[nodiscard]] std::optional<QString> parseYoutubeId(const std::optional<QString>& raw);
 
 // Whether the in-program web view can run: none until known, false for the rest of the run after
 // any failure of it (whatever an earlier probe said).

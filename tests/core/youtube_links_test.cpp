@@ -59,3 +59,34 @@ TEST_F(LinksFixture, BrowserFallbackShowsTheSnackOnlyWhenItFails) {
 }
 
 } // namespace
+
+TEST(ParseYoutubeId, FindsTheIdOfEachAddressFormAndRefusesTheRest) {
+    struct Case {
+        std::optional<QString> raw;
+        std::optional<QString> id;
+    };
+    const QString id = QStringLiteral("dQw4w9WgXcQ");
+    const std::optional<QString> none;
+    const QList<Case> cases{
+        {id, id},
+        {QStringLiteral("  dQw4w9WgXcQ \n"), id},
+        {QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"), id},
+        {QStringLiteral("https://www.youtube.com/watch?feature=share&t=4&v=a_b-C1d2E3f"),
+         QStringLiteral("a_b-C1d2E3f")},
+        {QStringLiteral("https://youtu.be/dQw4w9WgXcQ?t=10"), id},
+        {QStringLiteral("https://www.youtube.com/embed/dQw4w9WgXcQ"), id},
+        {QStringLiteral("http://www.youtube.com/v/dQw4w9WgXcQ?version=3"), id},
+        // "v=" is tried before the embed path.
+        {QStringLiteral("https://www.youtube.com/embed/AAAAAAAAAAA?v=BBBBBBBBBBB"), QStringLiteral("BBBBBBBBBBB")},
+        // A bare twelve-character text is no id; with a marker the first eleven are found.
+        {QStringLiteral("dQw4w9WgXcQQ"), none},
+        {QStringLiteral("youtu.be/dQw4w9WgXcQQ"), id},
+        {QStringLiteral("https://youtu.be/dQw4w9WgXc"), none},                 // ten characters
+        {QStringLiteral("https://www.youtube.com/watch?V=dQw4w9WgXcQ"), none}, // case-sensitive key
+        {QStringLiteral("dQw4w9WgX!Q"), none},
+        {QStringLiteral("   "), none},
+        {none, none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseYoutubeId(c.raw), c.id) << c.raw.value_or(QStringLiteral("<none>")).toStdString();
+}

@@ -174,8 +174,8 @@ void FakeXtreamPanel::clearFaults() {
     m_faults.clear();
 }
 
-void FakeXtreamPanel::enableMedia() {
-    const QString ts = media::mpegTs({});
+void FakeXtreamPanel::enableMedia(int seconds) {
+    const QString ts = media::mpegTs({.seconds = seconds});
     media::HlsOptions options;
     options.vod = false;
     const media::HlsSet set = media::hls(options);

@@ -85,8 +85,9 @@ public:
     void addFault(const std::string& route, PanelFault fault);
     void clearFaults();
 
-    // Makes small ffmpeg media and serves it on the stream paths (call on the main thread).
-    void enableMedia();
+    // Makes small ffmpeg media and serves it on the stream paths (call on the main thread); the
+    // progressive stream lasts `seconds`.
+    void enableMedia(int seconds = 6);
 
     [[nodiscard]] int hits(const std::string& route) const;
     [[nodiscard]] int totalHits() const;

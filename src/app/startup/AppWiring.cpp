@@ -25,6 +25,7 @@
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
 #include "state/vod/CatalogueSeams.h"
+#include "state/vod/DetailSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
 #include "state/vod/ViewAllSeams.h"
 #include "widgets/artwork/ArtworkCache.h"
@@ -73,6 +74,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_liveGuide(std::make_unique<features::guide::LiveGuidePresenter>(container)),
       m_channelPages(std::make_unique<features::guide::ChannelPagesPresenter>(container)),
       m_viewAll(std::make_unique<ui::ViewAllPresenter>(container)),
+      m_detail(std::make_unique<features::detail::DetailPresenter>(container)),
+      m_trailer(std::make_unique<TrailerPresenter>()),
       m_myCatalogue(std::make_unique<features::films::MyCataloguePresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
       m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)),
@@ -118,6 +121,18 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::openViewAllSeriesProvider,
                               state::OpenViewAll<Series>([pages = m_viewAll.get()](auto request) -> QCoro::Task<> {
                                   auto showing = pages->showSeries(std::move(request));
+                                  co_await std::move(showing);
+                              }));
+    // A film chosen anywhere opens its page.
+    m_container.overrideValue(state::openMovieDetailProvider,
+                              state::OpenTitleDetail<Movie>([pages = m_detail.get()](Movie movie) -> QCoro::Task<> {
+                                  auto showing = pages->showMovie(std::move(movie));
+                                  co_await std::move(showing);
+                              }));
+    // A title page's trailer button plays the trailer over the page.
+    m_container.overrideValue(state::trailerOpenerProvider,
+                              state::OpenTrailer([trailer = m_trailer.get()](QString reference) -> QCoro::Task<> {
+                                  auto showing = trailer->showTrailer(std::move(reference));
                                   co_await std::move(showing);
                               }));
     // The settings pages' My catalogue entry opens the catalogue counts page.

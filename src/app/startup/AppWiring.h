@@ -7,6 +7,8 @@
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/startup/PlayerScreenPresenter.h"
+#include "app/trailer/TrailerPresenter.h"
+#include "features/detail/DetailPresenter.h"
 #include "features/films/MyCataloguePresenter.h"
 #include "features/films/ViewAllPresenter.h"
 #include "features/guide/ChannelPagesPresenter.h"
@@ -59,6 +61,8 @@ private:
     std::unique_ptr<features::guide::LiveGuidePresenter> m_liveGuide;
     std::unique_ptr<features::guide::ChannelPagesPresenter> m_channelPages;
     std::unique_ptr<ui::ViewAllPresenter> m_viewAll;
+    std::unique_ptr<features::detail::DetailPresenter> m_detail;
+    std::unique_ptr<TrailerPresenter> m_trailer;
     std::unique_ptr<features::films::MyCataloguePresenter> m_myCatalogue;
     std::unique_ptr<state::ShellSeams> m_shellSeams;
     std::unique_ptr<features::multiview::MultiViewPresenter> m_multiView;

@@ -1,0 +1,70 @@
+#pragma once
+
+// What a title's detail page opens that other features provide: the other copies of the title
+// in the playlist, the add-to-group sheet and the trailer player. Until a feature installs one,
+// its button is absent (other versions) or opens nothing.
+
+#include "state/cells/Cell.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace tarvo::state {
+
+// The title whose other copies are looked for.
+struct OtherVersionsQuery {
+    std::optional<QString> playlistId;
+    QString titleId;
+    QString name;
+    std::optional<QString> year;
+    bool isSeries{false};
+};
+
+class OtherVersionsSeam {
+public:
+    virtual ~OtherVersionsSeam() = default;
+    // Whether the playlist holds other copies (the page offers the action only then).
+    virtual QCoro::Task<bool> available(OtherVersionsQuery query) {
+        (void)query;
+        co_return false;
+    }
+    // Opens the sheet of the other copies; completes when it closes.
+    virtual QCoro::Task<> open(OtherVersionsQuery query) {
+        (void)query;
+        co_return;
+    }
+};
+[[nodiscard]] inline OtherVersionsSeam* noOtherVersions() {
+    static OtherVersionsSeam none;
+    return &none;
+}
+inline const Provider<OtherVersionsSeam*> openOtherVersionsProvider{"openOtherVersionsProvider",
+                                                                    [](Ref&) { return noOtherVersions(); }};
+
+// One title for the add-to-group sheet.
+struct GroupItemRef {
+    QString contentType; // "movie", "series"
+    QString contentId;
+    std::optional<QString> playlistId;
+    QString name;
+    std::optional<QString> poster;
+    std::optional<QString> year;
+    std::optional<QString> containerExtension;
+    std::optional<QString> categoryId;
+    bool isAdult{false};
+};
+using OpenAddToGroup = std::function<QCoro::Task<>(GroupItemRef item)>;
+inline const Provider<OpenAddToGroup> openAddToGroupProvider{
+    "openAddToGroupProvider", [](Ref&) { return OpenAddToGroup([](GroupItemRef) -> QCoro::Task<> { co_return; }); }};
+
+// Plays a title's trailer reference (a YouTube id or address); completes when the trailer was
+// closed or handed to the browser, at once for a reference without a video id.
+using OpenTrailer = std::function<QCoro::Task<>(QString reference)>;
+inline const Provider<OpenTrailer> trailerOpenerProvider{
+    "trailerOpenerProvider", [](Ref&) { return OpenTrailer([](QString) -> QCoro::Task<> { co_return; }); }};
+
+} // namespace tarvo::state

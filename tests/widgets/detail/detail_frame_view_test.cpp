@@ -1,0 +1,97 @@
+// The hero pieces as drawn: a plot that fits shows no More link and a longer one toggles More and
+// Less; blank facts give no facts line and wide layouts show no genre chips; a blank credit is not
+// shown; a picker whose value is not among its items shows the first; the narrow hero's height
+// and the wide poster's threshold.
+#include "support/QmlHarness.h"
+#include "widgets/icons/IconFont.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+using tarvo::test::QmlHarness;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kFramePage = R"(import QtQuick
+import TarvoTV
+Item {
+    id: root
+    property string plot: ""
+    Column {
+        width: 400
+        ExpandableText { objectName: "plot"; width: 400; maxLines: 6; text: root.plot }
+        MetadataRow { objectName: "blankFacts"; width: 400; facts: ["  ", ""]; genres: []; wide: false }
+        MetadataRow { objectName: "wideFacts"; width: 400; facts: ["2001"]; genres: ["Drama"]; wide: true }
+        MetadataRow { objectName: "narrowFacts"; width: 400; facts: ["2001", " ", "1h"]; genres: ["Drama"]; wide: false }
+        CreditRow { objectName: "blankCredit"; width: 400; label: "Cast"; value: "   " }
+        CreditRow { objectName: "credit"; width: 400; label: "Director"; value: " Ridley Scott " }
+        DetailDropdown {
+            objectName: "picker"
+            value: 9
+            items: [{ value: 1, label: "Season 1" }, { value: 2, label: "Season 2" }]
+        }
+    }
+    DetailHero { objectName: "hero"; width: root.width; screenWidth: root.width; screenHeight: root.height; poster: "p.jpg"; title: "Alien" }
+})";
+
+QString lines(int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i) out << u"Line"_s;
+    return out.join(u'\n');
+}
+
+} // namespace
+
+TEST(DetailFrameView, PlotFactsCreditsAndPicker) {
+    tarvo::ui::IconFont::instance();
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kFramePage)) << h.errors().toStdString();
+    QQuickItem* link = h.item(u"expandableLink"_s);
+    h.root()->setProperty("plot", lines(6));
+    h.settle(50);
+    EXPECT_FALSE(link->isVisible());
+    h.root()->setProperty("plot", lines(7));
+    h.settle(50);
+    ASSERT_TRUE(link->isVisible());
+    QQuickItem* plot = h.item(u"plot"_s);
+    EXPECT_FALSE(plot->property("expanded").toBool());
+    link->forceActiveFocus();
+    h.press(Qt::Key_Return);
+    EXPECT_TRUE(plot->property("expanded").toBool());
+    EXPECT_TRUE(link->isVisible()); // now "Less"
+
+    const auto child = [&](const char* row, const char* name) {
+        return h.item(QString::fromLatin1(row))->findChild<QQuickItem*>(QString::fromLatin1(name));
+    };
+    EXPECT_FALSE(child("blankFacts", "detailFacts")->isVisible());
+    EXPECT_FALSE(child("wideFacts", "detailGenres")->isVisible());
+    EXPECT_TRUE(child("narrowFacts", "detailGenres")->isVisible());
+    EXPECT_EQ(child("narrowFacts", "detailFacts")->property("text").toString(), u"2001  •  1h"_s);
+    EXPECT_FALSE(h.item(u"blankCredit"_s)->isVisible());
+    EXPECT_EQ(child("credit", "creditValue")->property("text").toString(), u"Ridley Scott"_s);
+    EXPECT_EQ(h.item(u"picker"_s)->findChild<QQuickItem*>(u"dropdownLabel"_s)->property("text").toString(),
+              u"Season 1"_s);
+}
+
+TEST(DetailFrameView, HeroHeightAndPosterFollowTheScreen) {
+    tarvo::ui::IconFont::instance();
+    struct Case {
+        QSize size;
+        double narrowHeight; // 0: wide
+        bool poster;
+    };
+    for (const Case& c : {Case{{600, 600}, 420, false}, Case{{800, 1200}, 680, false}, Case{{850, 720}, 0, false},
+                          Case{{900, 720}, 0, true}}) {
+        SCOPED_TRACE(c.size.width());
+        QmlHarness h(c.size);
+        ASSERT_TRUE(h.loadData(kFramePage)) << h.errors().toStdString();
+        h.settle(50);
+        QQuickItem* hero = h.item(u"hero"_s);
+        if (c.narrowHeight > 0) EXPECT_EQ(hero->implicitHeight(), c.narrowHeight);
+        QQuickItem* poster = hero->findChild<QQuickItem*>(u"detailHeroPoster"_s);
+        ASSERT_NE(poster, nullptr);
+        EXPECT_EQ(poster->isVisible(), c.poster);
+    }
+}
