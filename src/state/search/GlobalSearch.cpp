@@ -30,21 +30,21 @@ namespace tarvo::state {
 
 namespace {
 
-QString nameOfItem(const LiveChannel& channel) { return channel.name(); }
-QString nameOfItem(const Movie& film) { return film.name(); }
-QString nameOfItem(const Series& series) { return series.name(); }
+QString gsNameOf(const LiveChannel& channel) { return channel.name(); }
+QString gsNameOf(const Movie& film) { return film.name(); }
+QString gsNameOf(const Series& series) { return series.name(); }
 
-std::optional<QString> ratingText(const std::optional<double>& rating) {
+std::optional<QString> gsRatingText(const std::optional<double>& rating) {
     if (!rating || !(*rating > 0)) return std::nullopt;
     return QString::number(*rating, 'f', 1);
 }
 
 // What differs between the three kinds in a lookup.
 template <typename T>
-struct Kind;
+struct GsKind;
 
 template <>
-struct Kind<LiveChannel> {
+struct GsKind<LiveChannel> {
     static constexpr int kIndexKind = search::kLiveKind;
     static LiveChannel fromSummary(json::JsonValue v) { return LiveChannel::fromJson(v); }
     static QCoro::Task<QList<Category>> categories(std::shared_ptr<ContentRepository> repo) {
@@ -58,7 +58,7 @@ struct Kind<LiveChannel> {
 };
 
 template <>
-struct Kind<Movie> {
+struct GsKind<Movie> {
     static constexpr int kIndexKind = search::kFilmKind;
     static Movie fromSummary(json::JsonValue v) { return Movie::fromStream(v); }
     static QCoro::Task<QList<Category>> categories(std::shared_ptr<ContentRepository> repo) {
@@ -72,7 +72,7 @@ struct Kind<Movie> {
 };
 
 template <>
-struct Kind<Series> {
+struct GsKind<Series> {
     static constexpr int kIndexKind = search::kSeriesKind;
     static Series fromSummary(json::JsonValue v) { return Series::fromJson(v); }
     static QCoro::Task<QList<Category>> categories(std::shared_ptr<ContentRepository> repo) {
@@ -86,32 +86,32 @@ struct Kind<Series> {
 };
 
 template <typename T>
-QCoro::Task<std::optional<QList<T>>> fetchCategory(std::shared_ptr<ContentRepository> repo, QString categoryId,
-                                                   RequestContext context) {
+QCoro::Task<std::optional<QList<T>>> gsFetchCategory(std::shared_ptr<ContentRepository> repo, QString categoryId,
+                                                     RequestContext context) {
     ListOptions options;
     options.categoryId = categoryId;
     options.savedOnly = repo->providerNotAnswering();
     options.cancelled = context.cancelled;
-    auto loading = Kind<T>::items(repo, std::move(options));
+    auto loading = GsKind<T>::items(repo, std::move(options));
     std::optional<QList<T>> out = co_await std::move(loading);
     co_return out;
 }
 
 // One category of the repository, read from its saved copy only while the provider does not answer.
 template <typename T>
-CategoryFetch<T> categoryFetchOf(std::shared_ptr<ContentRepository> repo) {
+ScanFetch<T> gsCategoryFetch(std::shared_ptr<ContentRepository> repo) {
     return [repo](QString categoryId, RequestContext context) {
-        return fetchCategory<T>(repo, std::move(categoryId), std::move(context));
+        return gsFetchCategory<T>(repo, std::move(categoryId), std::move(context));
     };
 }
 
 template <typename T>
-QList<T> stampedWith(QList<T> items, const QString& playlistId) {
+QList<T> gsStamped(QList<T> items, const QString& playlistId) {
     for (T& item : items) item = item.withPlaylist(playlistId);
     return items;
 }
 
-QStringList idsOf(const QList<Category>& categories) {
+QStringList gsIdsOf(const QList<Category>& categories) {
     QStringList ids;
     ids.reserve(categories.size());
     for (const Category& c : categories) ids.append(c.categoryId());
@@ -119,23 +119,23 @@ QStringList idsOf(const QList<Category>& categories) {
 }
 
 // A cancel handle that the calling cell's disposal cancels.
-std::shared_ptr<RequestCancel> cancelWithBuild(Ref& ref) {
+std::shared_ptr<RequestCancel> gsCancelWithBuild(Ref& ref) {
     auto cancel = std::make_shared<RequestCancel>();
     ref.onDispose([cancel] { cancel->cancel(); });
     return cancel;
 }
 
 template <typename T>
-struct BatchSlots {
-    explicit BatchSlots(int n) : lists(static_cast<size_t>(n)), pending(n) {}
+struct GsBatch {
+    explicit GsBatch(int n) : lists(static_cast<size_t>(n)), pending(n) {}
     std::vector<std::optional<QList<T>>> lists;
     int pending;
     Completion<bool> finished;
 };
 
 template <typename T>
-QCoro::Task<> fillSlot(std::shared_ptr<BatchSlots<T>> batch, size_t slot,
-                       QCoro::Task<std::optional<QList<T>>> fetching) {
+QCoro::Task<> gsFillSlot(std::shared_ptr<GsBatch<T>> batch, size_t slot,
+                         QCoro::Task<std::optional<QList<T>>> fetching) {
     try {
         std::optional<QList<T>> items = co_await std::move(fetching);
         if (items) batch->lists[slot] = std::move(*items);
@@ -145,17 +145,17 @@ QCoro::Task<> fillSlot(std::shared_ptr<BatchSlots<T>> batch, size_t slot,
     if (--batch->pending == 0) batch->finished.resolve(true);
 }
 
-QString countText(qsizetype n) { return QString::number(n); }
+QString gsCountText(qsizetype n) { return QString::number(n); }
 
 template <typename T>
-struct Corpus {
+struct GsCorpus {
     QList<T> items;
     std::exception_ptr error;
 };
 
 template <typename T, typename P>
-QCoro::Task<Corpus<T>> corpusOf(std::shared_ptr<Ref> ref, const P& provider) {
-    Corpus<T> out;
+QCoro::Task<GsCorpus<T>> gsCorpusOf(std::shared_ptr<Ref> ref, const P& provider) {
+    GsCorpus<T> out;
     try {
         auto waiting = awaitData(ref, provider);
         out.items = co_await std::move(waiting);
@@ -167,7 +167,11 @@ QCoro::Task<Corpus<T>> corpusOf(std::shared_ptr<Ref> ref, const P& provider) {
     co_return out;
 }
 
-HiddenByPlaylist hiddenOrNone(Ref& ref, const QString& key) {
+} // namespace
+
+// ---- values ----
+
+HiddenByPlaylist hiddenListOrNone(Ref& ref, const QString& key) {
     try {
         return ref.watch(hiddenByPlaylistProvider, key);
     } catch (const BuildCancelled&) {
@@ -183,23 +187,24 @@ QString lineOf(const std::optional<QString>& playlistId, const std::optional<QSt
     return activeId.value_or(QString());
 }
 
-bool hiddenIn(const HiddenByPlaylist& hidden, const QString& line, const std::optional<QString>& id) {
+bool gsHiddenIn(const HiddenByPlaylist& hidden, const QString& line, const std::optional<QString>& id) {
     return id && !id->isEmpty() && hidden.forPlaylist(line).contains(*id);
 }
 
 template <typename T>
-QList<T> withoutHiddenCategories(const QList<T>& items, const HiddenByPlaylist& hidden,
-                                 const std::optional<QString>& activeId) {
+QList<T> withoutHiddenOnLine(const QList<T>& items, const HiddenByPlaylist& hidden,
+                             const std::optional<QString>& activeId) {
     QList<T> kept;
     kept.reserve(items.size());
     for (const T& item : items)
-        if (!hiddenIn(hidden, lineOf(item.playlistId(), activeId), item.categoryId())) kept.append(item);
+        if (!gsHiddenIn(hidden, lineOf(item.playlistId(), activeId), item.categoryId())) kept.append(item);
     return kept;
 }
 
-} // namespace
-
-// ---- values ----
+template QList<Movie> withoutHiddenOnLine<Movie>(const QList<Movie>&, const HiddenByPlaylist&,
+                                                 const std::optional<QString>&);
+template QList<Series> withoutHiddenOnLine<Series>(const QList<Series>&, const HiddenByPlaylist&,
+                                                   const std::optional<QString>&);
 
 SearchResults SearchResults::markFailed(const SearchKinds& kinds) const {
     if (kinds.empty()) return *this;
@@ -226,7 +231,7 @@ const QList<SearchResult>& SearchResults::of(SearchKind kind) const {
 
 QString searchCountLabel(qsizetype count, bool capped, bool failed) {
     if (failed) return QStringLiteral("\u2014");
-    return capped && count > 0 ? countText(count) + QLatin1Char('+') : countText(count);
+    return capped && count > 0 ? gsCountText(count) + QLatin1Char('+') : gsCountText(count);
 }
 
 bool isAdultCategoryOnLine(const std::optional<QString>& categoryId, const std::optional<QString>& playlistId,
@@ -278,7 +283,7 @@ SearchResults searchAll(const SearchAllInput& input) {
             if (!matcher.matches(name)) continue;
             const bool adult = isAdultItemTitle(name) || adultCategory(item.categoryId(), item.playlistId());
             if (adult && input.hideAdult) continue;
-            into.append({kind, idOf(item), name, imageOf(item), item.year(), ratingText(item.rating()), adult, item});
+            into.append({kind, idOf(item), name, imageOf(item), item.year(), gsRatingText(item.rating()), adult, item});
             if (into.size() >= kSearchHitCap) {
                 out.capped.insert(kind);
                 break;
@@ -297,7 +302,7 @@ SearchResults searchAll(const SearchAllInput& input) {
 // ---- category scan ----
 
 template <typename T>
-QCoro::Task<QList<T>> scanCategories(QStringList categoryIds, CategoryFetch<T> fetch, QString query,
+QCoro::Task<QList<T>> scanCategories(QStringList categoryIds, ScanFetch<T> fetch, QString query,
                                      std::shared_ptr<RequestCancel> cancel, qint64 budgetMs,
                                      std::shared_ptr<ScanReport> report) {
     if (!cancel) cancel = std::make_shared<RequestCancel>();
@@ -316,7 +321,7 @@ QCoro::Task<QList<T>> scanCategories(QStringList categoryIds, CategoryFetch<T> f
     // Adds the matching items of one list; true once the cap is reached.
     const auto take = [&](const QList<T>& items) {
         for (const T& item : items) {
-            if (!matcher.matches(nameOfItem(item))) continue;
+            if (!matcher.matches(gsNameOf(item))) continue;
             hits.append(item);
             if (hits.size() >= kSearchHitCap) return true;
         }
@@ -347,9 +352,9 @@ QCoro::Task<QList<T>> scanCategories(QStringList categoryIds, CategoryFetch<T> f
             co_return hits;
         }
         const QStringList batchIds = categoryIds.mid(i, kScanBatch);
-        auto batch = std::make_shared<BatchSlots<T>>(static_cast<int>(batchIds.size()));
+        auto batch = std::make_shared<GsBatch<T>>(static_cast<int>(batchIds.size()));
         for (qsizetype j = 0; j < batchIds.size(); ++j)
-            (void)fillSlot<T>(batch, static_cast<size_t>(j), fetch(batchIds[j], context));
+            (void)gsFillSlot<T>(batch, static_cast<size_t>(j), fetch(batchIds[j], context));
         const Clock::TimerId timer = Clock::instance().callLater(remaining, nullptr,
                                                                  [batch] { batch->finished.resolve(false); });
         auto waiting = batch->finished.wait();
@@ -382,13 +387,13 @@ QCoro::Task<QList<T>> scanCategories(QStringList categoryIds, CategoryFetch<T> f
     co_return hits;
 }
 
-template QCoro::Task<QList<LiveChannel>> scanCategories<LiveChannel>(QStringList, CategoryFetch<LiveChannel>, QString,
+template QCoro::Task<QList<LiveChannel>> scanCategories<LiveChannel>(QStringList, ScanFetch<LiveChannel>, QString,
                                                                      std::shared_ptr<RequestCancel>, qint64,
                                                                      std::shared_ptr<ScanReport>);
-template QCoro::Task<QList<Movie>> scanCategories<Movie>(QStringList, CategoryFetch<Movie>, QString,
+template QCoro::Task<QList<Movie>> scanCategories<Movie>(QStringList, ScanFetch<Movie>, QString,
                                                          std::shared_ptr<RequestCancel>, qint64,
                                                          std::shared_ptr<ScanReport>);
-template QCoro::Task<QList<Series>> scanCategories<Series>(QStringList, CategoryFetch<Series>, QString,
+template QCoro::Task<QList<Series>> scanCategories<Series>(QStringList, ScanFetch<Series>, QString,
                                                            std::shared_ptr<RequestCancel>, qint64,
                                                            std::shared_ptr<ScanReport>);
 
@@ -403,7 +408,7 @@ QCoro::Task<IndexHits<T>> indexHits(std::shared_ptr<Ref> ref, QString query, std
     if (scope.isEmpty() || !database || text.isEmpty()) co_return out;
     QPointer<Container> container(&ref->container());
     QStringList patterns = searchAliasPatterns(text);
-    if (Kind<T>::kIndexKind != search::kLiveKind && DeviceTier::isLowRam())
+    if (GsKind<T>::kIndexKind != search::kLiveKind && DeviceTier::isLowRam())
         patterns.removeIf([](const QString& p) { return looksHighRes(p); });
     try {
         bool anyComplete = false;
@@ -417,13 +422,13 @@ QCoro::Task<IndexHits<T>> indexHits(std::shared_ptr<Ref> ref, QString query, std
                 continue;
             }
             anyComplete = true;
-            auto querying = database->searchIndexQuery(id, Kind<T>::kIndexKind, text, patterns);
+            auto querying = database->searchIndexQuery(id, GsKind<T>::kIndexKind, text, patterns);
             const QStringList rows = co_await std::move(querying);
             for (const QString& row : rows) {
                 try {
                     const JsonDocument doc = JsonDocument::parse(row.toUtf8());
                     if (!doc.isObject()) continue;
-                    T item = Kind<T>::fromSummary(json::JsonValue(doc.root()));
+                    T item = GsKind<T>::fromSummary(json::JsonValue(doc.root()));
                     if (!item.playlistId() || item.playlistId()->isEmpty()) item = item.withPlaylist(id);
                     hits.append(std::move(item));
                 } catch (...) {
@@ -462,12 +467,12 @@ QCoro::Task<QList<T>> vodInScope(std::shared_ptr<Ref> ref, QString text, QString
                 auto sourcing = awaitData(ref, contentRepoForPlaylistProvider, id);
                 const std::shared_ptr<ContentRepository> repo = co_await std::move(sourcing);
                 if (!repo) continue;
-                auto listing = Kind<T>::categories(repo);
+                auto listing = GsKind<T>::categories(repo);
                 const QList<Category> categories = hideHighResVod(co_await std::move(listing),
                                                                   [](const Category& c) { return c.categoryName(); });
-                auto scanning = scanCategories<T>(idsOf(categories), categoryFetchOf<T>(repo), query,
-                                                  cancelWithBuild(*ref), budget);
-                out.append(stampedWith(co_await std::move(scanning), id));
+                auto scanning = scanCategories<T>(gsIdsOf(categories), gsCategoryFetch<T>(repo), query,
+                                                  gsCancelWithBuild(*ref), budget);
+                out.append(gsStamped(co_await std::move(scanning), id));
             } catch (const BuildCancelled&) {
                 throw;
             } catch (...) {
@@ -514,6 +519,29 @@ QCoro::Task<OtherLinesAdultIds> awaitOtherLinesAdultIds(std::shared_ptr<Ref> ref
     co_return out;
 }
 
+QCoro::Task<QList<LiveChannel>> activeChannelsMatching(std::shared_ptr<Ref> ref,
+                                                       std::shared_ptr<ContentRepository> active, QString text) {
+    const QString query = text.trimmed().toLower();
+    if (DeviceTier::isLowRam()) {
+        // The full list is too big for such a device: walk the categories instead.
+        auto listing = GsKind<LiveChannel>::categories(active);
+        const QList<Category> categories = co_await std::move(listing);
+        auto scanning = scanCategories<LiveChannel>(gsIdsOf(categories), gsCategoryFetch<LiveChannel>(active), query,
+                                                    gsCancelWithBuild(*ref), ref->watch(searchScanBudgetProvider));
+        co_return co_await std::move(scanning);
+    }
+    auto reading = awaitData(ref, allChannelsForCategoryProvider, QString());
+    const QList<LiveChannel> all = co_await std::move(reading);
+    QList<LiveChannel> out;
+    for (const LiveChannel& channel : all) {
+        const QString name = channel.name();
+        if (!name.toLower().contains(query) || isChannelDividerName(name)) continue;
+        out.append(channel);
+        if (out.size() >= kSearchHitCap) break;
+    }
+    co_return out;
+}
+
 // ---- cells ----
 
 QCoro::Task<QList<LiveChannel>> buildSearchLive(std::shared_ptr<Ref> ref) {
@@ -530,34 +558,19 @@ QCoro::Task<QList<LiveChannel>> buildSearchLive(std::shared_ptr<Ref> ref) {
     const qint64 budget = ref->watch(searchScanBudgetProvider);
     const std::optional<QString> activeId = activePlaylistId(ref->watch(activePlaylistProvider));
     if (activeId && scope == QStringList{*activeId}) {
-        if (DeviceTier::isLowRam()) {
-            auto listing = Kind<LiveChannel>::categories(active);
-            const QList<Category> categories = co_await std::move(listing);
-            auto scanning = scanCategories<LiveChannel>(idsOf(categories), categoryFetchOf<LiveChannel>(active), query,
-                                                        cancelWithBuild(*ref), budget);
-            co_return co_await std::move(scanning);
-        }
-        auto reading = awaitData(ref, allChannelsForCategoryProvider, QString());
-        const QList<LiveChannel> all = co_await std::move(reading);
-        QList<LiveChannel> out;
-        for (const LiveChannel& channel : all) {
-            const QString name = channel.name();
-            if (!name.toLower().contains(query) || isChannelDividerName(name)) continue;
-            out.append(channel);
-            if (out.size() >= kSearchHitCap) break;
-        }
-        co_return out;
+        auto reading = activeChannelsMatching(ref, active, query);
+        co_return co_await std::move(reading);
     }
     QList<LiveChannel> out;
     for (const QString& id : scope) {
         auto repoOf = awaitData(ref, contentRepoForPlaylistProvider, id);
         const std::shared_ptr<ContentRepository> repo = co_await std::move(repoOf);
         if (!repo) continue;
-        auto listing = Kind<LiveChannel>::categories(repo);
+        auto listing = GsKind<LiveChannel>::categories(repo);
         const QList<Category> categories = co_await std::move(listing);
-        auto scanning = scanCategories<LiveChannel>(idsOf(categories), categoryFetchOf<LiveChannel>(repo), query,
-                                                    cancelWithBuild(*ref), budget);
-        out.append(stampedWith(co_await std::move(scanning), id));
+        auto scanning = scanCategories<LiveChannel>(gsIdsOf(categories), gsCategoryFetch<LiveChannel>(repo), query,
+                                                    gsCancelWithBuild(*ref), budget);
+        out.append(gsStamped(co_await std::move(scanning), id));
         if (out.size() >= kSearchHitCap) break;
     }
     co_return out;
@@ -584,17 +597,17 @@ QCoro::Task<SearchResults> buildSearchResults(std::shared_ptr<Ref> ref) {
     const std::optional<QString> activeId = activePlaylistId(ref->watch(activePlaylistProvider));
     QStringList lines;
     if (hideAdult) lines = watchOtherLinesAdultIds(*ref, ref->watch(searchScopeIdsProvider), activeId);
-    const HiddenByPlaylist hiddenVod = hiddenOrNone(*ref, kHiddenVodCategories);
-    const HiddenByPlaylist hiddenSeries = hiddenOrNone(*ref, kHiddenSeriesCategories);
-    const HiddenByPlaylist hiddenLive = hiddenOrNone(*ref, kHiddenLiveCategories);
-    const HiddenByPlaylist hiddenChannels = hiddenOrNone(*ref, kHiddenChannels);
+    const HiddenByPlaylist hiddenVod = hiddenListOrNone(*ref, kHiddenVodCategories);
+    const HiddenByPlaylist hiddenSeries = hiddenListOrNone(*ref, kHiddenSeriesCategories);
+    const HiddenByPlaylist hiddenLive = hiddenListOrNone(*ref, kHiddenLiveCategories);
+    const HiddenByPlaylist hiddenChannels = hiddenListOrNone(*ref, kHiddenChannels);
 
     // One corpus after the other: each may scan providers.
-    auto readingLive = corpusOf<LiveChannel>(ref, searchLiveProvider);
+    auto readingLive = gsCorpusOf<LiveChannel>(ref, searchLiveProvider);
     const auto live = co_await std::move(readingLive);
-    auto readingFilms = corpusOf<Movie>(ref, searchMoviesProvider);
+    auto readingFilms = gsCorpusOf<Movie>(ref, searchMoviesProvider);
     const auto films = co_await std::move(readingFilms);
-    auto readingSeries = corpusOf<Series>(ref, searchSeriesProvider);
+    auto readingSeries = gsCorpusOf<Series>(ref, searchSeriesProvider);
     const auto series = co_await std::move(readingSeries);
 
     QSet<QString> ownAdultIds;
@@ -629,11 +642,11 @@ QCoro::Task<SearchResults> buildSearchResults(std::shared_ptr<Ref> ref) {
         const QString line = lineOf(channel.playlistId(), activeId);
         const QString streamId = channel.streamId();
         if (!streamId.isEmpty() && hiddenChannels.forPlaylist(line).contains(streamId)) continue;
-        if (hiddenIn(hiddenLive, line, channel.categoryId())) continue;
+        if (gsHiddenIn(hiddenLive, line, channel.categoryId())) continue;
         input.channels.append(channel);
     }
-    input.films = withoutHiddenCategories(films.items, hiddenVod, activeId);
-    input.series = withoutHiddenCategories(series.items, hiddenSeries, activeId);
+    input.films = withoutHiddenOnLine(films.items, hiddenVod, activeId);
+    input.series = withoutHiddenOnLine(series.items, hiddenSeries, activeId);
 
     SearchKinds capped;
     if (live.items.size() >= kSearchHitCap) capped.insert(SearchKind::live);

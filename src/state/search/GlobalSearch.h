@@ -15,6 +15,7 @@
 #include "data/models/Series.h"
 #include "data/sources/ProviderGuard.h"
 #include "state/cells/Cell.h"
+#include "state/hidden/HiddenContent.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +31,10 @@
 #include <optional>
 #include <set>
 #include <variant>
+
+namespace tarvo {
+class ContentRepository;
+}
 
 namespace tarvo::state {
 
@@ -127,13 +132,13 @@ struct ScanReport {
 // Fetches one category's items; none when the category gave nothing to take. A failure counts
 // as an empty category.
 template <typename T>
-using CategoryFetch = std::function<QCoro::Task<std::optional<QList<T>>>(QString categoryId, RequestContext context)>;
+using ScanFetch = std::function<QCoro::Task<std::optional<QList<T>>>(QString categoryId, RequestContext context)>;
 
 // Walks the categories in batches of ten fetched together, within `budgetMs` of the clock,
 // keeping items whose names match until 200 are found. Every fetch runs under `cancel`, which
 // is cancelled when the scan ends. A scan cut short logs one "SEARCHSCAN truncated" line.
 template <typename T>
-[[nodiscard]] QCoro::Task<QList<T>> scanCategories(QStringList categoryIds, CategoryFetch<T> fetch, QString query,
+[[nodiscard]] QCoro::Task<QList<T>> scanCategories(QStringList categoryIds, ScanFetch<T> fetch, QString query,
                                                    std::shared_ptr<RequestCancel> cancel,
                                                    qint64 budgetMs = kScanBudgetMs,
                                                    std::shared_ptr<ScanReport> report = {});
@@ -180,6 +185,21 @@ template <typename T>
 template <typename T>
 [[nodiscard]] QCoro::Task<QList<T>> vodInScope(std::shared_ptr<Ref> ref, QString text, QStringList playlistIds,
                                                bool allowNetworkScan = true);
+
+// The active playlist's channels whose lower-cased names contain the text (no brand aliases, no
+// divider rows), the first 200 of its full list; on a low-memory device a category scan instead.
+[[nodiscard]] QCoro::Task<QList<LiveChannel>> activeChannelsMatching(std::shared_ptr<Ref> ref,
+                                                                     std::shared_ptr<ContentRepository> active,
+                                                                     QString text);
+
+// One kind's hidden ids of every playlist; empty when they cannot be read.
+[[nodiscard]] HiddenByPlaylist hiddenListOrNone(Ref& ref, const QString& key);
+// The line of an item: its own playlist id, else the active playlist's.
+[[nodiscard]] QString lineOf(const std::optional<QString>& playlistId, const std::optional<QString>& activeId);
+// The films or series whose category is hidden on their line left out, in order.
+template <typename T>
+[[nodiscard]] QList<T> withoutHiddenOnLine(const QList<T>& items, const HiddenByPlaylist& hidden,
+                                           const std::optional<QString>& activeId);
 
 // Starts watching the adult category ids of every other scope playlist (the VOD ones with
 // `vodOnly`); a late set rebuilds the calling cell. Call while the cell builds.

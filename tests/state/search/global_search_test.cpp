@@ -127,7 +127,7 @@ TEST(GlobalSearch, ScanCoversWhatItsBudgetAllowsAndSaysSo) {
     for (int i = 1; i <= 35; ++i) ids.append(QString::number(i));
     auto seen = std::make_shared<QList<RequestContext>>();
     auto report = std::make_shared<ScanReport>();
-    CategoryFetch<Movie> fetch = [seen](QString id, RequestContext context) {
+    ScanFetch<Movie> fetch = [seen](QString id, RequestContext context) {
         return gsSlowCategory(std::move(id), std::move(context), seen);
     };
     auto scanning = scanCategories<Movie>(ids, fetch, u"match"_s, std::make_shared<RequestCancel>(), kScanBudgetMs,
