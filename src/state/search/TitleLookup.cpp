@@ -134,6 +134,15 @@ QCoro::Task<> tlSweepKind(TlSweep& s) {
     }
 }
 
+// Counted once per process for a playlist whose index has rows; an empty one is counted again.
+QCoro::Task<bool> tlIndexHasRows(std::shared_ptr<db::AppDatabase> database, QString playlistId) {
+    if (tlKnownNonEmpty().contains(playlistId)) co_return true;
+    auto counting = database->searchIndexCount(playlistId);
+    if (co_await std::move(counting) == 0) co_return false;
+    tlKnownNonEmpty().insert(playlistId);
+    co_return true;
+}
+
 QCoro::Task<std::optional<QSet<QString>>> tlAdultIds(QPointer<Container> container) {
     const qint64 until = Clock::instance().monotonicMs() + kAdultIdsWaitMs;
     while (container) {
@@ -157,11 +166,8 @@ QCoro::Task<QList<CatalogueTitle>> tlMatches(QPointer<Container> container, QSet
     const std::optional<QString> playlistId = activePlaylistId(container->read(activePlaylistProvider));
     const std::shared_ptr<db::AppDatabase> database = container->read(appDatabaseProvider);
     if (!playlistId || !database) co_return QList<CatalogueTitle>{};
-    if (!tlKnownNonEmpty().contains(*playlistId)) {
-        auto counting = database->searchIndexCount(*playlistId);
-        if (co_await std::move(counting) == 0) co_return QList<CatalogueTitle>{};
-        tlKnownNonEmpty().insert(*playlistId);
-    }
+    auto counting = tlIndexHasRows(database, *playlistId);
+    if (!co_await std::move(counting)) co_return QList<CatalogueTitle>{};
     auto knowing = tlAdultIds(container);
     const std::optional<QSet<QString>> adultIds = co_await std::move(knowing);
     if (!adultIds || !container) co_return QList<CatalogueTitle>{};
@@ -329,10 +335,8 @@ QCoro::Task<QList<CatalogueTitle>> franchiseSiblings(QPointer<Container> contain
         const std::shared_ptr<db::AppDatabase> database = container->read(appDatabaseProvider);
         if (!playlistId || !database) co_return QList<CatalogueTitle>{};
         // An index without rows can own no sibling: the service is not asked for nothing.
-        if (!tlKnownNonEmpty().contains(*playlistId)) {
-            auto counting = database->searchIndexCount(*playlistId);
-            if (co_await std::move(counting) == 0) co_return QList<CatalogueTitle>{};
-        }
+        auto counting = tlIndexHasRows(database, *playlistId);
+        if (!co_await std::move(counting)) co_return QList<CatalogueTitle>{};
         static const QRegularExpression year(QStringLiteral("\\((?:19|20)\\d{2}\\)"));
         QString plain = plainSearchTitle(title);
         const QRegularExpressionMatch m = year.match(plain);

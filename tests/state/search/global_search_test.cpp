@@ -223,7 +223,7 @@ TEST(GlobalSearch, AFailedKindIsMarkedWhileTheOthersShow) {
     EXPECT_TRUE(c.read(searchResultsProvider).hasError()) << "nothing found and a kind failed";
 }
 
-TEST(GlobalSearch, APanelWithSlowCategoriesIsScannedWithinTheBudget) {
+TEST(GlobalSearch, ASlowPanelIsScannedWithinTheBudgetAndItsAdultFilmsStayHiddenForAKid) {
     ScopedFakeClock clock;
     SearchFixture f;
     f.setProfile(true);
@@ -238,6 +238,13 @@ TEST(GlobalSearch, APanelWithSlowCategoriesIsScannedWithinTheBudget) {
         return std::shared_ptr<PlaylistAccess>(&access, [](PlaylistAccess*) {});
     });
     panel.addFault("get_vod_streams", PanelFault::slowOnClock(3000));
+    // The first film category is adult on that playlist: its films stay out on a kid profile.
+    std::string categories = "[";
+    for (int i = 0; i < catalogue.vodCategories; ++i)
+        categories += (i ? "," : "") + std::string(R"({"category_id":")") + FakeXtreamPanel::vodCategoryId(i) +
+                      R"(","category_name":")" + (i == 0 ? "Night XXX" : "Films " + std::to_string(i)) +
+                      R"(","parent_id":0})";
+    panel.addFault("get_vod_categories", PanelFault::withBody(categories + "]"));
     f.fx.container.set(searchScopeProvider, Scope(u"p2"_s));
     GsLogCapture logs;
     f.fx.container.set(searchQueryProvider, u"film"_s);
@@ -262,11 +269,14 @@ TEST(GlobalSearch, APanelWithSlowCategoriesIsScannedWithinTheBudget) {
     const int covered = m.captured(1).toInt();
     EXPECT_GT(covered, 0);
     EXPECT_LT(covered, 35);
-    // Films are dealt to the categories in turn, two to each; the hits come from covered ones only.
-    EXPECT_EQ(r.movies.size(), 2 * covered);
+    // Films are dealt to the categories in turn, two to each; the hits come from covered ones
+    // only, and none from the adult first category.
+    EXPECT_EQ(r.movies.size(), 2 * (covered - 1));
     for (const SearchResult& hit : r.movies) {
         const auto& film = std::get<Movie>(hit.source);
         EXPECT_EQ(film.playlistId(), u"p2"_s);
+        EXPECT_NE(film.categoryId(), u"101"_s);
+        EXPECT_LE(film.categoryId().value_or(u"999"_s).toInt(), 100 + covered);
     }
     // Scanning all 35 two at a time would take the panel over 50 s.
     EXPECT_LT(clock->monotonicMs(), 30'000) << "the budget ended the scan, not the panel";
