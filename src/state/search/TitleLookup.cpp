@@ -143,6 +143,23 @@ QCoro::Task<bool> tlIndexHasRows(std::shared_ptr<db::AppDatabase> database, QStr
     co_return true;
 }
 
+struct TlIndexed {
+    QString playlistId;
+    std::shared_ptr<db::AppDatabase> database;
+};
+
+// The active playlist and the database, while that playlist's index has rows.
+QCoro::Task<std::optional<TlIndexed>> tlIndexedActive(QPointer<Container> container) {
+    if (!container) co_return std::nullopt;
+    const std::optional<QString> playlistId = activePlaylistId(container->read(activePlaylistProvider));
+    std::shared_ptr<db::AppDatabase> database = container->read(appDatabaseProvider);
+    if (!playlistId || !database) co_return std::nullopt;
+    auto counting = tlIndexHasRows(database, *playlistId);
+    if (!co_await std::move(counting)) co_return std::nullopt;
+    std::optional<TlIndexed> out = TlIndexed{*playlistId, std::move(database)};
+    co_return out;
+}
+
 QCoro::Task<std::optional<QSet<QString>>> tlAdultIds(QPointer<Container> container) {
     const qint64 until = Clock::instance().monotonicMs() + kAdultIdsWaitMs;
     while (container) {
@@ -162,22 +179,21 @@ QCoro::Task<std::optional<QSet<QString>>> tlAdultIds(QPointer<Container> contain
 QCoro::Task<QList<CatalogueTitle>> tlMatches(QPointer<Container> container, QSet<QString> excludeIds, int resultCap,
                                              int termCap, bool seriesFirst, QStringList titles,
                                              OwnedMatchOptions options) {
-    if (!container) co_return QList<CatalogueTitle>{};
-    const std::optional<QString> playlistId = activePlaylistId(container->read(activePlaylistProvider));
-    const std::shared_ptr<db::AppDatabase> database = container->read(appDatabaseProvider);
-    if (!playlistId || !database) co_return QList<CatalogueTitle>{};
-    auto counting = tlIndexHasRows(database, *playlistId);
-    if (!co_await std::move(counting)) co_return QList<CatalogueTitle>{};
+    auto finding = tlIndexedActive(container);
+    const std::optional<TlIndexed> indexed = co_await std::move(finding);
+    if (!indexed) co_return QList<CatalogueTitle>{};
+    const QString& playlistId = indexed->playlistId;
+    const std::shared_ptr<db::AppDatabase>& database = indexed->database;
     auto knowing = tlAdultIds(container);
     const std::optional<QSet<QString>> adultIds = co_await std::move(knowing);
     if (!adultIds || !container) co_return QList<CatalogueTitle>{};
 
     TlSweep s;
     s.database = database;
-    s.playlistId = *playlistId;
+    s.playlistId = playlistId;
     s.adultIds = *adultIds;
-    s.hiddenVod = container->read(hiddenByPlaylistProvider, kHiddenVodCategories).forPlaylist(*playlistId);
-    s.hiddenSeries = container->read(hiddenByPlaylistProvider, kHiddenSeriesCategories).forPlaylist(*playlistId);
+    s.hiddenVod = container->read(hiddenByPlaylistProvider, kHiddenVodCategories).forPlaylist(playlistId);
+    s.hiddenSeries = container->read(hiddenByPlaylistProvider, kHiddenSeriesCategories).forPlaylist(playlistId);
     s.options = std::move(options);
     s.resultCap = resultCap;
     s.termCap = termCap;
@@ -330,13 +346,9 @@ std::shared_ptr<const RelatedTitlesService> makeRelatedTitlesService() {
 QCoro::Task<QList<CatalogueTitle>> franchiseSiblings(QPointer<Container> container, QString itemId, QString title,
                                                      QSet<QString> excludeIds, bool seriesFirst) {
     try {
-        if (!container) co_return QList<CatalogueTitle>{};
-        const std::optional<QString> playlistId = activePlaylistId(container->read(activePlaylistProvider));
-        const std::shared_ptr<db::AppDatabase> database = container->read(appDatabaseProvider);
-        if (!playlistId || !database) co_return QList<CatalogueTitle>{};
         // An index without rows can own no sibling: the service is not asked for nothing.
-        auto counting = tlIndexHasRows(database, *playlistId);
-        if (!co_await std::move(counting)) co_return QList<CatalogueTitle>{};
+        auto finding = tlIndexedActive(container);
+        if (!co_await std::move(finding)) co_return QList<CatalogueTitle>{};
         static const QRegularExpression year(QStringLiteral("\\((?:19|20)\\d{2}\\)"));
         QString plain = plainSearchTitle(title);
         const QRegularExpressionMatch m = year.match(plain);
