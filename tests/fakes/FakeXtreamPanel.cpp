@@ -101,6 +101,13 @@ PanelFault PanelFault::slowFirstByte(int delayMs, int times) {
     return f;
 }
 
+PanelFault PanelFault::slowOnClock(int delayMs, int times) {
+    PanelFault f;
+    f.clockDelayMs = delayMs;
+    f.times = times;
+    return f;
+}
+
 PanelFault PanelFault::dropped(long long afterBytes, int times) {
     PanelFault f;
     f.dropAfterBytes = afterBytes;
@@ -242,10 +249,11 @@ FakeResponse FakeXtreamPanel::handle(const std::string& kind, const RecordedRequ
         if (route.empty()) route = "account";
     }
     std::optional<PanelFault> fault;
+    const qint64 arrivedMs = Clock::instance().monotonicMs();
     {
         std::lock_guard lock(m_mutex);
         ++m_hits[route];
-        m_log.push_back({route, req.path, req.params, Clock::instance().monotonicMs()});
+        m_log.push_back({route, req.path, req.params, arrivedMs});
         m_maxConcurrent = std::max(m_maxConcurrent, ++m_concurrent);
         fault = takeFault(route);
     }
@@ -254,6 +262,13 @@ FakeResponse FakeXtreamPanel::handle(const std::string& kind, const RecordedRequ
         // Counted as in progress while the first byte is held back.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fault->delayBeforeHeadersMs);
         while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fault && fault->clockDelayMs > 0) {
+        // Bounded in real time too, so a test that stops moving its clock never hangs the server.
+        const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Clock::instance().monotonicMs() < arrivedMs + fault->clockDelayMs && !m_server->stopping() &&
+               std::chrono::steady_clock::now() < latest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (kind.empty()) response = playerApi(req);
     else if (kind == "get.php" || kind == "xmltv.php") {

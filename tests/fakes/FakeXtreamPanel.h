@@ -36,12 +36,16 @@ struct PanelFault {
     std::string contentType;                                  // replaces the normal content type when set
     std::vector<std::pair<std::string, std::string>> headers; // e.g. {"Retry-After", "3600"}
     int delayBeforeHeadersMs{0};                              // real time before the status line
-    long long dropAfterBytes{-1};                             // close after this many body bytes
+    // Time of tarvo::Clock before the status line, counted from the request's arrival: under a
+    // fake clock the answer goes once the test has moved the clock on that far.
+    int clockDelayMs{0};
+    long long dropAfterBytes{-1}; // close after this many body bytes
     int times{-1};
 
     static PanelFault httpStatus(int code, int times = -1);
     static PanelFault tooManyRequests(const std::string& retryAfter, int times = -1);
     static PanelFault slowFirstByte(int delayMs, int times = -1);
+    static PanelFault slowOnClock(int delayMs, int times = -1);
     static PanelFault dropped(long long afterBytes = 10, int times = -1);
     static PanelFault empty(int times = -1);
     static PanelFault withBody(std::string body, int times = -1);

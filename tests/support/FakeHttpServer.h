@@ -98,6 +98,7 @@ public:
 
     // Ends every pending delay early and stops accepting connections.
     void stop();
+    [[nodiscard]] bool stopping() const { return m_stopping; }
 
 private:
     FakeResponse dispatch(const RecordedRequest& req);

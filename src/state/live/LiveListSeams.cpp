@@ -28,13 +28,6 @@ QList<LiveChannel> channelsNamed(const QList<LiveChannel>& channels, const QStri
     return out;
 }
 
-QCoro::Task<QList<LiveChannel>> buildVisibleLiveSearch(std::shared_ptr<Ref> ref, QString query) {
-    auto waiting = awaitData(ref, liveChannelsProvider, QString());
-    const QList<LiveChannel> all = co_await std::move(waiting);
-    QList<LiveChannel> found = channelsNamed(all, query);
-    co_return found;
-}
-
 LiveCatalogueStats statsOf(const QList<LiveChannel>& channels) {
     LiveCatalogueStats stats;
     stats.total = int(channels.size());

@@ -3,8 +3,8 @@
 // The lists and facts the live tab's channel column and category rail read from neighbouring
 // subsystems that are not built yet (favourites and groups, shares, the catalogue statistics, the
 // provider line's connection limit). Each has a default the tab can live with; the subsystem that
-// builds the real one overrides it. The search of all channels defaults to a name search over the
-// visible channels.
+// builds the real one overrides it. The search of all channels is built by the search cells
+// (state/search/CatalogueSearch.cpp).
 
 #include "data/models/LiveChannel.h"
 #include "data/repositories/ServiceSeams.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the catalogue cells read of parts of the program that are not built yet: the cinema
-// rail's films and the related titles a user owns. Each reports nothing until the part that owns
-// it installs its own builder. (What this device plays now is the player's `nowWatchingProvider`.)
+// What the catalogue cells read of neighbouring parts of the program: the cinema rail's films
+// (nothing until the part that owns it installs its builder) and the related titles a user owns. (What this device
+// plays now is the player's `nowWatchingProvider`.)
 
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
@@ -37,9 +37,10 @@ inline const FutureProvider<QList<Movie>> cinemaRailProvider{
 // Related titles (films or series) the user owns for a title id and name; seriesFirst asks for
 // series first. Empty on any failure.
 using FranchiseSiblings = std::function<QCoro::Task<QList<CatalogueTitle>>(QString id, QString name, bool seriesFirst)>;
+// The franchise of the title from our web service, matched in the active playlist's search index
+// (state/search/TitleLookup).
+[[nodiscard]] FranchiseSiblings franchiseSiblingsOf(Container& container);
 inline const Provider<FranchiseSiblings> franchiseSiblingsProvider{
-    "franchiseSiblingsProvider", [](Ref&) -> FranchiseSiblings {
-        return [](QString, QString, bool) -> QCoro::Task<QList<CatalogueTitle>> { co_return QList<CatalogueTitle>{}; };
-    }};
+    "franchiseSiblingsProvider", [](Ref& ref) { return franchiseSiblingsOf(ref.container()); }};
 
 } // namespace tarvo::state
