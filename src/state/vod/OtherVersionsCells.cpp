@@ -132,7 +132,7 @@ OtherVersionsHooks defaultOtherVersionsHooks() {
     OtherVersionsHooks hooks;
     hooks.query = [](std::shared_ptr<db::AppDatabase> database, QString playlistId, int kind, QString term,
                      int limit) -> QCoro::Task<QStringList> {
-        auto querying = database->searchIndexQuery(playlistId, kind, term, {}, limit);
+        auto querying = database->searchIndexProbe(playlistId, kind, term, limit);
         QStringList rows = co_await std::move(querying);
         co_return rows;
     };
@@ -156,7 +156,7 @@ QCoro::Task<QList<TitleVersion>> otherVersionsOf(std::shared_ptr<Ref> ref, Other
         const OtherVersionsHooks hooks = ref->read(otherVersionsHooksProvider);
         if (!database) co_return none;
 
-        auto checking = search::searchIndexHasRows(*database, playlistId);
+        auto checking = database->searchIndexHasRows(playlistId);
         const bool indexed = co_await std::move(checking);
         if (ref->cancelled()) co_return none;
         if (!indexed) {

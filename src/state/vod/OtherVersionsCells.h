@@ -43,7 +43,8 @@ inline constexpr qint64 kVersionIdsLimitMs = 10'000;
 
 // What the look-up reaches outside the cells; tests replace a part.
 struct OtherVersionsHooks {
-    // The index probe: summaries of rows of the playlist and kind whose name holds the term.
+    // The index probe: summaries of rows of the playlist and kind whose name holds the term
+    // (AppDatabase::searchIndexProbe).
     std::function<QCoro::Task<QStringList>(std::shared_ptr<db::AppDatabase>, QString playlistId, int kind, QString term,
                                            int limit)>
         query;
