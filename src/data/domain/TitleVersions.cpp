@@ -164,14 +164,6 @@ const RX& bareTailYear() {
 
 int currentYear(std::optional<int> nowYear) { return nowYear.value_or(QDate::currentDate().year()); }
 
-std::optional<int> wholeNumber(const std::optional<QString>& text) {
-    if (!text) return std::nullopt;
-    bool ok = false;
-    const int n = text->trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
-    return n;
-}
-
 bool isYearWord(const QString& word) {
     return word.size() == 4 && (word.startsWith(u"19") || word.startsWith(u"20")) && word[2].isDigit() &&
            word[3].isDigit();
@@ -196,7 +188,7 @@ template <class T>
 TitleVersion versionOf(const T& item, QString id, const std::optional<QString>& art, int order) {
     TitleVersion v{item, std::move(id), item.name()};
     v.year = yearOfTitle(v.name);
-    if (!v.year) v.year = wholeNumber(item.year());
+    if (!v.year) v.year = yearNumberOf(item.year());
     v.label = versionLabel(v.name, v.year);
     v.categoryId = item.categoryId();
     v.highRes = looksHighRes(v.name);
@@ -209,6 +201,14 @@ TitleVersion versionOf(const T& item, QString id, const std::optional<QString>& 
 }
 
 } // namespace
+
+std::optional<int> yearNumberOf(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    bool ok = false;
+    const int n = text->trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
 
 size_t qHash(const KeyYear& k, size_t seed) noexcept { return qHashMulti(seed, k.key, k.year.value_or(-1), !!k.year); }
 
@@ -250,7 +250,7 @@ QString versionProbeTerm(const QString& title) {
 QList<KeyYear> versionSpellings(const QString& title, const std::optional<QString>& yearText,
                                 std::optional<int> nowYear) {
     const int now = currentYear(nowYear);
-    std::optional<int> given = wholeNumber(yearText);
+    std::optional<int> given = yearNumberOf(yearText);
     if (given && (*given < 1900 || *given > now + 2)) given.reset();
 
     QList<KeyYear> keys;

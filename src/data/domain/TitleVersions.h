@@ -45,6 +45,9 @@ struct TitleVersion {
     [[nodiscard]] bool isSeries() const { return std::holds_alternative<Series>(item); }
 };
 
+// A year text read as a whole number after trimming; none when it is none or no number.
+[[nodiscard]] std::optional<int> yearNumberOf(const std::optional<QString>& text);
+
 // The copy built from a film or series: the year in the name's parentheses, else its year text.
 [[nodiscard]] TitleVersion titleVersionOf(const Movie& film, int order);
 [[nodiscard]] TitleVersion titleVersionOf(const Series& series, int order);

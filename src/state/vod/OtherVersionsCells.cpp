@@ -63,14 +63,6 @@ QCoro::Task<std::optional<QSet<QString>>> highResIdsFor(std::shared_ptr<Ref> ref
     co_return fallback;
 }
 
-std::optional<int> wholeYear(const std::optional<QString>& text) {
-    if (!text) return std::nullopt;
-    bool ok = false;
-    const int n = text->trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
-    return n;
-}
-
 QString quotedTerm(const QString& term) { return u'"' + term + u'"'; }
 
 void logProbe(double tookMs, qsizetype rows, const QString& term, int kind) {
@@ -177,7 +169,7 @@ QCoro::Task<QList<TitleVersion>> otherVersionsOf(std::shared_ptr<Ref> ref, Other
         if (filters.sourceKeys.isEmpty()) co_return none;
         const std::optional<QString> sourceTag = languageTagOf(args.title);
         std::optional<int> sourceYear = yearOfTitle(args.title);
-        if (!sourceYear) sourceYear = wholeYear(args.year);
+        if (!sourceYear) sourceYear = yearNumberOf(args.year);
         const int kind = args.series ? search::kSeriesKind : search::kFilmKind;
 
         Clock& clock = Clock::instance();
@@ -229,6 +221,15 @@ QCoro::Task<QList<TitleVersion>> otherVersionsOf(std::shared_ptr<Ref> ref, Other
         log::caught(u"otherVersionsOf");
     }
     co_return none;
+}
+
+QList<TitleVersion> watchOtherVersions(Ref& ref, const QString& id, const std::optional<QString>& playlistId,
+                                       bool series, const QString& name, const std::optional<QString>& year) {
+    if (!playlistId || playlistId->isEmpty()) return {};
+    const auto& versions = ref.watch(otherVersionsProvider, OtherVersionsArgs{id, *playlistId, series, name, year});
+    const auto* value = versions.value();
+    if (!value || versions.isLoading()) return {};
+    return *value;
 }
 
 } // namespace tarvo::state

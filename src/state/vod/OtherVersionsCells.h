@@ -72,4 +72,10 @@ inline const Family<OtherVersionsArgs, FutureProvider<QList<TitleVersion>>> othe
         return [args](std::shared_ptr<Ref> ref) { return otherVersionsOf(std::move(ref), args); };
     }};
 
+// The versions a screen shows for a title, watched through `ref` so the screen follows them: none
+// without a playlist id (no look-up is made), none while the look-up runs or when it failed.
+[[nodiscard]] QList<TitleVersion> watchOtherVersions(Ref& ref, const QString& id,
+                                                     const std::optional<QString>& playlistId, bool series,
+                                                     const QString& name, const std::optional<QString>& year);
+
 } // namespace tarvo::state

@@ -25,6 +25,12 @@ Movie versionFilm(const QString& id, const QString& name, std::optional<QString>
     return Movie(std::move(d));
 }
 
+QStringList idsOf(const QList<TitleVersion>& versions) {
+    QStringList ids;
+    for (const TitleVersion& v : versions) ids << v.id;
+    return ids;
+}
+
 struct VersionsFixture : CatalogueFixture {
     std::shared_ptr<db::AppDatabase> database;
     QStringList ensured;
@@ -64,13 +70,27 @@ struct VersionsFixture : CatalogueFixture {
     }
 };
 
-QStringList idsOf(const QList<TitleVersion>& versions) {
-    QStringList ids;
-    for (const TitleVersion& v : versions) ids << v.id;
-    return ids;
-}
+// What a detail page shows: the ids of the copies of "FR - Dune" in p1, or of a title without playlist.
+const StateProvider<bool> testWithPlaylist{"testWithPlaylist", [](Ref&) { return true; }};
+const Provider<QStringList> testShownVersions{
+    "testShownVersions", [](Ref& ref) {
+        const bool withPlaylist = ref.watch(testWithPlaylist);
+        return idsOf(watchOtherVersions(ref, u"1"_s, withPlaylist ? std::optional(u"p1"_s) : std::nullopt, false,
+                                        u"FR - Dune"_s, std::nullopt));
+    }};
 
 } // namespace
+
+TEST(OtherVersionsCells, AScreenSeesNoneUntilTheLookUpEndsAndNoneWithoutPlaylist) {
+    VersionsFixture f;
+    f.seed({versionFilm(u"2"_s, u"EN - Dune"_s)});
+    auto& c = f.fx.container;
+    EXPECT_TRUE(c.read(testShownVersions).isEmpty()); // still looking
+    EXPECT_TRUE(waitUntil([&] { return c.read(testShownVersions) == QStringList{u"2"_s}; }));
+    c.set(testWithPlaylist, false);
+    EXPECT_TRUE(c.read(testShownVersions).isEmpty());
+    EXPECT_EQ(f.queries, 1);
+}
 
 TEST(OtherVersionsCells, NoProbeWithoutPlaylistOrProbeWord) {
     VersionsFixture f;
