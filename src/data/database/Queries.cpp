@@ -175,7 +175,7 @@ QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 ki
 
 QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& word, int limit) {
     static const QRegularExpression plainWord(QStringLiteral("^[a-z0-9]{3,}$"));
-    if (plainWord.match(word).hasMatch()) {
+    if (kind != 0 && plainWord.match(word).hasMatch()) {
         const QString pattern = QStringLiteral("%") + word + QStringLiteral("%");
         QStringList out;
         try {
