@@ -31,7 +31,8 @@ TarvoFocusable {
     Artwork {
         id: thumb
         objectName: "versionThumb"
-        x: TarvoSpacing.lg
+        anchors.left: parent.left
+        anchors.leftMargin: TarvoSpacing.lg
         anchors.verticalCenter: parent.verticalCenter
         width: 46
         height: 69
@@ -69,6 +70,8 @@ TarvoFocusable {
         StyledText {
             objectName: "versionTitle"
             width: parent.width
+            // Set, so that a mirrored layout puts Latin names on the reading side too.
+            horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -80,6 +83,7 @@ TarvoFocusable {
             objectName: "versionDescription"
             visible: row.description !== ""
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -43,8 +43,10 @@ QCoro::Task<std::optional<TitleVersion>> OtherVersionsSheetPresenter::showOtherV
     auto state = std::make_unique<OtherVersionsSheetState>(std::move(versions), m_tvDevice);
     QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
     auto* component = new QQmlComponent(engine, this);
-    component->setData("import TarvoTV.Versions\nOtherVersionsSheet {}",
-                       QUrl(u"qrc:/versions/OtherVersionsSheetRoute.qml"_s));
+    // A dialog route keeps its page's own size: the sheet takes the whole route, its panel at the bottom.
+    component->setData(
+        "import TarvoTV.Versions\nOtherVersionsSheet { width: parent ? parent.width : 0; height: parent ? parent.height : 0 }",
+        QUrl(u"qrc:/versions/OtherVersionsSheetRoute.qml"_s));
     QPointer<QQuickItem> sheet = navigator->pushDialog(QVariant::fromValue(component),
                                                        {{u"sheetState"_s, QVariant::fromValue(state.get())}});
     if (!sheet) {

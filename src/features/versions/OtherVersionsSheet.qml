@@ -90,10 +90,11 @@ FocusScope {
                 clip: true
                 keyNavigationEnabled: false
                 boundsBehavior: Flickable.StopAtBounds
-                model: sheet.sheetState.rows
+                // The navigator hands the state over once the sheet exists.
+                model: sheet.sheetState ? sheet.sheetState.rows : null
                 delegate: OtherVersionRow {
                     width: list.width
-                    takesFirstFocus: sheet.sheetState.focusFirstRow && index === 0
+                    takesFirstFocus: sheet.sheetState !== null && sheet.sheetState.focusFirstRow && index === 0
                     onChosen: sheet.sheetState.choose(index)
                 }
             }

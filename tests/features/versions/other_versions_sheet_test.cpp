@@ -1,8 +1,11 @@
 #include "features/versions/OtherVersionsPresenter.h"
 #include "features/versions/OtherVersionsSheetState.h"
 
+#include "core/Preferences.h"
+#include "core/i18n/LocaleController.h"
 #include "support/Async.h"
 #include "support/QmlHarness.h"
+#include "widgets/navigation/RootNavigator.h"
 
 #include <gtest/gtest.h>
 
@@ -149,3 +152,91 @@ TEST(OtherVersionsSheet, ClicksChooseARowOrDismissOutside) {
 }
 
 } // namespace
+
+namespace {
+
+// A detail-like page under the root navigator, which the presenter puts the sheet over.
+const QByteArray kNavigatorPage = R"qml(
+import QtQuick
+import TarvoTV
+Item {
+    Item {
+        anchors.fill: parent
+        LayoutMirroring.enabled: Strings.isRightToLeft
+        LayoutMirroring.childrenInherit: true
+        RootNavigator {
+            objectName: "navigator"
+            anchors.fill: parent
+            focus: true
+            isRoot: true
+            initialPage: Component {
+                Rectangle {
+                    objectName: "detailPage"
+                    color: TarvoColors.bgPrimary
+                    StyledText { x: 40; y: 40; text: "Dune (2021)"; textStyle: TarvoType.displaySmall; color: "white" }
+                }
+            }
+        }
+    }
+})qml";
+
+class OtherVersionsPresenterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The language lookup lives for the whole process: give it a store that does too.
+        static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
+        Preferences::setInstance(localePrefs.get());
+        (void)i18n::LocaleController::instance();
+        Preferences::setInstance(nullptr);
+    }
+    void TearDown() override { i18n::LocaleController::instance().setLanguage(QString()); }
+};
+
+} // namespace
+
+TEST_F(OtherVersionsPresenterTest, TheSheetIsAModalOfTheNavigatorThatAnswersOnce) {
+    for (const char* language : {"en", "ar"}) {
+        i18n::LocaleController::instance().setLanguage(QString::fromLatin1(language));
+        QmlHarness h({1280, 720});
+        ASSERT_TRUE(h.loadData(kNavigatorPage)) << h.errors().toStdString();
+        h.settle();
+        auto* navigator = h.object<ui::RootNavigator>(u"navigator"_s);
+        ASSERT_TRUE(navigator);
+        OtherVersionsSheetPresenter presenter(false);
+        QQuickItem* sheet = nullptr;
+        QObject::connect(&presenter, &OtherVersionsSheetPresenter::shown,
+                         [&](OtherVersionsSheetState*, QQuickItem* s) { sheet = s; });
+
+        // Dismissed with Back: no copy, and the sheet is off the navigator.
+        std::optional<std::optional<TitleVersion>> answer;
+        auto first = [&]() -> QCoro::Task<> {
+            auto showing = presenter.showOtherVersionsSheet(threeCopies());
+            answer = co_await std::move(showing);
+        }();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet != nullptr; }));
+        EXPECT_EQ(navigator->depth(), 2);
+        h.settle();
+        h.snap(u"other_versions_presenter_1280_"_s + QString::fromLatin1(language));
+        h.press(Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_FALSE(answer->has_value());
+        EXPECT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }));
+
+        // A clicked row answers with its copy.
+        sheet = nullptr;
+        answer.reset();
+        auto second = [&]() -> QCoro::Task<> {
+            auto showing = presenter.showOtherVersionsSheet(threeCopies());
+            answer = co_await std::move(showing);
+        }();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet != nullptr; }));
+        h.settle();
+        QQuickItem* row = h.item(u"versionRow_m:3"_s);
+        ASSERT_TRUE(row);
+        h.click(row);
+        ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_EQ((*answer)->id, u"3"_s);
+        EXPECT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }));
+    }
+}
