@@ -94,6 +94,10 @@ QCoro::Task<QStringList> AppDatabase::searchIndexQuery(QString playlistId, qint6
                                                        QStringList alsoLike, int limit) {
     return run([=](Connection& c) { return q::searchIndexQuery(c, playlistId, kind, text, alsoLike, limit); });
 }
+
+QCoro::Task<QStringList> AppDatabase::searchIndexProbe(QString playlistId, qint64 kind, QString word, int limit) {
+    return run([=](Connection& c) { return q::searchIndexProbe(c, playlistId, kind, word, limit); });
+}
 QCoro::Task<std::vector<SearchIndexName>> AppDatabase::searchIndexNamesAfter(QString playlistId, QString afterItemId) {
     return run([=](Connection& c) { return q::searchIndexNamesAfter(c, playlistId, afterItemId); });
 }

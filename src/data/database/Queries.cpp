@@ -4,6 +4,8 @@
 #include "data/database/ListOrder.h"
 #include "data/database/Schema.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace tarvo::db::q {
@@ -169,6 +171,26 @@ QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 ki
                 s(") LIMIT ?"),
             binds, [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
     return out;
+}
+
+QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& word, int limit) {
+    static const QRegularExpression plainWord(QStringLiteral("^[a-z0-9]{3,}$"));
+    if (kind != 0 && plainWord.match(word).hasMatch()) {
+        const QString pattern = QStringLiteral("%") + word + QStringLiteral("%");
+        QStringList out;
+        try {
+            // CROSS JOIN keeps the trigram index first: the planner would otherwise walk the
+            // playlist's whole name index and test each row against the match list.
+            c.query(s("SELECT s.summary_json FROM search_names AS f CROSS JOIN search_index AS s ON s.rowid = f.rowid "
+                      "WHERE f.name_lower LIKE ? AND s.playlist_id = ? AND s.kind = ? AND s.name_lower LIKE ? LIMIT ?"),
+                    {pattern, playlistId, kind, pattern, static_cast<qint64>(limit)},
+                    [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
+            return out;
+        } catch (const std::exception&) {
+            // No trigram index in this database: scan as before.
+        }
+    }
+    return searchIndexQuery(c, playlistId, kind, word, {}, limit);
 }
 
 std::vector<SearchIndexName> searchIndexNamesAfter(Connection& c, const QString& playlistId,

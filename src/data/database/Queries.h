@@ -97,6 +97,12 @@ void searchIndexClear(Connection& c, const QString& playlistId);
 // `text` matches literally anywhere in the name; `alsoLike` are ready-made patterns.
 [[nodiscard]] QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
                                            const QStringList& alsoLike = {}, int limit = kSearchLimit);
+// The rows of the playlist and kind whose name holds `word` (lower-case letters and digits, at
+// least three) anywhere, like searchIndexQuery but found through the trigram index of film and
+// series names; channels (kind 0), other words, or a database without that index take
+// searchIndexQuery's scan. The rows come in no set order.
+[[nodiscard]] QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& word,
+                                           int limit);
 [[nodiscard]] std::vector<SearchIndexName> searchIndexNamesAfter(Connection& c, const QString& playlistId,
                                                                  const QString& afterItemId);
 

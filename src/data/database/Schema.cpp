@@ -197,6 +197,39 @@ void beforeOpen(Connection& c) {
                           "PRIMARY KEY (playlist_id, kind, item_id))"));
     c.exec(
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_search_name ON search_index (playlist_id, kind, name_lower)"));
+    ensureSearchNames(c);
+}
+
+void ensureSearchNames(Connection& c) {
+    // A trigram index of the film and series names (kinds 1 and 2), so a probe for a word anywhere in a name reads only
+    // the rows that hold it instead of every name of the playlist. Triggers keep it in step with
+    // search_index (a replaced row goes before its successor comes in); its rowids are those of
+    // search_index. Without FTS5 in the SQLite build the probe falls back to its LIKE scan.
+    const bool existed = c.scalarInt(QStringLiteral("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                                    "AND name = 'search_names')")) != 0;
+    if (!existed) {
+        try {
+            c.exec(QStringLiteral(
+                "CREATE VIRTUAL TABLE search_names USING fts5(name_lower, tokenize = 'trigram', detail = 'none')"));
+        } catch (const std::exception& e) {
+            log::line(u"DB", {{u"search_names", QString::fromUtf8(e.what())}});
+            return;
+        }
+        c.exec(QStringLiteral(
+            "INSERT INTO search_names (rowid, name_lower) SELECT rowid, name_lower FROM search_index WHERE kind <> 0"));
+    }
+    c.exec(QStringLiteral(
+        "CREATE TRIGGER IF NOT EXISTS search_names_replace BEFORE INSERT ON search_index BEGIN "
+        "DELETE FROM search_names WHERE rowid = (SELECT rowid FROM search_index WHERE playlist_id = NEW.playlist_id "
+        "AND kind = NEW.kind AND item_id = NEW.item_id); END"));
+    c.exec(QStringLiteral(
+        "CREATE TRIGGER IF NOT EXISTS search_names_insert AFTER INSERT ON search_index WHEN NEW.kind <> 0 BEGIN "
+        "INSERT INTO search_names (rowid, name_lower) VALUES (NEW.rowid, NEW.name_lower); END"));
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS search_names_delete AFTER DELETE ON search_index BEGIN "
+                          "DELETE FROM search_names WHERE rowid = OLD.rowid; END"));
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS search_names_update AFTER UPDATE OF name_lower ON search_index "
+                          "WHEN NEW.kind <> 0 BEGIN DELETE FROM search_names WHERE rowid = OLD.rowid; "
+                          "INSERT INTO search_names (rowid, name_lower) VALUES (NEW.rowid, NEW.name_lower); END"));
 }
 
 void addColumnIfMissing(Connection& c, const QString& table, const QString& column, const QString& type) {

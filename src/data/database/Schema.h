@@ -44,6 +44,8 @@ void open(Connection& c, const StepHook& hook = {});
 void createAllTables(Connection& c);
 void seedDefaults(Connection& c);
 void beforeOpen(Connection& c);
+// The trigram index of the search index's names and the triggers that keep it in step.
+void ensureSearchNames(Connection& c);
 void addColumnIfMissing(Connection& c, const QString& table, const QString& column, const QString& type);
 // Returns the number of lists rewritten. Never throws: a failure stops it and is logged.
 int adoptLegacyOrder(Connection& c);

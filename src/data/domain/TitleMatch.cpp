@@ -177,6 +177,12 @@ std::optional<QString> languageTagOf(const QString& title) {
 
 bool isKnownLeadingTag(const QString& tag) { return knownLeadingTags().contains(tag.toLower()); }
 
+std::optional<QString> providerLabelText(const QString& lowerLabel) {
+    const Brand* brand = brandFor(lowerLabel);
+    if (!brand) return std::nullopt;
+    return QString::fromUtf8(brand->name);
+}
+
 namespace title_detail {
 
 QString yearlessKey(const QString& title) {

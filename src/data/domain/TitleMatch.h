@@ -30,6 +30,9 @@ namespace tarvo {
 // The leading short tag ("|EN|", "fr - "), lower-case.
 [[nodiscard]] std::optional<QString> languageTagOf(const QString& title);
 [[nodiscard]] bool isKnownLeadingTag(const QString& tag);
+// The display text of a lower-case streaming-provider label ("nf" → "Netflix", "4k-d+" →
+// "Disney+ 4K"); none for any other text. displayTitle spells labels out from the same table.
+[[nodiscard]] std::optional<QString> providerLabelText(const QString& lowerLabel);
 
 namespace title_detail {
 // normaliseTitle of the title with its first parenthesised year blanked out.

@@ -24,6 +24,23 @@ void markAdultUnlocked(Container& container) {
     container.set(adultUnlockedAtProvider, std::optional<qint64>{Clock::instance().nowMs()});
 }
 
+QCoro::Task<PlaylistAdultIds> adultIdsWithin(std::shared_ptr<Ref> ref, QString playlistId, qint64 limitMs) {
+    const auto& now = ref->watch(adultCategoryIdsForPlaylistProvider, playlistId);
+    if (!now.isLoading()) {
+        const auto* known = now.value();
+        co_return known ? *known : std::nullopt;
+    }
+    auto got = std::make_shared<PlaylistAdultIds>();
+    auto work = [ref, playlistId, got]() -> QCoro::Task<> {
+        auto waiting = awaitData(ref, adultCategoryIdsForPlaylistProvider, playlistId);
+        *got = co_await waiting;
+    };
+    auto racing = finishWithin(work, limitMs);
+    if (!co_await racing) co_return std::nullopt;
+    PlaylistAdultIds out = *got;
+    co_return out;
+}
+
 QSet<QString> adultIdsOrNone(const AsyncValue<QSet<QString>>& ids) {
     const auto* v = ids.value();
     return v ? *v : QSet<QString>{};

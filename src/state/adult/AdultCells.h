@@ -96,6 +96,11 @@ inline const Family<QString, StreamProvider<PlaylistAdultIds>> adultVodCategoryI
         };
     }};
 
+// A playlist's adult category ids, waited for at most `limitMs` of clock time; none when they
+// cannot be read or are not known by then. The wait watches them, so their later arrival
+// rebuilds the waiting cell.
+QCoro::Task<PlaylistAdultIds> adultIdsWithin(std::shared_ptr<Ref> ref, QString playlistId, qint64 limitMs);
+
 QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref);
 
 // On low-memory devices, the active playlist's film and series categories whose names carry a

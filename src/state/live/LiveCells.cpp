@@ -34,25 +34,6 @@ QCoro::Task<std::shared_ptr<ContentRepository>> activeRepository(std::shared_ptr
     co_return co_await waiting;
 }
 
-// A playlist's adult category ids, waited for at most 15 s; none when they cannot be read or are
-// not known by then. The wait watches them, so their later arrival rebuilds the waiting cell.
-QCoro::Task<std::optional<QSet<QString>>> adultIdsWithin(std::shared_ptr<Ref> ref, QString playlistId) {
-    const auto& now = ref->watch(adultCategoryIdsForPlaylistProvider, playlistId);
-    if (!now.isLoading()) {
-        const auto* known = now.value();
-        co_return known ? *known : std::nullopt;
-    }
-    auto got = std::make_shared<std::optional<QSet<QString>>>();
-    auto work = [ref, playlistId, got]() -> QCoro::Task<> {
-        auto waiting = awaitData(ref, adultCategoryIdsForPlaylistProvider, playlistId);
-        *got = co_await waiting;
-    };
-    auto racing = finishWithin(work, kPinAdultIdsLimitMs);
-    if (!co_await racing) co_return std::nullopt;
-    std::optional<QSet<QString>> out = *got;
-    co_return out;
-}
-
 // The low-memory "all channels": the first visible categories in the provider's order, until
 // enough channels were collected.
 QCoro::Task<QList<LiveChannel>> lowRamAllChannels(std::shared_ptr<Ref> ref, std::shared_ptr<ContentRepository> repo,
@@ -216,7 +197,7 @@ QCoro::Task<QList<LiveChannel>> buildPinnedCategoryChannels(std::shared_ptr<Ref>
     QSet<QString> adultIds;
     if (visibility == AdultVisibility::hidden) {
         // Not known: nothing rather than something adult.
-        auto knowing = adultIdsWithin(ref, playlistId);
+        auto knowing = adultIdsWithin(ref, playlistId, kPinAdultIdsLimitMs);
         const auto known = co_await knowing;
         if (!known || known->contains(categoryId) || isAdultCategoryName(name)) co_return {};
         adultIds = *known;

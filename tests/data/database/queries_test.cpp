@@ -191,6 +191,38 @@ TEST_F(QueriesTest, SearchMatchesTextLiterallyAndExtraPatternsAsGiven) {
     EXPECT_FALSE(q::searchIndexHasRows(c, u"p"_s));
 }
 
+TEST_F(QueriesTest, TheWordProbeFindsWhatTheScanFindsAndFollowsEveryWrite) {
+    const auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    const auto probe = [&](const QString& word, int limit = 300) {
+        return sorted(q::searchIndexProbe(c, u"p"_s, 1, word, limit));
+    };
+    const auto scan = [&](const QString& word) { return sorted(q::searchIndexQuery(c, u"p"_s, 1, word, {}, 300)); };
+    q::searchIndexInsert(c, {{u"p"_s, 1, u"1"_s, u"en - dune (2021)"_s, u"1"_s},
+                             {u"p"_s, 1, u"2"_s, u"dunes of arrakis"_s, u"2"_s},
+                             {u"p"_s, 1, u"3"_s, u"sandune"_s, u"3"_s},
+                             {u"p"_s, 2, u"4"_s, u"dune"_s, u"4"_s},
+                             {u"q"_s, 1, u"5"_s, u"dune"_s, u"5"_s},
+                             {u"p"_s, 1, u"6"_s, u"heat"_s, u"6"_s},
+                             {u"p"_s, 0, u"7"_s, u"dune tv"_s, u"7"_s}}); // channels stay out of the trigrams
+    for (const QString& word : {u"dune"_s, u"une"_s, u"heat"_s, u"zzz"_s, u"du"_s, u"a_b"_s})
+        EXPECT_EQ(probe(word), scan(word)) << word.toStdString();
+    EXPECT_EQ(probe(u"dune"_s), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_EQ(probe(u"dune"_s, 2).size(), 2);
+    EXPECT_EQ(q::searchIndexProbe(c, u"p"_s, 0, u"dune"_s, 300), QStringList{u"7"_s}); // scanned
+
+    // A replaced row is found under its new name only; cleared rows are gone.
+    q::searchIndexInsert(c, {{u"p"_s, 1, u"3"_s, u"heat 2"_s, u"3b"_s}});
+    EXPECT_EQ(probe(u"dune"_s), (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(probe(u"heat"_s), (QStringList{u"3b"_s, u"6"_s}));
+    EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM search_names"_s), 6);
+    q::searchIndexClear(c, u"p"_s);
+    EXPECT_TRUE(probe(u"heat"_s).isEmpty());
+    EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM search_names"_s), 1);
+}
+
 TEST_F(QueriesTest, SearchIsLimitedAndFilmNamesPageBy500) {
     std::vector<SearchIndexRow> batch;
     for (int i = 0; i < 1200; ++i)

@@ -168,6 +168,11 @@ struct SchemaTest : ::testing::Test {
     TempFile file;
 };
 
+// Every open adds the names' trigram index beside search_index; the steps' own objects are the rest.
+void eraseSearchNames(std::map<QString, QString>& objects) {
+    std::erase_if(objects, [](const auto& entry) { return entry.first.startsWith(u"search_names"_s); });
+}
+
 } // namespace
 
 TEST_F(SchemaTest, NewFileEndsAtVersion14WithEverythingAndTheSeeds) {
@@ -184,7 +189,11 @@ TEST_F(SchemaTest, NewFileEndsAtVersion14WithEverythingAndTheSeeds) {
     for (const char* name : {"search_index", "idx_history_profile_watched", "idx_history_profile_type",
                              "idx_fav_profile_type", "idx_search_name"})
         EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(objects.size(), 12u + 5u);
+    // The names' trigram index: the table, its five shadow tables and four triggers.
+    for (const char* name :
+         {"search_names", "search_names_replace", "search_names_insert", "search_names_delete", "search_names_update"})
+        EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(objects.size(), 12u + 5u + 10u);
     EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA journal_mode"_s)), u"wal"_s);
 
     const auto profiles = c.select<ProfilesTable>(u"SELECT * FROM profiles"_s);
@@ -334,6 +343,7 @@ TEST_F(SchemaTest, Version10TouchesOnlyWhatItsStepsName) {
         EXPECT_EQ(after[name], sql) << name.toStdString();
     }
     after.erase(u"channel_order"_s);
+    eraseSearchNames(after);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(columnNames(c, u"watch_history"_s).count(u"episode_label"_s));
 }
@@ -352,6 +362,7 @@ TEST_F(SchemaTest, Version13GetsOnlyTheChannelOrderTable) {
     auto after = schemaObjects(c);
     ASSERT_TRUE(after.count(u"channel_order"_s));
     after.erase(u"channel_order"_s);
+    eraseSearchNames(after);
     EXPECT_EQ(after, before);
 }
 
