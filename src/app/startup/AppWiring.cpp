@@ -14,6 +14,7 @@
 #include "state/guide/ReminderCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
+#include "state/home/ShortClipCells.h"
 #include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/playback/ChannelSubtitleSeam.h"
@@ -146,6 +147,13 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
             }));
     // The player's Multi-View button hands the screen to the Multi-View page.
     m_container.overrideValue(state::multiViewSeamProvider, static_cast<state::MultiViewSeam*>(m_multiView.get()));
+    // A short-clip card opens the reel over its belt's clips.
+    m_container.overrideValue(
+        state::openShortsProvider,
+        state::OpenShorts([reel = m_shorts.get()](QList<ShortClip> clips, int start) -> QCoro::Task<> {
+            auto showing = reel->show(std::move(clips), start);
+            co_await std::move(showing);
+        }));
 }
 
 void AppWiring::start() {
