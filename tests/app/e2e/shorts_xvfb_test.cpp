@@ -8,7 +8,13 @@
 #include "youtube_player/FakeYoutubeHost.h"
 #include "youtube_player/YoutubePlayerController.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLinearGradient>
+#include <QNetworkDiskCache>
+#include <QPainter>
+#include <QStandardPaths>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -29,6 +35,39 @@ protected:
         // Stills go to a closed loopback port: nothing leaves the machine.
         youtube::setYoutubeThumbnailHost(u"127.0.0.1"_s);
         AppRootFixture::SetUp();
+        for (const char* id : {"shortAAAA01", "shortBBBB02", "shortCCCC03"}) seedStill(QString::fromLatin1(id));
+    }
+    // Puts a still for the clip into the artwork loader's disk cache, where the backdrop finds
+    // it without asking the network.
+    static void seedStill(const QString& id) {
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/artwork"_s);
+        QImage still(360, 640, QImage::Format_RGB32);
+        QPainter painter(&still);
+        QLinearGradient sky(0, 0, 360, 640);
+        sky.setColorAt(0, QColor::fromHsv(int(qHash(id) % 360), 200, 230));
+        sky.setColorAt(1, QColor::fromHsv(int((qHash(id) + 140) % 360), 220, 120));
+        painter.fillRect(still.rect(), sky);
+        painter.setBrush(QColor(250, 240, 200));
+        painter.drawEllipse(QPoint(180, 220), 70, 70);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        still.save(&buffer, "JPG");
+        QNetworkCacheMetaData meta;
+        meta.setUrl(QUrl(u"https://127.0.0.1/vi/"_s + id + u"/oardefault.jpg"_s));
+        meta.setRawHeaders({{"Content-Type", "image/jpeg"}, {"Cache-Control", "max-age=86400"}});
+        meta.setLastModified(QDateTime::currentDateTimeUtc().addDays(-1));
+        meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        meta.setSaveToDisk(true);
+        QNetworkCacheMetaData::AttributesMap attributes;
+        attributes.insert(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        meta.setAttributes(attributes);
+        QIODevice* device = cache.prepare(meta);
+        ASSERT_NE(device, nullptr);
+        device->write(bytes);
+        cache.insert(device);
     }
     void TearDown() override {
         AppRootFixture::TearDown();
