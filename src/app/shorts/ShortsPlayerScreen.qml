@@ -152,6 +152,8 @@ Rectangle {
                 objectName: "shortsTapArea"
                 anchors.fill: parent
                 onClicked: page.reel.toggle()
+                // Over the video the wheel is the reel's, not the web page's.
+                onWheel: wheel => page.reel.wheel(wheel.angleDelta.y)
             }
         }
 
