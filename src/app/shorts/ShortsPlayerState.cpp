@@ -2,6 +2,7 @@
 
 #include "youtube_player/YoutubeHost.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -55,7 +56,9 @@ void ShortsPlayerState::step(int delta) {
     m_index = target;
     const bool wasSwitching = std::exchange(m_switching, true);
     const bool wasPlaying = std::exchange(m_playing, true);
-    if (m_video) m_video->load(m_clips.at(target).id);
+    if (m_video) {
+        [[maybe_unused]] auto loading = m_video->load(m_clips.at(target).id);
+    }
     // The wait runs from the latest step: an end reported by the clip being left must not
     // restart it while the next one loads.
     auto& clock = Clock::instance();
@@ -72,7 +75,9 @@ void ShortsPlayerState::step(int delta) {
 
 void ShortsPlayerState::toggle() {
     if (m_left) return;
-    if (m_video) m_playing ? m_video->pause() : m_video->play();
+    if (m_video) {
+        [[maybe_unused]] auto sending = m_playing ? m_video->pause() : m_video->play();
+    }
     setPlaying(!m_playing);
 }
 
@@ -109,16 +114,24 @@ void ShortsPlayerState::leave() {
 void ShortsPlayerState::playerStateChanged(PlayerState state) {
     if (m_left) return;
     if (state == PlayerState::ended && !m_switching && !m_restarting) {
-        // The page's loop option repeats a single video only within a playlist: start it over here.
-        m_restarting = true;
-        if (m_video) {
-            m_video->seekTo(0);
-            m_video->play();
-        }
-        m_restarting = false;
+        [[maybe_unused]] auto restarting = restart();
         return;
     }
     setPlaying(state == PlayerState::playing);
+}
+
+QCoro::Task<> ShortsPlayerState::restart() {
+    if (!m_video) co_return;
+    // The page's loop option repeats a single video only within a playlist: start it over here.
+    QPointer<ShortsPlayerState> self(this);
+    m_restarting = true;
+    auto seeking = m_video->seekTo(0);
+    co_await std::move(seeking);
+    if (!self || m_left) co_return;
+    auto playing = m_video->play();
+    co_await std::move(playing);
+    if (!self) co_return;
+    m_restarting = false;
 }
 
 void ShortsPlayerState::setPlaying(bool playing) {

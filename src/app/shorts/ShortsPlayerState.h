@@ -87,6 +87,8 @@ Q_SIGNALS:
 
 private:
     void setPlaying(bool playing);
+    // Seeks an ended clip to its start and plays it; `restarting` holds until both were taken.
+    QCoro::Task<> restart();
 
     QList<ShortClip> m_clips;
     std::unique_ptr<ShortsVideo> m_video;

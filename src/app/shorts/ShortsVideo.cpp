@@ -7,7 +7,7 @@ namespace tarvo::app {
 
 namespace {
 
-// A command nobody waits for: a page that never became ready or a closed host only end it.
+// A command whose failure (a page that never became ready, a closed host) only ends it.
 QCoro::Task<> swallowed(QCoro::Task<> task) {
     try {
         co_await std::move(task);
@@ -15,8 +15,6 @@ QCoro::Task<> swallowed(QCoro::Task<> task) {
         log::caught(u"shorts-player");
     }
 }
-
-void detach(QCoro::Task<> task) { [[maybe_unused]] auto running = swallowed(std::move(task)); }
 
 // Closes the controller, then deletes it: the close still talks to its page.
 QCoro::Task<> closeThenDelete(QPointer<youtube::YoutubePlayerController> controller) {
@@ -37,20 +35,28 @@ ControllerShortsVideo::ControllerShortsVideo(const QString& firstVideoId)
 
 ControllerShortsVideo::~ControllerShortsVideo() { close(); }
 
-void ControllerShortsVideo::load(const QString& videoId) {
-    if (m_controller) detach(m_controller->loadVideoById(videoId));
+QCoro::Task<> ControllerShortsVideo::load(QString videoId) {
+    if (!m_controller) co_return;
+    auto loading = swallowed(m_controller->loadVideoById(std::move(videoId)));
+    co_await std::move(loading);
 }
 
-void ControllerShortsVideo::play() {
-    if (m_controller) detach(m_controller->playVideo());
+QCoro::Task<> ControllerShortsVideo::play() {
+    if (!m_controller) co_return;
+    auto playing = swallowed(m_controller->playVideo());
+    co_await std::move(playing);
 }
 
-void ControllerShortsVideo::pause() {
-    if (m_controller) detach(m_controller->pauseVideo());
+QCoro::Task<> ControllerShortsVideo::pause() {
+    if (!m_controller) co_return;
+    auto pausing = swallowed(m_controller->pauseVideo());
+    co_await std::move(pausing);
 }
 
-void ControllerShortsVideo::seekTo(double seconds) {
-    if (m_controller) detach(m_controller->seekTo(seconds));
+QCoro::Task<> ControllerShortsVideo::seekTo(double seconds) {
+    if (!m_controller) co_return;
+    auto seeking = swallowed(m_controller->seekTo(seconds));
+    co_await std::move(seeking);
 }
 
 void ControllerShortsVideo::close() {

@@ -5,6 +5,7 @@
 
 #include "youtube_player/YoutubeValues.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,10 +22,12 @@ class ShortsVideo {
 public:
     virtual ~ShortsVideo() = default;
 
-    virtual void load(const QString& videoId) = 0;
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    virtual void seekTo(double seconds) = 0;
+    // Each command completes once the page took it; one the page can never take (it failed to
+    // come up, or the player closed) just ends.
+    virtual QCoro::Task<> load(QString videoId) = 0;
+    virtual QCoro::Task<> play() = 0;
+    virtual QCoro::Task<> pause() = 0;
+    virtual QCoro::Task<> seekTo(double seconds) = 0;
     // Stops the player and releases its page; nothing reaches the listener afterwards.
     virtual void close() = 0;
     // Each player state the page reports, in order.
@@ -44,10 +47,10 @@ public:
     explicit ControllerShortsVideo(const QString& firstVideoId);
     ~ControllerShortsVideo() override;
 
-    void load(const QString& videoId) override;
-    void play() override;
-    void pause() override;
-    void seekTo(double seconds) override;
+    QCoro::Task<> load(QString videoId) override;
+    QCoro::Task<> play() override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> seekTo(double seconds) override;
     void close() override;
     void onState(std::function<void(youtube::PlayerState)> listener) override;
     [[nodiscard]] youtube::YoutubePlayerController* controller() const override { return m_controller; }

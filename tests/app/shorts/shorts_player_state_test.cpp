@@ -2,7 +2,10 @@
 // stepping at the ends, the wheel's pause rule, looping an ended clip except while switching, and
 // play and pause.
 #include "app/shorts/ShortsPlayerState.h"
+#include "core/AsyncWait.h"
 #include "support/FakeClock.h"
+
+#include <QCoreApplication>
 
 #include <QSignalSpy>
 
@@ -18,6 +21,8 @@ namespace {
 // Records what the reel asks of its player; `report` plays the page's state reports.
 struct ReelVideoLog {
     QStringList calls;
+    // While unset, a seek is not taken yet.
+    OneShot seekTaken;
     std::function<void(PlayerState)> listener;
     void report(PlayerState state) { listener(state); }
 };
@@ -25,10 +30,22 @@ struct ReelVideoLog {
 class RecordingShortsVideo final : public ShortsVideo {
 public:
     explicit RecordingShortsVideo(ReelVideoLog& log) : m_log(log) {}
-    void load(const QString& id) override { m_log.calls << u"load "_s + id; }
-    void play() override { m_log.calls << u"play"_s; }
-    void pause() override { m_log.calls << u"pause"_s; }
-    void seekTo(double s) override { m_log.calls << u"seek "_s + QString::number(s); }
+    QCoro::Task<> load(QString id) override {
+        m_log.calls << u"load "_s + id;
+        co_return;
+    }
+    QCoro::Task<> play() override {
+        m_log.calls << u"play"_s;
+        co_return;
+    }
+    QCoro::Task<> pause() override {
+        m_log.calls << u"pause"_s;
+        co_return;
+    }
+    QCoro::Task<> seekTo(double s) override {
+        m_log.calls << u"seek "_s + QString::number(s);
+        co_await m_log.seekTaken;
+    }
     void close() override { m_log.calls << u"close"_s; }
     void onState(std::function<void(PlayerState)> l) override { m_log.listener = std::move(l); }
 
@@ -45,6 +62,7 @@ QList<ShortClip> reelClips(int n) {
 
 class ShortsReel : public ::testing::Test {
 protected:
+    ShortsReel() { log.seekTaken.set(); }
     std::unique_ptr<ShortsPlayerState> open(int n, int start) {
         return std::make_unique<ShortsPlayerState>(reelClips(n), start, [this](const QString& id) {
             firstId = id;
@@ -170,6 +188,19 @@ TEST_F(ShortsReel, EndedClipRestartsExceptWhileSwitching) {
     log.report(PlayerState::ended);
     EXPECT_EQ(log.calls, (QStringList{u"load "_s + reelClips(3).at(1).id, u"load "_s + reelClips(3).at(2).id,
                                       u"seek 0"_s, u"play"_s}));
+}
+
+TEST_F(ShortsReel, AnEndDuringTheRestartIsNotRestartedAgain) {
+    log.seekTaken = OneShot();
+    auto reel = open(2, 0);
+    log.report(PlayerState::ended);
+    EXPECT_TRUE(reel->restarting());
+    log.report(PlayerState::ended);
+    EXPECT_EQ(log.calls, QStringList{u"seek 0"_s});
+    log.seekTaken.set();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reel->restarting());
+    EXPECT_EQ(log.calls, (QStringList{u"seek 0"_s, u"play"_s}));
 }
 
 TEST_F(ShortsReel, PlayingFollowsThePlayerAndTheToggle) {
