@@ -16,6 +16,7 @@
 #include "state/hidden/HiddenContent.h"
 #include "state/home/CinemaRailCells.h"
 #include "state/home/HeroFilms.h"
+#include "state/home/ShortClipCells.h"
 #include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/playback/ChannelSubtitleSeam.h"
@@ -172,6 +173,13 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::artworkDeadCheckProvider, state::ArtworkDeadCheck([](const QString& address) {
                                   return ui::isArtworkDead(address);
                               }));
+    // A short-clip card opens the reel over its belt's clips.
+    m_container.overrideValue(
+        state::openShortsProvider,
+        state::OpenShorts([reel = m_shorts.get()](QList<ShortClip> clips, int start) -> QCoro::Task<> {
+            auto showing = reel->show(std::move(clips), start);
+            co_await std::move(showing);
+        }));
 }
 
 void AppWiring::start() {

@@ -6,6 +6,7 @@
 
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "app/shorts/ShortsPresenter.h"
 #include "app/startup/PlayerScreenPresenter.h"
 #include "app/trailer/TrailerPresenter.h"
 #include "features/detail/DetailPresenter.h"
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<state::ShellSeams> m_shellSeams;
     std::unique_ptr<features::multiview::MultiViewPresenter> m_multiView;
     std::unique_ptr<state::HomeReadiness> m_homeReady;
+    std::unique_ptr<ShortsPresenter> m_shorts{std::make_unique<ShortsPresenter>()};
 };
 
 } // namespace tarvo::app

@@ -5,6 +5,9 @@
 #include "data/sources/ShortClips.h"
 #include "state/cells/Cell.h"
 
+#include <QCoroTask>
+
+#include <functional>
 #include <memory>
 
 namespace tarvo::state {
@@ -18,5 +21,12 @@ inline const Provider<std::shared_ptr<const ShortClipsService>> shortClipsServic
 
 // The feed in order; empty after a failure until the cell is refreshed.
 extern const FutureProvider<QList<ShortClip>> trendingShortsProvider;
+
+// Opens the full-screen reel over `clips` at `startIndex` and completes when it closes. The app
+// installs the player page; until then nothing opens.
+using OpenShorts = std::function<QCoro::Task<>(QList<ShortClip> clips, int startIndex)>;
+
+inline const Provider<OpenShorts> openShortsProvider{
+    "openShortsProvider", [](Ref&) -> OpenShorts { return [](QList<ShortClip>, int) -> QCoro::Task<> { co_return; }; }};
 
 } // namespace tarvo::state
