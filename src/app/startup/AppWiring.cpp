@@ -80,7 +80,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_myCatalogue(std::make_unique<features::films::MyCataloguePresenter>(container)),
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
       m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)),
-      m_homeReady(std::make_unique<state::HomeReadiness>(container)) {
+      m_homeReady(std::make_unique<state::HomeReadiness>(container)),
+      m_otherVersions(std::make_unique<AppOtherVersions>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -130,6 +131,9 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                                   auto showing = pages->showMovie(std::move(movie));
                                   co_await std::move(showing);
                               }));
+    // A title page's other-versions action looks in the playlist's search index.
+    m_container.overrideValue(state::openOtherVersionsProvider,
+                              static_cast<state::OtherVersionsSeam*>(m_otherVersions.get()));
     // A title page's trailer button plays the trailer over the page.
     m_container.overrideValue(state::trailerOpenerProvider,
                               state::OpenTrailer([trailer = m_trailer.get()](QString reference) -> QCoro::Task<> {

@@ -7,6 +7,7 @@
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/shorts/ShortsPresenter.h"
+#include "app/startup/OtherVersionsWiring.h"
 #include "app/startup/PlayerScreenPresenter.h"
 #include "app/trailer/TrailerPresenter.h"
 #include "features/detail/DetailPresenter.h"
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<features::multiview::MultiViewPresenter> m_multiView;
     std::unique_ptr<state::HomeReadiness> m_homeReady;
     std::unique_ptr<ShortsPresenter> m_shorts{std::make_unique<ShortsPresenter>()};
+    std::unique_ptr<AppOtherVersions> m_otherVersions;
 };
 
 } // namespace tarvo::app

@@ -39,6 +39,8 @@ DetailPage {
         event.accepted = true
     }
 
+    ActivityScope { label: page.screen.activityLabel }
+
     // The play button takes the focus once the bar has laid it out.
     Timer {
         interval: 0
@@ -86,6 +88,7 @@ DetailPage {
             width: list.width
 
             DetailHero {
+                id: dataHero
                 width: body.width
                 screenWidth: page.width
                 screenHeight: page.height
@@ -105,6 +108,8 @@ DetailPage {
                     onTriggered: (id) => page.screen.trigger(id)
                 }
             }
+            // On a TV, focus coming back to the actions brings the poster and title back too.
+            DetailHeroReveal { hero: dataHero }
 
             Item {
                 width: body.width
@@ -165,6 +170,18 @@ DetailPage {
                     label: Strings.tr("cast") // qmllint disable type
                     value: page.screen.cast
                 }
+                Item { width: 1; height: 8; visible: attribution.visible }
+                StyledText {
+                    id: attribution
+                    objectName: "movieAttribution"
+                    visible: text !== ""
+                    width: parent.width
+                    text: page.screen.attribution
+                    textStyle: TarvoType.bodySmall
+                    textFormat: Text.PlainText
+                    color: TarvoColors.textTertiary
+                    wrapMode: Text.WordWrap
+                }
             }
 
             DetailMoreLikeRail {
@@ -211,6 +228,14 @@ DetailPage {
             message: Strings.tr("check_connection_try_again") // qmllint disable type
         }
         onVisibleChanged: if (visible) Qt.callLater(() => retry.forceActiveFocus()) // qmllint disable type
+    }
+
+    // A page opened from a share says who sent it.
+    SharedByBanner {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: TarvoSpacing.lg
+        senderName: page.screen.sharerName
     }
 
     Rectangle {

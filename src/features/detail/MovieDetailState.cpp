@@ -12,6 +12,7 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/resume/ResumeCells.h"
 #include "state/scope/Scopes.h"
+#include "state/search/TitleLookup.h"
 #include "state/shares/ShareSheet.h"
 #include "state/vod/DetailSeams.h"
 #include "state/vod/ViewAllSeams.h"
@@ -65,6 +66,17 @@ MovieDetailState::MovieDetailState(state::Container* container, Movie listed, st
     followFavourites();
     lookForVersions();
     followMoreLike();
+    connect(&m_container->cell(state::wikipediaAttributionProvider), &state::CellBase::changed, this,
+            &MovieDetailState::attributionChanged);
+}
+
+QString MovieDetailState::activityLabel() const {
+    const QString name = m_movie.name().trimmed();
+    return u"🎬 "_s + (name.isEmpty() ? u"Movie"_s : name);
+}
+
+QString MovieDetailState::attribution() const {
+    return m_container ? m_container->read(state::wikipediaAttributionProvider).trimmed() : QString();
 }
 
 TitleKey MovieDetailState::infoKey() const { return {m_listed.streamId(), m_listed.playlistId()}; }

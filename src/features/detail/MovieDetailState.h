@@ -50,6 +50,10 @@ class MovieDetailState : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(QString sharerName READ sharerName CONSTANT)
+    // What the heartbeat reports while the page is shown.
+    Q_PROPERTY(QString activityLabel READ activityLabel NOTIFY changed)
+    // The related-titles service's attribution, shown under the credits when there is one.
+    Q_PROPERTY(QString attribution READ attribution NOTIFY attributionChanged)
     // The more-like rail: {title, poster, subtitle, rating, isSeries} maps, at most 24.
     Q_PROPERTY(QVariantList moreLike READ moreLike NOTIFY moreLikeChanged)
 public:
@@ -80,6 +84,8 @@ public:
     [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] const QString& sharerName() const { return m_sharerName; }
+    [[nodiscard]] QString activityLabel() const;
+    [[nodiscard]] QString attribution() const;
     [[nodiscard]] QVariantList moreLike() const;
 
     // A bar button was selected (by the action's name).
@@ -104,6 +110,7 @@ Q_SIGNALS:
     void trailerEnded();
     void snack(const QString& text);
     void moreLikeChanged();
+    void attributionChanged();
 
 private:
     void followInfo();

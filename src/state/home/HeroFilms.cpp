@@ -6,6 +6,8 @@
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/home/ContinueWatching.h"
+#include "state/home/HomePools.h"
 #include "state/playback/PlayerServices.h"
 
 #include <QRegularExpression>
@@ -14,6 +16,22 @@
 #include <algorithm>
 
 namespace tarvo::state {
+
+QCoro::Task<QList<Movie>> buildHeroNewestFilms(std::shared_ptr<Ref> ref) {
+    auto loading = awaitData(ref, recentlyAddedProvider);
+    QList<Movie> newest = co_await std::move(loading);
+    co_return newest;
+}
+
+QCoro::Task<QList<HeroResumeEntry>> buildHeroResumeEntries(std::shared_ptr<Ref> ref) {
+    auto loading = awaitData(ref, continueWatchingProvider);
+    const QList<ContinueItem> items = co_await std::move(loading);
+    QList<HeroResumeEntry> entries;
+    entries.reserve(items.size());
+    for (const ContinueItem& item : items)
+        entries.append(HeroResumeEntry{item.series ? std::nullopt : item.movie, item.watchedAt});
+    co_return entries;
+}
 
 HeroLoginLookup reachableLoginLookup(Ref& ref) {
     auto repository = ref.watch(playlistRepositoryProvider);

@@ -5,7 +5,7 @@
 // front of them.
 //
 // The newest films and the continue-watching entries come in through the two input cells below,
-// which the home pools and continue watching fill; until then they are empty.
+// which read the home pools' recently added belt and continue watching.
 
 #include "data/models/Movie.h"
 #include "data/repositories/PlaylistRepository.h"
@@ -29,12 +29,12 @@ struct HeroResumeEntry {
 };
 
 // The home's newest films (the recently added belt), newest first.
-inline const FutureProvider<QList<Movie>> heroNewestFilmsProvider{
-    "heroNewestFilmsProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; }};
+QCoro::Task<QList<Movie>> buildHeroNewestFilms(std::shared_ptr<Ref> ref);
+inline const FutureProvider<QList<Movie>> heroNewestFilmsProvider{"heroNewestFilmsProvider", buildHeroNewestFilms};
 // The continue-watching list of the current profile.
-inline const FutureProvider<QList<HeroResumeEntry>> heroResumeEntriesProvider{
-    "heroResumeEntriesProvider",
-    [](std::shared_ptr<Ref>) -> QCoro::Task<QList<HeroResumeEntry>> { co_return QList<HeroResumeEntry>{}; }};
+QCoro::Task<QList<HeroResumeEntry>> buildHeroResumeEntries(std::shared_ptr<Ref> ref);
+inline const FutureProvider<QList<HeroResumeEntry>> heroResumeEntriesProvider{"heroResumeEntriesProvider",
+                                                                              buildHeroResumeEntries};
 
 // Whether an artwork address failed to load before (the artwork cache's process-wide set).
 using ArtworkDeadCheck = std::function<bool(const QString& address)>;

@@ -3,6 +3,7 @@
 #include "core/utils/Clock.h"
 #include "state/app/ContentCells.h"
 #include "state/home/HeroFilms.h"
+#include "state/home/HomePools.h"
 #include "state/shell/ShellCells.h"
 
 #include <exception>
@@ -30,6 +31,12 @@ QCoro::Task<> loaded(std::shared_ptr<Ref> ref, const P& provider) {
     (void)co_await std::move(loading);
 }
 } // namespace
+
+QCoro::Task<bool> buildHomeSeriesBeltLoaded(std::shared_ptr<Ref> ref) {
+    auto loading = loaded(ref, recentSeriesProvider);
+    co_await std::move(loading);
+    co_return true;
+}
 
 QCoro::Task<bool> buildHomeWarmup(std::shared_ptr<Ref> ref) {
     auto finding = awaitData(ref, contentRepoForActivePlaylistProvider);

@@ -16,9 +16,10 @@ namespace tarvo::state {
 
 inline constexpr qint64 kHomeReadyLimitMs = 90'000;
 
-// Whether the newest-series belt has loaded; the home pools fill it, until then it is ready.
-inline const FutureProvider<bool> homeSeriesBeltLoadedProvider{
-    "homeSeriesBeltLoadedProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<bool> { co_return true; }};
+// Whether the home pools' newest-series belt has loaded.
+QCoro::Task<bool> buildHomeSeriesBeltLoaded(std::shared_ptr<Ref> ref);
+inline const FutureProvider<bool> homeSeriesBeltLoadedProvider{"homeSeriesBeltLoadedProvider",
+                                                               buildHomeSeriesBeltLoaded};
 
 // Awaits the active playlist's catalogue; with one, the newest films, the newest series, the hero
 // films and continue watching together. True at once without a catalogue.

@@ -5,7 +5,9 @@
 #include "core/utils/Log.h"
 #include "data/domain/TitleMatch.h"
 #include "data/sources/ServiceGet.h"
+#include "state/cells/SettledValue.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/search/CatalogueSearch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,6 +16,22 @@
 #include <QSet>
 
 namespace tarvo::state {
+
+MoodTitleSearch catalogueTitleSearch(Container& container) {
+    Container* c = &container;
+    MoodTitleSearch search;
+    search.movies = [c](QString word) -> QCoro::Task<QList<Movie>> {
+        auto finding = settledValue(*c, catalogMovieSearchProvider, std::move(word));
+        std::optional<QList<Movie>> found = co_await std::move(finding);
+        co_return found.value_or(QList<Movie>{});
+    };
+    search.series = [c](QString word) -> QCoro::Task<QList<Series>> {
+        auto finding = settledValue(*c, catalogSeriesSearchProvider, std::move(word));
+        std::optional<QList<Series>> found = co_await std::move(finding);
+        co_return found.value_or(QList<Series>{});
+    };
+    return search;
+}
 
 namespace {
 

@@ -57,14 +57,15 @@ inline const Provider<std::shared_ptr<const MoodTmdbService>> moodTmdbServicePro
 
 // The catalogue title searches of the user's playlists that mood results and suggestions look
 // titles up with (a word or a matching key in, the films or series found out). Empty functions
-// find nothing; the app installs the catalogue searches of the Movies and Series lists here.
+// find nothing. By default the index-only catalogue searches of the VOD scope.
 struct MoodTitleSearch {
     std::function<QCoro::Task<QList<Movie>>(QString)> movies;
     std::function<QCoro::Task<QList<Series>>(QString)> series;
     bool operator==(const MoodTitleSearch&) const { return false; }
 };
-inline const Provider<MoodTitleSearch> moodTitleSearchProvider{"moodTitleSearchProvider",
-                                                               [](Ref&) { return MoodTitleSearch{}; }};
+[[nodiscard]] MoodTitleSearch catalogueTitleSearch(Container& container);
+inline const Provider<MoodTitleSearch> moodTitleSearchProvider{
+    "moodTitleSearchProvider", [](Ref& ref) { return catalogueTitleSearch(ref.container()); }};
 
 // The films or series a title search finds; none without a search, and none when it fails.
 [[nodiscard]] QCoro::Task<QList<Movie>> moodSearchMovies(MoodTitleSearch search, QString word);

@@ -6,6 +6,7 @@
 
 #include "data/models/LiveChannel.h"
 #include "state/cells/Cell.h"
+#include "state/shares/SharedItems.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,21 +32,6 @@ inline const StateProvider<int> shareInboxReloadProvider{"shareInboxReloadProvid
 using NewSharesPopup = std::function<QCoro::Task<>(QString kind)>;
 inline const Provider<NewSharesPopup> newSharesPopupProvider{
     "newSharesPopupProvider", [](Ref&) -> NewSharesPopup { return [](QString) -> QCoro::Task<> { co_return; }; }};
-
-// A received share.
-struct SharedItem {
-    qint64 id{0};
-    QString kind; // "channel", "movie" or "series"
-    std::optional<QString> referenceId;
-    QString title;
-    std::optional<QString> logoUrl;
-    QVariantMap extras;
-    std::optional<QString> note;
-    bool seen{false};
-    qint64 timeMs{0};
-    QString fromName;
-    QString fromCode;
-};
 
 // A shared channel that the receiver's catalogue did not contain carries this id prefix.
 inline const QString kUnresolvedSharePrefix = QStringLiteral("unresolved:");

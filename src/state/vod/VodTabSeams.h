@@ -9,6 +9,7 @@
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
 #include "state/cells/Cell.h"
+#include "state/search/CatalogueSearch.h"
 #include "state/shares/SharedItems.h"
 #include "state/vod/CatalogueLists.h"
 #include "state/vod/ViewAllSeams.h"
@@ -60,11 +61,14 @@ FutureProvider<QList<T>> emptyListSeam(const char* name) {
     return {name, [](std::shared_ptr<Ref>) -> QCoro::Task<QList<T>> { co_return QList<T>{}; }};
 }
 
-// Newest first, films and series together.
-inline const FutureProvider<QList<VodContinueEntry>> vodContinueWatchingProvider = emptyListSeam<VodContinueEntry>(
-    "vodContinueWatchingProvider");
-inline const FutureProvider<QList<VodContinueEntry>> vodRecentlyWatchedProvider = emptyListSeam<VodContinueEntry>(
-    "vodRecentlyWatchedProvider");
+// Newest first, films and series together: the household's continue-watching and recently-watched
+// lists the home builds.
+QCoro::Task<QList<VodContinueEntry>> buildVodContinueWatching(std::shared_ptr<Ref> ref);
+QCoro::Task<QList<VodContinueEntry>> buildVodRecentlyWatched(std::shared_ptr<Ref> ref);
+inline const FutureProvider<QList<VodContinueEntry>> vodContinueWatchingProvider{"vodContinueWatchingProvider",
+                                                                                 buildVodContinueWatching};
+inline const FutureProvider<QList<VodContinueEntry>> vodRecentlyWatchedProvider{"vodRecentlyWatchedProvider",
+                                                                                buildVodRecentlyWatched};
 
 inline const FutureProvider<QList<Movie>> favouriteMoviesProvider = emptyListSeam<Movie>("favouriteMoviesProvider");
 inline const FutureProvider<QList<Series>> favouriteSeriesProvider = emptyListSeam<Series>("favouriteSeriesProvider");
@@ -93,25 +97,7 @@ inline const Provider<NewSharesOfKind> newSharesOfKindProvider{
     "newSharesOfKindProvider",
     [](Ref&) -> NewSharesOfKind { return [](const QString&) { return QList<SharedItem>{}; }; }};
 
-// The search text typed in each tab's catalogue grid ("" at start).
-inline const StateProvider<QString> movieTabQueryProvider{"movieTabQueryProvider", [](Ref&) { return QString(); }};
-inline const StateProvider<QString> seriesTabQueryProvider{"seriesTabQueryProvider", [](Ref&) { return QString(); }};
-// The titles matching the tab's search text in the VOD scope. Until the search subsystem installs
-// its own, the scope's bounded all-titles list, which the grid filters by the same text.
-inline const FutureProvider<QList<Movie>> catalogMovieResultsProvider{
-    "catalogMovieResultsProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<QList<Movie>> {
-        (void)ref->watch(movieTabQueryProvider);
-        const auto& all = ref->watch(moviesForCategoryProvider, std::optional<QString>());
-        const auto* list = all.value();
-        co_return list ? *list : QList<Movie>{};
-    }};
-inline const FutureProvider<QList<Series>> catalogSeriesResultsProvider{
-    "catalogSeriesResultsProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<QList<Series>> {
-        (void)ref->watch(seriesTabQueryProvider);
-        const auto& all = ref->watch(seriesForCategoryProvider, std::optional<QString>());
-        const auto* list = all.value();
-        co_return list ? *list : QList<Series>{};
-    }};
+// The tabs' search texts and their results come from the catalogue search.
 
 // Pages and prompts of the neighbours; each completes when its page or prompt closes.
 struct VodTabPages {

@@ -8,6 +8,7 @@
 #include "state/app/RepositoryCells.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/scope/Scopes.h"
+#include "state/search/TitleLookup.h"
 #include "support/Async.h"
 
 #include <gtest/gtest.h>
@@ -137,4 +138,22 @@ TEST(MovieDetailState, AFailedLoadShowsTheErrorUntilARetrySucceeds) {
     ASSERT_TRUE(waitUntil([&] { return state->loaded(); }));
     EXPECT_FALSE(state->failed());
     EXPECT_EQ(state->plot(), u"In space no one can hear you scream."_s);
+}
+
+TEST(MovieDetailState, ActivityLabelAndTheRelatedTitlesAttribution) {
+    DetailFixture f;
+    const auto named = f.open();
+    EXPECT_EQ(named->activityLabel(), u"🎬 Alien"_s); // the merged record's name
+    Movie::Data blank;
+    blank.streamId = u"8"_s;
+    blank.name = u"  "_s;
+    const auto unnamed = std::make_unique<MovieDetailState>(&f.c, Movie(blank));
+    EXPECT_EQ(unnamed->activityLabel(), u"🎬 Movie"_s);
+
+    EXPECT_EQ(named->attribution(), QString());
+    int changes = 0;
+    QObject::connect(named.get(), &MovieDetailState::attributionChanged, [&] { ++changes; });
+    f.c.set(state::wikipediaAttributionProvider, u" Text from Wikipedia, CC BY-SA "_s);
+    EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
+    EXPECT_EQ(named->attribution(), u"Text from Wikipedia, CC BY-SA"_s);
 }

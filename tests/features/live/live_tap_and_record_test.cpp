@@ -353,7 +353,7 @@ TEST_F(LiveTapTest, TheTapTakesTheFirstRoadThatApplies) {
             EXPECT_EQ(item.kind, u"channel"_s);
             EXPECT_EQ(item.title, u"Cinema One"_s);
             EXPECT_EQ(item.id, 0);
-            EXPECT_FALSE(item.referenceId);
+            EXPECT_TRUE(item.referenceId.isEmpty());
             EXPECT_TRUE(item.seen);
             EXPECT_TRUE(item.fromName.isEmpty());
         }

@@ -41,6 +41,12 @@ struct ReadyRig {
             if (belt == ReadyBelt::fails) throw std::runtime_error("belt failed");
             co_return QList<Movie>{};
         });
+        // The other belts are loaded at once; the hero reads the newest films above.
+        f.container.overrideWith(homeSeriesBeltLoadedProvider,
+                                 [](std::shared_ptr<Ref>) -> QCoro::Task<bool> { co_return true; });
+        f.container.overrideWith(
+            heroResumeEntriesProvider,
+            [](std::shared_ptr<Ref>) -> QCoro::Task<QList<HeroResumeEntry>> { co_return QList<HeroResumeEntry>{}; });
     }
     // Lets `ms` of fake time pass in steps, processing events between them.
     void pass(qint64 ms) {

@@ -95,3 +95,40 @@ TEST(DetailFrameView, HeroHeightAndPosterFollowTheScreen) {
         EXPECT_EQ(poster->isVisible(), c.poster);
     }
 }
+
+// On a TV, focus coming into the hero from further down scrolls the page back to the hero's top;
+// elsewhere the page stays where it was.
+TEST(DetailFrameView, FocusEnteringTheHeroRevealsItsTopOnlyOnATv) {
+    const QByteArray page = R"(import QtQuick
+import TarvoTV
+Flickable {
+    id: list
+    objectName: "list"
+    property bool tv: false
+    width: 800; height: 400
+    contentHeight: body.height
+    Column {
+        id: body
+        width: 800
+        Item {
+            id: hero
+            width: 800; height: 600
+            Rectangle { objectName: "heroAction"; y: 560; width: 100; height: 40; activeFocusOnTab: true }
+        }
+        Rectangle { objectName: "below"; width: 800; height: 1600; activeFocusOnTab: true }
+    }
+    DetailHeroReveal { hero: hero; tvDevice: list.tv }
+})";
+    for (const bool tv : {true, false}) {
+        SCOPED_TRACE(tv);
+        QmlHarness h({800, 400});
+        ASSERT_TRUE(h.loadData(page)) << h.errors().toStdString();
+        h.root()->setProperty("tv", tv);
+        h.item(u"below"_s)->forceActiveFocus();
+        h.root()->setProperty("contentY", 1000);
+        h.settle(50);
+        h.item(u"heroAction"_s)->forceActiveFocus();
+        h.settle(600);
+        EXPECT_EQ(h.root()->property("contentY").toDouble(), tv ? 0.0 : 1000.0);
+    }
+}
