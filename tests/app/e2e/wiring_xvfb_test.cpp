@@ -131,8 +131,10 @@ TEST_F(WiringOnScreen, TheInboxAndTheRemindersListByKeysAndByMouse) {
     auto database = cells().read(state::appDatabaseProvider);
     cells().invalidate(state::upcomingRemindersProvider);
 
+    // The bar shows once the home's first belts have loaded.
+    ASSERT_TRUE(waitUntil([&] { return shown(u"navNotifications"_s); }, 20'000));
     QQuickItem* bell = item(u"navNotifications"_s);
-    ASSERT_TRUE(moveTo(bell, Qt::Key_Right)) << "the bell is not on the bar's key path";
+    ASSERT_TRUE(moveTo(bell, Qt::Key_Right)) << "the bell is not on the bar's key path: " << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown(u"notificationsPage"_s); }, 10'000)) << focusPath().toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown(u"inboxDismiss1"_s); }, 10'000)) << "two reminder tiles";

@@ -153,6 +153,8 @@ TEST_F(AppWiringTest, DueRemindersFindTheirChannelAndKeepTheHiddenAndAdultRules)
     for (const auto& r : reminders)
         await(database->addReminder(db::RemindersCompanion::insert(r.id, profile, r.channel, now - r.ago, r.title)));
 
+    // The popups lie over the tabs, which show once the home's first belts have loaded.
+    ASSERT_TRUE(waitUntil([&] { return shown(u"tabStack"_s); }, 20'000));
     auto* overlays = window->findChild<app::ScaffoldOverlaysState*>();
     ASSERT_NE(overlays, nullptr);
     app::ReminderFlow* flow = overlays->reminders();
