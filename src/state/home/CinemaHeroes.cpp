@@ -25,26 +25,26 @@ const QList<Movie>& CinemaBeltList::take(const AsyncValue<QList<Movie>>& rail) {
 
 namespace {
 
-QString yearsKey(const QString& playlistId) { return u"cinema_year_v1:"_s + playlistId; }
+QString chYearsKey(const QString& playlistId) { return u"cinema_year_v1:"_s + playlistId; }
 
 // A JSON string literal of `text`, quotes included.
-QByteArray jsonString(const QString& text) {
+QByteArray chJsonString(const QString& text) {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
 // The members in the order written: the oldest is the one to drop, and a QJsonObject would sort
 // them by stream id.
-QByteArray encodeYears(const QList<std::pair<QString, QString>>& years) {
+QByteArray chEncodeYears(const QList<std::pair<QString, QString>>& years) {
     QByteArray out = "{";
     for (const auto& [streamId, year] : years) {
         if (out.size() > 1) out += ',';
-        out += jsonString(streamId) + ':' + jsonString(year);
+        out += chJsonString(streamId) + ':' + chJsonString(year);
     }
     return out + '}';
 }
 
-QString memberText(simdjson::dom::element value) {
+QString chMemberText(simdjson::dom::element value) {
     switch (value.type()) {
     case simdjson::dom::element_type::STRING: {
         const std::string_view text = value.get_string().value_unsafe();
@@ -57,17 +57,17 @@ QString memberText(simdjson::dom::element value) {
 }
 
 // The provider year as a number, when it is a whole number after 1899.
-std::optional<int> providerYear(const QString& text) {
+std::optional<int> chProviderYear(const QString& text) {
     bool ok = false;
     const int year = text.trimmed().toInt(&ok);
     if (!ok || year <= 1899) return std::nullopt;
     return year;
 }
 
-QString trimmedOr(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
+QString chTrimmed(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
 
 template <typename T, typename K, typename P>
-QCoro::Task<T> settledOrThrow(std::shared_ptr<Ref> ref, const Family<K, P>& family, K key) {
+QCoro::Task<T> chSettledOrThrow(std::shared_ptr<Ref> ref, const Family<K, P>& family, K key) {
     for (;;) {
         if (ref->cancelled()) throw BuildCancelled();
         const auto& state = ref->read(family, key);
@@ -88,7 +88,7 @@ QCoro::Task<T> settledOrThrow(std::shared_ptr<Ref> ref, const Family<K, P>& fami
 
 QCoro::Task<Movie> catalogueFilmDetails(std::shared_ptr<Ref> ref, Movie film) {
     // Waited for without a dependency: a detail arriving must not start the hero pick again.
-    auto waiting = settledOrThrow<Movie>(ref, movieInfoProvider, TitleKey{film.streamId(), film.playlistId()});
+    auto waiting = chSettledOrThrow<Movie>(ref, movieInfoProvider, TitleKey{film.streamId(), film.playlistId()});
     Movie details = co_await std::move(waiting);
     co_return details;
 }
@@ -99,7 +99,7 @@ QCoro::Task<QList<std::pair<QString, QString>>> cinemaYearsInOrder(std::shared_p
     if (!database || playlistId.trimmed().isEmpty()) co_return years;
     std::optional<QString> payload;
     try {
-        auto reading = database->getCache(yearsKey(playlistId.trimmed()), std::chrono::milliseconds(kCinemaYearsMs));
+        auto reading = database->getCache(chYearsKey(playlistId.trimmed()), std::chrono::milliseconds(kCinemaYearsMs));
         payload = co_await std::move(reading);
     } catch (const std::exception&) {
         payload.reset();
@@ -107,10 +107,11 @@ QCoro::Task<QList<std::pair<QString, QString>>> cinemaYearsInOrder(std::shared_p
     if (!payload) co_return years;
     try {
         const JsonDocument doc = JsonDocument::parse(payload->toUtf8());
-        if (!doc.isObject()) co_return years;
-        for (const auto member : doc.root().get_object().value_unsafe()) {
+        simdjson::dom::object object;
+        if (doc.root().get_object().get(object) != simdjson::SUCCESS) co_return years;
+        for (const auto member : object) {
             years.append(
-                {QString::fromUtf8(member.key.data(), qsizetype(member.key.size())), memberText(member.value)});
+                {QString::fromUtf8(member.key.data(), qsizetype(member.key.size())), chMemberText(member.value)});
         }
     } catch (const std::exception&) {
         years.clear();
@@ -133,7 +134,7 @@ QCoro::Task<> rememberCinemaYear(std::shared_ptr<db::AppDatabase> database, QStr
         years.removeIf(same);
         years.append({streamId, year});
         if (years.size() > kCinemaYearsKept) years.remove(0, years.size() - kCinemaYearsKept);
-        auto writing = database->putCache(yearsKey(playlistId), QString::fromUtf8(encodeYears(years)));
+        auto writing = database->putCache(chYearsKey(playlistId), QString::fromUtf8(chEncodeYears(years)));
         (void)co_await std::move(writing);
     } catch (const std::exception&) {
         // A year not remembered only lets the rail offer that copy once more.
@@ -153,19 +154,19 @@ QCoro::Task<QList<CinemaHero>> buildCinemaHeroes(std::shared_ptr<Ref> ref) {
         // A pick that went away mid-way gives nothing rather than half a list.
         if (ref->cancelled()) co_return QList<CinemaHero>{};
         if (heroes.size() >= kCinemaHeroes || probes >= kCinemaHeroProbes) break;
-        if (const QString plot = trimmedOr(film.plot()); !plot.isEmpty()) {
+        if (const QString plot = chTrimmed(film.plot()); !plot.isEmpty()) {
             heroes.append({film, plot, film.backdrop(), film.durationSecs()});
             continue;
         }
-        const QString playlistId = trimmedOr(film.playlistId());
+        const QString playlistId = chTrimmed(film.playlistId());
         if (playlistId.isEmpty()) continue;
         ++probes;
         try {
             auto fetching = details(ref, film);
             const Movie full = co_await std::move(fetching);
             const std::optional<CinemaFilm> cinema = cinemaFilmOf(ref->container(), film);
-            const QString yearText = trimmedOr(full.year());
-            if (const std::optional<int> year = providerYear(yearText); cinema && year) {
+            const QString yearText = chTrimmed(full.year());
+            if (const std::optional<int> year = chProviderYear(yearText); cinema && year) {
                 const int release = cinema->release.date().year();
                 if (std::abs(*year - release) > 1) {
                     log::line(u"CINEMAHERO"_s, u"skip "_s + film.name() + u": provider year "_s + yearText +
@@ -175,8 +176,8 @@ QCoro::Task<QList<CinemaHero>> buildCinemaHeroes(std::shared_ptr<Ref> ref) {
                     continue;
                 }
             }
-            if (const QString plot = trimmedOr(full.plot()); !plot.isEmpty()) {
-                const bool ownBackdrop = !trimmedOr(full.backdrop()).isEmpty();
+            if (const QString plot = chTrimmed(full.plot()); !plot.isEmpty()) {
+                const bool ownBackdrop = !chTrimmed(full.backdrop()).isEmpty();
                 heroes.append({film, plot, ownBackdrop ? full.backdrop() : film.backdrop(),
                                full.durationSecs() ? full.durationSecs() : film.durationSecs()});
             }
@@ -187,7 +188,7 @@ QCoro::Task<QList<CinemaHero>> buildCinemaHeroes(std::shared_ptr<Ref> ref) {
         }
     }
     const auto withBackdrop = std::count_if(heroes.cbegin(), heroes.cend(),
-                                            [](const CinemaHero& h) { return !trimmedOr(h.backdrop).isEmpty(); });
+                                            [](const CinemaHero& h) { return !chTrimmed(h.backdrop).isEmpty(); });
     log::line(u"CINEMAHERO"_s, u"candidates="_s + QString::number(heroes.size()) + u"/5 probed="_s +
                                    QString::number(probes) + u"/8 pool="_s + QString::number(films.size()) +
                                    u" withBackdrop="_s + QString::number(withBackdrop));

@@ -36,13 +36,13 @@ bool TrendingItem::hasArtwork() const {
 
 namespace {
 
-struct OwnedTrendingClient {
-    explicit OwnedTrendingClient(QString baseUrl) : service(network, std::move(baseUrl)) {}
+struct T10OwnedClient {
+    explicit T10OwnedClient(QString baseUrl) : service(network, std::move(baseUrl)) {}
     QNetworkAccessManager network;
     TrendingTitlesService service;
 };
 
-const QRegularExpression& bracketedYear() {
+const QRegularExpression& t10BracketedYear() {
     static const QRegularExpression re(u"\\((19|20)\\d\\d\\)"_s);
     return re;
 }
@@ -50,7 +50,7 @@ const QRegularExpression& bracketedYear() {
 // A search cell's value once it settled, without making the caller depend on it: its arrival
 // must not start the whole trending computation (and its service request) again.
 template <typename T, typename K, typename P>
-QCoro::Task<std::optional<T>> settledValue(std::shared_ptr<Ref> ref, const Family<K, P>& family, K key) {
+QCoro::Task<std::optional<T>> t10Settled(std::shared_ptr<Ref> ref, const Family<K, P>& family, K key) {
     for (;;) {
         if (ref->cancelled()) throw BuildCancelled();
         const auto& state = ref->read(family, key);
@@ -64,27 +64,27 @@ QCoro::Task<std::optional<T>> settledValue(std::shared_ptr<Ref> ref, const Famil
     }
 }
 
-QString nameOf(const CatalogueTitle& title) {
+QString t10NameOf(const CatalogueTitle& title) {
     return std::visit([](const auto& t) { return t.name(); }, title);
 }
-std::optional<QString> categoryOf(const CatalogueTitle& title) {
+std::optional<QString> t10CategoryOf(const CatalogueTitle& title) {
     return std::visit([](const auto& t) { return t.categoryId(); }, title);
 }
-std::optional<QString> playlistOf(const CatalogueTitle& title) {
+std::optional<QString> t10PlaylistOf(const CatalogueTitle& title) {
     return std::visit([](const auto& t) { return t.playlistId(); }, title);
 }
-TrendingItem itemOf(const CatalogueTitle& title) {
+TrendingItem t10ItemOf(const CatalogueTitle& title) {
     if (const auto* film = std::get_if<Movie>(&title)) return TrendingItem::ofMovie(*film);
     return TrendingItem::ofSeries(std::get<Series>(title));
 }
 
-bool adultCandidate(const CatalogueTitle& title, const QSet<QString>& adultIds) {
-    if (isAdultItemTitle(nameOf(title))) return true;
-    const std::optional<QString> category = categoryOf(title);
+bool t10AdultCandidate(const CatalogueTitle& title, const QSet<QString>& adultIds) {
+    if (isAdultItemTitle(t10NameOf(title))) return true;
+    const std::optional<QString> category = t10CategoryOf(title);
     return category && !category->isEmpty() && adultIds.contains(*category);
 }
 
-std::optional<CatalogueTitle> decodeIndexRow(const QString& summary, int kind, const QString& playlistId) {
+std::optional<CatalogueTitle> t10DecodeIndexRow(const QString& summary, int kind, const QString& playlistId) {
     try {
         const JsonDocument doc = JsonDocument::parse(summary.toUtf8());
         if (!doc.isObject()) return std::nullopt;
@@ -97,7 +97,7 @@ std::optional<CatalogueTitle> decodeIndexRow(const QString& summary, int kind, c
 }
 
 // Appends the entry when it can be drawn and is not listed yet.
-void appendDrawable(QList<TrendingItem>& items, QSet<QString>& uids, TrendingItem item) {
+void t10AppendDrawable(QList<TrendingItem>& items, QSet<QString>& uids, TrendingItem item) {
     if (!item.hasArtwork()) return;
     const QString uid = item.uid();
     if (uids.contains(uid)) return;
@@ -106,7 +106,7 @@ void appendDrawable(QList<TrendingItem>& items, QSet<QString>& uids, TrendingIte
 }
 
 template <typename T>
-QHash<QString, T> byTrendingKey(const QList<T>& titles) {
+QHash<QString, T> t10ByKey(const QList<T>& titles) {
     QHash<QString, T> keyed;
     for (const T& title : titles)
         if (const std::optional<QString> key = trendingCanonKey(title.name()); key && !keyed.contains(*key))
@@ -114,8 +114,8 @@ QHash<QString, T> byTrendingKey(const QList<T>& titles) {
     return keyed;
 }
 
-QCoro::Task<QList<TrendingItem>> mostWatchedFallback(std::shared_ptr<Ref> ref, std::optional<QString> playlistId,
-                                                     QList<Movie> films) {
+QCoro::Task<QList<TrendingItem>> t10MostWatched(std::shared_ptr<Ref> ref, std::optional<QString> playlistId,
+                                                QList<Movie> films) {
     QList<TrendingItem> items;
     if (!playlistId) co_return items;
     std::vector<db::MostWatchedRow> rows;
@@ -140,19 +140,19 @@ QCoro::Task<QList<TrendingItem>> mostWatchedFallback(std::shared_ptr<Ref> ref, s
 } // namespace
 
 std::shared_ptr<const TrendingTitlesService> makeTrendingTitlesService(QString baseUrl) {
-    auto owned = std::make_shared<OwnedTrendingClient>(std::move(baseUrl));
+    auto owned = std::make_shared<T10OwnedClient>(std::move(baseUrl));
     return {owned, &owned->service};
 }
 
 QCoro::Task<QList<CatalogueTitle>> catalogueTitleSearch(std::shared_ptr<Ref> ref, QString query, bool series) {
     QList<CatalogueTitle> found;
     if (series) {
-        auto waiting = settledValue<QList<Series>>(ref, catalogSeriesSearchProvider, query);
+        auto waiting = t10Settled<QList<Series>>(ref, catalogSeriesSearchProvider, query);
         const std::optional<QList<Series>> hits = co_await std::move(waiting);
         if (hits)
             for (const Series& s : *hits) found.append(s);
     } else {
-        auto waiting = settledValue<QList<Movie>>(ref, catalogMovieSearchProvider, query);
+        auto waiting = t10Settled<QList<Movie>>(ref, catalogMovieSearchProvider, query);
         const std::optional<QList<Movie>> hits = co_await std::move(waiting);
         if (hits)
             for (const Movie& m : *hits) found.append(m);
@@ -162,7 +162,8 @@ QCoro::Task<QList<CatalogueTitle>> catalogueTitleSearch(std::shared_ptr<Ref> ref
 
 QString trendingLookupQuery(const QString& title) {
     QString query = plainSearchTitle(title);
-    if (const auto m = bracketedYear().match(query); m.hasMatch()) query.remove(m.capturedStart(), m.capturedLength());
+    if (const auto m = t10BracketedYear().match(query); m.hasMatch())
+        query.remove(m.capturedStart(), m.capturedLength());
     return query.simplified();
 }
 
@@ -171,7 +172,7 @@ QCoro::Task<std::optional<TrendingItem>> findTrendingInCatalogue(std::shared_ptr
                                                                  HiddenByPlaylist hiddenSeries) {
     const QString query = trendingLookupQuery(title);
     if (query.size() < 3) co_return std::nullopt;
-    const QRegularExpressionMatch bracketed = bracketedYear().match(title);
+    const QRegularExpressionMatch bracketed = t10BracketedYear().match(title);
     const QString year = bracketed.hasMatch() ? bracketed.captured(0).mid(1, 4) : QString();
     const QSet<QString> adultIds = adultIdsOrNone(ref->read(adultCategoryIdsProvider));
     const std::optional<QString> activeId = activePlaylistId(ref->read(activePlaylistProvider));
@@ -195,11 +196,11 @@ QCoro::Task<std::optional<TrendingItem>> findTrendingInCatalogue(std::shared_ptr
                 const QSet<QString>& hidden =
                     (kind == search::kSeriesKind ? hiddenSeries : hiddenFilms).forPlaylist(*activeId);
                 for (const QString& row : rows) {
-                    const std::optional<CatalogueTitle> candidate = decodeIndexRow(row, kind, *activeId);
-                    if (!candidate || adultCandidate(*candidate, adultIds)) continue;
-                    const std::optional<QString> category = categoryOf(*candidate);
+                    const std::optional<CatalogueTitle> candidate = t10DecodeIndexRow(row, kind, *activeId);
+                    if (!candidate || t10AdultCandidate(*candidate, adultIds)) continue;
+                    const std::optional<QString> category = t10CategoryOf(*candidate);
                     if (category && !category->isEmpty() && hidden.contains(*category)) continue;
-                    if (trendingTitleMatches(nameOf(*candidate), key, year)) co_return itemOf(*candidate);
+                    if (trendingTitleMatches(t10NameOf(*candidate), key, year)) co_return t10ItemOf(*candidate);
                 }
             }
         }
@@ -212,10 +213,11 @@ QCoro::Task<std::optional<TrendingItem>> findTrendingInCatalogue(std::shared_ptr
             const QList<CatalogueTitle> hits = co_await std::move(searching);
             const HiddenByPlaylist& hidden = series ? hiddenSeries : hiddenFilms;
             for (const CatalogueTitle& candidate : hits) {
-                if (adultCandidate(candidate, adultIds)) continue;
-                if (hidden.hides(playlistOf(candidate).value_or(QString()), categoryOf(candidate).value_or(QString())))
+                if (t10AdultCandidate(candidate, adultIds)) continue;
+                if (hidden.hides(t10PlaylistOf(candidate).value_or(QString()),
+                                 t10CategoryOf(candidate).value_or(QString())))
                     continue;
-                if (trendingTitleMatches(nameOf(candidate), key, year)) co_return itemOf(candidate);
+                if (trendingTitleMatches(t10NameOf(candidate), key, year)) co_return t10ItemOf(candidate);
             }
         }
     } catch (const BuildCancelled&) {
@@ -246,8 +248,8 @@ QCoro::Task<QList<TrendingItem>> buildTop10(std::shared_ptr<Ref> ref) {
     const std::optional<QString> host = server.isEmpty() ? std::nullopt : std::optional<QString>(tvHost(server));
 
     try {
-        const QHash<QString, Movie> filmByKey = byTrendingKey(films);
-        const QHash<QString, Series> seriesByKey = byTrendingKey(series);
+        const QHash<QString, Movie> filmByKey = t10ByKey(films);
+        const QHash<QString, Series> seriesByKey = t10ByKey(series);
         const auto service = ref->read(trendingTitlesServiceProvider);
         auto asking = service->titles(host);
         const QStringList titles = co_await std::move(asking);
@@ -260,9 +262,9 @@ QCoro::Task<QList<TrendingItem>> buildTop10(std::shared_ptr<Ref> ref) {
             const std::optional<QString> key = trendingCanonKey(title);
             if (!key) continue;
             if (const auto film = filmByKey.constFind(*key); film != filmByKey.cend())
-                appendDrawable(items, uids, TrendingItem::ofMovie(*film));
+                t10AppendDrawable(items, uids, TrendingItem::ofMovie(*film));
             else if (const auto show = seriesByKey.constFind(*key); show != seriesByKey.cend())
-                appendDrawable(items, uids, TrendingItem::ofSeries(*show));
+                t10AppendDrawable(items, uids, TrendingItem::ofSeries(*show));
             else unmatched.append(title);
         }
         for (const QString& title : unmatched.mid(0, kTop10LookedUp)) {
@@ -271,7 +273,7 @@ QCoro::Task<QList<TrendingItem>> buildTop10(std::shared_ptr<Ref> ref) {
             if (!key) continue;
             auto finding = findTrendingInCatalogue(ref, title, *key, hiddenFilms, hiddenSeries);
             if (std::optional<TrendingItem> found = co_await std::move(finding))
-                appendDrawable(items, uids, std::move(*found));
+                t10AppendDrawable(items, uids, std::move(*found));
         }
         if (items.size() >= kTop10Enough) co_return items.mid(0, kTop10Cap);
     } catch (const BuildCancelled&) {
@@ -279,7 +281,7 @@ QCoro::Task<QList<TrendingItem>> buildTop10(std::shared_ptr<Ref> ref) {
     } catch (const std::exception&) {
         log::caught(u"top10");
     }
-    auto falling = mostWatchedFallback(ref, playlistId, films);
+    auto falling = t10MostWatched(ref, playlistId, films);
     co_return co_await std::move(falling);
 }
 

@@ -39,16 +39,16 @@ TEST(TrendingTitlesFeed, EveryFailureGivesNoTitles) {
     FakeTop10Service fake;
     QNetworkAccessManager network;
     const TrendingTitlesService service(network, fake.baseUrl(), 500);
-    const std::vector<std::pair<const char*, FakeResponse>> failures {
-        {"server error", FakeResponse::json(R"({"titles":["Wonka (2023)"]})", 500)},
-        {"not found", FakeResponse::json(R"({"titles":["Wonka (2023)"]})", 404)},
+    const std::vector<std::pair<const char*, FakeResponse>> failures{
+        {"server error", FakeResponse::json(R"j({"titles":["Wonka (2023)"]})j", 500)},
+        {"not found", FakeResponse::json(R"j({"titles":["Wonka (2023)"]})j", 404)},
         {"not JSON", FakeResponse::text("<html>Wonka (2023)</html>")},
-        {"a list, not an object", FakeResponse::json(R"(["Wonka (2023)"])")},
-        {"titles not a list", FakeResponse::json(R"({"titles":"Wonka (2023)"})")},
-        {"too slow", FakeResponse{.body = R"({"titles":["Wonka (2023)"]})", .delayBeforeHeadersMs = 1500}},
+        {"a list, not an object", FakeResponse::json(R"j(["Wonka (2023)"])j")},
+        {"titles not a list", FakeResponse::json(R"j({"titles":"Wonka (2023)"})j")},
+        {"too slow", FakeResponse{.body = R"j({"titles":["Wonka (2023)"]})j", .delayBeforeHeadersMs = 1500}},
     };
-            for (const auto& [what, response] : failures) {
-                fake.answer(response);
-                EXPECT_TRUE(await(service.titles(u"panel.example.com"_s)).isEmpty()) << what;
-            }
-        }
+    for (const auto& [what, response] : failures) {
+        fake.answer(response);
+        EXPECT_TRUE(await(service.titles(u"panel.example.com"_s)).isEmpty()) << what;
+    }
+}

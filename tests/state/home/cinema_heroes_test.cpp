@@ -18,11 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kDayMs = 86'400'000;
-using Years = QList<std::pair<QString, QString>>;
+constexpr qint64 kChDayMs = 86'400'000;
+using ChYears = QList<std::pair<QString, QString>>;
 
-Movie railFilm(const QString& id, std::optional<QString> plot = std::nullopt,
-               std::optional<QString> playlist = u"p1"_s) {
+Movie chRailFilm(const QString& id, std::optional<QString> plot = std::nullopt,
+                 std::optional<QString> playlist = u"p1"_s) {
     Movie::Data d;
     d.streamId = id;
     d.name = u"Film "_s + id;
@@ -33,10 +33,10 @@ Movie railFilm(const QString& id, std::optional<QString> plot = std::nullopt,
     return Movie(std::move(d));
 }
 
-TEST(CinemaBeltList, KeepsTheLastListThatHeldFilms) {
+TEST(CinemaBelt, KeepsTheLastListThatHeldFilms) {
     CinemaBeltList belt;
     using Rail = AsyncValue<QList<Movie>>;
-    const QList<Movie> first{railFilm(u"a"_s), railFilm(u"b"_s)};
+    const QList<Movie> first{chRailFilm(u"a"_s), chRailFilm(u"b"_s)};
     const auto ids = [](const QList<Movie>& films) {
         QStringList out;
         for (const Movie& m : films) out.append(m.streamId());
@@ -53,13 +53,13 @@ TEST(CinemaBeltList, KeepsTheLastListThatHeldFilms) {
         {"reloading", Rail::loading(first), {u"a"_s, u"b"_s}},
         {"an empty refresh", Rail::ofData({}), {u"a"_s, u"b"_s}},
         {"a failed refresh", Rail::ofError(u"offline"_s), {u"a"_s, u"b"_s}},
-        {"new films", Rail::ofData({railFilm(u"c"_s)}), {u"c"_s}},
+        {"new films", Rail::ofData({chRailFilm(u"c"_s)}), {u"c"_s}},
     };
     for (const auto& step : steps) EXPECT_EQ(ids(belt.take(step.rail)), step.shown) << step.what;
 
     for (const int count : {20, 21}) {
         QList<Movie> many;
-        for (int i = 0; i < count; ++i) many.append(railFilm(QString::number(i)));
+        for (int i = 0; i < count; ++i) many.append(chRailFilm(QString::number(i)));
         belt.take(Rail::ofData(many));
         EXPECT_EQ(belt.shown().size(), 20) << count;
         EXPECT_EQ(belt.hasSeeAll(), count > 20) << count;
@@ -75,12 +75,12 @@ protected:
     void remember(const QString& streamId, const QString& year, const QString& playlist = u"p1"_s) {
         await(rememberCinemaYear(database(), playlist, streamId, year));
     }
-    Years years(const QString& playlist = u"p1"_s) { return await(cinemaYearsInOrder(database(), playlist)); }
+    ChYears years(const QString& playlist = u"p1"_s) { return await(cinemaYearsInOrder(database(), playlist)); }
     // Days since the playlist's memory was last written.
     std::optional<qint64> ageDays() {
         const auto hit = await(database()->getCacheWithAge(u"cinema_year_v1:p1"_s, std::chrono::hours(24 * 365)));
         if (!hit) return std::nullopt;
-        return hit->ageMs / kDayMs;
+        return hit->ageMs / kChDayMs;
     }
 };
 
@@ -90,26 +90,26 @@ TEST_F(CinemaYearMemory, RemembersForFiftySixDaysAfterTheLastWrite) {
     remember(u""_s, u"1999"_s);
     remember(u"s3"_s, u"  "_s);
     await(rememberCinemaYear(database(), u" "_s, u"s4"_s, u"1999"_s));
-    EXPECT_EQ(years(), (Years{{u"s1"_s, u"1999"_s}})) << "empty texts write nothing; each playlist has its own";
+    EXPECT_EQ(years(), (ChYears{{u"s1"_s, u"1999"_s}})) << "empty texts write nothing; each playlist has its own";
 
-    clock->advance(10 * kDayMs);
+    clock->advance(10 * kChDayMs);
     remember(u"s1"_s, u"1999"_s);
     EXPECT_EQ(ageDays(), 10) << "the same year again writes nothing";
     remember(u"s1"_s, u"1998"_s);
     remember(u"s5"_s, u"1990"_s);
     EXPECT_EQ(ageDays(), 0);
     remember(u"s1"_s, u"1997"_s);
-    EXPECT_EQ(years(), (Years{{u"s5"_s, u"1990"_s}, {u"s1"_s, u"1997"_s}})) << "a new year moves to the end";
+    EXPECT_EQ(years(), (ChYears{{u"s5"_s, u"1990"_s}, {u"s1"_s, u"1997"_s}})) << "a new year moves to the end";
 
     // The rail reads the same memory.
     EXPECT_EQ(await(cinemaRememberedYears(database(), u"p1"_s)).value(u"s1"_s), u"1997"_s);
-    clock->advance(56 * kDayMs);
+    clock->advance(56 * kChDayMs);
     EXPECT_EQ(years().size(), 2) << "56 days to the millisecond are still inside";
     clock->advance(1);
     EXPECT_TRUE(years().isEmpty());
     EXPECT_TRUE(await(cinemaRememberedYears(database(), u"p1"_s)).isEmpty());
     remember(u"s6"_s, u"2000"_s);
-    EXPECT_EQ(years(), (Years{{u"s6"_s, u"2000"_s}})) << "an expired memory starts afresh";
+    EXPECT_EQ(years(), (ChYears{{u"s6"_s, u"2000"_s}})) << "an expired memory starts afresh";
 }
 
 TEST_F(CinemaYearMemory, KeepsTheNewest200) {
@@ -117,7 +117,7 @@ TEST_F(CinemaYearMemory, KeepsTheNewest200) {
     ASSERT_EQ(years().size(), 200);
     remember(u"s1"_s, u"1991"_s); // rewritten: now the newest
     remember(u"s201"_s, u"1990"_s);
-    const Years kept = years();
+    const ChYears kept = years();
     ASSERT_EQ(kept.size(), 200);
     EXPECT_EQ(kept.front().first, u"s3"_s) << "s2, the oldest, made room";
     EXPECT_EQ(kept[kept.size() - 2], (std::pair{u"s1"_s, u"1991"_s}));
@@ -128,16 +128,16 @@ TEST_F(CinemaYearMemory, AnUnreadableMemoryCountsAsNone) {
     await(database()->putCache(u"cinema_year_v1:p1"_s, u"[\"s1\"]"_s));
     EXPECT_TRUE(years().isEmpty());
     remember(u"s2"_s, u"1999"_s);
-    EXPECT_EQ(years(), (Years{{u"s2"_s, u"1999"_s}}));
+    EXPECT_EQ(years(), (ChYears{{u"s2"_s, u"1999"_s}}));
 }
 
 // The details the fake catalogue gives per stream id: a year and a plot, or a failure.
-struct FakeDetails {
+struct ChFakeDetails {
     std::map<QString, std::pair<QString, QString>> byId;
     QStringList asked;
 };
 
-QCoro::Task<Movie> fakeDetails(std::shared_ptr<FakeDetails> details, Movie film) {
+QCoro::Task<Movie> chFakeDetails(std::shared_ptr<ChFakeDetails> details, Movie film) {
     details->asked.append(film.streamId());
     const auto it = details->byId.find(film.streamId());
     if (it == details->byId.end()) throw std::runtime_error("no details");
@@ -150,7 +150,7 @@ QCoro::Task<Movie> fakeDetails(std::shared_ptr<FakeDetails> details, Movie film)
 }
 
 template <typename T>
-QCoro::Task<QList<T>> given(QList<T> list) {
+QCoro::Task<QList<T>> chGiven(QList<T> list) {
     co_return list;
 }
 
@@ -158,14 +158,14 @@ class CinemaHeroesCell : public ::testing::Test {
 protected:
     StateFixture f;
     QList<Movie> rail;
-    std::shared_ptr<FakeDetails> details = std::make_shared<FakeDetails>();
+    std::shared_ptr<ChFakeDetails> details = std::make_shared<ChFakeDetails>();
     QStringList logged;
 
     CinemaHeroesCell() {
-        f.container.overrideWith(cinemaRailProvider, [this](std::shared_ptr<Ref>) { return given(rail); });
+        f.container.overrideWith(cinemaRailProvider, [this](std::shared_ptr<Ref>) { return chGiven(rail); });
         f.container.overrideValue(cinemaFilmDetailsProvider,
                                   CinemaFilmDetails([d = details](std::shared_ptr<Ref>, Movie film) {
-                                      return fakeDetails(d, std::move(film));
+                                      return chFakeDetails(d, std::move(film));
                                   }));
         log::setSink([this](const QString& line) { logged.append(line); });
     }
@@ -191,21 +191,22 @@ protected:
 };
 
 TEST_F(CinemaHeroesCell, FilmsWithTheirOwnPlotNeedNoDetails) {
-    for (int i = 1; i <= 7; ++i) rail.append(railFilm(QString::number(i), u"  Plot %1 "_s.arg(i)));
+    for (int i = 1; i <= 7; ++i) rail.append(chRailFilm(QString::number(i), u"  Plot %1 "_s.arg(i)));
     const QList<CinemaHero> picked = heroes();
     EXPECT_EQ(idsOf(picked), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
     EXPECT_TRUE(details->asked.isEmpty());
     ASSERT_FALSE(picked.isEmpty());
     EXPECT_EQ(picked[0].synopsis, u"Plot 1"_s);
     EXPECT_EQ(picked[0].backdrop, u"http://img.example/own-1.jpg"_s);
-    EXPECT_TRUE(logged.contains(u"CINEMAHERO candidates=5/5 probed=0/8 pool=7 withBackdrop=5"_s)) << logged.join('\n');
+    EXPECT_TRUE(logged.contains(u"CINEMAHERO candidates=5/5 probed=0/8 pool=7 withBackdrop=5"_s))
+        << logged.join(u'\n').toStdString();
 }
 
 TEST_F(CinemaHeroesCell, ProbedFilmsWhoseProviderYearContradictsTheReleaseAreSkippedAndRemembered) {
-    rail = {railFilm(u"old"_s),      railFilm(u"near"_s),
-            railFilm(u"word"_s),     railFilm(u"ancient"_s),
-            railFilm(u"broken"_s),   railFilm(u"nowhere"_s, std::nullopt, std::nullopt),
-            railFilm(u"plotless"_s), railFilm(u"own"_s, u"Own plot"_s)};
+    rail = {chRailFilm(u"old"_s),      chRailFilm(u"near"_s),
+            chRailFilm(u"word"_s),     chRailFilm(u"ancient"_s),
+            chRailFilm(u"broken"_s),   chRailFilm(u"nowhere"_s, std::nullopt, std::nullopt),
+            chRailFilm(u"plotless"_s), chRailFilm(u"own"_s, u"Own plot"_s)};
     details->byId = {{u"old"_s, {u"1999"_s, u"An older film"_s}},
                      {u"near"_s, {u" 2023 "_s, u"Near plot"_s}},
                      {u"word"_s, {u"n/a"_s, u"Word plot"_s}},
@@ -221,14 +222,14 @@ TEST_F(CinemaHeroesCell, ProbedFilmsWhoseProviderYearContradictsTheReleaseAreSki
     EXPECT_EQ(picked[0].backdrop, u"http://img.example/info-near.jpg"_s);
     EXPECT_EQ(picked[0].durationSecs, 7'200);
     EXPECT_TRUE(logged.contains(u"CINEMAHERO skip Film old: provider year 1999, cinema release 2024"_s))
-        << logged.join('\n');
+        << logged.join(u'\n').toStdString();
     EXPECT_EQ(await(cinemaYearsInOrder(f.container.read(appDatabaseProvider), u"p1"_s)),
-              (Years{{u"old"_s, u"1999"_s}}));
+              (ChYears{{u"old"_s, u"1999"_s}}));
 }
 
 TEST_F(CinemaHeroesCell, AtMostEightDetailFetches) {
     for (int i = 1; i <= 12; ++i) {
-        rail.append(railFilm(QString::number(i)));
+        rail.append(chRailFilm(QString::number(i)));
         details->byId[QString::number(i)] = {u"2024"_s, i >= 9 ? u"Late plot"_s : u""_s};
     }
     EXPECT_TRUE(heroes().isEmpty());

@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Movie film(const QString& id, const QString& name, bool poster = true, std::optional<QString> category = std::nullopt) {
+Movie t10Film(const QString& id, const QString& name, bool poster = true,
+              std::optional<QString> category = std::nullopt) {
     Movie::Data d;
     d.streamId = id;
     d.name = name;
@@ -28,7 +29,7 @@ Movie film(const QString& id, const QString& name, bool poster = true, std::opti
     return Movie(std::move(d));
 }
 
-Series show(const QString& id, const QString& name) {
+Series t10Show(const QString& id, const QString& name) {
     Series::Data d;
     d.seriesId = id;
     d.name = name;
@@ -37,16 +38,16 @@ Series show(const QString& id, const QString& name) {
 }
 
 template <typename T>
-QCoro::Task<QList<T>> given(QList<T> list) {
+QCoro::Task<QList<T>> t10Given(QList<T> list) {
     co_return list;
 }
 
-struct SearchLog {
+struct T10SearchLog {
     QStringList asked; // "films:<query>" / "series:<query>"
     QHash<QString, QList<CatalogueTitle>> hits;
 };
 
-QCoro::Task<QList<CatalogueTitle>> fakeTitleSearch(std::shared_ptr<SearchLog> log, QString query, bool series) {
+QCoro::Task<QList<CatalogueTitle>> t10FakeSearch(std::shared_ptr<T10SearchLog> log, QString query, bool series) {
     const QString asked = (series ? u"series:"_s : u"films:"_s) + query;
     log->asked.append(asked);
     co_return log->hits.value(asked);
@@ -58,17 +59,17 @@ protected:
     StateFixture f;
     QList<Movie> films;
     QList<Series> series;
-    std::shared_ptr<SearchLog> searches = std::make_shared<SearchLog>();
+    std::shared_ptr<T10SearchLog> searches = std::make_shared<T10SearchLog>();
 
     Top10Cell() {
         f.container.overrideValue(trendingTitlesServiceProvider, makeTrendingTitlesService(service.baseUrl()));
-        f.container.overrideWith(allMoviesProvider, [this](std::shared_ptr<Ref>) { return given(films); });
-        f.container.overrideWith(allSeriesProvider, [this](std::shared_ptr<Ref>) { return given(series); });
+        f.container.overrideWith(allMoviesProvider, [this](std::shared_ptr<Ref>) { return t10Given(films); });
+        f.container.overrideWith(allSeriesProvider, [this](std::shared_ptr<Ref>) { return t10Given(series); });
         f.container.overrideWith(adultCategoryIdsProvider,
                                  [](Ref&, StreamSink<QSet<QString>> sink) { sink.push(QSet<QString>{u"adult"_s}); });
         f.container.overrideValue(trendingTitleSearchProvider,
                                   TrendingTitleSearch([log = searches](std::shared_ptr<Ref>, QString q, bool s) {
-                                      return fakeTitleSearch(log, std::move(q), s);
+                                      return t10FakeSearch(log, std::move(q), s);
                                   }));
         f.setPlaylists({playlistRow(u"act"_s, true, u"HTTP://Panel.Example:8080/"_s)});
     }
@@ -103,23 +104,23 @@ protected:
 
 // Service titles against the names the provider gives the same films.
 TEST_F(Top10Cell, TrendingTitlesFindThePlaylistsFilmsAndSeriesByNameAndYear) {
-    films = {film(u"1"_s, u"|EN| Oppenheimer 2023 4K"_s),
-             film(u"2"_s, u"Dune (2021)"_s),
-             film(u"3"_s, u"Dune: Part Two (2024)"_s),
-             film(u"4"_s, u"Up (2009)"_s),
-             film(u"5"_s, u"Poor Things (2023)"_s),
-             film(u"6"_s, u"Wonka (2023)"_s, false),
-             film(u"7"_s, u"2012 (2009)"_s),
-             film(u"8"_s, u"Oppenheimer (2023) MULTI"_s)};
-    series = {show(u"40"_s, u"The Bear (2022)"_s)};
+    films = {t10Film(u"1"_s, u"|EN| Oppenheimer 2023 4K"_s),
+             t10Film(u"2"_s, u"Dune (2021)"_s),
+             t10Film(u"3"_s, u"Dune: Part Two (2024)"_s),
+             t10Film(u"4"_s, u"Up (2009)"_s),
+             t10Film(u"5"_s, u"Poor Things (2023)"_s),
+             t10Film(u"6"_s, u"Wonka (2023)"_s, false),
+             t10Film(u"7"_s, u"2012 (2009)"_s),
+             t10Film(u"8"_s, u"Oppenheimer (2023) MULTI"_s)};
+    series = {t10Show(u"40"_s, u"The Bear (2022)"_s)};
     service.setEntries(QJsonArray{
         QJsonObject{{u"title"_s, u"Oppenheimer (2023)"_s}}, // 1: same key despite the tag and the quality
-        u"FR - Dune: Part Two (2024)"_s,                    // 3, not the first film
-        u"EN - Up (2009)"_s,                                // key "en up|2009": no film, too short to look up
+        u"FR - Dune: Part Two (2024)"_s,                    // 3, not the first t10Film
+        u"EN - Up (2009)"_s,                                // key "en up|2009": no t10Film, too short to look up
         u"Poor Things"_s,                                   // no year: no key, not looked up
         u"2012"_s,                                          // the year alone: no key
-        u"Wonka (2023)"_s,                                  // a film without a poster is not listed
-        u"Oppenheimer 2023"_s,                              // the same film again: one entry
+        u"Wonka (2023)"_s,                                  // a t10Film without a poster is not listed
+        u"Oppenheimer 2023"_s,                              // the same t10Film again: one entry
         u"The Bear (2022)"_s,                               // a series
         u"Past Lives (2023)"_s,                             // nowhere: looked up, not found
     });
@@ -130,16 +131,16 @@ TEST_F(Top10Cell, TrendingTitlesFindThePlaylistsFilmsAndSeriesByNameAndYear) {
 }
 
 TEST_F(Top10Cell, UnmatchedTitlesAreLookedUpInTheIndexAndTheCatalogue) {
-    films = {film(u"1"_s, u"Oppenheimer (2023)"_s)};
-    index({film(u"20"_s, u"|EN| Killers of the Flower Moon 2023"_s),
-           film(u"21"_s, u"Napoleon (2002)"_s),                   // the names agree, the years do not
-           film(u"22"_s, u"Saltburn (2023)"_s, true, u"adult"_s), // an adult category
-           film(u"23"_s, u"Saltburn 2023 FHD"_s, true, u"9"_s),   // a hidden category
-           film(u"24"_s, u"Priscilla (2023)"_s),                  // the 13th unmatched title
-           film(u"25"_s, u"The Holdovers (2023)"_s, false)});     // no poster
+    films = {t10Film(u"1"_s, u"Oppenheimer (2023)"_s)};
+    index({t10Film(u"20"_s, u"|EN| Killers of the Flower Moon 2023"_s),
+           t10Film(u"21"_s, u"Napoleon (2002)"_s),                   // the names agree, the years do not
+           t10Film(u"22"_s, u"Saltburn (2023)"_s, true, u"adult"_s), // an adult category
+           t10Film(u"23"_s, u"Saltburn 2023 FHD"_s, true, u"9"_s),   // a hidden category
+           t10Film(u"24"_s, u"Priscilla (2023)"_s),                  // the 13th unmatched title
+           t10Film(u"25"_s, u"The Holdovers (2023)"_s, false)});     // no poster
     f.prefs->setValue(u"hidden_vod_categories::act"_s, QJsonArray{u"9"_s});
-    searches->hits.insert(u"films:Anatomy of a Fall"_s,
-                          {film(u"30"_s, u"Anatomy of a Fall (2022)"_s), film(u"31"_s, u"Anatomy of a Fall (2023)"_s)});
+    searches->hits.insert(u"films:Anatomy of a Fall"_s, {t10Film(u"30"_s, u"Anatomy of a Fall (2022)"_s),
+                                                         t10Film(u"31"_s, u"Anatomy of a Fall (2023)"_s)});
     QStringList titles{u"Oppenheimer (2023)"_s, u"Killers of the Flower Moon (2023)"_s, u"Napoleon (2023)"_s,
                        u"Saltburn (2023)"_s,    u"Anatomy of a Fall (2023)"_s,          u"The Holdovers (2023)"_s};
     for (int i = 0; i < 7; ++i) titles.append(u"Filler %1 (2023)"_s.arg(i));
@@ -152,8 +153,8 @@ TEST_F(Top10Cell, UnmatchedTitlesAreLookedUpInTheIndexAndTheCatalogue) {
 }
 
 TEST_F(Top10Cell, FewerThanThreeMatchesShowTheMostWatchedFilms) {
-    films = {film(u"1"_s, u"Oppenheimer (2023)"_s), film(u"2"_s, u"Barbie (2023)"_s), film(u"3"_s, u"Heat (1995)"_s),
-             film(u"4"_s, u"Alien (1979)"_s, false)};
+    films = {t10Film(u"1"_s, u"Oppenheimer (2023)"_s), t10Film(u"2"_s, u"Barbie (2023)"_s),
+             t10Film(u"3"_s, u"Heat (1995)"_s), t10Film(u"4"_s, u"Alien (1979)"_s, false)};
     service.setTitles({u"Oppenheimer (2023)"_s, u"Barbie (2023)"_s, u"Past Lives (2023)"_s});
     EXPECT_EQ(top10(), QStringList{}) << "two matches are not a trending list, and nothing was watched";
 
@@ -164,14 +165,11 @@ TEST_F(Top10Cell, FewerThanThreeMatchesShowTheMostWatchedFilms) {
     EXPECT_EQ(again(), (QStringList{u"M1"_s, u"M2"_s, u"M3"_s}));
 
     // Whatever goes wrong with the service, the belt still shows what the user watches.
-    for (FakeResponse failure : {FakeResponse::json(R"({"titles":["Heat (1995)"]})
-        ", 503),
-            FakeResponse::text("Service Unavailable"),
-            FakeResponse::json(R"({"error":1})")
-}) {
-    service.answer(failure);
-    EXPECT_EQ(again(), (QStringList{u"M3"_s, u"M2"_s})) << failure.body;
-}
+    for (FakeResponse failure : {FakeResponse::json(R"j({"titles":["Heat (1995)"]})j", 503),
+                                 FakeResponse::text("Service Unavailable"), FakeResponse::json(R"j({"error":1})j")}) {
+        service.answer(failure);
+        EXPECT_EQ(again(), (QStringList{u"M3"_s, u"M2"_s})) << failure.body;
+    }
 }
 
 TEST_F(Top10Cell, ThePlaylistsHomeListsDecideWhetherTheServiceIsAsked) {
