@@ -1,6 +1,8 @@
 #include "state/home/CinemaHeroes.h"
 
 #include "core/utils/Log.h"
+#include "fakes/FakeCatalogueRepository.h"
+#include "state/CatalogueTestUtil.h"
 #include "state/StateTestUtil.h"
 #include "state/home/CinemaRailCells.h"
 #include "state/vod/CatalogueSeams.h"
@@ -234,6 +236,28 @@ TEST_F(CinemaHeroesCell, AtMostEightDetailFetches) {
     }
     EXPECT_TRUE(heroes().isEmpty());
     EXPECT_EQ(details->asked.size(), 8);
+}
+
+// The app's details come from the catalogue's detail cell; their arrival does not start the pick
+// again (which would probe every film once more).
+TEST(CinemaHeroesDetails, TheCatalogueFillsTheSynopsisOfAFilmWithoutAPlot) {
+    CatalogueFixture f;
+    auto repo = std::make_shared<FakeCatalogueRepository>();
+    Movie::Data details = chRailFilm(u"7"_s).data();
+    details.plot = u"From the details"_s;
+    details.year = u"2024"_s;
+    repo->films.insert(u"c1"_s, {Movie(std::move(details))});
+    f.repo = repo;
+    f.setProfile(false);
+    f.fx.setPlaylists({playlistRow(u"p1"_s, true)});
+    f.fx.container.overrideWith(cinemaRailProvider, [](std::shared_ptr<Ref>) {
+        return chGiven(QList<Movie>{chRailFilm(u"7"_s), chRailFilm(u"8"_s)});
+    });
+    const QList<CinemaHero> picked = f.settled(cinemaHeroesProvider);
+    ASSERT_EQ(picked.size(), 1) << "film 8 has no details and is skipped";
+    EXPECT_EQ(picked[0].film.streamId(), u"7"_s);
+    EXPECT_EQ(picked[0].synopsis, u"From the details"_s);
+    EXPECT_EQ(f.fx.container.cell(cinemaHeroesProvider).buildCount(), 1);
 }
 
 } // namespace
