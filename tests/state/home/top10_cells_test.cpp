@@ -6,6 +6,7 @@
 #include "state/adult/AdultCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/home/HomePools.h"
+#include "state/search/SearchTestUtil.h"
 
 #include <QJsonArray>
 #include <QThread>
@@ -176,6 +177,24 @@ TEST_F(Top10Cell, ThePlaylistsHomeListsDecideWhetherTheServiceIsAsked) {
     service.setTitles({u"Oppenheimer (2023)"_s});
     EXPECT_EQ(top10(), QStringList{});
     EXPECT_EQ(service.hits(), 0) << "nothing at home to match";
+}
+
+// A cell that looks films up the way the trending list does in the app.
+const FutureProvider<QList<CatalogueTitle>> t10LookupProbe{
+    "t10LookupProbe", [](std::shared_ptr<Ref> ref) { return catalogueTitleSearch(std::move(ref), u"Wolf"_s, false); }};
+
+TEST(Top10CatalogueSearch, WaitsForTheCataloguesLookUpWithoutDependingOnIt) {
+    SearchFixture f;
+    f.setProfile(false);
+    f.index(u"p1"_s,
+            QList<Movie>{filmIn(u"1"_s, u"100% Wolf"_s), filmIn(u"2"_s, u"Wolf Pack"_s), filmIn(u"3"_s, u"Heat"_s)});
+    const QList<CatalogueTitle> found = f.settled(t10LookupProbe);
+    QStringList ids;
+    for (const CatalogueTitle& title : found) ids.append(catalogueTitleId(title));
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(f.fx.container.cell(t10LookupProbe).buildCount(), 1)
+        << "the look-up's answer must not start the trending computation (and its request) again";
 }
 
 TEST(TrendingLookupQuery, PlainTitleWithoutItsFirstBracketedYear) {
