@@ -160,6 +160,7 @@ public:
     QCoro::Task<std::optional<QString>> searchIndexSummary(QString playlistId, qint64 kind, QString itemId);
     QCoro::Task<QStringList> searchIndexQuery(QString playlistId, qint64 kind, QString text, QStringList alsoLike = {},
                                               int limit = q::kSearchLimit);
+    QCoro::Task<QStringList> searchIndexQueryInOrder(QString playlistId, qint64 kind, QStringList parts, int limit);
     QCoro::Task<QStringList> searchIndexProbe(QString playlistId, qint64 kind, QString word, int limit);
     QCoro::Task<std::vector<SearchIndexName>> searchIndexNamesAfter(QString playlistId, QString afterItemId);
 

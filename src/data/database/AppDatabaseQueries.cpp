@@ -95,6 +95,10 @@ QCoro::Task<QStringList> AppDatabase::searchIndexQuery(QString playlistId, qint6
     return run([=](Connection& c) { return q::searchIndexQuery(c, playlistId, kind, text, alsoLike, limit); });
 }
 
+QCoro::Task<QStringList> AppDatabase::searchIndexQueryInOrder(QString playlistId, qint64 kind, QStringList parts,
+                                                              int limit) {
+    return run([=](Connection& c) { return q::searchIndexQueryInOrder(c, playlistId, kind, parts, limit); });
+}
 QCoro::Task<QStringList> AppDatabase::searchIndexProbe(QString playlistId, qint64 kind, QString word, int limit) {
     return run([=](Connection& c) { return q::searchIndexProbe(c, playlistId, kind, word, limit); });
 }

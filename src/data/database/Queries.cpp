@@ -173,6 +173,18 @@ QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 ki
     return out;
 }
 
+QStringList searchIndexQueryInOrder(Connection& c, const QString& playlistId, qint64 kind, const QStringList& parts,
+                                    int limit) {
+    QString pattern = QStringLiteral("%");
+    for (const QString& part : parts) pattern += escapeLike(part) + QStringLiteral("%");
+    QStringList out;
+    c.query(s("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND name_lower LIKE ? "
+              "ESCAPE '\\' LIMIT ?"),
+            {playlistId, kind, pattern, static_cast<qint64>(limit)},
+            [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
+    return out;
+}
+
 QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& word, int limit) {
     static const QRegularExpression plainWord(QStringLiteral("^[a-z0-9]{3,}$"));
     if (kind != 0 && plainWord.match(word).hasMatch()) {

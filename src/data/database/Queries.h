@@ -97,6 +97,9 @@ void searchIndexClear(Connection& c, const QString& playlistId);
 // `text` matches literally anywhere in the name; `alsoLike` are ready-made patterns.
 [[nodiscard]] QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
                                            const QStringList& alsoLike = {}, int limit = kSearchLimit);
+// The rows whose name holds every one of `parts` literally, in that order, with anything between.
+[[nodiscard]] QStringList searchIndexQueryInOrder(Connection& c, const QString& playlistId, qint64 kind,
+                                                  const QStringList& parts, int limit);
 // The rows of the playlist and kind whose name holds `word` (lower-case letters and digits, at
 // least three) anywhere, like searchIndexQuery but found through the trigram index of film and
 // series names; channels (kind 0), other words, or a database without that index take

@@ -97,11 +97,15 @@ bool trendingTitleMatches(const QString& name, const QString& key, const QString
 
 QString tvHost(const QString& address) {
     static const QRegularExpression scheme(u"^https?://"_s);
-    static const QRegularExpression cut(u"[/:?]"_s);
+    static const QRegularExpression pathOrQuery(u"[/?]"_s);
     QString text = address.trimmed().toLower();
     text.remove(scheme);
     if (text.startsWith(u"://"_s)) text.remove(0, 3);
-    return text.section(cut, 0, 0);
+    // The host goes to our web service: a login written into the address ("user:pass@host")
+    // must not go with it.
+    text = text.section(pathOrQuery, 0, 0);
+    if (const qsizetype at = text.lastIndexOf(u'@'); at >= 0) text.remove(0, at + 1);
+    return text.section(u':', 0, 0);
 }
 
 } // namespace tarvo::state

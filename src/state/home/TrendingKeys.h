@@ -19,7 +19,8 @@ namespace tarvo::state {
 // the name with the years agreeing when both are known (`year` may be "").
 [[nodiscard]] bool trendingTitleMatches(const QString& name, const QString& key, const QString& year);
 
-// The host of a server address: "http://Panel.Example:8080/c/" gives "panel.example".
+// The host of a server address: "http://Panel.Example:8080/c/" gives "panel.example"; a login
+// in the address ("http://user:pass@panel.example") is never part of it.
 [[nodiscard]] QString tvHost(const QString& address);
 
 } // namespace tarvo::state

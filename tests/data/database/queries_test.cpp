@@ -181,6 +181,15 @@ TEST_F(QueriesTest, SearchMatchesTextLiterallyAndExtraPatternsAsGiven) {
               (QStringList{u"1"_s, u"2"_s, u"5"_s, u"6"_s}));
     EXPECT_TRUE(q::searchIndexQuery(c, u"p"_s, 2, u"pure"_s).isEmpty()); // other kind
     EXPECT_TRUE(q::searchIndexQuery(c, u"other"_s, 1, u"pure"_s).isEmpty());
+    // Parts in order, each literal, anything between them.
+    const auto inOrder = [&](const QStringList& parts, int limit = 10) {
+        return ids(q::searchIndexQueryInOrder(c, u"p"_s, 1, parts, limit));
+    };
+    EXPECT_EQ(inOrder({u"1"_s, u"pure"_s}), (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(inOrder({u"pure"_s, u"1"_s}), QStringList{});
+    EXPECT_EQ(inOrder({u"0%"_s, u"e"_s}), QStringList{u"1"_s});
+    EXPECT_EQ(inOrder({u"a_"_s, u"b"_s}), QStringList{u"3"_s});
+    EXPECT_EQ(inOrder({u"pure"_s}, 1).size(), 1);
 
     // A repeated key replaces the row.
     q::searchIndexInsert(c, {{u"p"_s, 1, u"6"_s, u"cdrom"_s, u"new"_s}});

@@ -56,4 +56,7 @@ TEST(TrendingKeys, TheHostOfAServerAddress) {
     EXPECT_EQ(tvHost(u"panel.example.com/c/"_s), u"panel.example.com"_s);
     EXPECT_EQ(tvHost(u"://host:80"_s), u"host"_s);
     EXPECT_EQ(tvHost(u"host?x=1"_s), u"host"_s);
+    // The host is sent to our web service: a login in the address stays behind.
+    EXPECT_EQ(tvHost(u"http://alice:s3cret@Panel.Example:8080/get.php"_s), u"panel.example"_s);
+    EXPECT_EQ(tvHost(u"bob@panel.example/x?u=a@b"_s), u"panel.example"_s);
 }
