@@ -19,7 +19,8 @@ FakeTmdbSearchService::FakeTmdbSearchService() {
 void FakeTmdbSearchService::titles(const std::string& q, const QStringList& titles) {
     QJsonArray results;
     for (const QString& title : titles)
-        results.append(QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("type"), QStringLiteral("movie")}});
+        results.append(
+            QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("type"), QStringLiteral("movie")}});
     const QJsonObject body{{QStringLiteral("results"), results}};
     std::lock_guard lock(m_mutex);
     m_answers[q] = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();

@@ -62,9 +62,8 @@ constexpr int kGenreWideScore = 48;
 constexpr int kFillerScore = 5;
 constexpr int kMinOverlap = 3;
 
-constexpr std::array kTiers{BecauseTier::franchise, BecauseTier::sameTitle, BecauseTier::sequel,
-                            BecauseTier::theme,     BecauseTier::genreWide, BecauseTier::genre,
-                            BecauseTier::category};
+constexpr std::array kTiers{BecauseTier::franchise, BecauseTier::sameTitle, BecauseTier::sequel,  BecauseTier::theme,
+                            BecauseTier::genreWide, BecauseTier::genre,     BecauseTier::category};
 
 QSet<QString> bywSetOf(std::initializer_list<const char*> words) {
     QSet<QString> set;
@@ -79,24 +78,28 @@ const QSet<QString>& bywJunkGenres() {
 
 const QSet<QString>& bywBroadGenres() {
     static const QSet<QString> words = bywSetOf(
-        {"drama", "comedy", "action", "adventure", "romance", "family", "documentary", "reality", "reality-tv",
-         "reality tv", "talk", "talk show", "news", "soap", "entertainment", "action & adventure", "general", "other",
-         "movie", "movies", "series", "tv show", "tv shows"});
+        {"drama",      "comedy",     "action", "adventure", "romance", "family",  "documentary",   "reality",
+         "reality-tv", "reality tv", "talk",   "talk show", "news",    "soap",    "entertainment", "action & adventure",
+         "general",    "other",      "movie",  "movies",    "series",  "tv show", "tv shows"});
     return words;
 }
 
 const QSet<QString>& bywMiddleGenres() {
-    static const QSet<QString> words =
-        bywSetOf({"thriller", "mystery", "history", "historical", "biography", "music", "kids", "children", "teen",
-                  "holiday", "christmas", "game show", "adult"});
+    static const QSet<QString> words = bywSetOf({"thriller", "mystery", "history", "historical", "biography", "music",
+                                                 "kids", "children", "teen", "holiday", "christmas", "game show",
+                                                 "adult"});
     return words;
 }
 
 const QSet<QString>& bywTellingGenres() {
-    static const QSet<QString> words = bywSetOf(
-        {"animation", "animated", "anime", "cartoon", "cartoons", "horror", "crime", "western", "war",
-         "war & politics", "fantasy", "sci-fi", "scifi", "science fiction", "sci-fi & fantasy", "science-fiction",
-         "musical", "superhero", "supernatural", "martial arts", "sport", "sports"});
+    static const QSet<QString> words = bywSetOf({"animation",       "animated",        "anime",
+                                                 "cartoon",         "cartoons",        "horror",
+                                                 "crime",           "western",         "war",
+                                                 "war & politics",  "fantasy",         "sci-fi",
+                                                 "scifi",           "science fiction", "sci-fi & fantasy",
+                                                 "science-fiction", "musical",         "superhero",
+                                                 "supernatural",    "martial arts",    "sport",
+                                                 "sports"});
     return words;
 }
 
@@ -169,14 +172,15 @@ template <typename T>
 std::optional<T> bywDecode(const QString& summary, const QString& playlistId) {
     const JsonDocument doc = JsonDocument::parse(summary.toUtf8());
     if (!doc.isObject()) return std::nullopt;
-    if constexpr (std::is_same_v<T, Movie>) return Movie::fromStream(json::JsonValue(doc.root())).withPlaylist(playlistId);
+    if constexpr (std::is_same_v<T, Movie>)
+        return Movie::fromStream(json::JsonValue(doc.root())).withPlaylist(playlistId);
     else return Series::fromJson(json::JsonValue(doc.root())).withPlaylist(playlistId);
 }
 
 // The index summary of one item as a film (kind 1) or a series (kind 2); none when missing,
 // malformed or on any failure.
-QCoro::Task<std::optional<CatalogueTitle>> bywIndexedItem(std::shared_ptr<db::AppDatabase> database,
-                                                          QString playlistId, int kind, QString itemId) {
+QCoro::Task<std::optional<CatalogueTitle>> bywIndexedItem(std::shared_ptr<db::AppDatabase> database, QString playlistId,
+                                                          int kind, QString itemId) {
     if (itemId.isEmpty() || !database) co_return std::nullopt;
     try {
         auto reading = database->searchIndexSummary(playlistId, kind, itemId);
@@ -295,8 +299,13 @@ QString becauseFranchiseBase(const QString& title) {
 
 QStringList becauseRealGenres(const std::optional<QString>& genreText) {
     if (!genreText) return {};
+    // "N/A" would otherwise split at its slash into the genres "n" and "a".
+    static const QRegularExpression notAvailable(u"(^|[,|])\\s*n/a\\s*(?=[,|]|$)"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QString text = *genreText;
+    text.replace(notAvailable, u"\\1"_s);
     QStringList real;
-    for (const QString& word : genreWords(*genreText))
+    for (const QString& word : genreWords(text))
         if (!bywJunkGenres().contains(word)) real.append(word);
     return real;
 }
@@ -307,9 +316,9 @@ int becauseGenreWeight(const QString& genre) {
 }
 
 int becauseThemeSpecificity(const QString& theme) {
-    static const QSet<QString> genericThemes =
-        bywSetOf({"chase", "road-trip", "violent-action", "revenge", "redemption", "friendship", "betrayal",
-                  "survival", "coming-of-age", "rescue"});
+    static const QSet<QString> genericThemes = bywSetOf({"chase", "road-trip", "violent-action", "revenge",
+                                                         "redemption", "friendship", "betrayal", "survival",
+                                                         "coming-of-age", "rescue"});
     const QString word = theme.trimmed().toLower();
     if (genericThemes.contains(word)) return 2;
     if (const int listed = bywListedWeight(word)) return listed;
@@ -379,15 +388,15 @@ QCoro::Task<QList<CatalogueTitle>> bywCategoryPool(std::shared_ptr<ContentReposi
             auto loading = repo->series(options);
             const QList<Series> all = co_await std::move(loading);
             const auto name = [](const Series& s) { return s.name(); };
-            for (const Series& s : filterAdultSeries(hideHighResVod(all, name), AdultVisibility::hidden, adultIds,
-                                                     false))
+            for (const Series& s :
+                 filterAdultSeries(hideHighResVod(all, name), AdultVisibility::hidden, adultIds, false))
                 pool.append(s);
         } else {
             auto loading = repo->vodStreams(options);
             const QList<Movie> all = co_await std::move(loading);
             const auto name = [](const Movie& m) { return m.name(); };
-            for (const Movie& m : filterAdultMovies(hideHighResVod(all, name), AdultVisibility::hidden, adultIds,
-                                                    false))
+            for (const Movie& m :
+                 filterAdultMovies(hideHighResVod(all, name), AdultVisibility::hidden, adultIds, false))
                 pool.append(m);
         }
     } catch (const BuildCancelled&) {
@@ -468,8 +477,7 @@ struct BywSearch {
     QSet<QString> wanted;
 };
 
-QCoro::Task<BywSearch> bywSearchTitles(BywRun& run, std::shared_ptr<const MoodTmdbService> service,
-                                       QStringList terms) {
+QCoro::Task<BywSearch> bywSearchTitles(BywRun& run, std::shared_ptr<const MoodTmdbService> service, QStringList terms) {
     BywSearch found;
     if (!service) co_return found;
     for (const QString& term : terms) {
@@ -647,8 +655,8 @@ QCoro::Task<std::optional<BecauseRow>> bywCompute(std::shared_ptr<Ref> ref, Beca
 
     // 1. The franchise our related-titles feed names.
     {
-        auto asking = franchiseSiblings(QPointer<Container>(&ref->container()), run.seedId, run.seedTitle,
-                                        run.watched, run.seedIsSeries);
+        auto asking = franchiseSiblings(QPointer<Container>(&ref->container()), run.seedId, run.seedTitle, run.watched,
+                                        run.seedIsSeries);
         const QList<CatalogueTitle> siblings = co_await std::move(asking);
         run.checkCancelled();
         for (const CatalogueTitle& t : siblings) run.offer(t, kFranchiseScore, BecauseTier::franchise);

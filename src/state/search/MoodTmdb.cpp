@@ -85,8 +85,8 @@ QCoro::Task<QList<TmdbCandidate>> MoodTmdbService::candidates(QString query, QSt
 }
 
 QCoro::Task<std::optional<QStringList>> MoodTmdbService::titlesFor(QString term) const {
-    QCoro::Task<std::optional<QJsonObject>> asking =
-        getServiceObject(*m_network, m_baseUrl, kPath, {{u"q"_s, term}}, m_timeLimitMs);
+    QCoro::Task<std::optional<QJsonObject>> asking = getServiceObject(*m_network, m_baseUrl, kPath, {{u"q"_s, term}},
+                                                                      m_timeLimitMs);
     const std::optional<QJsonObject> answer = co_await std::move(asking);
     if (!answer || !answer->value(u"results").isArray()) co_return std::nullopt;
     QStringList titles;
