@@ -356,6 +356,24 @@ TEST(BecauseYouWatched, SeedsBySlotNudgeAndKind) {
             EXPECT_EQ(bywNames(row->items), (QStringList{u"Film G"_s, u"Film H"_s, u"Film I"_s, u"Film J"_s}));
         else EXPECT_EQ(bywNames(row->items), (QStringList{u"Show A"_s, u"Show B"_s, u"Show C"_s, u"Show D"_s}));
     }
+
+    // Hiding the film seed's category later computes the row again: no film seed is left.
+    f.fx.container.cell(hiddenVodCategoriesProvider).get().hide(u"c1"_s);
+    EXPECT_FALSE(f.row(BecauseKey{true, 0, false, 0}));
+    EXPECT_TRUE(f.lastLog().contains(u"no usable seed in 8 recent watch(es)"_s)) << f.lastLog().toStdString();
+}
+
+// The themes answer is read leniently: entries as texts, trimmed, empty ones dropped.
+TEST(BecauseYouWatched, ThemeEntriesAreReadAsTexts) {
+    BywFixture f;
+    f.watch({{"movie", "s", "Alpha", "c9"}});
+    f.pool(u"c9"_s, {{"s", "Alpha", "c9"}, {"w", "W", "c9"}, {"x", "X", "c9"}, {"y", "Y", "c9"}, {"z", "Z", "c9"}});
+    f.themes.answerAll(FakeResponse::json(R"({"themes":[null," ","revenge"," Heist ",1984,"time-travel"]})"));
+    ASSERT_TRUE(f.row());
+    std::vector<std::string> searched;
+    for (const RecordedRequest& r : f.tmdb.requests()) searched.push_back(r.param("q"));
+    EXPECT_EQ(searched, (std::vector<std::string>{"Heist", "1984"}));
+    EXPECT_EQ(f.themes.requests().front().params.count("year"), 0u) << "no year in the title";
 }
 
 TEST(BecauseYouWatched, RowsHoldFourToTwenty) {
