@@ -410,6 +410,27 @@ TEST(BecauseYouWatched, RowsHoldFourToTwenty) {
     }
 }
 
+// Six copies of the seed's own franchise and one other title, all theme matches of one score: two
+// copies, the other title, then one more copy so the row reaches four.
+TEST(BecauseYouWatched, OwnFranchiseCopiesOnlyFillUpToFour) {
+    BywFixture f;
+    f.watch({{"movie", "s", "Dune (2021)", "c1"}});
+    f.pool(u"c1"_s, {{"s", "Dune (2021)", "c1"},
+                     {"d1", "Dune (1984)", "c1"},
+                     {"d2", "Dune [FR]", "c1"},
+                     {"d3", "Dune [DE]", "c1"},
+                     {"d4", "Dune [IT]", "c1"},
+                     {"d5", "Dune [ES]", "c1"},
+                     {"d6", "Dune [PL]", "c1"},
+                     {"a", "Arrival", "c1"}});
+    f.themes.themes("dune", {u"desert-planet"_s});
+    f.tmdb.titles("desert-planet", {u"Dune"_s, u"Arrival"_s});
+    const auto row = f.row();
+    ASSERT_TRUE(row) << f.lastLog().toStdString();
+    EXPECT_EQ(bywNames(row->items), (QStringList{u"Dune (1984)"_s, u"Dune [FR]"_s, u"Arrival"_s, u"Dune [DE]"_s}));
+    EXPECT_EQ(f.themes.requests().front().param("year"), "2021");
+}
+
 // A series seed has no theme-less search term; its genre neighbours come from the whole index,
 // the series without a genre text of their own through the shared genre texts.
 TEST(BecauseYouWatched, SeriesSeedFindsGenreNeighboursInTheIndex) {
