@@ -102,6 +102,18 @@ QCoro::Task<QList<TmdbCandidate>> MoodTmdbService::candidates(QString query, QSt
     co_return out;
 }
 
+QCoro::Task<std::optional<QStringList>> MoodTmdbService::titlesFor(QString term) const {
+    QCoro::Task<std::optional<QJsonObject>> asking = getServiceObject(*m_network, m_baseUrl, kPath, {{u"q"_s, term}},
+                                                                      m_timeLimitMs);
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer || !answer->value(u"results").isArray()) co_return std::nullopt;
+    QStringList titles;
+    for (const QJsonValue& element : answer->value(u"results").toArray())
+        if (element.isObject()) titles.append(jsonText(element.toObject(), u"title"_s));
+    std::optional<QStringList> found = std::move(titles);
+    co_return found;
+}
+
 std::shared_ptr<const MoodTmdbService> makeMoodTmdbService() {
     auto owned = std::make_shared<OwnedMoodTmdbClient>();
     return {owned, &owned->service};

@@ -11,9 +11,11 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -41,6 +43,9 @@ public:
     // none on a time-out, a network error, a status other than 200 or an answer whose "results"
     // is not a list. Elements that are no object or have no title are skipped.
     [[nodiscard]] QCoro::Task<QList<TmdbCandidate>> candidates(QString query, QString language) const;
+    // The "title" texts (empty when missing) of the result objects for a search term asked
+    // without a language, in the service's order; none on any failure.
+    [[nodiscard]] QCoro::Task<std::optional<QStringList>> titlesFor(QString term) const;
 
 private:
     QNetworkAccessManager* m_network;
