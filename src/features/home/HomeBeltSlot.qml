@@ -1,0 +1,87 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import TarvoTV
+import TarvoTV.Home
+
+// One item of the page: a belt of poster cards, of short clips or of shares, the free-feature
+// row, or the grey boxes of a belt still loading.
+FocusScope {
+    id: slot
+
+    required property HomeScreenState home
+    required property string beltId
+    required property string kind
+    required property string title
+    required property bool viewAll
+    required property real itemHeight
+    required property real cardWidth
+    required property bool editTile
+
+    signal opened(string beltId, int source)
+
+    function focusCard(source) {
+        const item = loader.item
+        return item && typeof item.focusCard === "function" ? item.focusCard(source) : false // qmllint disable missing-property
+    }
+
+    objectName: "homeBelt_" + beltId
+    height: loader.item ? (loader.item as Item).implicitHeight : 0
+
+    Loader {
+        id: loader
+        width: slot.width
+        focus: true
+        sourceComponent: slot.kind === "skeleton" ? skeleton
+                       : slot.kind === "discover" ? discover
+                       : slot.kind === "shorts" ? shorts
+                       : slot.kind === "shared" ? shared
+                       : posters
+    }
+
+    Component {
+        id: posters
+        HomePosterBelt {
+            home: slot.home
+            beltId: slot.beltId
+            title: slot.title
+            itemHeight: slot.itemHeight
+            cardWidth: slot.cardWidth
+            viewAll: slot.viewAll
+            editTile: slot.editTile
+            onOpened: (source) => slot.opened(slot.beltId, source)
+        }
+    }
+    Component {
+        id: shorts
+        HomeShortsBelt {
+            home: slot.home
+            title: slot.title
+            itemHeight: slot.itemHeight
+            cardWidth: slot.cardWidth
+            onOpened: (source) => slot.opened(slot.beltId, source)
+        }
+    }
+    Component {
+        id: shared
+        HomeSharedBelt {
+            home: slot.home
+            title: slot.title
+            itemHeight: slot.itemHeight
+            cardWidth: slot.cardWidth
+            onOpened: (source) => slot.opened(slot.beltId, source)
+        }
+    }
+    Component {
+        id: skeleton
+        HomeBeltSkeleton {
+            title: slot.title
+            itemHeight: slot.itemHeight
+            cardWidth: slot.cardWidth
+        }
+    }
+    Component {
+        id: discover
+        DiscoverBelt {}
+    }
+}
