@@ -77,8 +77,7 @@ QCoro::Task<QList<state::HeroResumeEntry>> heroResumeEntries(std::shared_ptr<sta
     auto waiting = state::awaitData(ref, state::continueWatchingProvider);
     const QList<state::ContinueItem> items = co_await std::move(waiting);
     QList<state::HeroResumeEntry> entries;
-    for (const auto& item : items)
-        entries.push_back({item.series ? std::nullopt : item.movie, item.watchedAt});
+    for (const auto& item : items) entries.push_back({item.series ? std::nullopt : item.movie, item.watchedAt});
     co_return entries;
 }
 

@@ -1,4 +1,4 @@
-#include "ContinueManageState.h"
+#include "features/home/ContinueManageState.h"
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace tarvo::features::home {
 
 namespace {
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+QString manageTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
 QCoro::Task<int> removeFromDatabase(QPointer<state::Container> container, std::vector<HistoryRemoval> rows) {
     if (!container) throw std::runtime_error("no container");
@@ -86,8 +86,8 @@ int ContinueManageState::tickedCount() const {
 }
 
 QString ContinueManageState::buttonLabel() const {
-    if (m_busy) return trKey(u"please_wait"_s);
-    return trKey(u"continue_remove_selected"_s).replace(u"{n}"_s, QString::number(tickedCount()));
+    if (m_busy) return manageTr(u"please_wait"_s);
+    return manageTr(u"continue_remove_selected"_s).replace(u"{n}"_s, QString::number(tickedCount()));
 }
 
 void ContinueManageState::toggle(int index) {
@@ -131,12 +131,12 @@ QCoro::Task<> ContinueManageState::runRemoval(QList<state::ContinueItem> chosen)
     if (failed) {
         // The ticks stay, so the user can try again.
         refresh();
-        Q_EMIT snack(trKey(u"something_went_wrong"_s));
+        Q_EMIT snack(manageTr(u"something_went_wrong"_s));
         co_return;
     }
     m_selected.clear();
     refresh();
-    Q_EMIT snack(trKey(u"continue_removed_n"_s).replace(u"{n}"_s, QString::number(chosen.size())));
+    Q_EMIT snack(manageTr(u"continue_removed_n"_s).replace(u"{n}"_s, QString::number(chosen.size())));
 }
 
 QCoro::Task<> showContinueManage(QPointer<state::Container> container) {
@@ -147,8 +147,8 @@ QCoro::Task<> showContinueManage(QPointer<state::Container> container) {
     QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
     auto* component = new QQmlComponent(engine, screen);
     component->setData("import TarvoTV.Home\nContinueManageScreen {}"_ba, QUrl(u"qrc:/home/ContinueManageRoute.qml"_s));
-    QPointer<QQuickItem> page =
-        navigator->push(QVariant::fromValue(component), {{u"manage"_s, QVariant::fromValue(screen)}});
+    QPointer<QQuickItem> page = navigator->push(QVariant::fromValue(component),
+                                                {{u"manage"_s, QVariant::fromValue(screen)}});
     if (!page) {
         log::line(u"MANAGE"_s, {{u"page"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
         screen->deleteLater();

@@ -29,7 +29,7 @@ namespace tarvo::features::home {
 using RemoveHistory = std::function<QCoro::Task<int>(std::vector<HistoryRemoval> rows)>;
 RemoveHistory databaseHistoryRemover(state::Ref& ref);
 inline const state::Provider<RemoveHistory> homeHistoryRemoverProvider{"homeHistoryRemoverProvider",
-                                                                      databaseHistoryRemover};
+                                                                       databaseHistoryRemover};
 
 // One row. Roles: "title", "subtitle" (strings), "ticked" (bool).
 struct ManageRow {

@@ -1,4 +1,4 @@
-#include "DiscoverBeltState.h"
+#include "features/home/DiscoverBeltState.h"
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
@@ -39,8 +39,7 @@ const QList<DiscoverCard>& discoverCards() {
         {u"cams"_s, u"cams_title"_s, u"cams_eyebrow"_s, u"videocam"_s, u"#94A3B8"_s, u"City Cams"_s},
         {u"classics"_s, u"Documentaries"_s, u"CLASSIC FILM  \u2022  FREE"_s, u"theater_comedy"_s, u"#D8A657"_s,
          u"Documentaries"_s, true},
-        {u"space"_s, u"space_hub_title"_s, u"space_hub_eyebrow"_s, u"public"_s, u"#38BDF8"_s,
-         u"Earth & Satellites"_s},
+        {u"space"_s, u"space_hub_title"_s, u"space_hub_eyebrow"_s, u"public"_s, u"#38BDF8"_s, u"Earth & Satellites"_s},
         {u"trivia"_s, u"daily_trivia"_s, u"eyebrow_beat_your_streak"_s, u"quiz"_s, u"#2ED3EE"_s, u"Trivia"_s},
     };
     return cards;
@@ -84,8 +83,8 @@ DiscoverBeltState::DiscoverBeltState(state::Container* container, QObject* paren
     : QObject(parent), m_container(container) {
     if (m_container) {
         for (state::CellBase* cell : std::initializer_list<state::CellBase*>{
-                 &m_container->cell(state::discoverRowHiddenProvider), &m_container->cell(state::hiddenDiscoverProvider),
-                 &m_container->cell(state::remoteSourcesProvider)})
+                 &m_container->cell(state::discoverRowHiddenProvider),
+                 &m_container->cell(state::hiddenDiscoverProvider), &m_container->cell(state::remoteSourcesProvider)})
             connect(cell, &state::CellBase::changed, this,
                     [this] { QMetaObject::invokeMethod(this, &DiscoverBeltState::refresh, Qt::QueuedConnection); });
     }

@@ -1,4 +1,4 @@
-#include "HomeBeltData.h"
+#include "features/home/HomeBeltData.h"
 
 #include "core/Artwork.h"
 #include "core/DeviceFacts.h"
@@ -58,7 +58,8 @@ qsizetype beltSize(const SeriesCategoryBelt& b) { return b.series.size(); }
 template <typename Belt, typename T, typename Make>
 QList<Belt> categoryBelts(const QList<T>& items, const CategoryNames& names, int keep, Make make) {
     QList<Belt> belts;
-    for (const auto& [key, group] : groupByCategory(items, [](const T& t) { return t.playlistId().value_or(QString()); })) {
+    for (const auto& [key, group] :
+         groupByCategory(items, [](const T& t) { return t.playlistId().value_or(QString()); })) {
         if (group.size() <= 3) continue;
         const QString name = names.value(key);
         if (name.isEmpty()) continue;
@@ -72,8 +73,8 @@ QList<Belt> categoryBelts(const QList<T>& items, const CategoryNames& names, int
 }
 
 QCoro::Task<CategoryNames> categoryNames(std::shared_ptr<state::Ref> ref, bool series) {
-    const auto hidden =
-        ref->watch(state::hiddenByPlaylistProvider, series ? state::kHiddenSeriesCategories : state::kHiddenVodCategories);
+    const auto hidden = ref->watch(state::hiddenByPlaylistProvider,
+                                   series ? state::kHiddenSeriesCategories : state::kHiddenVodCategories);
     const auto* playlists = ref->watch(state::playlistsProvider).value();
     CategoryNames names;
     if (!playlists) co_return names;
@@ -144,8 +145,7 @@ QList<Series> jumpBackInSeries(const QList<state::ContinueItem>& items, const st
         if (out.size() >= 4) break;
         if (item.isRemote() || !item.series) continue;
         const Series& s = *item.series;
-        const QString art = s.backdrop().value_or(QString()).isEmpty() ? s.cover().value_or(QString())
-                                                                       : *s.backdrop();
+        const QString art = s.backdrop().value_or(QString()).isEmpty() ? s.cover().value_or(QString()) : *s.backdrop();
         if (art.isEmpty() || (dead && dead(art))) continue;
         const QString key = resumeKeyOf(s);
         if (seen.contains(key)) continue;
@@ -168,26 +168,22 @@ QList<HomeTitle> mixNewest(const QList<Movie>& films, const QList<Series>& serie
 
 QList<MovieCategoryBelt> movieCategoryBelts(const QList<Movie>& films, const CategoryNames& names, int beltLimit,
                                             int keep) {
-    return categoryBelts<MovieCategoryBelt>(films, names, keep,
-                                            [beltLimit](QString id, QString playlist, const QList<Movie>& group,
-                                                        QString name) {
-                                                QList<Movie> sorted = sortMovies(group, CatalogSort::recentlyAdded);
-                                                if (sorted.size() > beltLimit) sorted.resize(beltLimit);
-                                                return MovieCategoryBelt{std::move(id), std::move(sorted),
-                                                                         std::move(playlist), std::move(name)};
-                                            });
+    return categoryBelts<MovieCategoryBelt>(
+        films, names, keep, [beltLimit](QString id, QString playlist, const QList<Movie>& group, QString name) {
+            QList<Movie> sorted = sortMovies(group, CatalogSort::recentlyAdded);
+            if (sorted.size() > beltLimit) sorted = sorted.mid(0, beltLimit);
+            return MovieCategoryBelt{std::move(id), std::move(sorted), std::move(playlist), std::move(name)};
+        });
 }
 
 QList<SeriesCategoryBelt> seriesCategoryBelts(const QList<Series>& series, const CategoryNames& names, int beltLimit,
                                               int keep) {
-    return categoryBelts<SeriesCategoryBelt>(series, names, keep,
-                                             [beltLimit](QString id, QString playlist, const QList<Series>& group,
-                                                         QString name) {
-                                                 QList<Series> sorted = sortSeries(group, CatalogSort::recentlyAdded);
-                                                 if (sorted.size() > beltLimit) sorted.resize(beltLimit);
-                                                 return SeriesCategoryBelt{std::move(id), std::move(playlist),
-                                                                           std::move(sorted), std::move(name)};
-                                             });
+    return categoryBelts<SeriesCategoryBelt>(
+        series, names, keep, [beltLimit](QString id, QString playlist, const QList<Series>& group, QString name) {
+            QList<Series> sorted = sortSeries(group, CatalogSort::recentlyAdded);
+            if (sorted.size() > beltLimit) sorted = sorted.mid(0, beltLimit);
+            return SeriesCategoryBelt{std::move(id), std::move(playlist), std::move(sorted), std::move(name)};
+        });
 }
 
 bool needsFreeRails(const state::AsyncValue<QList<Movie>>& films, const state::AsyncValue<QList<Series>>& series) {
@@ -258,8 +254,7 @@ QCoro::Task<QList<MovieCategoryBelt>> buildMovieCategoryBelts(std::shared_ptr<st
     if (films.isEmpty()) co_return {};
     auto namesWait = state::awaitData(ref, vodCategoryNamesProvider);
     const CategoryNames names = co_await std::move(namesWait);
-    co_return movieCategoryBelts(films, names, state::HomeLimits::current().beltLimit,
-                                 DeviceTier::isLowRam() ? 4 : 10);
+    co_return movieCategoryBelts(films, names, state::HomeLimits::current().beltLimit, DeviceTier::isLowRam() ? 4 : 10);
 }
 
 QCoro::Task<QList<SeriesCategoryBelt>> buildSeriesCategoryBelts(std::shared_ptr<state::Ref> ref) {
@@ -277,7 +272,8 @@ QCoro::Task<QList<Movie>> buildHomeCategoryMovies(std::shared_ptr<state::Ref> re
     const QList<Movie> films = co_await std::move(waiting);
     QList<Movie> out;
     for (const Movie& m : films)
-        if (m.categoryId().value_or(QString()) == key.categoryId && m.playlistId().value_or(QString()) == key.playlistId)
+        if (m.categoryId().value_or(QString()) == key.categoryId &&
+            m.playlistId().value_or(QString()) == key.playlistId)
             out.push_back(m);
     co_return sortMovies(out, CatalogSort::recentlyAdded);
 }
@@ -287,7 +283,8 @@ QCoro::Task<QList<Series>> buildHomeCategorySeries(std::shared_ptr<state::Ref> r
     const QList<Series> all = co_await std::move(waiting);
     QList<Series> out;
     for (const Series& s : all)
-        if (s.categoryId().value_or(QString()) == key.categoryId && s.playlistId().value_or(QString()) == key.playlistId)
+        if (s.categoryId().value_or(QString()) == key.categoryId &&
+            s.playlistId().value_or(QString()) == key.playlistId)
             out.push_back(s);
     co_return sortSeries(out, CatalogSort::recentlyAdded);
 }

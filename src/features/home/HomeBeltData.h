@@ -107,8 +107,7 @@ bool buildNeedsFreeRails(state::Ref& ref);
 inline const state::FutureProvider<QHash<QString, QString>> resumeLeftProvider{"resumeLeftProvider", buildResumeLeft};
 inline const state::FutureProvider<QHash<QString, double>> resumeProgressProvider{"homeResumeProgressProvider",
                                                                                   buildResumeProgress};
-inline const state::FutureProvider<QList<Series>> jumpBackInSeriesProvider{"jumpBackInSeriesProvider",
-                                                                           buildJumpBackIn};
+inline const state::FutureProvider<QList<Series>> jumpBackInSeriesProvider{"jumpBackInSeriesProvider", buildJumpBackIn};
 inline const state::FutureProvider<QList<Movie>> recentlyAddedFullProvider{"recentlyAddedFullProvider",
                                                                            buildRecentlyAddedFull};
 inline const state::FutureProvider<QList<HomeTitle>> recentlyAddedMixedProvider{"recentlyAddedMixedProvider",
@@ -119,8 +118,8 @@ inline const state::FutureProvider<CategoryNames> seriesCategoryNamesProvider{"s
                                                                               buildSeriesCategoryNames};
 inline const state::FutureProvider<QList<MovieCategoryBelt>> movieCategoryBeltsProvider{"movieCategoryBeltsProvider",
                                                                                         buildMovieCategoryBelts};
-inline const state::FutureProvider<QList<SeriesCategoryBelt>> seriesCategoryBeltsProvider{
-    "seriesCategoryBeltsProvider", buildSeriesCategoryBelts};
+inline const state::FutureProvider<QList<SeriesCategoryBelt>> seriesCategoryBeltsProvider{"seriesCategoryBeltsProvider",
+                                                                                          buildSeriesCategoryBelts};
 inline const state::Family<HomeCategoryKey, state::FutureProvider<QList<Movie>>> homeCategoryMoviesProvider{
     "homeCategoryMoviesProvider", [](const HomeCategoryKey& key) {
         return [key](std::shared_ptr<state::Ref> ref) { return buildHomeCategoryMovies(std::move(ref), key); };

@@ -1,6 +1,6 @@
-#include "HomeHero.h"
+#include "features/home/HomeHero.h"
 
-#include "HomeBeltData.h"
+#include "features/home/HomeBeltData.h"
 
 #include "core/Artwork.h"
 #include "core/DeviceFacts.h"
@@ -41,7 +41,7 @@ namespace tarvo::features::home {
 
 namespace {
 
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+QString heroTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
 const QString kJoin = u"  \u2022  "_s;
 
@@ -54,15 +54,16 @@ QString ratingText(const std::optional<double>& a, const std::optional<double>& 
 
 // A detail that names another title (or "Unknown") is not this title's.
 template <typename T>
-const T* keptDetail(const state::AsyncValue<T>& value, const QString& listedName, const char* what,
-                    const QString& id, const QString& playlistId) {
+const T* keptDetail(const state::AsyncValue<T>& value, const QString& listedName, const char* what, const QString& id,
+                    const QString& playlistId) {
     const T* detail = value.value();
     if (!detail) return nullptr;
     const QString name = detail->name();
     if (name.toLower() == u"unknown"_s) return nullptr;
     if (!name.isEmpty() && normaliseTitle(name) != normaliseTitle(listedName)) {
-        qInfo().noquote() << u"HEROMISMATCH %1 id=%2 playlist=%3 listed=\"%4\" resolved=\"%5\" \u2014 detail discarded"_s.arg(
-            QString::fromLatin1(what), id, playlistId, listedName, name);
+        qInfo().noquote()
+            << u"HEROMISMATCH %1 id=%2 playlist=%3 listed=\"%4\" resolved=\"%5\" \u2014 detail discarded"_s.arg(
+                   QString::fromLatin1(what), id, playlistId, listedName, name);
         return nullptr;
     }
     return detail;
@@ -83,7 +84,8 @@ std::vector<state::RowRole<HeroSlideRow>> HeroSlideRow::roles() {
             {"gradient", &HeroSlideRow::gradient},
             {"icon", &HeroSlideRow::icon},
             {"badge", &HeroSlideRow::badge},
-            {"badgeColor", [](const HeroSlideRow& r) { return r.badgeColor.isEmpty() ? QVariant() : QVariant(r.badgeColor); }},
+            {"badgeColor",
+             [](const HeroSlideRow& r) { return r.badgeColor.isEmpty() ? QVariant() : QVariant(r.badgeColor); }},
             {"secondBadge", &HeroSlideRow::secondBadge},
             {"rating", &HeroSlideRow::rating},
             {"tagline", &HeroSlideRow::tagline},
@@ -92,7 +94,8 @@ std::vector<state::RowRole<HeroSlideRow>> HeroSlideRow::roles() {
             {"description", &HeroSlideRow::description},
             {"progress", [](const HeroSlideRow& r) { return r.progress ? QVariant(*r.progress) : QVariant(); }},
             {"progressLabel", &HeroSlideRow::progressLabel},
-            {"watchLabel", [](const HeroSlideRow& r) { return r.watchLabel.isEmpty() ? QVariant() : QVariant(r.watchLabel); }},
+            {"watchLabel",
+             [](const HeroSlideRow& r) { return r.watchLabel.isEmpty() ? QVariant() : QVariant(r.watchLabel); }},
             {"watchable", &HeroSlideRow::watchable},
             {"moreInfo", &HeroSlideRow::moreInfo},
             {"myList", &HeroSlideRow::myList},
@@ -139,15 +142,16 @@ QList<HeroSlideRow> dropSlidesWithoutText(QList<HeroSlideRow> slides) {
     const qsizetype before = slides.size();
     slides.removeIf([](const HeroSlideRow& s) { return s.description.trimmed().isEmpty(); });
     if (slides.size() != before)
-        qInfo().noquote() << u"HERORULE dropped %1 of %2 slide(s) with no description"_s.arg(before - slides.size())
-                                 .arg(before);
+        qInfo().noquote()
+            << u"HERORULE dropped %1 of %2 slide(s) with no description"_s.arg(before - slides.size()).arg(before);
     int liveCount = 0, hub = 0, vod = 0;
     for (const auto& s : slides) {
         if (s.kind == HeroKind::live) ++liveCount;
         else if (!s.assetBackground.isEmpty()) ++hub;
         else ++vod;
     }
-    qInfo().noquote() << u"HEROMIX total=%1 live=%2 cinema=0 hub=%3 vod=%4"_s.arg(slides.size()).arg(liveCount).arg(hub).arg(vod);
+    qInfo().noquote()
+        << u"HEROMIX total=%1 live=%2 cinema=0 hub=%3 vod=%4"_s.arg(slides.size()).arg(liveCount).arg(hub).arg(vod);
     return slides;
 }
 
@@ -306,12 +310,12 @@ std::optional<HeroSlideRow> HomeHero::filmSlide(const Movie& film, int source, b
     const auto* left = c.read(resumeLeftProvider).value();
     if (fractions && fractions->contains(key)) s.progress = fractions->value(key);
     if (left) s.progressLabel = left->value(key);
-    s.badge = s.progress ? trKey(u"jump_back_in"_s) : trKey(u"new_badge"_s);
-    s.secondBadge = trKey(u"movie"_s);
+    s.badge = s.progress ? heroTr(u"jump_back_in"_s) : heroTr(u"new_badge"_s);
+    s.secondBadge = heroTr(u"movie"_s);
     s.metaLine = heroMetaLine(detail && detail->genre() ? detail->genre() : film.genre(),
                               film.year() ? film.year() : (detail ? detail->year() : std::nullopt));
     s.rating = ratingText(film.rating(), detail ? detail->rating() : std::nullopt);
-    if (s.progress) s.watchLabel = trKey(u"resume"_s);
+    if (s.progress) s.watchLabel = heroTr(u"resume"_s);
     s.moreInfo = true;
     s.myList = withMyList;
     return s;
@@ -352,12 +356,12 @@ std::optional<HeroSlideRow> HomeHero::seriesSlide(const Series& series, int sour
     const auto* left = c.read(resumeLeftProvider).value();
     if (fractions && fractions->contains(key)) s.progress = fractions->value(key);
     if (left) s.progressLabel = left->value(key);
-    s.badge = s.progress ? trKey(u"jump_back_in"_s) : trKey(u"new_badge"_s);
-    s.secondBadge = trKey(u"series"_s);
+    s.badge = s.progress ? heroTr(u"jump_back_in"_s) : heroTr(u"new_badge"_s);
+    s.secondBadge = heroTr(u"series"_s);
     const auto year = series.year() ? series.year() : (detail ? detail->year() : std::nullopt);
     s.metaLine = heroMetaLine(detail && detail->genre() ? detail->genre() : series.genre(), year);
     s.rating = ratingText(series.rating(), detail ? detail->rating() : std::nullopt);
-    if (s.progress) s.watchLabel = trKey(u"resume"_s);
+    if (s.progress) s.watchLabel = heroTr(u"resume"_s);
     s.moreInfo = true;
     s.myList = withMyList;
     return s;
@@ -394,9 +398,9 @@ QList<HeroSlideRow> HomeHero::liveSlides() {
     m_livePool = liveBannerPool(recent, favourites);
     if (m_livePool.isEmpty()) return {};
 
-    const QStringList slots{u"live-1"_s, u"live-2"_s, u"live-3"_s};
+    const QStringList slotKeys{u"live-1"_s, u"live-2"_s, u"live-3"_s};
     QList<int> offsets;
-    for (const QString& slot : slots) {
+    for (const QString& slot : slotKeys) {
         auto& pick = c.cell(state::liveHeroPickProvider, slot);
         follow(pick);
         offsets << pick.get();
@@ -407,8 +411,8 @@ QList<HeroSlideRow> HomeHero::liveSlides() {
     for (qsizetype i = 0; i < picks.size(); ++i) {
         const LiveChannel& ch = m_livePool[picks[i]];
         const QStringList keys = liveBannerKeys(ch);
-        const bool favourite =
-            std::any_of(keys.begin(), keys.end(), [&](const QString& k) { return favouriteKeys.contains(k); });
+        const bool favourite = std::any_of(keys.begin(), keys.end(),
+                                           [&](const QString& k) { return favouriteKeys.contains(k); });
         auto& epgCell = c.cell(state::heroEpgProvider,
                                state::HeroEpgKey{ch.epgChannelId(), ch.name(), ch.playlistId(), ch.streamId()});
         follow(epgCell);
@@ -427,19 +431,19 @@ QList<HeroSlideRow> HomeHero::liveSlides() {
             if (secondsLeft && *secondsLeft > 0) line += kJoin + liveTimeLeft(*secondsLeft);
             meta << line;
         }
-        if (!nextTitle.isEmpty()) meta << trKey(u"up_next"_s) + u": "_s + nextTitle;
-        if (meta.isEmpty()) meta << trKey(favourite ? u"your_favourites"_s : u"recently_watched"_s);
+        if (!nextTitle.isEmpty()) meta << heroTr(u"up_next"_s) + u": "_s + nextTitle;
+        if (meta.isEmpty()) meta << heroTr(favourite ? u"your_favourites"_s : u"recently_watched"_s);
         if (programme.isEmpty() || description.isEmpty())
-            description = trKey(favourite ? u"live_favourite_hero_desc"_s : u"live_recent_hero_desc"_s);
+            description = heroTr(favourite ? u"live_favourite_hero_desc"_s : u"live_recent_hero_desc"_s);
 
         HeroSlideRow s;
-        s.id = slots[i];
+        s.id = slotKeys[i];
         s.kind = HeroKind::live;
         s.source = static_cast<int>(out.size());
         s.title = ch.name();
-        s.badge = trKey(u"live"_s);
+        s.badge = heroTr(u"live"_s);
         s.badgeColor = u"#E53935"_s;
-        s.secondBadge = trKey(favourite ? u"favourite"_s : u"jump_back_in"_s);
+        s.secondBadge = heroTr(favourite ? u"favourite"_s : u"jump_back_in"_s);
         s.metaLine = meta.join(kJoin);
         s.keepTaglineCase = true;
         s.tagline = programme;
@@ -448,10 +452,10 @@ QList<HeroSlideRow> HomeHero::liveSlides() {
         s.gradient = {u"#1D4ED8"_s, u"#071634"_s};
         s.icon = u"live_tv"_s;
         s.backdropUrl = ch.icon().value_or(QString());
-        s.actions = {actionEntry(u"play_arrow"_s, trKey(u"watch"_s), true, true),
-                     actionEntry(u"grid_view"_s, trKey(u"guide_short"_s), false, true),
-                     actionEntry(u"skip_next"_s, trKey(u"next"_s), false, m_livePool.size() > 1)};
-        m_liveSlots << slots[i];
+        s.actions = {actionEntry(u"play_arrow"_s, heroTr(u"watch"_s), true, true),
+                     actionEntry(u"grid_view"_s, heroTr(u"guide_short"_s), false, true),
+                     actionEntry(u"skip_next"_s, heroTr(u"next"_s), false, m_livePool.size() > 1)};
+        m_liveSlots << slotKeys[i];
         m_livePoolIndex << picks[i];
         out.push_back(s);
     }
@@ -482,7 +486,8 @@ void HomeHero::refresh() {
         if (const auto* list = c.read(state::heroMoviesProvider).value())
             for (const auto& m : *list)
                 if (acceptsPlaylist(m.playlistId())) films.push_back(m);
-        films = heroPool(films, [](const Movie& m) { return m.name(); }, lowRam);
+        films = heroPool(
+            films, [](const Movie& m) { return m.name(); }, lowRam);
         films = backdropFirst(films, [](const Movie& m) { return m.backdrop().value_or(QString()); });
         m_films = rotatingHeroPick(films, nowMs);
         for (int i = 0; i < m_films.size(); ++i)
@@ -499,12 +504,13 @@ void HomeHero::refresh() {
         if (const auto* list = c.read(state::recentSeriesProvider).value())
             for (const auto& s : *list)
                 if (acceptsPlaylist(s.playlistId()) && !jumpKeys.contains(resumeKeyOf(s))) candidates.push_back(s);
-        candidates = heroPool(candidates, [](const Series& s) { return s.name(); }, lowRam);
+        candidates = heroPool(
+            candidates, [](const Series& s) { return s.name(); }, lowRam);
         QList<Series> jumping;
         for (const auto& s : candidates) (jumpKeys.contains(resumeKeyOf(s)) ? jumping : fresh).push_back(s);
         m_series = jumping.mid(0, 2) +
-                   rotatingHeroPick(backdropFirst(fresh, [](const Series& s) { return s.backdrop().value_or(QString()); }),
-                                    nowMs);
+                   rotatingHeroPick(
+                       backdropFirst(fresh, [](const Series& s) { return s.backdrop().value_or(QString()); }), nowMs);
         for (int i = 0; i < m_series.size(); ++i)
             if (auto s = seriesSlide(m_series[i], i, withMyList)) titles.push_back(*s);
     }
@@ -597,7 +603,7 @@ QCoro::Task<> HomeHero::playFilm(Movie film) {
     auto playable = co_await std::move(building);
     if (!self || !container) co_return;
     if (!playable) {
-        Q_EMIT snack(trKey(u"unable_to_play"_s));
+        Q_EMIT snack(heroTr(u"unable_to_play"_s));
         co_return;
     }
     auto opening = state::openPlayer(this, *container, std::move(*playable));
@@ -608,7 +614,7 @@ QCoro::Task<> HomeHero::toggleList(state::FavouriteToggle item) {
     QPointer<HomeHero> self(this);
     auto toggling = state::toggleFavourite(*m_container, std::move(item));
     const bool now = co_await std::move(toggling);
-    if (self) Q_EMIT snack(trKey(now ? u"added_to_my_list"_s : u"removed_from_my_list"_s));
+    if (self) Q_EMIT snack(heroTr(now ? u"added_to_my_list"_s : u"removed_from_my_list"_s));
 }
 
 QCoro::Task<> HomeHero::playLive(int poolIndex, bool previewing) {
@@ -628,7 +634,7 @@ QCoro::Task<> HomeHero::playLive(int poolIndex, bool previewing) {
         entries.push_back(*playable);
     }
     if (found < 0) {
-        Q_EMIT snack(trKey(u"unable_to_play"_s));
+        Q_EMIT snack(heroTr(u"unable_to_play"_s));
         co_return;
     }
     state::OpenPlayerOptions options;

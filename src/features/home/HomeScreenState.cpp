@@ -1,6 +1,6 @@
-#include "HomeScreenState.h"
+#include "features/home/HomeScreenState.h"
 
-#include "ContinueManageState.h"
+#include "features/home/ContinueManageState.h"
 
 #include "core/Artwork.h"
 #include "core/DeviceFacts.h"
@@ -27,8 +27,8 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/shares/SharedItems.h"
 #include "state/vod/CatalogueLists.h"
-#include "state/vod/VodTabSeams.h"
 #include "state/vod/ViewAllSeams.h"
+#include "state/vod/VodTabSeams.h"
 
 #include <QQmlEngine>
 #include <QTimer>
@@ -39,7 +39,7 @@ namespace tarvo::features::home {
 
 namespace {
 
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+QString homeTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
 QString ratingOf(const std::optional<double>& rating) { return rating ? QString::number(*rating, 'f', 1) : QString(); }
 
@@ -207,8 +207,8 @@ void HomeScreenState::refresh() {
     auto& orderCell = c.cell(state::homeBeltOrderProvider);
     auto& hiddenCell = c.cell(state::hiddenHomeBeltsProvider);
     auto& unusableCell = c.cell(state::playlistUnusableProvider);
-    for (state::CellBase* cell :
-         std::initializer_list<state::CellBase*>{&repoCell, &scaleCell, &railsCell, &orderCell, &hiddenCell, &unusableCell})
+    for (state::CellBase* cell : std::initializer_list<state::CellBase*>{&repoCell, &scaleCell, &railsCell, &orderCell,
+                                                                         &hiddenCell, &unusableCell})
         follow(*cell);
 
     const auto& repo = repoCell.get();
@@ -224,8 +224,7 @@ void HomeScreenState::refresh() {
     m_freeRails = in.freeRails && !in.noRepository;
 
     std::vector<HomePageRow> rows;
-    if (m_freeRails)
-        rows.push_back({.beltId = u"discover"_s, .kind = u"discover"_s, .itemHeight = 96, .cardWidth = 0});
+    if (m_freeRails) rows.push_back({.beltId = u"discover"_s, .kind = u"discover"_s, .itemHeight = 96, .cardWidth = 0});
     for (state::HomeBelt belt : shownBelts(in)) appendBelt(belt, rows);
     m_rows.setRows(std::move(rows));
     (void)changedFlags;
@@ -246,7 +245,7 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         auto& cell = c.cell(state::continueWatchingProvider);
         follow(cell);
         const auto& v = cell.get();
-        const QString title = trKey(u"continue_watching"_s);
+        const QString title = homeTr(u"continue_watching"_s);
         if (v.isLoading() && !v.data) return skeleton(u"continue"_s, title);
         const auto* list = v.hasError() ? nullptr : (v.data ? &*v.data : nullptr);
         if (!list || list->isEmpty()) {
@@ -288,15 +287,15 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         auto& cell = c.cell(recentlyAddedMixedProvider);
         follow(cell);
         const auto& v = cell.get();
-        if (v.isLoading() && !v.data) return skeleton(u"movies"_s, trKey(u"recently_added"_s));
+        if (v.isLoading() && !v.data) return skeleton(u"movies"_s, homeTr(u"recently_added"_s));
         if (const auto* list = v.value(); list || (v.isLoading() && v.data)) {
             const auto& titles = list ? *list : *v.data;
             m_viewAll[u"movies"_s] = [container = QPointer<state::Container>(m_container)]() {
-                state::ViewAllRequest<Movie> request{trKey(u"recently_added"_s),
+                state::ViewAllRequest<Movie> request{homeTr(u"recently_added"_s),
                                                      &container->cell(recentlyAddedFullProvider), std::nullopt};
                 return openViewAllOf(container, request);
             };
-            posterBelt(u"movies"_s, trKey(u"recently_added"_s), titles, true, rows);
+            posterBelt(u"movies"_s, homeTr(u"recently_added"_s), titles, true, rows);
         }
         return;
     }
@@ -304,16 +303,16 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         auto& cell = c.cell(state::recentSeriesProvider);
         follow(cell);
         const auto& v = cell.get();
-        if (v.isLoading() && !v.data) return skeleton(u"series"_s, trKey(u"series_and_shows"_s));
+        if (v.isLoading() && !v.data) return skeleton(u"series"_s, homeTr(u"series_and_shows"_s));
         if (v.hasError() || !v.data) return;
         QList<HomeTitle> titles;
         for (const auto& s : *v.data) titles.push_back({std::nullopt, s});
         m_viewAll[u"series"_s] = [container = QPointer<state::Container>(m_container)]() {
-            state::ViewAllRequest<Series> request{trKey(u"series_and_shows"_s), &container->cell(state::allSeriesProvider),
-                                                  std::nullopt};
+            state::ViewAllRequest<Series> request{homeTr(u"series_and_shows"_s),
+                                                  &container->cell(state::allSeriesProvider), std::nullopt};
             return openViewAllOf(container, request);
         };
-        posterBelt(u"series"_s, trKey(u"series_and_shows"_s), titles, true, rows);
+        posterBelt(u"series"_s, homeTr(u"series_and_shows"_s), titles, true, rows);
         return;
     }
     case state::HomeBelt::watchlist: {
@@ -322,7 +321,8 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         auto& adult = c.cell(state::adultCategoryIdsProvider);
         auto& hiddenVod = c.cell(state::hiddenByPlaylistProvider, state::kHiddenVodCategories);
         auto& hiddenSeries = c.cell(state::hiddenByPlaylistProvider, state::kHiddenSeriesCategories);
-        for (state::CellBase* cell : std::initializer_list<state::CellBase*>{&films, &shows, &adult, &hiddenVod, &hiddenSeries})
+        for (state::CellBase* cell :
+             std::initializer_list<state::CellBase*>{&films, &shows, &adult, &hiddenVod, &hiddenSeries})
             follow(*cell);
         const QSet<QString> adultIds = adult.get().value() ? *adult.get().value() : QSet<QString>{};
         QList<HomeTitle> titles;
@@ -334,7 +334,7 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
             for (const auto& s : *list)
                 if (!watchlistDrops(s.name(), s.categoryId(), s.playlistId(), adultIds, hiddenSeries.get()))
                     titles.push_back({std::nullopt, s});
-        posterBelt(u"watchlist"_s, trKey(u"my_list"_s), titles, false, rows);
+        posterBelt(u"watchlist"_s, homeTr(u"my_list"_s), titles, false, rows);
         return;
     }
     case state::HomeBelt::cinema: {
@@ -360,11 +360,12 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         m_clips = *list;
         std::vector<HomeCardRow> cardRows;
         for (int i = 0; i < m_clips.size(); ++i)
-            cardRows.push_back({.rowKey = m_clips[i].id, .source = i, .title = m_clips[i].label(), .poster = m_clips[i].thumb()});
+            cardRows.push_back(
+                {.rowKey = m_clips[i].id, .source = i, .title = m_clips[i].label(), .poster = m_clips[i].thumb()});
         setCards(u"shorts"_s, std::move(cardRows));
         rows.push_back({.beltId = u"shorts"_s,
                         .kind = u"shorts"_s,
-                        .title = trKey(u"trending_shorts"_s),
+                        .title = homeTr(u"trending_shorts"_s),
                         .itemHeight = m_sizes.cardWidth * 16 / 9 + 6 + 34,
                         .cardWidth = m_sizes.cardWidth});
         return;
@@ -374,7 +375,7 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         follow(cell);
         const auto* inbox = cell.get().value();
         if (!inbox || inbox->items.empty()) return;
-        m_shares = QList<SharedItem>(inbox->items.begin(), inbox->items.end());
+        m_shares = QList<state::SharedItem>(inbox->items.begin(), inbox->items.end());
         std::vector<HomeCardRow> cardRows;
         for (int i = 0; i < m_shares.size(); ++i) {
             const auto& share = m_shares[i];
@@ -382,12 +383,12 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
                                 .source = i,
                                 .title = share.kind == u"channel"_s ? share.title : displayTitle(share.title),
                                 .poster = share.logo,
-                                .subtitle = trKey(u"shared_by"_s).replace(u"%s"_s, share.fromName)});
+                                .subtitle = homeTr(u"shared_by"_s).replace(u"%s"_s, share.fromName)});
         }
         setCards(u"shared"_s, std::move(cardRows));
         rows.push_back({.beltId = u"shared"_s,
                         .kind = u"shared"_s,
-                        .title = trKey(u"shared_with_me"_s),
+                        .title = homeTr(u"shared_with_me"_s),
                         .itemHeight = m_sizes.tileHeight,
                         .cardWidth = m_sizes.tileWidth});
         return;
@@ -396,7 +397,7 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         auto& cell = c.cell(movieCategoryBeltsProvider);
         follow(cell);
         const auto& v = cell.get();
-        if (v.isLoading() && !v.data) return skeleton(u"movieCategories"_s, trKey(u"movies"_s));
+        if (v.isLoading() && !v.data) return skeleton(u"movieCategories"_s, homeTr(u"movies"_s));
         if (v.hasError() || !v.data) return;
         for (const auto& record : v.data->mid(0, 5)) {
             const QString id = u"movieCat:"_s + record.playlistId + u'|' + record.id;
@@ -404,7 +405,8 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
             for (const auto& m : record.movies) titles.push_back({m, std::nullopt});
             m_viewAll[id] = [container = QPointer<state::Container>(m_container), record]() {
                 state::ViewAllRequest<Movie> request{
-                    record.title, &container->cell(homeCategoryMoviesProvider, HomeCategoryKey{record.id, record.playlistId}),
+                    record.title,
+                    &container->cell(homeCategoryMoviesProvider, HomeCategoryKey{record.id, record.playlistId}),
                     record.playlistId};
                 return openViewAllOf(container, request);
             };
@@ -423,7 +425,8 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
             for (const auto& s : record.series) titles.push_back({std::nullopt, s});
             m_viewAll[id] = [container = QPointer<state::Container>(m_container), record]() {
                 state::ViewAllRequest<Series> request{
-                    record.title, &container->cell(homeCategorySeriesProvider, HomeCategoryKey{record.id, record.playlistId}),
+                    record.title,
+                    &container->cell(homeCategorySeriesProvider, HomeCategoryKey{record.id, record.playlistId}),
                     record.playlistId};
                 return openViewAllOf(container, request);
             };
@@ -488,10 +491,11 @@ QCoro::Task<> HomeScreenState::openContinue(state::ContinueItem entry, QString b
                 if (found.itemKey() != entry.itemKey()) continue;
                 const bool otherEpisode = entry.series && found.episodeId != entry.episodeId;
                 if (otherEpisode || found.positionSeconds.value_or(0) > entry.positionSeconds.value_or(0)) {
-                    log::line(u"CWFRESH"_s, {{u"title"_s, u"\""_s + entry.title() + u"\""_s},
-                                             {u"from"_s, QString::number(entry.positionSeconds.value_or(0)) + u"s -> "_s +
-                                                             QString::number(found.positionSeconds.value_or(0)) + u"s"_s},
-                                             {u"device"_s, found.fromDevice.value_or(QString())}});
+                    log::line(u"CWFRESH"_s,
+                              {{u"title"_s, u"\""_s + entry.title() + u"\""_s},
+                               {u"from"_s, QString::number(entry.positionSeconds.value_or(0)) + u"s -> "_s +
+                                               QString::number(found.positionSeconds.value_or(0)) + u"s"_s},
+                               {u"device"_s, found.fromDevice.value_or(QString())}});
                     entry = found;
                 }
                 break;
@@ -532,7 +536,7 @@ QCoro::Task<> HomeScreenState::openContinue(state::ContinueItem entry, QString b
         auto playable = co_await std::move(building);
         if (!self || !container) co_return;
         if (!playable) {
-            Q_EMIT snack(trKey(u"unable_to_play"_s));
+            Q_EMIT snack(homeTr(u"unable_to_play"_s));
             co_return;
         }
         const bool carried = entry.isRemote() && entry.positionSeconds.value_or(0) >= 1;
@@ -552,9 +556,9 @@ void HomeScreenState::cardOptions(const QString& beltId, int source) {
     if (beltId != u"continue"_s || source < 0 || source >= m_continue.size()) return;
     m_pendingRemoval = m_continue[source];
     const QString title = displayTitle(m_pendingRemoval->title());
-    QString body = trKey(u"continue_remove_body"_s);
+    QString body = homeTr(u"continue_remove_body"_s);
     if (const qsizetype at = body.indexOf(u"{title}"_s); at >= 0) body.replace(at, 7, title);
-    Q_EMIT removalAsked(trKey(u"continue_remove_title"_s), body);
+    Q_EMIT removalAsked(homeTr(u"continue_remove_title"_s), body);
 }
 
 void HomeScreenState::confirmRemoval() {
@@ -580,10 +584,10 @@ QCoro::Task<> HomeScreenState::removeContinue(state::ContinueItem entry) {
     container->invalidate(state::continueWatchingProvider);
     if (!self) co_return;
     if (failed) {
-        Q_EMIT snack(trKey(u"something_went_wrong"_s));
+        Q_EMIT snack(homeTr(u"something_went_wrong"_s));
         co_return;
     }
-    QString text = trKey(u"continue_removed"_s);
+    QString text = homeTr(u"continue_removed"_s);
     if (const qsizetype at = text.indexOf(u"{title}"_s); at >= 0) text.replace(at, 7, displayTitle(entry.title()));
     Q_EMIT snack(text);
 }

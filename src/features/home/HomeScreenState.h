@@ -5,14 +5,14 @@
 // slide opens. The page follows the cells it shows and keeps no list of its own beyond the rows
 // it hands to the views.
 
-#include "HomeBeltData.h"
-#include "HomeHero.h"
+#include "features/home/HomeBeltData.h"
+#include "features/home/HomeHero.h"
 
 #include "data/sources/ShortClips.h"
-#include "state/shares/SharedItems.h"
 #include "state/home/ContinueWatching.h"
 #include "state/home/HomeBeltOrder.h"
 #include "state/lists/RowListModel.h"
+#include "state/shares/SharedItems.h"
 
 #include <QObject>
 #include <QPointer>
@@ -158,7 +158,7 @@ private:
     std::map<QString, std::function<QCoro::Task<>()>> m_viewAll;
     QList<state::ContinueItem> m_continue;
     QList<ShortClip> m_clips;
-    QList<SharedItem> m_shares;
+    QList<state::SharedItem> m_shares;
     QList<Movie> m_cinemaKept;
     std::optional<state::ContinueItem> m_pendingRemoval;
     std::vector<QPointer<state::CellBase>> m_followed;

@@ -60,8 +60,7 @@ TEST_F(HomeOnScreen, ReachedByKeysWalkedByArrowsAndAFilmReturnsToItsCard) {
     // The panel's newest titles and the category belts arrive; the hero holds the hub slide and
     // the films with their plots.
     ASSERT_TRUE(waitUntil([&] { return showsBelt(u"movies"_s) && showsBelt(u"series"_s); }, 30'000));
-    ASSERT_TRUE(waitUntil([&] { return home()->hero()->rows().size() >= 2; }, 20'000))
-        << home()->hero()->rows().size();
+    ASSERT_TRUE(waitUntil([&] { return home()->hero()->rows().size() >= 2; }, 20'000)) << home()->hero()->rows().size();
     EXPECT_EQ(home()->hero()->rows().front().id, u"hub"_s);
     EXPECT_FALSE(showsBelt(u"continue"_s)); // nothing watched yet takes no room
     settle(800);

@@ -46,7 +46,8 @@ struct ManageFixture : ::testing::Test {
     void SetUp() override {
         container.overrideWith(state::continueWatchingProvider,
                                [this](std::shared_ptr<state::Ref>) -> QCoro::Task<QList<state::ContinueItem>> {
-                                   co_return entries;
+                                   // A copy: co_return moves from what it is given.
+                                   co_return QList<state::ContinueItem>(entries);
                                });
         container.overrideWith(homeHistoryRemoverProvider, [this](state::Ref&) -> RemoveHistory {
             return [this](std::vector<HistoryRemoval> rows) -> QCoro::Task<int> {

@@ -89,8 +89,8 @@ TEST(HomeTimeLeft, WholeMinutesAndHoursAndNothingUnderAMinute) {
         std::optional<QString> text;
     };
     const std::vector<Case> cases{
-        {std::nullopt, 0, std::nullopt}, {0, 0, std::nullopt},          {5'000, 4'941, std::nullopt},
-        {5'000, 4'940, u"1m left"_s},    {3'599, 0, u"59m left"_s},     {3'600, 0, u"1h 0m left"_s},
+        {std::nullopt, 0, std::nullopt}, {0, 0, std::nullopt},      {5'000, 4'941, std::nullopt},
+        {5'000, 4'940, u"1m left"_s},    {3'599, 0, u"59m left"_s}, {3'600, 0, u"1h 0m left"_s},
         {7'300, 40, u"2h 1m left"_s},    {100, 400, std::nullopt},
     };
     for (const auto& c : cases)
@@ -211,8 +211,9 @@ TEST(HomeJumpBackIn, ThisDevicesSeriesWithArtOnceEachAtMostFour) {
         return e;
     };
     items << entry(show(u"remote"_s), u"Phone"_s) << entry(show(u"a"_s)) << entry(show(u"a"_s))
-          << entry(show(u"noart"_s, u"p"_s, u"c"_s, QString())) << entry(show(u"dead"_s, u"p"_s, u"c"_s, u"http://dead"_s))
-          << entry(show(u"b"_s)) << entry(show(u"c"_s)) << entry(show(u"d"_s)) << entry(show(u"e"_s));
+          << entry(show(u"noart"_s, u"p"_s, u"c"_s, QString()))
+          << entry(show(u"dead"_s, u"p"_s, u"c"_s, u"http://dead"_s)) << entry(show(u"b"_s)) << entry(show(u"c"_s))
+          << entry(show(u"d"_s)) << entry(show(u"e"_s));
     const auto picked = jumpBackInSeries(items, [](const QString& a) { return a == u"http://dead"_s; });
     QStringList got;
     for (const auto& s : picked) got << s.seriesId();
