@@ -46,7 +46,7 @@ TarvoFocusable {
             StyledText {
                 width: parent.width
                 text: row.title
-                textStyle: TarvoType.titleSmall
+                textStyle: TarvoType.titleMedium
                 color: "white"
                 maximumLineCount: 1
                 elide: Text.ElideRight

@@ -1,8 +1,10 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.Home
+
+// Belt loads this file's delegate in its own context, which Qt 6.4 refuses for bound components,
+// so the file stays unbound.
+// qmllint disable unqualified
 
 // The row of free-feature cards; the row itself never takes focus, its cards do. A card that
 // opened a page takes the focus back when the page closes, brought to the middle of the view.
@@ -14,9 +16,9 @@ Belt {
     function focusCard(id) {
         for (let i = 0; i < list.count; ++i) {
             const s = list.itemAtIndex(i)
-            if (s && s.tile && s.tile.cardId === id) { // qmllint disable missing-property
+            if (s && s.tile && s.tile.cardId === id) { // qmllint disable type
                 list.positionViewAtIndex(i, ListView.Center)
-                return FocusKit.moveFocus(s.tile) // qmllint disable type missing-property
+                return FocusKit.moveFocus(s.tile) // qmllint disable type
             }
         }
         return false

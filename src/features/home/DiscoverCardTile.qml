@@ -39,7 +39,7 @@ TarvoFocusable {
             StyledText {
                 width: parent.width
                 text: card.title
-                textStyle: TarvoType.titleSmall
+                textStyle: TarvoType.titleMedium
                 font.bold: true
                 color: "white"
                 wrapMode: Text.WordWrap

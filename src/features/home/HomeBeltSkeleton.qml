@@ -1,8 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 
 // A belt still loading: its title over five grey boxes.
-Column {
+Item {
     id: skeleton
 
     property string title: ""
@@ -10,26 +12,28 @@ Column {
     property real cardWidth: 162
 
     objectName: "homeBeltSkeleton"
-    implicitHeight: 16 + heading.height + 6 + itemHeight + 20
-    topPadding: 16
-    spacing: 6
+    implicitHeight: column.implicitHeight + 20
 
-    StyledText {
-        id: heading
-        x: 16
-        text: skeleton.title
-        textStyle: TarvoType.displaySmall
-    }
-    Row {
-        x: 16
-        spacing: 12
-        Repeater {
-            model: 5
-            Rectangle {
-                width: skeleton.cardWidth
-                height: skeleton.itemHeight
-                radius: 8
-                color: TarvoColors.bgSecondary
+    Column {
+        id: column
+        topPadding: 16
+        spacing: 6
+        StyledText {
+            x: 16
+            text: skeleton.title
+            textStyle: TarvoType.displaySmall
+        }
+        Row {
+            x: 16
+            spacing: 12
+            Repeater {
+                model: 5
+                Rectangle {
+                    width: skeleton.cardWidth
+                    height: skeleton.itemHeight
+                    radius: 8
+                    color: TarvoColors.bgSecondary
+                }
             }
         }
     }

@@ -60,7 +60,9 @@ const T* keptDetail(const state::AsyncValue<T>& value, const QString& listedName
     if (!detail) return nullptr;
     const QString name = detail->name();
     if (name.toLower() == u"unknown"_s) return nullptr;
-    if (!name.isEmpty() && normaliseTitle(name) != normaliseTitle(listedName)) {
+    // A list name that only adds the year ("Film (1977)") still names the same title.
+    if (!name.isEmpty() && normaliseTitle(name) != normaliseTitle(listedName) &&
+        title_detail::yearlessKey(name) != title_detail::yearlessKey(listedName)) {
         qInfo().noquote()
             << u"HEROMISMATCH %1 id=%2 playlist=%3 listed=\"%4\" resolved=\"%5\" \u2014 detail discarded"_s.arg(
                    QString::fromLatin1(what), id, playlistId, listedName, name);
@@ -502,8 +504,13 @@ void HomeHero::refresh() {
             }
         QList<Series> candidates = jump;
         if (const auto* list = c.read(state::recentSeriesProvider).value())
-            for (const auto& s : *list)
+            for (const auto& listed : *list) {
+                // The newest series are the active playlist's, listed without their playlist id.
+                const Series s = listed.playlistId().value_or(QString()).isEmpty() && activeId
+                                     ? listed.withPlaylist(*activeId)
+                                     : listed;
                 if (acceptsPlaylist(s.playlistId()) && !jumpKeys.contains(resumeKeyOf(s))) candidates.push_back(s);
+            }
         candidates = heroPool(
             candidates, [](const Series& s) { return s.name(); }, lowRam);
         QList<Series> jumping;

@@ -305,8 +305,13 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         const auto& v = cell.get();
         if (v.isLoading() && !v.data) return skeleton(u"series"_s, homeTr(u"series_and_shows"_s));
         if (v.hasError() || !v.data) return;
+        // The newest series are the active playlist's, listed without their playlist id.
+        const auto activeId = state::activePlaylistId(c.read(state::activePlaylistProvider));
         QList<HomeTitle> titles;
-        for (const auto& s : *v.data) titles.push_back({std::nullopt, s});
+        for (const auto& s : *v.data)
+            titles.push_back({std::nullopt, s.playlistId().value_or(QString()).isEmpty() && activeId
+                                                ? s.withPlaylist(*activeId)
+                                                : s});
         m_viewAll[u"series"_s] = [container = QPointer<state::Container>(m_container)]() {
             state::ViewAllRequest<Series> request{homeTr(u"series_and_shows"_s),
                                                   &container->cell(state::allSeriesProvider), std::nullopt};
@@ -476,7 +481,9 @@ void HomeScreenState::openCard(const QString& beltId, int source) {
 QCoro::Task<> HomeScreenState::openThenRestore(QCoro::Task<> opening, QString beltId, int source) {
     QPointer<HomeScreenState> self(this);
     co_await std::move(opening);
-    if (self) Q_EMIT restoreFocus(beltId, source);
+    if (!self) co_return;
+    log::line(u"HOMEFOCUS"_s, {{u"back"_s, beltId}, {u"card"_s, QString::number(source)}});
+    Q_EMIT restoreFocus(beltId, source);
 }
 
 QCoro::Task<> HomeScreenState::openContinue(state::ContinueItem entry, QString beltId, int source) {

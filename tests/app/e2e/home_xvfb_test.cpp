@@ -112,14 +112,13 @@ TEST_F(HomeOnScreen, SeeAllByMouseOpensTheWholeList) {
     settle(500);
     QQuickItem* belt = item(u"homeBelt_movies"_s);
     ASSERT_NE(belt, nullptr);
-    QQuickItem* seeAll = nullptr;
-    for (QQuickItem* candidate : belt->findChildren<QQuickItem*>(u"beltViewAll"_s)) seeAll = candidate;
-    ASSERT_NE(seeAll, nullptr);
-    // Bring the tile into view, then click it.
+    // Bring the see-all tile into view, then click it.
     auto* list = belt->findChild<QQuickItem*>(u"beltList"_s);
     ASSERT_NE(list, nullptr);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     settle(300);
+    QQuickItem* seeAll = visualChild(list, u"beltViewAll"_s);
+    ASSERT_NE(seeAll, nullptr);
     click(seeAll, u"see all"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(u"viewAllScreen"_s); }, 10'000));
     shot(u"view_all_1920"_s);
