@@ -29,6 +29,8 @@ Flickable {
         restore.source = source
         restore.framesLeft = 30
         restore.held = 0
+        const slot = beltItem(beltId)
+        if (slot) slot.focusCard(source) // qmllint disable type
         restore.restart()
     }
     // From belt `from`, the nearest belt `step` away that takes focus; above the first, the hero.
