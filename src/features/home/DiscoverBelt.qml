@@ -47,12 +47,12 @@ Belt {
     model: logic.cards
     itemDelegate: DiscoverCardTile {
         property var row: ({})
-        readonly property string cardId: row.cardId ?? ""
+        readonly property string cardId: row?.cardId ?? ""
         width: belt.cardWidth
-        title: row.title ?? ""
-        eyebrow: row.eyebrow ?? ""
-        icon: row.icon ?? ""
-        accent: row.accent ?? ""
+        title: row?.title ?? ""
+        eyebrow: row?.eyebrow ?? ""
+        icon: row?.icon ?? ""
+        accent: row?.accent ?? ""
         onSelect: logic.open(cardId)
     }
 }

@@ -52,19 +52,19 @@ Belt {
     itemDelegate: PosterCard {
         id: card
         property var row: ({})
-        readonly property int source: row.source ?? -1
+        readonly property int source: row?.source ?? -1
         objectName: "homeCard_" + belt.beltId + "_" + source
         width: belt.cardWidth
-        title: row.title ?? ""
-        shownTitle: row.title ?? ""
-        posterUrl: row.poster ?? ""
-        subtitle: row.subtitle ?? ""
-        rating: row.rating ?? ""
-        progress: row.progress
-        deviceLabel: row.caption ?? ""
-        fallbackId: row.fallbackId ?? ""
-        playlistId: row.playlistId ?? ""
-        isSeries: !!row.isSeries
+        title: row?.title ?? ""
+        shownTitle: row?.title ?? ""
+        posterUrl: row?.poster ?? ""
+        subtitle: row?.subtitle ?? ""
+        rating: row?.rating ?? ""
+        progress: row?.progress
+        deviceLabel: row?.caption ?? ""
+        fallbackId: row?.fallbackId ?? ""
+        playlistId: row?.playlistId ?? ""
+        isSeries: !!row?.isSeries
         onSelect: { belt.opened(card.source); belt.home.openCard(belt.beltId, card.source) }
         onMoreOptions: belt.home.cardOptions(belt.beltId, card.source)
     }

@@ -30,7 +30,7 @@ Belt {
     itemDelegate: TarvoFocusable {
         id: tile
         property var row: ({})
-        objectName: "homeCard_shared_" + (row.source ?? -1)
+        objectName: "homeCard_shared_" + (row?.source ?? -1)
         width: belt.cardWidth
         height: belt.itemHeight
         borderRadius: TarvoRadii.card
@@ -41,7 +41,7 @@ Belt {
             color: TarvoColors.bgSecondary
             Artwork {
                 anchors.fill: parent
-                url: tile.row.poster ?? ""
+                url: tile.row?.poster ?? ""
                 decodeWidth: 220
                 icon: "movie"
             }
@@ -59,7 +59,7 @@ Belt {
                 anchors.bottomMargin: 8
                 StyledText {
                     width: parent.width
-                    text: tile.row.title ?? ""
+                    text: tile.row?.title ?? ""
                     textStyle: TarvoType.titleMedium
                     font.bold: true
                     color: "white"
@@ -68,7 +68,7 @@ Belt {
                 }
                 StyledText {
                     width: parent.width
-                    text: tile.row.subtitle ?? ""
+                    text: tile.row?.subtitle ?? ""
                     textStyle: TarvoType.bodySmall
                     color: TarvoColors.textSecondary
                     maximumLineCount: 1
@@ -76,6 +76,6 @@ Belt {
                 }
             }
         }
-        onSelect: { belt.opened(tile.row.source); belt.home.openCard("shared", tile.row.source) }
+        onSelect: { belt.opened(tile.row?.source); belt.home.openCard("shared", tile.row?.source) }
     }
 }

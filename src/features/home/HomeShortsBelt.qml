@@ -30,10 +30,10 @@ Belt {
     itemDelegate: HomeShortCard {
         id: card
         property var row: ({})
-        objectName: "homeCard_shorts_" + (row.source ?? -1)
+        objectName: "homeCard_shorts_" + (row?.source ?? -1)
         width: belt.cardWidth
-        label: row.title ?? ""
-        thumb: row.poster ?? ""
-        onSelect: { belt.opened(row.source); belt.home.openCard("shorts", row.source) }
+        label: row?.title ?? ""
+        thumb: row?.poster ?? ""
+        onSelect: { belt.opened(row?.source); belt.home.openCard("shorts", row?.source) }
     }
 }
