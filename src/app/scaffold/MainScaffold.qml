@@ -6,6 +6,7 @@ import TarvoTV.Live
 import TarvoTV.Guide
 import TarvoTV.Playlists
 import TarvoTV.Films
+import TarvoTV.Home
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -28,9 +29,14 @@ Item {
     readonly property alias tabs: registry
     ScaffoldTabs {
         id: registry
+        home: homeTab
         live: liveTab
         movies: moviesTab
         series: seriesTab
+    }
+    Component {
+        id: homeTab
+        HomeScreen { objectName: "tabPage0" }
     }
     Component {
         id: liveTab

@@ -107,6 +107,10 @@ TEST_F(ShortsOnScreen, StepsPausesKeepsFocusAndLeavesByEscape) {
     start();
     activate();
     addPanelPlaylist();
+    // The tabs first: the scaffold holds them back while Home loads, and their late first focus
+    // would otherwise land over the reel.
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 30'000)) << focusPath().toStdString();
+    settle(500);
     window->resize(1920, 1080);
     const QList<ShortClip> clips{
         {u"shortAAAA01"_s, u"Morning run #fitness #shorts"_s, u"Trail Club"_s},

@@ -36,6 +36,11 @@ protected:
         start();
         activate();
     }
+    // The playlist, then the tabs: the scaffold holds them back while Home loads its first belts.
+    void addPlaylistAndWaitForTabs() {
+        addPanelPlaylist();
+        ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 30'000)) << focusPath().toStdString();
+    }
     // Stores a reminder of the current profile starting that many seconds from now.
     void storeReminder(const QString& id, const QString& channel, qint64 fromNow, const QString& title) {
         auto database = cells().read(state::appDatabaseProvider);
@@ -125,7 +130,7 @@ TEST_F(WiringOnScreen, TheBellByKeysAndByMouse) {
 TEST_F(WiringOnScreen, TheInboxAndTheRemindersListByKeysAndByMouse) {
     drive.walkItemTree = true; // the tiles are list delegates
     show();
-    addPanelPlaylist();
+    addPlaylistAndWaitForTabs();
     storeReminder(u"rem:1:1"_s, u"1"_s, 1'800, u"Evening news"_s);
     storeReminder(u"rem:999:1"_s, u"999"_s, 3 * 86'400, u"Late film"_s);
     auto database = cells().read(state::appDatabaseProvider);
@@ -178,7 +183,7 @@ TEST_F(WiringOnScreen, TheInboxAndTheRemindersListByKeysAndByMouse) {
 // on the first, by the mouse on the second.
 TEST_F(WiringOnScreen, TheReminderPopupByKeysAndByMouse) {
     show();
-    addPanelPlaylist();
+    addPlaylistAndWaitForTabs();
     storeReminder(u"rem:5:1"_s, u"5"_s, -90, u"Evening news"_s);
     storeReminder(u"rem:6:1"_s, u"6"_s, -30, u"Film club"_s);
     auto* overlays = window->findChild<app::ScaffoldOverlaysState*>();

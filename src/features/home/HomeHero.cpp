@@ -1,0 +1,653 @@
+#include "features/home/HomeHero.h"
+
+#include "features/home/HomeBeltData.h"
+
+#include "core/Artwork.h"
+#include "core/DeviceFacts.h"
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Clock.h"
+#include "core/utils/Detached.h"
+#include "core/utils/Log.h"
+#include "data/domain/AdultContent.h"
+#include "data/domain/TitleMatch.h"
+#include "data/sources/XmltvParser.h"
+#include "state/app/AppCells.h"
+#include "state/app/SignalCells.h"
+#include "state/guide/ChannelPageSeams.h"
+#include "state/health/PlaylistHealth.h"
+#include "state/hidden/HiddenContent.h"
+#include "state/hidden/HiddenKeys.h"
+#include "state/home/HeroFilms.h"
+#include "state/home/HomePools.h"
+#include "state/home/LiveHero.h"
+#include "state/live/LiveListSeams.h"
+#include "state/live/RecentChannelCells.h"
+#include "state/playback/ContentActions.h"
+#include "state/playback/OpenPlayer.h"
+#include "state/prefs/PrefHolders.h"
+#include "state/shell/ShellCells.h"
+#include "state/vod/CatalogueLists.h"
+#include "state/vod/PosterFallbackCells.h"
+#include "state/vod/ViewAllSeams.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::home {
+
+namespace {
+
+QString heroTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+
+const QString kJoin = u"  \u2022  "_s;
+
+QString trimmed(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
+
+QString ratingText(const std::optional<double>& a, const std::optional<double>& b) {
+    const auto r = a ? a : b;
+    return r ? QString::number(*r, 'f', 1) : QString();
+}
+
+// A detail that names another title (or "Unknown") is not this title's.
+template <typename T>
+const T* keptDetail(const state::AsyncValue<T>& value, const QString& listedName, const char* what, const QString& id,
+                    const QString& playlistId) {
+    const T* detail = value.value();
+    if (!detail) return nullptr;
+    const QString name = detail->name();
+    if (name.toLower() == u"unknown"_s) return nullptr;
+    // A list name that only adds the year ("Film (1977)") still names the same title.
+    if (!name.isEmpty() && normaliseTitle(name) != normaliseTitle(listedName) &&
+        title_detail::yearlessKey(name) != title_detail::yearlessKey(listedName)) {
+        qInfo().noquote()
+            << u"HEROMISMATCH %1 id=%2 playlist=%3 listed=\"%4\" resolved=\"%5\" \u2014 detail discarded"_s.arg(
+                   QString::fromLatin1(what), id, playlistId, listedName, name);
+        return nullptr;
+    }
+    return detail;
+}
+
+QVariantMap actionEntry(const QString& icon, const QString& label, bool primary, bool pressable) {
+    return {{u"icon"_s, icon}, {u"label"_s, label}, {u"primary"_s, primary}, {u"pressable"_s, pressable}};
+}
+
+} // namespace
+
+std::vector<state::RowRole<HeroSlideRow>> HeroSlideRow::roles() {
+    return {{"id", &HeroSlideRow::id},
+            {"title", &HeroSlideRow::title},
+            {"backdropUrl", &HeroSlideRow::backdropUrl},
+            {"posterUrl", &HeroSlideRow::posterUrl},
+            {"assetBackground", &HeroSlideRow::assetBackground},
+            {"gradient", &HeroSlideRow::gradient},
+            {"icon", &HeroSlideRow::icon},
+            {"badge", &HeroSlideRow::badge},
+            {"badgeColor",
+             [](const HeroSlideRow& r) { return r.badgeColor.isEmpty() ? QVariant() : QVariant(r.badgeColor); }},
+            {"secondBadge", &HeroSlideRow::secondBadge},
+            {"rating", &HeroSlideRow::rating},
+            {"tagline", &HeroSlideRow::tagline},
+            {"keepTaglineCase", &HeroSlideRow::keepTaglineCase},
+            {"metaLine", &HeroSlideRow::metaLine},
+            {"description", &HeroSlideRow::description},
+            {"progress", [](const HeroSlideRow& r) { return r.progress ? QVariant(*r.progress) : QVariant(); }},
+            {"progressLabel", &HeroSlideRow::progressLabel},
+            {"watchLabel",
+             [](const HeroSlideRow& r) { return r.watchLabel.isEmpty() ? QVariant() : QVariant(r.watchLabel); }},
+            {"watchable", &HeroSlideRow::watchable},
+            {"moreInfo", &HeroSlideRow::moreInfo},
+            {"myList", &HeroSlideRow::myList},
+            {"actions", [](const HeroSlideRow& r) { return r.actions.isEmpty() ? QVariant() : QVariant(r.actions); }},
+            {"holdsAutoplay", &HeroSlideRow::holdsAutoplay}};
+}
+
+QList<HeroSlideRow> mixHeroSlides(QList<HeroSlideRow> titles, const QList<HeroSlideRow>& cinema,
+                                  std::optional<HeroSlideRow> hub, const QList<HeroSlideRow>& live, uint seed) {
+    QList<HeroSlideRow> out;
+    if (titles.isEmpty()) {
+        out = cinema;
+    } else {
+        std::stable_sort(titles.begin(), titles.end(), [seed](const HeroSlideRow& a, const HeroSlideRow& b) {
+            return (qHash(a.title) ^ seed) < (qHash(b.title) ^ seed);
+        });
+        const qsizetype n = titles.size();
+        const qsizetype c = cinema.size();
+        qsizetype next = 0;
+        for (const HeroSlideRow& slide : titles) {
+            out.push_back(slide);
+            if (next < c) {
+                // Halves go up: floor(x + 0.5) of (n + c)(i + 1)/(c + 1), in whole numbers.
+                const qsizetype due = (2 * (n + c) * (next + 1) + (c + 1)) / (2 * (c + 1));
+                if (out.size() >= due) out.push_back(cinema[next++]);
+            }
+        }
+        while (next < c) out.push_back(cinema[next++]);
+    }
+    if (hub) out.prepend(*hub);
+    if (!live.isEmpty()) {
+        const qsizetype l = live.size();
+        const qsizetype t = std::clamp<qsizetype>((out.size() + l) / l, 2, 6);
+        for (qsizetype j = 0; j < l; ++j) {
+            const qsizetype at = t * j + 1;
+            if (at >= out.size()) out.push_back(live[j]);
+            else out.insert(at, live[j]);
+        }
+    }
+    return out;
+}
+
+QList<HeroSlideRow> dropSlidesWithoutText(QList<HeroSlideRow> slides) {
+    const qsizetype before = slides.size();
+    slides.removeIf([](const HeroSlideRow& s) { return s.description.trimmed().isEmpty(); });
+    if (slides.size() != before)
+        qInfo().noquote()
+            << u"HERORULE dropped %1 of %2 slide(s) with no description"_s.arg(before - slides.size()).arg(before);
+    int liveCount = 0, hub = 0, vod = 0;
+    for (const auto& s : slides) {
+        if (s.kind == HeroKind::live) ++liveCount;
+        else if (!s.assetBackground.isEmpty()) ++hub;
+        else ++vod;
+    }
+    qInfo().noquote()
+        << u"HEROMIX total=%1 live=%2 cinema=0 hub=%3 vod=%4"_s.arg(slides.size()).arg(liveCount).arg(hub).arg(vod);
+    return slides;
+}
+
+HeroSlideRow freeHubSlide() {
+    HeroSlideRow s;
+    s.id = u"hub"_s;
+    s.kind = HeroKind::hub;
+    s.title = u"TarvoTV Free Hub"_s;
+    s.badge = u"FREE"_s;
+    s.metaLine = u"100% Free"_s;
+    s.description =
+        u"Everything TarvoTV gives you without a playlist \u2014 live cams from cities, beaches and wildlife, sport, "
+        u"true crime, documentaries and the unexplained, plus thousands of radio stations, podcasts, audiobooks, live "
+        u"views from orbit, daily trivia, weather and a Daily Dose of jokes, words and facts."_s;
+    s.rating = u"10"_s;
+    s.assetBackground = u"qrc:/assets/hub/hub_hero.jpg"_s;
+    s.watchLabel = u"Explore Free Hub"_s;
+    return s;
+}
+
+QString heroMetaLine(const std::optional<QString>& genre, const std::optional<QString>& year) {
+    QStringList parts;
+    const QString first = genre.value_or(QString()).section(u',', 0, 0).trimmed();
+    if (!first.isEmpty()) parts << first;
+    if (!trimmed(year).isEmpty()) parts << trimmed(year);
+    return parts.join(kJoin);
+}
+
+qint64 heroSessionSeed() {
+    static const qint64 seed = QDateTime::currentMSecsSinceEpoch() * 1000;
+    return seed;
+}
+
+QStringList liveBannerKeys(const LiveChannel& channel) {
+    const QString name = channel.name().trimmed().toLower();
+    QStringList keys{channel.playlistId().value_or(QString()) + u'|' + channel.streamId(),
+                     channel.streamId() + u'|' + name};
+    const QString folded = name.simplified();
+    if (!folded.isEmpty()) keys << u"name#"_s + folded;
+    return keys;
+}
+
+bool claimLiveBanner(QSet<QString>& claimed, const LiveChannel& channel) {
+    bool fresh = true;
+    for (const QString& key : liveBannerKeys(channel)) {
+        if (claimed.contains(key)) fresh = false;
+        else claimed.insert(key);
+    }
+    return fresh;
+}
+
+QList<LiveChannel> liveBannerPool(const std::optional<LiveChannel>& recent, const QList<LiveChannel>& favourites) {
+    QSet<QString> claimed;
+    QList<LiveChannel> pool;
+    if (recent && claimLiveBanner(claimed, *recent)) pool.push_back(*recent);
+    for (const LiveChannel& c : favourites)
+        if (claimLiveBanner(claimed, c)) pool.push_back(c);
+    return pool;
+}
+
+QList<int> liveBannerPicks(const QList<LiveChannel>& pool, const QList<int>& offsets) {
+    QList<int> picks;
+    const int n = static_cast<int>(pool.size());
+    if (n == 0) return picks;
+    QSet<QString> claimed;
+    int made = 0;
+    for (int offset : offsets) {
+        if (made >= n) break;
+        for (int l = 0; l < n; ++l) {
+            const int b = (((offset + made + l) % n) + n) % n;
+            if (claimLiveBanner(claimed, pool[b])) {
+                picks.push_back(b);
+                ++made;
+                break;
+            }
+        }
+    }
+    return picks;
+}
+
+QString liveTimeLeft(qint64 secondsLeft) {
+    const qint64 h = secondsLeft / 3600;
+    const qint64 m = (secondsLeft % 3600) / 60;
+    return (h == 0 ? QString::number(m) + u"m"_s : QString::number(h) + u"h "_s + QString::number(m) + u"m"_s) +
+           u" left"_s;
+}
+
+// ---- the hero ---------------------------------------------------------------------------------
+
+HomeHero::HomeHero(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
+    if (!m_container) return;
+    for (state::CellBase* cell : std::initializer_list<state::CellBase*>{
+             &m_container->cell(state::heroMoviesProvider), &m_container->cell(jumpBackInSeriesProvider),
+             &m_container->cell(state::recentSeriesProvider), &m_container->cell(resumeProgressProvider),
+             &m_container->cell(resumeLeftProvider), &m_container->cell(state::playlistsProvider),
+             &m_container->cell(state::playlistUnusableProvider), &m_container->cell(state::activePlaylistProvider),
+             &m_container->cell(state::favouriteChannelsProvider),
+             &m_container->cell(state::recentlyWatchedChannelsProvider),
+             &m_container->cell(state::hiddenByPlaylistProvider, state::kHiddenChannels),
+             &m_container->cell(state::hiddenByPlaylistProvider, state::kHiddenLiveCategories)})
+        follow(*cell);
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &HomeHero::scheduleRefresh);
+    refresh();
+}
+
+HomeHero::~HomeHero() = default;
+
+void HomeHero::follow(state::CellBase& cell) {
+    if (!m_followed.insert(&cell).second) return;
+    m_followedCells.emplace_back(&cell);
+    connect(&cell, &state::CellBase::changed, this, &HomeHero::scheduleRefresh);
+}
+
+void HomeHero::scheduleRefresh() {
+    if (m_refreshPending) return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+std::optional<HeroSlideRow> HomeHero::filmSlide(const Movie& film, int source, bool withMyList) {
+    const QString playlist = film.playlistId().value_or(QString()).trimmed();
+    if (playlist.isEmpty()) return std::nullopt;
+    auto& c = *m_container;
+    auto& infoCell = c.cell(state::movieInfoProvider, state::TitleKey{film.streamId(), film.playlistId()});
+    follow(infoCell);
+    const Movie* detail = keptDetail(infoCell.get(), film.name(), "movie", film.streamId(), playlist);
+
+    HeroSlideRow s;
+    s.id = u"film:"_s + playlist + u'|' + film.streamId();
+    s.kind = HeroKind::film;
+    s.source = source;
+    s.title = displayTitle(film.name());
+    s.description = trimmed(detail && !trimmed(detail->plot()).isEmpty() ? detail->plot() : film.plot());
+    QString backdrop = film.backdrop().value_or(QString());
+    if (!film.backdrop()) backdrop = film.poster().value_or(QString());
+    if (backdrop.isEmpty() && detail) backdrop = detail->backdrop().value_or(detail->poster().value_or(QString()));
+    QString poster = film.poster().value_or(QString());
+    if (backdrop.isEmpty() || poster.isEmpty()) {
+        auto& fallback = c.cell(state::moviePosterFallbackProvider, film.streamId());
+        follow(fallback);
+        const auto& value = fallback.get();
+        if (const auto* found = value.value(); found && *found) {
+            if (backdrop.isEmpty()) backdrop = **found;
+            if (poster.isEmpty()) poster = **found;
+        }
+        if (!value.isLoading() && backdrop.isEmpty()) return std::nullopt;
+    }
+    s.backdropUrl = backdrop;
+    s.posterUrl = poster;
+    const QString key = resumeKeyOf(film);
+    const auto* fractions = c.read(resumeProgressProvider).value();
+    const auto* left = c.read(resumeLeftProvider).value();
+    if (fractions && fractions->contains(key)) s.progress = fractions->value(key);
+    if (left) s.progressLabel = left->value(key);
+    s.badge = s.progress ? heroTr(u"jump_back_in"_s) : heroTr(u"new_badge"_s);
+    s.secondBadge = heroTr(u"movie"_s);
+    s.metaLine = heroMetaLine(detail && detail->genre() ? detail->genre() : film.genre(),
+                              film.year() ? film.year() : (detail ? detail->year() : std::nullopt));
+    s.rating = ratingText(film.rating(), detail ? detail->rating() : std::nullopt);
+    if (s.progress) s.watchLabel = heroTr(u"resume"_s);
+    s.moreInfo = true;
+    s.myList = withMyList;
+    return s;
+}
+
+std::optional<HeroSlideRow> HomeHero::seriesSlide(const Series& series, int source, bool withMyList) {
+    const QString playlist = series.playlistId().value_or(QString()).trimmed();
+    if (playlist.isEmpty()) return std::nullopt;
+    auto& c = *m_container;
+    auto& infoCell = c.cell(state::seriesInfoProvider, state::TitleKey{series.seriesId(), series.playlistId()});
+    follow(infoCell);
+    const Series* detail = keptDetail(infoCell.get(), series.name(), "series", series.seriesId(), playlist);
+
+    HeroSlideRow s;
+    s.id = u"series:"_s + playlist + u'|' + series.seriesId();
+    s.kind = HeroKind::series;
+    s.source = source;
+    s.title = displayTitle(series.name());
+    s.description = trimmed(detail && !trimmed(detail->plot()).isEmpty() ? detail->plot() : series.plot());
+    QString backdrop = series.backdrop().value_or(QString());
+    if (!series.backdrop()) backdrop = series.cover().value_or(QString());
+    if (backdrop.isEmpty() && detail) backdrop = detail->backdrop().value_or(detail->cover().value_or(QString()));
+    QString poster = series.cover().value_or(QString());
+    if (backdrop.isEmpty() || poster.isEmpty()) {
+        auto& fallback = c.cell(state::seriesPosterFallbackProvider, series.seriesId());
+        follow(fallback);
+        const auto& value = fallback.get();
+        if (const auto* found = value.value(); found && *found) {
+            if (backdrop.isEmpty()) backdrop = **found;
+            if (poster.isEmpty()) poster = **found;
+        }
+        if (!value.isLoading() && backdrop.isEmpty()) return std::nullopt;
+    }
+    s.backdropUrl = backdrop;
+    s.posterUrl = poster;
+    const QString key = resumeKeyOf(series);
+    const auto* fractions = c.read(resumeProgressProvider).value();
+    const auto* left = c.read(resumeLeftProvider).value();
+    if (fractions && fractions->contains(key)) s.progress = fractions->value(key);
+    if (left) s.progressLabel = left->value(key);
+    s.badge = s.progress ? heroTr(u"jump_back_in"_s) : heroTr(u"new_badge"_s);
+    s.secondBadge = heroTr(u"series"_s);
+    const auto year = series.year() ? series.year() : (detail ? detail->year() : std::nullopt);
+    s.metaLine = heroMetaLine(detail && detail->genre() ? detail->genre() : series.genre(), year);
+    s.rating = ratingText(series.rating(), detail ? detail->rating() : std::nullopt);
+    if (s.progress) s.watchLabel = heroTr(u"resume"_s);
+    s.moreInfo = true;
+    s.myList = withMyList;
+    return s;
+}
+
+QList<HeroSlideRow> HomeHero::liveSlides() {
+    m_livePool.clear();
+    m_liveSlots.clear();
+    m_livePoolIndex.clear();
+    auto& c = *m_container;
+    if (c.read(state::playlistUnusableProvider)) return {};
+    const auto hiddenChannels = c.read(state::hiddenByPlaylistProvider, state::kHiddenChannels);
+    const auto hiddenCategories = c.read(state::hiddenByPlaylistProvider, state::kHiddenLiveCategories);
+    const QString active = state::activePlaylistId(c.read(state::activePlaylistProvider)).value_or(QString());
+    auto keep = [&](const LiveChannel& ch) {
+        return !ch.isAdult() && !isAdultItemTitle(ch.name()) &&
+               !state::liveHiddenOnOwnLineOrActive(ch, active, hiddenCategories, hiddenChannels);
+    };
+    QList<LiveChannel> favourites;
+    QSet<QString> favouriteKeys;
+    if (const auto* list = c.read(state::favouriteChannelsProvider).value())
+        for (const auto& ch : *list)
+            if (keep(ch)) {
+                favourites.push_back(ch);
+                for (const auto& k : liveBannerKeys(ch)) favouriteKeys.insert(k);
+            }
+    std::optional<LiveChannel> recent;
+    if (const auto* list = c.read(state::recentlyWatchedChannelsProvider).value())
+        for (const auto& ch : *list)
+            if (keep(ch)) {
+                recent = ch;
+                break;
+            }
+    m_livePool = liveBannerPool(recent, favourites);
+    if (m_livePool.isEmpty()) return {};
+
+    const QStringList slotKeys{u"live-1"_s, u"live-2"_s, u"live-3"_s};
+    QList<int> offsets;
+    for (const QString& slot : slotKeys) {
+        auto& pick = c.cell(state::liveHeroPickProvider, slot);
+        follow(pick);
+        offsets << pick.get();
+    }
+    const QList<int> picks = liveBannerPicks(m_livePool, offsets);
+    QList<HeroSlideRow> out;
+    const qint64 nowMs = Clock::instance().nowMs();
+    for (qsizetype i = 0; i < picks.size(); ++i) {
+        const LiveChannel& ch = m_livePool[picks[i]];
+        const QStringList keys = liveBannerKeys(ch);
+        const bool favourite = std::any_of(keys.begin(), keys.end(),
+                                           [&](const QString& k) { return favouriteKeys.contains(k); });
+        auto& epgCell = c.cell(state::heroEpgProvider,
+                               state::HeroEpgKey{ch.epgChannelId(), ch.name(), ch.playlistId(), ch.streamId()});
+        follow(epgCell);
+        const ChannelEpg* guide = epgCell.get().value();
+        const auto now = guide ? guide->now : std::nullopt;
+        const auto next = guide ? guide->next : std::nullopt;
+        const QString programme = now ? realProgrammeTitle(now->title()).value_or(QString()) : QString();
+        const QString nextTitle = next ? realProgrammeTitle(next->title()).value_or(QString()) : QString();
+        QString description = now ? trimmed(now->description()) : QString();
+
+        QStringList meta;
+        if (now) {
+            QString line = state::formatClockTime(now->start().toLocalTime().time()) + u" \u2013 "_s +
+                           state::formatClockTime(now->end().toLocalTime().time());
+            const auto secondsLeft = guide->secondsLeft(nowMs);
+            if (secondsLeft && *secondsLeft > 0) line += kJoin + liveTimeLeft(*secondsLeft);
+            meta << line;
+        }
+        if (!nextTitle.isEmpty()) meta << heroTr(u"up_next"_s) + u": "_s + nextTitle;
+        if (meta.isEmpty()) meta << heroTr(favourite ? u"your_favourites"_s : u"recently_watched"_s);
+        if (programme.isEmpty() || description.isEmpty())
+            description = heroTr(favourite ? u"live_favourite_hero_desc"_s : u"live_recent_hero_desc"_s);
+
+        HeroSlideRow s;
+        s.id = slotKeys[i];
+        s.kind = HeroKind::live;
+        s.source = static_cast<int>(out.size());
+        s.title = ch.name();
+        s.badge = heroTr(u"live"_s);
+        s.badgeColor = u"#E53935"_s;
+        s.secondBadge = heroTr(favourite ? u"favourite"_s : u"jump_back_in"_s);
+        s.metaLine = meta.join(kJoin);
+        s.keepTaglineCase = true;
+        s.tagline = programme;
+        s.description = description;
+        if (guide) s.progress = guide->progress(nowMs);
+        s.gradient = {u"#1D4ED8"_s, u"#071634"_s};
+        s.icon = u"live_tv"_s;
+        s.backdropUrl = ch.icon().value_or(QString());
+        s.actions = {actionEntry(u"play_arrow"_s, heroTr(u"watch"_s), true, true),
+                     actionEntry(u"grid_view"_s, heroTr(u"guide_short"_s), false, true),
+                     actionEntry(u"skip_next"_s, heroTr(u"next"_s), false, m_livePool.size() > 1)};
+        m_liveSlots << slotKeys[i];
+        m_livePoolIndex << picks[i];
+        out.push_back(s);
+    }
+    return out;
+}
+
+void HomeHero::refresh() {
+    if (!m_container) return;
+    auto& c = *m_container;
+    QSet<QString> accepted;
+    if (const auto* rows = c.read(state::playlistsProvider).value())
+        for (const auto& p : *rows)
+            if (!p.id.trimmed().isEmpty()) accepted.insert(p.id.trimmed());
+    auto acceptsPlaylist = [&](const std::optional<QString>& id) {
+        const QString t = id.value_or(QString()).trimmed();
+        return !t.isEmpty() && accepted.contains(t);
+    };
+    const auto activeId = state::activePlaylistId(c.read(state::activePlaylistProvider));
+    const bool withMyList = activeId.has_value();
+    const bool lowRam = DeviceTier::isLowRam();
+    const qint64 nowMs = Clock::instance().nowMs();
+
+    QList<HeroSlideRow> titles;
+    m_films.clear();
+    m_series.clear();
+    if (!c.read(state::playlistUnusableProvider)) {
+        QList<Movie> films;
+        if (const auto* list = c.read(state::heroMoviesProvider).value())
+            for (const auto& m : *list)
+                if (acceptsPlaylist(m.playlistId())) films.push_back(m);
+        films = heroPool(
+            films, [](const Movie& m) { return m.name(); }, lowRam);
+        films = backdropFirst(films, [](const Movie& m) { return m.backdrop().value_or(QString()); });
+        m_films = rotatingHeroPick(films, nowMs);
+        for (int i = 0; i < m_films.size(); ++i)
+            if (auto s = filmSlide(m_films[i], i, withMyList)) titles.push_back(*s);
+
+        QList<Series> jump, fresh;
+        QSet<QString> jumpKeys;
+        if (const auto* list = c.read(jumpBackInSeriesProvider).value())
+            for (const auto& s : *list) {
+                jumpKeys.insert(resumeKeyOf(s));
+                if (acceptsPlaylist(s.playlistId())) jump.push_back(s);
+            }
+        QList<Series> candidates = jump;
+        if (const auto* list = c.read(state::recentSeriesProvider).value())
+            for (const auto& listed : *list) {
+                // The newest series are the active playlist's, listed without their playlist id.
+                const Series s = listed.playlistId().value_or(QString()).isEmpty() && activeId
+                                     ? listed.withPlaylist(*activeId)
+                                     : listed;
+                if (acceptsPlaylist(s.playlistId()) && !jumpKeys.contains(resumeKeyOf(s))) candidates.push_back(s);
+            }
+        candidates = heroPool(
+            candidates, [](const Series& s) { return s.name(); }, lowRam);
+        QList<Series> jumping;
+        for (const auto& s : candidates) (jumpKeys.contains(resumeKeyOf(s)) ? jumping : fresh).push_back(s);
+        m_series = jumping.mid(0, 2) +
+                   rotatingHeroPick(
+                       backdropFirst(fresh, [](const Series& s) { return s.backdrop().value_or(QString()); }), nowMs);
+        for (int i = 0; i < m_series.size(); ++i)
+            if (auto s = seriesSlide(m_series[i], i, withMyList)) titles.push_back(*s);
+    }
+    const uint seed = qHash(activeId.value_or(QString())) ^ static_cast<uint>(heroSessionSeed());
+    const auto slides = dropSlidesWithoutText(mixHeroSlides(titles, {}, freeHubSlide(), liveSlides(), seed));
+    m_slides.setRows(std::vector<HeroSlideRow>(slides.begin(), slides.end()));
+}
+
+const HeroSlideRow* HomeHero::rowAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_slides.rows().size())) return nullptr;
+    return &m_slides.rows()[static_cast<size_t>(index)];
+}
+
+void HomeHero::watch(int index) {
+    const HeroSlideRow* row = rowAt(index);
+    if (!row || !m_container) return;
+    switch (row->kind) {
+    case HeroKind::hub: m_container->set(state::requestShellTabProvider, std::optional<int>(5)); return;
+    case HeroKind::film:
+        if (row->source >= 0 && row->source < m_films.size())
+            runDetached(playFilm(m_films[row->source]), u"hero play film"_s);
+        return;
+    case HeroKind::series: moreInfo(index); return;
+    case HeroKind::live: action(index, 0); return;
+    }
+}
+
+void HomeHero::moreInfo(int index) {
+    const HeroSlideRow* row = rowAt(index);
+    if (!row || !m_container) return;
+    if (row->kind == HeroKind::film && row->source >= 0 && row->source < m_films.size())
+        runDetached(m_container->read(state::openMovieDetailProvider)(m_films[row->source]), u"hero film page"_s);
+    else if (row->kind == HeroKind::series && row->source >= 0 && row->source < m_series.size())
+        runDetached(m_container->read(state::openSeriesDetailProvider)(m_series[row->source]), u"hero series page"_s);
+}
+
+void HomeHero::myList(int index) {
+    const HeroSlideRow* row = rowAt(index);
+    if (!row || !m_container) return;
+    const auto activeId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
+    if (!activeId) return;
+    if (row->kind == HeroKind::film && row->source >= 0 && row->source < m_films.size()) {
+        const Movie& m = m_films[row->source];
+        runDetached(toggleList({.contentType = u"watchlist_movie"_s,
+                                .contentId = m.streamId(),
+                                .playlistId = activeId,
+                                .title = m.name(),
+                                .imageUrl = m.poster(),
+                                .categoryId = m.categoryId(),
+                                .containerExt = m.containerExtension(),
+                                .year = m.year()}),
+                    u"hero my list"_s);
+    } else if (row->kind == HeroKind::series && row->source >= 0 && row->source < m_series.size()) {
+        const Series& s = m_series[row->source];
+        runDetached(toggleList({.contentType = u"watchlist_series"_s,
+                                .contentId = s.seriesId(),
+                                .playlistId = activeId,
+                                .title = s.name(),
+                                .imageUrl = s.cover(),
+                                .categoryId = s.categoryId(),
+                                .year = s.year()}),
+                    u"hero my list"_s);
+    }
+}
+
+void HomeHero::action(int index, int action) {
+    const HeroSlideRow* row = rowAt(index);
+    if (!row || !m_container || row->kind != HeroKind::live) return;
+    const int at = static_cast<int>(m_liveSlots.indexOf(row->id));
+    if (at < 0 || at >= m_livePoolIndex.size()) return;
+    const int poolIndex = m_livePoolIndex[at];
+    switch (action) {
+    case 0: runDetached(playLive(poolIndex, false), u"hero live watch"_s); return;
+    case 1:
+        runDetached(m_container->read(state::openChannelGuideProvider)(m_livePool[poolIndex]), u"hero live guide"_s);
+        return;
+    case 2: state::nextLiveHeroChannel(*m_container, row->id, static_cast<int>(m_livePool.size())); return;
+    default: return;
+    }
+}
+
+void HomeHero::up() {
+    if (m_container) m_container->bump(state::homeExitTopPulseProvider);
+}
+
+QCoro::Task<> HomeHero::playFilm(Movie film) {
+    QPointer<HomeHero> self(this);
+    QPointer<state::Container> container = m_container;
+    auto building = state::buildVodPlayable(*container, std::move(film));
+    auto playable = co_await std::move(building);
+    if (!self || !container) co_return;
+    if (!playable) {
+        Q_EMIT snack(heroTr(u"unable_to_play"_s));
+        co_return;
+    }
+    auto opening = state::openPlayer(this, *container, std::move(*playable));
+    co_await std::move(opening);
+}
+
+QCoro::Task<> HomeHero::toggleList(state::FavouriteToggle item) {
+    QPointer<HomeHero> self(this);
+    auto toggling = state::toggleFavourite(*m_container, std::move(item));
+    const bool now = co_await std::move(toggling);
+    if (self) Q_EMIT snack(heroTr(now ? u"added_to_my_list"_s : u"removed_from_my_list"_s));
+}
+
+QCoro::Task<> HomeHero::playLive(int poolIndex, bool previewing) {
+    (void)previewing;
+    QPointer<HomeHero> self(this);
+    QPointer<state::Container> container = m_container;
+    const QList<LiveChannel> pool = m_livePool;
+    if (poolIndex < 0 || poolIndex >= pool.size()) co_return;
+    QList<playback::Playable> entries;
+    qsizetype found = -1;
+    for (const LiveChannel& ch : pool) {
+        auto building = state::buildLivePlayable(*container, ch);
+        auto playable = co_await std::move(building);
+        if (!self || !container) co_return;
+        if (!playable) continue;
+        if (ch.streamId() == pool[poolIndex].streamId() && found < 0) found = entries.size();
+        entries.push_back(*playable);
+    }
+    if (found < 0) {
+        Q_EMIT snack(heroTr(u"unable_to_play"_s));
+        co_return;
+    }
+    state::OpenPlayerOptions options;
+    options.zap = playback::LiveZapContext(entries, found, u"Recently Watched"_s);
+    auto opening = state::openPlayer(this, *container, entries[found], std::move(options));
+    co_await std::move(opening);
+}
+
+} // namespace tarvo::features::home

@@ -1,0 +1,174 @@
+#pragma once
+
+// The home hero's slides: the Free Hub slide, the new and resumable films and series, and the
+// live channels of the household's recent and favourite viewing, mixed in an order that changes
+// with every launch and stays put while the program runs. The carousel of the UI kit shows the
+// rows; selecting a slide's buttons comes back here.
+
+#include "core/Artwork.h"
+#include "data/models/LiveChannel.h"
+#include "data/models/Movie.h"
+#include "data/models/Series.h"
+#include "state/cells/Cell.h"
+#include "state/lists/RowListModel.h"
+#include "state/playback/Favourites.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tarvo::features::home {
+
+enum class HeroKind { hub, film, series, live };
+
+// One slide. The roles are the names the kit's slide reads (see HeroSlide.qml): "id", "title",
+// "backdropUrl", "posterUrl", "assetBackground", "gradient", "icon", "badge", "badgeColor",
+// "secondBadge", "rating", "tagline", "keepTaglineCase", "metaLine", "description", "progress"
+// (undefined for none), "progressLabel", "watchLabel", "watchable", "moreInfo", "myList",
+// "actions" (list of {icon, label, primary, pressable}), "holdsAutoplay".
+struct HeroSlideRow {
+    QString id;
+    HeroKind kind{HeroKind::film};
+    int source{-1}; // the title's place in its kind's list
+    QString title;
+    QString backdropUrl;
+    QString posterUrl;
+    QString assetBackground;
+    QVariantList gradient;
+    QString icon;
+    QString badge;
+    QString badgeColor;
+    QString secondBadge;
+    QString rating;
+    QString tagline;
+    bool keepTaglineCase{false};
+    QString metaLine;
+    QString description;
+    std::optional<double> progress;
+    QString progressLabel;
+    QString watchLabel;
+    bool watchable{true};
+    bool moreInfo{false};
+    bool myList{false};
+    QVariantList actions;
+    bool holdsAutoplay{false};
+    bool operator==(const HeroSlideRow&) const = default;
+    [[nodiscard]] const QString& key() const { return id; }
+    static std::vector<state::RowRole<HeroSlideRow>> roles();
+};
+
+// Items with art first; with six or more of them, only those.
+template <typename T, typename ArtOf>
+[[nodiscard]] QList<T> backdropFirst(const QList<T>& items, ArtOf artOf) {
+    QList<T> withArt, without;
+    for (const T& item : items) (artOf(item).isEmpty() ? without : withArt).push_back(item);
+    if (withArt.size() >= 6) return withArt;
+    return withArt + without;
+}
+
+// Three consecutive items (wrapping) that move on by three every 48 hours; fewer than four
+// items are all taken.
+template <typename T>
+[[nodiscard]] QList<T> rotatingHeroPick(const QList<T>& items, qint64 nowMs) {
+    if (items.size() < 4) return items;
+    const qint64 period = nowMs / 172'800'000;
+    const qsizetype n = items.size();
+    const qsizetype start = static_cast<qsizetype>((3 * period) % n);
+    return {items[start], items[(start + 1) % n], items[(start + 2) % n]};
+}
+
+// Titles whose names do not look high resolution; all of them when that would leave none.
+template <typename T, typename NameOf>
+[[nodiscard]] QList<T> heroPool(const QList<T>& items, NameOf nameOf, bool lowRam) {
+    if (items.isEmpty()) return items;
+    QList<T> left;
+    for (const T& item : items)
+        if (!lowRam || !looksHighRes(nameOf(item))) left.push_back(item);
+    QList<T> plain;
+    for (const T& item : left)
+        if (!looksHighRes(foldSuperscript(nameOf(item)))) plain.push_back(item);
+    return plain.isEmpty() ? left : plain;
+}
+
+// The titles' slides ordered by (hash of the title XOR seed), a cinema slide after a share of
+// them, the Free Hub slide first, then the live slides spread out (position t·j + 1).
+[[nodiscard]] QList<HeroSlideRow> mixHeroSlides(QList<HeroSlideRow> titles, const QList<HeroSlideRow>& cinema,
+                                                std::optional<HeroSlideRow> hub, const QList<HeroSlideRow>& live,
+                                                uint seed);
+// Leaves out slides with no description; writes the HERORULE and HEROMIX lines.
+[[nodiscard]] QList<HeroSlideRow> dropSlidesWithoutText(QList<HeroSlideRow> slides);
+
+// The Free Hub slide.
+[[nodiscard]] HeroSlideRow freeHubSlide();
+// "first genre  •  year", each part when known.
+[[nodiscard]] QString heroMetaLine(const std::optional<QString>& genre, const std::optional<QString>& year);
+
+// The microseconds of the clock at its first read in the run.
+[[nodiscard]] qint64 heroSessionSeed();
+
+// The channel keys of a live slide and the claim that keeps one channel from showing twice.
+[[nodiscard]] QStringList liveBannerKeys(const LiveChannel& channel);
+bool claimLiveBanner(QSet<QString>& claimed, const LiveChannel& channel);
+// The pool of live slides: the most recent channel, then the favourites, none sharing a key.
+[[nodiscard]] QList<LiveChannel> liveBannerPool(const std::optional<LiveChannel>& recent,
+                                                const QList<LiveChannel>& favourites);
+// For each of `slots` slots with its pick offset, the pool index shown; a slot with nothing left
+// to claim shows none. Several slots never show one channel.
+[[nodiscard]] QList<int> liveBannerPicks(const QList<LiveChannel>& pool, const QList<int>& offsets);
+// "2h 5m left", "0m left".
+[[nodiscard]] QString liveTimeLeft(qint64 secondsLeft);
+
+class HomeHero : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the home screen")
+    Q_PROPERTY(QAbstractListModel* slides READ slides CONSTANT)
+public:
+    HomeHero(state::Container* container, QObject* parent);
+    ~HomeHero() override;
+
+    [[nodiscard]] QAbstractListModel* slides() { return &m_slides; }
+    [[nodiscard]] const std::vector<HeroSlideRow>& rows() const { return m_slides.rows(); }
+
+    Q_INVOKABLE void watch(int index);
+    Q_INVOKABLE void moreInfo(int index);
+    Q_INVOKABLE void myList(int index);
+    Q_INVOKABLE void action(int index, int action);
+    // Up on the billboard: the scaffold moves focus to the navigation.
+    Q_INVOKABLE void up();
+
+Q_SIGNALS:
+    void snack(const QString& text);
+
+private:
+    void follow(state::CellBase& cell);
+    void scheduleRefresh();
+    void refresh();
+    [[nodiscard]] std::optional<HeroSlideRow> filmSlide(const Movie& film, int source, bool withMyList);
+    [[nodiscard]] std::optional<HeroSlideRow> seriesSlide(const Series& series, int source, bool withMyList);
+    [[nodiscard]] QList<HeroSlideRow> liveSlides();
+    [[nodiscard]] const HeroSlideRow* rowAt(int index) const;
+    QCoro::Task<> playFilm(Movie film);
+    QCoro::Task<> toggleList(state::FavouriteToggle item);
+    QCoro::Task<> playLive(int poolIndex, bool previewing);
+
+    QPointer<state::Container> m_container;
+    state::RowListModel<HeroSlideRow> m_slides;
+    bool m_refreshPending{false};
+    QList<Movie> m_films;
+    QList<Series> m_series;
+    QList<LiveChannel> m_livePool;
+    QList<QString> m_liveSlots; // slot key of each live slide, by live slide order
+    QList<int> m_livePoolIndex;
+    std::set<state::CellBase*> m_followed;
+    std::vector<QPointer<state::CellBase>> m_followedCells;
+};
+
+} // namespace tarvo::features::home

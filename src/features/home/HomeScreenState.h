@@ -1,0 +1,168 @@
+#pragma once
+
+// The Home tab: which belts the page shows, in the user's order, with the cards of each, the
+// sizes they are drawn at, the hero's slides, and what selecting a card, a see-all tile or a
+// slide opens. The page follows the cells it shows and keeps no list of its own beyond the rows
+// it hands to the views.
+
+#include "features/home/HomeBeltData.h"
+#include "features/home/HomeHero.h"
+
+#include "data/sources/ShortClips.h"
+#include "state/home/ContinueWatching.h"
+#include "state/home/HomeBeltOrder.h"
+#include "state/lists/RowListModel.h"
+#include "state/shares/SharedItems.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace tarvo::state {
+class Container;
+}
+
+namespace tarvo::features::home {
+
+// The sizes of a page drawn at UI scale `scale`.
+struct HomeSizes {
+    double cardWidth{0};
+    double rowHeight{0};
+    double tileWidth{0};
+    double tileHeight{0};
+    double top10Height{0};
+    [[nodiscard]] static HomeSizes at(double scale);
+};
+
+// One item of the page below the hero. Roles: "beltId", "kind" ("posters", "shorts", "skeleton",
+// "discover"), "title", "viewAll" (bool), "itemHeight", "cardWidth", "editTile" (bool: the
+// continue belt's end tile).
+struct HomePageRow {
+    QString beltId;
+    QString kind;
+    QString title;
+    bool viewAll{false};
+    double itemHeight{0};
+    double cardWidth{0};
+    bool editTile{false};
+    bool operator==(const HomePageRow&) const = default;
+    [[nodiscard]] const QString& key() const { return beltId; }
+    static std::vector<state::RowRole<HomePageRow>> roles();
+};
+
+// One card of a belt. Roles: "title", "poster", "subtitle", "rating", "caption" (the device line
+// of a continue entry), "fallbackId", "playlistId" (strings), "progress" (0..1, or undefined),
+// "isSeries" (bool), "source" (int: the title's place in the belt's list).
+struct HomeCardRow {
+    QString rowKey;
+    int source{0};
+    QString title;
+    QString poster;
+    QString subtitle;
+    QString rating;
+    QString caption;
+    QString fallbackId;
+    QString playlistId;
+    std::optional<double> progress;
+    bool isSeries{false};
+    bool operator==(const HomeCardRow&) const = default;
+    [[nodiscard]] const QString& key() const { return rowKey; }
+    static std::vector<state::RowRole<HomeCardRow>> roles();
+};
+
+// What the page is made of, from the cells' values; the screen state turns it into rows.
+struct HomeBeltInputs {
+    bool noRepository{false};
+    bool freeRails{false};
+    bool unusable{false};
+    QList<state::HomeBelt> order;
+    QStringList hidden;
+};
+// The belt kinds the page shows, in order: hidden ones and (while the line is unusable) every
+// one but the shorts left out; the live and recordings belts never take room.
+[[nodiscard]] QList<state::HomeBelt> shownBelts(const HomeBeltInputs& in);
+
+class HomeScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool noRepository READ noRepository NOTIFY changed)
+    Q_PROPERTY(bool freeRails READ freeRails NOTIFY changed)
+    Q_PROPERTY(double cardWidth READ cardWidth NOTIFY changed)
+    Q_PROPERTY(double rowHeight READ rowHeight NOTIFY changed)
+    Q_PROPERTY(QAbstractListModel* belts READ belts CONSTANT)
+    Q_PROPERTY(tarvo::features::home::HomeHero* hero READ hero CONSTANT)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+public:
+    explicit HomeScreenState(QObject* parent = nullptr);
+    HomeScreenState(state::Container* container, QObject* parent);
+    ~HomeScreenState() override;
+
+    [[nodiscard]] bool noRepository() const { return m_noRepository; }
+    [[nodiscard]] bool freeRails() const { return m_freeRails; }
+    [[nodiscard]] double cardWidth() const { return m_sizes.cardWidth; }
+    [[nodiscard]] double rowHeight() const { return m_sizes.rowHeight; }
+    [[nodiscard]] QAbstractListModel* belts() { return &m_rows; }
+    [[nodiscard]] HomeHero* hero() { return m_hero.get(); }
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] const std::vector<HomePageRow>& pageRows() const { return m_rows.rows(); }
+
+    // The cards of one belt (an empty model for a belt not shown).
+    Q_INVOKABLE QAbstractListModel* cards(const QString& beltId);
+    // Select on a card: the film or series page, a continue entry where it was left, a clip.
+    Q_INVOKABLE void openCard(const QString& beltId, int source);
+    // The more-options key on a card: a continue entry offers its removal.
+    Q_INVOKABLE void cardOptions(const QString& beltId, int source);
+    // The removal the page asked about was confirmed.
+    Q_INVOKABLE void confirmRemoval();
+    Q_INVOKABLE void viewAll(const QString& beltId);
+    // The continue belt's edit tile: the management page.
+    Q_INVOKABLE void openManage();
+
+    // The titles behind a belt's cards (tests read what a card opens).
+    [[nodiscard]] std::optional<HomeTitle> titleAt(const QString& beltId, int source) const;
+
+Q_SIGNALS:
+    void changed();
+    void snack(const QString& text);
+    // Ask before removing a continue entry.
+    void removalAsked(const QString& title, const QString& body);
+    // A page opened from a card closed: focus goes back to that card.
+    void restoreFocus(const QString& beltId, int source);
+
+private:
+    void follow(state::CellBase& cell);
+    void scheduleRefresh();
+    void refresh();
+    void setCards(const QString& beltId, std::vector<HomeCardRow> rows);
+    void appendBelt(state::HomeBelt belt, std::vector<HomePageRow>& rows);
+    void posterBelt(const QString& beltId, const QString& title, const QList<HomeTitle>& titles, bool viewAll,
+                    std::vector<HomePageRow>& rows);
+    QCoro::Task<> openThenRestore(QCoro::Task<> opening, QString beltId, int source);
+    QCoro::Task<> openContinue(state::ContinueItem entry, QString beltId, int source);
+    QCoro::Task<> removeContinue(state::ContinueItem entry);
+    QCoro::Task<> playClip(int source);
+
+    QPointer<state::Container> m_container;
+    bool m_noRepository{false};
+    bool m_freeRails{false};
+    bool m_busy{false};
+    bool m_refreshPending{false};
+    HomeSizes m_sizes;
+    state::RowListModel<HomePageRow> m_rows;
+    std::map<QString, std::unique_ptr<state::RowListModel<HomeCardRow>>> m_cards;
+    std::map<QString, QList<HomeTitle>> m_titles;
+    std::map<QString, std::function<QCoro::Task<>()>> m_viewAll;
+    QList<state::ContinueItem> m_continue;
+    QList<ShortClip> m_clips;
+    QList<state::SharedItem> m_shares;
+    QList<Movie> m_cinemaKept;
+    std::optional<state::ContinueItem> m_pendingRemoval;
+    std::vector<QPointer<state::CellBase>> m_followed;
+    std::unique_ptr<HomeHero> m_hero;
+};
+
+} // namespace tarvo::features::home
