@@ -15,10 +15,7 @@
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/home/CinemaRailCells.h"
-#include "state/home/ContinueWatching.h"
 #include "state/home/HeroFilms.h"
-#include "state/home/HomePools.h"
-#include "state/home/HomeReady.h"
 #include "state/home/ShortClipCells.h"
 #include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
@@ -66,26 +63,6 @@ public:
 private:
     state::Container& m_container;
 };
-
-// The hero's films and the home's readiness follow the home pools and continue watching.
-QCoro::Task<QList<Movie>> heroNewestFilms(std::shared_ptr<state::Ref> ref) {
-    auto waiting = state::awaitData(ref, state::recentlyAddedProvider);
-    co_return co_await std::move(waiting);
-}
-
-QCoro::Task<QList<state::HeroResumeEntry>> heroResumeEntries(std::shared_ptr<state::Ref> ref) {
-    auto waiting = state::awaitData(ref, state::continueWatchingProvider);
-    const QList<state::ContinueItem> items = co_await std::move(waiting);
-    QList<state::HeroResumeEntry> entries;
-    for (const auto& item : items) entries.push_back({item.series ? std::nullopt : item.movie, item.watchedAt});
-    co_return entries;
-}
-
-QCoro::Task<bool> homeSeriesBeltLoaded(std::shared_ptr<state::Ref> ref) {
-    auto waiting = state::awaitData(ref, state::recentSeriesProvider);
-    (void)co_await std::move(waiting);
-    co_return true;
-}
 
 } // namespace
 
@@ -196,9 +173,6 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::multiViewSeamProvider, static_cast<state::MultiViewSeam*>(m_multiView.get()));
     // The Movies tab's cinema category and the home's cinema belt show the cinema rail's films.
     m_container.overrideWith(state::cinemaRailProvider, state::buildCinemaRail);
-    m_container.overrideWith(state::heroNewestFilmsProvider, heroNewestFilms);
-    m_container.overrideWith(state::heroResumeEntriesProvider, heroResumeEntries);
-    m_container.overrideWith(state::homeSeriesBeltLoadedProvider, homeSeriesBeltLoaded);
     // The home hero leaves out artwork that already failed to load.
     m_container.overrideValue(state::artworkDeadCheckProvider, state::ArtworkDeadCheck([](const QString& address) {
                                   return ui::isArtworkDead(address);
