@@ -1,0 +1,193 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import TarvoTV
+import TarvoTV.Detail
+
+// A series' page: the hero with its actions, the extras, the season bar and the season's
+// episodes, the credits and similar titles, in one list over the series' artwork. Only the rows
+// in sight (and a few around them) are built, at one fixed extent each. Everything it shows is
+// the SeriesDetailState's. Up and Down move between the controls and scroll the page where none
+// lies that way; Back and Escape close it through the navigator.
+DetailPage {
+    id: page
+    objectName: "seriesDetailScreen"
+
+    required property SeriesDetailState screen
+
+    readonly property bool wide: DetailKit.isWide(width)
+    readonly property real inset: DetailKit.inset(width)
+    readonly property SeriesDetailHeader top: list.headerItem as SeriesDetailHeader
+    readonly property real rowExtent: EpisodeCardMetrics.heightOf(width) + 8 + 0 * EpisodeCardMetrics.revision
+
+    backdrop: screen.backdrop
+    poster: screen.poster
+    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.childrenInherit: true
+
+    function firstAction(): Item { return page.top ? page.top.firstAction() : null }
+    // The row of `index` takes the focus, brought into sight first (it may not be built yet).
+    function focusRow(index: int): bool {
+        if (index < 0 || index >= list.count) return false
+        list.positionViewAtIndex(index, ListView.Contain)
+        const row = list.itemAtIndex(index) as SeriesEpisodeRow
+        if (!row) return false
+        row.card.forceActiveFocus()
+        return true
+    }
+    // Up from the top row: the season picker, else the order picker, else the bar's first action.
+    function upFromTop(): bool {
+        if (!page.top) return false
+        return FocusKit.moveFocusFirst([page.top.seasonBox, page.top.sortBox, page.firstAction()]) // qmllint disable type
+    }
+    // Down (or Up) where no control lies that way scrolls by 40 % of the screen.
+    function pageKey(event: KeyEvent, down: bool) {
+        if (FocusKit.moveFocusDirectionally(down ? FocusKit.Down : FocusKit.Up)) { // qmllint disable type
+            event.accepted = true
+            return
+        }
+        const minY = list.originY
+        const maxY = Math.max(minY, list.originY + list.contentHeight - list.height)
+        const target = Math.max(minY, Math.min(maxY, list.contentY + (down ? 1 : -1) * 0.4 * page.height))
+        if (Math.abs(target - list.contentY) < 1) {
+            event.accepted = false
+            return
+        }
+        scroll.to = target
+        scroll.restart()
+        event.accepted = true
+    }
+
+    // The bar's first action takes the focus once, when the page's body has laid it out.
+    Timer {
+        id: firstFocus
+        interval: 0
+        running: page.screen.loaded
+        onTriggered: {
+            const p = page.firstAction()
+            if (p) p.forceActiveFocus()
+            else restart()
+        }
+    }
+
+    Connections {
+        target: page.screen
+        function onActionEnded(id: string) { if (page.top) page.top.actionBar.restoreFocus(id) } // qmllint disable missing-property
+        function onTrailerEnded() {
+            Qt.callLater(() => { if (page.top && page.top.trailerButton.visible) page.top.trailerButton.forceActiveFocus() }) // qmllint disable type
+        }
+        function onSnack(text: string) {
+            snack.text = text
+            snackTimer.restart()
+        }
+    }
+
+    NumberAnimation {
+        id: scroll
+        target: list
+        property: "contentY"
+        duration: 220
+        easing.type: Easing.OutCubic
+    }
+
+    ListView {
+        id: list
+        objectName: "seriesDetailList"
+        anchors.fill: parent
+        visible: page.screen.loaded && !page.screen.failed
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Two rows each way beyond the view, so the next row is there when focus steps to it.
+        cacheBuffer: Math.round(2 * page.rowExtent)
+        model: page.screen.episodes
+        Keys.onUpPressed: (event) => page.pageKey(event, false)
+        Keys.onDownPressed: (event) => page.pageKey(event, true)
+
+        header: SeriesDetailHeader {
+            width: list.width
+            screen: page.screen
+            screenWidth: page.width
+            screenHeight: page.height
+        }
+        delegate: SeriesEpisodeRow {
+            width: list.width
+            screen: page.screen
+            layoutWidth: page.width
+            inset: page.inset
+            upFromTop: () => page.upFromTop()
+            focusRow: (index) => page.focusRow(index)
+        }
+        footer: SeriesDetailFooter {
+            width: list.width
+            screen: page.screen
+            inset: page.inset
+            onOpened: (index) => {
+                page.screen.openMoreLike(index)
+                const nav = page.RootNavigator.navigator
+                if (nav) nav.pop()
+            }
+        }
+    }
+
+    SeriesLoadingBody {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: !page.screen.loaded && !page.screen.failed
+        backdrop: page.screen.backdrop
+        poster: page.screen.poster
+        title: page.screen.title
+        screenWidth: page.width
+        screenHeight: page.height
+    }
+
+    // A failed load: the list item's hero with a retry, and what went wrong.
+    Column {
+        id: errorBody
+        objectName: "seriesDetailError"
+        anchors.fill: parent
+        visible: page.screen.failed
+        spacing: 24
+        DetailHero {
+            width: errorBody.width
+            screenWidth: page.width
+            screenHeight: page.height
+            backdrop: page.screen.backdrop
+            poster: page.screen.poster
+            title: page.screen.title
+            actions: Item {
+                implicitHeight: retry.implicitHeight
+                DetailRetryButton {
+                    id: retry
+                    retryAction: () => page.screen.retry()
+                }
+            }
+        }
+        EmptyState {
+            width: errorBody.width
+            icon: "error_outline"
+            title: Strings.tr("couldnt_load_series") // qmllint disable type
+            message: Strings.tr("check_connection_try_again") // qmllint disable type
+        }
+        onVisibleChanged: if (visible) Qt.callLater(() => retry.forceActiveFocus()) // qmllint disable type
+    }
+
+    Rectangle {
+        objectName: "seriesDetailSnack"
+        visible: snackTimer.running && snack.text !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 32
+        width: snack.implicitWidth + 32
+        height: snack.implicitHeight + 20
+        radius: 8
+        color: TarvoColors.bgSecondary
+        StyledText {
+            id: snack
+            objectName: "seriesDetailSnackText"
+            anchors.centerIn: parent
+            textStyle: TarvoType.bodyMedium
+            color: "white"
+        }
+        Timer { id: snackTimer; interval: 3000 }
+    }
+}
