@@ -16,9 +16,9 @@ namespace tarvo::features::detail {
 
 namespace {
 
-QString tr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+QString rulesTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
-QString trimmedOr(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
+QString seriesTrimmed(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
 
 } // namespace
 
@@ -78,11 +78,11 @@ EpisodeSpan episodeSpan(const QList<Episode>& episodes) {
 QString rangeText(const EpisodeSpan& span, bool descending) {
     const qint64 a = descending ? span.high : span.low;
     const qint64 b = descending ? span.low : span.high;
-    return tr(u"episode_range"_s).replace(u"{a}"_s, QString::number(a)).replace(u"{b}"_s, QString::number(b));
+    return rulesTr(u"episode_range"_s).replace(u"{a}"_s, QString::number(a)).replace(u"{b}"_s, QString::number(b));
 }
 
 QString sortLabel(const EpisodeSpan& span, bool descending, double screenWidth) {
-    if (screenWidth >= 480) return tr(u"sort"_s) + u": "_s + rangeText(span, descending);
+    if (screenWidth >= 480) return rulesTr(u"sort"_s) + u": "_s + rangeText(span, descending);
     const qint64 a = descending ? span.high : span.low;
     const qint64 b = descending ? span.low : span.high;
     return QString::number(a) + u" - "_s + QString::number(b);
@@ -90,13 +90,13 @@ QString sortLabel(const EpisodeSpan& span, bool descending, double screenWidth) 
 
 QString episodeCountText(qsizetype count) {
     if (count <= 0) return {};
-    if (count == 1) return tr(u"count_episode_one"_s);
-    return tr(u"count_episodes"_s).replace(u"{n}"_s, QString::number(count));
+    if (count == 1) return rulesTr(u"count_episode_one"_s);
+    return rulesTr(u"count_episodes"_s).replace(u"{n}"_s, QString::number(count));
 }
 
 QString episodeCode(const Episode& episode) {
-    if (!episode.episodeNum()) return tr(u"episode"_s);
-    return tr(u"season_abbr"_s) + QString::number(episode.season()) + u" "_s + tr(u"episode_abbr"_s) +
+    if (!episode.episodeNum()) return rulesTr(u"episode"_s);
+    return rulesTr(u"season_abbr"_s) + QString::number(episode.season()) + u" "_s + rulesTr(u"episode_abbr"_s) +
            QString::number(*episode.episodeNum());
 }
 
@@ -106,18 +106,18 @@ EpisodeRowText episodeRowText(const Episode& episode, const std::optional<Tvmaze
     const auto title = episodeRowTitle(episode.episodeNum(), episode.title(), lookupTitle, episode.season(),
                                        series.name());
     row.title = title ? displayTitle(title) : QString();
-    if (row.title.isEmpty()) row.title = tr(u"episode"_s);
+    if (row.title.isEmpty()) row.title = rulesTr(u"episode"_s);
     row.code = episodeCode(episode);
 
     if (episode.durationSecs().value_or(0) >= 1) row.facts.append(DurationFormatter::compact(episode.durationSecs()));
     else if (info && info->runtime > 0) row.facts.append(DurationFormatter::compact(info->runtime * 60));
     if (info && !info->airedYear().isEmpty()) row.facts.append(info->airedYear());
 
-    row.image = trimmedOr(episode.stillImage());
+    row.image = seriesTrimmed(episode.stillImage());
     if (row.image.isEmpty() && info) row.image = info->image.trimmed();
     if (row.image.isEmpty()) row.image = series.cover().value_or(QString());
 
-    row.plot = trimmedOr(episode.plot());
+    row.plot = seriesTrimmed(episode.plot());
     if (row.plot.isEmpty() && info) row.plot = info->plot.trimmed();
     return row;
 }
@@ -129,11 +129,11 @@ QStringList seriesGenres(const Series& series, const TvmazeShow& show) {
 
 QStringList seriesFacts(const Series& series, const TvmazeShow& show, bool wide) {
     QStringList facts;
-    const QString year = trimmedOr(series.year());
+    const QString year = seriesTrimmed(series.year());
     if (!year.isEmpty()) facts.append(year);
     else if (!show.premieredYear().isEmpty()) facts.append(show.premieredYear());
     if (const qsizetype n = series.seasons().size(); n > 0)
-        facts.append(QString::number(n) + u" "_s + tr(n == 1 ? u"season_singular"_s : u"season_plural"_s));
+        facts.append(QString::number(n) + u" "_s + rulesTr(n == 1 ? u"season_singular"_s : u"season_plural"_s));
     auto rating = ratingFact(series.rating());
     if (!rating) rating = ratingFact(show.rating);
     if (rating) facts.append(*rating);
@@ -143,12 +143,12 @@ QStringList seriesFacts(const Series& series, const TvmazeShow& show, bool wide)
 }
 
 QString seriesPlot(const Series& series, const TvmazeShow& show) {
-    const QString own = trimmedOr(series.plot());
+    const QString own = seriesTrimmed(series.plot());
     return own.isEmpty() ? show.plot : own;
 }
 
 QString seriesCast(const Series& series, const TvmazeShow& show) {
-    if (!trimmedOr(series.cast()).isEmpty()) return *series.cast();
+    if (!seriesTrimmed(series.cast()).isEmpty()) return *series.cast();
     QStringList names;
     for (const TvmazeCastMember& member : show.cast) {
         if (names.size() == 6) break;

@@ -34,10 +34,10 @@ using ui::detailActionToVariant;
 
 namespace {
 
-QString detailTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+QString seriesTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
 const QString kSeriesType = u"series"_s;
-const QString kWatchListType = u"watchlist_series"_s;
+const QString kSeriesWatchListType = u"watchlist_series"_s;
 
 // After a play or a watched mark: the play label, the watched bars and the home belt follow the
 // new history. Through the container, so it also runs when the page has gone.
@@ -57,10 +57,10 @@ std::optional<state::EpisodeQueue> queueFor(const Series& series, const Episode&
 
 // What Play says when the next episode could not be worked out.
 QString nextFailureText(const state::NextToWatchOutcome& outcome) {
-    if (outcome.failedStage == state::NextEpisodeError::Stage::SeriesInfo) return detailTr(u"couldnt_load_series"_s);
+    if (outcome.failedStage == state::NextEpisodeError::Stage::SeriesInfo) return seriesTr(u"couldnt_load_series"_s);
     if (outcome.failedStage == state::NextEpisodeError::Stage::History)
-        return detailTr(u"couldnt_read_watch_history"_s);
-    return detailTr(u"unable_to_play"_s);
+        return seriesTr(u"couldnt_read_watch_history"_s);
+    return seriesTr(u"unable_to_play"_s);
 }
 
 } // namespace
@@ -169,7 +169,7 @@ void SeriesDetailState::applyNext(bool arriving) {
 
 QVariantList SeriesDetailState::seasons() const {
     QVariantList out;
-    const QString word = detailTr(u"season"_s);
+    const QString word = seriesTr(u"season"_s);
     for (const qint64 s : m_series.seasons())
         out.append(QVariantMap{{u"value"_s, static_cast<int>(s)}, {u"label"_s, word + u" "_s + QString::number(s)}});
     return out;
@@ -438,8 +438,8 @@ std::optional<state::NextEpisode> SeriesDetailState::labelEpisode() const {
 
 QString SeriesDetailState::playLabel() const {
     const auto episode = labelEpisode();
-    if (!episode) return detailTr(u"play"_s);
-    return detailTr(episode->resumes() ? u"resume"_s : u"play"_s) + u" "_s + episodeCode(episode->episode);
+    if (!episode) return seriesTr(u"play"_s);
+    return seriesTr(episode->resumes() ? u"resume"_s : u"play"_s) + u" "_s + episodeCode(episode->episode);
 }
 
 bool SeriesDetailState::showsFromStart() const {
@@ -467,7 +467,7 @@ void SeriesDetailState::followFavourites() {
         read();
     };
     follow(kSeriesType, m_favouriteCell, m_favourite);
-    follow(kWatchListType, m_watchListCell, m_inWatchList);
+    follow(kSeriesWatchListType, m_watchListCell, m_inWatchList);
 }
 
 QList<DetailActionSpec> SeriesDetailState::actionSpecs() const {
@@ -489,7 +489,7 @@ QList<DetailActionSpec> SeriesDetailState::actionSpecs() const {
     if (m_playlistId) {
         out.append({DetailActionId::favourite,
                     m_favourite ? u"favorite"_s : u"favorite_border"_s,
-                    detailTr(u"favourite"_s),
+                    seriesTr(u"favourite"_s),
                     true,
                     false,
                     m_favourite,
@@ -499,7 +499,7 @@ QList<DetailActionSpec> SeriesDetailState::actionSpecs() const {
                     {}});
         out.append({DetailActionId::myList,
                     m_inWatchList ? u"check"_s : u"add"_s,
-                    detailTr(u"my_list"_s),
+                    seriesTr(u"my_list"_s),
                     true,
                     false,
                     m_inWatchList,
@@ -509,7 +509,7 @@ QList<DetailActionSpec> SeriesDetailState::actionSpecs() const {
                     {}});
         out.append({DetailActionId::group,
                     u"star_border"_s,
-                    detailTr(u"add_to_group"_s),
+                    seriesTr(u"add_to_group"_s),
                     true,
                     false,
                     false,
@@ -518,8 +518,8 @@ QList<DetailActionSpec> SeriesDetailState::actionSpecs() const {
                     true,
                     {}});
     }
-    out.append({DetailActionId::share, u"share"_s, detailTr(u"share"_s), true, false, false,
-                first == DetailActionId::share, 4, true, detailTr(u"share_to_friend"_s)});
+    out.append({DetailActionId::share, u"share"_s, seriesTr(u"share"_s), true, false, false,
+                first == DetailActionId::share, 4, true, seriesTr(u"share_to_friend"_s)});
     return out;
 }
 
@@ -554,7 +554,7 @@ QCoro::Task<> SeriesDetailState::runAction(DetailActionId id) {
         co_return;
     }
     case DetailActionId::myList: {
-        auto toggling = toggle(kWatchListType);
+        auto toggling = toggle(kSeriesWatchListType);
         co_await std::move(toggling);
         co_return;
     }
@@ -572,7 +572,7 @@ QCoro::Task<> SeriesDetailState::runAction(DetailActionId id) {
         state::showShareToFriendSheet(*m_container,
                                       {kSeriesType, m_series.seriesId(), m_series.name(), m_series.cover(), extra},
                                       [self](const QString& key) {
-                                          if (self) Q_EMIT self->snack(detailTr(key));
+                                          if (self) Q_EMIT self->snack(seriesTr(key));
                                       });
         break;
     }
@@ -636,7 +636,7 @@ QCoro::Task<> SeriesDetailState::play(std::optional<Episode> episode, bool fromS
         if (!self || !container) co_return;
     }
     if (!target || !request) {
-        Q_EMIT snack(detailTr(u"unable_to_play"_s));
+        Q_EMIT snack(seriesTr(u"unable_to_play"_s));
         co_return;
     }
     state::OpenPlayerOptions options;
@@ -660,7 +660,7 @@ QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
     std::optional<playback::Playable> request = co_await std::move(building);
     if (!self || !container) co_return;
     if (!request) {
-        Q_EMIT snack(detailTr(u"unable_to_play"_s));
+        Q_EMIT snack(seriesTr(u"unable_to_play"_s));
         co_return;
     }
     state::OpenPlayerOptions options;
@@ -685,7 +685,7 @@ QCoro::Task<> SeriesDetailState::markWatched(Episode episode) {
     co_await std::move(writing);
     if (!self || !container) co_return;
     refreshAfterHistory(*container, key);
-    Q_EMIT snack(episodeCode(episode) + u" "_s + detailTr(u"marked_as_watched"_s));
+    Q_EMIT snack(episodeCode(episode) + u" "_s + seriesTr(u"marked_as_watched"_s));
 }
 
 } // namespace tarvo::features::detail

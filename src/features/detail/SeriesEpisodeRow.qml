@@ -28,12 +28,12 @@ Item {
     // function(int): the row of that index took the focus.
     property var focusRow: null
 
-    readonly property Item card: card
+    readonly property Item card: episodeCard
 
     height: EpisodeCardMetrics.heightOf(layoutWidth) + 8 + 0 * EpisodeCardMetrics.revision
 
     EpisodeCard {
-        id: card
+        id: episodeCard
         objectName: "episodeRow:" + row.episodeId
         x: row.inset
         width: row.width - 2 * row.inset

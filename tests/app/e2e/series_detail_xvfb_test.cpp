@@ -53,7 +53,9 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     settle(1500);
 
     // The Series tab by keys, then Down into its grid and Enter on the first show.
-    if (!moveTo(u"navTab3"_s, Qt::Key_Right, 8)) ASSERT_TRUE(moveTo(u"navTab3"_s, Qt::Key_Left, 8));
+    if (!moveTo(u"navTab3"_s, Qt::Key_Right, 8)) {
+        ASSERT_TRUE(moveTo(u"navTab3"_s, Qt::Key_Left, 8));
+    }
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return seriesTab() != nullptr; }, 5'000));
     ASSERT_TRUE(waitUntil([&] { return seriesTab()->catalogue()->shownCount() > 0; }, 20'000));

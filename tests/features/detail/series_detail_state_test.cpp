@@ -29,7 +29,7 @@ constexpr qint64 kLength = 2700;
 
 // The player: notes each request's start and queue, and leaves the episode at `watchTo` seconds
 // (the whole length: finished).
-struct RecordingPlayer : state::PlayerPresenter {
+struct EpisodePlayer : state::PlayerPresenter {
     state::Container* container{nullptr};
     qint64 watchTo{kLength};
     QList<qint64> startsMs;
@@ -65,7 +65,7 @@ struct SeriesFixture {
     test::FakeHttpServer service;
     test::CatalogueFixture cat;
     std::shared_ptr<test::FakePlaylistAccess> access = std::make_shared<test::FakePlaylistAccess>();
-    RecordingPlayer player;
+    EpisodePlayer player;
     state::Container& c = cat.fx.container;
 
     explicit SeriesFixture(int seasons = 3, std::optional<QString> loadedPlaylist = std::nullopt) {
