@@ -51,6 +51,22 @@ Figures& figures() {
     return f;
 }
 
+// Delegates hang only in the item tree, not among the QObject children.
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* hit = findItem(child, name)) return hit;
+    }
+    return nullptr;
+}
+int countRows(QQuickItem* root) {
+    int n = 0;
+    for (QQuickItem* child : root->childItems())
+        n += (child->objectName().startsWith(QStringLiteral("episodeRow:")) ? 1 : 0) + countRows(child);
+    return n;
+}
+
 double mean(const std::vector<double>& v) {
     return v.empty() ? -1 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
 }
@@ -100,9 +116,9 @@ void BM_SeriesPageOpenAndKeyScroll(benchmark::State& state) {
         }
         screen->setParent(h.root());
         QQuickWindow* w = h.window();
-        auto* list = h.root()->findChild<QQuickItem*>(QStringLiteral("seriesDetailList"));
         const auto rowBuilt = [&] {
-            return list && list->isVisible() && h.root()->findChild<QQuickItem*>(QStringLiteral("episodeRow:s1e1"));
+            QQuickItem* list = findItem(h.root(), QStringLiteral("seriesDetailList"));
+            return list && list->isVisible() && findItem(list, QStringLiteral("episodeRow:s1e1"));
         };
         if (!waitUntil(rowBuilt, 20'000)) {
             state.SkipWithError("the episode list never showed");
@@ -117,7 +133,7 @@ void BM_SeriesPageOpenAndKeyScroll(benchmark::State& state) {
         h.settle(500);
 
         // From the first row down through the season and back up.
-        auto* first = h.root()->findChild<QQuickItem*>(QStringLiteral("episodeRow:s1e1"));
+        QQuickItem* first = findItem(h.root(), QStringLiteral("episodeRow:s1e1"));
         first->forceActiveFocus();
         h.settle(200);
         bench::holdKey(h, Qt::Key_Down, kPerSeason, kKeyEveryMs, 400, f.frameMs);
@@ -125,9 +141,7 @@ void BM_SeriesPageOpenAndKeyScroll(benchmark::State& state) {
         bench::holdKey(h, Qt::Key_Up, kPerSeason - 1, kKeyEveryMs, 400, f.frameMs);
         f.reachedUp = h.focusedName();
         f.presses += 2 * kPerSeason + 1;
-        f.builtRows = 0;
-        for (QQuickItem* i : h.root()->findChildren<QQuickItem*>())
-            if (i->objectName().startsWith(QStringLiteral("episodeRow:"))) ++f.builtRows;
+        f.builtRows = countRows(h.root());
         setServiceBaseUrlOverride(QString());
     }
     state.counters["first_list_ms"] = bench::percentile(f.firstListMs, 0.5);

@@ -9,7 +9,7 @@ import TarvoTV.Detail
 Column {
     id: footer
 
-    required property SeriesDetailState screen
+    property SeriesDetailState screen: null
     property real inset: 40
 
     signal opened(int index)

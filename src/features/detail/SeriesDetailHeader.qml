@@ -10,7 +10,7 @@ import TarvoTV.Detail
 Column {
     id: header
 
-    required property SeriesDetailState screen
+    property SeriesDetailState screen: null
     property real screenWidth: Window.width
     property real screenHeight: Window.height
 
@@ -116,15 +116,18 @@ Column {
         screenWidth: header.screenWidth
     }
 
-    StyledText {
-        objectName: "seriesNoEpisodes"
-        x: header.inset
+    Item {
+        width: header.width
         visible: header.screen.episodes.count === 0 // qmllint disable missing-property
-        height: visible ? implicitHeight + 48 : 0
-        topPadding: 24
-        bottomPadding: 24
-        text: Strings.tr("no_episodes") // qmllint disable type
-        textStyle: TarvoType.bodyMedium
-        color: TarvoColors.textTertiary
+        height: visible ? noEpisodes.implicitHeight + 48 : 0
+        StyledText {
+            id: noEpisodes
+            objectName: "seriesNoEpisodes"
+            x: header.inset
+            y: 24
+            text: Strings.tr("no_episodes") // qmllint disable type
+            textStyle: TarvoType.bodyMedium
+            color: TarvoColors.textTertiary
+        }
     }
 }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.Detail
@@ -17,7 +15,7 @@ DetailPage {
 
     readonly property bool wide: DetailKit.isWide(width)
     readonly property real inset: DetailKit.inset(width)
-    readonly property SeriesDetailHeader top: list.headerItem as SeriesDetailHeader
+    readonly property Item head: list.headerItem
     readonly property real rowExtent: EpisodeCardMetrics.heightOf(width) + 8 + 0 * EpisodeCardMetrics.revision
 
     backdrop: screen.backdrop
@@ -25,7 +23,7 @@ DetailPage {
     LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
     LayoutMirroring.childrenInherit: true
 
-    function firstAction(): Item { return page.top ? page.top.firstAction() : null }
+    function firstAction(): Item { return page.head ? page.head.firstAction() : null } // qmllint disable missing-property
     // The row of `index` takes the focus, brought into sight first (it may not be built yet).
     function focusRow(index: int): bool {
         if (index < 0 || index >= list.count) return false
@@ -37,8 +35,8 @@ DetailPage {
     }
     // Up from the top row: the season picker, else the order picker, else the bar's first action.
     function upFromTop(): bool {
-        if (!page.top) return false
-        return FocusKit.moveFocusFirst([page.top.seasonBox, page.top.sortBox, page.firstAction()]) // qmllint disable type
+        if (!page.head) return false
+        return FocusKit.moveFocusFirst([page.head.seasonBox, page.head.sortBox, page.firstAction()]) // qmllint disable type
     }
     // Down (or Up) where no control lies that way scrolls by 40 % of the screen.
     function pageKey(event: KeyEvent, down: bool) {
@@ -58,23 +56,31 @@ DetailPage {
         event.accepted = true
     }
 
-    // The bar's first action takes the focus once, when the page's body has laid it out.
+    // The bar's first action takes the focus once the body has laid it out. The list hands the
+    // focus to its first row as that row is made (the rows arrive a moment after the bar), so
+    // for half a second a focus taken that way goes back to the bar; a row reached by keys is
+    // never undone, since no key can reach one that fast.
     Timer {
         id: firstFocus
-        interval: 0
-        running: page.screen.loaded
+        property int tries: 0
+        interval: 50
+        repeat: true
+        running: page.screen.loaded && tries < 10
         onTriggered: {
             const p = page.firstAction()
-            if (p) p.forceActiveFocus()
-            else restart()
+            if (!p) return
+            const f = page.Window.activeFocusItem
+            const onRow = f !== null && f.objectName.startsWith("episodeRow:")
+            if (tries === 0 || onRow) p.forceActiveFocus()
+            tries += 1
         }
     }
 
     Connections {
         target: page.screen
-        function onActionEnded(id: string) { if (page.top) page.top.actionBar.restoreFocus(id) } // qmllint disable missing-property
+        function onActionEnded(id: string) { if (page.head) page.head.actionBar.restoreFocus(id) } // qmllint disable missing-property
         function onTrailerEnded() {
-            Qt.callLater(() => { if (page.top && page.top.trailerButton.visible) page.top.trailerButton.forceActiveFocus() }) // qmllint disable type
+            Qt.callLater(() => { if (page.head && page.head.trailerButton.visible) page.head.trailerButton.forceActiveFocus() }) // qmllint disable type
         }
         function onSnack(text: string) {
             snack.text = text
@@ -100,6 +106,9 @@ DetailPage {
         // Two rows each way beyond the view, so the next row is there when focus steps to it.
         cacheBuffer: Math.round(2 * page.rowExtent)
         model: page.screen.episodes
+        // Focus moves by the rows' own keys: the view never hands it to a current row by itself.
+        currentIndex: -1
+        keyNavigationEnabled: false
         Keys.onUpPressed: (event) => page.pageKey(event, false)
         Keys.onDownPressed: (event) => page.pageKey(event, true)
 

@@ -78,6 +78,9 @@ class SeriesDetailState : public QObject {
     Q_PROPERTY(bool descending READ descending NOTIFY listChanged)
     // The two order items: {value: false|true, label}.
     Q_PROPERTY(QVariantList sortItems READ sortItems NOTIFY listChanged)
+    // The closed order picker's caption from 480 px on, and below.
+    Q_PROPERTY(QString sortLabelWide READ sortLabelWide NOTIFY listChanged)
+    Q_PROPERTY(QString sortLabelNarrow READ sortLabelNarrow NOTIFY listChanged)
     Q_PROPERTY(QAbstractListModel* episodes READ episodes CONSTANT)
     // The more-like rail: {title, poster, subtitle, rating, isSeries} maps, at most 24.
     Q_PROPERTY(QVariantList moreLike READ moreLike NOTIFY moreLikeChanged)
@@ -124,7 +127,9 @@ public:
     [[nodiscard]] QAbstractListModel* episodes() { return &m_rows; }
     [[nodiscard]] QVariantList moreLike() const;
 
-    Q_INVOKABLE [[nodiscard]] QString sortLabel(double screenWidth) const;
+    [[nodiscard]] QString sortLabel(double screenWidth) const;
+    [[nodiscard]] QString sortLabelWide() const { return sortLabel(480); }
+    [[nodiscard]] QString sortLabelNarrow() const { return sortLabel(0); }
     Q_INVOKABLE void selectSeason(int season);
     Q_INVOKABLE void setDescending(bool descending);
     // The row of an episode in the shown order, -1 when it is not shown.

@@ -48,7 +48,7 @@ Item {
             icon: "sort"
             items: bar.screen.sortItems
             value: bar.screen.descending
-            fixedLabel: bar.screen.sortLabel(bar.screenWidth)
+            fixedLabel: bar.screenWidth >= 480 ? bar.screen.sortLabelWide : bar.screen.sortLabelNarrow
             onChanged: (descending) => bar.screen.setDescending(descending)
         }
     }

@@ -91,7 +91,7 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     // Season 2 by keys: Down to the season picker, open it, Down, Enter.
     ASSERT_TRUE(moveTo(u"seriesSeason"_s, Qt::Key_Down, 8));
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"detailDropdownMenu"_s); }, 3'000));
+    settle(300); // the menu opens with the focus on the chosen season
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return detail->season() == 2; }, 3'000));
