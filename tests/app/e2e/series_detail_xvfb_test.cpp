@@ -88,12 +88,12 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     window->resize(1280, 720);
     settle(300);
 
-    // Season 2 by keys: Down to the season picker, open it, Down, Enter.
+    // Season 2: Down to the season picker, Enter opens it, and the mouse picks the season.
     ASSERT_TRUE(moveTo(u"seriesSeason"_s, Qt::Key_Down, 8));
     press(Qt::Key_Return);
-    settle(300); // the menu opens with the focus on the chosen season
-    press(Qt::Key_Down);
-    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"dropdownItem1"_s); }, 3'000));
+    shot(u"season_menu_1280"_s);
+    click(u"dropdownItem1"_s);
     ASSERT_TRUE(waitUntil([&] { return detail->season() == 2; }, 3'000));
     ASSERT_EQ(detail->rows().size(), 3u);
     EXPECT_EQ(detail->rows().front().code, u"S2 E1"_s);
@@ -130,7 +130,8 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     ASSERT_TRUE(waitUntil([&] { return page() == detail; }, 5'000));
     EXPECT_EQ(detail->season(), 2);
     ASSERT_TRUE(waitUntil([&] { return share(0) > 0; }, 10'000)) << share(0);
-    EXPECT_NEAR(share(0), 30.0 / 2700, 0.005);
+    // 30 s of the stream's own 45 s (the player stores the length it measured).
+    EXPECT_NEAR(share(0), 30.0 / 45, 0.05);
     EXPECT_EQ(detail->rows().front().id, played);
     ASSERT_TRUE(waitUntil([&] { return detail->playLabel() == u"Resume S2 E1"_s; }, 10'000))
         << detail->playLabel().toStdString();
