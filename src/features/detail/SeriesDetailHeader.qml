@@ -118,7 +118,7 @@ Column {
 
     Item {
         width: header.width
-        visible: header.screen.episodes.count === 0 // qmllint disable missing-property
+        visible: header.screen.episodes.count === 0 // qmllint disable type
         height: visible ? noEpisodes.implicitHeight + 48 : 0
         StyledText {
             id: noEpisodes

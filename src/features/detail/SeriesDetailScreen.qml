@@ -23,7 +23,7 @@ DetailPage {
     LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
     LayoutMirroring.childrenInherit: true
 
-    function firstAction(): Item { return page.head ? page.head.firstAction() : null } // qmllint disable missing-property
+    function firstAction(): Item { return page.head ? page.head.firstAction() : null } // qmllint disable type
     // The row of `index` takes the focus, brought into sight first (it may not be built yet).
     function focusRow(index: int): bool {
         if (index < 0 || index >= list.count) return false
@@ -78,7 +78,7 @@ DetailPage {
 
     Connections {
         target: page.screen
-        function onActionEnded(id: string) { if (page.head) page.head.actionBar.restoreFocus(id) } // qmllint disable missing-property
+        function onActionEnded(id: string) { if (page.head) page.head.actionBar.restoreFocus(id) } // qmllint disable type
         function onTrailerEnded() {
             Qt.callLater(() => { if (page.head && page.head.trailerButton.visible) page.head.trailerButton.forceActiveFocus() }) // qmllint disable type
         }
@@ -112,6 +112,8 @@ DetailPage {
         Keys.onUpPressed: (event) => page.pageKey(event, false)
         Keys.onDownPressed: (event) => page.pageKey(event, true)
 
+        // The view's own components reach the page by id.
+        // qmllint disable unqualified
         header: SeriesDetailHeader {
             width: list.width
             screen: page.screen
@@ -136,6 +138,7 @@ DetailPage {
                 if (nav) nav.pop()
             }
         }
+        // qmllint enable unqualified
     }
 
     SeriesLoadingBody {

@@ -27,7 +27,7 @@ Item {
             objectName: "seriesSeason"
             items: bar.screen.seasons
             value: bar.screen.season
-            onChanged: (season) => bar.screen.selectSeason(season)
+            onChanged: (season) => bar.screen.selectSeason(season) // qmllint disable
         }
 
         StyledText {
@@ -49,7 +49,7 @@ Item {
             items: bar.screen.sortItems
             value: bar.screen.descending
             fixedLabel: bar.screenWidth >= 480 ? bar.screen.sortLabelWide : bar.screen.sortLabelNarrow
-            onChanged: (descending) => bar.screen.setDescending(descending)
+            onChanged: (descending) => bar.screen.setDescending(descending) // qmllint disable
         }
     }
 }
