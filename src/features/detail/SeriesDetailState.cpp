@@ -6,6 +6,7 @@
 #include "core/utils/Log.h"
 
 #include "data/domain/TitleMatch.h"
+#include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/home/ContinueWatching.h"
 #include "state/playback/ContentActions.h"
@@ -20,6 +21,7 @@
 #include "state/vod/ViewAllSeams.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,7 @@ namespace {
 QString seriesTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
 const QString kSeriesType = u"series"_s;
+constexpr int kPlayerWriteGraceMs = 300;
 const QString kSeriesWatchListType = u"watchlist_series"_s;
 
 // After a play or a watched mark: the play label, the watched bars and the home belt follow the
@@ -46,6 +49,28 @@ void refreshAfterHistory(state::Container& container, const state::TitleKey& nex
     container.bump(state::seasonProgressTickProvider);
     // Nothing to refresh when nobody has built the list yet (and no reason to start it here).
     if (container.contains(state::continueWatchingProvider)) container.invalidate(state::continueWatchingProvider);
+}
+
+// The player writes its last position when its screen state is deleted, a moment after the
+// route has closed; after that turn of the event loop, a round trip through the database's one
+// worker lets the write land before the cells read the history again.
+QCoro::Task<> refreshAfterPlayer(QPointer<state::Container> container, state::TitleKey nextKey) {
+    if (!container) co_return;
+    QTimer later;
+    later.setSingleShot(true);
+    auto waiting = qCoro(&later, &QTimer::timeout);
+    later.start(kPlayerWriteGraceMs);
+    co_await std::move(waiting);
+    if (!container) co_return;
+    if (const auto database = container->read(state::appDatabaseProvider)) {
+        try {
+            auto settling = database->run([](db::Connection&) { return 0; });
+            (void)co_await std::move(settling);
+        } catch (...) {
+            log::caught(u"series page history settle");
+        }
+    }
+    if (container) refreshAfterHistory(*container, nextKey);
 }
 
 std::optional<state::EpisodeQueue> queueFor(const Series& series, const Episode& episode) {
@@ -646,7 +671,8 @@ QCoro::Task<> SeriesDetailState::play(std::optional<Episode> episode, bool fromS
         request = request->copyWith(std::nullopt, *resume->seconds * 1000);
     auto opening = state::openPlayer(this, *container, *request, std::move(options));
     co_await std::move(opening);
-    if (container) refreshAfterHistory(*container, key);
+    auto refreshing = refreshAfterPlayer(container, key);
+    co_await std::move(refreshing);
 }
 
 QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
@@ -667,7 +693,8 @@ QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
     options.episodes = queueFor(series, episode);
     auto opening = state::openPlayer(this, *container, *request, std::move(options));
     co_await std::move(opening);
-    if (container) refreshAfterHistory(*container, key);
+    auto refreshing = refreshAfterPlayer(container, key);
+    co_await std::move(refreshing);
 }
 
 QCoro::Task<> SeriesDetailState::markWatched(Episode episode) {
