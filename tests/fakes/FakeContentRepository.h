@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <climits>
 #include <stdexcept>
 
 namespace tarvo::test {
@@ -28,6 +29,8 @@ public:
     QHash<QString, Series> seriesInfos;          // series details by series id
     // "live", "vod", "series", "streams", "streams:<cat>", "epg", "shortEpg", "vodInfo", "seriesInfo"
     QSet<QString> failing;
+    // A list that answers its first calls and throws from its n-th call on (1: the first).
+    QHash<QString, int> failingFrom;
     QHash<QString, int> calls;
     QList<FetchPriority> infoPriorities; // of every detail request, in order
 
@@ -70,7 +73,8 @@ private:
     template <typename T>
     T answer(const QString& name, const T& value) {
         ++calls[name];
-        if (failing.contains(name)) throw std::runtime_error(("fake " + name).toStdString());
+        if (failing.contains(name) || calls[name] >= failingFrom.value(name, INT_MAX))
+            throw std::runtime_error(("fake " + name).toStdString());
         return value;
     }
 };

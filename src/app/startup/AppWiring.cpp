@@ -134,6 +134,12 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // A title page's other-versions action looks in the playlist's search index.
     m_container.overrideValue(state::openOtherVersionsProvider,
                               static_cast<state::OtherVersionsSeam*>(m_otherVersions.get()));
+    // A series chosen anywhere opens its page.
+    m_container.overrideValue(state::openSeriesDetailProvider,
+                              state::OpenTitleDetail<Series>([pages = m_detail.get()](Series series) -> QCoro::Task<> {
+                                  auto showing = pages->showSeries(std::move(series));
+                                  co_await std::move(showing);
+                              }));
     // A title page's trailer button plays the trailer over the page.
     m_container.overrideValue(state::trailerOpenerProvider,
                               state::OpenTrailer([trailer = m_trailer.get()](QString reference) -> QCoro::Task<> {

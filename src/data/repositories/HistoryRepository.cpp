@@ -33,7 +33,8 @@ bool HistoryRepository::shouldRecord(const QString& contentType, qint64 position
 
 QCoro::Task<> HistoryRepository::recordProgress(QString contentId, QString contentType, QString playlistId,
                                                 qint64 positionSeconds, ProgressDetails d) {
-    if (!shouldRecord(contentType, positionSeconds, d.durationSeconds)) co_return;
+    // An explicit "watched" (marking an episode without a length) is kept whatever the position.
+    if (d.completed != true && !shouldRecord(contentType, positionSeconds, d.durationSeconds)) co_return;
     const bool completed = d.completed.value_or(isCompleted(positionSeconds, d.durationSeconds));
     auto p = profile();
     db::WatchHistoryData row;

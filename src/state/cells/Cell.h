@@ -495,6 +495,11 @@ public:
     decltype(auto) read(const P& provider) {
         return cell(provider).get();
     }
+    // Whether the cell was made already (a reader that must not start it asks first).
+    template <typename P>
+    [[nodiscard]] bool contains(const P& provider) const {
+        return m_cells.count(&provider) > 0;
+    }
     template <typename K, typename P>
     decltype(auto) read(const Family<K, P>& family, const K& key) {
         return cell(family, key).get();

@@ -184,6 +184,7 @@ QHash<QString, double> seasonProgressFrom(const QHash<QString, db::WatchHistoryD
 
 QCoro::Task<QHash<QString, double>> buildSeasonProgress(std::shared_ptr<Ref> ref, SeasonProgressKey key) {
     (void)ref->watch(historyRemovedTickProvider);
+    (void)ref->watch(seasonProgressTickProvider);
     auto history = ref->watch(historyRepositoryProvider);
     auto reading = history->progressForMany(key.episodeIds, key.playlistId);
     const auto rows = co_await std::move(reading);

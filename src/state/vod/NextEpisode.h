@@ -64,6 +64,10 @@ private:
 // loads again.
 inline const StateProvider<int> historyRemovedTickProvider{"historyRemovedTickProvider", [](Ref&) { return 0; }};
 
+// Bumped to load every season-progress cell again (after a play or a watched mark), whichever
+// seasons are on screen.
+inline const StateProvider<int> seasonProgressTickProvider{"seasonProgressTickProvider", [](Ref&) { return 0; }};
+
 QCoro::Task<std::optional<NextEpisode>> buildNextToWatch(std::shared_ptr<Ref> ref, TitleKey key);
 
 // Keyed by (series id, the series' own playlist id); without a playlist id the VOD scope's

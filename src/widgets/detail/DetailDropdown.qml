@@ -105,6 +105,7 @@ TarvoFocusable {
                 required property var modelData
                 required property int index
                 readonly property bool chosen: index === dropdown.chosenIndex
+                objectName: "dropdownItem" + index
                 width: ListView.view ? ListView.view.width : 272
                 height: 44
                 focus: chosen

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(All, LanguageTable, ::testing::ValuesIn(translatedLangu
 
 TEST(LanguageTables, TwentyFiveLanguagesBesideEnglish) {
     EXPECT_EQ(translatedLanguages().size(), 25);
-    EXPECT_EQ(englishTable().entries.size(), 1280u);
+    EXPECT_EQ(englishTable().entries.size(), 1281u);
     EXPECT_TRUE(englishTable().error.isEmpty()) << englishTable().error.toStdString();
 }
 

@@ -55,19 +55,26 @@ TEST_F(RepositoriesTest, ProgressIsKeptOrSkippedAndCompletedByTheRule) {
         std::optional<qint64> dur;
         bool written;
         bool completed;
+        std::optional<bool> given{}; // the completed flag the caller passes
     };
     const Case cases[] = {
-        {"movie", "m29", 29, std::nullopt, false, false}, {"movie", "m30", 30, std::nullopt, true, false},
+        {"movie", "m29", 29, std::nullopt, false, false},
+        {"movie", "m30", 30, std::nullopt, true, false},
         {"movie", "m5341", 5341, 5400, true, true},  // within the last minute
         {"movie", "m5000", 5000, 5400, true, false}, // ratio 0.926
         {"movie", "m10", 10, 5400, true, false},     // a known duration keeps even an early stop
         {"movie", "clip98", 98, 100, true, true},    // ratio 0.98
-        {"movie", "clip97", 97, 100, true, false},        {"movie", "zero", 40, 0, true, false},
+        {"movie", "clip97", 97, 100, true, false},
+        {"movie", "zero", 40, 0, true, false},
         {"channel", "ch", 0, std::nullopt, true, false},
+        // Marked as watched: kept without a length or a position.
+        {"episode", "marked", 0, std::nullopt, true, true, true},
+        {"episode", "unmarked", 0, std::nullopt, false, false, false},
     };
     for (const auto& tc : cases) {
         ProgressDetails d;
         d.durationSeconds = tc.dur;
+        d.completed = tc.given;
         await(repo.recordProgress(QString::fromLatin1(tc.id), QString::fromLatin1(tc.type), u"p"_s, tc.pos, d));
         const auto row = history(QString::fromLatin1(tc.type), QString::fromLatin1(tc.id));
         ASSERT_EQ(row.has_value(), tc.written) << tc.id;

@@ -1,0 +1,718 @@
+#include "features/detail/SeriesDetailState.h"
+
+#include "core/YoutubeLinks.h"
+#include "core/i18n/LocaleController.h"
+#include "core/utils/Detached.h"
+#include "core/utils/Log.h"
+
+#include "data/domain/TitleMatch.h"
+#include "state/app/AppCells.h"
+#include "state/app/RepositoryCells.h"
+#include "state/home/ContinueWatching.h"
+#include "state/playback/ContentActions.h"
+#include "state/playback/EpisodeQueue.h"
+#include "state/playback/Favourites.h"
+#include "state/playback/OpenPlayer.h"
+#include "state/scope/Scopes.h"
+#include "state/search/TitleLookup.h"
+#include "state/shares/ShareSheet.h"
+#include "state/vod/DetailSeams.h"
+#include "state/vod/ShowInfoCells.h"
+#include "state/vod/ViewAllSeams.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::detail {
+
+using ui::detailActionFromName;
+using ui::DetailActionId;
+using ui::detailActionName;
+using ui::DetailActionSpec;
+using ui::detailActionToVariant;
+
+namespace {
+
+QString seriesTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+
+const QString kSeriesType = u"series"_s;
+constexpr int kPlayerWriteGraceMs = 300;
+const QString kSeriesWatchListType = u"watchlist_series"_s;
+
+// After a play or a watched mark: the play label, the watched bars and the home belt follow the
+// new history. Through the container, so it also runs when the page has gone.
+void refreshAfterHistory(state::Container& container, const state::TitleKey& nextKey) {
+    container.cell(state::nextToWatchProvider, nextKey).invalidate();
+    container.bump(state::seasonProgressTickProvider);
+    // Nothing to refresh when nobody has built the list yet (and no reason to start it here).
+    if (container.contains(state::continueWatchingProvider)) container.invalidate(state::continueWatchingProvider);
+}
+
+// The player writes its last position when its screen state is deleted, a moment after the
+// route has closed; after that turn of the event loop, a round trip through the database's one
+// worker lets the write land before the cells read the history again.
+QCoro::Task<> refreshAfterPlayer(QPointer<state::Container> container, state::TitleKey nextKey) {
+    if (!container) co_return;
+    QTimer later;
+    later.setSingleShot(true);
+    auto waiting = qCoro(&later, &QTimer::timeout);
+    later.start(kPlayerWriteGraceMs);
+    co_await std::move(waiting);
+    if (!container) co_return;
+    if (const auto database = container->read(state::appDatabaseProvider)) {
+        try {
+            auto settling = database->run([](db::Connection&) { return 0; });
+            (void)co_await std::move(settling);
+        } catch (...) {
+            log::caught(u"series page history settle");
+        }
+    }
+    if (container) refreshAfterHistory(*container, nextKey);
+}
+
+std::optional<state::EpisodeQueue> queueFor(const Series& series, const Episode& episode) {
+    QList<Episode> flat = state::flatEpisodes(series);
+    const auto index = state::flatIndexOf(flat, episode.id());
+    if (!index) return std::nullopt;
+    return state::EpisodeQueue(series, std::move(flat), *index);
+}
+
+// What Play says when the next episode could not be worked out.
+QString nextFailureText(const state::NextToWatchOutcome& outcome) {
+    if (outcome.failedStage == state::NextEpisodeError::Stage::SeriesInfo) return seriesTr(u"couldnt_load_series"_s);
+    if (outcome.failedStage == state::NextEpisodeError::Stage::History)
+        return seriesTr(u"couldnt_read_watch_history"_s);
+    return seriesTr(u"unable_to_play"_s);
+}
+
+} // namespace
+
+std::vector<state::RowRole<EpisodeRow>> EpisodeRow::roles() {
+    return {{"episodeId", &EpisodeRow::id},     {"title", &EpisodeRow::title}, {"code", &EpisodeRow::code},
+            {"facts", &EpisodeRow::facts},      {"image", &EpisodeRow::image}, {"plot", &EpisodeRow::plot},
+            {"progress", &EpisodeRow::progress}};
+}
+
+SeriesDetailState::SeriesDetailState(state::Container* container, Series listed, std::optional<QString> resumeEpisodeId,
+                                     std::optional<qint64> resumeSeconds, QString sharerName, QObject* parent)
+    : QObject(parent), m_container(container), m_listed(listed), m_series(std::move(listed)),
+      m_explicitEpisodeId(std::move(resumeEpisodeId)), m_explicitSeconds(resumeSeconds),
+      m_sharerName(std::move(sharerName)) {
+    if (!m_container) return;
+    m_playlistId = m_series.playlistId();
+    if (!m_playlistId || m_playlistId->isEmpty()) m_playlistId = m_container->read(state::vodPlaylistIdProvider);
+    if (m_playlistId && m_playlistId->isEmpty()) m_playlistId.reset();
+    if (m_explicitEpisodeId) m_resume = state::HouseholdResume{m_explicitEpisodeId->trimmed(), m_explicitSeconds};
+    else followHousehold();
+    followFavourites();
+    followAttribution();
+    followInfo();
+}
+
+state::TitleKey SeriesDetailState::infoKey() const { return {m_listed.seriesId(), m_listed.playlistId()}; }
+state::TitleKey SeriesDetailState::nextKey() const { return {m_series.seriesId(), m_series.playlistId()}; }
+
+// ---- loading ------------------------------------------------------------------------------------
+
+void SeriesDetailState::followInfo() {
+    m_infoCell = &m_container->cell(state::seriesInfoProvider, infoKey());
+    connect(m_infoCell, &state::CellBase::changed, this, &SeriesDetailState::applyInfo);
+    applyInfo();
+}
+
+void SeriesDetailState::applyInfo() {
+    if (!m_infoCell) return;
+    const auto& value = m_infoCell->get();
+    if (const Series* full = value.value()) {
+        const bool otherSeries = m_loaded && full->seriesId() != m_series.seriesId();
+        m_series = guardSeries(*full, m_listed);
+        if (m_series.playlistId() && !m_series.playlistId()->isEmpty()) m_playlistId = m_series.playlistId();
+        m_failed = false;
+        m_loaded = true;
+        if (otherSeries) {
+            m_season.reset();
+            m_descending = false;
+        }
+        placeSeason();
+        followShow();
+        followMoreLike();
+        lookForVersions();
+        followNext();
+        rebuildRows();
+    } else if (value.hasError()) {
+        m_failed = true;
+    }
+    // While loading (a retry too) the page keeps what it shows.
+    Q_EMIT changed();
+}
+
+void SeriesDetailState::retry() {
+    if (m_infoCell) m_infoCell->invalidate();
+    applyInfo();
+}
+
+// ---- the season ---------------------------------------------------------------------------------
+
+void SeriesDetailState::placeSeason() {
+    const QList<qint64> seasons = m_series.seasons();
+    const bool unset = !m_season && !seasons.isEmpty();
+    const bool gone = m_season && !seasons.contains(*m_season);
+    if (!unset && !gone) return;
+    const OpeningSeason opening = openingSeason(m_series, m_resume ? std::optional(m_resume->episodeId) : std::nullopt,
+                                                m_resume ? m_resume->seconds : std::nullopt);
+    m_season = opening.season;
+    if (opening.seated) m_seated = true;
+}
+
+void SeriesDetailState::followNext() {
+    if (m_nextCell) return;
+    m_nextCell = &m_container->cell(state::nextToWatchProvider, nextKey());
+    connect(m_nextCell, &state::CellBase::changed, this, [this] { applyNext(true); });
+    // A value the cell held before the page opened does not move the season.
+    applyNext(false);
+}
+
+void SeriesDetailState::applyNext(bool arriving) {
+    if (!m_nextCell) return;
+    const auto& value = m_nextCell->get();
+    if (const auto* next = value.value()) m_next = *next;
+    else if (value.hasError()) m_next.reset();
+    // While it loads again the previous value stays, so the label does not flicker.
+    if (arriving && value.hasData() && m_next && !m_seated) {
+        m_seated = true;
+        const qint64 season = m_next->episode.season();
+        if (season != m_season && m_series.seasons().contains(season)) {
+            m_season = season;
+            rebuildRows();
+        }
+    }
+    Q_EMIT changed();
+}
+
+QVariantList SeriesDetailState::seasons() const {
+    QVariantList out;
+    const QString word = seriesTr(u"season"_s);
+    for (const qint64 s : m_series.seasons())
+        out.append(QVariantMap{{u"value"_s, static_cast<int>(s)}, {u"label"_s, word + u" "_s + QString::number(s)}});
+    return out;
+}
+
+void SeriesDetailState::selectSeason(int season) {
+    if (!m_series.seasons().contains(season) || m_season == season) return;
+    m_season = season;
+    rebuildRows();
+}
+
+void SeriesDetailState::setDescending(bool descending) {
+    if (descending == m_descending) return;
+    m_descending = descending;
+    rebuildRows();
+}
+
+QString SeriesDetailState::countText() const {
+    return episodeCountText(m_season ? m_series.episodes().value(*m_season).size() : 0);
+}
+
+bool SeriesDetailState::showsSort() const { return m_season && m_series.episodes().value(*m_season).size() > 1; }
+
+QVariantList SeriesDetailState::sortItems() const {
+    const EpisodeSpan span = episodeSpan(m_shown);
+    return {QVariantMap{{u"value"_s, false}, {u"label"_s, rangeText(span, false)}},
+            QVariantMap{{u"value"_s, true}, {u"label"_s, rangeText(span, true)}}};
+}
+
+QString SeriesDetailState::sortLabel(double screenWidth) const {
+    return detail::sortLabel(episodeSpan(m_shown), m_descending, screenWidth);
+}
+
+// ---- the rows -----------------------------------------------------------------------------------
+
+std::optional<EpisodeRow> SeriesDetailState::rowFor(const QString& episodeId) const {
+    for (const EpisodeRow& row : m_rows.rows())
+        if (row.id == episodeId) return row;
+    return std::nullopt;
+}
+
+void SeriesDetailState::rebuildRows() {
+    m_shown = seasonEpisodes(m_series, m_season, m_descending);
+    std::vector<EpisodeRow> rows;
+    rows.reserve(static_cast<size_t>(m_shown.size()));
+    for (const Episode& episode : m_shown) {
+        const EpisodeRowText text = episodeRowText(episode, m_show.episodeFor(episode.season(), episode.episodeNum()),
+                                                   m_series);
+        EpisodeRow row{episode.id(), text.title, text.code, text.facts, text.image, text.plot, {}};
+        // A resume request's share wins over this device's bar for its own episode.
+        std::optional<double> share = m_resume ? state::householdCardProgress(episode, m_resume->episodeId,
+                                                                              m_resume->seconds)
+                                               : std::nullopt;
+        if (!share && m_progress.contains(episode.id())) share = m_progress.value(episode.id());
+        if (share) row.progress = *share;
+        rows.push_back(std::move(row));
+    }
+    m_rows.setRows(std::move(rows));
+    followProgress();
+    Q_EMIT listChanged();
+}
+
+void SeriesDetailState::followProgress() {
+    std::optional<state::SeasonProgressKey> key;
+    if (m_playlistId && m_season) {
+        QStringList ids;
+        for (const Episode& e : m_series.episodes().value(*m_season)) ids.append(e.id());
+        if (!ids.isEmpty()) key = state::SeasonProgressKey{*m_playlistId, ids};
+    }
+    if (key == m_progressKey) return;
+    m_progressKey = key;
+    if (m_progressCell) disconnect(m_progressCell, nullptr, this, nullptr);
+    m_progressCell = nullptr;
+    m_progress.clear();
+    if (!key) return;
+    m_progressCell = &m_container->cell(state::seasonProgressProvider, *key);
+    connect(m_progressCell, &state::CellBase::changed, this, &SeriesDetailState::applyProgress);
+    applyProgress();
+}
+
+void SeriesDetailState::applyProgress() {
+    if (!m_progressCell) return;
+    const auto& value = m_progressCell->get();
+    // Kept while it loads again; a failed read shows no bars.
+    if (const auto* map = value.value()) m_progress = *map;
+    else if (value.hasError()) m_progress.clear();
+    else return;
+    rebuildRows();
+}
+
+int SeriesDetailState::rowOf(const QString& episodeId) const {
+    for (qsizetype i = 0; i < m_shown.size(); ++i)
+        if (m_shown.at(i).id() == episodeId) return static_cast<int>(i);
+    return -1;
+}
+
+const Episode* SeriesDetailState::shownEpisode(int row) const {
+    if (row < 0 || row >= m_shown.size()) return nullptr;
+    return &m_shown.at(row);
+}
+
+void SeriesDetailState::playRow(int row) {
+    if (const Episode* e = shownEpisode(row); e && m_container) runDetached(playEpisode(*e), u"series row play"_s);
+}
+
+void SeriesDetailState::markRowWatched(int row) {
+    if (const Episode* e = shownEpisode(row); e && m_container) runDetached(markWatched(*e), u"series mark watched"_s);
+}
+
+// ---- the household, the show, the rail ----------------------------------------------------------
+
+void SeriesDetailState::followHousehold() {
+    // The page never starts the household list itself: it only reads it when it is there.
+    if (!m_container->contains(state::continueWatchingProvider)) return;
+    auto* cell = &m_container->cell(state::continueWatchingProvider);
+    connect(cell, &state::CellBase::changed, this, &SeriesDetailState::applyHousehold);
+    applyHousehold();
+}
+
+void SeriesDetailState::applyHousehold() {
+    if (!m_container || m_explicitEpisodeId) return;
+    const auto* items = m_container->cell(state::continueWatchingProvider).get().value();
+    if (!items) return;
+    std::optional<QString> playlist = m_listed.playlistId();
+    if (!playlist || playlist->isEmpty()) playlist = m_container->read(state::vodPlaylistIdProvider);
+    const auto resume = state::householdResumeFor(*items, playlist, m_listed.seriesId());
+    if (resume == m_resume) return;
+    m_resume = resume;
+    if (m_loaded) rebuildRows();
+    Q_EMIT changed();
+}
+
+void SeriesDetailState::followShow() {
+    if (!detail::hasEpisodes(m_series)) return;
+    const TvmazeArgs key{m_series.name(), m_series.year()};
+    if (m_showKey == key) return;
+    m_showKey = key;
+    if (m_showCell) disconnect(m_showCell, nullptr, this, nullptr);
+    m_showCell = &m_container->cell(state::tvmazeShowProvider, key);
+    const auto read = [this] {
+        if (!m_showCell) return;
+        // Pending or failed: the empty show.
+        const auto* show = m_showCell->get().value();
+        const TvmazeShow now = show ? *show : TvmazeShow{};
+        if (now == m_show) return;
+        m_show = now;
+        rebuildRows();
+        Q_EMIT changed();
+    };
+    connect(m_showCell, &state::CellBase::changed, this, read);
+    read();
+}
+
+void SeriesDetailState::followAttribution() {
+    auto* cell = &m_container->cell(state::wikipediaAttributionProvider);
+    const auto read = [this, cell] {
+        const QString text = cell->get();
+        if (text == m_attribution) return;
+        m_attribution = text;
+        Q_EMIT changed();
+    };
+    connect(cell, &state::CellBase::changed, this, read);
+    read();
+}
+
+void SeriesDetailState::followMoreLike() {
+    const state::MoreLikeArgs key{m_series.seriesId(), m_series.categoryId(), m_series.name(), m_series.playlistId(),
+                                  state::kMoreLikeLimit};
+    if (m_moreLikeKey == key) return;
+    m_moreLikeKey = key;
+    if (m_moreLikeCell) disconnect(m_moreLikeCell, nullptr, this, nullptr);
+    m_moreLikeCell = &m_container->cell(state::moreLikeSeriesProvider, key);
+    const auto read = [this] {
+        if (!m_moreLikeCell) return;
+        const auto* list = m_moreLikeCell->get().value();
+        m_moreLike = list ? *list : QList<state::CatalogueTitle>{};
+        Q_EMIT moreLikeChanged();
+    };
+    connect(m_moreLikeCell, &state::CellBase::changed, this, read);
+    read();
+}
+
+QVariantList SeriesDetailState::moreLike() const {
+    QVariantList out;
+    for (const state::CatalogueTitle& title : m_moreLike) {
+        if (out.size() == 24) break;
+        std::visit(
+            [&out](const auto& t) {
+                using T = std::decay_t<decltype(t)>;
+                constexpr bool series = std::is_same_v<T, Series>;
+                std::optional<QString> poster;
+                if constexpr (series) poster = t.cover();
+                else poster = t.poster();
+                out.append(QVariantMap{
+                    {u"title"_s, displayTitle(t.name())},
+                    {u"poster"_s, poster.value_or(QString())},
+                    {u"subtitle"_s, t.year().value_or(QString())},
+                    {u"rating"_s, t.rating().value_or(0) > 0 ? QString::number(*t.rating(), 'f', 1) : QString()},
+                    {u"isSeries"_s, series}});
+            },
+            title);
+    }
+    return out;
+}
+
+void SeriesDetailState::openMoreLike(int index) {
+    if (!m_container || index < 0 || index >= m_moreLike.size()) return;
+    const state::CatalogueTitle title = m_moreLike.at(index);
+    QPointer<state::Container> container = m_container;
+    // After the caller has popped this page, so the chosen title's page takes its place.
+    QTimer::singleShot(0, qApp, [container, title] {
+        if (!container) return;
+        if (const auto* movie = std::get_if<Movie>(&title))
+            runDetached(container->read(state::openMovieDetailProvider)(*movie), u"more-like film"_s);
+        else
+            runDetached(container->read(state::openSeriesDetailProvider)(std::get<Series>(title)),
+                        u"more-like series"_s);
+    });
+}
+
+void SeriesDetailState::lookForVersions() {
+    if (m_versionsAsked) return;
+    m_versionsAsked = true;
+    QPointer<SeriesDetailState> self(this);
+    auto* seam = m_container->read(state::openOtherVersionsProvider);
+    state::OtherVersionsQuery query{m_playlistId, m_series.seriesId(), m_series.name(), m_series.year(), true};
+    auto run = [](QPointer<SeriesDetailState> self, state::OtherVersionsSeam* seam,
+                  state::OtherVersionsQuery query) -> QCoro::Task<> {
+        auto asking = seam->available(std::move(query));
+        const bool any = co_await std::move(asking);
+        if (!self || any == self->m_hasVersions) co_return;
+        self->m_hasVersions = any;
+        Q_EMIT self->changed();
+    };
+    runDetached(run(self, seam, std::move(query)), u"series other versions"_s);
+}
+
+void SeriesDetailState::openOtherVersions() {
+    if (!m_container) return;
+    auto* seam = m_container->read(state::openOtherVersionsProvider);
+    runDetached(seam->open({m_playlistId, m_series.seriesId(), m_series.name(), m_series.year(), true}),
+                u"series other versions"_s);
+}
+
+void SeriesDetailState::openTrailer() {
+    if (!m_container || !showsTrailer()) return;
+    QPointer<SeriesDetailState> self(this);
+    auto run = [](QPointer<SeriesDetailState> self, state::OpenTrailer opener, QString reference) -> QCoro::Task<> {
+        auto showing = opener(std::move(reference));
+        co_await std::move(showing);
+        if (self) Q_EMIT self->trailerEnded();
+    };
+    runDetached(run(self, m_container->read(state::trailerOpenerProvider), m_series.trailer().value_or(QString())),
+                u"series trailer"_s);
+}
+
+// ---- the bar ------------------------------------------------------------------------------------
+
+QString SeriesDetailState::title() const { return displayTitle(m_series.name()); }
+
+std::optional<state::NextEpisode> SeriesDetailState::labelEpisode() const {
+    if (m_resume)
+        if (auto requested = state::resumeOverride(m_series, m_resume->episodeId, m_resume->seconds)) return requested;
+    return m_next;
+}
+
+QString SeriesDetailState::playLabel() const {
+    const auto episode = labelEpisode();
+    if (!episode) return seriesTr(u"play"_s);
+    return seriesTr(episode->resumes() ? u"resume"_s : u"play"_s) + u" "_s + episodeCode(episode->episode);
+}
+
+bool SeriesDetailState::showsFromStart() const {
+    const auto episode = labelEpisode();
+    return hasEpisodes() && episode && episode->resumes();
+}
+
+bool SeriesDetailState::showsTrailer() const { return parseYoutubeId(m_series.trailer()).has_value(); }
+
+void SeriesDetailState::followFavourites() {
+    if (!m_playlistId) return;
+    const auto follow = [this](const QString& type, QPointer<state::FutureCell<bool>>& cell, bool& flag) {
+        cell = &m_container->cell(state::isFavouriteProvider,
+                                  state::FavouriteRef{type, m_series.seriesId(), m_playlistId});
+        const auto read = [this, &cell, &flag] {
+            if (!cell) return;
+            // Pending or failed counts as off.
+            const bool* v = cell->get().value();
+            const bool now = v && *v;
+            if (now == flag) return;
+            flag = now;
+            Q_EMIT changed();
+        };
+        connect(cell, &state::CellBase::changed, this, read);
+        read();
+    };
+    follow(kSeriesType, m_favouriteCell, m_favourite);
+    follow(kSeriesWatchListType, m_watchListCell, m_inWatchList);
+}
+
+QList<DetailActionSpec> SeriesDetailState::actionSpecs() const {
+    const bool episodes = hasEpisodes();
+    // The first action takes the first focus: play, else share without a playlist, else favourite.
+    const DetailActionId first = episodes ? DetailActionId::play
+                                          : (m_playlistId ? DetailActionId::favourite : DetailActionId::share);
+    QList<DetailActionSpec> out;
+    out.append({DetailActionId::play,
+                u"play_arrow"_s,
+                playLabel(),
+                episodes,
+                true,
+                false,
+                first == DetailActionId::play,
+                0,
+                false,
+                {}});
+    if (m_playlistId) {
+        out.append({DetailActionId::favourite,
+                    m_favourite ? u"favorite"_s : u"favorite_border"_s,
+                    seriesTr(u"favourite"_s),
+                    true,
+                    false,
+                    m_favourite,
+                    first == DetailActionId::favourite,
+                    1,
+                    false,
+                    {}});
+        out.append({DetailActionId::myList,
+                    m_inWatchList ? u"check"_s : u"add"_s,
+                    seriesTr(u"my_list"_s),
+                    true,
+                    false,
+                    m_inWatchList,
+                    false,
+                    2,
+                    false,
+                    {}});
+        out.append({DetailActionId::group,
+                    u"star_border"_s,
+                    seriesTr(u"add_to_group"_s),
+                    true,
+                    false,
+                    false,
+                    false,
+                    3,
+                    true,
+                    {}});
+    }
+    out.append({DetailActionId::share, u"share"_s, seriesTr(u"share"_s), true, false, false,
+                first == DetailActionId::share, 4, true, seriesTr(u"share_to_friend"_s)});
+    return out;
+}
+
+QVariantList SeriesDetailState::actions() const {
+    QVariantList out;
+    for (const DetailActionSpec& spec : actionSpecs()) out.append(detailActionToVariant(spec));
+    return out;
+}
+
+void SeriesDetailState::trigger(const QString& id) {
+    const auto action = detailActionFromName(id);
+    if (!action || !m_container) return;
+    runDetached(runAction(*action), u"series action "_s + id);
+}
+
+QCoro::Task<> SeriesDetailState::runAction(DetailActionId id) {
+    QPointer<SeriesDetailState> self(this);
+    const QString name = detailActionName(id);
+    const bool adult = state::isAdultCategory(*m_container, m_series.categoryId()) ||
+                       state::isAdultItemTitle(m_series.name());
+    switch (id) {
+    case DetailActionId::play: {
+        if (!hasEpisodes()) co_return;
+        const auto episode = labelEpisode();
+        auto playing = play(episode ? std::optional(episode->episode) : std::nullopt, false);
+        co_await std::move(playing);
+        co_return;
+    }
+    case DetailActionId::favourite: {
+        auto toggling = toggle(kSeriesType);
+        co_await std::move(toggling);
+        co_return;
+    }
+    case DetailActionId::myList: {
+        auto toggling = toggle(kSeriesWatchListType);
+        co_await std::move(toggling);
+        co_return;
+    }
+    case DetailActionId::group: {
+        state::GroupItemRef item{kSeriesType,     m_series.seriesId(),   m_playlistId,
+                                 m_series.name(), m_series.cover(),      m_series.year(),
+                                 std::nullopt,    m_series.categoryId(), adult};
+        auto opening = m_container->read(state::openAddToGroupProvider)(std::move(item));
+        co_await std::move(opening);
+        break;
+    }
+    case DetailActionId::share: {
+        QVariantMap extra{{u"playlistId"_s, m_playlistId.value_or(QString())}, {u"isAdult"_s, adult}};
+        if (m_series.year()) extra.insert(u"year"_s, *m_series.year());
+        state::showShareToFriendSheet(*m_container,
+                                      {kSeriesType, m_series.seriesId(), m_series.name(), m_series.cover(), extra},
+                                      [self](const QString& key) {
+                                          if (self) Q_EMIT self->snack(seriesTr(key));
+                                      });
+        break;
+    }
+    default: co_return;
+    }
+    if (self) Q_EMIT self->actionEnded(name);
+}
+
+QCoro::Task<> SeriesDetailState::toggle(QString contentType) {
+    if (!m_container) co_return;
+    state::FavouriteToggle item{
+        contentType,      m_series.seriesId(),   m_playlistId, m_series.name(),
+        m_series.cover(), m_series.categoryId(), std::nullopt, state::isAdultItemTitle(m_series.name()),
+        m_series.year()};
+    auto toggling = state::toggleFavourite(*m_container, std::move(item));
+    co_await std::move(toggling);
+}
+
+// ---- playing ------------------------------------------------------------------------------------
+
+void SeriesDetailState::playFromStart() {
+    if (!m_container || !showsFromStart()) return;
+    const auto episode = labelEpisode();
+    runDetached(play(episode ? std::optional(episode->episode) : std::nullopt, true), u"series play from start"_s);
+}
+
+QCoro::Task<> SeriesDetailState::play(std::optional<Episode> episode, bool fromStart) {
+    QPointer<SeriesDetailState> self(this);
+    QPointer<state::Container> container = m_container;
+    if (!container) co_return;
+    const Series series = m_series;
+    const std::optional<state::HouseholdResume> resume = m_resume;
+    const state::TitleKey key = nextKey();
+
+    std::optional<Episode> target = std::move(episode);
+    if (!target && resume)
+        if (auto requested = state::resumeOverride(series, resume->episodeId, resume->seconds))
+            target = requested->episode;
+    if (!target) {
+        auto waiting = state::awaitNextToWatch(*container, key);
+        const state::NextToWatchOutcome outcome = co_await std::move(waiting);
+        if (!self || !container) co_return;
+        if (outcome.failed()) {
+            // Say why rather than leave the button doing nothing.
+            log::line(u"DETAIL"_s,
+                      {{u"series"_s, series.seriesId()}, {u"next"_s, u"failed"_s}, {u"why"_s, outcome.failure}});
+            Q_EMIT snack(nextFailureText(outcome));
+            co_return;
+        }
+        if (outcome.next) target = outcome.next->episode;
+    }
+    if (!target) {
+        const QList<Episode> flat = state::flatEpisodes(series);
+        if (!flat.isEmpty()) target = flat.first();
+    }
+    if (!self) co_return;
+    std::optional<playback::Playable> request;
+    if (target) {
+        auto building = state::buildEpisodePlayable(*container, *target, series);
+        request = co_await std::move(building);
+        if (!self || !container) co_return;
+    }
+    if (!target || !request) {
+        Q_EMIT snack(seriesTr(u"unable_to_play"_s));
+        co_return;
+    }
+    state::OpenPlayerOptions options;
+    options.episodes = queueFor(series, *target);
+    if (fromStart) request = request->copyWith(std::nullopt, 0);
+    else if (resume && resume->episodeId == target->id() && resume->seconds.value_or(0) >= 1)
+        request = request->copyWith(std::nullopt, *resume->seconds * 1000);
+    auto opening = state::openPlayer(this, *container, *request, std::move(options));
+    co_await std::move(opening);
+    auto refreshing = refreshAfterPlayer(container, key);
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
+    QPointer<SeriesDetailState> self(this);
+    QPointer<state::Container> container = m_container;
+    if (!container) co_return;
+    const Series series = m_series;
+    const state::TitleKey key = nextKey();
+    // Starts where this device's history holds the episode, whatever another device reached.
+    auto building = state::buildEpisodePlayable(*container, episode, series);
+    std::optional<playback::Playable> request = co_await std::move(building);
+    if (!self || !container) co_return;
+    if (!request) {
+        Q_EMIT snack(seriesTr(u"unable_to_play"_s));
+        co_return;
+    }
+    state::OpenPlayerOptions options;
+    options.episodes = queueFor(series, episode);
+    auto opening = state::openPlayer(this, *container, *request, std::move(options));
+    co_await std::move(opening);
+    auto refreshing = refreshAfterPlayer(container, key);
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<> SeriesDetailState::markWatched(Episode episode) {
+    QPointer<SeriesDetailState> self(this);
+    QPointer<state::Container> container = m_container;
+    if (!container || !m_playlistId) co_return;
+    const state::TitleKey key = nextKey();
+    ProgressDetails details;
+    details.seriesId = m_series.seriesId();
+    details.durationSeconds = episode.durationSecs();
+    details.completed = true;
+    auto history = container->read(state::historyRepositoryProvider);
+    auto writing = history->recordProgress(episode.id(), u"episode"_s, *m_playlistId,
+                                           episode.durationSecs().value_or(0), std::move(details));
+    co_await std::move(writing);
+    if (!self || !container) co_return;
+    refreshAfterHistory(*container, key);
+    Q_EMIT snack(episodeCode(episode) + u" "_s + seriesTr(u"marked_as_watched"_s));
+}
+
+} // namespace tarvo::features::detail
