@@ -42,7 +42,11 @@ Column {
         return actions.length > 0 ? bar.button(actions[0].id) : null
     }
 
+    // On a TV, focus coming back to the actions brings the poster and title back too.
+    DetailHeroReveal { hero: seriesHero }
+
     DetailHero {
+        id: seriesHero
         width: header.width
         screenWidth: header.screenWidth
         screenHeight: header.screenHeight

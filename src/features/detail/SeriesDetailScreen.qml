@@ -56,6 +56,8 @@ DetailPage {
         event.accepted = true
     }
 
+    ActivityScope { label: page.screen.activityLabel }
+
     // The bar's first action takes the focus once the body has laid it out. The list hands the
     // focus to its first row as that row is made (the rows arrive a moment after the bar), so
     // for half a second a focus taken that way goes back to the bar; a row reached by keys is
@@ -181,6 +183,14 @@ DetailPage {
             message: Strings.tr("check_connection_try_again") // qmllint disable type
         }
         onVisibleChanged: if (visible) Qt.callLater(() => retry.forceActiveFocus()) // qmllint disable type
+    }
+
+    // A page opened from a share says who sent it.
+    SharedByBanner {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: TarvoSpacing.lg
+        senderName: page.screen.sharerName
     }
 
     Rectangle {

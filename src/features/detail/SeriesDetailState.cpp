@@ -96,6 +96,11 @@ std::vector<state::RowRole<EpisodeRow>> EpisodeRow::roles() {
             {"progress", &EpisodeRow::progress}};
 }
 
+QString SeriesDetailState::activityLabel() const {
+    const QString name = m_series.name().trimmed();
+    return u"📺 "_s + (name.isEmpty() ? u"Series"_s : name);
+}
+
 SeriesDetailState::SeriesDetailState(state::Container* container, Series listed, std::optional<QString> resumeEpisodeId,
                                      std::optional<qint64> resumeSeconds, QString sharerName, QObject* parent)
     : QObject(parent), m_container(container), m_listed(listed), m_series(std::move(listed)),

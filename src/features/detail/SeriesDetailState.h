@@ -70,6 +70,8 @@ class SeriesDetailState : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(QString sharerName READ sharerName CONSTANT)
+    // What the heartbeat reports while the page is shown.
+    Q_PROPERTY(QString activityLabel READ activityLabel NOTIFY changed)
     // The season bar: {value, label} maps, the chosen season (-1 for none), the count text.
     Q_PROPERTY(QVariantList seasons READ seasons NOTIFY changed)
     Q_PROPERTY(int season READ season NOTIFY listChanged)
@@ -118,6 +120,7 @@ public:
     [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] const QString& sharerName() const { return m_sharerName; }
+    [[nodiscard]] QString activityLabel() const;
     [[nodiscard]] QVariantList seasons() const;
     [[nodiscard]] int season() const { return m_season ? static_cast<int>(*m_season) : -1; }
     [[nodiscard]] QString countText() const;
