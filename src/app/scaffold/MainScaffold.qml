@@ -6,6 +6,7 @@ import TarvoTV.Live
 import TarvoTV.Guide
 import TarvoTV.Playlists
 import TarvoTV.Films
+import TarvoTV.Search
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -31,6 +32,7 @@ Item {
         live: liveTab
         movies: moviesTab
         series: seriesTab
+        search: searchTab
     }
     Component {
         id: liveTab
@@ -57,6 +59,14 @@ Item {
             objectName: "tabPage3"
             expiredPanel: Component { PlaylistExpiredEmpty {} }
             playlistSelector: Component { PlaylistSelector { scopeName: "vod"; scoped: true; showAll: true; compact: true } }
+        }
+    }
+
+    Component {
+        id: searchTab
+        SearchScreen {
+            objectName: "tabPage6"
+            playlistSelector: Component { PlaylistSelector { scopeName: "search"; scoped: true; showAll: true; compact: true; addPlaylistPage: Component { AddPlaylistScreen {} } } }
         }
     }
 
