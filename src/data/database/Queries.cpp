@@ -187,17 +187,16 @@ constexpr qint64 kTrigramSortCap = 4000;
 // as a wildcard or an escape, so the pattern means the same to the index as to the scan.
 bool trigramText(const QString& text) {
     if (text.size() < 3) return false;
-    return std::none_of(text.begin(), text.end(),
-                        [](QChar ch) { return ch == u'%' || ch == u'_' || ch == u'\\'; });
+    return std::none_of(text.begin(), text.end(), [](QChar ch) { return ch == u'%' || ch == u'_' || ch == u'\\'; });
 }
 
 std::optional<QStringList> searchIndexByTrigram(Connection& c, const QString& playlistId, qint64 kind,
                                                 const QString& text, int limit) {
     const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
     try {
-        const qint64 holding =
-            c.scalarInt(s("SELECT COUNT(*) FROM (SELECT 1 FROM search_names WHERE name_lower LIKE ? LIMIT ?)"),
-                        {pattern, kTrigramSortCap + 1});
+        const qint64 holding = c.scalarInt(
+            s("SELECT COUNT(*) FROM (SELECT 1 FROM search_names WHERE name_lower LIKE ? LIMIT ?)"),
+            {pattern, kTrigramSortCap + 1});
         if (holding > kTrigramSortCap) return std::nullopt;
         QStringList out;
         // CROSS JOIN keeps the trigram index first; the name test of the scan stays, so only rows

@@ -58,8 +58,8 @@ std::vector<SearchTabChip> searchTabChips(const SearchResults* latest, bool inEr
                      shownTab == 0});
     for (SearchKind kind : kSearchKinds) {
         const int tab = tabOfKind(kind);
-        const QString count =
-            state::searchCountLabel(r.of(kind).size(), r.capped.contains(kind), inError || r.failed.contains(kind));
+        const QString count = state::searchCountLabel(r.of(kind).size(), r.capped.contains(kind),
+                                                      inError || r.failed.contains(kind));
         chips.push_back({tab, searchTr(tabKey(tab)) + u' ' + count, shownTab == tab});
     }
     return chips;
@@ -85,8 +85,7 @@ SearchBody searchBodyOf(const SearchResults& results, const QString& query, int 
         if (results.failed.empty())
             body.panel = SearchPanel{u"search_off"_s, searchTr(u"no_results"_s) + u" · \""_s + query + u'"',
                                      searchTr(u"try_different_spelling"_s)};
-        else
-            body.panel = searchFailedPanel();
+        else body.panel = searchFailedPanel();
         return body;
     }
     bool first = true;
@@ -94,8 +93,13 @@ SearchBody searchBodyOf(const SearchResults& results, const QString& query, int 
         if (shownTab != 0 && shownTab != tabOfKind(kind)) continue;
         const auto& hits = results.of(kind);
         if (hits.isEmpty()) continue;
-        body.rows.push_back({u"header|"_s + sectionKey(kind), true, int(kind), searchTr(sectionKey(kind)),
-                             state::searchCountLabel(hits.size(), results.capped.contains(kind), false), {}, false});
+        body.rows.push_back({u"header|"_s + sectionKey(kind),
+                             true,
+                             int(kind),
+                             searchTr(sectionKey(kind)),
+                             state::searchCountLabel(hits.size(), results.capped.contains(kind), false),
+                             {},
+                             false});
         body.hits.emplace_back(std::nullopt);
         for (const SearchResult& hit : hits) {
             body.rows.push_back({idOfHit(hit), false, int(kind), searchRowTitle(hit), searchMetaLine(hit),

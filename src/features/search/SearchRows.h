@@ -57,8 +57,7 @@ struct SearchPanel {
 
 // The chips' labels: the tab's name, a space and its count ("—" on failure, "+" when capped).
 // `latest` is the newest results that exist (none at first: every count reads 0).
-[[nodiscard]] std::vector<SearchTabChip> searchTabChips(const state::SearchResults* latest, bool inError,
-                                                        int shownTab);
+[[nodiscard]] std::vector<SearchTabChip> searchTabChips(const state::SearchResults* latest, bool inError, int shownTab);
 
 // The line under a hit's title: its type, its year and its rating ("★ 7.5"), joined by " · ".
 [[nodiscard]] QString searchMetaLine(const state::SearchResult& hit);

@@ -70,6 +70,7 @@ FocusScope {
             objectName: "searchScopePill"
             width: item ? Math.min(240, item.implicitWidth) : 0
             height: item ? item.implicitHeight : 0
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: screen.playlistSelector
             onLoaded: item.maxLabelWidth = 240 - 60 // qmllint disable type

@@ -20,8 +20,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace tarvo::ui {
 
 const QStringList& SearchScreenState::genreLabels() {
-    static const QStringList labels{u"Action"_s, u"Comedy"_s, u"Drama"_s,  u"Documentary"_s,
-                                    u"Kids"_s,   u"Sports"_s, u"News"_s,   u"Thriller"_s};
+    static const QStringList labels{u"Action"_s, u"Comedy"_s, u"Drama"_s, u"Documentary"_s,
+                                    u"Kids"_s,   u"Sports"_s, u"News"_s,  u"Thriller"_s};
     return labels;
 }
 

@@ -101,8 +101,8 @@ TEST_F(SearchOnScreen, TypedTextFindsFilmsAndChannelsAFilmOpensByMouseAndAChanne
     ASSERT_TRUE(moveTo(channel, Qt::Key_Down, 8)) << focusPath().toStdString();
     shots(u"channels"_s);
     press(Qt::Key_Up);
-    EXPECT_TRUE(focusIn(u"searchTab0"_s)) << "Up on the first row goes to the shown tab's chip: "
-                                          << focusPath().toStdString();
+    EXPECT_TRUE(focusIn(u"searchTab0"_s))
+        << "Up on the first row goes to the shown tab's chip: " << focusPath().toStdString();
     press(Qt::Key_Down);
     ASSERT_TRUE(moveTo(channel, Qt::Key_Down, 4));
     press(Qt::Key_Return);

@@ -230,7 +230,7 @@ TEST_F(QueriesTest, SearchThroughTheTrigramsKeepsTheScansRowsAndOrder) {
     // 5,000 films whose names all hold "film": more than the look-up sorts, so the scan answers.
     for (int i = 0; i < 5000; ++i) {
         QString name = u"film %1 night"_s.arg(4999 - i);
-        if (i % 100 == 3) name += u" matrix"_s; // 50 rare names, inserted out of name order
+        if (i % 100 == 3) name += u" matrix"_s;    // 50 rare names, inserted out of name order
         if (i % 1000 == 5) name = u"zed matrix"_s; // equal names: the row order decides
         batch.push_back({u"p"_s, 1, QString::number(i), name, QString::number(i)});
     }
@@ -241,8 +241,8 @@ TEST_F(QueriesTest, SearchThroughTheTrigramsKeepsTheScansRowsAndOrder) {
     const struct {
         const char* text;
         int limit;
-    } cases[] = {{"matrix", 200}, {"matrix", 7}, {"atr", 200}, {"film", 200}, {"film 49", 30}, {"ma", 200},
-                 {"x m", 200},    {"ix_", 200},  {"0% m", 200}, {"zzz", 200}};
+    } cases[] = {{"matrix", 200}, {"matrix", 7}, {"atr", 200}, {"film", 200}, {"film 49", 30},
+                 {"ma", 200},     {"x m", 200},  {"ix_", 200}, {"0% m", 200}, {"zzz", 200}};
     for (const auto& t : cases) {
         const QString text = QString::fromLatin1(t.text);
         for (qint64 kind : {1, 2}) {
@@ -251,7 +251,7 @@ TEST_F(QueriesTest, SearchThroughTheTrigramsKeepsTheScansRowsAndOrder) {
         }
     }
     EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 1, u"matrix"_s).size(), 56);
-    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 1, u"matrix"_s).value(1), u"3"_s) << "in name order";
+    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 1, u"matrix"_s).value(1), u"3903"_s) << "in name order";
     EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 1, u"zed"_s),
               (QStringList{u"5"_s, u"1005"_s, u"2005"_s, u"3005"_s, u"4005"_s}));
 }

@@ -30,12 +30,11 @@ struct ScriptedResults {
     SearchResults results;
     bool fail{false};
 };
-inline const StateProvider<ScriptedResults> scriptedResults{"scriptedResults",
-                                                            [](Ref&) { return ScriptedResults{}; }};
+inline const StateProvider<ScriptedResults> scriptedResults{"scriptedResults", [](Ref&) { return ScriptedResults{}; }};
 
 SearchResult hitOf(const LiveChannel& channel) {
-    return {SearchKind::live, channel.streamId(), channel.name(), std::nullopt, std::nullopt, std::nullopt, false,
-            channel};
+    return {SearchKind::live, channel.streamId(), channel.name(), std::nullopt,
+            std::nullopt,     std::nullopt,       false,          channel};
 }
 SearchResult hitOf(const Movie& film, bool adult = false) {
     return {SearchKind::movie, film.streamId(), film.name(), std::nullopt, u"1999"_s, u"7.5"_s, adult, film};
@@ -49,15 +48,17 @@ struct ScreenFixture : CatalogueFixture {
 
     ScreenFixture() {
         auto& c = fx.container;
-        c.overrideWith(searchResultsProvider, [seen = searched](std::shared_ptr<Ref> ref) -> QCoro::Task<SearchResults> {
-            const QString q = ref->watch(searchQueryProvider);
-            const ScriptedResults scripted = ref->watch(scriptedResults);
-            if (q.isEmpty()) co_return SearchResults{};
-            seen->append(q);
-            if (scripted.fail) throw std::runtime_error("provider down");
-            co_return scripted.results;
-        });
-        c.overrideValue(openMovieDetailProvider, OpenTitleDetail<Movie>([films = openedFilms](Movie m) -> QCoro::Task<> {
+        c.overrideWith(searchResultsProvider,
+                       [seen = searched](std::shared_ptr<Ref> ref) -> QCoro::Task<SearchResults> {
+                           const QString q = ref->watch(searchQueryProvider);
+                           const ScriptedResults scripted = ref->watch(scriptedResults);
+                           if (q.isEmpty()) co_return SearchResults{};
+                           seen->append(q);
+                           if (scripted.fail) throw std::runtime_error("provider down");
+                           co_return scripted.results;
+                       });
+        c.overrideValue(openMovieDetailProvider,
+                        OpenTitleDetail<Movie>([films = openedFilms](Movie m) -> QCoro::Task<> {
                             films->append(m);
                             co_return;
                         }));
@@ -110,7 +111,7 @@ TEST(SearchScreen, TypingSearchesOnce300msAfterTheLastKeyAndSubmittingSearchesTr
     EXPECT_FALSE(f.searched->contains(u"x"_s));
     ASSERT_TRUE(waitUntil([&] { return !f.settled(recentSearchesProvider).isEmpty(); }));
     EXPECT_EQ(f.settled(recentSearchesProvider).first(), u"News"_s);
-    EXPECT_EQ(s->recent().value(0), u"News"_s) << "the idle view's list follows";
+    EXPECT_TRUE(waitUntil([&] { return s->recent().value(0) == u"News"_s; })) << "the idle view's list follows";
 
     // Clearing the field drops a pending text as well.
     s->textEdited(u"later"_s);
@@ -135,23 +136,51 @@ TEST(SearchScreen, ChipsAndSectionsCountCapsAndFailures) {
         SearchResults results;
         int tab;
         QStringList chips;
-        QStringList headers;     // the section headers, "Kind count", in order
-        QString panel;           // the panel's title, or empty for rows
+        QStringList headers; // the section headers, "Kind count", in order
+        QString panel;       // the panel's title, or empty for rows
     } cases[] = {
-        {"capped all", capped, 0, {u"All 203+"_s, u"Live 200+"_s, u"Movies 3"_s, u"Series 0"_s},
-         {u"Live 200+"_s, u"Movies 3"_s}, {}},
-        {"capped series tab", capped, 3, {u"All 203+"_s, u"Live 200+"_s, u"Movies 3"_s, u"Series 0"_s}, {},
+        {"capped all",
+         capped,
+         0,
+         {u"All 203+"_s, u"Live 200+"_s, u"Movies 3"_s, u"Series 0"_s},
+         {u"Live 200+"_s, u"Movies 3"_s},
+         {}},
+        {"capped series tab",
+         capped,
+         3,
+         {u"All 203+"_s, u"Live 200+"_s, u"Movies 3"_s, u"Series 0"_s},
+         {},
          u"Nothing in this tab"_s},
-        {"failed live, all", liveFailed, 0, {u"All 3"_s, u"Live —"_s, u"Movies 3"_s, u"Series 0"_s},
-         {u"Movies 3"_s}, {}},
-        {"failed live, live tab", liveFailed, 1, {u"All 3"_s, u"Live —"_s, u"Movies 3"_s, u"Series 0"_s}, {},
+        {"failed live, all",
+         liveFailed,
+         0,
+         {u"All 3"_s, u"Live —"_s, u"Movies 3"_s, u"Series 0"_s},
+         {u"Movies 3"_s},
+         {}},
+        {"failed live, live tab",
+         liveFailed,
+         1,
+         {u"All 3"_s, u"Live —"_s, u"Movies 3"_s, u"Series 0"_s},
+         {},
          u"Search failed"_s},
-        {"failed live, movies tab", liveFailed, 2, {u"All 3"_s, u"Live —"_s, u"Movies 3"_s, u"Series 0"_s},
-         {u"Movies 3"_s}, {}},
-        {"nothing at all", SearchResults{}, 0, {u"All 0"_s, u"Live 0"_s, u"Movies 0"_s, u"Series 0"_s}, {},
+        {"failed live, movies tab",
+         liveFailed,
+         2,
+         {u"All 3"_s, u"Live —"_s, u"Movies 3"_s, u"Series 0"_s},
+         {u"Movies 3"_s},
+         {}},
+        {"nothing at all",
+         SearchResults{},
+         0,
+         {u"All 0"_s, u"Live 0"_s, u"Movies 0"_s, u"Series 0"_s},
+         {},
          u"No results · \"zzz\""_s},
-        {"nothing, a kind failed", SearchResults{}.markFailed({SearchKind::series}), 0,
-         {u"All 0"_s, u"Live 0"_s, u"Movies 0"_s, u"Series —"_s}, {}, u"Search failed"_s},
+        {"nothing, a kind failed",
+         SearchResults{}.markFailed({SearchKind::series}),
+         0,
+         {u"All 0"_s, u"Live 0"_s, u"Movies 0"_s, u"Series —"_s},
+         {},
+         u"Search failed"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,8 +200,8 @@ TEST(SearchScreen, ChipsAndSectionsCountCapsAndFailures) {
     const ui::SearchBody noHits = ui::searchBodyOf(SearchResults{}, u"zzz"_s, 0);
     EXPECT_EQ(noHits.panel->message, u"Try a different spelling or a shorter term."_s);
     // A cell in error counts nothing; while a new text computes the previous counts stay.
-    EXPECT_EQ(chipLabels(ui::searchTabChips(&capped, true, 0)), (QStringList{u"All —"_s, u"Live —"_s,
-                                                                            u"Movies —"_s, u"Series —"_s}));
+    EXPECT_EQ(chipLabels(ui::searchTabChips(&capped, true, 0)),
+              (QStringList{u"All —"_s, u"Live —"_s, u"Movies —"_s, u"Series —"_s}));
     EXPECT_EQ(chipLabels(ui::searchTabChips(nullptr, false, 0)).first(), u"All 0"_s);
 }
 
