@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import TarvoTV
 import TarvoTV.Search
 
 // The sections of the shown tab: a header per kind, then one row per hit.

@@ -35,7 +35,7 @@ FocusScope {
         blurSink.forceActiveFocus()
     }
     function searchBoxItem() {
-        return fieldLoader.item ? fieldLoader.item.focusTarget : null
+        return fieldLoader.item ? fieldLoader.item.focusTarget : null // qmllint disable type
     }
     function focusSearchBox() {
         const box = screen.searchBoxItem()
@@ -48,7 +48,7 @@ FocusScope {
     function focusResults() {
         const first = results.firstRow()
         const chip = chips.chipAt(0)
-        return FocusKit.moveFocusFirst([first, chip].filter((i) => i !== null))
+        return FocusKit.moveFocusFirst(first ? (chip ? [first, chip] : [first]) : (chip ? [chip] : []))
     }
     function moveDownFromSearchBox() {
         if (screen.focusResults()) return true
@@ -68,8 +68,8 @@ FocusScope {
         Loader {
             id: scopeLoader
             objectName: "searchScopePill"
-            width: item ? Math.min(240, item.implicitWidth) : 0
-            height: item ? item.implicitHeight : 0
+            width: item ? Math.min(240, (item as Item).implicitWidth) : 0
+            height: item ? (item as Item).implicitHeight : 0
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: screen.playlistSelector

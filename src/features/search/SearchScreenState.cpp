@@ -206,15 +206,15 @@ QCoro::Task<> SearchScreenState::openRow(int row) {
     auto gating = state::passAdultGate(*container, hit.adult);
     const bool passed = co_await std::move(gating);
     if (!passed || !self || !container) co_return;
-    if (const auto* series = std::get_if<Series>(&hit.source)) {
+    if (const auto* series = std::get_if<tarvo::Series>(&hit.source)) {
         runDetached(container->read(state::openSeriesDetailProvider)(*series), u"search series detail"_s);
         co_return;
     }
-    if (const auto* film = std::get_if<Movie>(&hit.source)) {
+    if (const auto* film = std::get_if<tarvo::Movie>(&hit.source)) {
         runDetached(container->read(state::openMovieDetailProvider)(*film), u"search film detail"_s);
         co_return;
     }
-    const auto& channel = std::get<LiveChannel>(hit.source);
+    const auto& channel = std::get<tarvo::LiveChannel>(hit.source);
     std::optional<playback::Playable> playable;
     try {
         auto building = state::buildLivePlayable(*container, channel);
