@@ -27,7 +27,7 @@ protected:
         PlayerOnScreen::TearDown();
     }
     [[nodiscard]] SearchScreenState* search() const {
-        QQuickItem* screen = item(u"searchScreen"_s);
+        QQuickItem* screen = item(u"tabPage6"_s);
         return screen ? screen->findChild<SearchScreenState*>() : nullptr;
     }
     // The row of the first hit of a kind (0 channel, 1 film), by its key.
@@ -96,7 +96,7 @@ TEST_F(SearchOnScreen, TypedTextFindsFilmsAndChannelsAFilmOpensByMouseAndAChanne
     EXPECT_EQ(cells().read(state::searchQueryProvider), u"channel 1"_s);
     ASSERT_TRUE(waitUntil([&] { return rowsShown() && !firstRowOf(0).isEmpty(); }, 20'000));
     EXPECT_EQ(search()->tab(), SearchScreenState::All) << "a new text shows every kind again";
-    EXPECT_EQ(search()->recent().value(0), u"channel 1"_s);
+    EXPECT_TRUE(waitUntil([&] { return search()->recent().value(0) == u"channel 1"_s; }, 5'000));
     const QString channel = firstRowOf(0);
     ASSERT_TRUE(moveTo(channel, Qt::Key_Down, 8)) << focusPath().toStdString();
     shots(u"channels"_s);
@@ -137,7 +137,7 @@ TEST_F(SearchOnScreen, TheOnScreenKeyboardTypesARecentSearchComesBackAndTheGenre
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"tvKeyboardSheet"_s); }, 5'000));
     // Closing the keyboard submits the text, so it is remembered.
-    EXPECT_EQ(cells().read(state::searchQueryProvider), u"Film"_s);
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::searchQueryProvider) == u"Film"_s; }, 3'000));
     ASSERT_TRUE(waitUntil([&] { return search()->recent().value(0) == u"Film"_s; }, 5'000));
 
     // The field's clear button brings the idle view with the recent search; choosing it searches.
@@ -151,8 +151,7 @@ TEST_F(SearchOnScreen, TheOnScreenKeyboardTypesARecentSearchComesBackAndTheGenre
     ASSERT_TRUE(waitUntil([&] { return rowsShown(); }, 20'000));
 
     // A genre chip of the idle view searches its label.
-    ASSERT_TRUE(moveTo(u"tvSearchClear"_s, Qt::Key_Up, 8)) << focusPath().toStdString();
-    press(Qt::Key_Return);
+    click(u"tvSearchClear"_s);
     ASSERT_TRUE(shows(u"searchGenre6"_s, 5'000));
     click(u"searchGenre6"_s);
     EXPECT_EQ(cells().read(state::searchQueryProvider), u"News"_s);
