@@ -14,17 +14,17 @@ FocusScope {
     // From the app: the compact playlist picker bound to the search scope (the kit cannot name it).
     property Component playlistSelector: null
 
-    readonly property alias logic: logic
+    readonly property alias logic: searchLogic
     // The form with the built-in keyboard: on a TV, or wherever the user chose that keyboard.
-    readonly property bool tvField: logic.tvDevice || OwnKeyboardSetting.on
+    readonly property bool tvField: searchLogic.tvDevice || OwnKeyboardSetting.on
 
-    SearchScreenState { id: logic }
+    SearchScreenState { id: searchLogic }
 
     LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
     LayoutMirroring.childrenInherit: true
 
     Connections {
-        target: logic
+        target: searchLogic
         function onSnackRequested(text) { snack.show(text, 0) }
         function onBlurRequested() { screen.focusScopeOnly() }
         function onFocusResultsRequested() { screen.focusResults() }
@@ -78,7 +78,7 @@ FocusScope {
                 if (event.key === Qt.Key_Right && !screen.LayoutMirroring.enabled
                         || event.key === Qt.Key_Left && screen.LayoutMirroring.enabled)
                     event.accepted = screen.focusSearchBox()
-                else if (event.key === Qt.Key_Down && logic.hasQuery)
+                else if (event.key === Qt.Key_Down && searchLogic.hasQuery)
                     event.accepted = screen.moveDownFromSearchBox()
             }
         }
@@ -102,14 +102,14 @@ FocusScope {
     Component {
         id: tvBox
         SearchTvBox {
-            logic: logic // qmllint disable unqualified
+            logic: searchLogic // qmllint disable unqualified
             downHandler: () => screen.moveDownFromSearchBox() // qmllint disable unqualified
         }
     }
     Component {
         id: deskBox
         SearchDeskBox {
-            logic: logic // qmllint disable unqualified
+            logic: searchLogic // qmllint disable unqualified
         }
     }
 
@@ -120,9 +120,9 @@ FocusScope {
         anchors.topMargin: TarvoSpacing.sm
         x: TarvoSpacing.lg
         width: parent.width - 2 * TarvoSpacing.lg
-        visible: logic.hasQuery
+        visible: searchLogic.hasQuery
         height: visible ? 48 : 0
-        logic: logic
+        logic: searchLogic
     }
 
     Item {
@@ -136,29 +136,29 @@ FocusScope {
         SearchIdleView {
             objectName: "searchIdle"
             anchors.fill: parent
-            visible: logic.body === SearchScreenState.Idle
-            logic: logic
+            visible: searchLogic.body === SearchScreenState.Idle
+            logic: searchLogic
         }
         BusyIndicator {
             objectName: "searchBusy"
             anchors.centerIn: parent
-            visible: logic.body === SearchScreenState.Loading
+            visible: searchLogic.body === SearchScreenState.Loading
             running: visible
         }
         EmptyState {
             objectName: "searchPanel"
             anchors.fill: parent
-            visible: logic.body === SearchScreenState.Panel
-            icon: logic.panelIcon
-            title: logic.panelTitle
-            message: logic.panelMessage
+            visible: searchLogic.body === SearchScreenState.Panel
+            icon: searchLogic.panelIcon
+            title: searchLogic.panelTitle
+            message: searchLogic.panelMessage
         }
         SearchResultsList {
             id: results
             objectName: "searchResults"
             anchors.fill: parent
-            visible: logic.body === SearchScreenState.Rows
-            logic: logic
+            visible: searchLogic.body === SearchScreenState.Rows
+            logic: searchLogic
             upHandler: () => chips.focusShown()
         }
     }
