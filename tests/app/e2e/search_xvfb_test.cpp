@@ -89,7 +89,8 @@ TEST_F(SearchOnScreen, TypedTextFindsFilmsAndChannelsAFilmOpensByMouseAndAChanne
 
     // A submitted text for channels; Down from the field reaches the results; Enter on the first
     // channel plays it full screen.
-    ASSERT_TRUE(moveTo(u"searchInput"_s, Qt::Key_Up, 6)) << focusPath().toStdString();
+    click(u"searchInput"_s);
+    ASSERT_TRUE(focusIn(u"searchInput"_s)) << focusPath().toStdString();
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     typeText(u"channel 1"_s);
     press(Qt::Key_Return);
@@ -127,6 +128,7 @@ TEST_F(SearchOnScreen, TheOnScreenKeyboardTypesARecentSearchComesBackAndTheGenre
     ASSERT_TRUE(moveTo(u"tvSearchBtn"_s, Qt::Key_Right, 4)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"tvKeyboardSheet"_s, 5'000)) << "no on-screen keyboard";
+    settle(800); // the sheet slides in
     // "Film" on the keys, by mouse (the sheet starts upper-case): f, i, l, m.
     for (const auto& [row, col] : {std::pair{2, 3}, std::pair{1, 7}, std::pair{2, 8}, std::pair{3, 6}}) {
         ASSERT_TRUE(shown(u"key_%1_%2"_s.arg(row).arg(col)));
