@@ -55,7 +55,16 @@ FocusScope {
         return FocusKit.moveFocusDirectionally(FocusKit.Down)
     }
 
-    Item { id: blurSink; focus: false; activeFocusOnTab: false }
+    // Holds the focus that a submitted text takes from the field, over the field, so the arrows
+    // go on from where the field was.
+    Item {
+        id: blurSink
+        x: header.x + fieldLoader.x
+        y: header.y + fieldLoader.y
+        width: fieldLoader.width
+        height: fieldLoader.height
+        activeFocusOnTab: false
+    }
 
     Item {
         id: header

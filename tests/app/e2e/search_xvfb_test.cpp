@@ -134,6 +134,7 @@ TEST_F(SearchOnScreen, TheOnScreenKeyboardTypesARecentSearchComesBackAndTheGenre
         ASSERT_TRUE(shown(u"key_%1_%2"_s.arg(row).arg(col)));
         click(item(u"key_%1_%2"_s.arg(row).arg(col)));
     }
+    shot(u"keyboard_typed"_s);
     ASSERT_TRUE(waitUntil([&] { return rowsShown(); }, 20'000)) << "no results while typing on the keyboard";
     shots(u"keyboard"_s);
     press(Qt::Key_Escape);
