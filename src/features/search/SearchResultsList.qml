@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import TarvoTV
 import TarvoTV.Search
 
 // The sections of the shown tab: a header per kind, then one row per hit.
@@ -16,6 +17,14 @@ ListView {
     model: logic.rows
     reuseItems: true
     boundsBehavior: Flickable.StopAtBounds
+    // The rows move the focus themselves (geometric moves); the list only hands it on.
+    keyNavigationEnabled: false
+    // Focus arriving on the list itself (an arrow from above) goes on to the first hit.
+    onActiveFocusChanged: {
+        if (!activeFocus) return
+        const first = list.firstRow()
+        if (first) FocusKit.moveFocus(first)
+    }
 
     // The first hit's row (it follows the first header), or null when there is none.
     function firstRow() {
