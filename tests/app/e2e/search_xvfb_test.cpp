@@ -129,8 +129,9 @@ TEST_F(SearchOnScreen, TheOnScreenKeyboardTypesARecentSearchComesBackAndTheGenre
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"tvKeyboardSheet"_s, 5'000)) << "no on-screen keyboard";
     settle(800); // the sheet slides in
-    // "Film" on the keys, by mouse (the sheet starts upper-case): f, i, l, m.
-    for (const auto& [row, col] : {std::pair{2, 3}, std::pair{1, 7}, std::pair{2, 8}, std::pair{3, 6}}) {
+    // "FILM" on the keys, by mouse (the sheet starts upper-case; the bottom row starts with the
+    // shift key): f, i, l, m.
+    for (const auto& [row, col] : {std::pair{2, 3}, std::pair{1, 7}, std::pair{2, 8}, std::pair{3, 7}}) {
         ASSERT_TRUE(shown(u"key_%1_%2"_s.arg(row).arg(col)));
         click(item(u"key_%1_%2"_s.arg(row).arg(col)));
     }
@@ -140,8 +141,8 @@ TEST_F(SearchOnScreen, TheOnScreenKeyboardTypesARecentSearchComesBackAndTheGenre
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"tvKeyboardSheet"_s); }, 5'000));
     // Closing the keyboard submits the text, so it is remembered.
-    EXPECT_TRUE(waitUntil([&] { return cells().read(state::searchQueryProvider) == u"Film"_s; }, 3'000));
-    ASSERT_TRUE(waitUntil([&] { return search()->recent().value(0) == u"Film"_s; }, 5'000));
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::searchQueryProvider) == u"FILM"_s; }, 3'000));
+    ASSERT_TRUE(waitUntil([&] { return search()->recent().value(0) == u"FILM"_s; }, 5'000));
 
     // The field's clear button brings the idle view with the recent search; choosing it searches.
     ASSERT_TRUE(moveTo(u"tvSearchClear"_s, Qt::Key_Right, 3)) << focusPath().toStdString();
@@ -150,7 +151,7 @@ TEST_F(SearchOnScreen, TheOnScreenKeyboardTypesARecentSearchComesBackAndTheGenre
     ASSERT_TRUE(shows(u"searchRecent0"_s, 5'000));
     shots(u"recent"_s);
     click(u"searchRecent0"_s);
-    EXPECT_EQ(cells().read(state::searchQueryProvider), u"Film"_s);
+    EXPECT_EQ(cells().read(state::searchQueryProvider), u"FILM"_s);
     ASSERT_TRUE(waitUntil([&] { return rowsShown(); }, 20'000));
 
     // A genre chip of the idle view searches its label.
