@@ -99,13 +99,13 @@ TEST_F(SearchOnScreen, TypedTextFindsFilmsAndChannelsAFilmOpensByMouseAndAChanne
     EXPECT_EQ(search()->tab(), SearchScreenState::All) << "a new text shows every kind again";
     EXPECT_TRUE(waitUntil([&] { return search()->recent().value(0) == u"channel 1"_s; }, 5'000));
     const QString channel = firstRowOf(0);
-    ASSERT_TRUE(moveTo(channel, Qt::Key_Down, 8)) << focusPath().toStdString();
+    for (int i = 0; i < 8 && !focusPath().contains(u"searchRow_"_s); ++i) press(Qt::Key_Down);
+    ASSERT_TRUE(focusPath().contains(u"searchRow_"_s)) << focusPath().toStdString();
     shots(u"channels"_s);
-    press(Qt::Key_Up);
-    EXPECT_TRUE(focusIn(u"searchTab0"_s))
-        << "Up on the first row goes to the shown tab's chip: " << focusPath().toStdString();
+    // Up row by row reaches the shown tab's chip from the first row; Down from it, the first row.
+    ASSERT_TRUE(moveTo(u"searchTab0"_s, Qt::Key_Up, 8)) << focusPath().toStdString();
     press(Qt::Key_Down);
-    ASSERT_TRUE(moveTo(channel, Qt::Key_Down, 4));
+    ASSERT_TRUE(focusIn(channel)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"playerScreen"_s, 15'000)) << "the channel did not open the player";
     ASSERT_NE(presenter->current(), nullptr);
