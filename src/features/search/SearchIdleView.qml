@@ -65,7 +65,8 @@ Flickable {
                     height: recentRow.height
                     TarvoIcon {
                         id: historyIcon
-                        x: TarvoSpacing.sm
+                        anchors.left: parent.left
+                        anchors.leftMargin: TarvoSpacing.sm
                         anchors.verticalCenter: parent.verticalCenter
                         name: "history"
                         size: 22

@@ -60,7 +60,8 @@ Item {
                 color: hit.hoverOnly ? TarvoColors.bgSecondary : "transparent"
                 Rectangle {
                     id: art
-                    x: TarvoSpacing.sm
+                    anchors.left: parent.left
+                    anchors.leftMargin: TarvoSpacing.sm
                     anchors.verticalCenter: parent.verticalCenter
                     width: line.kind === 0 ? 56 : 48
                     height: 64
