@@ -87,6 +87,7 @@ Item {
                         objectName: "searchRowTitle"
                         width: parent.width
                         text: line.title
+                        horizontalAlignment: Text.AlignLeft
                         textStyle: TarvoType.titleLarge
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -95,6 +96,7 @@ Item {
                         objectName: "searchRowMeta"
                         width: parent.width
                         text: line.meta
+                        horizontalAlignment: Text.AlignLeft
                         textStyle: TarvoType.bodySmall
                         color: TarvoColors.textSecondary
                         elide: Text.ElideRight
