@@ -7,6 +7,7 @@ import TarvoTV.Guide
 import TarvoTV.Playlists
 import TarvoTV.Films
 import TarvoTV.Home
+import TarvoTV.Search
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -33,6 +34,7 @@ Item {
         live: liveTab
         movies: moviesTab
         series: seriesTab
+        search: searchTab
     }
     Component {
         id: homeTab
@@ -63,6 +65,14 @@ Item {
             objectName: "tabPage3"
             expiredPanel: Component { PlaylistExpiredEmpty {} }
             playlistSelector: Component { PlaylistSelector { scopeName: "vod"; scoped: true; showAll: true; compact: true } }
+        }
+    }
+
+    Component {
+        id: searchTab
+        SearchScreen {
+            objectName: "tabPage6"
+            playlistSelector: Component { PlaylistSelector { scopeName: "search"; scoped: true; showAll: true; compact: true; addPlaylistPage: Component { AddPlaylistScreen {} } } }
         }
     }
 

@@ -6,7 +6,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tarvo::db::q {
 
@@ -157,8 +159,8 @@ std::optional<QString> searchIndexSummary(Connection& c, const QString& playlist
     return std::nullopt;
 }
 
-QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
-                             const QStringList& alsoLike, int limit) {
+QStringList searchIndexScan(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
+                            const QStringList& alsoLike, int limit) {
     QString condition = s("name_lower LIKE ? ESCAPE '\\'");
     std::vector<SqlValue> binds{playlistId, kind, QStringLiteral("%") + escapeLike(text) + QStringLiteral("%")};
     for (const QString& pattern : alsoLike) {
@@ -167,8 +169,10 @@ QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 ki
     }
     binds.emplace_back(static_cast<qint64>(limit));
     QStringList out;
+    // The order is that of the (playlist, kind, name) index the scan walks, so it still stops at
+    // the limit; naming it keeps the trigram look-up's rows in step with it.
     c.query(s("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND (") + condition +
-                s(") LIMIT ?"),
+                s(") ORDER BY name_lower LIMIT ?"),
             binds, [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
     return out;
 }
@@ -183,6 +187,51 @@ QStringList searchIndexQueryInOrder(Connection& c, const QString& playlistId, qi
             {playlistId, kind, pattern, static_cast<qint64>(limit)},
             [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
     return out;
+}
+
+namespace {
+
+// Past this many names holding the text (over every playlist), sorting them costs more than
+// walking the names in order until the limit is reached.
+constexpr qint64 kTrigramSortCap = 4000;
+
+// Three characters or more (the trigram index answers nothing shorter) and none that LIKE reads
+// as a wildcard or an escape, so the pattern means the same to the index as to the scan.
+bool trigramText(const QString& text) {
+    if (text.size() < 3) return false;
+    return std::none_of(text.begin(), text.end(), [](QChar ch) { return ch == u'%' || ch == u'_' || ch == u'\\'; });
+}
+
+std::optional<QStringList> searchIndexByTrigram(Connection& c, const QString& playlistId, qint64 kind,
+                                                const QString& text, int limit) {
+    const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+    try {
+        const qint64 holding = c.scalarInt(
+            s("SELECT COUNT(*) FROM (SELECT 1 FROM search_names WHERE name_lower LIKE ? LIMIT ?)"),
+            {pattern, kTrigramSortCap + 1});
+        if (holding > kTrigramSortCap) return std::nullopt;
+        QStringList out;
+        // CROSS JOIN keeps the trigram index first; the name test of the scan stays, so only rows
+        // the scan would take come back, sorted as the scan walks them.
+        c.query(s("SELECT s.summary_json FROM search_names AS f CROSS JOIN search_index AS s ON s.rowid = f.rowid "
+                  "WHERE f.name_lower LIKE ? AND s.playlist_id = ? AND s.kind = ? AND s.name_lower LIKE ? "
+                  "ORDER BY s.name_lower, s.rowid LIMIT ?"),
+                {pattern, playlistId, kind, pattern, static_cast<qint64>(limit)},
+                [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
+        return out;
+    } catch (const std::exception&) {
+        // No trigram index in this database: scan.
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
+                             const QStringList& alsoLike, int limit) {
+    if (kind != 0 && alsoLike.isEmpty() && trigramText(text))
+        if (auto found = searchIndexByTrigram(c, playlistId, kind, text, limit)) return *found;
+    return searchIndexScan(c, playlistId, kind, text, alsoLike, limit);
 }
 
 QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& word, int limit) {
@@ -202,7 +251,7 @@ QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 ki
             // No trigram index in this database: scan as before.
         }
     }
-    return searchIndexQuery(c, playlistId, kind, word, {}, limit);
+    return searchIndexScan(c, playlistId, kind, word, {}, limit);
 }
 
 std::vector<SearchIndexName> searchIndexNamesAfter(Connection& c, const QString& playlistId,

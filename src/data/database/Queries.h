@@ -94,12 +94,19 @@ void searchIndexClear(Connection& c, const QString& playlistId);
 [[nodiscard]] bool searchIndexHasRows(Connection& c, const QString& playlistId);
 [[nodiscard]] std::optional<QString> searchIndexSummary(Connection& c, const QString& playlistId, qint64 kind,
                                                         const QString& itemId);
-// `text` matches literally anywhere in the name; `alsoLike` are ready-made patterns.
+// `text` matches literally anywhere in the name; `alsoLike` are ready-made patterns. Rows come in
+// name order. A film or series text of three characters or more without patterns is looked up
+// through the trigram index of names when it holds few enough matches to sort; the rows are then
+// the same, in the same order, as searchIndexScan's.
 [[nodiscard]] QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
                                            const QStringList& alsoLike = {}, int limit = kSearchLimit);
 // The rows whose name holds every one of `parts` literally, in that order, with anything between.
 [[nodiscard]] QStringList searchIndexQueryInOrder(Connection& c, const QString& playlistId, qint64 kind,
                                                   const QStringList& parts, int limit);
+// searchIndexQuery by walking the playlist's names of that kind in order (what a common text
+// finds quickly, stopping at the limit).
+[[nodiscard]] QStringList searchIndexScan(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
+                                          const QStringList& alsoLike = {}, int limit = kSearchLimit);
 // The rows of the playlist and kind whose name holds `word` (lower-case letters and digits, at
 // least three) anywhere, like searchIndexQuery but found through the trigram index of film and
 // series names; channels (kind 0), other words, or a database without that index take

@@ -208,7 +208,7 @@ TEST_F(QueriesTest, TheWordProbeFindsWhatTheScanFindsAndFollowsEveryWrite) {
     const auto probe = [&](const QString& word, int limit = 300) {
         return sorted(q::searchIndexProbe(c, u"p"_s, 1, word, limit));
     };
-    const auto scan = [&](const QString& word) { return sorted(q::searchIndexQuery(c, u"p"_s, 1, word, {}, 300)); };
+    const auto scan = [&](const QString& word) { return sorted(q::searchIndexScan(c, u"p"_s, 1, word, {}, 300)); };
     q::searchIndexInsert(c, {{u"p"_s, 1, u"1"_s, u"en - dune (2021)"_s, u"1"_s},
                              {u"p"_s, 1, u"2"_s, u"dunes of arrakis"_s, u"2"_s},
                              {u"p"_s, 1, u"3"_s, u"sandune"_s, u"3"_s},
@@ -230,6 +230,39 @@ TEST_F(QueriesTest, TheWordProbeFindsWhatTheScanFindsAndFollowsEveryWrite) {
     q::searchIndexClear(c, u"p"_s);
     EXPECT_TRUE(probe(u"heat"_s).isEmpty());
     EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM search_names"_s), 1);
+}
+
+// The trigram look-up answers what the ordered scan answers, in its order and up to its limit,
+// for few and for many matches, and leaves texts it cannot look up to the scan.
+TEST_F(QueriesTest, SearchThroughTheTrigramsKeepsTheScansRowsAndOrder) {
+    std::vector<SearchIndexRow> batch;
+    // 5,000 films whose names all hold "film": more than the look-up sorts, so the scan answers.
+    for (int i = 0; i < 5000; ++i) {
+        QString name = u"film %1 night"_s.arg(4999 - i);
+        if (i % 100 == 3) name += u" matrix"_s;    // 50 rare names, inserted out of name order
+        if (i % 1000 == 5) name = u"zed matrix"_s; // equal names: the row order decides
+        batch.push_back({u"p"_s, 1, QString::number(i), name, QString::number(i)});
+    }
+    batch.push_back({u"p"_s, 2, u"s1"_s, u"matrix series"_s, u"s1"_s});
+    batch.push_back({u"q"_s, 1, u"q1"_s, u"matrix elsewhere"_s, u"q1"_s});
+    batch.push_back({u"p"_s, 1, u"w"_s, u"100% matrix_x"_s, u"w"_s});
+    q::searchIndexInsert(c, batch);
+    const struct {
+        const char* text;
+        int limit;
+    } cases[] = {{"matrix", 200}, {"matrix", 7}, {"atr", 200}, {"film", 200}, {"film 49", 30},
+                 {"ma", 200},     {"x m", 200},  {"ix_", 200}, {"0% m", 200}, {"zzz", 200}};
+    for (const auto& t : cases) {
+        const QString text = QString::fromLatin1(t.text);
+        for (qint64 kind : {1, 2}) {
+            const QStringList scanned = q::searchIndexScan(c, u"p"_s, kind, text, {}, t.limit);
+            EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, kind, text, {}, t.limit), scanned) << t.text << " kind " << kind;
+        }
+    }
+    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 1, u"matrix"_s).size(), 56);
+    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 1, u"matrix"_s).value(1), u"3903"_s) << "in name order";
+    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 1, u"zed"_s),
+              (QStringList{u"5"_s, u"1005"_s, u"2005"_s, u"3005"_s, u"4005"_s}));
 }
 
 TEST_F(QueriesTest, SearchIsLimitedAndFilmNamesPageBy500) {
