@@ -5,6 +5,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
+#include "features/detail/DetailRail.h"
 
 #include "data/domain/TitleMatch.h"
 #include "state/playback/ContentActions.h"
@@ -178,42 +179,12 @@ void MovieDetailState::followMoreLike() {
     read();
 }
 
-QVariantList MovieDetailState::moreLike() const {
-    QVariantList out;
-    for (const CatalogueTitle& title : m_moreLike) {
-        if (out.size() == 24) break;
-        std::visit(
-            [&out](const auto& t) {
-                using T = std::decay_t<decltype(t)>;
-                constexpr bool series = std::is_same_v<T, Series>;
-                std::optional<QString> poster;
-                if constexpr (series) poster = t.cover();
-                else poster = t.poster();
-                out.append(QVariantMap{
-                    {u"title"_s, displayTitle(t.name())},
-                    {u"poster"_s, poster.value_or(QString())},
-                    {u"subtitle"_s, t.year().value_or(QString())},
-                    {u"rating"_s, t.rating().value_or(0) > 0 ? QString::number(*t.rating(), 'f', 1) : QString()},
-                    {u"isSeries"_s, series}});
-            },
-            title);
-    }
-    return out;
-}
+QVariantList MovieDetailState::moreLike() const { return moreLikeRows(m_moreLike); }
 
 void MovieDetailState::openMoreLike(int index) {
     if (!m_container || index < 0 || index >= m_moreLike.size()) return;
-    const CatalogueTitle title = m_moreLike.at(index);
-    QPointer<state::Container> container = m_container;
     // After the caller has popped this page, so the chosen title's page takes its place.
-    QTimer::singleShot(0, qApp, [container, title] {
-        if (!container) return;
-        if (const auto* movie = std::get_if<Movie>(&title))
-            runDetached(container->read(state::openMovieDetailProvider)(*movie), u"more-like film"_s);
-        else
-            runDetached(container->read(state::openSeriesDetailProvider)(std::get<Series>(title)),
-                        u"more-like series"_s);
-    });
+    openMoreLikeTitle(m_container, m_moreLike.at(index));
 }
 
 QString MovieDetailState::title() const { return displayTitle(m_movie.name()); }
