@@ -108,7 +108,7 @@ TarvoFocusable {
                 objectName: "dropdownItem" + index
                 width: ListView.view ? ListView.view.width : 272
                 height: 44
-                focus: ListView.isCurrentItem
+                focus: chosen
                 borderRadius: 8
                 onSelect: dropdown.choose(entry.index)
                 Row {

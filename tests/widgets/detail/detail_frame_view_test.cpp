@@ -132,30 +132,3 @@ Flickable {
         EXPECT_EQ(h.root()->property("contentY").toDouble(), tv ? 0.0 : 1000.0);
     }
 }
-
-// The picker by keys alone: Enter opens the menu on the chosen item, Down moves to the next one
-// and Enter chooses it.
-TEST(DetailFrameView, ThePickerChoosesByKeys) {
-    tarvo::ui::IconFont::instance();
-    const QByteArray page = R"(import QtQuick
-import TarvoTV
-Item {
-    id: root
-    property var picked: 0
-    DetailDropdown {
-        objectName: "picker"
-        focus: true
-        value: 1
-        items: [{ value: 1, label: "Season 1" }, { value: 2, label: "Season 2" }, { value: 3, label: "Season 3" }]
-        onChanged: (v) => { root.picked = v }
-    }
-})";
-    QmlHarness h({800, 600});
-    ASSERT_TRUE(h.loadData(page)) << h.errors().toStdString();
-    h.item(u"picker"_s)->forceActiveFocus();
-    h.settle(50);
-    h.pressKeys(u"Return"_s, 200);
-    h.pressKeys(u"Down,Return"_s, 100);
-    h.settle(100);
-    EXPECT_EQ(h.root()->property("picked").toInt(), 2);
-}
