@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 using namespace tarvo;
@@ -96,11 +97,22 @@ TEST(CatalogueSearch, TabResultsJudgeEachFilmByItsOwnLine) {
     f.fx.container.set(movieTabQueryProvider, u" HEAT"_s);
     auto& c = f.fx.container;
     const auto settledNames = [&] {
-        EXPECT_TRUE(waitUntil([&] {
-            clock->advance(100);
-            QCoreApplication::processEvents();
-            return !c.read(catalogMovieResultsProvider).isLoading();
-        }));
+        // The loopback panel answers in real time while the queues pace and time out on the fake
+        // clock. Let fake time run at a fixed multiple of real time: fast enough for the pacing,
+        // yet a slow answer on a loaded machine stays well inside the per-line adult look-up's
+        // limit (a line whose adult ids are unknown rightly hides all its films).
+        QElapsedTimer real;
+        real.start();
+        qint64 lastMs = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const qint64 now = real.elapsed();
+                clock->advance(std::min<qint64>(100, (now - lastMs) * 20));
+                lastMs = now;
+                QCoreApplication::processEvents();
+                return !c.read(catalogMovieResultsProvider).isLoading();
+            },
+            20'000));
         const auto* v = c.read(catalogMovieResultsProvider).value();
         return v ? csNames(*v) : QStringList{u"<error>"_s};
     };
