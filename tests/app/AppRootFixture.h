@@ -34,6 +34,8 @@ using namespace Qt::StringLiterals;
 class AppRootFixture : public ::testing::Test, protected WindowDriver {
 protected:
     AppRootFixture() { drive.sameWindowOnly = false; }
+    // A panel with a catalogue of that size and shape.
+    explicit AppRootFixture(PanelCatalogue catalogue) : panel(catalogue) { drive.sameWindowOnly = false; }
     void SetUp() override {
         ASSERT_TRUE(pointHomeInto(home));
         DesktopExit::reset();

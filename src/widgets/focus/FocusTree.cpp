@@ -65,8 +65,20 @@ std::optional<QRectF> focusRect(const QQuickItem* item) {
     return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
 }
 
+bool seatUnderCoveringRoute(QQuickItem* item) {
+    for (RootNavigator* nav = RootNavigator::of(item); nav; nav = RootNavigator::of(nav)) {
+        NavRoute* top = nav->currentRoute();
+        if (!top || top == item || top->isAncestorOf(item)) continue;
+        for (QQuickItem* it = item; it && it->parentItem() && it->parentItem() != nav; it = it->parentItem())
+            if (it == item || isFocusScope(it)) it->setFocus(true);
+        return true;
+    }
+    return false;
+}
+
 bool moveFocus(QQuickItem* item) {
     if (!item || !item->window() || !item->parentItem()) return false;
+    if (seatUnderCoveringRoute(item)) return true;
     item->forceActiveFocus(Qt::OtherFocusReason);
     return true;
 }

@@ -39,7 +39,13 @@ namespace focus {
 // size (a zoom drawn inside it does not count). Nothing before it is laid out or in a window.
 [[nodiscard]] std::optional<QRectF> focusRect(const QQuickItem* item);
 
-// Requests focus when the item is in a window and still has a parent; false otherwise.
+// When another route covers the item's page (the shell finishing while the player plays), makes the
+// item its own page's focus, which it gets back when that page is on top again, and says true; a
+// page built or refreshed underneath must not take the keys from the one on top.
+bool seatUnderCoveringRoute(QQuickItem* item);
+
+// Requests focus when the item is in a window and still has a parent; false otherwise. Under a
+// covering route the item only becomes its page's focus (see seatUnderCoveringRoute).
 bool moveFocus(QQuickItem* item);
 // The first item (nulls skipped) that moveFocus accepts takes focus.
 bool moveFocusFirst(const QList<QQuickItem*>& items);

@@ -1,5 +1,6 @@
 #include "FocusableBase.h"
 
+#include "FocusTree.h"
 #include "ScrollReveal.h"
 #include "widgets/navigation/RootNavigator.h"
 
@@ -136,24 +137,10 @@ void FocusableBase::requestAutofocus() {
                 // The scope already has a focused control; keep it.
                 if (!(scoped->flags() & ItemIsFocusScope)) return;
             }
-            if (seatUnderCoveringRoute()) return;
+            if (focus::seatUnderCoveringRoute(this)) return;
             forceActiveFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
-}
-
-bool FocusableBase::seatUnderCoveringRoute() {
-    // A page built under the one on top (the shell finishing while the player plays) must not take
-    // the keys from it: the control becomes its own page's focus, which it gets back on return.
-    for (RootNavigator* nav = RootNavigator::of(this); nav; nav = RootNavigator::of(nav)) {
-        NavRoute* top = nav->currentRoute();
-        if (!top || top->isAncestorOf(this)) continue;
-        for (QQuickItem* item = this; item && item->parentItem() && item->parentItem() != nav;
-             item = item->parentItem())
-            if (item == this || (item->flags() & ItemIsFocusScope)) item->setFocus(true);
-        return true;
-    }
-    return false;
 }
 
 } // namespace tarvo::ui

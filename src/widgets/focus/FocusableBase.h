@@ -59,8 +59,6 @@ protected:
 private:
     void onActiveFocus(bool on);
     void requestAutofocus();
-    // Under another route on top: takes the focus within the own route only; true when it did.
-    bool seatUnderCoveringRoute();
     void syncViewCurrentIndex();
 
     bool m_focused{false};

@@ -161,6 +161,7 @@ TEST_F(ShortsOnScreen, StepsPausesKeepsFocusAndLeavesByEscape) {
     settle(400);
     spin(120);
     EXPECT_EQ(text(u"shortsPosition"_s), u"1 / 3"_s);
+    EXPECT_TRUE(focusIn(u"shortsReel"_s)) << focusPath().toStdString();
 
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"shortsPlayerScreen"_s); }, 5'000)) << "Escape did not leave the reel";

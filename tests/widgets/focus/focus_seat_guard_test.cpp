@@ -2,6 +2,7 @@
 #include "support/QmlHarness.h"
 
 #include "widgets/focus/FocusSeatGuard.h"
+#include "widgets/focus/FocusTree.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +162,24 @@ TEST_F(SeatGuardTest, AFocusedControlThatIsHiddenIsReplaced) {
     EXPECT_TRUE(guard->timerRunning());
     ticks(2);
     EXPECT_EQ(h.focusedName(), QStringLiteral("rightTop"));
+}
+
+TEST_F(SeatGuardTest, AMoveOnAPageUnderAnotherWaitsForThatPageToBeOnTop) {
+    ticks(2);
+    ASSERT_EQ(h.focusedName(), QStringLiteral("leftLower"));
+    nav->push(QVariant::fromValue(component("offscreenPage")));
+    ticks(2);
+    ASSERT_EQ(h.focusedName(), QStringLiteral("visibleLow"));
+
+    // The covered home page refreshes and moves its own focus: the page on top keeps the keys.
+    EXPECT_TRUE(tarvo::ui::focus::moveFocus(h.item(QStringLiteral("below"))));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("visibleLow"));
+    // A move within the page on top still goes through at once.
+    EXPECT_TRUE(tarvo::ui::focus::moveFocus(h.item(QStringLiteral("beyondRight"))));
+    EXPECT_EQ(h.focusedName(), QStringLiteral("beyondRight"));
+
+    // Back on the home page, the control it moved to holds the focus.
+    nav->pop();
+    h.settle(20);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("below"));
 }
