@@ -2,7 +2,7 @@
 // headless at 1920x1080: the time from the scaffold's first frame to the first frame after the
 // home page holds its hero and its first three belts with cards, and the longest main-thread stall
 // in between. A first start fills the cache and is not counted; each counted start is a new
-// program on the same profile folder, a minute after the one before.
+// program on the same profile folder, whose search index the first start built.
 
 #include "BenchCommon.h"
 #include "KeyScroll.h"
@@ -11,6 +11,8 @@
 #include "app/AppRootFixture.h"
 #include "features/home/HomeHero.h"
 #include "features/home/HomeScreenState.h"
+#include "state/search/SearchIndexCells.h"
+#include "state/search/SearchIndexMaintainer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -58,9 +60,16 @@ public:
         // The first start reads the whole line from the panel; the home page drawn once means
         // its lists are in the store for the next start.
         const bool drawn = waitUntil([&] { return homeDrawn().has_value(); }, 180'000);
-        settle(3'000);
+        // A user's warm start finds the search index built too: wait for the first sweep, so the
+        // counted starts do not rebuild it underneath.
+        bool swept = false;
+        if (auto maintainer = cells().read(state::searchIndexMaintainerProvider))
+            QObject::connect(maintainer.get(), &state::SearchIndexMaintainer::sweepFinished, window,
+                             [&swept](int) { swept = true; });
+        const bool indexed = waitUntil([&] { return swept; }, 300'000);
+        settle(2'000);
         stop();
-        return drawn;
+        return drawn && indexed;
     }
 
     std::optional<StartFigures> warmStart() {
@@ -175,15 +184,13 @@ bool& prepared() {
 void BM_HomeFromScaffoldFirstFrame(benchmark::State& state) {
     HomeStarts starts;
     if (!starts.prepare()) {
-        state.SkipWithError("the first start never drew the home page");
+        state.SkipWithError("the first start never drew the home page or built its search index");
         starts.finish();
         return;
     }
     prepared() = true;
     for (auto _ : state) {
-        // The panel's request guard counts requests over a minute; starts closer together than
-        // that would measure its wait, which no single start of a user's meets.
-        QTest::qWait(61'000);
+        QTest::qWait(2'000); // the last program's files are closed and its threads gone
         auto f = starts.warmStart();
         if (!f) {
             state.SkipWithError("a warm start never drew the home page");
