@@ -114,7 +114,7 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     ASSERT_TRUE(moveTo(u"homeCard_top10_0"_s, Qt::Key_Down, 16)) << focusPath().toStdString();
     press(Qt::Key_Right);
     ASSERT_TRUE(focusIn(u"homeCard_top10_1"_s)) << focusPath().toStdString();
-    threeShots(u"top10"_s);
+    EXPECT_EQ(home()->titleAt(u"top10"_s, 1)->movie->streamId(), u"7"_s);
 
     // Its film's own page, and Back to the same card.
     press(Qt::Key_Return);
@@ -131,6 +131,8 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     ASSERT_TRUE(waitUntil([&] { return shown(u"movieDetailScreen"_s); }, 10'000));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"movieDetailScreen"_s); }, 5'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"homeCard_top10_3"_s); }, 3'000)) << focusPath().toStdString();
+    threeShots(u"top10"_s);
 
     // The hero holds the three cinema films; Right pages onto one.
     ASSERT_TRUE(waitUntil(
@@ -182,11 +184,9 @@ TEST_F(HomeBeltsOnScreen, FreeHubRailOnAnEmptyPlaylistPlaysItsVideoWithTheRestQu
 
     ASSERT_TRUE(waitUntil([&] { return showsBelt(u"hub:free_movies"_s) && showsBelt(u"hub:ufo"_s); }, 30'000));
     EXPECT_TRUE(showsBelt(u"discover"_s));
-    ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
     ASSERT_TRUE(moveTo(u"homeCard_hub:free_movies_0"_s, Qt::Key_Down, 10)) << focusPath().toStdString();
     press(Qt::Key_Right);
     ASSERT_TRUE(focusIn(u"homeCard_hub:free_movies_1"_s)) << focusPath().toStdString();
-    threeShots(u"hub_rail"_s);
 
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return played.has_value(); }, 3'000));
@@ -196,4 +196,5 @@ TEST_F(HomeBeltsOnScreen, FreeHubRailOnAnEmptyPlaylistPlaysItsVideoWithTheRestQu
     EXPECT_EQ(played->second.front().id, u"free_moviesa0"_s);
     EXPECT_EQ(played->second.at(1).id, u"free_moviesc0"_s);
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"homeCard_hub:free_movies_1"_s); }, 3'000));
+    threeShots(u"hub_rail"_s);
 }
