@@ -15,39 +15,45 @@ TarvoFocusable {
 
     borderRadius: 10
     glow: false
+    showRing: false
     implicitWidth: numeralWidth + 4 + posterHeight * 2 / 3
     implicitHeight: posterHeight
     Accessible.role: Accessible.Button
 
-    Text {
-        id: numeral
-        objectName: "rankNumeral"
-        width: card.numeralWidth
-        anchors.bottom: parent.bottom
-        horizontalAlignment: Text.AlignHCenter
-        text: card.rank
-        font.pixelSize: 96
-        font.weight: 800
-        lineHeight: 1.0
-        color: "transparent"
-        style: Text.Outline
-        styleColor: TarvoColors.accent
-    }
-    Rectangle {
-        x: card.numeralWidth + 4
-        width: card.posterHeight * 2 / 3
-        height: card.posterHeight
-        radius: 10
-        clip: true
-        color: TarvoColors.bgSecondary
-        border.width: card.focused ? 3 : 0
-        border.color: "white"
-        Artwork {
-            anchors.fill: parent
-            anchors.margins: parent.border.width
-            url: card.posterUrl
-            decodeWidth: 360
-            icon: card.placeholder
+    // A row, so the numeral leads in either reading direction.
+    Row {
+        spacing: 4
+        Item {
+            width: card.numeralWidth
+            height: card.posterHeight
+            Text {
+                objectName: "rankNumeral"
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: card.rank
+                font.pixelSize: 96
+                font.weight: 800
+                lineHeight: 1.0
+                color: "transparent"
+                style: Text.Outline
+                styleColor: TarvoColors.accent
+            }
+        }
+        Rectangle {
+            width: card.posterHeight * 2 / 3
+            height: card.posterHeight
+            radius: 10
+            clip: true
+            color: TarvoColors.bgSecondary
+            border.width: card.focused ? 3 : 0
+            border.color: "white"
+            Artwork {
+                anchors.fill: parent
+                anchors.margins: parent.border.width
+                url: card.posterUrl
+                decodeWidth: 360
+                icon: card.placeholder
+            }
         }
     }
 }
