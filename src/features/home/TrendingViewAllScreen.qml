@@ -44,11 +44,13 @@ Rectangle {
         GridView {
             id: grid
             objectName: "trendingGrid"
-            // As many columns as fit at 150 px with 12 px between; the cells share what is left.
-            readonly property int columns: Math.max(1, Math.ceil((width + 12) / 162))
-            readonly property real tileWidth: (width - 12 * (columns - 1)) / columns
+            // The fewest columns that keep cells at most 150 px wide with 12 px between; the view
+            // is one gap wider than its columns, for the gap each cell carries on its right.
+            readonly property real usable: page.width - 32
+            readonly property int columns: Math.max(1, Math.ceil((usable + 12) / 162))
+            readonly property real tileWidth: (usable - 12 * (columns - 1)) / columns
             x: 16
-            width: page.width - 32 + 12
+            width: usable + 12
             anchors.top: bar.bottom
             anchors.topMargin: 16
             anchors.bottom: parent.bottom

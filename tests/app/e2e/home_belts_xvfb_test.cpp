@@ -84,6 +84,8 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     for (const QString& t :
          {panelFilm(3), u"Not On This Panel (2024)"_s, panelFilm(7), u"No Year Here"_s, panelFilm(5), panelFilm(9)})
         titles.append(QJsonObject{{u"title"_s, t}});
+    // The rest of the panel's 16 films, so the belt holds more than it shows.
+    for (int n : {1, 2, 4, 6, 8, 10, 11, 12, 13, 14, 15, 16}) titles.append(panelFilm(n));
     service.route("/api/top10.php",
                   FakeResponse::json(QJsonDocument(QJsonObject{{u"titles"_s, titles}}).toJson().toStdString()));
     showProgram([&] {
@@ -106,7 +108,8 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
             if (const auto t = home()->titleAt(u"top10"_s, i); t && t->movie) out << t->movie->streamId();
         return out;
     };
-    EXPECT_EQ(ids(), (QStringList{u"3"_s, u"7"_s, u"5"_s, u"9"_s}));
+    ASSERT_EQ(ids().size(), 15);
+    EXPECT_EQ(ids().mid(0, 5), (QStringList{u"3"_s, u"7"_s, u"5"_s, u"9"_s, u"1"_s}));
     EXPECT_GE(service.hits("/api/top10.php"), 1);
 
     // Down from the bar through the hero and the belts onto the first trending card, then along.
@@ -133,6 +136,27 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     ASSERT_TRUE(waitUntil([&] { return !shown(u"movieDetailScreen"_s); }, 5'000));
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"homeCard_top10_3"_s); }, 3'000)) << focusPath().toStdString();
     threeShots(u"top10"_s);
+
+    // The see-all tile by mouse: every entry on a page of its own, a poster opening its film.
+    QQuickItem* list = item(u"homeBelt_top10"_s)->findChild<QQuickItem*>(u"beltList"_s);
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    settle(300);
+    QQuickItem* seeAll = visualChild(list, u"beltViewAll"_s);
+    ASSERT_NE(seeAll, nullptr);
+    click(seeAll, u"see all"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"trendingCell_15"_s); }, 10'000));
+    EXPECT_FALSE(shown(u"trendingCell_16"_s));
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"trendingCell_0"_s); }, 3'000)) << focusPath().toStdString();
+    press(Qt::Key_Right);
+    ASSERT_TRUE(focusIn(u"trendingCell_1"_s)) << focusPath().toStdString();
+    shot(u"view_all_1280"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"movieDetailScreen"_s); }, 10'000));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"movieDetailScreen"_s) && shown(u"trendingViewAllScreen"_s); }, 5'000));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"trendingViewAllScreen"_s); }, 5'000));
 
     // The hero holds the three cinema films; Right pages onto one.
     ASSERT_TRUE(waitUntil(
