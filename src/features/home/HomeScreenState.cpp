@@ -18,6 +18,7 @@
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
+#include "state/home/CinemaHeroes.h"
 #include "state/home/CinemaRailCells.h"
 #include "state/home/HomeHubRails.h"
 #include "state/home/HomePools.h"
@@ -425,15 +426,15 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         auto& cell = c.cell(state::cinemaRailProvider);
         follow(cell);
         // A refresh that empties or fails keeps the last list on screen.
-        if (const auto* list = cell.get().value(); list && !list->isEmpty()) m_cinemaKept = *list;
+        m_cinemaBelt.take(cell.get());
         QList<HomeTitle> titles;
-        for (const auto& m : m_cinemaKept.mid(0, 20)) titles.push_back({m, std::nullopt});
-        const QString title = u"What's On at the Movies"_s;
+        for (const auto& m : m_cinemaBelt.shown()) titles.push_back({m, std::nullopt});
+        const QString title = state::kCinemaBeltTitle;
         m_viewAll[u"cinema"_s] = [container = QPointer<state::Container>(m_container), title]() {
             state::ViewAllRequest<Movie> request{title, &container->cell(state::cinemaRailProvider), std::nullopt};
             return openViewAllOf(container, request);
         };
-        posterBelt(u"cinema"_s, title, titles, m_cinemaKept.size() > 20, rows);
+        posterBelt(u"cinema"_s, title, titles, m_cinemaBelt.hasSeeAll(), rows);
         return;
     }
     case state::HomeBelt::shorts: {

@@ -9,6 +9,7 @@
 #include "features/home/HomeHero.h"
 
 #include "data/sources/ShortClips.h"
+#include "state/home/CinemaHeroes.h"
 #include "state/home/ContinueWatching.h"
 #include "state/home/HomeBeltOrder.h"
 #include "state/home/Top10Cells.h"
@@ -182,7 +183,7 @@ private:
     QList<state::SharedItem> m_shares;
     QList<state::TrendingItem> m_top10;
     std::map<QString, QList<state::HubItem>> m_hubItems;
-    QList<Movie> m_cinemaKept;
+    state::CinemaBeltList m_cinemaBelt;
     std::optional<state::ContinueItem> m_pendingRemoval;
     std::vector<QPointer<state::CellBase>> m_followed;
     std::unique_ptr<HomeHero> m_hero;
