@@ -177,6 +177,15 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     // Hold the slide still for the pictures.
     hero->setProperty("covered", true);
     threeShots(u"cinema_slide"_s);
+
+    // Its primary button opens the film's page.
+    ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Up, 3)) << focusPath().toStdString();
+    const QString cinemaSlide = slideId();
+    ASSERT_TRUE(cinemaSlide.startsWith(u"cinema:"_s)) << cinemaSlide.toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"movieDetailScreen"_s); }, 10'000)) << focusPath().toStdString();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"movieDetailScreen"_s); }, 5'000));
 }
 
 TEST_F(HomeBeltsOnScreen, FreeHubRailOnAnEmptyPlaylistPlaysItsVideoWithTheRestQueued) {
