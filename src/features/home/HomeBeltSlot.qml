@@ -5,8 +5,8 @@ import TarvoTV.Home
 // Its components are loaded from the page's list delegate; the file stays unbound.
 // qmllint disable unqualified
 
-// One item of the page: a belt of poster cards, of short clips or of shares, the free-feature
-// row, or the grey boxes of a belt still loading.
+// One item of the page: a belt of poster cards, of trending titles, of short clips, of shares or
+// of Free Hub videos, the free-feature row, or the grey boxes of a belt still loading.
 FocusScope {
     id: slot
 
@@ -52,6 +52,8 @@ FocusScope {
                        : slot.kind === "discover" ? discover
                        : slot.kind === "shorts" ? shorts
                        : slot.kind === "shared" ? shared
+                       : slot.kind === "top10" ? top10
+                       : slot.kind === "hubRail" ? hubRail
                        : posters
     }
 
@@ -85,6 +87,27 @@ FocusScope {
             title: slot.title
             itemHeight: slot.itemHeight
             cardWidth: slot.cardWidth
+            onOpened: (source) => slot.opened(slot.beltId, source)
+        }
+    }
+    Component {
+        id: top10
+        HomeTop10Belt {
+            home: slot.home
+            title: slot.title
+            posterHeight: slot.itemHeight
+            viewAll: slot.viewAll
+            onOpened: (source) => slot.opened(slot.beltId, source)
+        }
+    }
+    Component {
+        id: hubRail
+        HomeHubRail {
+            home: slot.home
+            beltId: slot.beltId
+            title: slot.title
+            itemHeight: slot.itemHeight
+            viewAll: slot.viewAll
             onOpened: (source) => slot.opened(slot.beltId, source)
         }
     }

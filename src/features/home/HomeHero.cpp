@@ -146,14 +146,18 @@ QList<HeroSlideRow> dropSlidesWithoutText(QList<HeroSlideRow> slides) {
     if (slides.size() != before)
         qInfo().noquote()
             << u"HERORULE dropped %1 of %2 slide(s) with no description"_s.arg(before - slides.size()).arg(before);
-    int liveCount = 0, hub = 0, vod = 0;
+    int liveCount = 0, cinema = 0, hub = 0, vod = 0;
     for (const auto& s : slides) {
         if (s.kind == HeroKind::live) ++liveCount;
+        else if (s.kind == HeroKind::cinema) ++cinema;
         else if (!s.assetBackground.isEmpty()) ++hub;
         else ++vod;
     }
-    qInfo().noquote()
-        << u"HEROMIX total=%1 live=%2 cinema=0 hub=%3 vod=%4"_s.arg(slides.size()).arg(liveCount).arg(hub).arg(vod);
+    qInfo().noquote() << u"HEROMIX total=%1 live=%2 cinema=%3 hub=%4 vod=%5"_s.arg(slides.size())
+                             .arg(liveCount)
+                             .arg(cinema)
+                             .arg(hub)
+                             .arg(vod);
     return slides;
 }
 
@@ -180,6 +184,27 @@ QString heroMetaLine(const std::optional<QString>& genre, const std::optional<QS
     if (!first.isEmpty()) parts << first;
     if (!trimmed(year).isEmpty()) parts << trimmed(year);
     return parts.join(kJoin);
+}
+
+QString cinemaMetaLine(const std::optional<QString>& year, std::optional<qint64> durationSecs) {
+    QStringList parts;
+    if (!trimmed(year).isEmpty()) parts << trimmed(year);
+    if (durationSecs && *durationSecs > 0) {
+        const qint64 minutes = *durationSecs / 60;
+        parts << (*durationSecs < 3600
+                      ? QString::number(minutes) + u"m"_s
+                      : QString::number(minutes / 60) + u"h "_s + QString::number(minutes % 60) + u"m"_s);
+    }
+    return parts.join(kJoin);
+}
+
+QList<state::CinemaHero> cinemaHeroPick(const QList<state::CinemaHero>& records, const QSet<QString>& filmKeys) {
+    QList<state::CinemaHero> out;
+    for (const auto& record : records) {
+        if (out.size() >= 3) break;
+        if (!filmKeys.contains(title_detail::yearlessKey(record.film.name()))) out.push_back(record);
+    }
+    return out;
 }
 
 qint64 heroSessionSeed() {
@@ -521,9 +546,45 @@ void HomeHero::refresh() {
         for (int i = 0; i < m_series.size(); ++i)
             if (auto s = seriesSlide(m_series[i], i, withMyList)) titles.push_back(*s);
     }
+    // A film already shown as a film slide is not shown again as a cinema slide.
+    QSet<QString> filmKeys;
+    for (const auto& s : titles)
+        if (s.kind == HeroKind::film && s.source >= 0 && s.source < m_films.size())
+            filmKeys.insert(title_detail::yearlessKey(m_films[s.source].name()));
+    const QList<HeroSlideRow> cinema = cinemaSlides(filmKeys);
     const uint seed = qHash(activeId.value_or(QString())) ^ static_cast<uint>(heroSessionSeed());
-    const auto slides = dropSlidesWithoutText(mixHeroSlides(titles, {}, freeHubSlide(), liveSlides(), seed));
+    const auto slides = dropSlidesWithoutText(mixHeroSlides(titles, cinema, freeHubSlide(), liveSlides(), seed));
     m_slides.setRows(std::vector<HeroSlideRow>(slides.begin(), slides.end()));
+}
+
+QList<HeroSlideRow> HomeHero::cinemaSlides(const QSet<QString>& filmKeys) {
+    m_cinema.clear();
+    auto& cell = m_container->cell(state::cinemaHeroesProvider);
+    follow(cell);
+    const auto* records = cell.get().value();
+    if (!records) return {};
+    QList<HeroSlideRow> out;
+    for (const auto& record : cinemaHeroPick(*records, filmKeys)) {
+        const Movie& film = record.film;
+        HeroSlideRow s;
+        s.id = u"cinema:"_s + film.playlistId().value_or(QString()) + u'|' + film.streamId();
+        s.kind = HeroKind::cinema;
+        s.source = static_cast<int>(m_cinema.size());
+        s.title = displayTitle(film.name());
+        s.badge = heroTr(u"cinema_hero_badge"_s);
+        s.metaLine = cinemaMetaLine(film.year(), record.durationSecs);
+        s.description = record.synopsis.trimmed();
+        s.rating = ratingText(film.rating(), std::nullopt);
+        s.backdropUrl = record.backdrop && !record.backdrop->isEmpty() ? *record.backdrop
+                                                                       : film.poster().value_or(QString());
+        s.posterUrl = film.poster().value_or(QString());
+        s.watchLabel = heroTr(u"watch"_s);
+        s.moreInfo = true;
+        s.myList = !film.playlistId().value_or(QString()).trimmed().isEmpty();
+        m_cinema.push_back(film);
+        out.push_back(s);
+    }
+    return out;
 }
 
 const HeroSlideRow* HomeHero::rowAt(int index) const {
@@ -540,7 +601,8 @@ void HomeHero::watch(int index) {
         if (row->source >= 0 && row->source < m_films.size())
             runDetached(playFilm(m_films[row->source]), u"hero play film"_s);
         return;
-    case HeroKind::series: moreInfo(index); return;
+    case HeroKind::series:
+    case HeroKind::cinema: moreInfo(index); return;
     case HeroKind::live: action(index, 0); return;
     }
 }
@@ -552,24 +614,24 @@ void HomeHero::moreInfo(int index) {
         runDetached(m_container->read(state::openMovieDetailProvider)(m_films[row->source]), u"hero film page"_s);
     else if (row->kind == HeroKind::series && row->source >= 0 && row->source < m_series.size())
         runDetached(m_container->read(state::openSeriesDetailProvider)(m_series[row->source]), u"hero series page"_s);
+    else if (row->kind == HeroKind::cinema && row->source >= 0 && row->source < m_cinema.size())
+        runDetached(m_container->read(state::openMovieDetailProvider)(m_cinema[row->source]), u"hero cinema page"_s);
 }
 
 void HomeHero::myList(int index) {
     const HeroSlideRow* row = rowAt(index);
     if (!row || !m_container) return;
+    // A cinema film goes on the list of its own playlist.
+    if (row->kind == HeroKind::cinema && row->source >= 0 && row->source < m_cinema.size()) {
+        const Movie& m = m_cinema[row->source];
+        const QString own = m.playlistId().value_or(QString()).trimmed();
+        if (!own.isEmpty()) toggleFilm(m, own);
+        return;
+    }
     const auto activeId = state::activePlaylistId(m_container->read(state::activePlaylistProvider));
     if (!activeId) return;
     if (row->kind == HeroKind::film && row->source >= 0 && row->source < m_films.size()) {
-        const Movie& m = m_films[row->source];
-        runDetached(toggleList({.contentType = u"watchlist_movie"_s,
-                                .contentId = m.streamId(),
-                                .playlistId = activeId,
-                                .title = m.name(),
-                                .imageUrl = m.poster(),
-                                .categoryId = m.categoryId(),
-                                .containerExt = m.containerExtension(),
-                                .year = m.year()}),
-                    u"hero my list"_s);
+        toggleFilm(m_films[row->source], *activeId);
     } else if (row->kind == HeroKind::series && row->source >= 0 && row->source < m_series.size()) {
         const Series& s = m_series[row->source];
         runDetached(toggleList({.contentType = u"watchlist_series"_s,
@@ -581,6 +643,18 @@ void HomeHero::myList(int index) {
                                 .year = s.year()}),
                     u"hero my list"_s);
     }
+}
+
+void HomeHero::toggleFilm(const Movie& m, const QString& playlistId) {
+    runDetached(toggleList({.contentType = u"watchlist_movie"_s,
+                            .contentId = m.streamId(),
+                            .playlistId = playlistId,
+                            .title = m.name(),
+                            .imageUrl = m.poster(),
+                            .categoryId = m.categoryId(),
+                            .containerExt = m.containerExtension(),
+                            .year = m.year()}),
+                u"hero my list"_s);
 }
 
 void HomeHero::action(int index, int action) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The home hero's slides: the Free Hub slide, the new and resumable films and series, and the
-// live channels of the household's recent and favourite viewing, mixed in an order that changes
+// The home hero's slides: the Free Hub slide, the new and resumable films and series, the films
+// now in cinemas, and the live channels of the household's recent and favourite viewing, mixed in an order that changes
 // with every launch and stays put while the program runs. The carousel of the UI kit shows the
 // rows; selecting a slide's buttons comes back here.
 
@@ -10,6 +10,7 @@
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
 #include "state/cells/Cell.h"
+#include "state/home/CinemaHeroes.h"
 #include "state/lists/RowListModel.h"
 #include "state/playback/Favourites.h"
 
@@ -26,7 +27,7 @@
 
 namespace tarvo::features::home {
 
-enum class HeroKind { hub, film, series, live };
+enum class HeroKind { hub, film, series, cinema, live };
 
 // One slide. The roles are the names the kit's slide reads (see HeroSlide.qml): "id", "title",
 // "backdropUrl", "posterUrl", "assetBackground", "gradient", "icon", "badge", "badgeColor",
@@ -110,6 +111,13 @@ template <typename T, typename NameOf>
 // "first genre  •  year", each part when known.
 [[nodiscard]] QString heroMetaLine(const std::optional<QString>& genre, const std::optional<QString>& year);
 
+// "year  •  running time" of a cinema slide, each part when known: "95m" under an hour, else
+// "2h 5m".
+[[nodiscard]] QString cinemaMetaLine(const std::optional<QString>& year, std::optional<qint64> durationSecs);
+// The first three cinema records whose film is not already a film slide (by yearless key).
+[[nodiscard]] QList<state::CinemaHero> cinemaHeroPick(const QList<state::CinemaHero>& records,
+                                                      const QSet<QString>& filmKeys);
+
 // The microseconds of the clock at its first read in the run.
 [[nodiscard]] qint64 heroSessionSeed();
 
@@ -154,6 +162,8 @@ private:
     [[nodiscard]] std::optional<HeroSlideRow> filmSlide(const Movie& film, int source, bool withMyList);
     [[nodiscard]] std::optional<HeroSlideRow> seriesSlide(const Series& series, int source, bool withMyList);
     [[nodiscard]] QList<HeroSlideRow> liveSlides();
+    [[nodiscard]] QList<HeroSlideRow> cinemaSlides(const QSet<QString>& filmKeys);
+    void toggleFilm(const Movie& film, const QString& playlistId);
     [[nodiscard]] const HeroSlideRow* rowAt(int index) const;
     QCoro::Task<> playFilm(Movie film);
     QCoro::Task<> toggleList(state::FavouriteToggle item);
@@ -164,6 +174,7 @@ private:
     bool m_refreshPending{false};
     QList<Movie> m_films;
     QList<Series> m_series;
+    QList<Movie> m_cinema;
     QList<LiveChannel> m_livePool;
     QList<QString> m_liveSlots; // slot key of each live slide, by live slide order
     QList<int> m_livePoolIndex;

@@ -1,6 +1,7 @@
 #include "features/home/HomeScreenState.h"
 
 #include "features/home/ContinueManageState.h"
+#include "features/home/TrendingViewAll.h"
 
 #include "core/Artwork.h"
 #include "core/DeviceFacts.h"
@@ -17,7 +18,9 @@
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
+#include "state/home/CinemaHeroes.h"
 #include "state/home/CinemaRailCells.h"
+#include "state/home/HomeHubRails.h"
 #include "state/home/HomePools.h"
 #include "state/home/ShortClipCells.h"
 #include "state/live/LiveListSeams.h"
@@ -81,6 +84,23 @@ bool watchlistDrops(const QString& name, const std::optional<QString>& categoryI
 }
 
 template <typename T>
+T boundTo(const T& title, const std::optional<QString>& activeId) {
+    return title.playlistId().value_or(QString()).isEmpty() && activeId ? title.withPlaylist(*activeId) : title;
+}
+
+} // namespace
+
+HomeCardRow homeTitleCard(const HomeTitle& title, int source) { return titleCard(title, source); }
+
+HomeTitle trendingTitle(const state::TrendingItem& item, const std::optional<QString>& activeId) {
+    if (const Movie* film = item.movie()) return {boundTo(*film, activeId), std::nullopt};
+    if (const Series* series = item.series()) return {std::nullopt, boundTo(*series, activeId)};
+    return {};
+}
+
+namespace {
+
+template <typename T>
 QCoro::Task<> openViewAllOf(QPointer<state::Container> container, state::ViewAllRequest<T> request) {
     if (!container) co_return;
     if constexpr (std::is_same_v<T, Movie>) {
@@ -90,6 +110,12 @@ QCoro::Task<> openViewAllOf(QPointer<state::Container> container, state::ViewAll
         auto opening = container->read(state::openViewAllSeriesProvider)(std::move(request));
         co_await std::move(opening);
     }
+}
+
+QCoro::Task<> openHubCategoryOf(QPointer<state::Container> container, state::HubCat category) {
+    if (!container) co_return;
+    auto opening = container->read(state::openHubCategoryProvider)(std::move(category));
+    co_await std::move(opening);
 }
 
 } // namespace
@@ -119,7 +145,9 @@ std::vector<state::RowRole<HomeCardRow>> HomeCardRow::roles() {
             {"playlistId", &HomeCardRow::playlistId},
             {"progress", [](const HomeCardRow& r) { return r.progress ? QVariant(*r.progress) : QVariant(); }},
             {"isSeries", &HomeCardRow::isSeries},
-            {"source", &HomeCardRow::source}};
+            {"source", &HomeCardRow::source},
+            {"rank", &HomeCardRow::rank},
+            {"live", &HomeCardRow::live}};
 }
 
 QList<state::HomeBelt> shownBelts(const HomeBeltInputs& in) {
@@ -224,11 +252,63 @@ void HomeScreenState::refresh() {
     m_freeRails = in.freeRails && !in.noRepository;
 
     std::vector<HomePageRow> rows;
-    if (m_freeRails) rows.push_back({.beltId = u"discover"_s, .kind = u"discover"_s, .itemHeight = 96, .cardWidth = 0});
+    if (m_freeRails) {
+        rows.push_back({.beltId = u"discover"_s, .kind = u"discover"_s, .itemHeight = 96, .cardWidth = 0});
+        hubRails(rows);
+    }
     for (state::HomeBelt belt : shownBelts(in)) appendBelt(belt, rows);
     m_rows.setRows(std::move(rows));
     (void)changedFlags;
     Q_EMIT changed();
+}
+
+void HomeScreenState::hubRails(std::vector<HomePageRow>& rows) {
+    auto& c = *m_container;
+    auto& categoriesCell = c.cell(state::hubCategoriesProvider);
+    follow(categoriesCell);
+    const auto* categories = categoriesCell.get().value();
+    for (const auto& rail : state::homeHubRails()) {
+        auto& cell = c.cell(state::homeHubRailProvider, rail.slug);
+        follow(cell);
+        const auto* items = cell.get().value();
+        if (!items || items->isEmpty()) continue;
+        const QString beltId = u"hub:"_s + rail.slug;
+        m_hubItems[beltId] = *items;
+        std::vector<HomeCardRow> cardRows;
+        for (int i = 0; i < items->size(); ++i) {
+            const auto& item = items->at(i);
+            cardRows.push_back({.rowKey = item.id,
+                                .source = i,
+                                .title = item.title,
+                                .poster = item.thumbnail,
+                                .subtitle = item.durationLabel(),
+                                .live = item.live});
+        }
+        setCards(beltId, std::move(cardRows));
+        const auto category = state::hubRailCategory(rail.slug, categories ? *categories : QList<state::HubCat>{});
+        if (category)
+            m_viewAll[beltId] = [container = QPointer<state::Container>(m_container), cat = *category]() {
+                return openHubCategoryOf(container, cat);
+            };
+        rows.push_back({.beltId = beltId,
+                        .kind = u"hubRail"_s,
+                        .title = rail.title,
+                        .viewAll = category.has_value(),
+                        .itemHeight = kHubRailHeight,
+                        .cardWidth = kHubCardWidth});
+    }
+}
+
+void HomeScreenState::openHubItem(const QString& beltId, int source) {
+    const auto it = m_hubItems.find(beltId);
+    if (it == m_hubItems.end() || source < 0 || source >= it->second.size()) return;
+    const auto& items = it->second;
+    auto clipOf = [](const state::HubItem& item) { return state::ArchiveClip{.id = item.id, .title = item.title}; };
+    QList<state::ArchiveClip> queue;
+    for (int i = 0; i < items.size(); ++i)
+        if (i != source) queue.push_back(clipOf(items[i]));
+    auto opening = m_container->read(state::openArchivePlayerProvider)(clipOf(items[source]), std::move(queue));
+    runDetached(openThenRestore(std::move(opening), beltId, source), u"home hub clip"_s);
 }
 
 void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>& rows) {
@@ -346,15 +426,15 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         auto& cell = c.cell(state::cinemaRailProvider);
         follow(cell);
         // A refresh that empties or fails keeps the last list on screen.
-        if (const auto* list = cell.get().value(); list && !list->isEmpty()) m_cinemaKept = *list;
+        m_cinemaBelt.take(cell.get());
         QList<HomeTitle> titles;
-        for (const auto& m : m_cinemaKept.mid(0, 20)) titles.push_back({m, std::nullopt});
-        const QString title = u"What's On at the Movies"_s;
+        for (const auto& m : m_cinemaBelt.shown()) titles.push_back({m, std::nullopt});
+        const QString title = state::kCinemaBeltTitle;
         m_viewAll[u"cinema"_s] = [container = QPointer<state::Container>(m_container), title]() {
             state::ViewAllRequest<Movie> request{title, &container->cell(state::cinemaRailProvider), std::nullopt};
             return openViewAllOf(container, request);
         };
-        posterBelt(u"cinema"_s, title, titles, m_cinemaKept.size() > 20, rows);
+        posterBelt(u"cinema"_s, title, titles, m_cinemaBelt.hasSeeAll(), rows);
         return;
     }
     case state::HomeBelt::shorts: {
@@ -439,7 +519,47 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         }
         return;
     }
-    case state::HomeBelt::top10: // its list is not available yet: a belt without data takes no room
+    case state::HomeBelt::top10: {
+        auto& cell = c.cell(state::top10Provider);
+        follow(cell);
+        const auto& v = cell.get();
+        if (v.isLoading() && !v.data) {
+            rows.push_back({.beltId = u"skeleton:top10"_s,
+                            .kind = u"skeleton"_s,
+                            .title = homeTr(u"trending_now"_s),
+                            .itemHeight = m_sizes.top10Height,
+                            .cardWidth = kTop10SkeletonWidth});
+            return;
+        }
+        const auto* list = v.value() ? v.value() : (v.isLoading() && v.data ? &*v.data : nullptr);
+        if (!list || list->size() < kTop10Fewest) {
+            m_top10.clear();
+            return;
+        }
+        m_top10 = *list;
+        // The home lists may leave the active playlist's titles without their playlist id.
+        const auto activeId = state::activePlaylistId(c.read(state::activePlaylistProvider));
+        QList<HomeTitle> titles;
+        std::vector<HomeCardRow> cardRows;
+        for (const auto& item : m_top10.mid(0, kTop10Shown)) {
+            HomeTitle t = trendingTitle(item, activeId);
+            const int at = static_cast<int>(titles.size());
+            titles.push_back(t);
+            HomeCardRow row = titleCard(t, at);
+            row.rank = at + 1;
+            cardRows.push_back(std::move(row));
+        }
+        m_titles[u"top10"_s] = titles;
+        setCards(u"top10"_s, std::move(cardRows));
+        m_viewAll[u"top10"_s] = [this]() { return showTrendingViewAll(m_container, m_top10); };
+        rows.push_back({.beltId = u"top10"_s,
+                        .kind = u"top10"_s,
+                        .title = homeTr(u"trending_now"_s),
+                        .viewAll = m_top10.size() > kTop10Shown,
+                        .itemHeight = m_sizes.top10Height,
+                        .cardWidth = m_sizes.top10Height * 2 / 3});
+        return;
+    }
     case state::HomeBelt::live:
     case state::HomeBelt::recordings: return;
     }
@@ -459,6 +579,10 @@ void HomeScreenState::openCard(const QString& beltId, int source) {
             auto opening = m_container->read(state::openShortsProvider)(m_clips, source);
             runDetached(openThenRestore(std::move(opening), beltId, source), u"home shorts"_s);
         }
+        return;
+    }
+    if (beltId.startsWith(u"hub:"_s)) {
+        openHubItem(beltId, source);
         return;
     }
     if (beltId == u"shared"_s) {

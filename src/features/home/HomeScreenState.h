@@ -9,8 +9,11 @@
 #include "features/home/HomeHero.h"
 
 #include "data/sources/ShortClips.h"
+#include "state/home/CinemaHeroes.h"
 #include "state/home/ContinueWatching.h"
 #include "state/home/HomeBeltOrder.h"
+#include "state/home/Top10Cells.h"
+#include "state/hub/HubFeed.h"
 #include "state/lists/RowListModel.h"
 #include "state/shares/SharedItems.h"
 
@@ -38,9 +41,18 @@ struct HomeSizes {
     [[nodiscard]] static HomeSizes at(double scale);
 };
 
-// One item of the page below the hero. Roles: "beltId", "kind" ("posters", "shorts", "skeleton",
-// "discover"), "title", "viewAll" (bool), "itemHeight", "cardWidth", "editTile" (bool: the
-// continue belt's end tile).
+// The trending belt: at least 3 entries to show at all, the first 15 on the page, the grey boxes
+// of its loading row 200 px wide.
+inline constexpr qsizetype kTop10Fewest = 3;
+inline constexpr qsizetype kTop10Shown = 15;
+inline constexpr double kTop10SkeletonWidth = 200;
+// A Free Hub rail: 150 px rows of 210 px cards.
+inline constexpr double kHubRailHeight = 150;
+inline constexpr double kHubCardWidth = 210;
+
+// One item of the page below the hero. Roles: "beltId", "kind" ("posters", "top10", "hubRail",
+// "shorts", "shared", "skeleton", "discover"), "title", "viewAll" (bool), "itemHeight", "cardWidth", "editTile" (bool:
+// the continue belt's end tile).
 struct HomePageRow {
     QString beltId;
     QString kind;
@@ -56,7 +68,8 @@ struct HomePageRow {
 
 // One card of a belt. Roles: "title", "poster", "subtitle", "rating", "caption" (the device line
 // of a continue entry), "fallbackId", "playlistId" (strings), "progress" (0..1, or undefined),
-// "isSeries" (bool), "source" (int: the title's place in the belt's list).
+// "isSeries" (bool), "source" (int: the title's place in the belt's list), "rank" (int: the
+// trending place from 1, 0 elsewhere), "live" (bool: a Free Hub video that is live).
 struct HomeCardRow {
     QString rowKey;
     int source{0};
@@ -69,6 +82,8 @@ struct HomeCardRow {
     QString playlistId;
     std::optional<double> progress;
     bool isSeries{false};
+    int rank{0};
+    bool live{false};
     bool operator==(const HomeCardRow&) const = default;
     [[nodiscard]] const QString& key() const { return rowKey; }
     static std::vector<state::RowRole<HomeCardRow>> roles();
@@ -85,6 +100,11 @@ struct HomeBeltInputs {
 // The belt kinds the page shows, in order: hidden ones and (while the line is unusable) every
 // one but the shorts left out; the live and recordings belts never take room.
 [[nodiscard]] QList<state::HomeBelt> shownBelts(const HomeBeltInputs& in);
+
+// The poster card of a film or series.
+[[nodiscard]] HomeCardRow homeTitleCard(const HomeTitle& title, int source);
+// A trending entry as a home title; one of the active playlist without its playlist id is given it.
+[[nodiscard]] HomeTitle trendingTitle(const state::TrendingItem& item, const std::optional<QString>& activeId);
 
 class HomeScreenState : public QObject {
     Q_OBJECT
@@ -139,6 +159,8 @@ private:
     void refresh();
     void setCards(const QString& beltId, std::vector<HomeCardRow> rows);
     void appendBelt(state::HomeBelt belt, std::vector<HomePageRow>& rows);
+    void hubRails(std::vector<HomePageRow>& rows);
+    void openHubItem(const QString& beltId, int source);
     void posterBelt(const QString& beltId, const QString& title, const QList<HomeTitle>& titles, bool viewAll,
                     std::vector<HomePageRow>& rows);
     QCoro::Task<> openThenRestore(QCoro::Task<> opening, QString beltId, int source);
@@ -159,7 +181,9 @@ private:
     QList<state::ContinueItem> m_continue;
     QList<ShortClip> m_clips;
     QList<state::SharedItem> m_shares;
-    QList<Movie> m_cinemaKept;
+    QList<state::TrendingItem> m_top10;
+    std::map<QString, QList<state::HubItem>> m_hubItems;
+    state::CinemaBeltList m_cinemaBelt;
     std::optional<state::ContinueItem> m_pendingRemoval;
     std::vector<QPointer<state::CellBase>> m_followed;
     std::unique_ptr<HomeHero> m_hero;

@@ -67,6 +67,28 @@ inline const Provider<HubCollectionsReader> hubCollectionsReaderProvider{
         return [](QString) -> QCoro::Task<QList<HubCollection>> { co_return QList<HubCollection>{}; };
     }};
 
+// A clip for the archive player: a YouTube id, its title, and the category and subtitle lines.
+struct ArchiveClip {
+    QString id;
+    QString title;
+    QString category;
+    QString subtitle;
+    bool operator==(const ArchiveClip&) const = default;
+};
+
+// Plays a clip with the clips that follow it (the Free Hub's archive player installs itself
+// here; until then nothing opens).
+using OpenArchivePlayer = std::function<QCoro::Task<>(ArchiveClip clip, QList<ArchiveClip> queue)>;
+inline const Provider<OpenArchivePlayer> openArchivePlayerProvider{
+    "openArchivePlayerProvider",
+    [](Ref&) -> OpenArchivePlayer { return [](ArchiveClip, QList<ArchiveClip>) -> QCoro::Task<> { co_return; }; }};
+
+// The page of one Free Hub category (installed with the Free Hub's screens; until then nothing
+// opens).
+using OpenHubCategory = std::function<QCoro::Task<>(HubCat category)>;
+inline const Provider<OpenHubCategory> openHubCategoryProvider{
+    "openHubCategoryProvider", [](Ref&) -> OpenHubCategory { return [](HubCat) -> QCoro::Task<> { co_return; }; }};
+
 // A category's collections by slug (kept for the run); empty on any failure.
 extern const Family<QString, FutureProvider<QList<HubCollection>>> hubCategoryProvider;
 

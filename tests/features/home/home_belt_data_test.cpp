@@ -7,6 +7,8 @@
 #include "features/home/HomeHero.h"
 #include "features/home/HomeScreenState.h"
 
+#include "data/domain/TitleMatch.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -264,6 +266,34 @@ TEST(HomeHeroMixing, CinemaSpreadHubFirstAndLiveSlidesSpacedOut) {
     HeroSlideRow blank = slide(u"blank"_s);
     blank.description = u"   "_s;
     EXPECT_EQ(slideIds(dropSlidesWithoutText({slide(u"a"_s), blank})), QStringList{u"a"_s});
+}
+
+TEST(HomeCinemaSlides, MetaLineAndTheFirstThreeNotAlreadyFilmSlides) {
+    struct Case {
+        std::optional<QString> year;
+        std::optional<qint64> secs;
+        QString line;
+    };
+    for (const Case& c : {Case{u"2024"_s, 59, u"2024  \u2022  0m"_s}, Case{u"2024"_s, 3599, u"2024  \u2022  59m"_s},
+                          Case{std::nullopt, 3600, u"1h 0m"_s}, Case{u" 2023 "_s, 7530, u"2023  \u2022  2h 5m"_s},
+                          Case{u"2024"_s, 0, u"2024"_s}, Case{u""_s, std::nullopt, u""_s}})
+        EXPECT_EQ(cinemaMetaLine(c.year, c.secs), c.line) << c.secs.value_or(-1);
+
+    auto record = [](const QString& id, const QString& name) {
+        Movie::Data d;
+        d.streamId = id;
+        d.name = name;
+        d.playlistId = u"p"_s;
+        return state::CinemaHero{.film = Movie(d), .synopsis = u"s"_s};
+    };
+    const QList<state::CinemaHero> records{record(u"1"_s, u"Dune Part Two (2024)"_s), record(u"2"_s, u"Wicked"_s),
+                                           record(u"3"_s, u"Gladiator II"_s), record(u"4"_s, u"Moana 2"_s),
+                                           record(u"5"_s, u"Flow"_s)};
+    // The same film listed as a film slide (its name without the year) is not shown twice.
+    const QSet<QString> filmKeys{title_detail::yearlessKey(u"Dune Part Two"_s)};
+    QStringList picked;
+    for (const auto& r : cinemaHeroPick(records, filmKeys)) picked << r.film.streamId();
+    EXPECT_EQ(picked, (QStringList{u"2"_s, u"3"_s, u"4"_s}));
 }
 
 TEST(HomeLiveSlides, PoolWithoutTwinsAndSlotsThatStepOnTheirOwn) {
