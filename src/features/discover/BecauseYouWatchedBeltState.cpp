@@ -19,7 +19,7 @@ bool hasItems(const std::optional<state::BecauseRow>* row) { return row && *row 
 } // namespace
 
 BecauseYouWatchedBeltState::BecauseYouWatchedBeltState(QObject* parent)
-    : BecauseYouWatchedBeltState(appContainer(), recommendedRow, parent) {}
+    : BecauseYouWatchedBeltState(ui::appContainer(), recommendedRow, parent) {}
 
 BecauseYouWatchedBeltState::BecauseYouWatchedBeltState(state::Container* container, RowCellFor rows, QObject* parent)
     : QObject(parent), m_container(container), m_rows(std::move(rows)) {}
@@ -122,7 +122,8 @@ void BecauseYouWatchedBeltState::refresh() {
         });
     }
 
-    std::optional<state::BecauseRow> shownRow = withItems ? **value : m_kept;
+    std::optional<state::BecauseRow> shownRow = m_kept;
+    if (withItems) shownRow = **value;
     if (shownRow && m_suppressed.contains(shownRow->seedTitle)) shownRow.reset();
     m_shown = std::move(shownRow);
     m_busy = st.isLoading();

@@ -25,7 +25,8 @@ std::vector<MoodChipRow> moodChipRows(const QString& query) {
     return rows;
 }
 
-SmartSearchSectionState::SmartSearchSectionState(QObject* parent) : SmartSearchSectionState(appContainer(), parent) {
+SmartSearchSectionState::SmartSearchSectionState(QObject* parent)
+    : SmartSearchSectionState(ui::appContainer(), parent) {
     m_tv = DeviceTier::isTv();
 }
 

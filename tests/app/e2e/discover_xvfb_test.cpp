@@ -59,7 +59,9 @@ protected:
         return s ? s->property("tab").value<VodTabState*>() : nullptr;
     }
     void reachDiscoverByKeys() {
-        if (!moveTo(u"navTab2"_s, Qt::Key_Left, 8)) ASSERT_TRUE(moveTo(u"navTab2"_s, Qt::Key_Right, 8));
+        if (!moveTo(u"navTab2"_s, Qt::Key_Left, 8)) {
+            ASSERT_TRUE(moveTo(u"navTab2"_s, Qt::Key_Right, 8));
+        }
         press(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return tab() != nullptr; }, 5'000));
         if (focusPath().contains(u"navTab"_s)) press(Qt::Key_Down);
@@ -119,8 +121,8 @@ TEST_F(DiscoverOnScreen, BeltMoodGridAndTitlesByKeysAndMouse) {
     shots(u"mood"_s);
 
     // Down to the suggestions, to their view-all tile, and into the full grid.
-    ASSERT_TRUE(moveUntil([&] { return focusIn(u"moodSuggestions"_s); }, Qt::Key_Down, 4)) << focusPath().toStdString();
-    ASSERT_TRUE(moveUntil([&] { return focusIn(u"beltViewAll"_s); }, Qt::Key_Right, 45)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"moodSuggestions"_s, Qt::Key_Down, 4)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"beltViewAll"_s, Qt::Key_Right, 45)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"discoveryResultsGrid"_s, 5'000));
     EXPECT_EQ(item(u"discoveryGridTitle"_s)->property("text").toString(), u"Suggestions"_s);

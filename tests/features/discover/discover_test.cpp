@@ -84,11 +84,13 @@ inline const StateProvider<int> rowsGeneration{"rowsGeneration", [](Ref&) { retu
 inline const Family<BecauseKey, FutureProvider<std::optional<BecauseRow>>> testRows{
     "testRows", [](const BecauseKey& key) {
         return [key](std::shared_ptr<Ref> ref) -> QCoro::Task<std::optional<BecauseRow>> {
+            // The key is read before the wait: a capture is not the frame's own.
+            const int nudge = key.nudge;
             ref->watch(rowsGeneration);
             // Long enough for a screen to see the row being computed.
             auto waiting = QCoro::sleepFor(40ms);
             co_await std::move(waiting);
-            const auto it = scriptedRows().find(key.nudge);
+            const auto it = scriptedRows().find(nudge);
             co_return it == scriptedRows().end() ? std::nullopt : it->second;
         };
     }};
