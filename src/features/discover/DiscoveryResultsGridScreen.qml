@@ -18,7 +18,7 @@ Rectangle {
 
     function takeFocus() {
         const first = grid.itemAtIndex(0)
-        if (first) FocusKit.moveFocus(first) // qmllint disable type
+        if (first && first.card) FocusKit.moveFocus(first.card) // qmllint disable type
         else back.forceActiveFocus()
     }
     Timer {
@@ -83,9 +83,13 @@ Rectangle {
                 id: cell
                 required property int index
                 required property var model
+                readonly property Item card: card
                 width: grid.cellWidth
                 height: grid.cellHeight
                 MixedResultCard {
+                    id: card
+                    // The cell's gap stays on the side the row runs to, either direction.
+                    anchors.left: parent.left
                     index: cell.index
                     row: cell.model
                     width: page.cardWidth

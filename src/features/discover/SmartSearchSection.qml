@@ -60,15 +60,17 @@ Column {
             Qt.callLater(() => { if (section.firstChip) FocusKit.moveFocus(section.firstChip) }) // qmllint disable type
         }
         Flickable {
+            id: chipFlick
             anchors.fill: parent
-            contentWidth: chipLine.width + 32
+            contentWidth: Math.max(width, chipLine.width + 32)
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             Row {
                 id: chipLine
-                x: 16
+                // The row starts on the reading side.
+                x: chipRow.LayoutMirroring.enabled ? chipFlick.contentWidth - width - 16 : 16
                 y: 4
                 spacing: 8
                 Repeater {
@@ -82,7 +84,8 @@ Column {
 
     DescribeBox {
         id: describe
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         width: Math.min(section.width - 32, 720)
         query: section.logic.query
         clearable: section.logic.hasQuery

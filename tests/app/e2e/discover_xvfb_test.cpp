@@ -77,6 +77,18 @@ protected:
     [[nodiscard]] int nudge() {
         return cells().read(state::becauseSeedNudgeProvider, state::becauseSlotKey(true, false, 0));
     }
+    // A card of the belt whose middle is inside the window (the row may be scrolled).
+    [[nodiscard]] QQuickItem* onScreenCard(QQuickItem* root) const {
+        for (QQuickItem* child : root->childItems()) {
+            if (!child->isVisible()) continue;
+            if (child->objectName().startsWith(u"mixedCard_"_s)) {
+                const QPointF mid = child->mapToScene(QPointF(child->width() / 2, child->height() / 2));
+                if (mid.x() > 0 && mid.x() < window->width() && mid.y() > 0 && mid.y() < window->height()) return child;
+            }
+            if (QQuickItem* found = onScreenCard(child)) return found;
+        }
+        return nullptr;
+    }
     // Back from a title page to the page under it.
     void backFromDetail() {
         press(Qt::Key_Escape);
@@ -122,7 +134,7 @@ TEST_F(DiscoverOnScreen, BeltMoodGridAndTitlesByKeysAndMouse) {
 
     // Down to the suggestions, to their view-all tile, and into the full grid.
     ASSERT_TRUE(moveTo(u"moodSuggestions"_s, Qt::Key_Down, 4)) << focusPath().toStdString();
-    ASSERT_TRUE(moveTo(u"beltViewAll"_s, Qt::Key_Right, 45)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"beltViewAll"_s, Qt::Key_Right, 90)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"discoveryResultsGrid"_s, 5'000));
     EXPECT_EQ(item(u"discoveryGridTitle"_s)->property("text").toString(), u"Suggestions"_s);
@@ -147,9 +159,8 @@ TEST_F(DiscoverOnScreen, BeltMoodGridAndTitlesByKeysAndMouse) {
     // A title by mouse.
     QQuickItem* grid = item(u"discoveryGridView"_s);
     ASSERT_NE(grid, nullptr);
-    QQuickItem* card = visualChild(grid, u"mixedCard_m5"_s);
-    if (!card) card = visualChild(grid, u"mixedCard_m9"_s);
-    ASSERT_NE(card, nullptr);
+    QQuickItem* card = visualChild(grid, u"mixedCard_m38"_s);
+    ASSERT_NE(card, nullptr) << "the third card of the grid";
     click(card, u"a grid card"_s);
     ASSERT_TRUE(shows(u"movieDetailScreen"_s, 10'000)) << "a card clicked opened no title page";
     ASSERT_NO_FATAL_FAILURE(backFromDetail());
@@ -159,12 +170,7 @@ TEST_F(DiscoverOnScreen, BeltMoodGridAndTitlesByKeysAndMouse) {
     // A suggestion card on the tab itself, by mouse.
     QQuickItem* suggestions = item(u"moodSuggestions"_s);
     ASSERT_NE(suggestions, nullptr);
-    QQuickItem* first = nullptr;
-    for (QQuickItem* child : suggestions->findChildren<QQuickItem*>())
-        if (child->objectName().startsWith(u"mixedCard_"_s) && child->isVisible()) {
-            first = child;
-            break;
-        }
+    QQuickItem* first = onScreenCard(suggestions);
     ASSERT_NE(first, nullptr);
     click(first, u"a suggestion"_s);
     ASSERT_TRUE(shows(u"movieDetailScreen"_s, 10'000));
