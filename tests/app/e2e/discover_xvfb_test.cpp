@@ -202,3 +202,26 @@ TEST_F(DiscoverOnScreen, SearchSectionHeadersStartOnTheReadingSide) {
     }
     shots(u"search_rtl"_s);
 }
+
+TEST_F(DiscoverOnScreen, SeriesTabHasItsOwnMoodQueryAndTakesTheChipDownToTheFirstMood) {
+    ASSERT_NO_FATAL_FAILURE(openWithHistory());
+    cells().set(features::discover::moviesSmartSearchQueryProvider, u"comedy"_s);
+    if (!moveTo(u"navTab3"_s, Qt::Key_Left, 8)) {
+        ASSERT_TRUE(moveTo(u"navTab3"_s, Qt::Key_Right, 8));
+    }
+    press(Qt::Key_Return);
+    QQuickItem* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = item(u"tabPage3"_s)) != nullptr; }, 5'000));
+    auto* shows = screen->property("tab").value<VodTabState*>();
+    ASSERT_NE(shows, nullptr);
+    shows->selectSection(VodTabState::Discover);
+    ASSERT_TRUE(this->shows(u"seriesDiscoverView"_s, 3'000));
+    // The films' query is not the series': nothing is asked here and no clear action shows.
+    EXPECT_FALSE(shown(u"moodClear"_s));
+    EXPECT_FALSE(shown(u"moodResults"_s));
+    if (focusPath().contains(u"navTab"_s)) press(Qt::Key_Down);
+    ASSERT_TRUE(moveTo(u"seriesChip1"_s, Qt::Key_Up, 4)) << focusPath().toStdString();
+    press(Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"moodChip0"_s); }, 2'000)) << focusPath().toStdString();
+    shot(u"series_1280"_s);
+}
