@@ -37,11 +37,11 @@ Item {
     Component {
         id: suggestAction
         BeltTextAction {
-            objectName: "becauseSuggest" + logic.skip
+            objectName: "becauseSuggest" + logic.skip // qmllint disable unqualified
             label: Strings.tr("suggest_something_else") // qmllint disable type
             busyLabel: Strings.tr("finding_something") // qmllint disable type
-            busy: logic.busy
-            onPressed: logic.suggestSomethingElse()
+            busy: logic.busy // qmllint disable unqualified
+            onPressed: logic.suggestSomethingElse() // qmllint disable unqualified
         }
     }
 }

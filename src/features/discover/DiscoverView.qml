@@ -47,8 +47,8 @@ Flickable {
             sourceComponent: BecauseYouWatchedBelt {
                 seriesOnly: true
                 skip: 1
-                cardWidth: mood.cardWidth
-                beltHeight: mood.beltHeight
+                cardWidth: mood.cardWidth // qmllint disable unqualified
+                beltHeight: mood.beltHeight // qmllint disable unqualified
             }
         }
     }

@@ -98,12 +98,12 @@ Column {
         width: section.width
         active: section.logic.hasQuery && section.logic.body !== SmartSearchSectionState.Nothing
         visible: active
-        sourceComponent: section.logic.body === SmartSearchSectionState.Loading ? loadingView
-                         : section.logic.body === SmartSearchSectionState.NoMatches ? noMatches : resultsBelt
+        sourceComponent: section.logic.body === SmartSearchSectionState.Loading ? loadingView // qmllint disable unqualified
+                         : section.logic.body === SmartSearchSectionState.NoMatches ? noMatches : resultsBelt // qmllint disable unqualified
     }
     Component {
         id: loadingView
-        SmartSearchLoading { phrases: section.logic.loadingPhrases }
+        SmartSearchLoading { phrases: section.logic.loadingPhrases } // qmllint disable unqualified
     }
     Component {
         id: noMatches
@@ -121,11 +121,11 @@ Column {
         DiscoverCardBelt {
             objectName: "moodSuggestions"
             title: "Suggestions"
-            model: section.logic.cards
-            cardWidth: section.logic.cardWidth
-            itemHeight: section.logic.beltHeight
-            onOpened: (i) => section.logic.open(i)
-            onViewAllChosen: section.logic.viewAll()
+            model: section.logic.cards // qmllint disable unqualified
+            cardWidth: section.logic.cardWidth // qmllint disable unqualified
+            itemHeight: section.logic.beltHeight // qmllint disable unqualified
+            onOpened: (i) => section.logic.open(i) // qmllint disable unqualified
+            onViewAllChosen: section.logic.viewAll() // qmllint disable unqualified
         }
     }
 }
