@@ -21,7 +21,6 @@ KeyboardDialogFrame {
     }
 
     label: Strings.tr("mood_prompt") // qmllint disable type
-    hint: "e.g. a scary movie from the 90s"
     labelAlwaysShown: true
     enterKeyType: Qt.EnterKeySearch
     input.objectName: "moodPromptInput"
@@ -33,12 +32,24 @@ KeyboardDialogFrame {
     onSubmitted: finish(true)
     Component.onDestruction: if (!dlg.done) dlg.cancelled()
 
+    // The search glyph in front of the line, and the hint beside it while the line is empty.
     TarvoIcon {
         parent: dlg.input
+        anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         name: "search"
         size: 20
         color: TarvoColors.textSecondary
+    }
+    StyledText {
+        parent: dlg.input
+        anchors.left: parent.left
+        anchors.leftMargin: 32
+        anchors.verticalCenter: parent.verticalCenter
+        visible: dlg.input.text === ""
+        text: "e.g. a scary movie from the 90s"
+        textStyle: TarvoType.bodyLarge
+        color: TarvoColors.textTertiary
     }
 
     TarvoDialogButton { objectName: "moodPromptCancel"; label: Strings.tr("cancel"); onPressed: dlg.finish(false) } // qmllint disable type

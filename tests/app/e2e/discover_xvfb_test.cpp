@@ -224,4 +224,30 @@ TEST_F(DiscoverOnScreen, SeriesTabHasItsOwnMoodQueryAndTakesTheChipDownToTheFirs
     press(Qt::Key_Down);
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"moodChip0"_s); }, 2'000)) << focusPath().toStdString();
     shot(u"series_1280"_s);
+
+    // The describe box by mouse: the prompt's text, trimmed, becomes the query.
+    const auto query = [&] { return cells().read(features::discover::seriesSmartSearchQueryProvider); };
+    click(u"moodDescribeBox"_s);
+    ASSERT_TRUE(this->shows(u"moodPromptDialog"_s, 3'000));
+    EXPECT_TRUE(focusIn(u"moodPromptInput"_s)) << focusPath().toStdString();
+    for (const QChar ch : u" scary "_s)
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    shot(u"prompt_1280"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"moodPromptDialog"_s); }, 3'000));
+    EXPECT_EQ(query(), u"scary"_s);
+    EXPECT_TRUE(shown(u"moodClear"_s));
+    // Cancel keeps the query; Search on an emptied line clears it.
+    click(u"moodDescribeBox"_s);
+    ASSERT_TRUE(this->shows(u"moodPromptCancel"_s, 3'000));
+    click(u"moodPromptCancel"_s);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"moodPromptDialog"_s); }, 3'000));
+    EXPECT_EQ(query(), u"scary"_s);
+    click(u"moodDescribeBox"_s);
+    ASSERT_TRUE(this->shows(u"moodPromptInput"_s, 3'000));
+    item(u"moodPromptInput"_s)->setProperty("text", QString());
+    click(u"moodPromptSearch"_s);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"moodPromptDialog"_s); }, 3'000));
+    EXPECT_EQ(query(), QString());
+    EXPECT_FALSE(shown(u"moodClear"_s));
 }
