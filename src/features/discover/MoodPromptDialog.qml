@@ -20,6 +20,10 @@ KeyboardDialogFrame {
         else dlg.cancelled()
     }
 
+    // A dialog route keeps its page's own size: this one covers the route, its barrier with it.
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+
     label: Strings.tr("mood_prompt") // qmllint disable type
     labelAlwaysShown: true
     enterKeyType: Qt.EnterKeySearch

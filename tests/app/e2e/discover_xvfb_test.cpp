@@ -230,6 +230,8 @@ TEST_F(DiscoverOnScreen, SeriesTabHasItsOwnMoodQueryAndTakesTheChipDownToTheFirs
     click(u"moodDescribeBox"_s);
     ASSERT_TRUE(this->shows(u"moodPromptDialog"_s, 3'000));
     EXPECT_TRUE(focusIn(u"moodPromptInput"_s)) << focusPath().toStdString();
+    // The dialog covers its route, so its box and line have their width.
+    EXPECT_GT(item(u"moodPromptInput"_s)->width(), 200);
     for (const QChar ch : u" scary "_s)
         QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     shot(u"prompt_1280"_s);
