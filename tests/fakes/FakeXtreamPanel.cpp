@@ -387,6 +387,12 @@ std::string FakeXtreamPanel::categoriesJson(const std::string& kind) const {
     return s + "]";
 }
 
+void FakeXtreamPanel::setCatalogue(PanelCatalogue catalogue) {
+    std::lock_guard lock(m_mutex);
+    m_catalogue = catalogue;
+    m_listCache.clear();
+}
+
 std::string FakeXtreamPanel::cachedList(const std::string& key, const std::string& categoryId) const {
     const std::string cacheKey = key + "|" + categoryId;
     auto it = m_listCache.find(cacheKey);

@@ -74,6 +74,8 @@ public:
     [[nodiscard]] QString password() const { return QString::fromStdString(m_password); }
     [[nodiscard]] FakeHttpServer& server() { return *m_server; }
     [[nodiscard]] const PanelCatalogue& catalogue() const { return m_catalogue; }
+    // A catalogue of another shape, before the first list is asked for.
+    void setCatalogue(PanelCatalogue catalogue);
 
     void setCredentials(std::string username, std::string password);
     // The account's "status" ("Active", "Expired", "Banned", "Disabled", ...).

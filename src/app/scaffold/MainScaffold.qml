@@ -56,6 +56,7 @@ Item {
         MoviesScreen {
             objectName: "tabPage2"
             expiredPanel: Component { PlaylistExpiredEmpty {} }
+            discoverBody: Component { VodDiscoverBody { series: false } }
             playlistSelector: Component { PlaylistSelector { scopeName: "vod"; scoped: true; showAll: true; compact: true } }
         }
     }
@@ -64,6 +65,7 @@ Item {
         SeriesScreen {
             objectName: "tabPage3"
             expiredPanel: Component { PlaylistExpiredEmpty {} }
+            discoverBody: Component { VodDiscoverBody { series: true } }
             playlistSelector: Component { PlaylistSelector { scopeName: "vod"; scoped: true; showAll: true; compact: true } }
         }
     }

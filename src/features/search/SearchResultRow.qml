@@ -25,6 +25,8 @@ Item {
     Row {
         objectName: "searchSection" + line.kind
         visible: line.header
+        // Anchored to the start edge, so right to left the header sits on the reading side.
+        anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.bottomMargin: TarvoSpacing.xs
         spacing: TarvoSpacing.sm

@@ -79,6 +79,8 @@ BeltFocusReveal {
                     objectName: "beltTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: belt.hasHeader ? String(belt.title) : ""
+                    // Explicit, so right to left the title starts on the reading side too.
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: TarvoType.displaySmall
                     maximumLineCount: 1
                     fontSizeMode: Text.HorizontalFit
