@@ -135,9 +135,6 @@ Item {
                     anchors.fill: parent
                     // Only the shown tab exists; leaving a tab discards it.
                     active: tab === shell.currentTab // qmllint disable unqualified
-                    // A tab's page is built over several frames, so the bar and the shell keep
-                    // drawing while a large page (home with its hero and belts) comes in.
-                    asynchronous: true
                     visible: active
                     sourceComponent: registry.screens[tab] || placeholder // qmllint disable unqualified
                     Component {
