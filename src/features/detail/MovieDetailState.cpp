@@ -5,6 +5,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
+#include "features/detail/DetailFavourites.h"
 #include "features/detail/DetailRail.h"
 
 #include "data/domain/TitleMatch.h"
@@ -127,22 +128,11 @@ void MovieDetailState::applyResume() {
 
 void MovieDetailState::followFavourites() {
     if (!m_playlistId) return;
-    const auto follow = [this](const QString& type, QPointer<state::FutureCell<bool>>& cell, bool& flag) {
-        cell = &m_container->cell(state::isFavouriteProvider,
-                                  state::FavouriteRef{type, m_movie.streamId(), m_playlistId});
-        const auto read = [this, &cell, &flag] {
-            if (!cell) return;
-            const bool* v = cell->get().value();
-            const bool now = v && *v;
-            if (now == flag) return;
-            flag = now;
-            Q_EMIT changed();
-        };
-        connect(cell, &state::CellBase::changed, this, read);
-        read();
-    };
-    follow(kMovieType, m_favouriteCell, m_favourite);
-    follow(kWatchListType, m_watchListCell, m_inWatchList);
+    const auto emitChanged = [this] { Q_EMIT changed(); };
+    followFavourite(this, *m_container, {kMovieType, m_movie.streamId(), m_playlistId}, m_favouriteCell, m_favourite,
+                    emitChanged);
+    followFavourite(this, *m_container, {kWatchListType, m_movie.streamId(), m_playlistId}, m_watchListCell,
+                    m_inWatchList, emitChanged);
 }
 
 void MovieDetailState::lookForVersions() {

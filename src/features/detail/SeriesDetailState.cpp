@@ -4,6 +4,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
+#include "features/detail/DetailFavourites.h"
 #include "features/detail/DetailRail.h"
 
 #include "data/domain/TitleMatch.h"
@@ -452,23 +453,11 @@ bool SeriesDetailState::showsTrailer() const { return parseYoutubeId(m_series.tr
 
 void SeriesDetailState::followFavourites() {
     if (!m_playlistId) return;
-    const auto follow = [this](const QString& type, QPointer<state::FutureCell<bool>>& cell, bool& flag) {
-        cell = &m_container->cell(state::isFavouriteProvider,
-                                  state::FavouriteRef{type, m_series.seriesId(), m_playlistId});
-        const auto read = [this, &cell, &flag] {
-            if (!cell) return;
-            // Pending or failed counts as off.
-            const bool* v = cell->get().value();
-            const bool now = v && *v;
-            if (now == flag) return;
-            flag = now;
-            Q_EMIT changed();
-        };
-        connect(cell, &state::CellBase::changed, this, read);
-        read();
-    };
-    follow(kSeriesType, m_favouriteCell, m_favourite);
-    follow(kSeriesWatchListType, m_watchListCell, m_inWatchList);
+    const auto emitChanged = [this] { Q_EMIT changed(); };
+    followFavourite(this, *m_container, {kSeriesType, m_series.seriesId(), m_playlistId}, m_favouriteCell, m_favourite,
+                    emitChanged);
+    followFavourite(this, *m_container, {kSeriesWatchListType, m_series.seriesId(), m_playlistId}, m_watchListCell,
+                    m_inWatchList, emitChanged);
 }
 
 QList<DetailActionSpec> SeriesDetailState::actionSpecs() const {

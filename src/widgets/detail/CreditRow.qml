@@ -15,6 +15,7 @@ Row {
 
     StyledText {
         id: caption
+        objectName: "creditLabel"
         text: credit.label + ": "
         textFormat: Text.PlainText
         textStyle: TarvoType.bodyMedium
@@ -24,6 +25,9 @@ Row {
         objectName: "creditValue"
         width: Math.max(0, credit.width - caption.implicitWidth)
         text: credit.trimmed
+        // Names are mostly Latin whatever the language: without an explicit start alignment
+        // they would keep to the left of a right-to-left page.
+        horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
         textStyle: TarvoType.bodyMedium
         color: "white"

@@ -32,7 +32,9 @@ TarvoFocusable {
         const overlay = menu.parent
         if (!overlay || !(dropdown.width > 0)) return
         const p = dropdown.mapToItem(overlay, 0, dropdown.height)
-        menu.x = Math.max(0, Math.min(p.x, overlay.width - menu.width))
+        // Under the box from its start edge: the right one when the page reads right to left.
+        const start = dropdown.LayoutMirroring.enabled ? p.x + dropdown.width - menu.width : p.x
+        menu.x = Math.max(0, Math.min(start, overlay.width - menu.width))
         menu.y = Math.max(0, Math.min(p.y, overlay.height - menu.height))
         menu.open()
     }
@@ -93,13 +95,30 @@ TarvoFocusable {
         width: 280
         height: Math.min(list.contentHeight + 8, (parent ? parent.height : 600) * 0.6)
         background: Rectangle { color: TarvoColors.bgSecondary; radius: 8 }
-        onOpened: Qt.callLater(() => list.positionViewAtIndex(dropdown.chosenIndex, ListView.Contain)) // qmllint disable type
+        // The keys start on the chosen entry, whatever row they left the menu on last time.
+        onOpened: Qt.callLater(() => { // qmllint disable type
+            list.currentIndex = dropdown.chosenIndex
+            list.positionViewAtIndex(dropdown.chosenIndex, ListView.Contain)
+            FocusKit.moveFocus(list.currentItem ? list.currentItem : list) // qmllint disable type
+        })
+        // Closed by a choice, Back or a press outside: the keys go on from the box, not from
+        // wherever the window would otherwise put them.
+        onClosed: if (dropdown.visible) FocusKit.moveFocus(dropdown) // qmllint disable type
 
         contentItem: ListView { // qmllint disable deferred-property-id
             id: list
             clip: true
+            focus: true
             model: menu.visible ? dropdown.items : []
-            currentIndex: dropdown.chosenIndex
+            // Up and Down step the current row, and the focus goes with it.
+            keyNavigationEnabled: true
+            LayoutMirroring.enabled: dropdown.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
+            Keys.onPressed: (event) => {
+                if (event.key !== Qt.Key_Back) return
+                event.accepted = true
+                menu.close()
+            }
             delegate: TarvoFocusable {
                 id: entry
                 required property var modelData
@@ -108,7 +127,7 @@ TarvoFocusable {
                 objectName: "dropdownItem" + index
                 width: ListView.view ? ListView.view.width : 272
                 height: 44
-                focus: chosen
+                focus: ListView.isCurrentItem
                 borderRadius: 8
                 onSelect: dropdown.choose(entry.index)
                 Row {
@@ -125,6 +144,7 @@ TarvoFocusable {
                     StyledText {
                         width: parent.width - 28
                         text: entry.modelData.label
+                        horizontalAlignment: Text.AlignLeft
                         textStyle: TarvoType.bodyMedium
                         font.weight: entry.chosen ? 700 : 400
                         color: "white"

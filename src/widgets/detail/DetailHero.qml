@@ -75,6 +75,9 @@ Item {
                         objectName: "detailTitle"
                         width: parent.width
                         text: hero.title
+                        // Start side, mirrored with the page: a Latin title on a right-to-left
+                        // page still starts at the right.
+                        horizontalAlignment: Text.AlignLeft
                         textFormat: Text.PlainText
                         textStyle: TarvoType.displaySmall
                         color: "white"

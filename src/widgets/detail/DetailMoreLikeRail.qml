@@ -22,7 +22,11 @@ Column {
     spacing: 8
 
     StyledText {
+        objectName: "moreLikeHeading"
         x: rail.inset
+        width: Math.max(0, rail.width - 2 * rail.inset)
+        // From the reading side: an explicit start alignment mirrors with the page.
+        horizontalAlignment: Text.AlignLeft
         text: Strings.tr("more_like_this") // qmllint disable type
         textStyle: TarvoType.titleLarge
         color: "white"
@@ -30,8 +34,10 @@ Column {
 
     ListView {
         id: cards
-        x: rail.inset - 16
-        width: rail.width - x
+        // Open towards the end edge, so cards scroll in from there; right to left that is the
+        // left one.
+        x: rail.LayoutMirroring.enabled ? 0 : rail.inset - 16
+        width: rail.width - (rail.inset - 16)
         height: rail.cardWidth * 1.5 + 64
         orientation: ListView.Horizontal
         spacing: 12

@@ -37,6 +37,7 @@ Column {
             objectName: "expandableBody"
             width: parent.width
             text: expandable.text
+            horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
@@ -49,6 +50,8 @@ Column {
     TarvoFocusable {
         id: link
         objectName: "expandableLink"
+        // At the start edge, which a right-to-left page mirrors.
+        anchors.left: parent.left
         visible: expandable.overflows || expandable.expanded
         borderRadius: 6
         onSelect: expandable.expanded = !expandable.expanded

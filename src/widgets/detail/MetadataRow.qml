@@ -21,6 +21,7 @@ Column {
         width: metadata.width
         visible: metadata.shownFacts.length > 0
         text: metadata.shownFacts.join("  •  ")
+        horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
         textStyle: TarvoType.bodyMedium
         color: TarvoColors.textSecondary

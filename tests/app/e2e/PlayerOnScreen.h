@@ -49,6 +49,18 @@ inline QQuickItem* visualChild(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+// Where a text item's lines end on the right, in window pixels: the inked span follows the
+// alignment it draws with, not only its box.
+inline double textInkRight(QQuickItem* text) {
+    const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    const double ink = text->property("contentWidth").toDouble();
+    switch (text->property("effectiveHorizontalAlignment").toInt()) {
+    case Qt::AlignRight: return box.right();
+    case Qt::AlignHCenter: return box.center().x() + ink / 2;
+    default: return box.left() + ink;
+    }
+}
+
 class PlayerOnScreen : public AppRootFixture {
 protected:
     PlayerOnScreen() {
@@ -72,6 +84,19 @@ protected:
             for (int i = 0; database && i < 2; ++i) (void)await(database->run([](db::Connection&) { return 0; }));
         }
         AppRootFixture::TearDown();
+    }
+    // A title page's credits and more-like rail, right to left: the heading, the first card and
+    // the credit's label end at `edge`, and the credit's value runs on from the label.
+    void expectReadingSideRightToLeft(double edge) {
+        QQuickItem* heading = item(u"moreLikeHeading"_s);
+        QQuickItem* card = item(u"moreLikeCard0"_s);
+        QQuickItem* label = item(u"creditLabel"_s);
+        QQuickItem* value = item(u"creditValue"_s);
+        ASSERT_TRUE(heading && card && label && value);
+        EXPECT_NEAR(textInkRight(heading), edge, 2);
+        EXPECT_NEAR(card->mapRectToScene(QRectF(0, 0, card->width(), 1)).right(), edge, 2);
+        EXPECT_NEAR(textInkRight(label), edge, 2);
+        EXPECT_NEAR(textInkRight(value), label->mapToScene(QPointF(0, 0)).x(), 2);
     }
     // The scaffold of a program with one playlist, and its player on libmpv without an audio device.
     void showScaffoldWithPlayer() {

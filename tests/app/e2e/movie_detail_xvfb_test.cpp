@@ -5,6 +5,7 @@
 // (1920x1080, 1280x720) and narrow (800x720).
 #include "PlayerOnScreen.h"
 
+#include "core/i18n/LocaleController.h"
 #include "features/detail/MovieDetailState.h"
 #include "state/vod/CatalogueLists.h"
 #include "state/vod/ViewAllSeams.h"
@@ -100,6 +101,16 @@ TEST_F(MovieDetailOnScreen, OpensPlaysToThirtySecondsAndOffersToResume) {
     EXPECT_NE(other, detail->title());
     settle(500);
     shot(u"more_like_1920"_s);
+    // Right to left the credits and the rail's heading start on the reading side.
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    QQuickItem* body = item(u"movieDetailList"_s);
+    ASSERT_NE(body, nullptr);
+    body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toDouble() - body->height()));
+    settle(600);
+    shot(u"rtl_more_like_1920"_s);
+    expectReadingSideRightToLeft(window->width() - 40);
+    i18n::LocaleController::instance().setLanguage(QString());
+    settle(300);
     click(u"moreLikeCard0"_s);
     ASSERT_TRUE(waitUntil([&] { return showing.isReady(); }, 5'000));
     ASSERT_TRUE(waitUntil([&] { return page() && page()->title() == other && page()->loaded(); }, 20'000));

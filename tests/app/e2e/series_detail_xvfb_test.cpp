@@ -1,9 +1,10 @@
 // A series' page in the window the program opens, on a loopback Xtream panel: a series chosen in
 // the Series tab's grid by keys opens its page, its full record fills the season bar and the
-// episodes, the season is changed by keys, an episode plays on real libmpv for a few seconds, Back
-// leaves the player, and the page then shows that episode's watched bar and offers to resume
-// it; the more-options key marks another episode watched; the page's back arrow returns to the
-// tab. Pictures at 1920x1080 and 1280x720, right to left, and narrow.
+// episodes, the season picker opens, closes and chooses by keys, an episode plays on real libmpv
+// for a few seconds, Back leaves the player, and the page then shows that episode's watched bar
+// and offers to resume it; the more-options key marks another episode watched; the mouse changes
+// the season back and the page's back arrow returns to the tab. Pictures at 1920x1080 and
+// 1280x720, right to left (the open menu and the credits too), and narrow.
 #include "PlayerOnScreen.h"
 
 #include "core/i18n/LocaleController.h"
@@ -81,6 +82,26 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     i18n::LocaleController::instance().setLanguage(u"ar"_s);
     settle(500);
     shot(u"rtl_1280"_s);
+    // Right to left the season menu opens under the box from its right edge.
+    click(u"seriesSeason"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"dropdownItem1"_s); }, 3'000));
+    settle(300);
+    shot(u"rtl_season_menu_1280"_s);
+    {
+        const QRectF box = item(u"seriesSeason"_s)->mapRectToScene(QRectF(0, 0, item(u"seriesSeason"_s)->width(), 1));
+        QQuickItem* entry = item(u"dropdownItem0"_s);
+        const QRectF menu = entry->mapRectToScene(QRectF(0, 0, entry->width(), 1));
+        EXPECT_NEAR(menu.right(), box.right(), 12) << menu.right() << " " << box.right();
+    }
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"dropdownItem1"_s); }, 3'000));
+    // The credits and the similar titles' heading start on the reading side.
+    ASSERT_TRUE(waitUntil([&] { return !detail->moreLike().isEmpty() && shown(u"creditCast"_s); }, 20'000));
+    QMetaObject::invokeMethod(item(u"seriesDetailList"_s), "positionViewAtEnd");
+    settle(600);
+    shot(u"rtl_footer_1280"_s);
+    expectReadingSideRightToLeft(window->width() - 40);
+    QMetaObject::invokeMethod(item(u"seriesDetailList"_s), "positionViewAtBeginning");
     i18n::LocaleController::instance().setLanguage(QString());
     window->resize(800, 720);
     settle(500);
@@ -88,13 +109,38 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     window->resize(1280, 720);
     settle(300);
 
-    // Season 2: Down to the season picker, Enter opens it, and the mouse picks the season.
+    // The season picker by keys: Enter opens its menu on the chosen season; Back closes it and
+    // Enter at once keeps that season, the focus back on the picker each time.
     ASSERT_TRUE(moveTo(u"seriesSeason"_s, Qt::Key_Down, 8));
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"dropdownItem1"_s); }, 3'000));
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"dropdownItem0"_s); }, 3'000)) << focusPath().toStdString();
+    settle(300);
     shot(u"season_menu_1280"_s);
-    click(u"dropdownItem1"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"dropdownItem0"_s); }, 3'000));
+    EXPECT_TRUE(focusIn(u"seriesSeason"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(shown(u"seriesDetailScreen"_s)) << "Back closed the menu only";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"dropdownItem0"_s); }, 3'000)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"dropdownItem0"_s); }, 3'000));
+    EXPECT_EQ(detail->season(), 1);
+    EXPECT_TRUE(focusIn(u"seriesSeason"_s)) << focusPath().toStdString();
+    // Season 2: Down moves in the open menu and Enter chooses.
+    window->resize(1920, 1080);
+    settle(500);
+    ASSERT_TRUE(focusIn(u"seriesSeason"_s)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"dropdownItem0"_s); }, 3'000)) << focusPath().toStdString();
+    press(Qt::Key_Down);
+    EXPECT_TRUE(focusIn(u"dropdownItem1"_s)) << focusPath().toStdString();
+    settle(300);
+    shot(u"season_menu_1920"_s);
+    press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return detail->season() == 2; }, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"seriesSeason"_s); }, 1'000)) << focusPath().toStdString();
+    window->resize(1280, 720);
+    settle(400);
     ASSERT_EQ(detail->rows().size(), 3u);
     EXPECT_EQ(detail->rows().front().code, u"S2 E1"_s);
     settle(400);
@@ -165,7 +211,12 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     settle(400);
     shot(u"descending_1920"_s);
 
-    // By the mouse: the back arrow returns to the Series tab.
+    // By the mouse: the season picker back to season 1, then the back arrow to the Series tab.
+    click(u"seriesSeason"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"dropdownItem0"_s); }, 3'000));
+    click(u"dropdownItem0"_s);
+    ASSERT_TRUE(waitUntil([&] { return detail->season() == 1; }, 3'000));
+    EXPECT_EQ(detail->rows().front().code, u"S1 E3"_s); // still last episode first
     click(u"detailBack"_s);
     ASSERT_TRUE(waitUntil([&] { return item(u"seriesDetailScreen"_s) == nullptr; }, 5'000));
     EXPECT_TRUE(waitUntil([&] { return seriesTab() != nullptr; }, 3'000));

@@ -157,3 +157,27 @@ TEST(MovieDetailState, ActivityLabelAndTheRelatedTitlesAttribution) {
     EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
     EXPECT_EQ(named->attribution(), u"Text from Wikipedia, CC BY-SA"_s);
 }
+
+// The favourite and my-list buttons light from their own cells: a toggle lights one only, and a
+// second page of the same film follows a toggle made on the first.
+TEST(MovieDetailState, FavouriteAndMyListLightFromTheirOwnCells) {
+    DetailFixture f;
+    auto state = f.open();
+    auto other = f.open();
+    const auto lit = [](const MovieDetailState& s, ui::DetailActionId id) {
+        for (const auto& spec : s.actionSpecs())
+            if (spec.id == id) return spec.active;
+        return false;
+    };
+    EXPECT_FALSE(lit(*state, ui::DetailActionId::favourite));
+    EXPECT_FALSE(lit(*state, ui::DetailActionId::myList));
+    state->trigger(u"favourite"_s);
+    ASSERT_TRUE(waitUntil([&] { return lit(*other, ui::DetailActionId::favourite); }));
+    EXPECT_TRUE(lit(*state, ui::DetailActionId::favourite));
+    EXPECT_FALSE(lit(*state, ui::DetailActionId::myList));
+    state->trigger(u"myList"_s);
+    ASSERT_TRUE(waitUntil([&] { return lit(*state, ui::DetailActionId::myList); }));
+    state->trigger(u"favourite"_s);
+    ASSERT_TRUE(waitUntil([&] { return !lit(*other, ui::DetailActionId::favourite); }));
+    EXPECT_TRUE(lit(*other, ui::DetailActionId::myList));
+}

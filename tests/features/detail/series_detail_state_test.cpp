@@ -235,3 +235,25 @@ TEST(SeriesDetailState, PlaySaysWhyWhenTheNextEpisodeCannotBeWorkedOut) {
     EXPECT_EQ(snacks.first().first().toString(), u"Couldn't load this series"_s);
     EXPECT_TRUE(f.player.startsMs.isEmpty());
 }
+
+// The favourite and my-list buttons light from the series' own cells: a toggle lights one only,
+// and a second page of the same series follows a toggle made on the first.
+TEST(SeriesDetailState, FavouriteAndMyListLightFromTheirOwnCells) {
+    SeriesFixture f;
+    auto state = f.open();
+    auto other = f.open();
+    const auto lit = [](const SeriesDetailState& s, ui::DetailActionId id) {
+        for (const auto& spec : s.actionSpecs())
+            if (spec.id == id) return spec.active;
+        return false;
+    };
+    EXPECT_FALSE(lit(*state, ui::DetailActionId::favourite));
+    state->trigger(u"favourite"_s);
+    ASSERT_TRUE(waitUntil([&] { return lit(*other, ui::DetailActionId::favourite); }));
+    EXPECT_FALSE(lit(*state, ui::DetailActionId::myList));
+    state->trigger(u"myList"_s);
+    ASSERT_TRUE(waitUntil([&] { return lit(*other, ui::DetailActionId::myList); }));
+    state->trigger(u"favourite"_s);
+    ASSERT_TRUE(waitUntil([&] { return !lit(*other, ui::DetailActionId::favourite); }));
+    EXPECT_TRUE(lit(*state, ui::DetailActionId::myList));
+}
