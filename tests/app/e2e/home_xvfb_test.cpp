@@ -6,6 +6,12 @@
 
 #include "core/i18n/LocaleController.h"
 #include "features/home/HomeScreenState.h"
+#include "state/health/PlaylistHealth.h"
+#include "state/hidden/HiddenKeys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QTest>
 
@@ -124,4 +130,42 @@ TEST_F(HomeOnScreen, SeeAllByMouseOpensTheWholeList) {
     shot(u"view_all_1920"_s);
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"viewAllScreen"_s); }, 5'000));
+}
+
+// A line whose subscription ended keeps only the short clips on Home.
+TEST_F(HomeOnScreen, AnExpiredLineShowsOnlyTheShortClips) {
+    QJsonArray clips;
+    for (const char* id : {"shortAAAA01", "shortBBBB02", "shortCCCC03"})
+        clips.append(QJsonObject{{u"id"_s, QString::fromLatin1(id)}, {u"title"_s, u"Clip %1"_s.arg(clips.size() + 1)}});
+    service.route("/api/shorts.php",
+                  FakeResponse{.body = QJsonDocument(QJsonObject{{u"clips"_s, clips}}).toJson().toStdString(),
+                               .contentType = "application/json"});
+    // The clips belt is hidden until the viewer shows it.
+    prefs->setValue(state::kHiddenHomeBelts, QJsonArray{u"shared_with_me"_s});
+    showScaffoldWithPlayer();
+    window->resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return home() != nullptr && showsBelt(u"movies"_s); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return showsBelt(u"shorts"_s); }, 10'000)) << "no short clips belt";
+    // The subscription ends; the health check asks the account again, as its recheck does.
+    panel.setExpiryJson(epochSecondsFromNow(-3'600));
+    (void)await(state::recheckPlaylistHealth(cells()));
+    const auto beltIds = [&] {
+        QStringList ids;
+        for (const auto& r : home()->pageRows()) ids << r.beltId;
+        return ids;
+    };
+    ASSERT_TRUE(waitUntil([&] { return beltIds() == QStringList{u"shorts"_s}; }, 10'000))
+        << "unusable=" << cells().read(state::playlistUnusableProvider)
+        << " belts=" << beltIds().join(u',').toStdString();
+    // The notice about the ended subscription comes first; Later leaves Home with only the clips.
+    ASSERT_TRUE(shows(u"expiryOverlay"_s, 10'000));
+    settle(300);
+    shot(u"expired_notice_1280"_s);
+    press(Qt::Key_Left);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"expiryOverlay"_s); }, 5'000)) << focusPath().toStdString();
+    EXPECT_TRUE(shows(u"homeBelt_shorts"_s, 5'000));
+    EXPECT_FALSE(shown(u"homeBelt_movies"_s));
+    settle(500);
+    shot(u"expired_1280"_s);
 }
