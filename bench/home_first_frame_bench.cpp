@@ -33,13 +33,14 @@ constexpr int kFilms = 90'000;
 constexpr int kWarmStarts = 3;
 
 struct StartFigures {
-    double scaffoldMs{-1}; // program start to the scaffold's first frame
-    double drawnMs{-1};    // scaffold's first frame to the drawn home
-    double stallMs{-1};    // longest main-thread stall in between
-    double heroMs{-1};     // scaffold's first frame to the hero's first slide
-    double beltsMs{-1};    // scaffold's first frame to the first three belts with cards
-    QStringList belts;     // the first three belts drawn
-    QStringList beltTimes; // "belt@ms" as each of the page's belts first had cards
+    double scaffoldMs{-1};   // program start to the scaffold's first frame
+    double drawnMs{-1};      // scaffold's first frame to the drawn home
+    double stallMs{-1};      // longest main-thread stall in between
+    double stallAfterMs{-1}; // longest main-thread stall in the second after the drawn frame
+    double heroMs{-1};       // scaffold's first frame to the hero's first slide
+    double beltsMs{-1};      // scaffold's first frame to the first three belts with cards
+    QStringList belts;       // the first three belts drawn
+    QStringList beltTimes;   // "belt@ms" as each of the page's belts first had cards
     int heroSlides{0};
 };
 
@@ -81,6 +82,7 @@ public:
         window->resize(1920, 1080);
         std::optional<qint64> scaffoldNs;
         std::optional<bench::MainThreadBlockMeter> meter;
+        std::optional<bench::MainThreadBlockMeter> after; // what the page still does once drawn
         bool drawnBeforeFrame = false;
         bool done = false;
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
@@ -94,6 +96,7 @@ public:
                 done = true;
                 f.drawnMs = double(t.nsecsElapsed() - *scaffoldNs) / 1e6;
                 f.stallMs = meter->stopMs();
+                after.emplace();
             }
         });
         // The page is looked at on a timer of its own, not on every frame: the look costs the
@@ -126,6 +129,7 @@ public:
         if (scaffoldNs) f.scaffoldMs = double(*scaffoldNs) / 1e6;
         if (HomeScreenState* h = home()) f.heroSlides = int(h->hero()->rows().size());
         settle(1'000);
+        if (after) f.stallAfterMs = after->stopMs();
         stop();
         if (!finished) return std::nullopt;
         return f;
@@ -210,12 +214,13 @@ int main(int argc, char** argv) {
     bench::prepareGuiBenchmark();
     QGuiApplication app(argc, argv);
     bench::runBenchmarks(argc, argv);
-    std::vector<double> drawn, stalls, scaffold, hero, belts;
+    std::vector<double> drawn, stalls, stallsAfter, scaffold, hero, belts;
     for (const auto& r : runs()) {
         hero.push_back(r.heroMs);
         belts.push_back(r.beltsMs);
         drawn.push_back(r.drawnMs);
         stalls.push_back(r.stallMs);
+        stallsAfter.push_back(r.stallAfterMs);
         scaffold.push_back(r.scaffoldMs);
     }
     std::printf("\nhome on a warm cache, %d films on one line, 1920x1080 offscreen, %zu starts:\n", kFilms,
@@ -232,6 +237,8 @@ int main(int argc, char** argv) {
     for (const auto& r : runs()) std::printf("  belts as they filled: %s\n", qPrintable(r.beltTimes.join(u", "_s)));
     std::printf("  longest main-thread stall in between: median %.1f ms   max %.1f ms\n",
                 bench::percentile(stalls, 0.5), bench::percentile(stalls, 1.0));
+    std::printf("  longest main-thread stall in the second after: median %.1f ms   max %.1f ms\n",
+                bench::percentile(stallsAfter, 0.5), bench::percentile(stallsAfter, 1.0));
     std::printf("  belts drawn: %s; hero slides: %d\n", qPrintable(runs().front().belts.join(u", "_s)),
                 runs().front().heroSlides);
     std::printf("  target: longest stall under 50 ms -> %s\n",
