@@ -6,7 +6,7 @@
 #include "data/domain/Reminders.h"
 #include "data/domain/Schedules.h"
 #include "features/live/LivePreviewPane.h"
-#include "features/live/LivePreviewPlayer.h"
+#include "widgets/video/LivePreviewPlayer.h"
 #include "features/live/LiveScreenState.h"
 #include "features/live/LiveSheets.h"
 #include "features/live/LiveTexts.h"

@@ -6,7 +6,7 @@
 #include "data/models/LiveChannel.h"
 #include "data/sources/Completion.h"
 #include "features/live/LiveChannelTap.h"
-#include "features/live/LivePreviewPlayer.h"
+#include "widgets/video/LivePreviewPlayer.h"
 #include "features/live/LiveRecordFlow.h"
 #include "state/lists/RowListModel.h"
 
