@@ -1,5 +1,5 @@
-#include "widgets/video/LivePreviewPlayer.h"
 #include "features/live/LiveScreenState.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include "state/CatalogueTestUtil.h"
 #include "state/FakePlaylistAccess.h"
