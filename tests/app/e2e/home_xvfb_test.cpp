@@ -198,8 +198,11 @@ TEST_F(HomeOnScreen, ALiveSlidePreviewsItsChannelMutesStandsDownForThePlayerAndS
     ASSERT_TRUE(waitUntil(hasLiveSlide, 30'000)) << "no live slide";
     settle(500);
 
-    // Onto the billboard and along to the live slide; no preview runs before it is asked for.
-    ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
+    // Onto the billboard (from the bar, or up from a belt the page's first focus went to) and
+    // along to the live slide; no preview runs before it is asked for.
+    if (!moveTo(u"heroBillboard"_s, Qt::Key_Down, 3)) {
+        ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Up, 12)) << focusPath().toStdString();
+    }
     for (int i = 0; i < 8 && slideId() != u"live-1"_s; ++i) {
         press(Qt::Key_Right);
         settle(700);
@@ -207,6 +210,7 @@ TEST_F(HomeOnScreen, ALiveSlidePreviewsItsChannelMutesStandsDownForThePlayerAndS
     ASSERT_EQ(slideId(), u"live-1"_s);
     EXPECT_EQ(heroPreview(), nullptr);
     EXPECT_FALSE(shown(u"liveHeroVideo"_s));
+    shot(u"live_still_1920"_s);
 
     // Down to the slide's buttons, along to Preview, and Enter: the channel plays behind the slide,
     // muted, and the button turns into Unmute.
@@ -215,6 +219,8 @@ TEST_F(HomeOnScreen, ALiveSlidePreviewsItsChannelMutesStandsDownForThePlayerAndS
     press(Qt::Key_Return);
     ASSERT_EQ(cells().read(state::heroPreviewSlotProvider), std::optional<QString>(u"live-1"_s));
     ASSERT_TRUE(heroPreviewPlays());
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"heroAction3"_s); }, 2'000))
+        << "the focus left the button in Preview's place: " << focusPath().toStdString();
     EXPECT_TRUE(heroPreview()->config().hero);
     EXPECT_TRUE(heroPreview()->config().muted);
     EXPECT_TRUE(waitUntil([&] { return heroPreview()->engine()->state().volume == 0; }, 3'000));
@@ -225,6 +231,10 @@ TEST_F(HomeOnScreen, ALiveSlidePreviewsItsChannelMutesStandsDownForThePlayerAndS
     };
     EXPECT_TRUE(waitUntil([&] { return muteLabel() == u"Unmute"_s; }, 2'000)) << muteLabel().toStdString();
     shots(u"live_preview"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(600);
+    shot(u"live_preview_rtl_1280"_s);
+    i18n::LocaleController::instance().setLanguage(QString());
     window->resize(1920, 1080);
     settle(400);
 
