@@ -283,9 +283,14 @@ HomeHero::HomeHero(state::Container* container, QObject* parent) : QObject(paren
              &m_container->cell(state::recentlyWatchedChannelsProvider),
              &m_container->cell(state::hiddenByPlaylistProvider, state::kHiddenChannels),
              &m_container->cell(state::hiddenByPlaylistProvider, state::kHiddenLiveCategories),
-             &m_container->cell(state::heroPreviewSlotProvider), &m_container->cell(state::homeHeroMutedProvider),
-             &m_container->cell(state::liveHeroSuspendedProvider), &m_container->cell(state::homeTabActiveProvider)})
+             &m_container->cell(state::heroPreviewSlotProvider), &m_container->cell(state::homeHeroMutedProvider)})
         follow(*cell);
+    // These change no slide, only whether the preview runs.
+    for (state::CellBase* cell :
+         {&m_container->cell(state::liveHeroSuspendedProvider), &m_container->cell(state::homeTabActiveProvider)})
+        connect(cell, &state::CellBase::changed, this, [this] {
+            if (m_container) syncPreview();
+        });
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
             &HomeHero::scheduleRefresh);
     refresh();
