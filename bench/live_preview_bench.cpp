@@ -14,10 +14,10 @@
 #include "core/ServiceAddress.h"
 #include "fakes/FakeSecureBackend.h"
 #include "fakes/FakeXtreamPanel.h"
-#include "features/live/LivePreviewPlayer.h"
 #include "features/live/LiveScreenState.h"
 #include "state/app/RepositoryCells.h"
 #include "support/Async.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include "BenchCommon.h"
 

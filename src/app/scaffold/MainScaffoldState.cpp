@@ -11,6 +11,7 @@
 #include "state/app/SignalCells.h"
 #include "state/app/UiContext.h"
 #include "state/cells/KeepAlive.h"
+#include "state/home/LiveHero.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/playback/OpenPlayer.h"
 #include "widgets/focus/FocusTree.h"
@@ -311,6 +312,9 @@ void MainScaffoldState::publishLiveActive() {
     const bool live = m_appActive && m_currentTab == int(state::ShellTab::Live) && !seams().playerOpen() &&
                       !pageCoversShell();
     m_container->set(state::liveTabActiveProvider, live);
+    const bool home = m_appActive && m_currentTab == int(state::ShellTab::Home) && !seams().playerOpen() &&
+                      !pageCoversShell();
+    m_container->set(state::homeTabActiveProvider, home);
 }
 
 void MainScaffoldState::onRequestTab() {

@@ -146,6 +146,7 @@ private:
     void armSplashTimer();
     void cancelSplashTimer();
     void publishTab();
+    // Whether the Live tab and Home are shown with nothing over them: their previews play only then.
     void publishLiveActive();
     void onRequestTab();
     void refreshFriendRequests();

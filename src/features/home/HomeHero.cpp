@@ -11,6 +11,7 @@
 #include "data/domain/AdultContent.h"
 #include "data/domain/TitleMatch.h"
 #include "data/sources/XmltvParser.h"
+#include "player/MediaKitEngine.h"
 #include "state/app/AppCells.h"
 #include "state/app/SignalCells.h"
 #include "state/guide/ChannelPageSeams.h"
@@ -23,7 +24,9 @@
 #include "state/live/LiveListSeams.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/playback/ContentActions.h"
+#include "state/playback/LineArbiter.h"
 #include "state/playback/OpenPlayer.h"
+#include "state/playback/PlayerServices.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/shell/ShellCells.h"
 #include "state/vod/CatalogueLists.h"
@@ -102,7 +105,8 @@ std::vector<state::RowRole<HeroSlideRow>> HeroSlideRow::roles() {
             {"moreInfo", &HeroSlideRow::moreInfo},
             {"myList", &HeroSlideRow::myList},
             {"actions", [](const HeroSlideRow& r) { return r.actions.isEmpty() ? QVariant() : QVariant(r.actions); }},
-            {"holdsAutoplay", &HeroSlideRow::holdsAutoplay}};
+            {"holdsAutoplay", &HeroSlideRow::holdsAutoplay},
+            {"previewing", &HeroSlideRow::previewing}};
 }
 
 QList<HeroSlideRow> mixHeroSlides(QList<HeroSlideRow> titles, const QList<HeroSlideRow>& cinema,
@@ -278,14 +282,24 @@ HomeHero::HomeHero(state::Container* container, QObject* parent) : QObject(paren
              &m_container->cell(state::favouriteChannelsProvider),
              &m_container->cell(state::recentlyWatchedChannelsProvider),
              &m_container->cell(state::hiddenByPlaylistProvider, state::kHiddenChannels),
-             &m_container->cell(state::hiddenByPlaylistProvider, state::kHiddenLiveCategories)})
+             &m_container->cell(state::hiddenByPlaylistProvider, state::kHiddenLiveCategories),
+             &m_container->cell(state::heroPreviewSlotProvider), &m_container->cell(state::homeHeroMutedProvider)})
         follow(*cell);
+    // These change no slide, only whether the preview runs.
+    for (state::CellBase* cell :
+         {&m_container->cell(state::liveHeroSuspendedProvider), &m_container->cell(state::homeTabActiveProvider)})
+        connect(cell, &state::CellBase::changed, this, [this] {
+            if (m_container) syncPreview();
+        });
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
             &HomeHero::scheduleRefresh);
     refresh();
 }
 
-HomeHero::~HomeHero() = default;
+HomeHero::~HomeHero() {
+    // The views may still hold the player for a moment; its engine is released at once.
+    if (m_preview) m_preview.release()->deleteLater();
+}
 
 void HomeHero::follow(state::CellBase& cell) {
     if (!m_followed.insert(&cell).second) return;
@@ -433,6 +447,8 @@ QList<HeroSlideRow> HomeHero::liveSlides() {
         offsets << pick.get();
     }
     const QList<int> picks = liveBannerPicks(m_livePool, offsets);
+    const std::optional<QString> previewSlot = c.read(state::heroPreviewSlotProvider);
+    const bool muted = c.read(state::homeHeroMutedProvider);
     QList<HeroSlideRow> out;
     const qint64 nowMs = Clock::instance().nowMs();
     for (qsizetype i = 0; i < picks.size(); ++i) {
@@ -479,9 +495,15 @@ QList<HeroSlideRow> HomeHero::liveSlides() {
         s.gradient = {u"#1D4ED8"_s, u"#071634"_s};
         s.icon = u"live_tv"_s;
         s.backdropUrl = ch.icon().value_or(QString());
+        s.previewing = previewSlot == slotKeys[i];
+        // A slide whose preview plays stays on screen until the user pages on.
+        s.holdsAutoplay = s.previewing;
         s.actions = {actionEntry(u"play_arrow"_s, heroTr(u"watch"_s), true, true),
                      actionEntry(u"grid_view"_s, heroTr(u"guide_short"_s), false, true),
-                     actionEntry(u"skip_next"_s, heroTr(u"next"_s), false, m_livePool.size() > 1)};
+                     actionEntry(u"skip_next"_s, heroTr(u"next"_s), false, m_livePool.size() > 1),
+                     s.previewing ? actionEntry(muted ? u"volume_off"_s : u"volume_up"_s,
+                                                heroTr(muted ? u"unmute"_s : u"mute"_s), false, true)
+                                  : actionEntry(u"play_circle_outline"_s, heroTr(u"preview"_s), false, true)};
         m_liveSlots << slotKeys[i];
         m_livePoolIndex << picks[i];
         out.push_back(s);
@@ -555,6 +577,86 @@ void HomeHero::refresh() {
     const uint seed = qHash(activeId.value_or(QString())) ^ static_cast<uint>(heroSessionSeed());
     const auto slides = dropSlidesWithoutText(mixHeroSlides(titles, cinema, freeHubSlide(), liveSlides(), seed));
     m_slides.setRows(std::vector<HeroSlideRow>(slides.begin(), slides.end()));
+    syncPreview();
+}
+
+void HomeHero::dropPreview() {
+    if (!m_preview) return;
+    // Deleted after the views let go of it; its engine is released at once.
+    m_preview.release()->deleteLater();
+    Q_EMIT previewChanged();
+}
+
+void HomeHero::syncPreview() {
+    auto& c = *m_container;
+    const std::optional<QString> slot = c.read(state::heroPreviewSlotProvider);
+    const qsizetype at = slot ? m_liveSlots.indexOf(*slot) : -1;
+    if (at < 0 || at >= m_livePoolIndex.size()) {
+        m_previewKey.clear();
+        m_previewUrl.reset();
+        dropPreview();
+        return;
+    }
+    const LiveChannel& channel = m_livePool[m_livePoolIndex[at]];
+    const QString key = *slot + u':' + channel.playlistId().value_or(QString()) + u':' + channel.streamId();
+    if (key != m_previewKey) {
+        // Another channel: its address is resolved afresh and the old preview goes meanwhile.
+        m_previewKey = key;
+        m_previewUrl.reset();
+        dropPreview();
+        runDetached(resolvePreview(channel, key), u"hero preview address"_s);
+        return;
+    }
+    if (!m_previewUrl || c.read(state::liveHeroSuspendedProvider) || !c.read(state::homeTabActiveProvider)) {
+        dropPreview();
+        return;
+    }
+    const bool made = !m_preview;
+    if (made) {
+        state::Container* container = m_container;
+        auto makeEngine = [container]() -> std::unique_ptr<player::PlayerEngine> {
+            player::MediaKitFlags flags;
+            flags.isLive = true;
+            flags.desktop = true;
+            flags.viewComing = true;
+            flags.hwdec = container->read(state::hardwareDecodingProvider).state() ? u"auto-safe"_s : u"no"_s;
+            return std::make_unique<player::MediaKitEngine>(flags);
+        };
+        m_preview = std::make_unique<ui::LivePreviewPlayer>(makeEngine, c.read(state::playerServicesProvider));
+        m_preview->setLineArbiter(c.read(state::lineArbiterProvider));
+    }
+    ui::LivePreviewConfig config;
+    config.hero = true;
+    config.streamUrl = *m_previewUrl;
+    config.headers = channel.headers();
+    config.uaFallback = channel.streamUrl().has_value();
+    config.title = channel.name();
+    config.playlistId = channel.playlistId();
+    config.muted = c.read(state::homeHeroMutedProvider);
+    m_preview->setConfig(std::move(config));
+    if (made) Q_EMIT previewChanged();
+}
+
+QCoro::Task<> HomeHero::resolvePreview(LiveChannel channel, QString key) {
+    QPointer<HomeHero> self(this);
+    QPointer<state::Container> container = m_container;
+    std::optional<playback::Playable> playable;
+    try {
+        auto building = state::buildLivePlayable(*container, channel);
+        playable = co_await std::move(building);
+    } catch (...) {
+        log::caught(u"hero preview address"); // no address: the placeholder stays
+    }
+    if (!self || !container || key != m_previewKey) co_return;
+    if (!playable || playable->url().isEmpty()) co_return;
+    m_previewUrl = playable->url();
+    syncPreview();
+}
+
+void HomeHero::toggleMute() {
+    const bool muted = !m_container->read(state::homeHeroMutedProvider);
+    m_container->set(state::homeHeroMutedProvider, muted);
+    if (m_preview) m_preview->setMuted(muted);
 }
 
 QList<HeroSlideRow> HomeHero::cinemaSlides(const QSet<QString>& filmKeys) {
@@ -663,12 +765,17 @@ void HomeHero::action(int index, int action) {
     const int at = static_cast<int>(m_liveSlots.indexOf(row->id));
     if (at < 0 || at >= m_livePoolIndex.size()) return;
     const int poolIndex = m_livePoolIndex[at];
+    const bool previewing = row->previewing;
     switch (action) {
-    case 0: runDetached(playLive(poolIndex, false), u"hero live watch"_s); return;
-    case 1:
+    case LiveWatch: runDetached(playLive(poolIndex, previewing), u"hero live watch"_s); return;
+    case LiveGuide:
         runDetached(m_container->read(state::openChannelGuideProvider)(m_livePool[poolIndex]), u"hero live guide"_s);
         return;
-    case 2: state::nextLiveHeroChannel(*m_container, row->id, static_cast<int>(m_livePool.size())); return;
+    case LiveNext: state::nextLiveHeroChannel(*m_container, row->id, static_cast<int>(m_livePool.size())); return;
+    case LivePreviewOrMute:
+        if (previewing) toggleMute();
+        else m_container->set(state::heroPreviewSlotProvider, std::optional<QString>(row->id));
+        return;
     default: return;
     }
 }
@@ -699,7 +806,31 @@ QCoro::Task<> HomeHero::toggleList(state::FavouriteToggle item) {
 }
 
 QCoro::Task<> HomeHero::playLive(int poolIndex, bool previewing) {
-    (void)previewing;
+    QPointer<HomeHero> self(this);
+    QPointer<state::Container> container = m_container;
+    if (!previewing) {
+        auto playing = playLiveNow(poolIndex);
+        co_await std::move(playing);
+        co_return;
+    }
+    // The inline preview lets go of the stream before the full player opens, and stays down while
+    // that player is open, also when opening failed.
+    container->set(state::liveHeroSuspendedProvider, true);
+    try {
+        auto settling = sleepFor(350, this);
+        co_await std::move(settling);
+        if (self) {
+            auto playing = playLiveNow(poolIndex);
+            co_await std::move(playing);
+        }
+    } catch (...) {
+        if (container) container->set(state::liveHeroSuspendedProvider, false);
+        throw;
+    }
+    if (container) container->set(state::liveHeroSuspendedProvider, false);
+}
+
+QCoro::Task<> HomeHero::playLiveNow(int poolIndex) {
     QPointer<HomeHero> self(this);
     QPointer<state::Container> container = m_container;
     const QList<LiveChannel> pool = m_livePool;

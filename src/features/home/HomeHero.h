@@ -13,6 +13,7 @@
 #include "state/home/CinemaHeroes.h"
 #include "state/lists/RowListModel.h"
 #include "state/playback/Favourites.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -33,7 +35,8 @@ enum class HeroKind { hub, film, series, cinema, live };
 // "backdropUrl", "posterUrl", "assetBackground", "gradient", "icon", "badge", "badgeColor",
 // "secondBadge", "rating", "tagline", "keepTaglineCase", "metaLine", "description", "progress"
 // (undefined for none), "progressLabel", "watchLabel", "watchable", "moreInfo", "myList",
-// "actions" (list of {icon, label, primary, pressable}), "holdsAutoplay".
+// "actions" (list of {icon, label, primary, pressable}), "holdsAutoplay", "previewing" (a live
+// slide whose inline preview plays behind it).
 struct HeroSlideRow {
     QString id;
     HeroKind kind{HeroKind::film};
@@ -60,6 +63,7 @@ struct HeroSlideRow {
     bool myList{false};
     QVariantList actions;
     bool holdsAutoplay{false};
+    bool previewing{false};
     bool operator==(const HeroSlideRow&) const = default;
     [[nodiscard]] const QString& key() const { return id; }
     static std::vector<state::RowRole<HeroSlideRow>> roles();
@@ -138,12 +142,19 @@ class HomeHero : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the home screen")
     Q_PROPERTY(QAbstractListModel* slides READ slides CONSTANT)
+    // The inline player of the previewing live slide while Home is shown and it is not suspended,
+    // else null.
+    Q_PROPERTY(tarvo::ui::LivePreviewPlayer* preview READ preview NOTIFY previewChanged)
 public:
+    // The actions of a live slide, by their place in its list.
+    enum LiveAction { LiveWatch = 0, LiveGuide = 1, LiveNext = 2, LivePreviewOrMute = 3 };
+
     HomeHero(state::Container* container, QObject* parent);
     ~HomeHero() override;
 
     [[nodiscard]] QAbstractListModel* slides() { return &m_slides; }
     [[nodiscard]] const std::vector<HeroSlideRow>& rows() const { return m_slides.rows(); }
+    [[nodiscard]] ui::LivePreviewPlayer* preview() const { return m_preview.get(); }
 
     Q_INVOKABLE void watch(int index);
     Q_INVOKABLE void moreInfo(int index);
@@ -154,6 +165,7 @@ public:
 
 Q_SIGNALS:
     void snack(const QString& text);
+    void previewChanged();
 
 private:
     void follow(state::CellBase& cell);
@@ -168,6 +180,13 @@ private:
     QCoro::Task<> playFilm(Movie film);
     QCoro::Task<> toggleList(state::FavouriteToggle item);
     QCoro::Task<> playLive(int poolIndex, bool previewing);
+    QCoro::Task<> playLiveNow(int poolIndex);
+    // Makes, restarts or removes the inline preview to match the preview slot, the suspension and
+    // whether Home is shown.
+    void syncPreview();
+    void dropPreview();
+    QCoro::Task<> resolvePreview(LiveChannel channel, QString key);
+    void toggleMute();
 
     QPointer<state::Container> m_container;
     state::RowListModel<HeroSlideRow> m_slides;
@@ -178,6 +197,11 @@ private:
     QList<LiveChannel> m_livePool;
     QList<QString> m_liveSlots; // slot key of each live slide, by live slide order
     QList<int> m_livePoolIndex;
+    // The channel the preview shows ("slot:playlist:stream") and its resolved address, kept while
+    // the slot shows that channel.
+    QString m_previewKey;
+    std::optional<QString> m_previewUrl;
+    std::unique_ptr<ui::LivePreviewPlayer> m_preview;
     std::set<state::CellBase*> m_followed;
     std::vector<QPointer<state::CellBase>> m_followedCells;
 };

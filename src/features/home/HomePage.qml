@@ -90,6 +90,7 @@ Flickable {
                 height: Math.max(250, Math.min(380, 0.57 * (page.Window.height > 0 ? page.Window.height : 720)))
                 focus: true
                 model: page.home.hero.slides
+                livePreview: page.home.hero.preview
                 upAction: () => page.home.hero.up()
                 onWatchRequested: (index) => page.home.hero.watch(index)
                 onMoreInfoRequested: (index) => page.home.hero.moreInfo(index)

@@ -6,7 +6,6 @@
 #include "data/domain/Reminders.h"
 #include "data/domain/Schedules.h"
 #include "features/live/LivePreviewPane.h"
-#include "features/live/LivePreviewPlayer.h"
 #include "features/live/LiveScreenState.h"
 #include "features/live/LiveSheets.h"
 #include "features/live/LiveTexts.h"
@@ -28,6 +27,7 @@
 #include "state/recordings/BookingMatch.h"
 #include "state/recordings/RecordingCells.h"
 #include "state/recordings/RecordingLine.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include <QVariantMap>
 

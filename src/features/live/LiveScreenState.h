@@ -6,9 +6,9 @@
 #include "data/models/LiveChannel.h"
 #include "data/sources/Completion.h"
 #include "features/live/LiveChannelTap.h"
-#include "features/live/LivePreviewPlayer.h"
 #include "features/live/LiveRecordFlow.h"
 #include "state/lists/RowListModel.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include <QObject>
 #include <QPointer>

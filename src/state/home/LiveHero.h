@@ -29,6 +29,9 @@ inline const Family<QString, StateProvider<int>> liveHeroPickProvider{
 inline const StateProvider<bool> liveHeroSuspendedProvider{"liveHeroSuspendedProvider", [](Ref&) { return false; }};
 // The live preview plays muted until the slide's mute control says otherwise.
 inline const StateProvider<bool> homeHeroMutedProvider{"homeHeroMutedProvider", [](Ref&) { return true; }};
+// True while Home is the visible tab with no player or page over it and the app in the
+// foreground (the scaffold keeps it): the hero's live preview plays only then.
+inline const StateProvider<bool> homeTabActiveProvider{"homeTabActiveProvider", [](Ref&) { return false; }};
 
 // Steps a slot to its next channel when its pool holds at least 2; the counter only grows.
 void nextLiveHeroChannel(Container& container, const QString& slot, int poolSize);

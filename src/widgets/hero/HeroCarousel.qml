@@ -23,6 +23,8 @@ FocusScope {
     property var upAction: null
     // The carousel's page is under another page: automatic advance skips its ticks.
     property bool covered: false
+    // The inline player behind the slide whose row says "previewing" (a live slide), or null.
+    property LivePreviewPlayer livePreview: null
 
     readonly property bool wide: HeroRules.shapeFor(Window.width, Window.height) === "wide"
     readonly property bool landscape: HeroRules.shapeFor(Window.width, Window.height) === "landscape"
@@ -119,6 +121,7 @@ FocusScope {
                     width: pager.pageWidth // qmllint disable unqualified
                     height: pager.height // qmllint disable unqualified
                     item: model ?? ({}) // a removed row reads as null while its slide goes
+                    livePreview: carousel.livePreview // qmllint disable unqualified
                     trigger: (what, action) => carousel.trigger(index, what, action) // qmllint disable unqualified
                     wide: carousel.wide // qmllint disable unqualified
                     landscape: carousel.landscape // qmllint disable unqualified

@@ -230,6 +230,10 @@ Item {
                 readonly property real minW: HeroRules.liveActionMinWidth(overlay.isShort, overlay.blockW,
                                                                           overlay.hasActions ? overlay.item.actions.length : 1)
                 property Item first: null
+                // The place of the focused button, so a changed list (Preview turning into Mute)
+                // gives the focus back to the button in the same place.
+                property int focusedAt: -1
+                property bool regain: false
                 anchors.fill: parent
                 contentWidth: actionsRow.width
                 contentHeight: height
@@ -252,8 +256,18 @@ Item {
                             action: overlay.actionFor("action", !!modelData.pressable, index)
                             compact: overlay.isShort
                             minimumWidth: liveRow.minW
-                            Component.onCompleted: if (index === 0) liveRow.first = this
-                            Component.onDestruction: if (liveRow.first === this) liveRow.first = null
+                            onActiveFocusChanged: if (activeFocus) liveRow.focusedAt = index
+                            Component.onCompleted: {
+                                if (index === 0) liveRow.first = this
+                                if (liveRow.regain && index === liveRow.focusedAt) {
+                                    liveRow.regain = false
+                                    forceActiveFocus()
+                                }
+                            }
+                            Component.onDestruction: {
+                                if (liveRow.first === this) liveRow.first = null
+                                if (activeFocus) liveRow.regain = true
+                            }
                         }
                     }
                 }

@@ -14,8 +14,10 @@ Item {
     // rating, tagline, keepTaglineCase, subtitle, metaLine, description, progress (0..1, none for
     // no bar), progressLabel, watchLabel, holdsAutoplay; which standard buttons it offers:
     // watchable, moreInfo, myList (bools); and `actions`, a list of {icon, label, primary,
-    // pressable} that replaces the standard buttons when given.
+    // pressable} that replaces the standard buttons when given; previewing (a live slide whose
+    // inline preview, `livePreview`, plays behind it).
     property var item: ({})
+    property LivePreviewPlayer livePreview: null
     // function(what, action): a button or tap of the slide (see HeroCarousel.trigger).
     property var trigger: null
     property bool wide: false
@@ -37,12 +39,13 @@ Item {
         color: TarvoColors.bgSecondary
         border.width: 0
 
-        // Background, the first that applies: a live view, a packaged picture, the backdrop,
-        // or the feature art of a slide without pictures.
+        // Background, the first that applies: a live view, the live preview, a packaged picture,
+        // the backdrop, or the feature art of a slide without pictures.
         Loader {
             id: background
             anchors.fill: parent
             sourceComponent: slide.item.background ? slide.item.background
+                           : slide.item.previewing ? liveArt
                            : slide.item.assetBackground ? assetArt
                            : !slide.hasGradient ? backdropArt
                            : featureArt
@@ -129,6 +132,14 @@ Item {
             border.width: 1.5
             border.color: slide.focused ? "white" : "transparent"
             Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+    }
+
+    Component {
+        id: liveArt
+        LiveHeroBackground {
+            player: slide.livePreview // qmllint disable unqualified
+            colours: slide.item.gradient || [] // qmllint disable unqualified
         }
     }
 

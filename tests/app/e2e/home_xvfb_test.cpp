@@ -1,18 +1,26 @@
 // The Home tab in the window the program opens, on the loopback Xtream panel: reached from the
 // navigation bar by keys, its hero paged with the arrows, down into the belts and along one, a
 // film opened on its real page and Back returning focus to the same card; the see-all tile by
-// mouse. Pictures at 1920x1080, 1280x720 and right-to-left.
+// mouse. A live slide of a favourite channel previews the channel behind it on real libmpv with
+// the panel's test picture, mutes and unmutes, stands down while the full player is open and
+// stops when another tab is chosen. Pictures at 1920x1080, 1280x720 and right-to-left.
 #include "PlayerOnScreen.h"
 
 #include "core/i18n/LocaleController.h"
+#include "features/home/HomeHero.h"
 #include "features/home/HomeScreenState.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenKeys.h"
+#include "state/home/LiveHero.h"
+#include "state/live/LiveCells.h"
+#include "state/live/LiveListSeams.h"
+#include "state/shell/ShellCells.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
+#include <QPointer>
 #include <QTest>
 
 #include <iostream>
@@ -43,6 +51,57 @@ protected:
     [[nodiscard]] int heroIndex() const {
         QQuickItem* hero = item(u"homeHero"_s);
         return hero ? hero->property("currentIndex").toInt() : -1;
+    }
+    [[nodiscard]] QString slideId() const {
+        HomeScreenState* h = home();
+        const int at = heroIndex();
+        if (!h || at < 0 || at >= int(h->hero()->rows().size())) return {};
+        return h->hero()->rows()[size_t(at)].id;
+    }
+    [[nodiscard]] ui::LivePreviewPlayer* heroPreview() const {
+        HomeScreenState* h = home();
+        return h ? h->hero()->preview() : nullptr;
+    }
+    // The program with one panel playlist whose first two channels are the user's favourites, so
+    // Home shows live slides; its player on libmpv without an audio device.
+    void showScaffoldWithFavouriteChannels() {
+        panel.enableMedia();
+        start();
+        cells().overrideWith(state::favouriteChannelsProvider, [](state::Ref& ref) {
+            const auto& all = ref.watch(state::liveChannelsProvider, QString());
+            if (!all.value()) return state::ChannelListValue::loading();
+            return state::ChannelListValue::ofData(all.value()->mid(0, 2));
+        });
+        activate();
+        addPanelPlaylist();
+        presenter = std::make_unique<app::PlayerScreenPresenter>(
+            cells(), [](const player::MediaKitFlags& flags) -> std::unique_ptr<player::PlayerEngine> {
+                player::MediaKitFlags quiet = flags;
+                quiet.audioOutput = u"null"_s;
+                return std::make_unique<player::MediaKitEngine>(quiet);
+            });
+        cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
+    }
+    // The hero's preview as drawn in the window: mostly lit and many colours (the panel's test
+    // pattern), not the placeholder's blue wash.
+    [[nodiscard]] bool heroShowsThePicture() {
+        QQuickItem* video = item(u"liveHeroVideo"_s);
+        if (!video || video->width() < 50) return false;
+        // The right half: the texts and scrims lie over the left.
+        const QRectF area = video->mapRectToScene(QRectF(video->width() * 0.6, 8, video->width() * 0.35, 120));
+        const auto [lit, colours] = pictureStats(window->grabWindow().copy(area.toAlignedRect()));
+        return lit > 0.5 && colours > 40;
+    }
+    ::testing::AssertionResult heroPreviewPlays() {
+        if (!waitUntil([&] { return heroPreview() && heroPreview()->ready(); }, 30'000))
+            return ::testing::AssertionFailure()
+                   << "no picture behind the live slide: player=" << (heroPreview() != nullptr)
+                   << " failed=" << (heroPreview() ? heroPreview()->failed() : false)
+                   << " home active=" << cells().read(state::homeTabActiveProvider)
+                   << " suspended=" << cells().read(state::liveHeroSuspendedProvider);
+        if (!waitUntil([&] { return heroShowsThePicture(); }, 5'000))
+            return ::testing::AssertionFailure() << "the preview is ready but the slide shows no picture";
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -168,4 +227,91 @@ TEST_F(HomeOnScreen, AnExpiredLineShowsOnlyTheShortClips) {
     EXPECT_FALSE(shown(u"homeBelt_movies"_s));
     settle(500);
     shot(u"expired_1280"_s);
+}
+
+TEST_F(HomeOnScreen, ALiveSlidePreviewsItsChannelMutesStandsDownForThePlayerAndStopsOnAnotherTab) {
+    showScaffoldWithFavouriteChannels();
+    window->resize(1920, 1080);
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 10'000));
+    const auto hasLiveSlide = [&] {
+        const auto& rows = home()->hero()->rows();
+        return std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.id == u"live-1"_s; });
+    };
+    ASSERT_TRUE(waitUntil(hasLiveSlide, 30'000)) << "no live slide";
+    settle(500);
+
+    // Onto the billboard (from the bar, or up from a belt the page's first focus went to) and
+    // along to the live slide; no preview runs before it is asked for.
+    if (!moveTo(u"heroBillboard"_s, Qt::Key_Down, 3)) {
+        ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Up, 12)) << focusPath().toStdString();
+    }
+    for (int i = 0; i < 8 && slideId() != u"live-1"_s; ++i) {
+        press(Qt::Key_Right);
+        settle(700);
+    }
+    ASSERT_EQ(slideId(), u"live-1"_s);
+    EXPECT_EQ(heroPreview(), nullptr);
+    EXPECT_FALSE(shown(u"liveHeroVideo"_s));
+    shot(u"live_still_1920"_s);
+
+    // Down to the slide's buttons, along to Preview, and Enter: the channel plays behind the slide,
+    // muted, and the button turns into Unmute.
+    ASSERT_TRUE(moveTo(u"heroWatchNow"_s, Qt::Key_Down, 2)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"heroAction3"_s, Qt::Key_Right, 4)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_EQ(cells().read(state::heroPreviewSlotProvider), std::optional<QString>(u"live-1"_s));
+    ASSERT_TRUE(heroPreviewPlays());
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"heroAction3"_s); }, 2'000))
+        << "the focus left the button in Preview's place: " << focusPath().toStdString();
+    EXPECT_TRUE(heroPreview()->config().hero);
+    EXPECT_TRUE(heroPreview()->config().muted);
+    EXPECT_TRUE(waitUntil([&] { return heroPreview()->engine()->state().volume == 0; }, 3'000));
+    EXPECT_EQ(slideId(), u"live-1"_s) << "the carousel moved away from the playing preview";
+    const auto muteLabel = [&] {
+        QQuickItem* button = item(u"heroAction3"_s);
+        return button ? button->property("label").toString() : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return muteLabel() == u"Unmute"_s; }, 2'000)) << muteLabel().toStdString();
+    shots(u"live_preview"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(600);
+    shot(u"live_preview_rtl_1280"_s);
+    i18n::LocaleController::instance().setLanguage(QString());
+    window->resize(1920, 1080);
+    settle(400);
+
+    // The mute button by mouse: sound on, then off again; the same player keeps playing.
+    QPointer<ui::LivePreviewPlayer> playing = heroPreview();
+    click(u"heroAction3"_s);
+    EXPECT_TRUE(waitUntil([&] { return !cells().read(state::homeHeroMutedProvider); }, 2'000));
+    EXPECT_TRUE(waitUntil([&] { return playing && playing->engine()->state().volume == 100; }, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return muteLabel() == u"Mute"_s; }, 2'000)) << muteLabel().toStdString();
+    click(u"heroAction3"_s);
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::homeHeroMutedProvider); }, 2'000));
+    EXPECT_TRUE(waitUntil([&] { return playing && playing->engine()->state().volume == 0; }, 3'000));
+    EXPECT_EQ(heroPreview(), playing.data());
+
+    // Watch from the playing slide: the preview lets go before the full player opens, and comes
+    // back on Back.
+    click(u"heroWatchNow"_s);
+    EXPECT_TRUE(waitUntil([&] { return !playing; }, 3'000)) << "the preview kept its stream for the player";
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) << "the player was not pushed";
+    EXPECT_EQ(heroPreview(), nullptr);
+    for (int i = 0; i < 3 && shown(u"playerScreen"_s); ++i) {
+        press(Qt::Key_Escape);
+        waitUntil([&] { return !shown(u"playerScreen"_s); }, 2'000);
+    }
+    ASSERT_FALSE(shown(u"playerScreen"_s)) << "Back did not leave the player";
+    EXPECT_FALSE(cells().read(state::liveHeroSuspendedProvider));
+    ASSERT_TRUE(heroPreviewPlays());
+
+    // Another tab: the preview stops and no slide is marked as previewing any more.
+    playing = heroPreview();
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"heroBillboard"_s) || focusPath().contains(u"hero"_s); }, 3'000));
+    ASSERT_TRUE(moveTo(u"navTab0"_s, Qt::Key_Up, 4)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 3)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !playing; }, 5'000)) << "the preview played on behind another tab";
+    EXPECT_FALSE(cells().read(state::heroPreviewSlotProvider).has_value());
 }

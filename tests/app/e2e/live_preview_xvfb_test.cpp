@@ -4,10 +4,10 @@
 // engine. Pictures at 1920x1080 and 1280x720.
 #include "app/e2e/PlayerOnScreen.h"
 #include "core/DesktopExit.h"
-#include "features/live/LivePreviewPlayer.h"
 #include "features/live/LiveScreenState.h"
 #include "state/recordings/Recorder.h"
 #include "state/shell/ShellCells.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include <QPointer>
 #include <QTest>

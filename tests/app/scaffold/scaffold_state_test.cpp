@@ -4,6 +4,7 @@
 #include "app/scaffold/ScaffoldTestKit.h"
 #include "core/i18n/AppStrings.h"
 #include "state/app/SignalCells.h"
+#include "state/home/LiveHero.h"
 #include "state/prefs/CatalogRefresh.h"
 
 #include <gtest/gtest.h>
@@ -65,17 +66,19 @@ TEST(ScaffoldTabs, SelectingPublishesTheTabFlagsAndActivity) {
     ScaffoldFixture f;
     struct Case {
         int tab;
-        bool live, movies, series;
+        bool home, live, movies, series;
         const char* activity;
     };
     using Tabs = app::ScaffoldTabs;
-    const Case cases[] = {{Tabs::Home, false, false, false, "Home"},    {Tabs::Live, true, false, false, "Live TV"},
-                          {Tabs::Movies, false, true, false, "Movies"}, {Tabs::Series, false, false, true, "Series"},
-                          {Tabs::Radio, false, false, false, "Radio"},  {Tabs::Hub, false, false, false, "Hub"},
-                          {Tabs::Search, false, false, false, "Search"}};
+    const Case cases[] = {
+        {Tabs::Home, true, false, false, false, "Home"},     {Tabs::Live, false, true, false, false, "Live TV"},
+        {Tabs::Movies, false, false, true, false, "Movies"}, {Tabs::Series, false, false, false, true, "Series"},
+        {Tabs::Radio, false, false, false, false, "Radio"},  {Tabs::Hub, false, false, false, false, "Hub"},
+        {Tabs::Search, false, false, false, false, "Search"}};
     for (const auto& c : cases) {
         f.shell->selectTab(c.tab);
         EXPECT_EQ(f.shell->currentTab(), c.tab);
+        EXPECT_EQ(f.cells().read(state::homeTabActiveProvider), c.home) << c.tab;
         EXPECT_EQ(f.cells().read(state::liveTabActiveProvider), c.live) << c.tab;
         EXPECT_EQ(f.cells().read(state::moviesTabActiveProvider), c.movies) << c.tab;
         EXPECT_EQ(f.cells().read(state::seriesTabActiveProvider), c.series) << c.tab;
@@ -84,16 +87,21 @@ TEST(ScaffoldTabs, SelectingPublishesTheTabFlagsAndActivity) {
     }
 }
 
-TEST(ScaffoldTabs, LiveIsActiveOnlyInTheForegroundWithNoPlayerOpen) {
-    ScaffoldFixture f;
-    f.shell->selectTab(app::ScaffoldTabs::Live);
-    f.shell->onLifecycle(AppLifecycle::Hidden);
-    EXPECT_FALSE(f.cells().read(state::liveTabActiveProvider));
-    f.shell->onLifecycle(AppLifecycle::Inactive);
-    EXPECT_TRUE(f.cells().read(state::liveTabActiveProvider));
-    f.seams.player = true;
-    f.shell->onLifecycle(AppLifecycle::Resumed);
-    EXPECT_FALSE(f.cells().read(state::liveTabActiveProvider));
+TEST(ScaffoldTabs, LiveAndHomeAreActiveOnlyInTheForegroundWithNoPlayerOpen) {
+    const std::pair<int, const state::StateProvider<bool>*> tabs[] = {
+        {app::ScaffoldTabs::Live, &state::liveTabActiveProvider},
+        {app::ScaffoldTabs::Home, &state::homeTabActiveProvider}};
+    for (const auto& [tab, active] : tabs) {
+        ScaffoldFixture f;
+        f.shell->selectTab(tab);
+        f.shell->onLifecycle(AppLifecycle::Hidden);
+        EXPECT_FALSE(f.cells().read(*active)) << tab;
+        f.shell->onLifecycle(AppLifecycle::Inactive);
+        EXPECT_TRUE(f.cells().read(*active)) << tab;
+        f.seams.player = true;
+        f.shell->onLifecycle(AppLifecycle::Resumed);
+        EXPECT_FALSE(f.cells().read(*active)) << tab;
+    }
 }
 
 TEST(ScaffoldTabs, LeavingHomeStopsTheHeroPreview) {

@@ -1,5 +1,5 @@
-#include "features/live/LivePreviewPlayer.h"
 #include "features/live/LiveScreenState.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include "state/CatalogueTestUtil.h"
 #include "state/FakePlaylistAccess.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The small, always-live video surface of the live tab's preview pane (and the home hero). It owns
+// The small, always-live video surface of the live tab's preview pane and the home hero. It owns
 // one engine at a time, opens it only once the provider line was answered free, repairs freezes,
 // re-opens a preview that never showed a picture, claims the line once the user watches, and
 // steps aside with a line card when another device or a recording holds the line.
@@ -58,7 +58,7 @@ struct LivePreviewConfig {
 class LivePreviewPlayer : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by the live tab")
+    QML_UNCREATABLE("made by the page that shows the preview")
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool retryOffered READ retryOffered NOTIFY changed)

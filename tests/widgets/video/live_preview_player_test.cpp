@@ -1,4 +1,4 @@
-#include "features/live/LivePreviewPlayer.h"
+#include "widgets/video/LivePreviewPlayer.h"
 
 #include "support/FakeClock.h"
 
