@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace tarvo::test {
@@ -21,6 +22,7 @@ public:
     QString loadedHtml;
     int loads{0};
     bool disposedOnce{false};
+    std::function<void()> onDispose; // for a test that outlives the host
 
     QCoro::Task<> loadPlayerHtml(QString html, QString) override {
         loadedHtml = html;
@@ -42,6 +44,7 @@ public:
     }
     QCoro::Task<> dispose() override {
         disposedOnce = true;
+        if (onDispose) onDispose();
         markClosed();
         co_return;
     }

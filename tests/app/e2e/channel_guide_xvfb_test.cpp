@@ -113,7 +113,7 @@ TEST_F(ChannelPagesOnScreen, TheChannelGuideFromTheChannelSheetByKeysThenDaysAnd
     EXPECT_EQ(g->cursor(), features::guide::ChannelGuideCursor{});
     EXPECT_TRUE(waitUntil([&] { return window->activeFocusItem() == item(u"channelGuideScreen"_s); }, 2'000))
         << focusPath().toStdString();
-    EXPECT_TRUE(shown(u"channelGuideChip_1"_s));
+    EXPECT_TRUE(shows(u"channelGuideChip_1"_s, 3'000)); // the row's chips are built after its data
     shots(u"guide_open"_s);
 
     // Keys: Right to the record chip, Down keeps it, Up twice reaches the days, Right is day 1.

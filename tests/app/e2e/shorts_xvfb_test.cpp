@@ -163,7 +163,11 @@ TEST_F(ShortsOnScreen, StepsPausesKeepsFocusAndLeavesByEscape) {
     EXPECT_EQ(text(u"shortsPosition"_s), u"1 / 3"_s);
     EXPECT_TRUE(focusIn(u"shortsReel"_s)) << focusPath().toStdString();
 
+    // The controller and its host are deleted once the close is done: note the disposal as it
+    // happens instead of reading the host afterwards.
+    bool disposed = false;
+    hosts.last->onDispose = [&disposed] { disposed = true; };
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"shortsPlayerScreen"_s); }, 5'000)) << "Escape did not leave the reel";
-    EXPECT_TRUE(waitUntil([&] { return hosts.last->disposedOnce; }, 5'000)) << "the player was not closed";
+    EXPECT_TRUE(waitUntil([&] { return disposed; }, 5'000)) << "the player was not closed";
 }
