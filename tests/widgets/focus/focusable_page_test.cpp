@@ -354,6 +354,33 @@ Item {
     }
 }
 
+// A belt added to a column since the last frame: the arrow goes where the next frame shows it,
+// not where it sits before the column has placed it (at the column's top, over the first row).
+TEST(FocusChain, AnItemAddedToAColumnBeforeTheFrameIsFoundWhereTheColumnPlacesIt) {
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+DpadRescue {
+    focus: true
+    property alias added: middle.model
+    Column {
+        TarvoFocusable { objectName: "top"; width: 300; height: 100; autofocus: true }
+        Repeater {
+            id: middle
+            model: 0
+            TarvoFocusable { objectName: "added"; width: 300; height: 50 }
+        }
+        TarvoFocusable { objectName: "bottom"; width: 300; height: 50 }
+    }
+})")) << h.errors().toStdString();
+    h.settle(30);
+    ASSERT_EQ(h.focusedName(), QStringLiteral("top"));
+    h.root()->setProperty("added", 1);
+    // No frame in between: the key arrives while the column's layout is still pending.
+    h.press(Qt::Key_Down);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("added"));
+}
+
 TEST(FocusChain, TheControlsOwnLinksGoFirst) {
     QmlHarness h;
     ASSERT_TRUE(h.loadData(R"(import QtQuick
