@@ -654,6 +654,7 @@ QCoro::Task<bool> PlaylistRepository::providerReachable(Playlist playlist) {
     }
     Completion<bool> mine;
     m_reachInFlight.insert(key, mine);
+    const std::weak_ptr<const bool> alive = m_alive;
     bool result = true;
     try {
         auto check = runReachCheck(server, playlist.id);
@@ -661,6 +662,10 @@ QCoro::Task<bool> PlaylistRepository::providerReachable(Playlist playlist) {
     } catch (...) {
         log::caught(u"PlaylistRepository.providerReachable");
         result = true;
+    }
+    if (alive.expired()) {
+        mine.resolve(result);
+        co_return result;
     }
     m_reachInFlight.remove(key);
     mine.resolve(result);
@@ -676,7 +681,9 @@ struct ReachCheck {
     bool othersStarted{false};
 };
 
-QCoro::Task<> reachAsk(QNetworkAccessManager* http, QUrl url, std::shared_ptr<ReachCheck> check,
+// `http` is the repository's manager. The guard's admission and confirmation can outlast the
+// repository (the guard is the process's), so the manager is looked at again after them.
+QCoro::Task<> reachAsk(QPointer<QNetworkAccessManager> http, QUrl url, std::shared_ptr<ReachCheck> check,
                        std::function<void()> onEnd) {
     bool yes = false;
     QString failure;
@@ -689,6 +696,8 @@ QCoro::Task<> reachAsk(QNetworkAccessManager* http, QUrl url, std::shared_ptr<Re
         const std::optional<GuardBlock> block = co_await confirmed;
         if (block) {
             failure = blockName(*block);
+        } else if (!http) {
+            failure = u"closed"_s;
         } else {
             QNetworkRequest request(url);
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -743,7 +752,7 @@ QCoro::Task<bool> PlaylistRepository::runReachCheck(QString serverUrl, QString p
 
     auto check = std::make_shared<ReachCheck>();
     check->pending = int(candidates.size());
-    QNetworkAccessManager* http = m_http.get();
+    QPointer<QNetworkAccessManager> http = m_http.get();
     auto startOthers = [check, candidates, http]() {
         if (check->othersStarted) return;
         check->othersStarted = true;
@@ -757,9 +766,11 @@ QCoro::Task<bool> PlaylistRepository::runReachCheck(QString serverUrl, QString p
     if (candidates.size() == 1) check->othersStarted = true;
     const auto timer = Clock::instance().callLater(kReachStaggerMs, http, startOthers);
     reachAsk(http, candidates[0], check, startOthers);
+    const std::weak_ptr<const bool> alive = m_alive;
     auto waiting = check->result.wait();
     const bool yes = co_await waiting;
     Clock::instance().cancel(timer);
+    if (alive.expired()) co_return yes;
     if (yes) {
         reachNote().reset();
         m_holds.remove(playlistId);

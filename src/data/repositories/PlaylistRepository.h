@@ -208,6 +208,9 @@ private:
     QHash<QString, Completion<bool>> m_reachInFlight;
     std::unique_ptr<QNetworkAccessManager> m_http;
     HostLookup m_nameLookup;
+    // Expires with the repository: a reach check resumed after it (its asks wait on the process's
+    // host guard) leaves the members alone.
+    std::shared_ptr<const bool> m_alive{std::make_shared<const bool>(true)};
 };
 
 } // namespace tarvo

@@ -456,6 +456,31 @@ TEST_F(PlaylistRepositoryTest, UnreachableProviderLeavesANoteWithoutTheLogin) {
     EXPECT_FALSE(note->contains(QString::fromStdString(kUser)));
 }
 
+// The host guard is the process's and outlives the repository: a reach check still waiting for its
+// start slot when the repository goes asks nothing of the gone repository's network afterwards.
+TEST_F(PlaylistRepositoryTest, AReachCheckWaitingOnTheHostWhenTheRepositoryGoesEndsQuietly) {
+    FakeHttpServer server;
+    server.route("/player_api.php", FakeResponse::text("missing", 404));
+    Playlist first;
+    first.id = u"a"_s;
+    first.serverUrl = QString::fromStdString(server.baseUrl());
+    Playlist second = first;
+    second.id = u"b"_s;
+    auto answered = start(m_repo->providerReachable(first));
+    auto waiting = start(m_repo->providerReachable(second));
+    for (int i = 0; i < 200 && !answered->done; ++i) settle(20);
+    ASSERT_TRUE(answered->done && answered->value.value_or(false));
+    ASSERT_FALSE(waiting->done) << "the second check waits for the host's start spacing";
+    m_repo.reset();
+    for (int i = 0; i < 40 && !waiting->done; ++i) {
+        m_clock->advance(250);
+        settle(20);
+    }
+    EXPECT_TRUE(waiting->done);
+    EXPECT_FALSE(waiting->value.value_or(true));
+    EXPECT_EQ(server.hits("/player_api.php"), 1) << "only the first check reached the host";
+}
+
 // A backend whose writes of one key fail, recording the order in which calls reach it.
 class FlakyBackend final : public SecureBackend {
 public:
