@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -36,6 +37,17 @@ namespace {
 // One start of the program: its own state container over a database in `dir`, the keyring
 // missing, and the root gate on screen.
 struct Start {
+    // The container's end only starts the database's close, and its worker thread must be gone
+    // before the process's statics are: the last thing a start does (after its screens are gone)
+    // is to wait for the close.
+    struct CloseWait {
+        std::weak_ptr<db::AppDatabase> opened;
+        ~CloseWait() {
+            QDeadlineTimer closing(10'000);
+            while (!opened.expired() && !closing.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    } closeWait;
     std::unique_ptr<Preferences> prefs = Preferences::inMemory();
     std::shared_ptr<FakeSecureBackend> keyring = std::make_shared<FakeSecureBackend>();
     std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
@@ -47,8 +59,11 @@ struct Start {
         SerialSecureStorage::setDefaultBackend(keyring);
         Preferences::setInstance(prefs.get());
         container->overrideValue(state::preferencesProvider, prefs.get());
-        container->overrideWith(state::appDatabaseProvider,
-                                [dbPath](state::Ref& ref) { return state::openAppDatabase(ref, {dbPath}); });
+        container->overrideWith(state::appDatabaseProvider, [this, dbPath](state::Ref& ref) {
+            auto database = state::openAppDatabase(ref, {dbPath});
+            closeWait.opened = database;
+            return database;
+        });
         container->overrideValue(app::secureStorageProvider, SerialSecureStorage(keyring));
         scope.emplace(container.get());
     }
