@@ -198,7 +198,8 @@ TEST_F(CardsOnScreen, ASlowFilmShowsThePreRollAndItsSlowPanelByKeysAndMouse) {
     shotsInBothDirections(u"preroll"_s);
 
     ASSERT_TRUE(waitUntil([&] { return shown(u"preRollSlowPanel"_s); }, 40'000)) << "no slow-start panel";
-    EXPECT_TRUE(waitUntil([&] { return focusIn(u"preRollWait"_s); }, 3'000)) << "Keep waiting does not hold the focus";
+    EXPECT_TRUE(waitUntil([&] { return focusIn(u"preRollWait"_s); }, 3'000))
+        << "Keep waiting does not hold the focus: " << focusPath().toStdString();
     shots(u"preroll_slow"_s);
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"preRollSlowPanel"_s); }, 3'000)) << "Keep waiting left the panel up";
@@ -210,7 +211,11 @@ TEST_F(CardsOnScreen, ASlowFilmShowsThePreRollAndItsSlowPanelByKeysAndMouse) {
     // The mouse: Back on the panel leaves the player.
     openSlowFilm();
     ASSERT_TRUE(waitUntil([&] { return shown(u"preRollSlowPanel"_s); }, 40'000));
-    ASSERT_TRUE(waitUntil([&] { return focusIn(u"preRollWait"_s); }, 3'000)) << "the panel never settled";
+    ASSERT_TRUE(waitUntil([&] { return focusIn(u"preRollWait"_s); }, 3'000))
+        << "the panel never settled: " << focusPath().toStdString() << "; the screen's panel is "
+        << (presenter->current() && presenter->current()->preRoll() && presenter->current()->preRoll()->slowVisible()
+                ? "up"
+                : "not up");
     click(u"preRollBack"_s);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000)) << "Back on the panel did not leave";
 }
