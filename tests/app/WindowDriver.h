@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -88,9 +89,23 @@ protected:
         QTest::keyClick(window, Qt::Key(key));
         settle(drive.keyWait);
     }
+    // A person clicks what stands still on the screen: the click waits (up to a second) until the
+    // target's place holds over two looks 50 ms apart, so a list still scrolling or a layout not yet
+    // drawn does not move the target from under it.
     void click(QQuickItem* target, const QString& what = {}) {
         ASSERT_NE(target, nullptr) << what.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        const QPointer<QQuickItem> guarded(target);
+        const auto centreOf = [&] {
+            return guarded->mapToScene(QPointF(guarded->width() / 2, guarded->height() / 2));
+        };
+        QPointF centre = centreOf();
+        for (int look = 0; look < 20; ++look) {
+            settle(50);
+            ASSERT_FALSE(guarded.isNull()) << what.toStdString() << " went away before the click";
+            const QPointF again = centreOf();
+            if (again == centre) break;
+            centre = again;
+        }
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         settle(drive.clickWait);
     }
