@@ -95,9 +95,7 @@ protected:
     void click(QQuickItem* target, const QString& what = {}) {
         ASSERT_NE(target, nullptr) << what.toStdString();
         const QPointer<QQuickItem> guarded(target);
-        const auto centreOf = [&] {
-            return guarded->mapToScene(QPointF(guarded->width() / 2, guarded->height() / 2));
-        };
+        const auto centreOf = [&] { return guarded->mapToScene(QPointF(guarded->width() / 2, guarded->height() / 2)); };
         QPointF centre = centreOf();
         for (int look = 0; look < 20; ++look) {
             settle(50);
