@@ -170,8 +170,16 @@ TEST_F(DiscoverOnScreen, BeltMoodGridAndTitlesByKeysAndMouse) {
     // A suggestion card on the tab itself, by mouse.
     QQuickItem* suggestions = item(u"moodSuggestions"_s);
     ASSERT_NE(suggestions, nullptr);
-    QQuickItem* first = onScreenCard(suggestions);
-    ASSERT_NE(first, nullptr);
+    // The belt builds its cards again when the tab comes back on top: the card to click is one that
+    // stayed the same over two looks 200 ms apart.
+    QPointer<QQuickItem> first;
+    for (int look = 0; look < 25; ++look) {
+        QQuickItem* now = onScreenCard(suggestions);
+        if (now && now == first) break;
+        first = now;
+        settle(200);
+    }
+    ASSERT_FALSE(first.isNull());
     click(first, u"a suggestion"_s);
     ASSERT_TRUE(shows(u"movieDetailScreen"_s, 10'000));
     ASSERT_NO_FATAL_FAILURE(backFromDetail());

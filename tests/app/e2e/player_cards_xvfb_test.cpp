@@ -210,7 +210,13 @@ TEST_F(CardsOnScreen, ASlowFilmShowsThePreRollAndItsSlowPanelByKeysAndMouse) {
 
     // The mouse: Back on the panel leaves the player.
     openSlowFilm();
-    ASSERT_TRUE(waitUntil([&] { return shown(u"preRollSlowPanel"_s); }, 40'000));
+    // The new screen's own panel: the closed screen's page may linger unseen until its deferred
+    // delete, and its panel still answers to the name.
+    const auto slowPanelUp = [&] {
+        features::player::PlayerScreenState* now = presenter->current();
+        return now && now->preRoll() && now->preRoll()->slowVisible() && shown(u"preRollSlowPanel"_s);
+    };
+    ASSERT_TRUE(waitUntil(slowPanelUp, 40'000));
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"preRollWait"_s); }, 3'000))
         << "the panel never settled: " << focusPath().toStdString() << "; the screen's panel is "
         << (presenter->current() && presenter->current()->preRoll() && presenter->current()->preRoll()->slowVisible()
