@@ -8,13 +8,40 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Every case gets a home of its own, as if it ran in a process of its own: cases run one after
+// another in one process (and processes side by side) must not share the preferences (the
+// language among them), caches and databases of one profile on disk. A finished case's home is
+// kept until the process ends, since work it started may still be closing files in it.
+class HomePerCase final : public ::testing::EmptyTestEventListener {
+public:
+    // GoogleTest has chosen this process's share of the cases by now. A case that starts this
+    // program again (a child with a filter of its own) must not have its child pick a share too.
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_homes.push_back(std::make_unique<QTemporaryDir>());
+        if (!tarvo::test::pointHomeInto(*m_homes.back())) ADD_FAILURE() << "no temporary home for this case";
+    }
+
+private:
+    std::vector<std::unique_ptr<QTemporaryDir>> m_homes;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Every test process gets a home of its own: tests run side by side must not share the
-    // preferences (the language among them), caches and databases of one profile on disk.
+    // The process's own home, for what runs before the first case (suite set-ups).
     const QTemporaryDir home;
     if (!tarvo::test::pointHomeInto(home)) return 1;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HomePerCase);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
