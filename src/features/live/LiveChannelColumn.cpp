@@ -1,6 +1,7 @@
 #include "features/live/LiveChannelColumn.h"
 
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "features/live/LiveRecents.h"
 #include "features/live/LiveScreenState.h"
@@ -21,6 +22,8 @@
 
 #include <QHash>
 #include <QTimer>
+
+#include <utility>
 
 namespace tarvo::ui {
 
@@ -74,7 +77,14 @@ LiveChannelColumn::LiveChannelColumn(state::Container* container, QObject* paren
     rebuild();
 }
 
-LiveChannelColumn::~LiveChannelColumn() { m_debouncer.dispose(); }
+LiveChannelColumn::~LiveChannelColumn() {
+    m_debouncer.dispose();
+    cancelFocusRetry();
+}
+
+void LiveChannelColumn::cancelFocusRetry() {
+    if (m_focusRetry != 0) Clock::instance().cancel(std::exchange(m_focusRetry, 0));
+}
 
 void LiveChannelColumn::setSelection(const QString& id) {
     const std::optional<QString> next = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
@@ -311,6 +321,8 @@ void LiveChannelColumn::leftFromRow() {
 }
 
 void LiveChannelColumn::restoreFocus() {
+    // A new restore takes over from the tries of the last one.
+    cancelFocusRetry();
     auto& c = *m_container;
     const std::optional<QString> identity = c.read(state::restoreRowIdentityProvider);
     if (identity) c.set(state::restoreRowIdentityProvider, std::optional<QString>{});
@@ -325,11 +337,14 @@ void LiveChannelColumn::restoreFocus() {
 }
 
 void LiveChannelColumn::reassert(int index, int attempt) {
+    // One chain of tries at a time: an older one left running would pull the focus back later.
+    cancelFocusRetry();
     if (!alive() || attempt >= kFocusAttempts) return;
     m_focusAttached = false;
     Q_EMIT focusWanted(index);
     if (m_focusAttached) return;
-    QTimer::singleShot(kFocusRetryMs, this, [this, index, attempt] {
+    m_focusRetry = Clock::instance().callLater(kFocusRetryMs, this, [this, index, attempt] {
+        m_focusRetry = 0;
         if (!alive()) return;
         const bool stillEmpty = m_shown.isEmpty();
         if ((index < 0) != stillEmpty) return;

@@ -5,6 +5,7 @@
 // contended rows, primes the guide around the focused row, and decides where focus goes back
 // to. The view (LiveChannelColumnView.qml) lays it out and reports focus and keys.
 
+#include "core/utils/Clock.h"
 #include "core/utils/Debouncer.h"
 #include "data/models/LiveChannel.h"
 #include "features/live/LiveColumnRules.h"
@@ -139,6 +140,7 @@ private:
     void prime(int start, int end);
     void restoreFocus();
     void reassert(int index, int attempt);
+    void cancelFocusRetry();
 
     QPointer<state::Container> m_container;
     QPointer<LiveScreenState> m_screen;
@@ -152,6 +154,8 @@ private:
     int m_restoreIndex{-1};
     bool m_rowHasFocus{false};
     bool m_focusAttached{false};
+    // The pending retry of a focus request the view could not take yet.
+    Clock::TimerId m_focusRetry{0};
     PrimedWindow m_primed;
     QString m_listState{QStringLiteral("loading")};
     QString m_emptyKind;

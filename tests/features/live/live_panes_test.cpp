@@ -17,12 +17,11 @@
 #include "state/live/RecentChannelCells.h"
 #include "state/recordings/Recorder.h"
 #include "support/Async.h"
+#include "support/FakeClock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using tarvo::LiveChannel;
@@ -130,23 +129,42 @@ TEST(LiveChannelColumn, TheGuideIsPrimedAroundTheFocusedRowOnlyWhenItLeavesTheWi
 }
 
 TEST(LiveChannelColumn, ARestoreOnAnEmptyListTriesTheSearchFieldSixTimes90msApart) {
-    PanesFixture f;
-    ui::LiveChannelColumn column(&f.fx.container);
-    column.setSelection(QStringLiteral("__favourites__"));
-    QList<int> wanted;
-    QElapsedTimer clock;
-    qint64 lastAt = 0;
-    QObject::connect(&column, &ui::LiveChannelColumn::focusWanted, [&](int index) {
-        wanted << index;
-        lastAt = clock.elapsed();
-        column.focusResult(false); // the field is not attached
-    });
-    clock.start();
-    f.fx.container.bump(state::liveRestoreChannelFocusProvider);
-    f.settle();
-    QTest::qWait(900);
-    EXPECT_EQ(wanted, QList<int>(6, -1));
-    EXPECT_GE(lastAt, 5 * 90);
+    struct Case {
+        const char* name;
+        int attachedOnTry;   // the try the field is there for; 0: never
+        qint64 againAfterMs; // a second restore this long after the first; -1: none
+        QList<qint64> triedAtMs;
+    };
+    const QList<Case> cases = {
+        {"never there", 0, -1, {0, 90, 180, 270, 360, 450}},
+        {"there on the third try", 3, -1, {0, 90, 180}},
+        // The second restore takes over: the first one's tries stop.
+        {"restored again meanwhile", 0, 200, {0, 90, 180, 200, 290, 380, 470, 560, 650}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvo::test::ScopedFakeClock clock;
+        PanesFixture f;
+        ui::LiveChannelColumn column(&f.fx.container);
+        column.setSelection(QStringLiteral("__favourites__"));
+        f.settle();
+        const qint64 start = clock->monotonicMs();
+        QList<qint64> triedAt;
+        QObject::connect(&column, &ui::LiveChannelColumn::focusWanted, [&](int index) {
+            EXPECT_EQ(index, -1);
+            triedAt << clock->monotonicMs() - start;
+            column.focusResult(triedAt.size() == c.attachedOnTry);
+        });
+        f.fx.container.bump(state::liveRestoreChannelFocusProvider);
+        f.settle();
+        if (c.againAfterMs >= 0) {
+            clock->advance(c.againAfterMs);
+            f.fx.container.bump(state::liveRestoreChannelFocusProvider);
+            f.settle();
+        }
+        clock->advance(10'000);
+        EXPECT_EQ(triedAt, c.triedAtMs);
+    }
 }
 
 TEST(LiveChannelColumn, ARestoreLandsOnTheWrittenRowAndClearsItElseOnTheLastFocusedRow) {
