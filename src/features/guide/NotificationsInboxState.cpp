@@ -13,6 +13,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvo::features::guide {
@@ -226,11 +228,6 @@ NotificationsInboxState::NotificationsInboxState(QObject* parent)
 
 NotificationsInboxState::NotificationsInboxState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(*container) {
-    m_messageTimer.setSingleShot(true);
-    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
-        m_message.clear();
-        Q_EMIT messageChanged();
-    });
     const auto follow = [this](state::CellBase& cell) {
         connect(&cell, &state::CellBase::changed, this, &NotificationsInboxState::rebuild, Qt::QueuedConnection);
     };
@@ -251,6 +248,7 @@ NotificationsInboxState::NotificationsInboxState(state::Container* container, QO
 }
 
 NotificationsInboxState::~NotificationsInboxState() {
+    cancelMessageTimer();
     if (!m_keys.isEmpty()) m_container.read(ackedNotificationKeysProvider).markSeen(m_keys);
 }
 
@@ -263,7 +261,7 @@ void NotificationsInboxState::rebuild() {
     in.dismissedRequests = &m_container.read(dismissedFriendRequestsProvider).state();
     in.reminders = m_container.read(state::upcomingRemindersProvider).value();
     in.shares = m_container.read(state::shareInboxProvider).value();
-    in.now = QDateTime::currentDateTime();
+    in.now = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
     m_tiles = inboxTiles(in);
     m_keys = m_container.read(notificationBadgeKeysProvider);
     Q_EMIT changed();
@@ -289,10 +287,20 @@ QVariantList NotificationsInboxState::tiles() const {
     return out;
 }
 
+void NotificationsInboxState::cancelMessageTimer() {
+    if (m_messageTimer != 0) Clock::instance().cancel(std::exchange(m_messageTimer, 0));
+}
+
 void NotificationsInboxState::say(const QString& text, int ms) {
+    // A new message gets its own full time; the last one's timer must not cut it short.
+    cancelMessageTimer();
     m_message = text;
-    if (text.isEmpty()) m_messageTimer.stop();
-    else m_messageTimer.start(ms);
+    if (!text.isEmpty())
+        m_messageTimer = Clock::instance().callLater(ms, this, [this] {
+            m_messageTimer = 0;
+            m_message.clear();
+            Q_EMIT messageChanged();
+        });
     Q_EMIT messageChanged();
 }
 

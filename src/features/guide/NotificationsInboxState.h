@@ -7,6 +7,7 @@
 // key, so the bell's badge drops to zero for them. Also the channel id a stream address names.
 
 #include "core/SelfUpdate.h"
+#include "core/utils/Clock.h"
 #include "state/cells/Cell.h"
 #include "state/guide/ReminderCells.h"
 #include "state/notifications/NotificationBadge.h"
@@ -17,7 +18,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -134,6 +134,7 @@ Q_SIGNALS:
 private:
     void rebuild();
     void say(const QString& text, int ms);
+    void cancelMessageTimer();
     QCoro::Task<> installUpdate(QString url);
     QCoro::Task<> friendAction(InboxTileKind kind, bool primary, QString code, QString name);
     QCoro::Task<> shareAction(QString which, state::SharedItem share);
@@ -143,7 +144,8 @@ private:
     std::vector<InboxTile> m_tiles;
     QStringList m_keys;
     QString m_message;
-    QTimer m_messageTimer;
+    // Clears the message when its time on screen is up.
+    Clock::TimerId m_messageTimer{0};
     bool m_installing{false};
     OpenGuide m_openGuide;
 };

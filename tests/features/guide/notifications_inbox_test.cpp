@@ -5,6 +5,7 @@
 #include "state/StateTestUtil.h"
 #include "state/app/RepositoryCells.h"
 #include "support/Async.h"
+#include "support/FakeClock.h"
 
 #include <QSignalSpy>
 
@@ -270,6 +271,37 @@ TEST(NotificationsInbox, OneInstallAtATimeAndAFailureIsSaid) {
     f.installDone->resolve(true);
     ASSERT_TRUE(waitUntil([&] { return !inbox.installing(); }));
     EXPECT_TRUE(inbox.message().isEmpty());
+}
+
+// A message stays on screen for its own time, counted from when it was said: a message that
+// replaces another is not cut short by the time of the one it replaced.
+TEST(NotificationsInbox, AMessageStaysItsOwnTimeFromWhenItWasSaid) {
+    test::ScopedFakeClock clock;
+    InboxFixture f;
+    f.c.set(inboxUpdate, availableUpdate(u"9.0"_s));
+    f.settle();
+    NotificationsInboxState inbox(&f.c);
+
+    inbox.act(0, u"primary"_s);
+    clock->advance(19'999);
+    EXPECT_EQ(inbox.message(), inboxText("downloading_update"));
+    clock->advance(1);
+    EXPECT_TRUE(inbox.message().isEmpty()) << "20 s for the download's message";
+    EXPECT_TRUE(inbox.installing());
+    f.installDone->resolve(false);
+    ASSERT_TRUE(waitUntil([&] { return !inbox.installing(); }));
+
+    // The next try fails 15 s in, 5 s before its download message would have gone.
+    inbox.act(0, u"primary"_s);
+    clock->advance(15'000);
+    f.installDone->resolve(false);
+    ASSERT_TRUE(waitUntil([&] { return !inbox.installing(); }));
+    clock->advance(7'999);
+    EXPECT_EQ(inbox.message(), inboxText("couldnt_download_update"));
+    QSignalSpy cleared(&inbox, &NotificationsInboxState::messageChanged);
+    clock->advance(1);
+    EXPECT_TRUE(inbox.message().isEmpty()) << "8 s for the failure";
+    EXPECT_EQ(cleared.count(), 1);
 }
 
 namespace {
