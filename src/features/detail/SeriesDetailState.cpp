@@ -2,6 +2,7 @@
 
 #include "core/YoutubeLinks.h"
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Clock.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "features/detail/DetailFavourites.h"
@@ -23,8 +24,6 @@
 #include "state/vod/ViewAllSeams.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -58,11 +57,9 @@ void refreshAfterHistory(state::Container& container, const state::TitleKey& nex
 // worker lets the write land before the cells read the history again.
 QCoro::Task<> refreshAfterPlayer(QPointer<state::Container> container, state::TitleKey nextKey) {
     if (!container) co_return;
-    QTimer later;
-    later.setSingleShot(true);
-    auto waiting = qCoro(&later, &QTimer::timeout);
-    later.start(kPlayerWriteGraceMs);
-    co_await std::move(waiting);
+    // Bound by no object: the refresh is owed to the container, whichever page asked for it.
+    auto grace = sleepFor(kPlayerWriteGraceMs);
+    co_await grace;
     if (!container) co_return;
     if (const auto database = container->read(state::appDatabaseProvider)) {
         try {
