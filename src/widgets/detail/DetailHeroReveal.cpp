@@ -4,9 +4,9 @@
 #include "widgets/focus/ScrollReveal.h"
 
 #include <QQuickWindow>
-#include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace tarvo::ui {
 
@@ -15,6 +15,11 @@ DetailHeroReveal::DetailHeroReveal(QObject* parent) : QObject(parent), m_tv(Devi
 DetailHeroReveal::~DetailHeroReveal() {
     disconnect(m_windowConnection);
     disconnect(m_focusConnection);
+    cancelSecondReveal();
+}
+
+void DetailHeroReveal::cancelSecondReveal() {
+    if (m_secondReveal != 0) Clock::instance().cancel(std::exchange(m_secondReveal, 0));
 }
 
 void DetailHeroReveal::setHero(QQuickItem* hero) {
@@ -62,8 +67,11 @@ void DetailHeroReveal::onFocusItem() {
         if (self) self->reveal();
     });
     if (m_window->isVisible()) m_window->update();
-    QTimer::singleShot(kSecondRevealMs, this, [self] {
-        if (self) self->reveal();
+    // Counted from the latest entry: the page settles after the last focus move, not the first.
+    cancelSecondReveal();
+    m_secondReveal = Clock::instance().callLater(kSecondRevealMs, this, [this] {
+        m_secondReveal = 0;
+        reveal();
     });
 }
 

@@ -4,6 +4,8 @@
 // hero's top edge shows: the remote has no other way up to the poster and the title once the
 // page was scrolled. The hero itself never takes the focus.
 
+#include "core/utils/Clock.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -39,6 +41,7 @@ private:
     void onFocusItem();
     [[nodiscard]] bool heroHoldsFocus() const;
     void reveal();
+    void cancelSecondReveal();
 
     QPointer<QQuickItem> m_hero;
     QPointer<QQuickWindow> m_window;
@@ -46,6 +49,7 @@ private:
     QMetaObject::Connection m_focusConnection;
     bool m_tv{false};
     bool m_inside{false};
+    Clock::TimerId m_secondReveal{0};
 };
 
 } // namespace tarvo::ui

@@ -2,14 +2,18 @@
 // Less; blank facts give no facts line and wide layouts show no genre chips; a blank credit is not
 // shown; a picker whose value is not among its items shows the first; the narrow hero's height
 // and the wide poster's threshold.
+#include "support/Async.h"
+#include "support/FakeClock.h"
 #include "support/QmlHarness.h"
 #include "widgets/icons/IconFont.h"
 
 #include <gtest/gtest.h>
 
+#include <QPropertyAnimation>
 #include <QQuickItem>
 
 using tarvo::test::QmlHarness;
+using tarvo::test::waitUntil;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -96,10 +100,10 @@ TEST(DetailFrameView, HeroHeightAndPosterFollowTheScreen) {
     }
 }
 
-// On a TV, focus coming into the hero from further down scrolls the page back to the hero's top;
-// elsewhere the page stays where it was.
-TEST(DetailFrameView, FocusEnteringTheHeroRevealsItsTopOnlyOnATv) {
-    const QByteArray page = R"(import QtQuick
+namespace {
+
+// A page scrolled far below its hero, whose one action sits at the hero's foot.
+const QByteArray kRevealPage = R"(import QtQuick
 import TarvoTV
 Flickable {
     id: list
@@ -119,10 +123,21 @@ Flickable {
     }
     DetailHeroReveal { hero: hero; tvDevice: list.tv }
 })";
+
+bool revealRunning(const QQuickItem* list) {
+    const auto* animation = list->findChild<QPropertyAnimation*>(u"tarvoRevealY"_s, Qt::FindDirectChildrenOnly);
+    return animation && animation->state() == QAbstractAnimation::Running;
+}
+
+} // namespace
+
+// On a TV, focus coming into the hero from further down scrolls the page back to the hero's top;
+// elsewhere the page stays where it was.
+TEST(DetailFrameView, FocusEnteringTheHeroRevealsItsTopOnlyOnATv) {
     for (const bool tv : {true, false}) {
         SCOPED_TRACE(tv);
         QmlHarness h({800, 400});
-        ASSERT_TRUE(h.loadData(page)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(kRevealPage)) << h.errors().toStdString();
         h.root()->setProperty("tv", tv);
         h.item(u"below"_s)->forceActiveFocus();
         h.root()->setProperty("contentY", 1000);
@@ -131,4 +146,28 @@ Flickable {
         h.settle(600);
         EXPECT_EQ(h.root()->property("contentY").toDouble(), tv ? 0.0 : 1000.0);
     }
+}
+
+// The hero is revealed once more when the page has settled, 220 ms after the focus came in: a
+// page that moved after the first reveal (a row above still growing) shows the hero's top again.
+TEST(DetailFrameView, TheHeroIsRevealedOnceMoreWhenThePageHasSettled) {
+    tarvo::test::ScopedFakeClock clock;
+    QmlHarness h({800, 400});
+    ASSERT_TRUE(h.loadData(kRevealPage)) << h.errors().toStdString();
+    QQuickItem* list = h.root();
+    const auto contentY = [&] { return list->property("contentY").toDouble(); };
+    list->setProperty("tv", true);
+    h.item(u"below"_s)->forceActiveFocus();
+    list->setProperty("contentY", 1000);
+    h.settle(50);
+    h.item(u"heroAction"_s)->forceActiveFocus();
+    // The first reveal comes with the next frame.
+    ASSERT_TRUE(waitUntil([&] { return contentY() == 0.0 && !revealRunning(list); }, 30'000)) << contentY();
+
+    list->setProperty("contentY", 300);
+    clock->advance(219);
+    EXPECT_FALSE(revealRunning(list));
+    EXPECT_EQ(contentY(), 300.0);
+    clock->advance(1);
+    EXPECT_TRUE(waitUntil([&] { return contentY() == 0.0; }, 30'000)) << contentY();
 }
