@@ -7,22 +7,25 @@
 
 #include "player/cast_relay/TsBuilder.h"
 #include "support/Async.h"
+#include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
 #include "support/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTimer>
+#include <QThread>
 
 #include <mpv/client.h>
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace tarvo;
 using namespace tarvo::player;
@@ -64,6 +67,14 @@ FakeResponse tsAnswer(const QByteArray& body, int status = 200) {
     return FakeResponse{.status = status, .body = asString(body), .contentType = "video/mp2t"};
 }
 
+// Parameters are copied into the coroutine frame, so it outlives the caller's scope safely.
+QCoro::Task<> startInto(CastRelay* relay, QUrl source, QHostAddress receiver, std::optional<std::optional<QUrl>>* out) {
+    auto starting = relay->start(source, receiver, kLoopback);
+    *out = co_await std::move(starting);
+}
+
+// The relay's waits run on a fake clock that only the test moves; the source and the requests
+// are real loopback traffic.
 class CastRelayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,23 +84,58 @@ protected:
     }
     void TearDown() override {
         relay.stop();
+        if (pending) waitUntil([&] { return answer.has_value(); });
         if (HasFailure())
             for (const QString& l : lines) std::printf("%s\n", qPrintable(l));
         log::setSink(nullptr);
     }
 
+    // Starts `r` and returns while the start waits; `answer` is set when it answers.
+    void begin(CastRelay& r, const QUrl& url, QHostAddress receiver = kLoopback) {
+        answer.reset();
+        pending.emplace(startInto(&r, url, std::move(receiver), &answer));
+    }
+    // Runs the event loop until `done()`; meanwhile the clock moves on to each timer due within
+    // `maxStepMs` (the re-pulls), never to a later one (the ready wait). False after 30 s.
+    bool pumpUntil(const std::function<bool()>& done, qint64 maxStepMs) {
+        QDeadlineTimer deadline(30'000);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (done()) break;
+            const qint64 next = clock->nextDueInMs();
+            if (next >= 0 && next <= maxStepMs) clock->advance(next);
+            else QThread::msleep(1);
+        }
+        return true;
+    }
+    // What the start begun last on `r` answered, once it has, with the clock moving on only to
+    // timers due within `maxStepMs`.
+    std::optional<QUrl> answered(CastRelay& r, qint64 maxStepMs = 0) {
+        if (!pumpUntil([&] { return answer.has_value(); }, maxStepMs)) {
+            ADD_FAILURE() << "the start never answered";
+            r.stop();
+            waitUntil([&] { return answer.has_value(); });
+        }
+        return answer.value_or(std::nullopt);
+    }
     std::optional<QUrl> startOn(const QString& path, QHostAddress receiver = kLoopback) {
-        return await(relay.start(source.url(path), receiver, kLoopback));
+        begin(relay, source.url(path), std::move(receiver));
+        return answered(relay);
     }
     // The relay's address for a file next to the master playlist.
     [[nodiscard]] QUrl at(const QUrl& master, const QString& name) const { return master.resolved(QUrl(name)); }
     [[nodiscard]] int linesWith(const QString& text) const { return int(lines.filter(text).size()); }
 
+    // First in, last out: every relay's timers are on it.
+    ScopedFakeClock clock;
     FakeHttpServer source;
     CastRelay relay{CastRelay::Options{.readyWait = std::chrono::milliseconds(3000),
                                        .reconnectStep = std::chrono::milliseconds(10),
                                        .maxReconnects = 3}};
     QStringList lines;
+    std::optional<std::optional<QUrl>> answer;
+    std::optional<QCoro::Task<>> pending;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -158,7 +204,8 @@ TEST_F(CastRelayTest, ServesBothPlaylistsWithTheirHeadersAndASlidingWindowWithou
         source.route("/ch.ts", tsAnswer(ts::stream(ts::keysEvery(2, 14), 3, 0, c.pmt)));
         // A relay of its own for each case: the warm-up drop happens once in a relay's life.
         CastRelay fresh;
-        const auto url = await(fresh.start(source.url(QStringLiteral("/ch.ts")), kLoopback, kLoopback));
+        begin(fresh, source.url(QStringLiteral("/ch.ts")));
+        const auto url = answered(fresh);
         ASSERT_TRUE(url);
         const Got master = fetch(*url);
         EXPECT_EQ(master.status, 200);
@@ -231,7 +278,14 @@ TEST_F(CastRelayTest, ServesOnlyBelowItsOwnPathAndBeforeTheFirstSegmentOnlyTheMa
     source.route("/ch.ts", tsAnswer(ts::pat() + ts::pmt()));
     relay.stop();
     CastRelay quick(CastRelay::Options{.readyWait = std::chrono::milliseconds(300)});
-    const auto url = await(quick.start(source.url(QStringLiteral("/ch.ts")), kLoopback, kLoopback));
+    begin(quick, source.url(QStringLiteral("/ch.ts")));
+    ASSERT_TRUE(waitUntil([&] { return source.hits("/ch.ts") >= 1; }));
+    // Without two segments the start answers when the ready wait is over, not before.
+    clock->advance(299);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answer.has_value());
+    clock->advance(1);
+    const auto url = answered(quick);
     ASSERT_TRUE(url);
     EXPECT_FALSE(quick.hasMedia());
     const QString token = url->path().section(QLatin1Char('/'), 1, 1);
@@ -311,7 +365,14 @@ TEST_F(CastRelayTest, ReadsTheBodyOnlyAfterASuccessStatusAndFollowsOnlyHttpRedir
         CastRelay quick(CastRelay::Options{.readyWait = std::chrono::milliseconds(600),
                                            .reconnectStep = std::chrono::milliseconds(10),
                                            .maxReconnects = 2});
-        const auto url = await(quick.start(source.url(c.path), kLoopback, kLoopback));
+        const int gaveUp = linesWith(QStringLiteral("GIVE UP"));
+        begin(quick, source.url(c.path));
+        // Media answers at once; a source that yields none is tried again until the relay gives
+        // up, and the start answers at the end of its ready wait.
+        ASSERT_TRUE(
+            pumpUntil([&] { return answer.has_value() || linesWith(QStringLiteral("GIVE UP")) > gaveUp; }, 100));
+        if (!answer) clock->advance(600);
+        const auto url = answered(quick);
         ASSERT_TRUE(url);
         EXPECT_EQ(quick.hasMedia(), c.media);
         quick.stop();
@@ -335,9 +396,11 @@ TEST_F(CastRelayTest, RePullsADroppedSourceAndGivesUpAfterTheLimit) {
         if (pulls == 2) return tsAnswer(body.sliced(half));
         return FakeResponse::text("no", 503);
     });
-    const auto url = startOn(QStringLiteral("/live.ts"));
+    // The first part goes in the warm-up: the segments come with the re-pull.
+    begin(relay, source.url(QStringLiteral("/live.ts")));
+    const auto url = answered(relay, 1000);
     ASSERT_TRUE(url);
-    ASSERT_TRUE(waitUntil([&] { return linesWith(QStringLiteral("GIVE UP")) == 1; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return linesWith(QStringLiteral("GIVE UP")) == 1; }, 1000));
 
     TsSegmenter once; // the same stream in one piece
     once.feed(body);
@@ -375,26 +438,19 @@ TEST(CastRelayAddress, ListensOnTheRouteToTheReceiverElseOnAPrivateLanAddress) {
     }
 }
 
-// Parameters are copied into the coroutine frame, so it outlives the caller's scope safely.
-QCoro::Task<> startInto(CastRelay* relay, QUrl source, std::optional<std::optional<QUrl>>* out) {
-    auto starting = relay->start(source, kLoopback, kLoopback);
-    *out = co_await std::move(starting);
-}
-
 TEST_F(CastRelayTest, StopOrANewStartEndsAWaitingStartWithNoAddress) {
     source.route("/slow.ts", FakeResponse{.body = asString(ts::pat()), .delayBeforeHeadersMs = 5000});
     for (const bool restart : {false, true}) {
         SCOPED_TRACE(restart ? "restart" : "stop");
-        QElapsedTimer clock;
-        clock.start();
+        const int hits = source.hits("/slow.ts");
+        begin(relay, source.url(QStringLiteral("/slow.ts")));
+        // The pull is on the wire; the clock stays put, so the ready wait cannot end the start.
+        ASSERT_TRUE(waitUntil([&] { return source.hits("/slow.ts") > hits; }));
         std::optional<std::optional<QUrl>> second;
-        std::optional<QCoro::Task<>> pending;
-        QTimer::singleShot(100, [&] {
-            if (restart) pending.emplace(startInto(&relay, source.url(QStringLiteral("/slow.ts")), &second));
-            else relay.stop();
-        });
-        EXPECT_FALSE(startOn(QStringLiteral("/slow.ts")));
-        EXPECT_LT(clock.elapsed(), 1500);
+        std::optional<QCoro::Task<>> secondStart;
+        if (restart) secondStart.emplace(startInto(&relay, source.url(QStringLiteral("/slow.ts")), kLoopback, &second));
+        else relay.stop();
+        EXPECT_FALSE(answered(relay));
         if (restart) {
             EXPECT_TRUE(relay.isRunning());
             relay.stop();
@@ -402,6 +458,28 @@ TEST_F(CastRelayTest, StopOrANewStartEndsAWaitingStartWithNoAddress) {
             EXPECT_FALSE(*second);
         }
     }
+}
+
+TEST_F(CastRelayTest, EachFailureInARowWaitsOneStepLongerBeforeTheNextPullUpToSixSteps) {
+    std::mutex mutex;
+    std::vector<qint64> pulledAt; // on the fake clock
+    source.route("/down.ts", [&](const RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        pulledAt.push_back(clock->monotonicMs());
+        return FakeResponse::text("no", 503);
+    });
+    CastRelay patient(CastRelay::Options{
+        .readyWait = std::chrono::minutes(10), .reconnectStep = std::chrono::milliseconds(500), .maxReconnects = 8});
+    begin(patient, source.url(QStringLiteral("/down.ts")));
+    ASSERT_TRUE(pumpUntil([&] { return linesWith(QStringLiteral("GIVE UP after 8")) == 1; }, 6 * 500));
+    std::vector<qint64> gaps;
+    {
+        std::lock_guard lock(mutex);
+        for (size_t i = 1; i < pulledAt.size(); ++i) gaps.push_back(pulledAt[i] - pulledAt[i - 1]);
+    }
+    EXPECT_EQ(gaps, (std::vector<qint64>{500, 1000, 1500, 2000, 2500, 3000, 3000, 3000}));
+    patient.stop();
+    EXPECT_FALSE(answered(patient));
 }
 
 } // namespace

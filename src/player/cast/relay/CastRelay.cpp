@@ -8,11 +8,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QUdpSocket>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarvo::player {
 
@@ -179,7 +179,10 @@ QCoro::Task<std::optional<QUrl>> CastRelay::start(QUrl source, QHostAddress rece
     m_reconnects = 0;
     m_ready = std::make_unique<OneShot>();
     OneShot ready = *m_ready;
-    QTimer::singleShot(m_options.readyWait, this, [ready]() mutable { ready.set(); });
+    m_readyTimer = Clock::instance().callLater(m_options.readyWait.count(), this, [this, ready]() mutable {
+        m_readyTimer = 0;
+        ready.set();
+    });
     pull(source, generation);
 
     QPointer<CastRelay> self(this);
@@ -217,10 +220,12 @@ void CastRelay::dropReply() {
 void CastRelay::resetState() {
     m_ts.reset();
     m_reconnects = 0;
+    cancelReconnect();
     settleReady();
 }
 
 void CastRelay::settleReady() {
+    if (m_readyTimer != 0) Clock::instance().cancel(std::exchange(m_readyTimer, 0));
     if (!m_ready) return;
     m_ready->set();
     m_ready.reset();
@@ -296,9 +301,16 @@ void CastRelay::reconnect(const QUrl& source, quint64 generation) {
     }
     const int n = ++m_reconnects;
     rlog(QStringLiteral("reconnect #%1 (source dropped/EOF)").arg(n));
-    QTimer::singleShot(m_options.reconnectStep * std::min(n, 6), this, [this, source, generation] {
+    cancelReconnect();
+    const auto wait = m_options.reconnectStep * std::min(n, 6);
+    m_reconnectTimer = Clock::instance().callLater(wait.count(), this, [this, source, generation] {
+        m_reconnectTimer = 0;
         if (m_gen == generation && m_server) pull(source, generation);
     });
+}
+
+void CastRelay::cancelReconnect() {
+    if (m_reconnectTimer != 0) Clock::instance().cancel(std::exchange(m_reconnectTimer, 0));
 }
 
 void CastRelay::onCut() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/Clock.h"
 #include "player/cast/relay/RelayHttpServer.h"
 #include "player/cast/relay/TsSegmenter.h"
 
@@ -83,6 +84,7 @@ private:
     void reconnect(const QUrl& source, quint64 generation);
     void onCut();
     void settleReady();
+    void cancelReconnect();
     [[nodiscard]] QByteArray masterPlaylist() const;
     [[nodiscard]] QByteArray mediaPlaylist() const;
     [[nodiscard]] RelayResponse answer(const RelayRequest& request) const;
@@ -97,6 +99,9 @@ private:
     QUrl m_url;
     QByteArray m_token;
     std::unique_ptr<OneShot> m_ready;
+    // The end of the ready wait of the start still waiting, and the next re-pull.
+    Clock::TimerId m_readyTimer{0};
+    Clock::TimerId m_reconnectTimer{0};
 };
 
 } // namespace tarvo::player
