@@ -295,7 +295,7 @@ void LiveGuideState::changeDay(int day, bool announce) {
     Q_EMIT changed();
     if (!announce) return;
     say(day == 0 ? i18n::LocaleController::instance().tr(u"today"_s)
-                 : QLocale().toString(QDateTime::currentDateTime().date().addDays(day), u"dddd d MMMM"_s));
+                 : QLocale().toString(nowUtc().toLocalTime().date().addDays(day), u"dddd d MMMM"_s));
 }
 
 bool LiveGuideState::handleKey(int key) {

@@ -1,6 +1,7 @@
 #include "UpcomingRemindersState.h"
 
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
@@ -83,7 +84,7 @@ void UpcomingRemindersState::refresh() {
     m_loading = value.isLoading();
     m_failed = value.hasError();
     m_entries = value.value() ? *value.value() : std::vector<state::UpcomingReminder>{};
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
     m_texts.clear();
     for (const auto& e : m_entries) m_texts.push_back(reminderRowTexts(e, now));
     Q_EMIT changed();

@@ -327,7 +327,7 @@ void PlayerGuideState::handleKey(const PlayerKey& key) {
     const int channelIndex = m_cursor.channel;
     if (out.close) closeGuide();
     Q_EMIT changed();
-    if (out.announceDay) guideSay(guideDayName(*out.announceDay, QDateTime::currentDateTime().date()));
+    if (out.announceDay) guideSay(guideDayName(*out.announceDay, nowUtc().toLocalTime().date()));
     const auto withProgramme = [&](const auto& action) {
         if (action && channel && programme) action(*channel, *programme);
     };

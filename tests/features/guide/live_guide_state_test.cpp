@@ -278,6 +278,8 @@ TEST(LiveGuideKeys, SearchRowsDateTabsAndDays) {
     for (int i = 0; i < 5; ++i) rig.key(Qt::Key_ChannelDown);
     EXPECT_EQ(rig.guide->day(), 1);
     EXPECT_NE(rig.guide->messageText(), u"Today"_qs);
+    // Named from the guide's own clock, the one its days are counted on.
+    EXPECT_EQ(rig.guide->messageText(), QLocale().toString(lgAt(0).toLocalTime().date().addDays(1), u"dddd d MMMM"_qs));
     rig.key(Qt::Key_PageDown);
     EXPECT_EQ(rig.guide->messageText(), u"Today"_qs);
 
