@@ -89,8 +89,6 @@ QCoro::Task<> swallowedDrain(QCoro::Task<> task) {
 } // namespace
 
 WebEngineHost::WebEngineHost(QObject* parent) : YoutubeHost(parent), m_serial(++run().hostCounter) {
-    m_poll.setInterval(kPollIntervalMs);
-    connect(&m_poll, &QTimer::timeout, this, &WebEngineHost::pollMessages);
     [[maybe_unused]] auto starting = start();
 }
 
@@ -98,6 +96,7 @@ WebEngineHost::~WebEngineHost() {
     if (!m_disposed) {
         [[maybe_unused]] auto disposing = dispose();
     }
+    stopPolling();
 }
 
 QQuickWebEngineProfile* WebEngineHost::profile() const { return run().profile; }
@@ -218,7 +217,7 @@ QCoro::Task<> WebEngineHost::loadPlayerHtml(QString html, QString playerId) {
     url.setQuery(QStringLiteral("load=%1").arg(m_loadCount));
     m_pageUrl = url;
     Q_EMIT pageUrlChanged();
-    if (m_surfaceAttached) m_poll.start();
+    if (m_surfaceAttached) startPolling();
 }
 
 QCoro::Task<QVariant> WebEngineHost::execute(QString script) {
@@ -256,6 +255,20 @@ void WebEngineHost::scriptFinished(int id, const QVariant& result) {
     pending->done.set();
 }
 
+void WebEngineHost::startPolling() {
+    // Starting again restarts the wait, as a running interval timer would.
+    stopPolling();
+    m_poll = Clock::instance().callLater(kPollIntervalMs, this, [this] {
+        m_poll = 0;
+        startPolling();
+        pollMessages();
+    });
+}
+
+void WebEngineHost::stopPolling() {
+    if (m_poll != 0) Clock::instance().cancel(std::exchange(m_poll, 0));
+}
+
 void WebEngineHost::pollMessages() {
     if (m_draining || !usable() || !m_surfaceAttached) return;
     [[maybe_unused]] auto draining = swallowedDrain(drain());
@@ -286,12 +299,12 @@ void WebEngineHost::attachSurface() {
     if (m_disposed) return;
     m_surfaceAttached = true;
     m_surface.set();
-    if (!m_pageUrl.isEmpty()) m_poll.start();
+    if (!m_pageUrl.isEmpty()) startPolling();
 }
 
 void WebEngineHost::detachSurface() {
     m_surfaceAttached = false;
-    m_poll.stop();
+    stopPolling();
     m_draining = false;
     // A script sent to a view that is gone never answers.
     const auto pending = std::exchange(m_scripts, {});
@@ -348,7 +361,7 @@ QCoro::Task<> WebEngineHost::dispose() {
     m_disposed = true;
     markClosed();
     const bool hadFocus = m_webHasFocus;
-    m_poll.stop();
+    stopPolling();
     if (hadFocus) Q_EMIT focusHandBack();
     const auto pending = std::exchange(m_scripts, {});
     for (const auto& script : pending) script->done.set();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "YoutubeHost.h"
+#include "core/utils/Clock.h"
 
 #include <QDir>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -90,6 +90,8 @@ private:
     QCoro::Task<QVariant> execute(QString script);
     void fail(const QString& error);
     void pollMessages();
+    void startPolling();
+    void stopPolling();
     QCoro::Task<> drain();
     [[nodiscard]] bool usable() const { return m_usable && !m_disposed; }
 
@@ -107,8 +109,8 @@ private:
     bool m_draining{false};
     OneShot m_started;
     OneShot m_surface;
-    QTimer m_focusTimer;
-    QTimer m_poll;
+    // The next collection of the page's queued events while the page and its view are there.
+    Clock::TimerId m_poll{0};
     int m_nextScript{1};
     struct PendingScript {
         OneShot done;

@@ -425,9 +425,9 @@ void PlaybackDiagRecorder::dispose() {
 
 QCoro::Task<> PlaybackDiagRecorder::untilNoneRunning(const int* running, qint64 limitMs) {
     QPointer<PlaybackDiagRecorder> self(this);
-    QElapsedTimer waited;
-    waited.start();
-    while (self && *running > 0 && waited.elapsed() < limitMs) {
+    // The limit on the clock the pauses run on, so a test that moves the clock sees it end.
+    const qint64 started = Clock::instance().monotonicMs();
+    while (self && *running > 0 && Clock::instance().monotonicMs() - started < limitMs) {
         auto pause = sleepFor(10, this);
         co_await pause;
     }
