@@ -114,3 +114,10 @@ QString startupErrorMessage(const std::exception_ptr& failure, const QString& er
 }
 
 } // namespace tarvo::app
+
+namespace tarvo::app {
+
+const state::Provider<SerialSecureStorage> secureStorageProvider{"secureStorageProvider",
+                                                                 [](state::Ref&) { return SerialSecureStorage{}; }};
+
+} // namespace tarvo::app

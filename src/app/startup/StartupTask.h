@@ -26,8 +26,7 @@ namespace tarvo::app {
 inline const QString kDefaultPinUnseedDoneKey = QStringLiteral("default_pin_unseed_done");
 
 // The app's secure store; tests override it with a store on a fake backend.
-inline const state::Provider<SerialSecureStorage> secureStorageProvider{
-    "secureStorageProvider", [](state::Ref&) { return SerialSecureStorage{}; }};
+extern const state::Provider<SerialSecureStorage> secureStorageProvider;
 
 // The keyring is there but did not answer (locked, busy, refused): nothing is deleted and the
 // start-up error screen offers Retry.

@@ -119,3 +119,13 @@ void openDiscoveryGrid(QPointer<state::Container> container, const QString& titl
 }
 
 } // namespace tarvo::features::discover
+
+namespace tarvo::features::discover {
+
+const state::StateProvider<QString> moviesSmartSearchQueryProvider{"moviesSmartSearchQueryProvider",
+                                                                   [](state::Ref&) { return QString(); }};
+
+const state::StateProvider<QString> seriesSmartSearchQueryProvider{"seriesSmartSearchQueryProvider",
+                                                                   [](state::Ref&) { return QString(); }};
+
+} // namespace tarvo::features::discover

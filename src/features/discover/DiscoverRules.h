@@ -19,10 +19,8 @@
 namespace tarvo::features::discover {
 
 // The mood query of each tab; kept for the whole run, so a query survives leaving the tab.
-inline const state::StateProvider<QString> moviesSmartSearchQueryProvider{"moviesSmartSearchQueryProvider",
-                                                                          [](state::Ref&) { return QString(); }};
-inline const state::StateProvider<QString> seriesSmartSearchQueryProvider{"seriesSmartSearchQueryProvider",
-                                                                          [](state::Ref&) { return QString(); }};
+extern const state::StateProvider<QString> moviesSmartSearchQueryProvider;
+extern const state::StateProvider<QString> seriesSmartSearchQueryProvider;
 
 struct MoodChip {
     QString emoji;

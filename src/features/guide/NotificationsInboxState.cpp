@@ -437,3 +437,15 @@ QCoro::Task<> NotificationsInboxState::favouriteShare(state::SharedItem share) {
 }
 
 } // namespace tarvo::features::guide
+
+namespace tarvo::features::guide {
+
+const state::Provider<FriendActions*> friendActionsProvider{"friendActionsProvider",
+                                                            [](state::Ref&) -> FriendActions* { return nullptr; }};
+
+const state::Provider<UpdateInstall> updateInstallProvider{
+    "updateInstallProvider", [](state::Ref&) -> UpdateInstall {
+        return [](QString url) { return ApkInstaller::downloadAndInstall(std::move(url)); };
+    }};
+
+} // namespace tarvo::features::guide

@@ -54,15 +54,11 @@ public:
 };
 
 // Null until the account service installs its actions: every action then does nothing.
-inline const state::Provider<FriendActions*> friendActionsProvider{
-    "friendActionsProvider", [](state::Ref&) -> FriendActions* { return nullptr; }};
+extern const state::Provider<FriendActions*> friendActionsProvider;
 
 // Downloads and starts the update installer; true when it started.
 using UpdateInstall = std::function<QCoro::Task<bool>(QString url)>;
-inline const state::Provider<UpdateInstall> updateInstallProvider{
-    "updateInstallProvider", [](state::Ref&) -> UpdateInstall {
-        return [](QString url) { return ApkInstaller::downloadAndInstall(std::move(url)); };
-    }};
+extern const state::Provider<UpdateInstall> updateInstallProvider;
 
 // Opens the standalone guide on a channel's category and stream.
 using OpenGuide = std::function<void(QString categoryId, QString streamId)>;

@@ -160,3 +160,9 @@ QCoro::Task<> showContinueManage(QPointer<state::Container> container) {
 }
 
 } // namespace tarvo::features::home
+
+namespace tarvo::features::home {
+
+const state::Provider<RemoveHistory> homeHistoryRemoverProvider{"homeHistoryRemoverProvider", databaseHistoryRemover};
+
+} // namespace tarvo::features::home

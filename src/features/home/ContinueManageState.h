@@ -28,8 +28,7 @@ namespace tarvo::features::home {
 // removed. The app's default works on the database; a failure throws.
 using RemoveHistory = std::function<QCoro::Task<int>(std::vector<HistoryRemoval> rows)>;
 RemoveHistory databaseHistoryRemover(state::Ref& ref);
-inline const state::Provider<RemoveHistory> homeHistoryRemoverProvider{"homeHistoryRemoverProvider",
-                                                                       databaseHistoryRemover};
+extern const state::Provider<RemoveHistory> homeHistoryRemoverProvider;
 
 // One row. Roles: "title", "subtitle" (strings), "ticked" (bool).
 struct ManageRow {

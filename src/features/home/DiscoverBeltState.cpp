@@ -138,3 +138,11 @@ QCoro::Task<> DiscoverBeltState::openThenReturn(QString id) {
 }
 
 } // namespace tarvo::features::home
+
+namespace tarvo::features::home {
+
+const state::Provider<OpenDiscoverFeature> openDiscoverFeatureProvider{
+    "openDiscoverFeatureProvider",
+    [](state::Ref&) -> OpenDiscoverFeature { return [](QString) -> QCoro::Task<> { co_return; }; }};
+
+} // namespace tarvo::features::home

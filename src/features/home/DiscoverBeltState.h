@@ -45,9 +45,7 @@ struct DiscoverLayout {
 
 // Opens a feature's page by card id and completes when it closes; the default opens nothing.
 using OpenDiscoverFeature = std::function<QCoro::Task<>(QString id)>;
-inline const state::Provider<OpenDiscoverFeature> openDiscoverFeatureProvider{
-    "openDiscoverFeatureProvider",
-    [](state::Ref&) -> OpenDiscoverFeature { return [](QString) -> QCoro::Task<> { co_return; }; }};
+extern const state::Provider<OpenDiscoverFeature> openDiscoverFeatureProvider;
 
 // One card. Roles: "cardId", "title", "eyebrow", "icon", "accent".
 struct DiscoverRow {

@@ -294,3 +294,43 @@ bool buildNeedsFreeRails(state::Ref& ref) {
 }
 
 } // namespace tarvo::features::home
+
+namespace tarvo::features::home {
+
+const state::FutureProvider<QHash<QString, QString>> resumeLeftProvider{"resumeLeftProvider", buildResumeLeft};
+
+const state::FutureProvider<QHash<QString, double>> resumeProgressProvider{"homeResumeProgressProvider",
+                                                                           buildResumeProgress};
+
+const state::FutureProvider<QList<Series>> jumpBackInSeriesProvider{"jumpBackInSeriesProvider", buildJumpBackIn};
+
+const state::FutureProvider<QList<Movie>> recentlyAddedFullProvider{"recentlyAddedFullProvider",
+                                                                    buildRecentlyAddedFull};
+
+const state::FutureProvider<QList<HomeTitle>> recentlyAddedMixedProvider{"recentlyAddedMixedProvider",
+                                                                         buildRecentlyAddedMixed};
+
+const state::FutureProvider<CategoryNames> vodCategoryNamesProvider{"vodCategoryNamesProvider", buildVodCategoryNames};
+
+const state::FutureProvider<CategoryNames> seriesCategoryNamesProvider{"seriesCategoryNamesProvider",
+                                                                       buildSeriesCategoryNames};
+
+const state::FutureProvider<QList<MovieCategoryBelt>> movieCategoryBeltsProvider{"movieCategoryBeltsProvider",
+                                                                                 buildMovieCategoryBelts};
+
+const state::FutureProvider<QList<SeriesCategoryBelt>> seriesCategoryBeltsProvider{"seriesCategoryBeltsProvider",
+                                                                                   buildSeriesCategoryBelts};
+
+const state::Family<HomeCategoryKey, state::FutureProvider<QList<Movie>>> homeCategoryMoviesProvider{
+    "homeCategoryMoviesProvider", [](const HomeCategoryKey& key) {
+        return [key](std::shared_ptr<state::Ref> ref) { return buildHomeCategoryMovies(std::move(ref), key); };
+    }};
+
+const state::Family<HomeCategoryKey, state::FutureProvider<QList<Series>>> homeCategorySeriesProvider{
+    "homeCategorySeriesProvider", [](const HomeCategoryKey& key) {
+        return [key](std::shared_ptr<state::Ref> ref) { return buildHomeCategorySeries(std::move(ref), key); };
+    }};
+
+const state::Provider<bool> homeNeedsFreeRailsProvider{"homeNeedsFreeRailsProvider", buildNeedsFreeRails};
+
+} // namespace tarvo::features::home

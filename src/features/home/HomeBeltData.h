@@ -104,30 +104,17 @@ QCoro::Task<QList<Movie>> buildHomeCategoryMovies(std::shared_ptr<state::Ref> re
 QCoro::Task<QList<Series>> buildHomeCategorySeries(std::shared_ptr<state::Ref> ref, HomeCategoryKey key);
 bool buildNeedsFreeRails(state::Ref& ref);
 
-inline const state::FutureProvider<QHash<QString, QString>> resumeLeftProvider{"resumeLeftProvider", buildResumeLeft};
-inline const state::FutureProvider<QHash<QString, double>> resumeProgressProvider{"homeResumeProgressProvider",
-                                                                                  buildResumeProgress};
-inline const state::FutureProvider<QList<Series>> jumpBackInSeriesProvider{"jumpBackInSeriesProvider", buildJumpBackIn};
-inline const state::FutureProvider<QList<Movie>> recentlyAddedFullProvider{"recentlyAddedFullProvider",
-                                                                           buildRecentlyAddedFull};
-inline const state::FutureProvider<QList<HomeTitle>> recentlyAddedMixedProvider{"recentlyAddedMixedProvider",
-                                                                                buildRecentlyAddedMixed};
-inline const state::FutureProvider<CategoryNames> vodCategoryNamesProvider{"vodCategoryNamesProvider",
-                                                                           buildVodCategoryNames};
-inline const state::FutureProvider<CategoryNames> seriesCategoryNamesProvider{"seriesCategoryNamesProvider",
-                                                                              buildSeriesCategoryNames};
-inline const state::FutureProvider<QList<MovieCategoryBelt>> movieCategoryBeltsProvider{"movieCategoryBeltsProvider",
-                                                                                        buildMovieCategoryBelts};
-inline const state::FutureProvider<QList<SeriesCategoryBelt>> seriesCategoryBeltsProvider{"seriesCategoryBeltsProvider",
-                                                                                          buildSeriesCategoryBelts};
-inline const state::Family<HomeCategoryKey, state::FutureProvider<QList<Movie>>> homeCategoryMoviesProvider{
-    "homeCategoryMoviesProvider", [](const HomeCategoryKey& key) {
-        return [key](std::shared_ptr<state::Ref> ref) { return buildHomeCategoryMovies(std::move(ref), key); };
-    }};
-inline const state::Family<HomeCategoryKey, state::FutureProvider<QList<Series>>> homeCategorySeriesProvider{
-    "homeCategorySeriesProvider", [](const HomeCategoryKey& key) {
-        return [key](std::shared_ptr<state::Ref> ref) { return buildHomeCategorySeries(std::move(ref), key); };
-    }};
-inline const state::Provider<bool> homeNeedsFreeRailsProvider{"homeNeedsFreeRailsProvider", buildNeedsFreeRails};
+extern const state::FutureProvider<QHash<QString, QString>> resumeLeftProvider;
+extern const state::FutureProvider<QHash<QString, double>> resumeProgressProvider;
+extern const state::FutureProvider<QList<Series>> jumpBackInSeriesProvider;
+extern const state::FutureProvider<QList<Movie>> recentlyAddedFullProvider;
+extern const state::FutureProvider<QList<HomeTitle>> recentlyAddedMixedProvider;
+extern const state::FutureProvider<CategoryNames> vodCategoryNamesProvider;
+extern const state::FutureProvider<CategoryNames> seriesCategoryNamesProvider;
+extern const state::FutureProvider<QList<MovieCategoryBelt>> movieCategoryBeltsProvider;
+extern const state::FutureProvider<QList<SeriesCategoryBelt>> seriesCategoryBeltsProvider;
+extern const state::Family<HomeCategoryKey, state::FutureProvider<QList<Movie>>> homeCategoryMoviesProvider;
+extern const state::Family<HomeCategoryKey, state::FutureProvider<QList<Series>>> homeCategorySeriesProvider;
+extern const state::Provider<bool> homeNeedsFreeRailsProvider;
 
 } // namespace tarvo::features::home

@@ -110,3 +110,13 @@ QList<LiveChannel> shownChannels(const QList<LiveChannel>& all, const ChannelGro
 }
 
 } // namespace tarvo::features::multiview
+
+namespace tarvo::features::multiview {
+
+const state::Family<QString, state::FutureProvider<OtherCatalogue>> otherPlaylistCatalogueProvider{
+    "otherPlaylistCatalogueProvider", [](const QString& playlistId) {
+        return
+            [playlistId](std::shared_ptr<state::Ref> ref) { return buildOtherCatalogue(std::move(ref), playlistId); };
+    }};
+
+} // namespace tarvo::features::multiview

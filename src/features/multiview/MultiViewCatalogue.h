@@ -25,11 +25,7 @@ struct OtherCatalogue {
 // category list leaves the streams. Fetched once per playlist; again only after an invalidation.
 QCoro::Task<OtherCatalogue> buildOtherCatalogue(std::shared_ptr<state::Ref> ref, QString playlistId);
 
-inline const state::Family<QString, state::FutureProvider<OtherCatalogue>> otherPlaylistCatalogueProvider{
-    "otherPlaylistCatalogueProvider", [](const QString& playlistId) {
-        return
-            [playlistId](std::shared_ptr<state::Ref> ref) { return buildOtherCatalogue(std::move(ref), playlistId); };
-    }};
+extern const state::Family<QString, state::FutureProvider<OtherCatalogue>> otherPlaylistCatalogueProvider;
 
 struct FilteredCatalogue {
     OtherCatalogue catalogue;

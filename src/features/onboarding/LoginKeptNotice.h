@@ -15,7 +15,6 @@ struct LoginKeptNotice {
     bool operator==(const LoginKeptNotice&) const = default;
 };
 
-inline const state::StateProvider<LoginKeptNotice> loginKeptNoticeProvider{
-    "loginKeptNoticeProvider", [](state::Ref&) { return LoginKeptNotice{}; }};
+extern const state::StateProvider<LoginKeptNotice> loginKeptNoticeProvider;
 
 } // namespace tarvo::ui

@@ -28,3 +28,12 @@ QCoro::Task<bool> CastServiceCell::castMedia(QString url, QString title, std::op
 }
 
 } // namespace tarvo::features::player
+
+namespace tarvo::features::player {
+
+const state::NotifierProvider<CastServiceCell> castServiceProvider{
+    "castServiceProvider", [](state::Ref&) -> std::unique_ptr<CastServiceCell> {
+        return std::make_unique<CastServiceCell>(nullptr, nullptr);
+    }};
+
+} // namespace tarvo::features::player

@@ -29,9 +29,6 @@ private:
 };
 
 // Discovery through the system's Avahi daemon; the LAN relay for live MPEG-TS sources.
-inline const state::NotifierProvider<CastServiceCell> castServiceProvider{
-    "castServiceProvider", [](state::Ref&) -> std::unique_ptr<CastServiceCell> {
-        return std::make_unique<CastServiceCell>(nullptr, nullptr);
-    }};
+extern const state::NotifierProvider<CastServiceCell> castServiceProvider;
 
 } // namespace tarvo::features::player

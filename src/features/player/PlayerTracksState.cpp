@@ -163,3 +163,10 @@ void PlayerTracksState::close() {
 }
 
 } // namespace tarvo::features::player
+
+namespace tarvo::features::player {
+
+const state::Provider<SubtitlesSwitchReader> subtitlesSwitchProvider{
+    "subtitlesSwitchProvider", [](state::Ref&) { return SubtitlesSwitchReader{}; }};
+
+} // namespace tarvo::features::player

@@ -26,8 +26,7 @@ class PlayerControlsState;
 // Reads the settings row's subtitles switch: none when the row cannot be read.
 using SubtitlesSwitchReader = std::function<QCoro::Task<std::optional<bool>>()>;
 // The app installs the settings database's reader; without one the switch reads as off.
-inline const state::Provider<SubtitlesSwitchReader> subtitlesSwitchProvider{
-    "subtitlesSwitchProvider", [](state::Ref&) { return SubtitlesSwitchReader{}; }};
+extern const state::Provider<SubtitlesSwitchReader> subtitlesSwitchProvider;
 
 // The key of the row that takes the focus when the sheet opens: the selected audio track (the
 // first one when none is), else the selected subtitle track or "off", else none (empty).

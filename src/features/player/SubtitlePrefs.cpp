@@ -96,3 +96,11 @@ SubtitlePick pickSubtitle(const std::optional<QString>& choice, const QList<tarv
 }
 
 } // namespace tarvo::features::player
+
+namespace tarvo::features::player {
+
+const state::Provider<std::shared_ptr<SubtitlePrefs>> subtitlePrefsProvider{
+    "subtitlePrefsProvider",
+    [](state::Ref& ref) { return std::make_shared<SubtitlePrefs>(*ref.read(state::preferencesProvider)); }};
+
+} // namespace tarvo::features::player

@@ -83,8 +83,6 @@ struct SubtitlePick {
                                         const QList<tarvo::player::SubtitleTrackInfo>& tracks, bool live);
 
 // The process's subtitle choices, over the preferences store.
-inline const state::Provider<std::shared_ptr<SubtitlePrefs>> subtitlePrefsProvider{
-    "subtitlePrefsProvider",
-    [](state::Ref& ref) { return std::make_shared<SubtitlePrefs>(*ref.read(state::preferencesProvider)); }};
+extern const state::Provider<std::shared_ptr<SubtitlePrefs>> subtitlePrefsProvider;
 
 } // namespace tarvo::features::player

@@ -299,3 +299,39 @@ QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<std::optional<qint64>> adultUnlockedAtProvider{"adultUnlockedAtProvider",
+                                                                   [](Ref&) { return std::optional<qint64>{}; }};
+
+const Provider<bool> adultStrictProvider{"adultStrictProvider", [](Ref& ref) {
+                                             return ref.select(currentProfileProvider, [](const auto& current) {
+                                                 const auto* p = current.value();
+                                                 return p && *p && (*p)->isKid;
+                                             });
+                                         }};
+
+const Provider<AdultVisibility> adultVisibilityProvider{
+    "adultVisibilityProvider",
+    [](Ref& ref) { return adultVisibilityFor(ref.watch(currentProfileProvider), ref.watch(adultUnlockedAtProvider)); }};
+
+const StreamProvider<QSet<QString>> adultCategoryIdsProvider{"adultCategoryIdsProvider", buildAdultCategoryIds};
+
+const Family<QString, StreamProvider<PlaylistAdultIds>> adultCategoryIdsForPlaylistProvider{
+    "adultCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
+        return [playlistId](Ref& ref, StreamSink<PlaylistAdultIds> sink) {
+            buildAdultIdsForPlaylist(ref, playlistId, std::move(sink));
+        };
+    }};
+
+const Family<QString, StreamProvider<PlaylistAdultIds>> adultVodCategoryIdsForPlaylistProvider{
+    "adultVodCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
+        return [playlistId](Ref& ref, StreamSink<PlaylistAdultIds> sink) {
+            buildAdultVodIdsForPlaylist(ref, playlistId, std::move(sink));
+        };
+    }};
+
+const FutureProvider<QSet<QString>> highResCategoryIdsProvider{"highResCategoryIdsProvider", buildHighResCategoryIds};
+
+} // namespace tarvo::state

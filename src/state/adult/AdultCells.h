@@ -18,25 +18,17 @@ namespace tarvo::state {
 
 // When adult content was unlocked (ms since the epoch); none while locked. Held in memory only:
 // every start is locked.
-inline const StateProvider<std::optional<qint64>> adultUnlockedAtProvider{"adultUnlockedAtProvider",
-                                                                          [](Ref&) { return std::optional<qint64>{}; }};
+extern const StateProvider<std::optional<qint64>> adultUnlockedAtProvider;
 
 // A kid profile is filtered strictly; no profile is not.
-inline const Provider<bool> adultStrictProvider{"adultStrictProvider", [](Ref& ref) {
-                                                    return ref.select(currentProfileProvider, [](const auto& current) {
-                                                        const auto* p = current.value();
-                                                        return p && *p && (*p)->isKid;
-                                                    });
-                                                }};
+extern const Provider<bool> adultStrictProvider;
 
 // Hidden without a profile and always for a kid profile; else visible while unlocked. The
 // profile's stored adult column plays no part.
 [[nodiscard]] AdultVisibility adultVisibilityFor(const AsyncValue<std::optional<db::Profile>>& profile,
                                                  const std::optional<qint64>& unlockedAt);
 
-inline const Provider<AdultVisibility> adultVisibilityProvider{
-    "adultVisibilityProvider",
-    [](Ref& ref) { return adultVisibilityFor(ref.watch(currentProfileProvider), ref.watch(adultUnlockedAtProvider)); }};
+extern const Provider<AdultVisibility> adultVisibilityProvider;
 
 // Hides adult content again at once in every filtered list.
 void lockAdult(Container& container);
@@ -66,7 +58,7 @@ void buildAdultCategoryIds(Ref& ref, StreamSink<QSet<QString>> sink);
 // The adult category ids of the active playlist (live, film and series categories in one set);
 // empty while there is no source. A list that fails to load is retried by the heal, which
 // pushes the grown set in place.
-inline const StreamProvider<QSet<QString>> adultCategoryIdsProvider{"adultCategoryIdsProvider", buildAdultCategoryIds};
+extern const StreamProvider<QSet<QString>> adultCategoryIdsProvider;
 
 using PlaylistAdultIds = std::optional<QSet<QString>>;
 
@@ -82,19 +74,9 @@ void buildAdultVodIdsForPlaylist(Ref& ref, const QString& playlistId, StreamSink
 // catalogue: none without one, when it is not there within 10 s, or when one of its three
 // category lists fails or takes over 20 s. A failed read is retried on the heal's back-off,
 // which replaces the value in place.
-inline const Family<QString, StreamProvider<PlaylistAdultIds>> adultCategoryIdsForPlaylistProvider{
-    "adultCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
-        return [playlistId](Ref& ref, StreamSink<PlaylistAdultIds> sink) {
-            buildAdultIdsForPlaylist(ref, playlistId, std::move(sink));
-        };
-    }};
+extern const Family<QString, StreamProvider<PlaylistAdultIds>> adultCategoryIdsForPlaylistProvider;
 // The same, but none for an M3U playlist (it has no film or series categories of its own).
-inline const Family<QString, StreamProvider<PlaylistAdultIds>> adultVodCategoryIdsForPlaylistProvider{
-    "adultVodCategoryIdsForPlaylistProvider", [](const QString& playlistId) {
-        return [playlistId](Ref& ref, StreamSink<PlaylistAdultIds> sink) {
-            buildAdultVodIdsForPlaylist(ref, playlistId, std::move(sink));
-        };
-    }};
+extern const Family<QString, StreamProvider<PlaylistAdultIds>> adultVodCategoryIdsForPlaylistProvider;
 
 // A playlist's adult category ids, waited for at most `limitMs` of clock time; none when they
 // cannot be read or are not known by then. The wait watches them, so their later arrival
@@ -105,8 +87,7 @@ QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref);
 
 // On low-memory devices, the active playlist's film and series categories whose names carry a
 // high-resolution marker (readers hide them there); elsewhere none.
-inline const FutureProvider<QSet<QString>> highResCategoryIdsProvider{"highResCategoryIdsProvider",
-                                                                      buildHighResCategoryIds};
+extern const FutureProvider<QSet<QString>> highResCategoryIdsProvider;
 
 // The ids of the active playlist while they are loading count as none.
 [[nodiscard]] QSet<QString> adultIdsOrNone(const AsyncValue<QSet<QString>>& ids);

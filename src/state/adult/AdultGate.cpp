@@ -31,3 +31,9 @@ QCoro::Task<bool> passAdultGate(Container& container, bool adult) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<AdultPinPrompt> adultPinPromptProvider{"adultPinPromptProvider", [](Ref&) { return AdultPinPrompt{}; }};
+
+} // namespace tarvo::state

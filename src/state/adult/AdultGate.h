@@ -19,8 +19,7 @@ namespace tarvo::state {
 // The app installs its PIN dialog here; without one the gate never opens for hidden adult items.
 using AdultPinPrompt = std::function<QCoro::Task<std::optional<QString>>(QString text)>;
 
-inline const Provider<AdultPinPrompt> adultPinPromptProvider{"adultPinPromptProvider",
-                                                             [](Ref&) { return AdultPinPrompt{}; }};
+extern const Provider<AdultPinPrompt> adultPinPromptProvider;
 
 // True when the item may be shown or opened now. A wrong PIN or a cancelled prompt is a no.
 QCoro::Task<bool> passAdultGate(Container& container, bool adult);

@@ -101,3 +101,51 @@ std::optional<QString> activePlaylistId(const AsyncValue<std::optional<db::Playl
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<db::AppDatabase>> appDatabaseProvider{"appDatabaseProvider",
+                                                                     [](Ref& ref) { return openAppDatabase(ref); }};
+
+const StreamProvider<std::vector<db::Playlist>> playlistsProvider{
+    "playlistsProvider", [](Ref& ref, StreamSink<std::vector<db::Playlist>> sink) {
+        auto database = ref.watch(appDatabaseProvider);
+        auto watch = std::make_shared<db::AppDatabase::Watch<std::vector<db::Playlist>>>(
+            database->watchPlaylists([sink](const std::vector<db::Playlist>& rows) { sink.push(rows); }));
+        QObject::connect(watch->get(), &db::WatchQueryBase::failed, [sink](const QString& m) { sink.fail(m); });
+        ref.onDispose([watch] { watch->reset(); });
+    }};
+
+const StreamProvider<std::optional<db::AppSetting>> settingsProvider{
+    "settingsProvider", [](Ref& ref, StreamSink<std::optional<db::AppSetting>> sink) {
+        auto database = ref.watch(appDatabaseProvider);
+        auto watch = std::make_shared<db::AppDatabase::Watch<std::optional<db::AppSetting>>>(
+            database->watchSettings([sink](const std::optional<db::AppSetting>& row) { sink.push(row); }));
+        QObject::connect(watch->get(), &db::WatchQueryBase::failed, [sink](const QString& m) { sink.fail(m); });
+        ref.onDispose([watch] { watch->reset(); });
+    }};
+
+const StreamProvider<std::vector<db::Profile>> profilesProvider{
+    "profilesProvider", [](Ref& ref, StreamSink<std::vector<db::Profile>> sink) {
+        auto database = ref.watch(appDatabaseProvider);
+        auto watch = std::make_shared<db::AppDatabase::Watch<std::vector<db::Profile>>>(
+            database->watchProfiles([sink](const std::vector<db::Profile>& rows) { sink.push(rows); }));
+        QObject::connect(watch->get(), &db::WatchQueryBase::failed, [sink](const QString& m) { sink.fail(m); });
+        ref.onDispose([watch] { watch->reset(); });
+    }};
+
+const Provider<AsyncValue<std::optional<db::Profile>>> currentProfileProvider{
+    "currentProfileProvider",
+    [](Ref& ref) { return pickCurrentProfile(ref.watch(profilesProvider), ref.watch(settingsProvider)); }};
+
+const Provider<AsyncValue<std::optional<db::Playlist>>> activePlaylistProvider{
+    "activePlaylistProvider", [](Ref& ref) { return pickActivePlaylist(ref.watch(playlistsProvider)); }};
+
+const Provider<bool> multiPlaylistActiveProvider{"multiPlaylistActiveProvider", [](Ref& ref) {
+                                                     const auto* list = ref.watch(playlistsProvider).value();
+                                                     return list && list->size() > 1;
+                                                 }};
+
+const StateProvider<bool> demoModeProvider{"demoModeProvider", [](Ref&) { return false; }};
+
+} // namespace tarvo::state

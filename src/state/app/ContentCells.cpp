@@ -168,3 +168,22 @@ QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<PlaylistAccess>> playlistAccessProvider{
+    "playlistAccessProvider", [](Ref& ref) { return playlistAccessOver(ref.watch(playlistRepositoryProvider)); }};
+
+const FutureProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlaylistProvider{
+    "contentRepoForActivePlaylistProvider",
+    [](std::shared_ptr<Ref> ref) { return buildContentSource(std::move(ref)); }};
+
+const Family<QString, FutureProvider<std::shared_ptr<ContentRepository>>> contentRepoForPlaylistProvider{
+    "contentRepoForPlaylistProvider", [](const QString& playlistId) {
+        return [playlistId](std::shared_ptr<Ref> ref) { return buildPlaylistContent(std::move(ref), playlistId); };
+    }};
+
+const FutureProvider<bool> contentPrefetchProvider{
+    "contentPrefetchProvider", [](std::shared_ptr<Ref> ref) { return prefetchContent(std::move(ref)); }};
+
+} // namespace tarvo::state

@@ -32,8 +32,7 @@ public:
 // PlaylistAccess over the app's playlist repository (kept alive by the pointer).
 [[nodiscard]] std::shared_ptr<PlaylistAccess> playlistAccessOver(std::shared_ptr<PlaylistRepository> repository);
 
-inline const Provider<std::shared_ptr<PlaylistAccess>> playlistAccessProvider{
-    "playlistAccessProvider", [](Ref& ref) { return playlistAccessOver(ref.watch(playlistRepositoryProvider)); }};
+extern const Provider<std::shared_ptr<PlaylistAccess>> playlistAccessProvider;
 
 // id + "|" + type + "|" + server address of the active playlist (none without one): the only
 // parts of the row whose change calls for another catalogue source.
@@ -46,9 +45,7 @@ QCoro::Task<std::shared_ptr<ContentRepository>> buildContentSource(std::shared_p
 
 // An Xtream playlist gets a ContentRepository over its client (disposed with the build), an
 // M3U playlist an M3uContentRepository, demo mode without a playlist the demo catalogue; else none.
-inline const FutureProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlaylistProvider{
-    "contentRepoForActivePlaylistProvider",
-    [](std::shared_ptr<Ref> ref) { return buildContentSource(std::move(ref)); }};
+extern const FutureProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlaylistProvider;
 
 // The catalogue of one playlist: a ContentRepository over its Xtream client (disposed with the
 // build), else an M3uContentRepository over its stored M3U address, else none. Also the road of
@@ -61,16 +58,12 @@ QCoro::Task<std::shared_ptr<ContentRepository>> buildPlaylistContent(std::shared
 // The catalogue of any playlist (the live tab shows channels of several at once), made on demand
 // and kept for the run; none for a playlist that is not in the list or has no content road. It
 // is made again when the playlists, the database or the refresh choice change.
-inline const Family<QString, FutureProvider<std::shared_ptr<ContentRepository>>> contentRepoForPlaylistProvider{
-    "contentRepoForPlaylistProvider", [](const QString& playlistId) {
-        return [playlistId](std::shared_ptr<Ref> ref) { return buildPlaylistContent(std::move(ref), playlistId); };
-    }};
+extern const Family<QString, FutureProvider<std::shared_ptr<ContentRepository>>> contentRepoForPlaylistProvider;
 
 QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref);
 
 // Loads the three category lists of each new catalogue source once; never fails (its value
 // is true once the loads ended, whatever their outcome).
-inline const FutureProvider<bool> contentPrefetchProvider{
-    "contentPrefetchProvider", [](std::shared_ptr<Ref> ref) { return prefetchContent(std::move(ref)); }};
+extern const FutureProvider<bool> contentPrefetchProvider;
 
 } // namespace tarvo::state

@@ -103,3 +103,31 @@ int playlistColourIndexOf(Ref& ref, const QString& playlistId) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<QHash<QString, int>> playlistColourOverridesProvider{
+    "playlistColourOverridesProvider", [](Ref& ref) {
+        return readStyleOverrides(ref, QStringLiteral("playlist_colour_"), playlistColourOverridesProvider);
+    }};
+
+const Provider<QHash<QString, int>> playlistIconOverridesProvider{
+    "playlistIconOverridesProvider",
+    [](Ref& ref) { return readStyleOverrides(ref, QStringLiteral("playlist_icon_"), playlistIconOverridesProvider); }};
+
+const Family<QString, Provider<int>> playlistColourIndexProvider{
+    "playlistColourIndexProvider", [](const QString& playlistId) {
+        return [playlistId](Ref& ref) { return playlistColourIndexOf(ref, playlistId); };
+    }};
+
+const Family<QString, Provider<std::optional<int>>> playlistIconProvider{
+    "playlistIconProvider", [](const QString& playlistId) {
+        return [id = playlistId.trimmed()](Ref& ref) -> std::optional<int> {
+            const auto& icons = ref.watch(playlistIconOverridesProvider);
+            const auto it = icons.constFind(id);
+            if (it == icons.constEnd() || *it >= kPlaylistIconCount) return std::nullopt;
+            return *it;
+        };
+    }};
+
+} // namespace tarvo::state

@@ -56,32 +56,16 @@ void forgetPlaylistColour(Preferences* prefs, const QString& playlistId);
 // The stored choices, read once and cached. They are read again after an invalidation (the edit
 // dialog after saving, the app root after a remote style) and whenever a style key of the store
 // changes, so a mark never shows a stale choice.
-inline const Provider<QHash<QString, int>> playlistColourOverridesProvider{
-    "playlistColourOverridesProvider", [](Ref& ref) {
-        return readStyleOverrides(ref, QStringLiteral("playlist_colour_"), playlistColourOverridesProvider);
-    }};
-inline const Provider<QHash<QString, int>> playlistIconOverridesProvider{
-    "playlistIconOverridesProvider",
-    [](Ref& ref) { return readStyleOverrides(ref, QStringLiteral("playlist_icon_"), playlistIconOverridesProvider); }};
+extern const Provider<QHash<QString, int>> playlistColourOverridesProvider;
+extern const Provider<QHash<QString, int>> playlistIconOverridesProvider;
 
 [[nodiscard]] int playlistColourIndexOf(Ref& ref, const QString& playlistId);
 
 // The playlist's colour index, 0 to 11: the user's choice (modulo 12), else derived from the
 // host; 0 for a playlist not in the list.
-inline const Family<QString, Provider<int>> playlistColourIndexProvider{
-    "playlistColourIndexProvider", [](const QString& playlistId) {
-        return [playlistId](Ref& ref) { return playlistColourIndexOf(ref, playlistId); };
-    }};
+extern const Family<QString, Provider<int>> playlistColourIndexProvider;
 
 // The index of the playlist's icon (0 to 126), or none: a playlist has no icon by default.
-inline const Family<QString, Provider<std::optional<int>>> playlistIconProvider{
-    "playlistIconProvider", [](const QString& playlistId) {
-        return [id = playlistId.trimmed()](Ref& ref) -> std::optional<int> {
-            const auto& icons = ref.watch(playlistIconOverridesProvider);
-            const auto it = icons.constFind(id);
-            if (it == icons.constEnd() || *it >= kPlaylistIconCount) return std::nullopt;
-            return *it;
-        };
-    }};
+extern const Family<QString, Provider<std::optional<int>>> playlistIconProvider;
 
 } // namespace tarvo::state

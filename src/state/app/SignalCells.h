@@ -11,19 +11,17 @@
 namespace tarvo::state {
 
 // Set by the main scaffold to whether the Movies (Series) tab is the selected one.
-inline const StateProvider<bool> moviesTabActiveProvider{"moviesTabActiveProvider", [](Ref&) { return false; }};
-inline const StateProvider<bool> seriesTabActiveProvider{"seriesTabActiveProvider", [](Ref&) { return false; }};
+extern const StateProvider<bool> moviesTabActiveProvider;
+extern const StateProvider<bool> seriesTabActiveProvider;
 
 // The scaffold moves focus from the navigation bar down into the tab's content.
-inline const StateProvider<int> navDownToContentPulseProvider{"navDownToContentPulseProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> navDownToContentPulseProvider;
 // Up on Home's hero carousel: the scaffold focuses the selected tab in the navigation bar.
-inline const StateProvider<int> homeExitTopPulseProvider{"homeExitTopPulseProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> homeExitTopPulseProvider;
 // The player gave the provider line to another device: the scaffold leaves Live TV for Home.
-inline const StateProvider<int> yieldedLineToOtherDevicePulseProvider{"yieldedLineToOtherDevicePulseProvider",
-                                                                      [](Ref&) { return 0; }};
+extern const StateProvider<int> yieldedLineToOtherDevicePulseProvider;
 
 // Stamped by the scaffold on every key press; starts at the cell's creation.
-inline const StateProvider<QDateTime> lastInteractionAtProvider{
-    "lastInteractionAtProvider", [](Ref&) { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()); }};
+extern const StateProvider<QDateTime> lastInteractionAtProvider;
 
 } // namespace tarvo::state

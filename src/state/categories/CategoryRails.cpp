@@ -178,3 +178,15 @@ std::vector<Category> applyCategoryOrder(const QStringList& order, std::vector<C
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const NotifierProvider<PinnedCategoriesNotifier> pinnedLiveCategoriesProvider{
+    "pinnedLiveCategoriesProvider",
+    [](Ref& ref) { return std::make_unique<PinnedCategoriesNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<CategoryOrderNotifier> categoryOrderProvider{
+    "categoryOrderProvider",
+    [](Ref& ref) { return std::make_unique<CategoryOrderNotifier>(*ref.read(preferencesProvider)); }};
+
+} // namespace tarvo::state

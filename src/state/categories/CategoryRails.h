@@ -62,9 +62,7 @@ private:
 // list changed. Raises no sync mark: the change came from the sync.
 bool applyRemotePinnedCategories(Preferences& prefs, const std::vector<PinnedCategory>& pins);
 
-inline const NotifierProvider<PinnedCategoriesNotifier> pinnedLiveCategoriesProvider{
-    "pinnedLiveCategoriesProvider",
-    [](Ref& ref) { return std::make_unique<PinnedCategoriesNotifier>(*ref.read(preferencesProvider)); }};
+extern const NotifierProvider<PinnedCategoriesNotifier> pinnedLiveCategoriesProvider;
 
 enum class CatOrderKind { Live, Movie, Series };
 [[nodiscard]] QString catOrderKindName(CatOrderKind kind);
@@ -86,9 +84,7 @@ private:
     std::map<CatOrderKind, QStringList> m_state;
 };
 
-inline const NotifierProvider<CategoryOrderNotifier> categoryOrderProvider{
-    "categoryOrderProvider",
-    [](Ref& ref) { return std::make_unique<CategoryOrderNotifier>(*ref.read(preferencesProvider)); }};
+extern const NotifierProvider<CategoryOrderNotifier> categoryOrderProvider;
 
 // The categories in the saved order; those the order does not name follow in their own order.
 [[nodiscard]] std::vector<Category> applyCategoryOrder(const QStringList& order, std::vector<Category> categories);

@@ -33,3 +33,14 @@ void buildMediaGroups(Ref& ref, const QString& contentType, StreamSink<std::vect
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Family<QString, StreamProvider<std::vector<db::MediaGroup>>> mediaGroupsProvider{
+    "mediaGroupsProvider", [](const QString& contentType) {
+        return [contentType](Ref& ref, StreamSink<std::vector<db::MediaGroup>> sink) {
+            buildMediaGroups(ref, contentType, std::move(sink));
+        };
+    }};
+
+} // namespace tarvo::state

@@ -23,11 +23,6 @@ inline const QString kGroupSelectionPrefix = QStringLiteral("__group__");
 void buildMediaGroups(Ref& ref, const QString& contentType, StreamSink<std::vector<db::MediaGroup>> sink);
 
 // Successive lists of the profile's groups of one content type, in their saved order.
-inline const Family<QString, StreamProvider<std::vector<db::MediaGroup>>> mediaGroupsProvider{
-    "mediaGroupsProvider", [](const QString& contentType) {
-        return [contentType](Ref& ref, StreamSink<std::vector<db::MediaGroup>> sink) {
-            buildMediaGroups(ref, contentType, std::move(sink));
-        };
-    }};
+extern const Family<QString, StreamProvider<std::vector<db::MediaGroup>>> mediaGroupsProvider;
 
 } // namespace tarvo::state

@@ -21,9 +21,8 @@ inline OpenChannelPage noChannelPage() {
 }
 
 // The channel guide: the preview pane's guide action and the channel sheet open it.
-inline const Provider<OpenChannelPage> openChannelGuideProvider{"openChannelGuideProvider",
-                                                                [](Ref&) { return noChannelPage(); }};
+extern const Provider<OpenChannelPage> openChannelGuideProvider;
 // The catch-up page: a channel chosen while the live tab shows its catch-up selection.
-inline const Provider<OpenChannelPage> openCatchupProvider{"openCatchupProvider", [](Ref&) { return noChannelPage(); }};
+extern const Provider<OpenChannelPage> openCatchupProvider;
 
 } // namespace tarvo::state

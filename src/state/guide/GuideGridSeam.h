@@ -37,7 +37,6 @@ inline GuideGridSeam* noGuideGrid() {
     return &none;
 }
 
-inline const Provider<GuideGridSeam*> guideGridSeamProvider{"guideGridSeamProvider",
-                                                            [](Ref&) { return noGuideGrid(); }};
+extern const Provider<GuideGridSeam*> guideGridSeamProvider;
 
 } // namespace tarvo::state

@@ -174,3 +174,21 @@ void buildReminderSlots(Ref& ref, StreamSink<QSet<QString>> sink) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StreamProvider<std::vector<db::Reminder>> reminderRowsProvider{
+    "reminderRowsProvider", [](Ref& ref, StreamSink<std::vector<db::Reminder>> sink) {
+        auto database = ref.watch(appDatabaseProvider);
+        auto watch = std::make_shared<db::AppDatabase::Watch<std::vector<db::Reminder>>>(
+            database->watchReminders([sink](const std::vector<db::Reminder>& rows) { sink.push(rows); }));
+        QObject::connect(watch->get(), &db::WatchQueryBase::failed, [sink](const QString& m) { sink.fail(m); });
+        ref.onDispose([watch] { watch->reset(); });
+    }};
+
+const FutureProvider<std::vector<UpcomingReminder>> upcomingRemindersProvider{"upcomingRemindersProvider",
+                                                                              buildUpcomingReminders};
+
+const StreamProvider<QSet<QString>> reminderSlotsProvider{"reminderSlotsProvider", buildReminderSlots};
+
+} // namespace tarvo::state

@@ -30,24 +30,16 @@ QCoro::Task<bool> reminderChannelHidden(std::shared_ptr<db::AppDatabase> databas
                                         HiddenByPlaylist hiddenCategories, std::optional<LiveChannel> known = {});
 
 // Every stored reminder of every profile, pushed again after each write.
-inline const StreamProvider<std::vector<db::Reminder>> reminderRowsProvider{
-    "reminderRowsProvider", [](Ref& ref, StreamSink<std::vector<db::Reminder>> sink) {
-        auto database = ref.watch(appDatabaseProvider);
-        auto watch = std::make_shared<db::AppDatabase::Watch<std::vector<db::Reminder>>>(
-            database->watchReminders([sink](const std::vector<db::Reminder>& rows) { sink.push(rows); }));
-        QObject::connect(watch->get(), &db::WatchQueryBase::failed, [sink](const QString& m) { sink.fail(m); });
-        ref.onDispose([watch] { watch->reset(); });
-    }};
+extern const StreamProvider<std::vector<db::Reminder>> reminderRowsProvider;
 
 QCoro::Task<std::vector<UpcomingReminder>> buildUpcomingReminders(std::shared_ptr<Ref> ref);
 QCoro::Task<QStringList> buildDueReminderIds(std::shared_ptr<Ref> ref);
 void buildReminderSlots(Ref& ref, StreamSink<QSet<QString>> sink);
 
 // Soonest first; every writer invalidates it.
-inline const FutureProvider<std::vector<UpcomingReminder>> upcomingRemindersProvider{"upcomingRemindersProvider",
-                                                                                     buildUpcomingReminders};
+extern const FutureProvider<std::vector<UpcomingReminder>> upcomingRemindersProvider;
 // The slot keys of the current profile's stored reminders that count for the active playlist.
-inline const StreamProvider<QSet<QString>> reminderSlotsProvider{"reminderSlotsProvider", buildReminderSlots};
+extern const StreamProvider<QSet<QString>> reminderSlotsProvider;
 
 // The notification badge's due reminder ids (`dueReminderIdsProvider`) are built by
 // buildDueReminderIds: the app installs it over that cell. The ids follow the reminders table

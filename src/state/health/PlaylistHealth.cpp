@@ -131,3 +131,65 @@ QCoro::Task<> recheckPlaylistHealth(Container& container) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<PlaylistStatusService*> playlistStatusServiceProvider{
+    "playlistStatusServiceProvider", [](Ref&) -> PlaylistStatusService* { return nullptr; }};
+
+const FutureProvider<AccountProbe> activePlaylistProbeProvider{
+    "activePlaylistProbeProvider", [](std::shared_ptr<Ref> ref) { return probeActivePlaylist(std::move(ref)); }};
+
+const FutureProvider<std::optional<XtreamAccount>> activePlaylistAccountProvider{
+    "activePlaylistAccountProvider", [](std::shared_ptr<Ref> ref) { return activeAccountOf(std::move(ref)); }};
+
+const FutureProvider<std::optional<qint64>> rememberedExpiryProvider{
+    "rememberedExpiryProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<std::optional<qint64>> {
+        const auto id = ref->select(activePlaylistProvider, activePlaylistId);
+        co_return rememberedExpiry(*ref->read(preferencesProvider), id);
+    }};
+
+const Provider<bool> playlistExpiredProvider{
+    "playlistExpiredProvider", [](Ref& ref) {
+        return playlistExpired(ref.watch(playlistsProvider), ref.watch(activePlaylistAccountProvider),
+                               ref.watch(rememberedExpiryProvider), Clock::instance().nowMs());
+    }};
+
+const Provider<bool> providerRefusedProvider{"providerRefusedProvider", [](Ref& ref) {
+                                                 const auto* probe = ref.watch(activePlaylistProbeProvider).value();
+                                                 return probe && probe->refused;
+                                             }};
+
+const FutureProvider<bool> providerReachableProvider{
+    "providerReachableProvider", [](std::shared_ptr<Ref> ref) { return activeProviderReachable(std::move(ref)); }};
+
+const FutureProvider<ServicePlaylistStatus> serverPlaylistStatusProvider{
+    "serverPlaylistStatusProvider", [](std::shared_ptr<Ref> ref) { return servicePlaylistStatus(std::move(ref)); }};
+
+const Provider<PlaylistHealth> playlistHealthProvider{
+    "playlistHealthProvider",
+    [](Ref& ref) {
+        return judgePlaylistHealth(HealthInputs{
+            [&ref]() -> const auto& { return ref.watch(playlistsProvider);
+    },
+    [&ref] { return ref.watch(playlistExpiredProvider); }, [&ref] { return ref.watch(providerRefusedProvider); },
+    [&ref]() -> const auto& {return ref.watch(providerReachableProvider);
+}
+, [&ref]() -> const auto& { return ref.watch(serverPlaylistStatusProvider); }
+,
+});
+}
+}
+;
+
+const Provider<bool> playlistUnusableProvider{"playlistUnusableProvider", [](Ref& ref) {
+                                                  const auto h = ref.watch(playlistHealthProvider);
+                                                  return h == PlaylistHealth::Expired || h == PlaylistHealth::Refused;
+                                              }};
+
+const Family<QString, FutureProvider<bool>> playlistIsPublicProvider{
+    "playlistIsPublicProvider", [](const QString& playlistId) {
+        return [playlistId](std::shared_ptr<Ref> ref) { return playlistIsPublic(std::move(ref), playlistId); };
+    }};
+
+} // namespace tarvo::state

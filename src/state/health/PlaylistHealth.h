@@ -25,8 +25,7 @@ enum class PlaylistHealth { Ok, Expired, Refused, Unreachable };
 
 // The service's subscription status for this device; null until the account service is wired in
 // (the status is then the neutral one).
-inline const Provider<PlaylistStatusService*> playlistStatusServiceProvider{
-    "playlistStatusServiceProvider", [](Ref&) -> PlaylistStatusService* { return nullptr; }};
+extern const Provider<PlaylistStatusService*> playlistStatusServiceProvider;
 
 QCoro::Task<AccountProbe> probeActivePlaylist(std::shared_ptr<Ref> ref);
 QCoro::Task<std::optional<XtreamAccount>> activeAccountOf(std::shared_ptr<Ref> ref);
@@ -34,21 +33,15 @@ QCoro::Task<bool> activeProviderReachable(std::shared_ptr<Ref> ref);
 QCoro::Task<ServicePlaylistStatus> servicePlaylistStatus(std::shared_ptr<Ref> ref);
 QCoro::Task<bool> playlistIsPublic(std::shared_ptr<Ref> ref, QString playlistId);
 
-inline const FutureProvider<AccountProbe> activePlaylistProbeProvider{
-    "activePlaylistProbeProvider", [](std::shared_ptr<Ref> ref) { return probeActivePlaylist(std::move(ref)); }};
+extern const FutureProvider<AccountProbe> activePlaylistProbeProvider;
 
-inline const FutureProvider<std::optional<XtreamAccount>> activePlaylistAccountProvider{
-    "activePlaylistAccountProvider", [](std::shared_ptr<Ref> ref) { return activeAccountOf(std::move(ref)); }};
+extern const FutureProvider<std::optional<XtreamAccount>> activePlaylistAccountProvider;
 
 // The stored expiry of the active playlist, none when there is none or it cannot be read.
 [[nodiscard]] std::optional<qint64> rememberedExpiry(const Preferences& prefs,
                                                      const std::optional<QString>& playlistId);
 
-inline const FutureProvider<std::optional<qint64>> rememberedExpiryProvider{
-    "rememberedExpiryProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<std::optional<qint64>> {
-        const auto id = ref->select(activePlaylistProvider, activePlaylistId);
-        co_return rememberedExpiry(*ref->read(preferencesProvider), id);
-    }};
+extern const FutureProvider<std::optional<qint64>> rememberedExpiryProvider;
 
 // True when the playlist list is loaded and not empty and the expiry (the account's "exp_date",
 // else the remembered one when no account is loaded) lies strictly before now.
@@ -56,23 +49,13 @@ inline const FutureProvider<std::optional<qint64>> rememberedExpiryProvider{
                                    const AsyncValue<std::optional<XtreamAccount>>& account,
                                    const AsyncValue<std::optional<qint64>>& remembered, qint64 nowMs);
 
-inline const Provider<bool> playlistExpiredProvider{
-    "playlistExpiredProvider", [](Ref& ref) {
-        return playlistExpired(ref.watch(playlistsProvider), ref.watch(activePlaylistAccountProvider),
-                               ref.watch(rememberedExpiryProvider), Clock::instance().nowMs());
-    }};
+extern const Provider<bool> playlistExpiredProvider;
 
-inline const Provider<bool> providerRefusedProvider{
-    "providerRefusedProvider", [](Ref& ref) {
-        const auto* probe = ref.watch(activePlaylistProbeProvider).value();
-        return probe && probe->refused;
-    }};
+extern const Provider<bool> providerRefusedProvider;
 
-inline const FutureProvider<bool> providerReachableProvider{
-    "providerReachableProvider", [](std::shared_ptr<Ref> ref) { return activeProviderReachable(std::move(ref)); }};
+extern const FutureProvider<bool> providerReachableProvider;
 
-inline const FutureProvider<ServicePlaylistStatus> serverPlaylistStatusProvider{
-    "serverPlaylistStatusProvider", [](std::shared_ptr<Ref> ref) { return servicePlaylistStatus(std::move(ref)); }};
+extern const FutureProvider<ServicePlaylistStatus> serverPlaylistStatusProvider;
 
 // The verdict's inputs, each asked for only when the rules get to it: a provider that is
 // already known to be expired or refused is never asked about by the service.
@@ -88,34 +71,13 @@ struct HealthInputs {
 // ok; the service says "expired" → expired; else unreachable.
 [[nodiscard]] PlaylistHealth judgePlaylistHealth(const HealthInputs& in);
 
-inline const Provider<PlaylistHealth> playlistHealthProvider{
-    "playlistHealthProvider",
-    [](Ref& ref) {
-        return judgePlaylistHealth(HealthInputs{
-            [&ref]() -> const auto& { return ref.watch(playlistsProvider);
-    },
-    [&ref] { return ref.watch(playlistExpiredProvider); }, [&ref] { return ref.watch(providerRefusedProvider); },
-    [&ref]() -> const auto& {return ref.watch(providerReachableProvider);
-}
-, [&ref]() -> const auto& { return ref.watch(serverPlaylistStatusProvider); }
-,
-});
-}
-}
-;
+extern const Provider<PlaylistHealth> playlistHealthProvider;
 
-inline const Provider<bool> playlistUnusableProvider{"playlistUnusableProvider", [](Ref& ref) {
-                                                         const auto h = ref.watch(playlistHealthProvider);
-                                                         return h == PlaylistHealth::Expired ||
-                                                                h == PlaylistHealth::Refused;
-                                                     }};
+extern const Provider<bool> playlistUnusableProvider;
 
 // Whether the playlist's provider line is identified by its address alone (no user's connection
 // limit applies). Any failure gives false.
-inline const Family<QString, FutureProvider<bool>> playlistIsPublicProvider{
-    "playlistIsPublicProvider", [](const QString& playlistId) {
-        return [playlistId](std::shared_ptr<Ref> ref) { return playlistIsPublic(std::move(ref), playlistId); };
-    }};
+extern const Family<QString, FutureProvider<bool>> playlistIsPublicProvider;
 
 // The recheck of the expired-playlist empty state: asks everything again, then waits up to 12 s
 // for the account.

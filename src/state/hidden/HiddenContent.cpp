@@ -128,3 +128,56 @@ HiddenByPlaylist readHiddenByPlaylist(const Preferences& prefs, const QString& b
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<HiddenSyncSink*> hiddenSyncProvider{"hiddenSyncProvider",
+                                                   [](Ref&) -> HiddenSyncSink* { return nullptr; }};
+
+const NotifierProvider<HiddenRevisionNotifier> hiddenRevisionProvider{
+    "hiddenRevisionProvider", [](Ref&) { return std::make_unique<HiddenRevisionNotifier>(); }};
+
+const NotifierProvider<HiddenSetNotifier> hiddenLiveCategoriesProvider{
+    "hiddenLiveCategoriesProvider", [](Ref& ref) {
+        return makeScopedHiddenSet(ref, kHiddenLiveCategories, ref.select(activePlaylistProvider, [](const auto& a) {
+            return activePlaylistId(a);
+        }));
+    }};
+
+const NotifierProvider<HiddenSetNotifier> hiddenChannelsProvider{
+    "hiddenChannelsProvider", [](Ref& ref) {
+        return makeScopedHiddenSet(ref, kHiddenChannels, ref.select(activePlaylistProvider, [](const auto& a) {
+            return activePlaylistId(a);
+        }));
+    }};
+
+const NotifierProvider<HiddenSetNotifier> hiddenVodCategoriesProvider{
+    "hiddenVodCategoriesProvider",
+    [](Ref& ref) { return makeScopedHiddenSet(ref, kHiddenVodCategories, ref.watch(vodPlaylistIdProvider)); }};
+
+const NotifierProvider<HiddenSetNotifier> hiddenSeriesCategoriesProvider{
+    "hiddenSeriesCategoriesProvider",
+    [](Ref& ref) { return makeScopedHiddenSet(ref, kHiddenSeriesCategories, ref.watch(vodPlaylistIdProvider)); }};
+
+const NotifierProvider<HiddenSetNotifier> hiddenDiscoverProvider{
+    "hiddenDiscoverProvider", [](Ref& ref) {
+        return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider),
+                                                   ref.read(hiddenRevisionProvider), kHiddenDiscover, QString());
+    }};
+
+const NotifierProvider<HiddenSetNotifier> hiddenHomeBeltsProvider{
+    "hiddenHomeBeltsProvider", [](Ref& ref) {
+        return std::make_unique<HiddenSetNotifier>(
+            *ref.read(preferencesProvider), ref.read(hiddenSyncProvider), ref.read(hiddenRevisionProvider),
+            kHiddenHomeBelts, QString(), QStringList{QStringLiteral("shared_with_me"), QStringLiteral("shorts")});
+    }};
+
+const Family<QString, Provider<HiddenByPlaylist>> hiddenByPlaylistProvider{
+    "hiddenByPlaylistProvider", [](const QString& baseKey) {
+        return [baseKey](Ref& ref) {
+            (void)ref.watch(hiddenRevisionProvider);
+            return readHiddenByPlaylist(*ref.read(preferencesProvider), baseKey);
+        };
+    }};
+
+} // namespace tarvo::state

@@ -30,8 +30,7 @@ public:
 };
 
 // Null until the account service is wired in: hiding then leaves no sync marks.
-inline const Provider<HiddenSyncSink*> hiddenSyncProvider{"hiddenSyncProvider",
-                                                          [](Ref&) -> HiddenSyncSink* { return nullptr; }};
+extern const Provider<HiddenSyncSink*> hiddenSyncProvider;
 
 // Counts the changes of the stored hidden sets in this container (each store, and a sync that
 // wrote the sets itself); readers of the stored sets watch it.
@@ -46,8 +45,7 @@ private:
     int m_state{0};
 };
 
-inline const NotifierProvider<HiddenRevisionNotifier> hiddenRevisionProvider{
-    "hiddenRevisionProvider", [](Ref&) { return std::make_unique<HiddenRevisionNotifier>(); }};
+extern const NotifierProvider<HiddenRevisionNotifier> hiddenRevisionProvider;
 
 // One kind's set for one storage key, in insertion order.
 class HiddenSetNotifier : public Notifier {
@@ -83,36 +81,13 @@ private:
 [[nodiscard]] std::unique_ptr<HiddenSetNotifier> makeScopedHiddenSet(Ref& ref, const QString& baseKey,
                                                                      const std::optional<QString>& playlistId);
 
-inline const NotifierProvider<HiddenSetNotifier> hiddenLiveCategoriesProvider{
-    "hiddenLiveCategoriesProvider", [](Ref& ref) {
-        return makeScopedHiddenSet(ref, kHiddenLiveCategories, ref.select(activePlaylistProvider, [](const auto& a) {
-            return activePlaylistId(a);
-        }));
-    }};
-inline const NotifierProvider<HiddenSetNotifier> hiddenChannelsProvider{
-    "hiddenChannelsProvider", [](Ref& ref) {
-        return makeScopedHiddenSet(ref, kHiddenChannels, ref.select(activePlaylistProvider, [](const auto& a) {
-            return activePlaylistId(a);
-        }));
-    }};
+extern const NotifierProvider<HiddenSetNotifier> hiddenLiveCategoriesProvider;
+extern const NotifierProvider<HiddenSetNotifier> hiddenChannelsProvider;
 // Film and series categories follow the VOD playlist (which itself falls back to the active one).
-inline const NotifierProvider<HiddenSetNotifier> hiddenVodCategoriesProvider{
-    "hiddenVodCategoriesProvider",
-    [](Ref& ref) { return makeScopedHiddenSet(ref, kHiddenVodCategories, ref.watch(vodPlaylistIdProvider)); }};
-inline const NotifierProvider<HiddenSetNotifier> hiddenSeriesCategoriesProvider{
-    "hiddenSeriesCategoriesProvider",
-    [](Ref& ref) { return makeScopedHiddenSet(ref, kHiddenSeriesCategories, ref.watch(vodPlaylistIdProvider)); }};
-inline const NotifierProvider<HiddenSetNotifier> hiddenDiscoverProvider{
-    "hiddenDiscoverProvider", [](Ref& ref) {
-        return std::make_unique<HiddenSetNotifier>(*ref.read(preferencesProvider), ref.read(hiddenSyncProvider),
-                                                   ref.read(hiddenRevisionProvider), kHiddenDiscover, QString());
-    }};
-inline const NotifierProvider<HiddenSetNotifier> hiddenHomeBeltsProvider{
-    "hiddenHomeBeltsProvider", [](Ref& ref) {
-        return std::make_unique<HiddenSetNotifier>(
-            *ref.read(preferencesProvider), ref.read(hiddenSyncProvider), ref.read(hiddenRevisionProvider),
-            kHiddenHomeBelts, QString(), QStringList{QStringLiteral("shared_with_me"), QStringLiteral("shorts")});
-    }};
+extern const NotifierProvider<HiddenSetNotifier> hiddenVodCategoriesProvider;
+extern const NotifierProvider<HiddenSetNotifier> hiddenSeriesCategoriesProvider;
+extern const NotifierProvider<HiddenSetNotifier> hiddenDiscoverProvider;
+extern const NotifierProvider<HiddenSetNotifier> hiddenHomeBeltsProvider;
 
 // One kind read for every playlist.
 struct HiddenByPlaylist {
@@ -130,12 +105,6 @@ struct HiddenByPlaylist {
 [[nodiscard]] HiddenByPlaylist readHiddenByPlaylist(const Preferences& prefs, const QString& baseKey);
 
 // Keyed by the base key; recomputed on every hidden revision.
-inline const Family<QString, Provider<HiddenByPlaylist>> hiddenByPlaylistProvider{
-    "hiddenByPlaylistProvider", [](const QString& baseKey) {
-        return [baseKey](Ref& ref) {
-            (void)ref.watch(hiddenRevisionProvider);
-            return readHiddenByPlaylist(*ref.read(preferencesProvider), baseKey);
-        };
-    }};
+extern const Family<QString, Provider<HiddenByPlaylist>> hiddenByPlaylistProvider;
 
 } // namespace tarvo::state

@@ -196,3 +196,12 @@ QCoro::Task<QList<CinemaHero>> buildCinemaHeroes(std::shared_ptr<Ref> ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<CinemaFilmDetails> cinemaFilmDetailsProvider{
+    "cinemaFilmDetailsProvider", [](Ref&) -> CinemaFilmDetails { return catalogueFilmDetails; }};
+
+const FutureProvider<QList<CinemaHero>> cinemaHeroesProvider{"cinemaHeroesProvider", buildCinemaHeroes};
+
+} // namespace tarvo::state

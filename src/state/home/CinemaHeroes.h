@@ -58,8 +58,7 @@ struct CinemaHero {
 // catalogue's detail cell without depending on it.
 using CinemaFilmDetails = std::function<QCoro::Task<Movie>(std::shared_ptr<Ref> ref, Movie film)>;
 [[nodiscard]] QCoro::Task<Movie> catalogueFilmDetails(std::shared_ptr<Ref> ref, Movie film);
-inline const Provider<CinemaFilmDetails> cinemaFilmDetailsProvider{
-    "cinemaFilmDetailsProvider", [](Ref&) -> CinemaFilmDetails { return catalogueFilmDetails; }};
+extern const Provider<CinemaFilmDetails> cinemaFilmDetailsProvider;
 
 // The remembered provider years of a playlist's films (stream id, year), the most recently
 // written last; empty when absent, older than 56 days or unreadable.
@@ -77,6 +76,6 @@ QCoro::Task<QList<CinemaHero>> buildCinemaHeroes(std::shared_ptr<Ref> ref);
 // Up to 5 cinema films with a synopsis, in the cinema list's order: a film's own plot, else the
 // plot of its details (at most 8 detail fetches). A fetched film whose provider year contradicts
 // the cinema release is skipped and its year remembered.
-inline const FutureProvider<QList<CinemaHero>> cinemaHeroesProvider{"cinemaHeroesProvider", buildCinemaHeroes};
+extern const FutureProvider<QList<CinemaHero>> cinemaHeroesProvider;
 
 } // namespace tarvo::state

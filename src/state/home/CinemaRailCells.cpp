@@ -421,3 +421,15 @@ QCoro::Task<QList<Movie>> buildCinemaRail(std::shared_ptr<Ref> ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<const CinemaRailService>> cinemaRailServiceProvider{
+    "cinemaRailServiceProvider", [](Ref&) { return makeCinemaRailService(); }};
+
+const FutureProvider<QList<CinemaFilm>> cinemaFilmsProvider{"cinemaFilmsProvider", buildCinemaFilms};
+
+const Provider<std::shared_ptr<CinemaFilmTable>> cinemaFilmTableProvider{
+    "cinemaFilmTableProvider", [](Ref&) { return std::make_shared<CinemaFilmTable>(); }};
+
+} // namespace tarvo::state

@@ -39,15 +39,14 @@ inline constexpr int kCinemaStubLimit = 3;
 inline constexpr qint64 kCinemaAdultWaitMs = 15'000;
 inline constexpr qint64 kCinemaClipSecs = 300;
 
-inline const Provider<std::shared_ptr<const CinemaRailService>> cinemaRailServiceProvider{
-    "cinemaRailServiceProvider", [](Ref&) { return makeCinemaRailService(); }};
+extern const Provider<std::shared_ptr<const CinemaRailService>> cinemaRailServiceProvider;
 
 // The cached list when it is under a day old and holds films; else the service's answer (stored
 // when it holds films); else the cached list up to 90 days old; else nothing.
 QCoro::Task<QList<CinemaFilm>> loadCinemaFilms(std::shared_ptr<db::AppDatabase> database,
                                                std::shared_ptr<const CinemaRailService> service);
 QCoro::Task<QList<CinemaFilm>> buildCinemaFilms(std::shared_ptr<Ref> ref);
-inline const FutureProvider<QList<CinemaFilm>> cinemaFilmsProvider{"cinemaFilmsProvider", buildCinemaFilms};
+extern const FutureProvider<QList<CinemaFilm>> cinemaFilmsProvider;
 
 // Canonical key -> up to 4 item ids of one playlist's films, clean copies first.
 using CinemaMatchMap = QMap<QString, QStringList>;
@@ -80,8 +79,7 @@ QCoro::Task<QHash<QString, QString>> cinemaRememberedYears(std::shared_ptr<db::A
 
 // The cinema film each rail film was matched to, by playlist id and stream id.
 using CinemaFilmTable = QHash<QString, CinemaFilm>;
-inline const Provider<std::shared_ptr<CinemaFilmTable>> cinemaFilmTableProvider{
-    "cinemaFilmTableProvider", [](Ref&) { return std::make_shared<CinemaFilmTable>(); }};
+extern const Provider<std::shared_ptr<CinemaFilmTable>> cinemaFilmTableProvider;
 [[nodiscard]] std::optional<CinemaFilm> cinemaFilmOf(Container& container, const Movie& film);
 
 // The builder of `cinemaRailProvider`.

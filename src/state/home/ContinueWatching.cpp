@@ -537,3 +537,14 @@ QCoro::Task<QList<ContinueItem>> buildRecentlyWatchedVod(std::shared_ptr<Ref> re
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<QSet<QString>> heldPlaylistIdsProvider{"heldPlaylistIdsProvider", heldPlaylistIds};
+
+const FutureProvider<QList<ContinueItem>> continueWatchingProvider{"continueWatchingProvider", buildContinueWatching};
+
+const FutureProvider<QList<ContinueItem>> recentlyWatchedVodProvider{"recentlyWatchedVodProvider",
+                                                                     buildRecentlyWatchedVod};
+
+} // namespace tarvo::state

@@ -125,16 +125,14 @@ QCoro::Task<QList<ContinueItem>> buildRecentlyWatchedVod(std::shared_ptr<Ref> re
 
 // The ids of the playlists on this device (empty while the list loads); changes only when the
 // id list does.
-inline const Provider<QSet<QString>> heldPlaylistIdsProvider{"heldPlaylistIdsProvider", heldPlaylistIds};
+extern const Provider<QSet<QString>> heldPlaylistIdsProvider;
 
 // The household's continue-watching list: at most 25 entries, newest first. Rebuilt when the
 // history repository, the active playlist, the other devices' rows, the held ids, the adult ids,
 // the hidden sets or (once there are local rows) the pools change; those who change the history
 // invalidate it. Never fails: a failing history read is the empty list.
-inline const FutureProvider<QList<ContinueItem>> continueWatchingProvider{"continueWatchingProvider",
-                                                                          buildContinueWatching};
+extern const FutureProvider<QList<ContinueItem>> continueWatchingProvider;
 // The recently-watched films and series, finished films included, newest first.
-inline const FutureProvider<QList<ContinueItem>> recentlyWatchedVodProvider{"recentlyWatchedVodProvider",
-                                                                            buildRecentlyWatchedVod};
+extern const FutureProvider<QList<ContinueItem>> recentlyWatchedVodProvider;
 
 } // namespace tarvo::state

@@ -193,3 +193,22 @@ QCoro::Task<QList<Movie>> buildHeroMovies(std::shared_ptr<Ref> ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const FutureProvider<QList<Movie>> heroNewestFilmsProvider{"heroNewestFilmsProvider", buildHeroNewestFilms};
+
+const FutureProvider<QList<HeroResumeEntry>> heroResumeEntriesProvider{"heroResumeEntriesProvider",
+                                                                       buildHeroResumeEntries};
+
+const Provider<ArtworkDeadCheck> artworkDeadCheckProvider{
+    "artworkDeadCheckProvider", [](Ref&) -> ArtworkDeadCheck { return [](const QString&) { return false; }; }};
+
+const Provider<HeroStreamProbe> heroStreamProbeProvider{
+    "heroStreamProbeProvider", [](Ref&) -> HeroStreamProbe { return [](QString a) { return probeStream(a); }; }};
+
+const Provider<HeroLoginLookup> heroLoginLookupProvider{"heroLoginLookupProvider", reachableLoginLookup};
+
+const FutureProvider<QList<Movie>> heroMoviesProvider{"heroMoviesProvider", buildHeroMovies};
+
+} // namespace tarvo::state

@@ -30,26 +30,23 @@ struct HeroResumeEntry {
 
 // The home's newest films (the recently added belt), newest first.
 QCoro::Task<QList<Movie>> buildHeroNewestFilms(std::shared_ptr<Ref> ref);
-inline const FutureProvider<QList<Movie>> heroNewestFilmsProvider{"heroNewestFilmsProvider", buildHeroNewestFilms};
+extern const FutureProvider<QList<Movie>> heroNewestFilmsProvider;
 // The continue-watching list of the current profile.
 QCoro::Task<QList<HeroResumeEntry>> buildHeroResumeEntries(std::shared_ptr<Ref> ref);
-inline const FutureProvider<QList<HeroResumeEntry>> heroResumeEntriesProvider{"heroResumeEntriesProvider",
-                                                                              buildHeroResumeEntries};
+extern const FutureProvider<QList<HeroResumeEntry>> heroResumeEntriesProvider;
 
 // Whether an artwork address failed to load before (the artwork cache's process-wide set).
 using ArtworkDeadCheck = std::function<bool(const QString& address)>;
-inline const Provider<ArtworkDeadCheck> artworkDeadCheckProvider{
-    "artworkDeadCheckProvider", [](Ref&) -> ArtworkDeadCheck { return [](const QString&) { return false; }; }};
+extern const Provider<ArtworkDeadCheck> artworkDeadCheckProvider;
 
 // Probes one stream address; the app uses probeStream (cached for 15 minutes).
 using HeroStreamProbe = std::function<QCoro::Task<ProbeVerdict>(QString address)>;
-inline const Provider<HeroStreamProbe> heroStreamProbeProvider{
-    "heroStreamProbeProvider", [](Ref&) -> HeroStreamProbe { return [](QString a) { return probeStream(a); }; }};
+extern const Provider<HeroStreamProbe> heroStreamProbeProvider;
 
 // The reachable Xtream login of a playlist, or none.
 using HeroLoginLookup = std::function<QCoro::Task<std::optional<XtreamConfig>>(db::Playlist playlist)>;
 HeroLoginLookup reachableLoginLookup(Ref& ref);
-inline const Provider<HeroLoginLookup> heroLoginLookupProvider{"heroLoginLookupProvider", reachableLoginLookup};
+extern const Provider<HeroLoginLookup> heroLoginLookupProvider;
 
 inline constexpr int kHeroCandidates = 12;
 inline constexpr int kHeroFilms = 5;
@@ -92,6 +89,6 @@ using HeroProbeAddress = std::function<QCoro::Task<std::optional<QString>>(Movie
 QCoro::Task<QList<Movie>> buildHeroMovies(std::shared_ptr<Ref> ref);
 
 // The hero's films in order: at most 5 new films, after up to 4 resumable ones.
-inline const FutureProvider<QList<Movie>> heroMoviesProvider{"heroMoviesProvider", buildHeroMovies};
+extern const FutureProvider<QList<Movie>> heroMoviesProvider;
 
 } // namespace tarvo::state

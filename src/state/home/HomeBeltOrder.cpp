@@ -125,3 +125,11 @@ void HomeBeltOrderNotifier::persist() {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const NotifierProvider<HomeBeltOrderNotifier> homeBeltOrderProvider{
+    "homeBeltOrderProvider",
+    [](Ref& ref) { return std::make_unique<HomeBeltOrderNotifier>(*ref.read(preferencesProvider)); }};
+
+} // namespace tarvo::state

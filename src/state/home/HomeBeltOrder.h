@@ -70,8 +70,6 @@ private:
     QList<HomeBelt> m_state;
 };
 
-inline const NotifierProvider<HomeBeltOrderNotifier> homeBeltOrderProvider{
-    "homeBeltOrderProvider",
-    [](Ref& ref) { return std::make_unique<HomeBeltOrderNotifier>(*ref.read(preferencesProvider)); }};
+extern const NotifierProvider<HomeBeltOrderNotifier> homeBeltOrderProvider;
 
 } // namespace tarvo::state

@@ -385,3 +385,18 @@ template QCoro::Task<QList<Series>> extraPlaylistTitles<Series>(QStringList, Pla
                                                                 HomeLimits, QSet<QString>*);
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<QSet<QString>> suppressedStreamIdsProvider{"suppressedStreamIdsProvider",
+                                                          [](Ref&) { return QSet<QString>{}; }};
+
+const FutureProvider<QList<Movie>> allMoviesProvider{"allMoviesProvider", buildAllMovies};
+
+const FutureProvider<QList<Series>> allSeriesProvider{"allSeriesProvider", buildAllSeries};
+
+const FutureProvider<QList<Series>> recentSeriesProvider{"recentSeriesProvider", buildRecentSeries};
+
+const FutureProvider<QList<Movie>> recentlyAddedProvider{"recentlyAddedProvider", buildRecentlyAdded};
+
+} // namespace tarvo::state

@@ -93,17 +93,16 @@ QCoro::Task<QList<Movie>> buildRecentlyAdded(std::shared_ptr<Ref> ref);
 
 // "movie|" + playlist id + "|" + stream id of the films the user asked home not to suggest.
 // Empty until the account service installs its own.
-inline const Provider<QSet<QString>> suppressedStreamIdsProvider{"suppressedStreamIdsProvider",
-                                                                 [](Ref&) { return QSet<QString>{}; }};
+extern const Provider<QSet<QString>> suppressedStreamIdsProvider;
 
 // The film pool, reloaded on every catalogue refresh tick. Never fails: a failure is the empty pool.
-inline const FutureProvider<QList<Movie>> allMoviesProvider{"allMoviesProvider", buildAllMovies};
+extern const FutureProvider<QList<Movie>> allMoviesProvider;
 // The series pool; it reads categories only after the newest-series belt was built.
-inline const FutureProvider<QList<Series>> allSeriesProvider{"allSeriesProvider", buildAllSeries};
+extern const FutureProvider<QList<Series>> allSeriesProvider;
 // The newest series of the active playlist, at most beltLimit.
-inline const FutureProvider<QList<Series>> recentSeriesProvider{"recentSeriesProvider", buildRecentSeries};
+extern const FutureProvider<QList<Series>> recentSeriesProvider;
 // The newest films of the film pool, at most beltLimit, suppressed films left out.
-inline const FutureProvider<QList<Movie>> recentlyAddedProvider{"recentlyAddedProvider", buildRecentlyAdded};
+extern const FutureProvider<QList<Movie>> recentlyAddedProvider;
 
 extern template QCoro::Task<QList<Movie>> readHomePool<Movie>(std::shared_ptr<ContentRepository>, QList<Category>,
                                                               PoolReading, QString, QSet<QString>*);

@@ -98,3 +98,11 @@ void HomeReadiness::cancelLimit() {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const FutureProvider<bool> homeSeriesBeltLoadedProvider{"homeSeriesBeltLoadedProvider", buildHomeSeriesBeltLoaded};
+
+const FutureProvider<bool> homeWarmupProvider{"homeWarmupProvider", buildHomeWarmup};
+
+} // namespace tarvo::state

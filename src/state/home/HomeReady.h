@@ -18,13 +18,12 @@ inline constexpr qint64 kHomeReadyLimitMs = 90'000;
 
 // Whether the home pools' newest-series belt has loaded.
 QCoro::Task<bool> buildHomeSeriesBeltLoaded(std::shared_ptr<Ref> ref);
-inline const FutureProvider<bool> homeSeriesBeltLoadedProvider{"homeSeriesBeltLoadedProvider",
-                                                               buildHomeSeriesBeltLoaded};
+extern const FutureProvider<bool> homeSeriesBeltLoadedProvider;
 
 // Awaits the active playlist's catalogue; with one, the newest films, the newest series, the hero
 // films and continue watching together. True at once without a catalogue.
 QCoro::Task<bool> buildHomeWarmup(std::shared_ptr<Ref> ref);
-inline const FutureProvider<bool> homeWarmupProvider{"homeWarmupProvider", buildHomeWarmup};
+extern const FutureProvider<bool> homeWarmupProvider;
 
 // Keeps the warm-up built and mirrors it into `homeReadyProvider`: loading while it runs, true
 // once it ended or 90 s after it started, whichever comes first. A warm-up that fails ends the

@@ -92,3 +92,22 @@ QCoro::Task<ChannelEpg> buildHeroEpg(std::shared_ptr<Ref> ref, HeroEpgKey key) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Family<QString, StateProvider<int>> liveHeroPickProvider{"liveHeroPickProvider",
+                                                               [](const QString&) { return [](Ref&) { return 0; }; }};
+
+const StateProvider<bool> liveHeroSuspendedProvider{"liveHeroSuspendedProvider", [](Ref&) { return false; }};
+
+const StateProvider<bool> homeHeroMutedProvider{"homeHeroMutedProvider", [](Ref&) { return true; }};
+
+const StateProvider<bool> homeTabActiveProvider{"homeTabActiveProvider", [](Ref&) { return false; }};
+
+const Family<HeroEpgKey, FutureProvider<ChannelEpg>> heroEpgProvider{"heroEpgProvider", [](const HeroEpgKey& key) {
+                                                                         return [key](std::shared_ptr<Ref> ref) {
+                                                                             return buildHeroEpg(std::move(ref), key);
+                                                                         };
+                                                                     }};
+
+} // namespace tarvo::state

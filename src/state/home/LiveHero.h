@@ -23,15 +23,14 @@ namespace tarvo::state {
 // Slot keys of the live slides: "live-1", "live-2" and "live-3".
 
 // How many channels a slot has stepped forward in its pool; the slide takes it modulo the pool.
-inline const Family<QString, StateProvider<int>> liveHeroPickProvider{
-    "liveHeroPickProvider", [](const QString&) { return [](Ref&) { return 0; }; }};
+extern const Family<QString, StateProvider<int>> liveHeroPickProvider;
 // True while the full player opens from a slide: the preview shows its placeholder.
-inline const StateProvider<bool> liveHeroSuspendedProvider{"liveHeroSuspendedProvider", [](Ref&) { return false; }};
+extern const StateProvider<bool> liveHeroSuspendedProvider;
 // The live preview plays muted until the slide's mute control says otherwise.
-inline const StateProvider<bool> homeHeroMutedProvider{"homeHeroMutedProvider", [](Ref&) { return true; }};
+extern const StateProvider<bool> homeHeroMutedProvider;
 // True while Home is the visible tab with no player or page over it and the app in the
 // foreground (the scaffold keeps it): the hero's live preview plays only then.
-inline const StateProvider<bool> homeTabActiveProvider{"homeTabActiveProvider", [](Ref&) { return false; }};
+extern const StateProvider<bool> homeTabActiveProvider;
 
 // Steps a slot to its next channel when its pool holds at least 2; the counter only grows.
 void nextLiveHeroChannel(Container& container, const QString& slot, int poolSize);
@@ -61,9 +60,6 @@ inline constexpr qint64 kHeroEpgLifetimeMs = 900'000;
 // guide is primed for this channel and the guide read again.
 QCoro::Task<ChannelEpg> buildHeroEpg(std::shared_ptr<Ref> ref, HeroEpgKey key);
 
-inline const Family<HeroEpgKey, FutureProvider<ChannelEpg>> heroEpgProvider{
-    "heroEpgProvider", [](const HeroEpgKey& key) {
-        return [key](std::shared_ptr<Ref> ref) { return buildHeroEpg(std::move(ref), key); };
-    }};
+extern const Family<HeroEpgKey, FutureProvider<ChannelEpg>> heroEpgProvider;
 
 } // namespace tarvo::state

@@ -28,3 +28,13 @@ std::shared_ptr<const ShortClipsService> makeShortClipsService() {
 const FutureProvider<QList<ShortClip>> trendingShortsProvider{"trendingShortsProvider", fetchShorts};
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<const ShortClipsService>> shortClipsServiceProvider{
+    "shortClipsServiceProvider", [](Ref&) { return makeShortClipsService(); }};
+
+const Provider<OpenShorts> openShortsProvider{
+    "openShortsProvider", [](Ref&) -> OpenShorts { return [](QList<ShortClip>, int) -> QCoro::Task<> { co_return; }; }};
+
+} // namespace tarvo::state

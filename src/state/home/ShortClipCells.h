@@ -16,8 +16,7 @@ namespace tarvo::state {
 [[nodiscard]] std::shared_ptr<const ShortClipsService> makeShortClipsService();
 
 // The client; tests point it at a loopback fake.
-inline const Provider<std::shared_ptr<const ShortClipsService>> shortClipsServiceProvider{
-    "shortClipsServiceProvider", [](Ref&) { return makeShortClipsService(); }};
+extern const Provider<std::shared_ptr<const ShortClipsService>> shortClipsServiceProvider;
 
 // The feed in order; empty after a failure until the cell is refreshed.
 extern const FutureProvider<QList<ShortClip>> trendingShortsProvider;
@@ -26,7 +25,6 @@ extern const FutureProvider<QList<ShortClip>> trendingShortsProvider;
 // installs the player page; until then nothing opens.
 using OpenShorts = std::function<QCoro::Task<>(QList<ShortClip> clips, int startIndex)>;
 
-inline const Provider<OpenShorts> openShortsProvider{
-    "openShortsProvider", [](Ref&) -> OpenShorts { return [](QList<ShortClip>, int) -> QCoro::Task<> { co_return; }; }};
+extern const Provider<OpenShorts> openShortsProvider;
 
 } // namespace tarvo::state

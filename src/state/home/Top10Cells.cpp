@@ -286,3 +286,15 @@ QCoro::Task<QList<TrendingItem>> buildTop10(std::shared_ptr<Ref> ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<const TrendingTitlesService>> trendingTitlesServiceProvider{
+    "trendingTitlesServiceProvider", [](Ref&) { return makeTrendingTitlesService(); }};
+
+const Provider<TrendingTitleSearch> trendingTitleSearchProvider{
+    "trendingTitleSearchProvider", [](Ref&) -> TrendingTitleSearch { return catalogueTitleSearch; }};
+
+const FutureProvider<QList<TrendingItem>> top10Provider{"top10Provider", buildTop10};
+
+} // namespace tarvo::state

@@ -51,8 +51,7 @@ private:
 
 // The client; tests point it at a loopback fake.
 [[nodiscard]] std::shared_ptr<const TrendingTitlesService> makeTrendingTitlesService(QString baseUrl = {});
-inline const Provider<std::shared_ptr<const TrendingTitlesService>> trendingTitlesServiceProvider{
-    "trendingTitlesServiceProvider", [](Ref&) { return makeTrendingTitlesService(); }};
+extern const Provider<std::shared_ptr<const TrendingTitlesService>> trendingTitlesServiceProvider;
 
 // The catalogue's title look-up by name (films, or series when `series`), from the index alone;
 // the app's is the catalogue search cells, waited for without depending on them. Empty on failure.
@@ -60,8 +59,7 @@ using TrendingTitleSearch =
     std::function<QCoro::Task<QList<CatalogueTitle>>(std::shared_ptr<Ref> ref, QString query, bool series)>;
 [[nodiscard]] QCoro::Task<QList<CatalogueTitle>> catalogueTitleSearch(std::shared_ptr<Ref> ref, QString query,
                                                                       bool series);
-inline const Provider<TrendingTitleSearch> trendingTitleSearchProvider{
-    "trendingTitleSearchProvider", [](Ref&) -> TrendingTitleSearch { return catalogueTitleSearch; }};
+extern const Provider<TrendingTitleSearch> trendingTitleSearchProvider;
 
 // The text an unmatched trending title is looked up by: its plain search title without its
 // first bracketed year, blanks folded. Shorter than 3 characters: not looked up.
@@ -79,6 +77,6 @@ QCoro::Task<QList<TrendingItem>> buildTop10(std::shared_ptr<Ref> ref);
 // At most 30 entries for the active playlist, kept for the run; computed again (and the service
 // asked again) when the active playlist, the hidden film or series categories or the home film
 // or series lists change. Never fails.
-inline const FutureProvider<QList<TrendingItem>> top10Provider{"top10Provider", buildTop10};
+extern const FutureProvider<QList<TrendingItem>> top10Provider;
 
 } // namespace tarvo::state

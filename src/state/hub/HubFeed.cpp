@@ -56,3 +56,27 @@ const QList<HubCategory>& builtInHubCategories() {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const FutureProvider<QList<HubCat>> hubCategoriesProvider{"hubCategoriesProvider",
+                                                          [](std::shared_ptr<Ref>) -> QCoro::Task<QList<HubCat>> {
+                                                              QList<HubCat> cats;
+                                                              for (const HubCategory c : builtInHubCategories())
+                                                                  cats.append(HubCat::of(c));
+                                                              co_return cats;
+                                                          }};
+
+const Provider<HubCollectionsReader> hubCollectionsReaderProvider{
+    "hubCollectionsReaderProvider", [](Ref&) -> HubCollectionsReader {
+        return [](QString) -> QCoro::Task<QList<HubCollection>> { co_return QList<HubCollection>{}; };
+    }};
+
+const Provider<OpenArchivePlayer> openArchivePlayerProvider{
+    "openArchivePlayerProvider",
+    [](Ref&) -> OpenArchivePlayer { return [](ArchiveClip, QList<ArchiveClip>) -> QCoro::Task<> { co_return; }; }};
+
+const Provider<OpenHubCategory> openHubCategoryProvider{
+    "openHubCategoryProvider", [](Ref&) -> OpenHubCategory { return [](HubCat) -> QCoro::Task<> { co_return; }; }};
+
+} // namespace tarvo::state

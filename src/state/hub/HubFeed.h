@@ -53,19 +53,11 @@ struct HubCat {
 [[nodiscard]] const QList<HubCategory>& builtInHubCategories();
 
 // The categories: the built-in ones merged with the server's list (kept for the run).
-inline const FutureProvider<QList<HubCat>> hubCategoriesProvider{
-    "hubCategoriesProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<QList<HubCat>> {
-        QList<HubCat> cats;
-        for (const HubCategory c : builtInHubCategories()) cats.append(HubCat::of(c));
-        co_return cats;
-    }};
+extern const FutureProvider<QList<HubCat>> hubCategoriesProvider;
 
 // Where a category's collections come from (the Free Hub's feed client installs its reader).
 using HubCollectionsReader = std::function<QCoro::Task<QList<HubCollection>>(QString slug)>;
-inline const Provider<HubCollectionsReader> hubCollectionsReaderProvider{
-    "hubCollectionsReaderProvider", [](Ref&) -> HubCollectionsReader {
-        return [](QString) -> QCoro::Task<QList<HubCollection>> { co_return QList<HubCollection>{}; };
-    }};
+extern const Provider<HubCollectionsReader> hubCollectionsReaderProvider;
 
 // A clip for the archive player: a YouTube id, its title, and the category and subtitle lines.
 struct ArchiveClip {
@@ -79,15 +71,12 @@ struct ArchiveClip {
 // Plays a clip with the clips that follow it (the Free Hub's archive player installs itself
 // here; until then nothing opens).
 using OpenArchivePlayer = std::function<QCoro::Task<>(ArchiveClip clip, QList<ArchiveClip> queue)>;
-inline const Provider<OpenArchivePlayer> openArchivePlayerProvider{
-    "openArchivePlayerProvider",
-    [](Ref&) -> OpenArchivePlayer { return [](ArchiveClip, QList<ArchiveClip>) -> QCoro::Task<> { co_return; }; }};
+extern const Provider<OpenArchivePlayer> openArchivePlayerProvider;
 
 // The page of one Free Hub category (installed with the Free Hub's screens; until then nothing
 // opens).
 using OpenHubCategory = std::function<QCoro::Task<>(HubCat category)>;
-inline const Provider<OpenHubCategory> openHubCategoryProvider{
-    "openHubCategoryProvider", [](Ref&) -> OpenHubCategory { return [](HubCat) -> QCoro::Task<> { co_return; }; }};
+extern const Provider<OpenHubCategory> openHubCategoryProvider;
 
 // A category's collections by slug (kept for the run); empty on any failure.
 extern const Family<QString, FutureProvider<QList<HubCollection>>> hubCategoryProvider;

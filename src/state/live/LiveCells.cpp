@@ -248,3 +248,40 @@ bool liveHiddenOnOwnLine(const HiddenByPlaylist& hiddenCategories, const QString
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Family<QString, FutureProvider<QList<LiveChannel>>> allChannelsForCategoryProvider{
+    "allChannelsForCategoryProvider", [](const QString& categoryId) {
+        return
+            [categoryId](std::shared_ptr<Ref> ref) { return buildAllChannelsForCategory(std::move(ref), categoryId); };
+    }};
+
+const Family<QString, FutureProvider<QList<LiveChannel>>> liveChannelsProvider{
+    "liveChannelsProvider", [](const QString& categoryId) {
+        return [categoryId](std::shared_ptr<Ref> ref) { return buildLiveChannels(std::move(ref), categoryId); };
+    }};
+
+const FutureProvider<QList<Category>> allLiveCategoriesProvider{"allLiveCategoriesProvider", buildAllLiveCategories};
+
+const FutureProvider<QList<Category>> liveCategoriesProvider{"liveCategoriesProvider", buildLiveCategories};
+
+const Family<QString, FutureProvider<QList<LiveChannel>>> pinnedCategoryChannelsProvider{
+    "pinnedCategoryChannelsProvider", [](const QString& selectionId) {
+        return [selectionId](std::shared_ptr<Ref> ref) {
+            return buildPinnedCategoryChannels(std::move(ref), selectionId);
+        };
+    }};
+
+const Provider<std::vector<PinnedCategory>> pinnedRailRowsProvider{
+    "pinnedRailRowsProvider", [](Ref& ref) {
+        const auto& pins = ref.watch(pinnedLiveCategoriesProvider).state();
+        const auto* playlists = ref.watch(playlistsProvider).value();
+        if (pins.empty() || !playlists) return std::vector<PinnedCategory>{};
+        return pinnedRailRows(pins, *playlists, ref.watch(adultVisibilityProvider),
+                              ref.watch(hiddenByPlaylistProvider, kHiddenLiveCategories));
+    }};
+
+const FutureProvider<QList<LiveChannel>> catchupChannelsProvider{"catchupChannelsProvider", buildCatchupChannels};
+
+} // namespace tarvo::state

@@ -42,49 +42,28 @@ QCoro::Task<QList<LiveChannel>> buildCatchupChannels(std::shared_ptr<Ref> ref);
 // Keyed by a category id, "" for all channels. The active playlist's channels, adult-filtered,
 // stamped with its id; a category whose own fetch fails or comes back empty falls back to the
 // full list filtered by that id.
-inline const Family<QString, FutureProvider<QList<LiveChannel>>> allChannelsForCategoryProvider{
-    "allChannelsForCategoryProvider", [](const QString& categoryId) {
-        return
-            [categoryId](std::shared_ptr<Ref> ref) { return buildAllChannelsForCategory(std::move(ref), categoryId); };
-    }};
+extern const Family<QString, FutureProvider<QList<LiveChannel>>> allChannelsForCategoryProvider;
 
 // Keyed like allChannelsForCategoryProvider: the channels to show, in display order.
-inline const Family<QString, FutureProvider<QList<LiveChannel>>> liveChannelsProvider{
-    "liveChannelsProvider", [](const QString& categoryId) {
-        return [categoryId](std::shared_ptr<Ref> ref) { return buildLiveChannels(std::move(ref), categoryId); };
-    }};
+extern const Family<QString, FutureProvider<QList<LiveChannel>>> liveChannelsProvider;
 
 // Adult-filtered, in the saved order; never an error (a failure is an empty list).
-inline const FutureProvider<QList<Category>> allLiveCategoriesProvider{"allLiveCategoriesProvider",
-                                                                       buildAllLiveCategories};
+extern const FutureProvider<QList<Category>> allLiveCategoriesProvider;
 // The same without hidden categories.
-inline const FutureProvider<QList<Category>> liveCategoriesProvider{"liveCategoriesProvider", buildLiveCategories};
+extern const FutureProvider<QList<Category>> liveCategoriesProvider;
 
 // Keyed by a pin selection id ("pin:" + playlist id + ":" + category id).
-inline const Family<QString, FutureProvider<QList<LiveChannel>>> pinnedCategoryChannelsProvider{
-    "pinnedCategoryChannelsProvider", [](const QString& selectionId) {
-        return [selectionId](std::shared_ptr<Ref> ref) {
-            return buildPinnedCategoryChannels(std::move(ref), selectionId);
-        };
-    }};
+extern const Family<QString, FutureProvider<QList<LiveChannel>>> pinnedCategoryChannelsProvider;
 
 // The pins of playlists that exist, without hidden or (while adult content is hidden) adult ones.
 [[nodiscard]] std::vector<PinnedCategory> pinnedRailRows(const std::vector<PinnedCategory>& pins,
                                                          const std::vector<db::Playlist>& playlists,
                                                          AdultVisibility visibility,
                                                          const HiddenByPlaylist& hiddenCategories);
-inline const Provider<std::vector<PinnedCategory>> pinnedRailRowsProvider{
-    "pinnedRailRowsProvider", [](Ref& ref) {
-        const auto& pins = ref.watch(pinnedLiveCategoriesProvider).state();
-        const auto* playlists = ref.watch(playlistsProvider).value();
-        if (pins.empty() || !playlists) return std::vector<PinnedCategory>{};
-        return pinnedRailRows(pins, *playlists, ref.watch(adultVisibilityProvider),
-                              ref.watch(hiddenByPlaylistProvider, kHiddenLiveCategories));
-    }};
+extern const Provider<std::vector<PinnedCategory>> pinnedRailRowsProvider;
 
 // The visible channels of all categories that have a catch-up archive.
-inline const FutureProvider<QList<LiveChannel>> catchupChannelsProvider{"catchupChannelsProvider",
-                                                                        buildCatchupChannels};
+extern const FutureProvider<QList<LiveChannel>> catchupChannelsProvider;
 
 // Hidden for that playlist by its own id, or by its category; an empty id is never hidden.
 [[nodiscard]] bool liveHiddenOnOwnLine(const HiddenByPlaylist& hiddenCategories, const QString& categoryId,

@@ -37,3 +37,49 @@ LiveCatalogueStats statsOf(const QList<LiveChannel>& channels) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<ChannelListValue> favouriteChannelsProvider{"favouriteChannelsProvider",
+                                                           [](Ref&) { return ChannelListValue::ofData({}); }};
+
+const Family<QString, Provider<ChannelListValue>> channelsInGroupProvider{
+    "channelsInGroupProvider", [](const QString&) { return [](Ref&) { return ChannelListValue::ofData({}); }; }};
+
+const Provider<ChannelListValue> resolvedSharedChannelsProvider{"resolvedSharedChannelsProvider",
+                                                                [](Ref&) { return ChannelListValue::ofData({}); }};
+
+const Provider<ChannelListValue> resolvedSentChannelsProvider{"resolvedSentChannelsProvider",
+                                                              [](Ref&) { return ChannelListValue::ofData({}); }};
+
+const Family<QString, FutureProvider<QList<LiveChannel>>> visibleLiveSearchProvider{
+    "visibleLiveSearchProvider", [](const QString& query) {
+        return [query](std::shared_ptr<Ref> ref) { return buildVisibleLiveSearch(std::move(ref), query); };
+    }};
+
+const Provider<std::optional<QList<FavouriteChannelRow>>> favouriteChannelRowsProvider{
+    "favouriteChannelRowsProvider", [](Ref&) { return std::optional<QList<FavouriteChannelRow>>{}; }};
+
+const Family<QString, Provider<std::optional<int>>> groupMemberCountProvider{
+    "groupMemberCountProvider", [](const QString&) { return [](Ref&) { return std::optional<int>{}; }; }};
+
+const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider{
+    "liveChannelCountsProvider", [](Ref& ref) -> std::optional<LiveCatalogueStats> {
+        const auto* all = ref.watch(allChannelsForCategoryProvider, QString()).value();
+        if (!all) return std::nullopt;
+        return statsOf(*all);
+    }};
+
+const Family<QString, Provider<int>> lineConnectionLimitProvider{"lineConnectionLimitProvider",
+                                                                 [](const QString&) { return [](Ref&) { return 1; }; }};
+
+const Provider<QList<HistoryRecord>> crossDeviceHistoryProvider{"crossDeviceHistoryProvider",
+                                                                [](Ref&) { return QList<HistoryRecord>{}; }};
+
+const Provider<HouseholdSyncRemover*> householdSyncRemoverProvider{
+    "householdSyncRemoverProvider", [](Ref&) -> HouseholdSyncRemover* { return nullptr; }};
+
+const StateProvider<std::optional<QString>> restoreRowIdentityProvider{"restoreRowIdentityProvider",
+                                                                       [](Ref&) { return std::optional<QString>{}; }};
+
+} // namespace tarvo::state

@@ -22,24 +22,17 @@ namespace tarvo::state {
 using ChannelListValue = AsyncValue<QList<LiveChannel>>;
 
 // The user's favourite channels in their saved order.
-inline const Provider<ChannelListValue> favouriteChannelsProvider{"favouriteChannelsProvider",
-                                                                  [](Ref&) { return ChannelListValue::ofData({}); }};
+extern const Provider<ChannelListValue> favouriteChannelsProvider;
 // Keyed by a group id: the group's channels.
-inline const Family<QString, Provider<ChannelListValue>> channelsInGroupProvider{
-    "channelsInGroupProvider", [](const QString&) { return [](Ref&) { return ChannelListValue::ofData({}); }; }};
+extern const Family<QString, Provider<ChannelListValue>> channelsInGroupProvider;
 // Channels friends shared with the user, and those the user shared.
-inline const Provider<ChannelListValue> resolvedSharedChannelsProvider{
-    "resolvedSharedChannelsProvider", [](Ref&) { return ChannelListValue::ofData({}); }};
-inline const Provider<ChannelListValue> resolvedSentChannelsProvider{"resolvedSentChannelsProvider",
-                                                                     [](Ref&) { return ChannelListValue::ofData({}); }};
+extern const Provider<ChannelListValue> resolvedSharedChannelsProvider;
+extern const Provider<ChannelListValue> resolvedSentChannelsProvider;
 
 // The visible channels whose lower-case name contains the query (already trimmed and lower-case).
 [[nodiscard]] QList<LiveChannel> channelsNamed(const QList<LiveChannel>& channels, const QString& query);
 QCoro::Task<QList<LiveChannel>> buildVisibleLiveSearch(std::shared_ptr<Ref> ref, QString query);
-inline const Family<QString, FutureProvider<QList<LiveChannel>>> visibleLiveSearchProvider{
-    "visibleLiveSearchProvider", [](const QString& query) {
-        return [query](std::shared_ptr<Ref> ref) { return buildVisibleLiveSearch(std::move(ref), query); };
-    }};
+extern const Family<QString, FutureProvider<QList<LiveChannel>>> visibleLiveSearchProvider;
 
 // One favourite channel row as stored: what the rail needs to count it.
 struct FavouriteChannelRow {
@@ -49,11 +42,9 @@ struct FavouriteChannelRow {
     bool operator==(const FavouriteChannelRow&) const = default;
 };
 // None while not loaded.
-inline const Provider<std::optional<QList<FavouriteChannelRow>>> favouriteChannelRowsProvider{
-    "favouriteChannelRowsProvider", [](Ref&) { return std::optional<QList<FavouriteChannelRow>>{}; }};
+extern const Provider<std::optional<QList<FavouriteChannelRow>>> favouriteChannelRowsProvider;
 // Keyed by a group id: how many of its members the viewer can see; none when not known.
-inline const Family<QString, Provider<std::optional<int>>> groupMemberCountProvider{
-    "groupMemberCountProvider", [](const QString&) { return [](Ref&) { return std::optional<int>{}; }; }};
+extern const Family<QString, Provider<std::optional<int>>> groupMemberCountProvider;
 
 // Channel counts of the active playlist's catalogue.
 struct LiveCatalogueStats {
@@ -65,16 +56,10 @@ struct LiveCatalogueStats {
 // None while the catalogue is not loaded; by default counted over all its channels. (Named apart
 // from the catalogue statistics' own `liveCatalogueStatsProvider`: one name for two cells of
 // different types would break the program at link time.)
-inline const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider{
-    "liveChannelCountsProvider", [](Ref& ref) -> std::optional<LiveCatalogueStats> {
-        const auto* all = ref.watch(allChannelsForCategoryProvider, QString()).value();
-        if (!all) return std::nullopt;
-        return statsOf(*all);
-    }};
+extern const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider;
 
 // Keyed by a playlist id: how many connections its provider line allows at once.
-inline const Family<QString, Provider<int>> lineConnectionLimitProvider{
-    "lineConnectionLimitProvider", [](const QString&) { return [](Ref&) { return 1; }; }};
+extern const Family<QString, Provider<int>> lineConnectionLimitProvider;
 
 // A watch-history row as the recents' clear-all reads it, from this device or another one. The
 // fields after the first three are filled for other devices' rows (continue watching reads them).
@@ -97,16 +82,13 @@ struct HistoryRecord {
     bool operator==(const HistoryRecord&) const = default;
 };
 // The user's other devices' history rows; empty until the account service brings them.
-inline const Provider<QList<HistoryRecord>> crossDeviceHistoryProvider{"crossDeviceHistoryProvider",
-                                                                       [](Ref&) { return QList<HistoryRecord>{}; }};
+extern const Provider<QList<HistoryRecord>> crossDeviceHistoryProvider;
 // Where history removals are reported so that the other devices drop them; none until the
 // account service is wired in.
-inline const Provider<HouseholdSyncRemover*> householdSyncRemoverProvider{
-    "householdSyncRemoverProvider", [](Ref&) -> HouseholdSyncRemover* { return nullptr; }};
+extern const Provider<HouseholdSyncRemover*> householdSyncRemoverProvider;
 
 // The identity of the row that the channel column's next focus restore lands on; the column
 // reads and clears it.
-inline const StateProvider<std::optional<QString>> restoreRowIdentityProvider{
-    "restoreRowIdentityProvider", [](Ref&) { return std::optional<QString>{}; }};
+extern const StateProvider<std::optional<QString>> restoreRowIdentityProvider;
 
 } // namespace tarvo::state

@@ -14,7 +14,6 @@ namespace tarvo::state {
 // Pushes the live guide screen (no initial category, channel or play callback) and completes
 // when it closes. The default opens nothing.
 using OpenLiveGuide = std::function<QCoro::Task<>()>;
-inline const Provider<OpenLiveGuide> openLiveGuideProvider{
-    "openLiveGuideProvider", [](Ref&) -> OpenLiveGuide { return []() -> QCoro::Task<> { co_return; }; }};
+extern const Provider<OpenLiveGuide> openLiveGuideProvider;
 
 } // namespace tarvo::state

@@ -14,20 +14,16 @@
 namespace tarvo::state {
 
 // Bumped before a reminder records its channel: the live tab releases its preview player.
-inline const StateProvider<int> stopLivePreviewPulseProvider{"stopLivePreviewPulseProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> stopLivePreviewPulseProvider;
 // Bumped when that recording did not start: the live tab previews its selection again.
-inline const StateProvider<int> restoreLivePreviewPulseProvider{"restoreLivePreviewPulseProvider",
-                                                                [](Ref&) { return 0; }};
+extern const StateProvider<int> restoreLivePreviewPulseProvider;
 // Moves directional focus back to the selected channel row (and the reminders view's row).
-inline const StateProvider<int> liveRestoreChannelFocusProvider{"liveRestoreChannelFocusProvider",
-                                                                [](Ref&) { return 0; }};
+extern const StateProvider<int> liveRestoreChannelFocusProvider;
 // Moves directional focus back to the selected category on the rail.
-inline const StateProvider<int> liveRestoreCategoryFocusProvider{"liveRestoreCategoryFocusProvider",
-                                                                 [](Ref&) { return 0; }};
+extern const StateProvider<int> liveRestoreCategoryFocusProvider;
 // A stream id the live tab should land on, select and preview; it sets the cell back to none.
-inline const StateProvider<std::optional<QString>> livePreviewChannelRequestProvider{
-    "livePreviewChannelRequestProvider", [](Ref&) { return std::optional<QString>{}; }};
+extern const StateProvider<std::optional<QString>> livePreviewChannelRequestProvider;
 // The preview plays at volume 0 while true.
-inline const StateProvider<bool> livePreviewMutedProvider{"livePreviewMutedProvider", [](Ref&) { return false; }};
+extern const StateProvider<bool> livePreviewMutedProvider;
 
 } // namespace tarvo::state

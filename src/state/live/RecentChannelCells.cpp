@@ -68,3 +68,17 @@ AsyncValue<QList<LiveChannel>> channelsOfRows(const AsyncValue<QList<RecentChann
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StreamProvider<QList<RecentChannelRow>> localRecentChannelRowsProvider{"localRecentChannelRowsProvider",
+                                                                             buildLocalRecentChannelRows};
+
+const Provider<AsyncValue<QList<LiveChannel>>> ownRecentlyWatchedChannelsProvider{
+    "ownRecentlyWatchedChannelsProvider",
+    [](Ref& ref) { return channelsOfRows(ref.watch(localRecentChannelRowsProvider)); }};
+
+const Provider<AsyncValue<QList<LiveChannel>>> recentlyWatchedChannelsProvider{
+    "recentlyWatchedChannelsProvider", [](Ref& ref) { return ref.watch(ownRecentlyWatchedChannelsProvider); }};
+
+} // namespace tarvo::state

@@ -12,17 +12,13 @@ namespace tarvo::state {
 void buildLocalRecentChannelRows(Ref& ref, StreamSink<QList<RecentChannelRow>> sink);
 
 // Successive lists as the history changes; one empty list without a catalogue source.
-inline const StreamProvider<QList<RecentChannelRow>> localRecentChannelRowsProvider{"localRecentChannelRowsProvider",
-                                                                                    buildLocalRecentChannelRows};
+extern const StreamProvider<QList<RecentChannelRow>> localRecentChannelRowsProvider;
 
 [[nodiscard]] AsyncValue<QList<LiveChannel>> channelsOfRows(const AsyncValue<QList<RecentChannelRow>>& rows);
 
-inline const Provider<AsyncValue<QList<LiveChannel>>> ownRecentlyWatchedChannelsProvider{
-    "ownRecentlyWatchedChannelsProvider",
-    [](Ref& ref) { return channelsOfRows(ref.watch(localRecentChannelRowsProvider)); }};
+extern const Provider<AsyncValue<QList<LiveChannel>>> ownRecentlyWatchedChannelsProvider;
 
 // This device's and (once the account service brings them) the user's other devices' channels.
-inline const Provider<AsyncValue<QList<LiveChannel>>> recentlyWatchedChannelsProvider{
-    "recentlyWatchedChannelsProvider", [](Ref& ref) { return ref.watch(ownRecentlyWatchedChannelsProvider); }};
+extern const Provider<AsyncValue<QList<LiveChannel>>> recentlyWatchedChannelsProvider;
 
 } // namespace tarvo::state

@@ -158,3 +158,25 @@ QCoro::Task<int> primeGuide(Container& container, QList<LiveChannel> channels) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<PooledGuideAccess> pooledGuideAccessProvider{"pooledGuideAccessProvider",
+                                                            [](Ref&) { return PooledGuideAccess{}; }};
+
+const Provider<std::shared_ptr<TopUpLedger>> pooledTopUpLedgerProvider{
+    "pooledTopUpLedgerProvider", [](Ref&) { return std::make_shared<TopUpLedger>(); }};
+
+const Family<QString, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider{
+    "channelFullScheduleProvider", [](const QString& streamId) {
+        return [streamId](std::shared_ptr<Ref> ref) { return buildChannelFullSchedule(std::move(ref), streamId); };
+    }};
+
+const Family<QString, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider{
+    "catchupScheduleProvider", [](const QString& streamId) {
+        auto last = std::make_shared<std::optional<QList<EpgProgramme>>>();
+        return
+            [streamId, last](std::shared_ptr<Ref> ref) { return buildCatchupSchedule(std::move(ref), streamId, last); };
+    }};
+
+} // namespace tarvo::state

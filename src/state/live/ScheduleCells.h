@@ -19,12 +19,10 @@ struct PooledGuideAccess {
 };
 
 // None until the account service is wired in: every top-up then fills nothing.
-inline const Provider<PooledGuideAccess> pooledGuideAccessProvider{"pooledGuideAccessProvider",
-                                                                   [](Ref&) { return PooledGuideAccess{}; }};
+extern const Provider<PooledGuideAccess> pooledGuideAccessProvider;
 
 // The channels topped up in this run (kept for the container's life).
-inline const Provider<std::shared_ptr<TopUpLedger>> pooledTopUpLedgerProvider{
-    "pooledTopUpLedgerProvider", [](Ref&) { return std::make_shared<TopUpLedger>(); }};
+extern const Provider<std::shared_ptr<TopUpLedger>> pooledTopUpLedgerProvider;
 
 // The playlist a channel belongs to, from the loaded channel list; none when unknown.
 [[nodiscard]] std::optional<QString> playlistOfChannel(Ref& ref, const QString& streamId);
@@ -36,19 +34,11 @@ QCoro::Task<QList<EpgProgramme>> buildCatchupSchedule(std::shared_ptr<Ref> ref, 
 // Keyed by a stream id: sorted by start, without what ended over an hour ago; every failure is
 // an empty list. A schedule that ends within 72 hours asks the pooled guide once for 192 hours
 // and re-runs when that filled it.
-inline const Family<QString, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider{
-    "channelFullScheduleProvider", [](const QString& streamId) {
-        return [streamId](std::shared_ptr<Ref> ref) { return buildChannelFullSchedule(std::move(ref), streamId); };
-    }};
+extern const Family<QString, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider;
 
 // Keyed by a stream id: ended, archived programmes, newest first; reloaded on every catalogue
 // refresh, keeping the last list when a reload fails.
-inline const Family<QString, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider{
-    "catchupScheduleProvider", [](const QString& streamId) {
-        auto last = std::make_shared<std::optional<QList<EpgProgramme>>>();
-        return
-            [streamId, last](std::shared_ptr<Ref> ref) { return buildCatchupSchedule(std::move(ref), streamId, last); };
-    }};
+extern const Family<QString, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider;
 
 // Starts the active playlist's guide refresh and asks the pooled guide for these channels; the
 // number of channels it filled, 0 on any failure.

@@ -228,3 +228,9 @@ QCoro::Task<> primeChannelLogos(Container& container, QObject* element, QList<Lo
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<int> channelLogoRevisionProvider{"channelLogoRevisionProvider", [](Ref&) { return 0; }};
+
+} // namespace tarvo::state

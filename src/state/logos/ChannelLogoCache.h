@@ -99,7 +99,7 @@ private:
 };
 
 // Bumped by primeChannelLogos for screens that watch it.
-inline const StateProvider<int> channelLogoRevisionProvider{"channelLogoRevisionProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> channelLogoRevisionProvider;
 
 void loadChannelLogoCache();
 [[nodiscard]] std::optional<ChannelLogo> canonicalLogoFor(const QString& name);

@@ -69,3 +69,65 @@ void SeenSetNotifier::markSeen(const QStringList& ids) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<FriendsService*> friendsServiceProvider{"friendsServiceProvider",
+                                                       [](Ref&) -> FriendsService* { return nullptr; }};
+
+const FutureProvider<FriendList> friendsListProvider{
+    "friendsListProvider", [](std::shared_ptr<Ref> ref) { return fetchFriendsList(std::move(ref)); }};
+
+const FutureProvider<ShareInbox> shareInboxProvider{
+    "shareInboxProvider", [](std::shared_ptr<Ref> ref) { return fetchShareInbox(std::move(ref)); }};
+
+const FutureProvider<QStringList> dueReminderIdsProvider{
+    "dueReminderIdsProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<QStringList> {
+        throw std::runtime_error("due reminders are not available");
+        co_return QStringList{};
+    }};
+
+const FutureProvider<UpdateInfo> updateCheckProvider{"updateCheckProvider",
+                                                     [](std::shared_ptr<Ref>) -> QCoro::Task<UpdateInfo> {
+                                                         auto check = checkForUpdateOfThisBuild();
+                                                         co_return co_await check;
+                                                     }};
+
+const NotifierProvider<SeenSetNotifier> ackedNotificationKeysProvider{
+    "ackedNotificationKeysProvider", [](Ref& ref) {
+        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider),
+                                                 QStringLiteral("acked_notification_keys"));
+    }};
+
+const NotifierProvider<SeenSetNotifier> seenFriendRequestsProvider{"seenFriendRequestsProvider", [](Ref& ref) {
+                                                                       return std::make_unique<SeenSetNotifier>(
+                                                                           *ref.read(preferencesProvider),
+                                                                           QStringLiteral("seen_friend_requests"));
+                                                                   }};
+
+const NotifierProvider<SeenSetNotifier> dismissedFriendRequestsProvider{
+    "dismissedFriendRequestsProvider", [](Ref& ref) {
+        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider),
+                                                 QStringLiteral("dismissed_friend_requests"));
+    }};
+
+const Provider<QStringList> notificationBadgeKeysProvider{
+    "notificationBadgeKeysProvider", [](Ref& ref) {
+        return notificationBadgeKeys(ref.watch(shareInboxProvider), ref.watch(friendsListProvider),
+                                     ref.watch(dueReminderIdsProvider), ref.watch(updateCheckProvider));
+    }};
+
+const Provider<QStringList> unackedNotificationKeysProvider{
+    "unackedNotificationKeysProvider", [](Ref& ref) {
+        const auto& acked = ref.watch(ackedNotificationKeysProvider);
+        QStringList out;
+        for (const auto& key : ref.watch(notificationBadgeKeysProvider))
+            if (!acked.contains(key)) out.push_back(key);
+        return out;
+    }};
+
+const Provider<int> notificationBadgeCountProvider{
+    "notificationBadgeCountProvider",
+    [](Ref& ref) { return static_cast<int>(ref.watch(unackedNotificationKeysProvider).size()); }};
+
+} // namespace tarvo::state

@@ -45,36 +45,25 @@ public:
 
 // Null until the account service is wired in: the friend list and the inbox then fail, and so
 // give the badge nothing.
-inline const Provider<FriendsService*> friendsServiceProvider{"friendsServiceProvider",
-                                                              [](Ref&) -> FriendsService* { return nullptr; }};
+extern const Provider<FriendsService*> friendsServiceProvider;
 
 QCoro::Task<FriendList> fetchFriendsList(std::shared_ptr<Ref> ref);
 QCoro::Task<ShareInbox> fetchShareInbox(std::shared_ptr<Ref> ref);
 
 // Invalidating either fetches it again.
-inline const FutureProvider<FriendList> friendsListProvider{
-    "friendsListProvider", [](std::shared_ptr<Ref> ref) { return fetchFriendsList(std::move(ref)); }};
-inline const FutureProvider<ShareInbox> shareInboxProvider{
-    "shareInboxProvider", [](std::shared_ptr<Ref> ref) { return fetchShareInbox(std::move(ref)); }};
+extern const FutureProvider<FriendList> friendsListProvider;
+extern const FutureProvider<ShareInbox> shareInboxProvider;
 
 // The ids of the current profile's due reminders for the active playlist, oldest first. The
 // reminders feature installs its query over this cell (Container::overrideWith) when it builds
 // the container; until then the cell fails and the badge counts no reminders.
-inline const FutureProvider<QStringList> dueReminderIdsProvider{
-    "dueReminderIdsProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<QStringList> {
-        throw std::runtime_error("due reminders are not available");
-        co_return QStringList{};
-    }};
+extern const FutureProvider<QStringList> dueReminderIdsProvider;
 
 // The update check against this build's number; no update on any failure.
 QCoro::Task<UpdateInfo> checkForUpdateOfThisBuild();
 
 // One Windows update check; invalidating it checks again.
-inline const FutureProvider<UpdateInfo> updateCheckProvider{"updateCheckProvider",
-                                                            [](std::shared_ptr<Ref>) -> QCoro::Task<UpdateInfo> {
-                                                                auto check = checkForUpdateOfThisBuild();
-                                                                co_return co_await check;
-                                                            }};
+extern const FutureProvider<UpdateInfo> updateCheckProvider;
 
 // ---- keys and counts ----
 
@@ -104,39 +93,14 @@ private:
     QSet<QString> m_state;
 };
 
-inline const NotifierProvider<SeenSetNotifier> ackedNotificationKeysProvider{
-    "ackedNotificationKeysProvider", [](Ref& ref) {
-        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider),
-                                                 QStringLiteral("acked_notification_keys"));
-    }};
-inline const NotifierProvider<SeenSetNotifier> seenFriendRequestsProvider{
-    "seenFriendRequestsProvider", [](Ref& ref) {
-        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider),
-                                                 QStringLiteral("seen_friend_requests"));
-    }};
-inline const NotifierProvider<SeenSetNotifier> dismissedFriendRequestsProvider{
-    "dismissedFriendRequestsProvider", [](Ref& ref) {
-        return std::make_unique<SeenSetNotifier>(*ref.read(preferencesProvider),
-                                                 QStringLiteral("dismissed_friend_requests"));
-    }};
+extern const NotifierProvider<SeenSetNotifier> ackedNotificationKeysProvider;
+extern const NotifierProvider<SeenSetNotifier> seenFriendRequestsProvider;
+extern const NotifierProvider<SeenSetNotifier> dismissedFriendRequestsProvider;
 
-inline const Provider<QStringList> notificationBadgeKeysProvider{
-    "notificationBadgeKeysProvider", [](Ref& ref) {
-        return notificationBadgeKeys(ref.watch(shareInboxProvider), ref.watch(friendsListProvider),
-                                     ref.watch(dueReminderIdsProvider), ref.watch(updateCheckProvider));
-    }};
+extern const Provider<QStringList> notificationBadgeKeysProvider;
 
-inline const Provider<QStringList> unackedNotificationKeysProvider{
-    "unackedNotificationKeysProvider", [](Ref& ref) {
-        const auto& acked = ref.watch(ackedNotificationKeysProvider);
-        QStringList out;
-        for (const auto& key : ref.watch(notificationBadgeKeysProvider))
-            if (!acked.contains(key)) out.push_back(key);
-        return out;
-    }};
+extern const Provider<QStringList> unackedNotificationKeysProvider;
 
-inline const Provider<int> notificationBadgeCountProvider{
-    "notificationBadgeCountProvider",
-    [](Ref& ref) { return static_cast<int>(ref.watch(unackedNotificationKeysProvider).size()); }};
+extern const Provider<int> notificationBadgeCountProvider;
 
 } // namespace tarvo::state

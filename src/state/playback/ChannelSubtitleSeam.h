@@ -16,8 +16,6 @@ namespace tarvo::state {
 // `choice` is "__off__", "__on__" or a lower-case language.
 using StoreChannelSubtitle = std::function<void(QString streamId, std::optional<QString> playlistId, QString choice)>;
 
-inline const Provider<StoreChannelSubtitle> storeChannelSubtitleProvider{
-    "storeChannelSubtitleProvider",
-    [](Ref&) -> StoreChannelSubtitle { return [](QString, std::optional<QString>, QString) {}; }};
+extern const Provider<StoreChannelSubtitle> storeChannelSubtitleProvider;
 
 } // namespace tarvo::state

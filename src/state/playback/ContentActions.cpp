@@ -511,3 +511,13 @@ std::optional<QString> shownSubtitle(const Playable& playable) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<PlaylistCatalogueSeam*> playlistCatalogueSeamProvider{"playlistCatalogueSeamProvider",
+                                                                     [](Ref&) { return nullPlaylistCatalogue(); }};
+
+const Provider<std::optional<QSet<QString>>> adultCategoryIdsSeamProvider{
+    "adultCategoryIdsSeamProvider", [](Ref&) -> std::optional<QSet<QString>> { return std::nullopt; }};
+
+} // namespace tarvo::state

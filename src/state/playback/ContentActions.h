@@ -42,13 +42,11 @@ public:
     virtual QCoro::Task<std::shared_ptr<ContentRepository>> contentRepoFor(QString playlistId);
 };
 [[nodiscard]] PlaylistCatalogueSeam* nullPlaylistCatalogue();
-inline const Provider<PlaylistCatalogueSeam*> playlistCatalogueSeamProvider{
-    "playlistCatalogueSeamProvider", [](Ref&) { return nullPlaylistCatalogue(); }};
+extern const Provider<PlaylistCatalogueSeam*> playlistCatalogueSeamProvider;
 
 // The ids of the active playlist's live, film and series categories whose names mark adult
 // content; none until all three lists were read (the adult filter fills it).
-inline const Provider<std::optional<QSet<QString>>> adultCategoryIdsSeamProvider{
-    "adultCategoryIdsSeamProvider", [](Ref&) -> std::optional<QSet<QString>> { return std::nullopt; }};
+extern const Provider<std::optional<QSet<QString>>> adultCategoryIdsSeamProvider;
 
 // ---- logins ----------------------------------------------------------------------------------------
 

@@ -49,7 +49,6 @@ public:
     return &arbiter;
 }
 
-inline const Provider<LineArbiter*> lineArbiterProvider{"lineArbiterProvider",
-                                                        [](Ref&) { return grantingLineArbiter(); }};
+extern const Provider<LineArbiter*> lineArbiterProvider;
 
 } // namespace tarvo::state

@@ -31,7 +31,6 @@ inline MultiViewSeam* noMultiView() {
     return &none;
 }
 
-inline const Provider<MultiViewSeam*> multiViewSeamProvider{"multiViewSeamProvider",
-                                                            [](Ref&) { return noMultiView(); }};
+extern const Provider<MultiViewSeam*> multiViewSeamProvider;
 
 } // namespace tarvo::state

@@ -246,3 +246,20 @@ QCoro::Task<> openPlayer(QObject* context, Container& container, Playable playab
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<std::optional<LineUse>> playerLineUseProvider{
+    "playerLineUseProvider", [](Ref&) -> std::optional<LineUse> { return std::nullopt; }};
+
+const Provider<LineSeam*> lineSeamProvider{"lineSeamProvider", [](Ref&) { return freeLine(); }};
+
+const Provider<CastSeam*> castSeamProvider{"castSeamProvider", [](Ref&) { return noCast(); }};
+
+const Provider<PlayerPresenter*> playerPresenterProvider{"playerPresenterProvider",
+                                                         [](Ref&) { return noPlayerPresenter(); }};
+
+const NotifierProvider<PlayerGuard> playerGuardProvider{"playerGuardProvider",
+                                                        [](Ref&) { return std::make_unique<PlayerGuard>(); }};
+
+} // namespace tarvo::state

@@ -71,8 +71,7 @@ public:
 };
 
 // What the player's stream takes of the line; set by every open that gets past the line checks.
-inline const StateProvider<std::optional<LineUse>> playerLineUseProvider{
-    "playerLineUseProvider", [](Ref&) -> std::optional<LineUse> { return std::nullopt; }};
+extern const StateProvider<std::optional<LineUse>> playerLineUseProvider;
 
 // ---- casting --------------------------------------------------------------------------------------
 
@@ -136,10 +135,9 @@ public:
 [[nodiscard]] CastSeam* noCast();
 [[nodiscard]] PlayerPresenter* noPlayerPresenter();
 
-inline const Provider<LineSeam*> lineSeamProvider{"lineSeamProvider", [](Ref&) { return freeLine(); }};
-inline const Provider<CastSeam*> castSeamProvider{"castSeamProvider", [](Ref&) { return noCast(); }};
-inline const Provider<PlayerPresenter*> playerPresenterProvider{"playerPresenterProvider",
-                                                                [](Ref&) { return noPlayerPresenter(); }};
+extern const Provider<LineSeam*> lineSeamProvider;
+extern const Provider<CastSeam*> castSeamProvider;
+extern const Provider<PlayerPresenter*> playerPresenterProvider;
 
 // ---- the guard ------------------------------------------------------------------------------------
 
@@ -171,8 +169,7 @@ private:
     std::optional<Playable> m_lastPlayerResult;
 };
 
-inline const NotifierProvider<PlayerGuard> playerGuardProvider{"playerGuardProvider",
-                                                               [](Ref&) { return std::make_unique<PlayerGuard>(); }};
+extern const NotifierProvider<PlayerGuard> playerGuardProvider;
 
 struct OpenPlayerOptions {
     std::optional<LiveZapContext> zap;         // the channel list to zap through

@@ -28,3 +28,13 @@ PlayerServices* noPlayerServices() {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<std::optional<NowWatching>> nowWatchingProvider{"nowWatchingProvider",
+                                                                    [](Ref&) { return std::optional<NowWatching>{}; }};
+
+const Provider<PlayerServices*> playerServicesProvider{"playerServicesProvider",
+                                                       [](Ref&) { return noPlayerServices(); }};
+
+} // namespace tarvo::state

@@ -43,8 +43,7 @@ struct NowWatching {
 };
 
 // What this device plays now, as the player last stamped it; none while nothing plays.
-inline const StateProvider<std::optional<NowWatching>> nowWatchingProvider{
-    "nowWatchingProvider", [](Ref&) { return std::optional<NowWatching>{}; }};
+extern const StateProvider<std::optional<NowWatching>> nowWatchingProvider;
 
 // Another device holds the provider line.
 struct LineBusy {
@@ -84,7 +83,6 @@ public:
 
 [[nodiscard]] PlayerServices* noPlayerServices();
 
-inline const Provider<PlayerServices*> playerServicesProvider{"playerServicesProvider",
-                                                              [](Ref&) { return noPlayerServices(); }};
+extern const Provider<PlayerServices*> playerServicesProvider;
 
 } // namespace tarvo::state

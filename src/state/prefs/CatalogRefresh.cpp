@@ -76,3 +76,21 @@ const QRegularExpression& freshNamePattern() {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const NotifierProvider<CatalogRefreshNotifier> catalogRefreshProvider{
+    "catalogRefreshProvider",
+    [](Ref& ref) { return std::make_unique<CatalogRefreshNotifier>(*ref.read(preferencesProvider)); }};
+
+const StateProvider<int> catalogueRefreshTickProvider{"catalogueRefreshTickProvider", [](Ref&) { return 0; }};
+
+const StateProvider<int> contentRevalidatedProvider{"contentRevalidatedProvider", [](Ref&) { return 0; }};
+
+const Provider<bool> catalogueRevalidationBridgeProvider{"catalogueRevalidationBridgeProvider", [](Ref& ref) {
+                                                             auto* bridge = new RevalidationBridge(ref.container());
+                                                             ref.onDispose([bridge] { delete bridge; });
+                                                             return true;
+                                                         }};
+
+} // namespace tarvo::state

@@ -33,16 +33,14 @@ private:
     CatalogRefresh m_state{CatalogRefresh::Daily};
 };
 
-inline const NotifierProvider<CatalogRefreshNotifier> catalogRefreshProvider{
-    "catalogRefreshProvider",
-    [](Ref& ref) { return std::make_unique<CatalogRefreshNotifier>(*ref.read(preferencesProvider)); }};
+extern const NotifierProvider<CatalogRefreshNotifier> catalogRefreshProvider;
 
 // Bumped to make the live tab, the catalogue, Home and the search index fetch their lists again.
-inline const StateProvider<int> catalogueRefreshTickProvider{"catalogueRefreshTickProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> catalogueRefreshTickProvider;
 
 // Bumped whenever a background revalidation brought new data; the bridge also follows the
 // content repositories' process-wide counter (ContentRepository::revalidated()) directly.
-inline const StateProvider<int> contentRevalidatedProvider{"contentRevalidatedProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> contentRevalidatedProvider;
 
 // Ticks from revalidation come at least this far apart, and never sooner than kMinWaitMs after
 // the signal, so a burst of revalidations refetches the screens once.
@@ -70,12 +68,7 @@ private:
 };
 
 // Has no value of its own: the app root keeps it alive for the run so the bridge listens.
-inline const Provider<bool> catalogueRevalidationBridgeProvider{"catalogueRevalidationBridgeProvider", [](Ref& ref) {
-                                                                    auto* bridge = new RevalidationBridge(
-                                                                        ref.container());
-                                                                    ref.onDispose([bridge] { delete bridge; });
-                                                                    return true;
-                                                                }};
+extern const Provider<bool> catalogueRevalidationBridgeProvider;
 
 // How many fresh categories (new, recently added, sports) load first: fewer on low-memory devices.
 [[nodiscard]] int maxFreshCategories();

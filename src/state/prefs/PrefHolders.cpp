@@ -223,3 +223,55 @@ void PinLockoutNotifier::recordSuccess(const QString& profileId) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<Preferences*> preferencesProvider{"preferencesProvider", [](Ref&) { return &Preferences::instance(); }};
+
+const NotifierProvider<UiScaleNotifier> uiScaleProvider{
+    "uiScaleProvider", [](Ref& ref) { return std::make_unique<UiScaleNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<Use24HourClockNotifier> use24HourClockProvider{
+    "use24HourClockProvider",
+    [](Ref& ref) { return std::make_unique<Use24HourClockNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<OwnKeyboardNotifier> ownKeyboardProvider{
+    "ownKeyboardProvider",
+    [](Ref& ref) { return std::make_unique<OwnKeyboardNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<LiveAutoPreviewNotifier> liveAutoPreviewProvider{
+    "liveAutoPreviewProvider",
+    [](Ref& ref) { return std::make_unique<LiveAutoPreviewNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<RecordPaddingNotifier> recordPaddingProvider{
+    "recordPaddingProvider",
+    [](Ref& ref) { return std::make_unique<RecordPaddingNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<ShowChannelLogosNotifier> showChannelLogosProvider{
+    "showChannelLogosProvider",
+    [](Ref& ref) { return std::make_unique<ShowChannelLogosNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<HardwareDecodingNotifier> hardwareDecodingProvider{
+    "hardwareDecodingProvider",
+    [](Ref& ref) { return std::make_unique<HardwareDecodingNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<BoolPrefNotifier> discoverRowHiddenProvider{
+    "discoverRowHiddenProvider", [](Ref& ref) {
+        return std::make_unique<BoolPrefNotifier>(*ref.read(preferencesProvider), QStringLiteral("discover_row_hidden"),
+                                                  false);
+    }};
+
+const NotifierProvider<BoolPrefNotifier> useFahrenheitProvider{"useFahrenheitProvider", [](Ref& ref) {
+                                                                   return std::make_unique<BoolPrefNotifier>(
+                                                                       *ref.read(preferencesProvider),
+                                                                       QStringLiteral("use_fahrenheit"), false);
+                                                               }};
+
+const NotifierProvider<CastCompatNotifier> castCompatProvider{
+    "castCompatProvider",
+    [](Ref& ref) { return std::make_unique<CastCompatNotifier>(*ref.read(preferencesProvider)); }};
+
+const NotifierProvider<PinLockoutNotifier> pinLockoutProvider{
+    "pinLockoutProvider", [](Ref&) { return std::make_unique<PinLockoutNotifier>(); }};
+
+} // namespace tarvo::state

@@ -23,8 +23,7 @@
 namespace tarvo::state {
 
 // The store the holders read and write; tests override it with an in-memory store.
-inline const Provider<Preferences*> preferencesProvider{"preferencesProvider",
-                                                        [](Ref&) { return &Preferences::instance(); }};
+extern const Provider<Preferences*> preferencesProvider;
 
 // A boolean setting under one key.
 class BoolPrefNotifier : public Notifier {
@@ -181,40 +180,16 @@ private:
 
 // ---- cells ----
 
-inline const NotifierProvider<UiScaleNotifier> uiScaleProvider{
-    "uiScaleProvider", [](Ref& ref) { return std::make_unique<UiScaleNotifier>(*ref.read(preferencesProvider)); }};
-inline const NotifierProvider<Use24HourClockNotifier> use24HourClockProvider{
-    "use24HourClockProvider",
-    [](Ref& ref) { return std::make_unique<Use24HourClockNotifier>(*ref.read(preferencesProvider)); }};
-inline const NotifierProvider<OwnKeyboardNotifier> ownKeyboardProvider{
-    "ownKeyboardProvider",
-    [](Ref& ref) { return std::make_unique<OwnKeyboardNotifier>(*ref.read(preferencesProvider)); }};
-inline const NotifierProvider<LiveAutoPreviewNotifier> liveAutoPreviewProvider{
-    "liveAutoPreviewProvider",
-    [](Ref& ref) { return std::make_unique<LiveAutoPreviewNotifier>(*ref.read(preferencesProvider)); }};
-inline const NotifierProvider<RecordPaddingNotifier> recordPaddingProvider{
-    "recordPaddingProvider",
-    [](Ref& ref) { return std::make_unique<RecordPaddingNotifier>(*ref.read(preferencesProvider)); }};
-inline const NotifierProvider<ShowChannelLogosNotifier> showChannelLogosProvider{
-    "showChannelLogosProvider",
-    [](Ref& ref) { return std::make_unique<ShowChannelLogosNotifier>(*ref.read(preferencesProvider)); }};
-inline const NotifierProvider<HardwareDecodingNotifier> hardwareDecodingProvider{
-    "hardwareDecodingProvider",
-    [](Ref& ref) { return std::make_unique<HardwareDecodingNotifier>(*ref.read(preferencesProvider)); }};
-inline const NotifierProvider<BoolPrefNotifier> discoverRowHiddenProvider{
-    "discoverRowHiddenProvider", [](Ref& ref) {
-        return std::make_unique<BoolPrefNotifier>(*ref.read(preferencesProvider), QStringLiteral("discover_row_hidden"),
-                                                  false);
-    }};
-inline const NotifierProvider<BoolPrefNotifier> useFahrenheitProvider{"useFahrenheitProvider", [](Ref& ref) {
-                                                                          return std::make_unique<BoolPrefNotifier>(
-                                                                              *ref.read(preferencesProvider),
-                                                                              QStringLiteral("use_fahrenheit"), false);
-                                                                      }};
-inline const NotifierProvider<CastCompatNotifier> castCompatProvider{
-    "castCompatProvider",
-    [](Ref& ref) { return std::make_unique<CastCompatNotifier>(*ref.read(preferencesProvider)); }};
-inline const NotifierProvider<PinLockoutNotifier> pinLockoutProvider{
-    "pinLockoutProvider", [](Ref&) { return std::make_unique<PinLockoutNotifier>(); }};
+extern const NotifierProvider<UiScaleNotifier> uiScaleProvider;
+extern const NotifierProvider<Use24HourClockNotifier> use24HourClockProvider;
+extern const NotifierProvider<OwnKeyboardNotifier> ownKeyboardProvider;
+extern const NotifierProvider<LiveAutoPreviewNotifier> liveAutoPreviewProvider;
+extern const NotifierProvider<RecordPaddingNotifier> recordPaddingProvider;
+extern const NotifierProvider<ShowChannelLogosNotifier> showChannelLogosProvider;
+extern const NotifierProvider<HardwareDecodingNotifier> hardwareDecodingProvider;
+extern const NotifierProvider<BoolPrefNotifier> discoverRowHiddenProvider;
+extern const NotifierProvider<BoolPrefNotifier> useFahrenheitProvider;
+extern const NotifierProvider<CastCompatNotifier> castCompatProvider;
+extern const NotifierProvider<PinLockoutNotifier> pinLockoutProvider;
 
 } // namespace tarvo::state

@@ -25,7 +25,6 @@ private:
 };
 
 // One id source per container: a run's bookings.
-inline const Provider<std::shared_ptr<BookingIds>> bookingIdsProvider{
-    "bookingIdsProvider", [](Ref&) { return std::make_shared<BookingIds>(); }};
+extern const Provider<std::shared_ptr<BookingIds>> bookingIdsProvider;
 
 } // namespace tarvo::state

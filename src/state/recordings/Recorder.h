@@ -123,22 +123,16 @@ inline Recorder* noRecorderInstalled() {
     return &none;
 }
 
-inline const Provider<Recorder*> recorderProvider{"recorderProvider", [](Ref&) { return noRecorderInstalled(); }};
+extern const Provider<Recorder*> recorderProvider;
 
 // This device's running record-now recordings; the recorder sets it.
-inline const StateProvider<QList<ActiveRecording>> activeRecordingsProvider{
-    "activeRecordingsProvider", [](Ref&) { return QList<ActiveRecording>{}; }};
+extern const StateProvider<QList<ActiveRecording>> activeRecordingsProvider;
 
 // The scheduled rows; invalidated after every schedule change.
-inline const FutureProvider<QList<ScheduledRecording>> scheduledRecordingsProvider{
-    "scheduledRecordingsProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<QList<ScheduledRecording>> {
-        auto* recorder = ref->watch(recorderProvider);
-        auto listing = recorder->scheduled();
-        co_return co_await std::move(listing);
-    }};
+extern const FutureProvider<QList<ScheduledRecording>> scheduledRecordingsProvider;
 
 // Bumped when a record-now starts or stops so the finished recordings and their posters reload.
-inline const StateProvider<int> recordingsRevisionProvider{"recordingsRevisionProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> recordingsRevisionProvider;
 
 // The first running record-now that matches the channel, read once.
 inline std::optional<ActiveRecording> readRecordingForChannel(const QList<ActiveRecording>& running,

@@ -11,13 +11,11 @@
 
 namespace tarvo::state {
 
-inline const Provider<bool> canRecordProvider{"canRecordProvider", [](Ref&) { return true; }};
+extern const Provider<bool> canRecordProvider;
 
 // Re-adopts recordings that still run; `allowCancelStale` lets it cancel those left without a
 // process. The default has nothing to re-adopt.
 using RestoreActiveRecording = std::function<QCoro::Task<>(bool allowCancelStale)>;
-inline const Provider<RestoreActiveRecording> restoreActiveRecordingProvider{
-    "restoreActiveRecordingProvider",
-    [](Ref&) -> RestoreActiveRecording { return [](bool) -> QCoro::Task<> { co_return; }; }};
+extern const Provider<RestoreActiveRecording> restoreActiveRecordingProvider;
 
 } // namespace tarvo::state

@@ -94,3 +94,10 @@ QString lineRecordingTitle(const QList<ActiveRecording>& onLine, bool adultVisib
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<QSet<QString>> adultRecordingPrefixesProvider{"adultRecordingPrefixesProvider",
+                                                                  storedAdultRecordingPrefixes};
+
+} // namespace tarvo::state

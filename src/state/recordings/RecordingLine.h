@@ -25,8 +25,7 @@ namespace tarvo::state {
 // The stems of recording titles stamped adult, as stored under "adult_recording_prefixes"
 // (a string list) when first read; the recorder sets the cell when it stamps another.
 [[nodiscard]] QSet<QString> storedAdultRecordingPrefixes(Ref& ref);
-inline const StateProvider<QSet<QString>> adultRecordingPrefixesProvider{"adultRecordingPrefixesProvider",
-                                                                         storedAdultRecordingPrefixes};
+extern const StateProvider<QSet<QString>> adultRecordingPrefixesProvider;
 
 // The recordings on a playlist's line: those of that playlist, and those of no known playlist
 // (they count on every line); all of them when the playlist id is empty.

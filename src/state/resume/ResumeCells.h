@@ -11,13 +11,6 @@
 
 namespace tarvo::state {
 
-inline const Family<ResumeKey, FutureProvider<std::optional<db::WatchHistoryData>>> resumeProgressProvider{
-    "resumeProgressProvider", [](const ResumeKey& key) {
-        return [key](std::shared_ptr<Ref> ref) -> QCoro::Task<std::optional<db::WatchHistoryData>> {
-            auto history = ref->watch(historyRepositoryProvider);
-            auto reading = history->progressFor(key.contentId, ResumeKey::contentType(), key.playlistId);
-            co_return co_await reading;
-        };
-    }};
+extern const Family<ResumeKey, FutureProvider<std::optional<db::WatchHistoryData>>> resumeProgressProvider;
 
 } // namespace tarvo::state

@@ -29,3 +29,41 @@ QStringList allPlaylistIdsActiveFirst(const AsyncValue<std::vector<db::Playlist>
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<Scope> vodScopeProvider{"vodScopeProvider", [](Ref&) { return Scope{}; }};
+
+const StateProvider<Scope> searchScopeProvider{"searchScopeProvider", [](Ref&) { return Scope{}; }};
+
+const Provider<bool> vodScopeIsAllProvider{"vodScopeIsAllProvider",
+                                           [](Ref& ref) { return ref.watch(vodScopeProvider) == kAllPlaylists; }};
+
+const Provider<std::optional<QString>> vodPlaylistIdProvider{
+    "vodPlaylistIdProvider", [](Ref& ref) -> std::optional<QString> {
+        const Scope scope = ref.watch(vodScopeProvider);
+        if (scope == kAllPlaylists) return std::nullopt;
+        if (scope && !scope->isEmpty()) return scope;
+        return activePlaylistId(ref.watch(activePlaylistProvider));
+    }};
+
+const Provider<QStringList> vodScopeIdsProvider{"vodScopeIdsProvider", [](Ref& ref) {
+                                                    if (ref.watch(vodScopeProvider) != kAllPlaylists) {
+                                                        const auto id = ref.watch(vodPlaylistIdProvider);
+                                                        return id ? QStringList{*id} : QStringList{};
+                                                    }
+                                                    return allPlaylistIdsActiveFirst(
+                                                        ref.watch(playlistsProvider),
+                                                        activePlaylistId(ref.watch(activePlaylistProvider)));
+                                                }};
+
+const Provider<QStringList> searchScopeIdsProvider{
+    "searchScopeIdsProvider", [](Ref& ref) {
+        const Scope scope = ref.watch(searchScopeProvider);
+        const auto activeId = activePlaylistId(ref.watch(activePlaylistProvider));
+        if (scope == kAllPlaylists) return allPlaylistIdsActiveFirst(ref.watch(playlistsProvider), activeId);
+        if (scope && !scope->isEmpty()) return QStringList{*scope};
+        return activeId ? QStringList{*activeId} : QStringList{};
+    }};
+
+} // namespace tarvo::state

@@ -31,37 +31,15 @@ void startVodScope(Container& container, const Scope& saved);
 [[nodiscard]] QStringList allPlaylistIdsActiveFirst(const AsyncValue<std::vector<db::Playlist>>& playlists,
                                                     const std::optional<QString>& activeId);
 
-inline const StateProvider<Scope> vodScopeProvider{"vodScopeProvider", [](Ref&) { return Scope{}; }};
-inline const StateProvider<Scope> searchScopeProvider{"searchScopeProvider", [](Ref&) { return Scope{}; }};
+extern const StateProvider<Scope> vodScopeProvider;
+extern const StateProvider<Scope> searchScopeProvider;
 
-inline const Provider<bool> vodScopeIsAllProvider{
-    "vodScopeIsAllProvider", [](Ref& ref) { return ref.watch(vodScopeProvider) == kAllPlaylists; }};
+extern const Provider<bool> vodScopeIsAllProvider;
 
-inline const Provider<std::optional<QString>> vodPlaylistIdProvider{
-    "vodPlaylistIdProvider", [](Ref& ref) -> std::optional<QString> {
-        const Scope scope = ref.watch(vodScopeProvider);
-        if (scope == kAllPlaylists) return std::nullopt;
-        if (scope && !scope->isEmpty()) return scope;
-        return activePlaylistId(ref.watch(activePlaylistProvider));
-    }};
+extern const Provider<std::optional<QString>> vodPlaylistIdProvider;
 
-inline const Provider<QStringList> vodScopeIdsProvider{"vodScopeIdsProvider", [](Ref& ref) {
-                                                           if (ref.watch(vodScopeProvider) != kAllPlaylists) {
-                                                               const auto id = ref.watch(vodPlaylistIdProvider);
-                                                               return id ? QStringList{*id} : QStringList{};
-                                                           }
-                                                           return allPlaylistIdsActiveFirst(
-                                                               ref.watch(playlistsProvider),
-                                                               activePlaylistId(ref.watch(activePlaylistProvider)));
-                                                       }};
+extern const Provider<QStringList> vodScopeIdsProvider;
 
-inline const Provider<QStringList> searchScopeIdsProvider{
-    "searchScopeIdsProvider", [](Ref& ref) {
-        const Scope scope = ref.watch(searchScopeProvider);
-        const auto activeId = activePlaylistId(ref.watch(activePlaylistProvider));
-        if (scope == kAllPlaylists) return allPlaylistIdsActiveFirst(ref.watch(playlistsProvider), activeId);
-        if (scope && !scope->isEmpty()) return QStringList{*scope};
-        return activeId ? QStringList{*activeId} : QStringList{};
-    }};
+extern const Provider<QStringList> searchScopeIdsProvider;
 
 } // namespace tarvo::state

@@ -849,3 +849,18 @@ QCoro::Task<std::optional<BecauseRow>> buildBecauseYouWatched(std::shared_ptr<Re
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<const TitleThemesService>> titleThemesServiceProvider{
+    "titleThemesServiceProvider", [](Ref&) { return makeTitleThemesService(); }};
+
+const Family<QString, StateProvider<int>> becauseSeedNudgeProvider{
+    "becauseSeedNudgeProvider", [](const QString&) { return [](Ref&) { return 0; }; }};
+
+const Family<BecauseKey, FutureProvider<std::optional<BecauseRow>>> becauseYouWatchedAtProvider{
+    "becauseYouWatchedAtProvider", [](const BecauseKey& key) {
+        return [key](std::shared_ptr<Ref> ref) { return buildBecauseYouWatched(std::move(ref), key); };
+    }};
+
+} // namespace tarvo::state

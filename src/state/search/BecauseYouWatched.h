@@ -83,19 +83,14 @@ enum class BecauseTier { franchise, sameTitle, sequel, theme, genreWide, genre, 
 
 // The client of the title-themes feed on the build's service address.
 [[nodiscard]] std::shared_ptr<const TitleThemesService> makeTitleThemesService();
-inline const Provider<std::shared_ptr<const TitleThemesService>> titleThemesServiceProvider{
-    "titleThemesServiceProvider", [](Ref&) { return makeTitleThemesService(); }};
+extern const Provider<std::shared_ptr<const TitleThemesService>> titleThemesServiceProvider;
 
 // Raised by a belt (keyed by its slot key) to ask for another seed; kept for the whole run.
-inline const Family<QString, StateProvider<int>> becauseSeedNudgeProvider{
-    "becauseSeedNudgeProvider", [](const QString&) { return [](Ref&) { return 0; }; }};
+extern const Family<QString, StateProvider<int>> becauseSeedNudgeProvider;
 
 QCoro::Task<std::optional<BecauseRow>> buildBecauseYouWatched(std::shared_ptr<Ref> ref, BecauseKey key);
 
 // The row of one belt slot, or none when there is no row to show.
-inline const Family<BecauseKey, FutureProvider<std::optional<BecauseRow>>> becauseYouWatchedAtProvider{
-    "becauseYouWatchedAtProvider", [](const BecauseKey& key) {
-        return [key](std::shared_ptr<Ref> ref) { return buildBecauseYouWatched(std::move(ref), key); };
-    }};
+extern const Family<BecauseKey, FutureProvider<std::optional<BecauseRow>>> becauseYouWatchedAtProvider;
 
 } // namespace tarvo::state

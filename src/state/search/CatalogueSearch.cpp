@@ -187,3 +187,31 @@ QCoro::Task<QList<LiveChannel>> buildVisibleLiveSearch(std::shared_ptr<Ref> ref,
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<QString> movieTabQueryProvider{"movieTabQueryProvider", [](Ref&) { return QString(); }};
+
+const StateProvider<QString> seriesTabQueryProvider{"seriesTabQueryProvider", [](Ref&) { return QString(); }};
+
+const FutureProvider<QList<Movie>> catalogMovieResultsProvider{"catalogMovieResultsProvider", buildCatalogMovieResults};
+
+const FutureProvider<QList<Series>> catalogSeriesResultsProvider{"catalogSeriesResultsProvider",
+                                                                 buildCatalogSeriesResults};
+
+const Family<QString, FutureProvider<QList<Movie>>> catalogMovieSearchProvider{
+    "catalogMovieSearchProvider", [](const QString& query) {
+        return [query](std::shared_ptr<Ref> ref) { return buildCatalogMovieSearch(std::move(ref), query); };
+    }};
+
+const Family<QString, FutureProvider<QList<Series>>> catalogSeriesSearchProvider{
+    "catalogSeriesSearchProvider", [](const QString& query) {
+        return [query](std::shared_ptr<Ref> ref) { return buildCatalogSeriesSearch(std::move(ref), query); };
+    }};
+
+const Family<QString, FutureProvider<QList<LiveChannel>>> catalogLiveSearchProvider{
+    "catalogLiveSearchProvider", [](const QString& query) {
+        return [query](std::shared_ptr<Ref> ref) { return buildCatalogLiveSearch(std::move(ref), query); };
+    }};
+
+} // namespace tarvo::state

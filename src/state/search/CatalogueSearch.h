@@ -43,8 +43,8 @@ struct TabAdultGate {
                                                           const HiddenByPlaylist& hiddenCategories);
 
 // The tabs' search texts.
-inline const StateProvider<QString> movieTabQueryProvider{"movieTabQueryProvider", [](Ref&) { return QString(); }};
-inline const StateProvider<QString> seriesTabQueryProvider{"seriesTabQueryProvider", [](Ref&) { return QString(); }};
+extern const StateProvider<QString> movieTabQueryProvider;
+extern const StateProvider<QString> seriesTabQueryProvider;
 
 QCoro::Task<QList<Movie>> buildCatalogMovieResults(std::shared_ptr<Ref> ref);
 QCoro::Task<QList<Series>> buildCatalogSeriesResults(std::shared_ptr<Ref> ref);
@@ -54,27 +54,16 @@ QCoro::Task<QList<LiveChannel>> buildCatalogLiveSearch(std::shared_ptr<Ref> ref,
 
 // The tab's results over the VOD scope: hidden categories and (while hidden) adult titles of
 // each line left out; playlists without a complete index are scanned.
-inline const FutureProvider<QList<Movie>> catalogMovieResultsProvider{"catalogMovieResultsProvider",
-                                                                      buildCatalogMovieResults};
-inline const FutureProvider<QList<Series>> catalogSeriesResultsProvider{"catalogSeriesResultsProvider",
-                                                                        buildCatalogSeriesResults};
+extern const FutureProvider<QList<Movie>> catalogMovieResultsProvider;
+extern const FutureProvider<QList<Series>> catalogSeriesResultsProvider;
 
 // Title look-ups by name over the VOD scope from the index alone: never a provider request.
-inline const Family<QString, FutureProvider<QList<Movie>>> catalogMovieSearchProvider{
-    "catalogMovieSearchProvider", [](const QString& query) {
-        return [query](std::shared_ptr<Ref> ref) { return buildCatalogMovieSearch(std::move(ref), query); };
-    }};
-inline const Family<QString, FutureProvider<QList<Series>>> catalogSeriesSearchProvider{
-    "catalogSeriesSearchProvider", [](const QString& query) {
-        return [query](std::shared_ptr<Ref> ref) { return buildCatalogSeriesSearch(std::move(ref), query); };
-    }};
+extern const Family<QString, FutureProvider<QList<Movie>>> catalogMovieSearchProvider;
+extern const Family<QString, FutureProvider<QList<Series>>> catalogSeriesSearchProvider;
 
 // Channels by name: the search scope's indexes, else the active playlist's own list; adult
 // filtered. Empty on any failure of the look-up.
-inline const Family<QString, FutureProvider<QList<LiveChannel>>> catalogLiveSearchProvider{
-    "catalogLiveSearchProvider", [](const QString& query) {
-        return [query](std::shared_ptr<Ref> ref) { return buildCatalogLiveSearch(std::move(ref), query); };
-    }};
+extern const Family<QString, FutureProvider<QList<LiveChannel>>> catalogLiveSearchProvider;
 // visibleLiveSearchProvider (declared with the live tab's seams) is the same without divider rows
 // and without channels hidden on their own line.
 

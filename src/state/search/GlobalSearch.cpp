@@ -658,3 +658,19 @@ QCoro::Task<SearchResults> buildSearchResults(std::shared_ptr<Ref> ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<QString> searchQueryProvider{"searchQueryProvider", [](Ref&) { return QString(); }};
+
+const Provider<qint64> searchScanBudgetProvider{"searchScanBudgetProvider", [](Ref&) { return kScanBudgetMs; }};
+
+const FutureProvider<QList<LiveChannel>> searchLiveProvider{"searchLiveProvider", buildSearchLive};
+
+const FutureProvider<QList<Movie>> searchMoviesProvider{"searchMoviesProvider", buildSearchMovies};
+
+const FutureProvider<QList<Series>> searchSeriesProvider{"searchSeriesProvider", buildSearchSeries};
+
+const FutureProvider<SearchResults> searchResultsProvider{"searchResultsProvider", buildSearchResults};
+
+} // namespace tarvo::state

@@ -146,10 +146,10 @@ template <typename T>
 // ---- cells ----
 
 // The search screen's text, always trimmed.
-inline const StateProvider<QString> searchQueryProvider{"searchQueryProvider", [](Ref&) { return QString(); }};
+extern const StateProvider<QString> searchQueryProvider;
 
 // The category scan's budget (tests shorten it).
-inline const Provider<qint64> searchScanBudgetProvider{"searchScanBudgetProvider", [](Ref&) { return kScanBudgetMs; }};
+extern const Provider<qint64> searchScanBudgetProvider;
 
 QCoro::Task<QList<LiveChannel>> buildSearchLive(std::shared_ptr<Ref> ref);
 QCoro::Task<QList<Movie>> buildSearchMovies(std::shared_ptr<Ref> ref);
@@ -157,12 +157,12 @@ QCoro::Task<QList<Series>> buildSearchSeries(std::shared_ptr<Ref> ref);
 QCoro::Task<SearchResults> buildSearchResults(std::shared_ptr<Ref> ref);
 
 // The candidates of each kind for the current text, before the hidden and adult filters.
-inline const FutureProvider<QList<LiveChannel>> searchLiveProvider{"searchLiveProvider", buildSearchLive};
-inline const FutureProvider<QList<Movie>> searchMoviesProvider{"searchMoviesProvider", buildSearchMovies};
-inline const FutureProvider<QList<Series>> searchSeriesProvider{"searchSeriesProvider", buildSearchSeries};
+extern const FutureProvider<QList<LiveChannel>> searchLiveProvider;
+extern const FutureProvider<QList<Movie>> searchMoviesProvider;
+extern const FutureProvider<QList<Series>> searchSeriesProvider;
 
 // The hits of the current text; an error only when nothing was found and a kind failed.
-inline const FutureProvider<SearchResults> searchResultsProvider{"searchResultsProvider", buildSearchResults};
+extern const FutureProvider<SearchResults> searchResultsProvider;
 
 // ---- the lookup engine, shared with the catalogue searches ----
 

@@ -329,3 +329,15 @@ QCoro::Task<QList<CatalogueTitle>> buildSmartSearchResults(std::shared_ptr<Ref> 
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Family<SmartSearchKey, StateProvider<int>> smartSearchAgeProvider{
+    "smartSearchAgeProvider", [](const SmartSearchKey&) { return [](Ref&) { return 0; }; }};
+
+const Family<SmartSearchKey, FutureProvider<QList<CatalogueTitle>>> smartSearchResultsProvider{
+    "smartSearchResultsProvider", [](const SmartSearchKey& key) {
+        return [key](std::shared_ptr<Ref> ref) { return buildSmartSearchResults(std::move(ref), key); };
+    }};
+
+} // namespace tarvo::state

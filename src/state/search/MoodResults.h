@@ -86,14 +86,10 @@ QCoro::Task<QList<T>> moodGather(QList<Category> categories, MoodCategoryFetch<T
 QCoro::Task<QList<CatalogueTitle>> buildSmartSearchResults(std::shared_ptr<Ref> ref, SmartSearchKey key);
 
 // Bumped when a result's keep time ends, so its next read computes it again.
-inline const Family<SmartSearchKey, StateProvider<int>> smartSearchAgeProvider{
-    "smartSearchAgeProvider", [](const SmartSearchKey&) { return [](Ref&) { return 0; }; }};
+extern const Family<SmartSearchKey, StateProvider<int>> smartSearchAgeProvider;
 
 // Keyed by the typed text and the view's scope: the titles in display order; empty for an empty
 // query, without a repository, for an adult wish while adult content is hidden, and on failure.
-inline const Family<SmartSearchKey, FutureProvider<QList<CatalogueTitle>>> smartSearchResultsProvider{
-    "smartSearchResultsProvider", [](const SmartSearchKey& key) {
-        return [key](std::shared_ptr<Ref> ref) { return buildSmartSearchResults(std::move(ref), key); };
-    }};
+extern const Family<SmartSearchKey, FutureProvider<QList<CatalogueTitle>>> smartSearchResultsProvider;
 
 } // namespace tarvo::state

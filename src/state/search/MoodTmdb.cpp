@@ -207,3 +207,22 @@ QCoro::Task<QList<CatalogueTitle>> buildTmdbOwned(std::shared_ptr<Ref> ref, QStr
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<const MoodTmdbService>> moodTmdbServiceProvider{
+    "moodTmdbServiceProvider", [](Ref&) { return makeMoodTmdbService(); }};
+
+const Provider<MoodTitleSearch> moodTitleSearchProvider{"moodTitleSearchProvider",
+                                                        [](Ref& ref) { return catalogueTitleSearch(ref.container()); }};
+
+const Family<QString, FutureProvider<QList<TmdbCandidate>>> tmdbCandidatesProvider{
+    "tmdbCandidatesProvider", [](const QString& query) {
+        return [query](std::shared_ptr<Ref> ref) { return buildTmdbCandidates(std::move(ref), query); };
+    }};
+
+const Family<QString, FutureProvider<QList<CatalogueTitle>>> tmdbOwnedProvider{
+    "tmdbOwnedProvider",
+    [](const QString& raw) { return [raw](std::shared_ptr<Ref> ref) { return buildTmdbOwned(std::move(ref), raw); }; }};
+
+} // namespace tarvo::state

@@ -57,8 +57,7 @@ private:
 [[nodiscard]] std::shared_ptr<const MoodTmdbService> makeMoodTmdbService();
 
 // The client; tests point it at a loopback fake.
-inline const Provider<std::shared_ptr<const MoodTmdbService>> moodTmdbServiceProvider{
-    "moodTmdbServiceProvider", [](Ref&) { return makeMoodTmdbService(); }};
+extern const Provider<std::shared_ptr<const MoodTmdbService>> moodTmdbServiceProvider;
 
 // The catalogue title searches of the user's playlists that mood results and suggestions look
 // titles up with (a word or a matching key in, the films or series found out). Empty functions
@@ -69,8 +68,7 @@ struct MoodTitleSearch {
     bool operator==(const MoodTitleSearch&) const { return false; }
 };
 [[nodiscard]] MoodTitleSearch catalogueTitleSearch(Container& container);
-inline const Provider<MoodTitleSearch> moodTitleSearchProvider{
-    "moodTitleSearchProvider", [](Ref& ref) { return catalogueTitleSearch(ref.container()); }};
+extern const Provider<MoodTitleSearch> moodTitleSearchProvider;
 
 // The films or series a title search finds; none without a search, and none when it fails.
 [[nodiscard]] QCoro::Task<QList<Movie>> moodSearchMovies(MoodTitleSearch search, QString word);
@@ -88,16 +86,11 @@ QCoro::Task<QList<TmdbCandidate>> buildTmdbCandidates(std::shared_ptr<Ref> ref, 
 QCoro::Task<QList<CatalogueTitle>> buildTmdbOwned(std::shared_ptr<Ref> ref, QString raw);
 
 // Keyed by the query text: the feed's suggestions, empty on any failure.
-inline const Family<QString, FutureProvider<QList<TmdbCandidate>>> tmdbCandidatesProvider{
-    "tmdbCandidatesProvider", [](const QString& query) {
-        return [query](std::shared_ptr<Ref> ref) { return buildTmdbCandidates(std::move(ref), query); };
-    }};
+extern const Family<QString, FutureProvider<QList<TmdbCandidate>>> tmdbCandidatesProvider;
 
 // Keyed by the raw mood text: at most 20 owned titles the suggestions were matched to, in the
 // suggestions' order, each once.
-inline const Family<QString, FutureProvider<QList<CatalogueTitle>>> tmdbOwnedProvider{
-    "tmdbOwnedProvider",
-    [](const QString& raw) { return [raw](std::shared_ptr<Ref> ref) { return buildTmdbOwned(std::move(ref), raw); }; }};
+extern const Family<QString, FutureProvider<QList<CatalogueTitle>>> tmdbOwnedProvider;
 
 // "m" and the film's stream id, or "s" and the series id: the key duplicates are dropped by.
 [[nodiscard]] QString moodResultKey(const CatalogueTitle& title);

@@ -103,3 +103,15 @@ QCoro::Task<QStringList> buildRecentSearches(std::shared_ptr<Ref> ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<RecentSearchRepository>> recentSearchRepositoryProvider{
+    "recentSearchRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<RecentSearchRepository>(ref.container()); }};
+
+const StateProvider<int> recentSearchRevisionProvider{"recentSearchRevisionProvider", [](Ref&) { return 0; }};
+
+const FutureProvider<QStringList> recentSearchesProvider{"recentSearchesProvider", buildRecentSearches};
+
+} // namespace tarvo::state

@@ -42,15 +42,13 @@ private:
     QPointer<Container> m_container;
 };
 
-inline const Provider<std::shared_ptr<RecentSearchRepository>> recentSearchRepositoryProvider{
-    "recentSearchRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<RecentSearchRepository>(ref.container()); }};
+extern const Provider<std::shared_ptr<RecentSearchRepository>> recentSearchRepositoryProvider;
 
 // Bumped by the screen after every add and clear.
-inline const StateProvider<int> recentSearchRevisionProvider{"recentSearchRevisionProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> recentSearchRevisionProvider;
 
 QCoro::Task<QStringList> buildRecentSearches(std::shared_ptr<Ref> ref);
 // The current profile's list, read again on every revision and profile change.
-inline const FutureProvider<QStringList> recentSearchesProvider{"recentSearchesProvider", buildRecentSearches};
+extern const FutureProvider<QStringList> recentSearchesProvider;
 
 } // namespace tarvo::state

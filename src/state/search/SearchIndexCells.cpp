@@ -104,3 +104,16 @@ void ensureSearchIndexFor(Container& container, const QString& playlistId) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::function<QCoro::Task<qint64>()>> searchIndexFreeBytesProvider{
+    "searchIndexFreeBytesProvider", [](Ref&) -> std::function<QCoro::Task<qint64>()> { return {}; }};
+
+const Provider<SearchFollowUps> searchFollowUpsProvider{"searchFollowUpsProvider",
+                                                        [](Ref&) { return SearchFollowUps{}; }};
+
+const Provider<std::shared_ptr<SearchIndexMaintainer>> searchIndexMaintainerProvider{
+    "searchIndexMaintainerProvider", [](Ref& ref) { return makeSearchIndexMaintainer(ref.container()); }};
+
+} // namespace tarvo::state

@@ -13,8 +13,7 @@
 namespace tarvo::state {
 
 // Free internal storage (bytes; negative when it cannot be measured, as on the desktop).
-inline const Provider<std::function<QCoro::Task<qint64>()>> searchIndexFreeBytesProvider{
-    "searchIndexFreeBytesProvider", [](Ref&) -> std::function<QCoro::Task<qint64>()> { return {}; }};
+extern const Provider<std::function<QCoro::Task<qint64>()>> searchIndexFreeBytesProvider;
 
 // What the maintainer starts some time after each start: the cross-device sync watcher (40 s)
 // and the favourites repair (180 s). Do nothing until their subsystems install them.
@@ -23,13 +22,11 @@ struct SearchFollowUps {
     std::function<void()> favouritesRepair;
     bool operator==(const SearchFollowUps&) const { return false; }
 };
-inline const Provider<SearchFollowUps> searchFollowUpsProvider{"searchFollowUpsProvider",
-                                                               [](Ref&) { return SearchFollowUps{}; }};
+extern const Provider<SearchFollowUps> searchFollowUpsProvider;
 
 [[nodiscard]] std::shared_ptr<SearchIndexMaintainer> makeSearchIndexMaintainer(Container& container);
 
-inline const Provider<std::shared_ptr<SearchIndexMaintainer>> searchIndexMaintainerProvider{
-    "searchIndexMaintainerProvider", [](Ref& ref) { return makeSearchIndexMaintainer(ref.container()); }};
+extern const Provider<std::shared_ptr<SearchIndexMaintainer>> searchIndexMaintainerProvider;
 
 // Starts an on-demand build of the playlist's index in the background and returns at once.
 void ensureSearchIndexFor(Container& container, const QString& playlistId);

@@ -25,8 +25,6 @@ public:
     [[nodiscard]] virtual std::optional<QString> genreOf(qint64 tmdbId) const = 0;
 };
 
-inline const FutureProvider<std::shared_ptr<GenreTexts>> sharedGenresProvider{
-    "sharedGenresProvider",
-    [](std::shared_ptr<Ref>) -> QCoro::Task<std::shared_ptr<GenreTexts>> { co_return std::shared_ptr<GenreTexts>{}; }};
+extern const FutureProvider<std::shared_ptr<GenreTexts>> sharedGenresProvider;
 
 } // namespace tarvo::state

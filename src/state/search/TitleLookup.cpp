@@ -382,3 +382,13 @@ FranchiseSiblings franchiseSiblingsOf(Container& container) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<QString> wikipediaAttributionProvider{"wikipediaAttributionProvider",
+                                                          [](Ref&) { return QString(); }};
+
+const Provider<std::shared_ptr<const RelatedTitlesService>> relatedTitlesServiceProvider{
+    "relatedTitlesServiceProvider", [](Ref&) { return makeRelatedTitlesService(); }};
+
+} // namespace tarvo::state

@@ -59,13 +59,11 @@ struct OwnedMatchOptions {
                                                                    OwnedMatchOptions options = {});
 
 // The attribution text of the related-titles answers; "" until one brings a text.
-inline const StateProvider<QString> wikipediaAttributionProvider{"wikipediaAttributionProvider",
-                                                                 [](Ref&) { return QString(); }};
+extern const StateProvider<QString> wikipediaAttributionProvider;
 
 // The client of the related-titles feed on the build's service address.
 [[nodiscard]] std::shared_ptr<const RelatedTitlesService> makeRelatedTitlesService();
-inline const Provider<std::shared_ptr<const RelatedTitlesService>> relatedTitlesServiceProvider{
-    "relatedTitlesServiceProvider", [](Ref&) { return makeRelatedTitlesService(); }};
+extern const Provider<std::shared_ptr<const RelatedTitlesService>> relatedTitlesServiceProvider;
 
 // Up to 12 films and series of the active playlist in the franchise of the title (not the title
 // itself nor other copies of it). May update wikipediaAttributionProvider. Never fails.

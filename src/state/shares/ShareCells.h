@@ -19,19 +19,17 @@
 
 namespace tarvo::state {
 
-inline const StateProvider<int> unseenSharedChannelsProvider{"unseenSharedChannelsProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> unseenSharedChannelsProvider;
 
-inline const Provider<QList<LiveChannel>> newSharedChannelsProvider{"newSharedChannelsProvider",
-                                                                    [](Ref&) { return QList<LiveChannel>{}; }};
+extern const Provider<QList<LiveChannel>> newSharedChannelsProvider;
 
 // Bumped when the share inbox should reload.
-inline const StateProvider<int> shareInboxReloadProvider{"shareInboxReloadProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> shareInboxReloadProvider;
 
 // Shows the new-shares popup for a kind ("channel") and completes when it closes; a failure to
 // show it passes to the caller. The default shows nothing.
 using NewSharesPopup = std::function<QCoro::Task<>(QString kind)>;
-inline const Provider<NewSharesPopup> newSharesPopupProvider{
-    "newSharesPopupProvider", [](Ref&) -> NewSharesPopup { return [](QString) -> QCoro::Task<> { co_return; }; }};
+extern const Provider<NewSharesPopup> newSharesPopupProvider;
 
 // A shared channel that the receiver's catalogue did not contain carries this id prefix.
 inline const QString kUnresolvedSharePrefix = QStringLiteral("unresolved:");
@@ -40,8 +38,6 @@ inline const QString kUnresolvedSharePrefix = QStringLiteral("unresolved:");
 // Reports the share as opened, finds it in the user's playlists and opens it (with its own
 // messages when nothing matches); completes when that is done. The default opens nothing.
 using OpenSharedItem = std::function<QCoro::Task<>(QObject* context, SharedItem item)>;
-inline const Provider<OpenSharedItem> openSharedItemProvider{
-    "openSharedItemProvider",
-    [](Ref&) -> OpenSharedItem { return [](QObject*, SharedItem) -> QCoro::Task<> { co_return; }; }};
+extern const Provider<OpenSharedItem> openSharedItemProvider;
 
 } // namespace tarvo::state

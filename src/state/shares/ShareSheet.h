@@ -22,8 +22,7 @@ struct ShareableContent {
 };
 
 using ShareToFriendSheet = std::function<void(ShareableContent)>;
-inline const Provider<ShareToFriendSheet> shareToFriendSheetProvider{
-    "shareToFriendSheetProvider", [](Ref&) -> ShareToFriendSheet { return [](ShareableContent) {}; }};
+extern const Provider<ShareToFriendSheet> shareToFriendSheetProvider;
 
 // Opens the share sheet for `content`. Adult content is not shared: `say` gets the text key
 // "share_adult_blocked" instead and no sheet opens.

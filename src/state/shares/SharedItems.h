@@ -86,7 +86,6 @@ public:
     virtual QCoro::Task<> deleteShare(qint64 id) = 0;
 };
 
-inline const Provider<ShareActions*> shareActionsProvider{"shareActionsProvider",
-                                                          [](Ref&) -> ShareActions* { return nullptr; }};
+extern const Provider<ShareActions*> shareActionsProvider;
 
 } // namespace tarvo::state

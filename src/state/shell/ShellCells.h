@@ -20,32 +20,27 @@ inline constexpr int kShellTabCount = 7;
 
 // True while the Live tab is the visible tab with nothing over it and the app in the foreground:
 // the live preview plays only then.
-inline const StateProvider<bool> liveTabActiveProvider{"liveTabActiveProvider", [](Ref&) { return false; }};
+extern const StateProvider<bool> liveTabActiveProvider;
 
 // The screen name the heartbeat reports (fixed English, never translated).
-inline const StateProvider<std::optional<QString>> currentActivityProvider{
-    "currentActivityProvider", [](Ref&) { return std::optional<QString>{}; }};
+extern const StateProvider<std::optional<QString>> currentActivityProvider;
 
 // A screen writes a tab index here to switch tabs; the scaffold empties it once seen.
-inline const StateProvider<std::optional<int>> requestShellTabProvider{"requestShellTabProvider",
-                                                                       [](Ref&) { return std::optional<int>{}; }};
+extern const StateProvider<std::optional<int>> requestShellTabProvider;
 
 // Bumped by a screen to put focus on the navigation bar.
-inline const StateProvider<int> requestNavFocusProvider{"requestNavFocusProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> requestNavFocusProvider;
 
 // Home's first data: loading until its first belts are warm. Home is not built yet, so there is
 // nothing to wait for and the cell starts ready; Home overrides it when it lands.
-inline const StateProvider<AsyncValue<bool>> homeReadyProvider{"homeReadyProvider",
-                                                               [](Ref&) { return AsyncValue<bool>::ofData(true); }};
+extern const StateProvider<AsyncValue<bool>> homeReadyProvider;
 
 // The live channel whose inline preview plays behind a Home hero slide, or none.
-inline const StateProvider<std::optional<QString>> heroPreviewSlotProvider{
-    "heroPreviewSlotProvider", [](Ref&) { return std::optional<QString>{}; }};
+extern const StateProvider<std::optional<QString>> heroPreviewSlotProvider;
 
 // The Live tab's own back handling: true when it used the back request up.
 using BackInterceptor = std::function<bool()>;
-inline const StateProvider<BackInterceptor> liveBackInterceptorProvider{"liveBackInterceptorProvider",
-                                                                        [](Ref&) { return BackInterceptor{}; }};
+extern const StateProvider<BackInterceptor> liveBackInterceptorProvider;
 
 // What the scaffold asks of subsystems that are not built yet. The defaults: no player open, no
 // recording running, nothing to lock, and exit through the desktop exit coordinator.
@@ -68,6 +63,6 @@ public:
 
 [[nodiscard]] ShellSeams* defaultShellSeams();
 
-inline const Provider<ShellSeams*> shellSeamsProvider{"shellSeamsProvider", [](Ref&) { return defaultShellSeams(); }};
+extern const Provider<ShellSeams*> shellSeamsProvider;
 
 } // namespace tarvo::state

@@ -14,8 +14,7 @@
 namespace tarvo::state {
 
 // The expired-account notice was put away (Later, the playlists button or Free Content).
-inline const StateProvider<bool> expiryNoticeDismissedProvider{"expiryNoticeDismissedProvider",
-                                                               [](Ref&) { return false; }};
+extern const StateProvider<bool> expiryNoticeDismissedProvider;
 
 // The update checks of the run, as the scaffold's polls keep them.
 struct UpdateCheckMemo {
@@ -29,7 +28,6 @@ struct UpdateCheckMemo {
     bool operator==(const UpdateCheckMemo&) const = default;
 };
 
-inline const StateProvider<UpdateCheckMemo> updateCheckMemoProvider{"updateCheckMemoProvider",
-                                                                    [](Ref&) { return UpdateCheckMemo{}; }};
+extern const StateProvider<UpdateCheckMemo> updateCheckMemoProvider;
 
 } // namespace tarvo::state

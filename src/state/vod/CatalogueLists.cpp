@@ -417,3 +417,53 @@ std::optional<db::Playlist> vodPlaylistWithoutVod(Ref& ref) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const FutureProvider<QList<Category>> allMovieCategoriesProvider{"allMovieCategoriesProvider", buildAllMovieCategories};
+
+const FutureProvider<QList<Category>> movieCategoriesProvider{"movieCategoriesProvider", buildMovieCategories};
+
+const FutureProvider<QList<Category>> allSeriesCategoriesProvider{"allSeriesCategoriesProvider",
+                                                                  buildAllSeriesCategories};
+
+const FutureProvider<QList<Category>> seriesCategoriesProvider{"seriesCategoriesProvider", buildSeriesCategories};
+
+const Family<std::optional<QString>, FutureProvider<QList<Movie>>> moviesForCategoryProvider{
+    "moviesForCategoryProvider", [](const std::optional<QString>& categoryId) {
+        return [categoryId](std::shared_ptr<Ref> ref) { return buildMoviesForCategory(std::move(ref), categoryId); };
+    }};
+
+const Family<std::optional<QString>, FutureProvider<QList<Series>>> seriesForCategoryProvider{
+    "seriesForCategoryProvider", [](const std::optional<QString>& categoryId) {
+        return [categoryId](std::shared_ptr<Ref> ref) { return buildSeriesForCategory(std::move(ref), categoryId); };
+    }};
+
+const Family<TitleKey, FutureProvider<Movie>> movieInfoProvider{"movieInfoProvider", [](const TitleKey& key) {
+                                                                    return [key](std::shared_ptr<Ref> ref) {
+                                                                        return buildMovieInfo(std::move(ref), key);
+                                                                    };
+                                                                }};
+
+const Family<TitleKey, FutureProvider<Series>> seriesInfoProvider{"seriesInfoProvider", [](const TitleKey& key) {
+                                                                      return [key](std::shared_ptr<Ref> ref) {
+                                                                          return buildSeriesInfo(std::move(ref), key);
+                                                                      };
+                                                                  }};
+
+const Family<MoreLikeArgs, FutureProvider<QList<CatalogueTitle>>> moreLikeMovieProvider{
+    "moreLikeMovieProvider", [](const MoreLikeArgs& args) {
+        return [args](std::shared_ptr<Ref> ref) { return buildMoreLikeMovie(std::move(ref), args); };
+    }};
+
+const Family<MoreLikeArgs, FutureProvider<QList<CatalogueTitle>>> moreLikeSeriesProvider{
+    "moreLikeSeriesProvider", [](const MoreLikeArgs& args) {
+        return [args](std::shared_ptr<Ref> ref) { return buildMoreLikeSeries(std::move(ref), args); };
+    }};
+
+const Provider<std::optional<db::Playlist>> vodProviderIsDownProvider{"vodProviderIsDownProvider", vodProviderIsDown};
+
+const Provider<std::optional<db::Playlist>> vodPlaylistWithoutVodProvider{"vodPlaylistWithoutVodProvider",
+                                                                          vodPlaylistWithoutVod};
+
+} // namespace tarvo::state

@@ -65,46 +65,25 @@ QCoro::Task<QList<CatalogueTitle>> buildMoreLikeSeries(std::shared_ptr<Ref> ref,
 
 // Every film category of the category playlist (the VOD playlist, else the active one),
 // adult-filtered, in the user's order.
-inline const FutureProvider<QList<Category>> allMovieCategoriesProvider{"allMovieCategoriesProvider",
-                                                                        buildAllMovieCategories};
+extern const FutureProvider<QList<Category>> allMovieCategoriesProvider;
 // The same without the hidden film categories.
-inline const FutureProvider<QList<Category>> movieCategoriesProvider{"movieCategoriesProvider", buildMovieCategories};
-inline const FutureProvider<QList<Category>> allSeriesCategoriesProvider{"allSeriesCategoriesProvider",
-                                                                         buildAllSeriesCategories};
-inline const FutureProvider<QList<Category>> seriesCategoriesProvider{"seriesCategoriesProvider",
-                                                                      buildSeriesCategories};
+extern const FutureProvider<QList<Category>> movieCategoriesProvider;
+extern const FutureProvider<QList<Category>> allSeriesCategoriesProvider;
+extern const FutureProvider<QList<Category>> seriesCategoriesProvider;
 
 // Keyed by a category id; none: a bounded selection of all titles (of every playlist in the
 // all-playlists scope). Reloads on every catalogue refresh tick.
-inline const Family<std::optional<QString>, FutureProvider<QList<Movie>>> moviesForCategoryProvider{
-    "moviesForCategoryProvider", [](const std::optional<QString>& categoryId) {
-        return [categoryId](std::shared_ptr<Ref> ref) { return buildMoviesForCategory(std::move(ref), categoryId); };
-    }};
-inline const Family<std::optional<QString>, FutureProvider<QList<Series>>> seriesForCategoryProvider{
-    "seriesForCategoryProvider", [](const std::optional<QString>& categoryId) {
-        return [categoryId](std::shared_ptr<Ref> ref) { return buildSeriesForCategory(std::move(ref), categoryId); };
-    }};
+extern const Family<std::optional<QString>, FutureProvider<QList<Movie>>> moviesForCategoryProvider;
+extern const Family<std::optional<QString>, FutureProvider<QList<Series>>> seriesForCategoryProvider;
 
 // The full record; fails with "No playlist for this title" without a repository, and carries the
 // repository's own failure otherwise.
-inline const Family<TitleKey, FutureProvider<Movie>> movieInfoProvider{
-    "movieInfoProvider", [](const TitleKey& key) {
-        return [key](std::shared_ptr<Ref> ref) { return buildMovieInfo(std::move(ref), key); };
-    }};
-inline const Family<TitleKey, FutureProvider<Series>> seriesInfoProvider{
-    "seriesInfoProvider", [](const TitleKey& key) {
-        return [key](std::shared_ptr<Ref> ref) { return buildSeriesInfo(std::move(ref), key); };
-    }};
+extern const Family<TitleKey, FutureProvider<Movie>> movieInfoProvider;
+extern const Family<TitleKey, FutureProvider<Series>> seriesInfoProvider;
 
 // Up to `limit` titles like the given one: related titles first, then its category's.
-inline const Family<MoreLikeArgs, FutureProvider<QList<CatalogueTitle>>> moreLikeMovieProvider{
-    "moreLikeMovieProvider", [](const MoreLikeArgs& args) {
-        return [args](std::shared_ptr<Ref> ref) { return buildMoreLikeMovie(std::move(ref), args); };
-    }};
-inline const Family<MoreLikeArgs, FutureProvider<QList<CatalogueTitle>>> moreLikeSeriesProvider{
-    "moreLikeSeriesProvider", [](const MoreLikeArgs& args) {
-        return [args](std::shared_ptr<Ref> ref) { return buildMoreLikeSeries(std::move(ref), args); };
-    }};
+extern const Family<MoreLikeArgs, FutureProvider<QList<CatalogueTitle>>> moreLikeMovieProvider;
+extern const Family<MoreLikeArgs, FutureProvider<QList<CatalogueTitle>>> moreLikeSeriesProvider;
 
 // The repository a playlist has now (the active source for the active playlist), watched; none
 // while it is being made.
@@ -115,10 +94,8 @@ inline const Family<MoreLikeArgs, FutureProvider<QList<CatalogueTitle>>> moreLik
 
 // The scoped playlist while its provider is marked down (read, not followed: recomputed when the
 // scope or the playlists change); none in the all-playlists scope.
-inline const Provider<std::optional<db::Playlist>> vodProviderIsDownProvider{"vodProviderIsDownProvider",
-                                                                             vodProviderIsDown};
+extern const Provider<std::optional<db::Playlist>> vodProviderIsDownProvider;
 // The scoped playlist when it is a plain M3U playlist (live channels only).
-inline const Provider<std::optional<db::Playlist>> vodPlaylistWithoutVodProvider{"vodPlaylistWithoutVodProvider",
-                                                                                 vodPlaylistWithoutVod};
+extern const Provider<std::optional<db::Playlist>> vodPlaylistWithoutVodProvider;
 
 } // namespace tarvo::state

@@ -31,8 +31,7 @@ using CatalogueTitle = std::variant<Movie, Series>;
 }
 
 // The catalogue films that match the films now in cinemas (the "__tarvo_at_the_movies__" category).
-inline const FutureProvider<QList<Movie>> cinemaRailProvider{
-    "cinemaRailProvider", [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; }};
+extern const FutureProvider<QList<Movie>> cinemaRailProvider;
 
 // Related titles (films or series) the user owns for a title id and name; seriesFirst asks for
 // series first. Empty on any failure.
@@ -40,7 +39,6 @@ using FranchiseSiblings = std::function<QCoro::Task<QList<CatalogueTitle>>(QStri
 // The franchise of the title from our web service, matched in the active playlist's search index
 // (state/search/TitleLookup).
 [[nodiscard]] FranchiseSiblings franchiseSiblingsOf(Container& container);
-inline const Provider<FranchiseSiblings> franchiseSiblingsProvider{
-    "franchiseSiblingsProvider", [](Ref& ref) { return franchiseSiblingsOf(ref.container()); }};
+extern const Provider<FranchiseSiblings> franchiseSiblingsProvider;
 
 } // namespace tarvo::state

@@ -552,3 +552,23 @@ void buildSeriesScope(Ref& ref, StreamSink<ScopeRecord> sink) {
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StreamProvider<CatalogueStats> movieCatalogueSweepProvider{"movieCatalogueSweepProvider", buildMovieSweep};
+
+const StreamProvider<CatalogueStats> seriesCatalogueSweepProvider{"seriesCatalogueSweepProvider", buildSeriesSweep};
+
+const Provider<AsyncValue<CatalogueStats>> movieCatalogueStatsProvider{"movieCatalogueStatsProvider",
+                                                                       movieCatalogueStats};
+
+const Provider<AsyncValue<CatalogueStats>> seriesCatalogueStatsProvider{"seriesCatalogueStatsProvider",
+                                                                        seriesCatalogueStats};
+
+const StreamProvider<CatalogueStats> liveCatalogueStatsProvider{"liveCatalogueStatsProvider", buildLiveStats};
+
+const StreamProvider<ScopeRecord> allPlaylistsMovieScopeProvider{"allPlaylistsMovieScopeProvider", buildMovieScope};
+
+const StreamProvider<ScopeRecord> allPlaylistsSeriesScopeProvider{"allPlaylistsSeriesScopeProvider", buildSeriesScope};
+
+} // namespace tarvo::state

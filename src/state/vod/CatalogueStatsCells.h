@@ -60,27 +60,22 @@ void buildMovieScope(Ref& ref, StreamSink<ScopeRecord> sink);
 void buildSeriesScope(Ref& ref, StreamSink<ScopeRecord> sink);
 
 // Films of the VOD playlist; no value in the all-playlists scope or before its catalogue is ready.
-inline const StreamProvider<CatalogueStats> movieCatalogueSweepProvider{"movieCatalogueSweepProvider", buildMovieSweep};
-inline const StreamProvider<CatalogueStats> seriesCatalogueSweepProvider{"seriesCatalogueSweepProvider",
-                                                                         buildSeriesSweep};
+extern const StreamProvider<CatalogueStats> movieCatalogueSweepProvider;
+extern const StreamProvider<CatalogueStats> seriesCatalogueSweepProvider;
 
 [[nodiscard]] AsyncValue<CatalogueStats> movieCatalogueStats(Ref& ref);
 [[nodiscard]] AsyncValue<CatalogueStats> seriesCatalogueStats(Ref& ref);
 
 // The sweeps' figures without the categories hidden now (hiding needs no recount).
-inline const Provider<AsyncValue<CatalogueStats>> movieCatalogueStatsProvider{"movieCatalogueStatsProvider",
-                                                                              movieCatalogueStats};
-inline const Provider<AsyncValue<CatalogueStats>> seriesCatalogueStatsProvider{"seriesCatalogueStatsProvider",
-                                                                               seriesCatalogueStats};
+extern const Provider<AsyncValue<CatalogueStats>> movieCatalogueStatsProvider;
+extern const Provider<AsyncValue<CatalogueStats>> seriesCatalogueStatsProvider;
 
 // Live channels of the active playlist, counted afresh on every build.
-inline const StreamProvider<CatalogueStats> liveCatalogueStatsProvider{"liveCatalogueStatsProvider", buildLiveStats};
+extern const StreamProvider<CatalogueStats> liveCatalogueStatsProvider;
 
 // Films or series summed over every playlist of the VOD scope; the unfinished playlists are
 // counted one at a time, never while anything plays or on a low-memory device.
-inline const StreamProvider<ScopeRecord> allPlaylistsMovieScopeProvider{"allPlaylistsMovieScopeProvider",
-                                                                        buildMovieScope};
-inline const StreamProvider<ScopeRecord> allPlaylistsSeriesScopeProvider{"allPlaylistsSeriesScopeProvider",
-                                                                         buildSeriesScope};
+extern const StreamProvider<ScopeRecord> allPlaylistsMovieScopeProvider;
+extern const StreamProvider<ScopeRecord> allPlaylistsSeriesScopeProvider;
 
 } // namespace tarvo::state

@@ -42,8 +42,7 @@ public:
     static OtherVersionsSeam none;
     return &none;
 }
-inline const Provider<OtherVersionsSeam*> openOtherVersionsProvider{"openOtherVersionsProvider",
-                                                                    [](Ref&) { return noOtherVersions(); }};
+extern const Provider<OtherVersionsSeam*> openOtherVersionsProvider;
 
 // One title for the add-to-group sheet.
 struct GroupItemRef {
@@ -58,13 +57,11 @@ struct GroupItemRef {
     bool isAdult{false};
 };
 using OpenAddToGroup = std::function<QCoro::Task<>(GroupItemRef item)>;
-inline const Provider<OpenAddToGroup> openAddToGroupProvider{
-    "openAddToGroupProvider", [](Ref&) { return OpenAddToGroup([](GroupItemRef) -> QCoro::Task<> { co_return; }); }};
+extern const Provider<OpenAddToGroup> openAddToGroupProvider;
 
 // Plays a title's trailer reference (a YouTube id or address); completes when the trailer was
 // closed or handed to the browser, at once for a reference without a video id.
 using OpenTrailer = std::function<QCoro::Task<>(QString reference)>;
-inline const Provider<OpenTrailer> trailerOpenerProvider{
-    "trailerOpenerProvider", [](Ref&) { return OpenTrailer([](QString) -> QCoro::Task<> { co_return; }); }};
+extern const Provider<OpenTrailer> trailerOpenerProvider;
 
 } // namespace tarvo::state

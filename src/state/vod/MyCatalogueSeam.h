@@ -15,7 +15,6 @@ namespace tarvo::state {
 // Pushes the page and completes when it closes.
 using OpenMyCatalogue = std::function<QCoro::Task<>()>;
 
-inline const Provider<OpenMyCatalogue> openMyCatalogueProvider{
-    "openMyCatalogueProvider", [](Ref&) -> OpenMyCatalogue { return []() -> QCoro::Task<> { co_return; }; }};
+extern const Provider<OpenMyCatalogue> openMyCatalogueProvider;
 
 } // namespace tarvo::state

@@ -193,3 +193,21 @@ QCoro::Task<QHash<QString, double>> buildSeasonProgress(std::shared_ptr<Ref> ref
 }
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const StateProvider<int> historyRemovedTickProvider{"historyRemovedTickProvider", [](Ref&) { return 0; }};
+
+const StateProvider<int> seasonProgressTickProvider{"seasonProgressTickProvider", [](Ref&) { return 0; }};
+
+const Family<TitleKey, FutureProvider<std::optional<NextEpisode>>> nextToWatchProvider{
+    "nextToWatchProvider", [](const TitleKey& key) {
+        return [key](std::shared_ptr<Ref> ref) { return buildNextToWatch(std::move(ref), key); };
+    }};
+
+const Family<SeasonProgressKey, FutureProvider<QHash<QString, double>>> seasonProgressProvider{
+    "seasonProgressProvider", [](const SeasonProgressKey& key) {
+        return [key](std::shared_ptr<Ref> ref) { return buildSeasonProgress(std::move(ref), key); };
+    }};
+
+} // namespace tarvo::state

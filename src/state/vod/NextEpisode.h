@@ -62,21 +62,18 @@ private:
 
 // Bumped whenever watch-history rows are removed: every next-episode and season-progress cell
 // loads again.
-inline const StateProvider<int> historyRemovedTickProvider{"historyRemovedTickProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> historyRemovedTickProvider;
 
 // Bumped to load every season-progress cell again (after a play or a watched mark), whichever
 // seasons are on screen.
-inline const StateProvider<int> seasonProgressTickProvider{"seasonProgressTickProvider", [](Ref&) { return 0; }};
+extern const StateProvider<int> seasonProgressTickProvider;
 
 QCoro::Task<std::optional<NextEpisode>> buildNextToWatch(std::shared_ptr<Ref> ref, TitleKey key);
 
 // Keyed by (series id, the series' own playlist id); without a playlist id the VOD scope's
 // playlist is used. None for a series without episodes; the first episode when no playlist can
 // be found. Fails with a NextEpisodeError when the series information or the history read fails.
-inline const Family<TitleKey, FutureProvider<std::optional<NextEpisode>>> nextToWatchProvider{
-    "nextToWatchProvider", [](const TitleKey& key) {
-        return [key](std::shared_ptr<Ref> ref) { return buildNextToWatch(std::move(ref), key); };
-    }};
+extern const Family<TitleKey, FutureProvider<std::optional<NextEpisode>>> nextToWatchProvider;
 
 // What a reader that needs the next episode now (the play action) learns from the cell: the
 // value, or why it could not be found.
@@ -156,9 +153,6 @@ inline size_t qHash(const SeasonProgressKey& k, size_t seed = 0) {
 QCoro::Task<QHash<QString, double>> buildSeasonProgress(std::shared_ptr<Ref> ref, SeasonProgressKey key);
 
 // The watched fraction per episode of one season for the current profile.
-inline const Family<SeasonProgressKey, FutureProvider<QHash<QString, double>>> seasonProgressProvider{
-    "seasonProgressProvider", [](const SeasonProgressKey& key) {
-        return [key](std::shared_ptr<Ref> ref) { return buildSeasonProgress(std::move(ref), key); };
-    }};
+extern const Family<SeasonProgressKey, FutureProvider<QHash<QString, double>>> seasonProgressProvider;
 
 } // namespace tarvo::state

@@ -172,8 +172,7 @@ QCoro::Task<QList<TitleVersion>> otherVersionsOf(std::shared_ptr<Ref> ref, Other
         if (!sourceYear) sourceYear = yearNumberOf(args.year);
         const int kind = args.series ? search::kSeriesKind : search::kFilmKind;
 
-        Clock& clock = Clock::instance();
-        const qint64 started = clock.monotonicMs();
+        const qint64 started = Clock::instance().monotonicMs();
         QElapsedTimer sqlTime;
         sqlTime.start();
         auto querying = hooks.query(database, playlistId, kind, term, kVersionProbeRows);
@@ -189,7 +188,7 @@ QCoro::Task<QList<TitleVersion>> otherVersionsOf(std::shared_ptr<Ref> ref, Other
                 co_await yielding;
                 if (ref->cancelled()) co_return none;
             }
-            if (clock.monotonicMs() - started > kVersionBudgetMs) break;
+            if (Clock::instance().monotonicMs() - started > kVersionBudgetMs) break;
             const auto item = itemOfRow(rows[i], args.series);
             if (!item) continue;
             const int order = static_cast<int>(versions.size());
@@ -231,5 +230,17 @@ QList<TitleVersion> watchOtherVersions(Ref& ref, const QString& id, const std::o
     if (!value || versions.isLoading()) return {};
     return *value;
 }
+
+} // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<OtherVersionsHooks> otherVersionsHooksProvider{"otherVersionsHooksProvider",
+                                                              [](Ref&) { return defaultOtherVersionsHooks(); }};
+
+const Family<OtherVersionsArgs, FutureProvider<QList<TitleVersion>>> otherVersionsProvider{
+    "otherVersionsProvider", [](const OtherVersionsArgs& args) {
+        return [args](std::shared_ptr<Ref> ref) { return otherVersionsOf(std::move(ref), args); };
+    }};
 
 } // namespace tarvo::state

@@ -57,8 +57,7 @@ struct OtherVersionsHooks {
 
 [[nodiscard]] OtherVersionsHooks defaultOtherVersionsHooks();
 
-inline const Provider<OtherVersionsHooks> otherVersionsHooksProvider{"otherVersionsHooksProvider",
-                                                                     [](Ref&) { return defaultOtherVersionsHooks(); }};
+extern const Provider<OtherVersionsHooks> otherVersionsHooksProvider;
 
 // The other copies, best first (high resolution, the title's own language, English, no cam copy,
 // the same year; equal scores in the order found). Never fails: every failure gives the empty
@@ -67,10 +66,7 @@ inline const Provider<OtherVersionsHooks> otherVersionsHooksProvider{"otherVersi
 // index that was never complete.
 QCoro::Task<QList<TitleVersion>> otherVersionsOf(std::shared_ptr<Ref> ref, OtherVersionsArgs args);
 
-inline const Family<OtherVersionsArgs, FutureProvider<QList<TitleVersion>>> otherVersionsProvider{
-    "otherVersionsProvider", [](const OtherVersionsArgs& args) {
-        return [args](std::shared_ptr<Ref> ref) { return otherVersionsOf(std::move(ref), args); };
-    }};
+extern const Family<OtherVersionsArgs, FutureProvider<QList<TitleVersion>>> otherVersionsProvider;
 
 // The versions a screen shows for a title, watched through `ref` so the screen follows them: none
 // without a playlist id (no look-up is made), none while the look-up runs or when it failed.

@@ -194,3 +194,13 @@ const Family<ExternalPosterArgs, FutureProvider<std::optional<QString>>> externa
     }};
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<const PosterService>> posterServiceProvider{"posterServiceProvider",
+                                                                           [](Ref&) { return makePosterService(); }};
+
+const Provider<std::shared_ptr<SerialQueue>> posterGateProvider{"posterGateProvider",
+                                                                [](Ref&) { return std::make_shared<SerialQueue>(); }};
+
+} // namespace tarvo::state

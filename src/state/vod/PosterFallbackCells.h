@@ -24,12 +24,10 @@ namespace tarvo::state {
 [[nodiscard]] std::shared_ptr<const PosterService> makePosterService();
 
 // The client; tests point it at a loopback fake.
-inline const Provider<std::shared_ptr<const PosterService>> posterServiceProvider{
-    "posterServiceProvider", [](Ref&) { return makePosterService(); }};
+extern const Provider<std::shared_ptr<const PosterService>> posterServiceProvider;
 
 // The one queue every poster request waits its turn in.
-inline const Provider<std::shared_ptr<SerialQueue>> posterGateProvider{
-    "posterGateProvider", [](Ref&) { return std::make_shared<SerialQueue>(); }};
+extern const Provider<std::shared_ptr<SerialQueue>> posterGateProvider;
 
 struct ExternalPosterArgs {
     bool series{false};

@@ -17,7 +17,6 @@ struct RemoteSources {
     bool operator==(const RemoteSources&) const = default;
 };
 
-inline const StateProvider<RemoteSources> remoteSourcesProvider{"remoteSourcesProvider",
-                                                                [](Ref&) { return RemoteSources{}; }};
+extern const StateProvider<RemoteSources> remoteSourcesProvider;
 
 } // namespace tarvo::state

@@ -46,3 +46,13 @@ const Family<TvmazeArgs, FutureProvider<TvmazeShow>> tvmazeShowProvider{
     }};
 
 } // namespace tarvo::state
+
+namespace tarvo::state {
+
+const Provider<std::shared_ptr<const TvmazeService>> tvmazeServiceProvider{"tvmazeServiceProvider",
+                                                                           [](Ref&) { return makeTvmazeService(); }};
+
+const Family<TvmazeArgs, StateProvider<int>> tvmazeRetryProvider{
+    "tvmazeRetryProvider", [](const TvmazeArgs&) { return [](Ref&) { return 0; }; }};
+
+} // namespace tarvo::state

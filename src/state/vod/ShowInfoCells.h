@@ -18,12 +18,10 @@ inline constexpr qint64 kShowInfoRetryMs = 30LL * 60 * 1000;
 [[nodiscard]] std::shared_ptr<const TvmazeService> makeTvmazeService();
 
 // The client, with a network access manager of its own; tests point it at a loopback fake.
-inline const Provider<std::shared_ptr<const TvmazeService>> tvmazeServiceProvider{
-    "tvmazeServiceProvider", [](Ref&) { return makeTvmazeService(); }};
+extern const Provider<std::shared_ptr<const TvmazeService>> tvmazeServiceProvider;
 
 // Bumped when an empty show's back-off ends: the show cell of that key looks again.
-inline const Family<TvmazeArgs, StateProvider<int>> tvmazeRetryProvider{
-    "tvmazeRetryProvider", [](const TvmazeArgs&) { return [](Ref&) { return 0; }; }};
+extern const Family<TvmazeArgs, StateProvider<int>> tvmazeRetryProvider;
 
 // The show for a series name and year; the empty show while the "tvmaze" source is off.
 extern const Family<TvmazeArgs, FutureProvider<TvmazeShow>> tvmazeShowProvider;

@@ -40,13 +40,9 @@ F opensNothing() {
     return [](auto) -> QCoro::Task<> { co_return; };
 }
 
-inline const Provider<OpenViewAll<Movie>> openViewAllMoviesProvider{
-    "openViewAllMoviesProvider", [](Ref&) { return opensNothing<OpenViewAll<Movie>>(); }};
-inline const Provider<OpenViewAll<Series>> openViewAllSeriesProvider{
-    "openViewAllSeriesProvider", [](Ref&) { return opensNothing<OpenViewAll<Series>>(); }};
-inline const Provider<OpenTitleDetail<Movie>> openMovieDetailProvider{
-    "openMovieDetailProvider", [](Ref&) { return opensNothing<OpenTitleDetail<Movie>>(); }};
-inline const Provider<OpenTitleDetail<Series>> openSeriesDetailProvider{
-    "openSeriesDetailProvider", [](Ref&) { return opensNothing<OpenTitleDetail<Series>>(); }};
+extern const Provider<OpenViewAll<Movie>> openViewAllMoviesProvider;
+extern const Provider<OpenViewAll<Series>> openViewAllSeriesProvider;
+extern const Provider<OpenTitleDetail<Movie>> openMovieDetailProvider;
+extern const Provider<OpenTitleDetail<Series>> openSeriesDetailProvider;
 
 } // namespace tarvo::state

@@ -65,37 +65,28 @@ FutureProvider<QList<T>> emptyListSeam(const char* name) {
 // lists the home builds.
 QCoro::Task<QList<VodContinueEntry>> buildVodContinueWatching(std::shared_ptr<Ref> ref);
 QCoro::Task<QList<VodContinueEntry>> buildVodRecentlyWatched(std::shared_ptr<Ref> ref);
-inline const FutureProvider<QList<VodContinueEntry>> vodContinueWatchingProvider{"vodContinueWatchingProvider",
-                                                                                 buildVodContinueWatching};
-inline const FutureProvider<QList<VodContinueEntry>> vodRecentlyWatchedProvider{"vodRecentlyWatchedProvider",
-                                                                                buildVodRecentlyWatched};
+extern const FutureProvider<QList<VodContinueEntry>> vodContinueWatchingProvider;
+extern const FutureProvider<QList<VodContinueEntry>> vodRecentlyWatchedProvider;
 
-inline const FutureProvider<QList<Movie>> favouriteMoviesProvider = emptyListSeam<Movie>("favouriteMoviesProvider");
-inline const FutureProvider<QList<Series>> favouriteSeriesProvider = emptyListSeam<Series>("favouriteSeriesProvider");
-inline const FutureProvider<QList<Movie>> watchlistMoviesProvider = emptyListSeam<Movie>("watchlistMoviesProvider");
-inline const FutureProvider<QList<Series>> watchlistSeriesProvider = emptyListSeam<Series>("watchlistSeriesProvider");
+extern const FutureProvider<QList<Movie>> favouriteMoviesProvider;
+extern const FutureProvider<QList<Series>> favouriteSeriesProvider;
+extern const FutureProvider<QList<Movie>> watchlistMoviesProvider;
+extern const FutureProvider<QList<Series>> watchlistSeriesProvider;
 
 // The members of one media group (by group id), with the hidden-list and adult rules applied.
-inline const Family<QString, FutureProvider<QList<Movie>>> moviesInGroupProvider{
-    "moviesInGroupProvider",
-    [](const QString&) { return [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; }; }};
-inline const Family<QString, FutureProvider<QList<Series>>> seriesInGroupProvider{
-    "seriesInGroupProvider", [](const QString&) {
-        return [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Series>> { co_return QList<Series>{}; };
-    }};
+extern const Family<QString, FutureProvider<QList<Movie>>> moviesInGroupProvider;
+extern const Family<QString, FutureProvider<QList<Series>>> seriesInGroupProvider;
 
 // Received shares of kind "movie" / "series", and those the user sent.
-inline const FutureProvider<QList<SharedItem>> sharedMoviesProvider = emptyListSeam<SharedItem>("sharedMoviesProvider");
-inline const FutureProvider<QList<SharedItem>> sharedSeriesProvider = emptyListSeam<SharedItem>("sharedSeriesProvider");
-inline const FutureProvider<QList<SentShare>> sentMoviesProvider = emptyListSeam<SentShare>("sentMoviesProvider");
-inline const FutureProvider<QList<SentShare>> sentSeriesProvider = emptyListSeam<SentShare>("sentSeriesProvider");
-inline const StateProvider<int> unseenSharedMoviesProvider{"unseenSharedMoviesProvider", [](Ref&) { return 0; }};
-inline const StateProvider<int> unseenSharedSeriesProvider{"unseenSharedSeriesProvider", [](Ref&) { return 0; }};
+extern const FutureProvider<QList<SharedItem>> sharedMoviesProvider;
+extern const FutureProvider<QList<SharedItem>> sharedSeriesProvider;
+extern const FutureProvider<QList<SentShare>> sentMoviesProvider;
+extern const FutureProvider<QList<SentShare>> sentSeriesProvider;
+extern const StateProvider<int> unseenSharedMoviesProvider;
+extern const StateProvider<int> unseenSharedSeriesProvider;
 // The unseen received shares of a kind, newest first.
 using NewSharesOfKind = std::function<QList<SharedItem>(const QString& kind)>;
-inline const Provider<NewSharesOfKind> newSharesOfKindProvider{
-    "newSharesOfKindProvider",
-    [](Ref&) -> NewSharesOfKind { return [](const QString&) { return QList<SharedItem>{}; }; }};
+extern const Provider<NewSharesOfKind> newSharesOfKindProvider;
 
 // The tabs' search texts and their results come from the catalogue search.
 
@@ -152,6 +143,6 @@ inline QCoro::Task<> openSeriesDetailOf(QPointer<Container> container, Series se
     pages.reloadShareInbox = [] {};
     return pages;
 }
-inline const Provider<VodTabPages> vodTabPagesProvider{"vodTabPagesProvider", vodTabPagesDefault};
+extern const Provider<VodTabPages> vodTabPagesProvider;
 
 } // namespace tarvo::state

@@ -117,3 +117,20 @@ UpdateSeam* systemUpdate() {
 }
 
 } // namespace tarvo::app
+
+namespace tarvo::app {
+
+const state::Provider<GuideRemindersSeam*> guideRemindersSeamProvider{"guideRemindersSeamProvider",
+                                                                      [](state::Ref&) { return nullGuideReminders(); }};
+
+const state::Provider<RecordingsSeam*> recordingsSeamProvider{"recordingsSeamProvider",
+                                                              [](state::Ref&) { return nullRecordings(); }};
+
+const state::Provider<SharesSeam*> sharesSeamProvider{"sharesSeamProvider", [](state::Ref&) { return nullShares(); }};
+
+const state::Provider<AccountSeam*> accountSeamProvider{"accountSeamProvider",
+                                                        [](state::Ref&) { return nullAccount(); }};
+
+const state::Provider<UpdateSeam*> updateSeamProvider{"updateSeamProvider", [](state::Ref&) { return systemUpdate(); }};
+
+} // namespace tarvo::app

@@ -258,15 +258,10 @@ public:
 [[nodiscard]] AccountSeam* nullAccount();
 [[nodiscard]] UpdateSeam* systemUpdate();
 
-inline const state::Provider<GuideRemindersSeam*> guideRemindersSeamProvider{
-    "guideRemindersSeamProvider", [](state::Ref&) { return nullGuideReminders(); }};
-inline const state::Provider<RecordingsSeam*> recordingsSeamProvider{"recordingsSeamProvider",
-                                                                     [](state::Ref&) { return nullRecordings(); }};
-inline const state::Provider<SharesSeam*> sharesSeamProvider{"sharesSeamProvider",
-                                                             [](state::Ref&) { return nullShares(); }};
-inline const state::Provider<AccountSeam*> accountSeamProvider{"accountSeamProvider",
-                                                               [](state::Ref&) { return nullAccount(); }};
-inline const state::Provider<UpdateSeam*> updateSeamProvider{"updateSeamProvider",
-                                                             [](state::Ref&) { return systemUpdate(); }};
+extern const state::Provider<GuideRemindersSeam*> guideRemindersSeamProvider;
+extern const state::Provider<RecordingsSeam*> recordingsSeamProvider;
+extern const state::Provider<SharesSeam*> sharesSeamProvider;
+extern const state::Provider<AccountSeam*> accountSeamProvider;
+extern const state::Provider<UpdateSeam*> updateSeamProvider;
 
 } // namespace tarvo::app

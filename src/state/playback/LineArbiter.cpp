@@ -1,0 +1,7 @@
+#include "state/playback/LineArbiter.h"
+
+namespace tarvo::state {
+
+const Provider<LineArbiter*> lineArbiterProvider{"lineArbiterProvider", [](Ref&) { return grantingLineArbiter(); }};
+
+} // namespace tarvo::state

@@ -1,0 +1,46 @@
+#include "state/vod/VodTabSeams.h"
+
+namespace tarvo::state {
+
+const FutureProvider<QList<VodContinueEntry>> vodContinueWatchingProvider{"vodContinueWatchingProvider",
+                                                                          buildVodContinueWatching};
+
+const FutureProvider<QList<VodContinueEntry>> vodRecentlyWatchedProvider{"vodRecentlyWatchedProvider",
+                                                                         buildVodRecentlyWatched};
+
+const FutureProvider<QList<Movie>> favouriteMoviesProvider = emptyListSeam<Movie>("favouriteMoviesProvider");
+
+const FutureProvider<QList<Series>> favouriteSeriesProvider = emptyListSeam<Series>("favouriteSeriesProvider");
+
+const FutureProvider<QList<Movie>> watchlistMoviesProvider = emptyListSeam<Movie>("watchlistMoviesProvider");
+
+const FutureProvider<QList<Series>> watchlistSeriesProvider = emptyListSeam<Series>("watchlistSeriesProvider");
+
+const Family<QString, FutureProvider<QList<Movie>>> moviesInGroupProvider{
+    "moviesInGroupProvider",
+    [](const QString&) { return [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; }; }};
+
+const Family<QString, FutureProvider<QList<Series>>> seriesInGroupProvider{
+    "seriesInGroupProvider", [](const QString&) {
+        return [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Series>> { co_return QList<Series>{}; };
+    }};
+
+const FutureProvider<QList<SharedItem>> sharedMoviesProvider = emptyListSeam<SharedItem>("sharedMoviesProvider");
+
+const FutureProvider<QList<SharedItem>> sharedSeriesProvider = emptyListSeam<SharedItem>("sharedSeriesProvider");
+
+const FutureProvider<QList<SentShare>> sentMoviesProvider = emptyListSeam<SentShare>("sentMoviesProvider");
+
+const FutureProvider<QList<SentShare>> sentSeriesProvider = emptyListSeam<SentShare>("sentSeriesProvider");
+
+const StateProvider<int> unseenSharedMoviesProvider{"unseenSharedMoviesProvider", [](Ref&) { return 0; }};
+
+const StateProvider<int> unseenSharedSeriesProvider{"unseenSharedSeriesProvider", [](Ref&) { return 0; }};
+
+const Provider<NewSharesOfKind> newSharesOfKindProvider{"newSharesOfKindProvider", [](Ref&) -> NewSharesOfKind {
+                                                            return [](const QString&) { return QList<SharedItem>{}; };
+                                                        }};
+
+const Provider<VodTabPages> vodTabPagesProvider{"vodTabPagesProvider", vodTabPagesDefault};
+
+} // namespace tarvo::state
