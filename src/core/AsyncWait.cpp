@@ -52,10 +52,10 @@ QCoro::Task<bool> finishWithin(std::function<QCoro::Task<>()> work, qint64 limit
     auto state = std::make_shared<RaceState>();
     state->work = std::move(work);
     auto running = runAndReport(state);
-    Clock& clock = Clock::instance();
-    const auto timer = clock.callLater(limitMs, QCoreApplication::instance(), [state] { state->settled.set(); });
+    const auto timer = Clock::instance().callLater(limitMs, QCoreApplication::instance(),
+                                                   [state] { state->settled.set(); });
     co_await state->settled;
-    clock.cancel(timer);
+    Clock::instance().cancel(timer);
     if (state->finished && state->error) std::rethrow_exception(state->error);
     co_return state->finished;
 }
@@ -68,11 +68,10 @@ QCoro::Task<bool> waitForReply(QNetworkReply* reply, qint64 limitMs, qint64 idle
         Clock::TimerId timer{0};
     };
     auto watch = std::make_shared<Watch>();
-    Clock& clock = Clock::instance();
     QPointer<QNetworkReply> guard(reply);
-    std::function<void(qint64)> arm = [watch, guard, &clock](qint64 ms) {
-        if (watch->timer) clock.cancel(watch->timer);
-        watch->timer = clock.callLater(ms, QCoreApplication::instance(), [watch, guard] {
+    std::function<void(qint64)> arm = [watch, guard](qint64 ms) {
+        if (watch->timer) Clock::instance().cancel(watch->timer);
+        watch->timer = Clock::instance().callLater(ms, QCoreApplication::instance(), [watch, guard] {
             watch->timer = 0;
             if (!guard || guard->isFinished()) return;
             watch->timedOut = true;
@@ -87,7 +86,7 @@ QCoro::Task<bool> waitForReply(QNetworkReply* reply, qint64 limitMs, qint64 idle
     co_await watch->done;
     QObject::disconnect(progress);
     QObject::disconnect(finished);
-    if (watch->timer) clock.cancel(watch->timer);
+    if (watch->timer) Clock::instance().cancel(watch->timer);
     co_return !watch->timedOut;
 }
 

@@ -19,7 +19,7 @@ qint64 FakeClock::monotonicMs() const {
 
 Clock::TimerId FakeClock::callLater(qint64 delayMs, QObject* context, std::function<void()> fn) {
     std::lock_guard lock(m_mutex);
-    const TimerId id = m_next++;
+    const TimerId id = newTimerId();
     m_timers.emplace(Key{m_monotonic + std::max<qint64>(0, delayMs), id},
                      Pending{QPointer<QObject>(context), context != nullptr, std::move(fn)});
     return id;

@@ -45,7 +45,6 @@ private:
     mutable std::mutex m_mutex;
     qint64 m_epochAtZero;
     qint64 m_monotonic{0};
-    TimerId m_next{1};
     std::map<Key, Pending> m_timers;
 };
 

@@ -43,6 +43,8 @@ public:
     ~DiagAutoPlay() override;
 
     [[nodiscard]] bool armed() const { return m_config.has_value(); }
+    // The delay after the first frame is running.
+    [[nodiscard]] bool delaying() const { return m_delayTimer != 0; }
     // One autoplay per process, however often the element is made.
     [[nodiscard]] static bool started();
 

@@ -33,6 +33,11 @@ Clock& Clock::instance() {
 
 void Clock::setInstance(Clock* clock) { g_installed.store(clock); }
 
+Clock::TimerId Clock::newTimerId() {
+    static std::atomic<TimerId> next{1};
+    return next++;
+}
+
 void SleepAwaiter::await_suspend(std::coroutine_handle<> h) {
     QObject* ctx = m_context ? m_context : defaultContext();
     m_clock.callLater(m_delayMs, ctx, [h]() mutable { h.resume(); });
@@ -44,7 +49,6 @@ struct SystemClock::Impl {
     QElapsedTimer monotonic;
     std::mutex mutex;
     QHash<TimerId, QPointer<QTimer>> timers;
-    std::atomic<TimerId> next{1};
 };
 
 SystemClock::SystemClock() : m_impl(std::make_unique<Impl>()) { m_impl->monotonic.start(); }
@@ -57,7 +61,7 @@ qint64 SystemClock::monotonicMs() const { return m_impl->monotonic.elapsed(); }
 Clock::TimerId SystemClock::callLater(qint64 delayMs, QObject* context, std::function<void()> fn) {
     // No context: the main thread, with nothing that can cancel it but `cancel`.
     if (!context) context = QCoreApplication::instance();
-    const TimerId id = m_impl->next++;
+    const TimerId id = newTimerId();
     auto* timer = new QTimer();
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);

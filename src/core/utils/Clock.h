@@ -33,6 +33,10 @@ public:
 
     // The process-wide clock. Never null: falls back to the system clock.
     static Clock& instance();
+    // A timer id no clock of this process has handed out: a wait that outlives the clock that
+    // armed it (a test's clock replaced meanwhile) can cancel its id on the current clock, which
+    // then knows no such timer, rather than reach the gone clock or another timer.
+    [[nodiscard]] static TimerId newTimerId();
     // Installs a clock for the process (tests). Passing nullptr restores the system clock.
     static void setInstance(Clock* clock);
 };

@@ -563,7 +563,6 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         XtreamApi* api;
         QNetworkReply* key;
         QPointer<QNetworkReply> reply;
-        Clock& clock{Clock::instance()};
         Clock::TimerId connectTimer{};
         Clock::TimerId wholeTimer{};
         QMetaObject::Connection sentSeen;
@@ -576,8 +575,8 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         void settle() {
             if (!onWire) return;
             onWire = false;
-            clock.cancel(connectTimer);
-            clock.cancel(wholeTimer);
+            Clock::instance().cancel(connectTimer);
+            Clock::instance().cancel(wholeTimer);
             --g_onWire;
             api->m_inFlight.remove(key);
         }
@@ -613,13 +612,13 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         connect(reply, &QNetworkReply::metaDataChanged, reply, [pump]() { pump->start(); });
         connect(reply, &QNetworkReply::readyRead, reply, [pump]() { pumpSlice(pump); });
     }
-    scope.connectTimer = scope.clock.callLater(kConnectTimeoutMs, reply, [&, watched = scope.reply]() {
+    scope.connectTimer = Clock::instance().callLater(kConnectTimeoutMs, reply, [&, watched = scope.reply]() {
         if (watched && !sent && !watched->isFinished()) {
             connectTimedOut = true;
             watched->abort();
         }
     });
-    scope.wholeTimer = scope.clock.callLater(timeoutMs, reply, [&, watched = scope.reply]() {
+    scope.wholeTimer = Clock::instance().callLater(timeoutMs, reply, [&, watched = scope.reply]() {
         if (watched && !watched->isFinished()) {
             timedOut = true;
             watched->abort();

@@ -327,13 +327,12 @@ QCoro::Task<std::optional<PbHelperBatch>> PbMpvSampler::once() {
         m_shared->onceRequests.emplace_back(id, pbOptionProps());
     }
     m_shared->wake();
-    Clock& clock = Clock::instance();
-    const auto timer = clock.callLater(onceLimitMs, this, [waiting] { waiting->done.set(); });
+    const auto timer = Clock::instance().callLater(onceLimitMs, this, [waiting] { waiting->done.set(); });
     OneShot done = waiting->done;
     co_await done;
     // Only locals from here: the sampler may be gone (its end answers every waiting read). A late
     // answer still finds its entry and completes it unseen.
-    clock.cancel(timer);
+    Clock::instance().cancel(timer);
     co_return waiting->result;
 }
 
@@ -349,11 +348,10 @@ QCoro::Task<> PbMpvSampler::stop() {
     if (m_dead) co_return;
     // A worker still inside a read ends on its own after it; it is never killed.
     auto exited = m_exited;
-    Clock& clock = Clock::instance();
-    const auto timer = clock.callLater(stopLimitMs, this, [exited] { exited->done.set(); });
+    const auto timer = Clock::instance().callLater(stopLimitMs, this, [exited] { exited->done.set(); });
     OneShot done = exited->done;
     co_await done;
-    clock.cancel(timer);
+    Clock::instance().cancel(timer);
 }
 
 } // namespace tarvo::player

@@ -76,7 +76,7 @@ TEST_F(DiagAutoPlayElement, StartsOnceAfterTheDelayFollowingTheFirstFrameEvenWhe
     bool framed = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
     ASSERT_TRUE(waitUntil([&] { return framed; }));
-    EXPECT_TRUE(waitUntil([&] { return clock->pendingTimers() >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return first->delaying() && second->delaying(); }, 30'000));
 
     clock->advance(1999);
     EXPECT_EQ(openings(), 0);
@@ -99,7 +99,8 @@ TEST_F(DiagAutoPlayElement, AnElementGoneBeforeTheDelayEndsStartsNothing) {
     QQuickWindow window;
     auto* element = new DiagAutoPlay(window.contentItem());
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return clock->pendingTimers() == 1; }));
+    // Its own timer: work left by earlier cases in this process may hold others on the clock.
+    ASSERT_TRUE(waitUntil([&] { return element->delaying(); }, 30'000));
     delete element;
     clock->advance(10'000);
     EXPECT_EQ(openings(), 0);
@@ -116,5 +117,5 @@ TEST_F(DiagAutoPlayElement, WithoutAnAddressNothingIsArmed) {
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
     ASSERT_TRUE(waitUntil([&] { return framed; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(clock->pendingTimers(), 0);
+    EXPECT_FALSE(element->delaying());
 }

@@ -1,8 +1,13 @@
 #include "core/utils/Clock.h"
 
+#include "core/AsyncWait.h"
 #include "support/Async.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace tarvo;
 
@@ -16,4 +21,31 @@ TEST(SystemClock, TimerWithoutContextFiresAndCancelledOneDoesNot) {
     clock.cancel(clock.callLater(5, nullptr, [&] { ++cancelled; }));
     EXPECT_TRUE(test::waitUntil([&] { return fired == 1; }));
     EXPECT_FALSE(test::waitUntil([&] { return cancelled != 0; }, 50));
+}
+
+namespace {
+
+QCoro::Task<> boundedWait(OneShot release, std::shared_ptr<std::optional<bool>> inTime) {
+    auto racing = finishWithin([release]() -> QCoro::Task<> { co_await release; }, 1'000);
+    *inTime = co_await std::move(racing);
+}
+
+} // namespace
+
+// A bounded wait that outlives the clock it was armed on (a test's clock replaced meanwhile)
+// ends on the clock installed now, and its end cancels none of that clock's own timers.
+TEST(ClockSwap, AWaitArmedOnAGoneClockLeavesTheNextClocksTimersAlone) {
+    OneShot release;
+    auto inTime = std::make_shared<std::optional<bool>>();
+    auto first = std::make_unique<test::ScopedFakeClock>();
+    [[maybe_unused]] QCoro::Task<> waiting = boundedWait(release, inTime);
+    first.reset();
+    test::ScopedFakeClock second;
+    int fired = 0;
+    (void)second->callLater(500, nullptr, [&] { ++fired; });
+    release.set();
+    ASSERT_TRUE(test::waitUntil([&] { return inTime->has_value(); }));
+    EXPECT_TRUE(**inTime);
+    second->advance(500);
+    EXPECT_EQ(fired, 1) << "the wait's end cancelled a timer of the clock installed after it";
 }
