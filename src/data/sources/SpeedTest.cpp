@@ -107,6 +107,9 @@ QCoro::Task<std::optional<double>> SpeedTestService::download() {
             ended.resolve(true);
         });
         take();
+        // An answer that ended while its status line was awaited sends no finished signal any
+        // more: without this it would hold the loop until the hard stop.
+        if (reply->isFinished()) ended.resolve(true);
         const auto stop = Clock::instance().callLater(std::max<qint64>(0, kHardStopMs - elapsed()), reply.get(),
                                                       [guarded, ended]() mutable {
                                                           if (guarded) guarded->abort();

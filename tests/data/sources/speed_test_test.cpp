@@ -19,12 +19,18 @@ namespace {
 
 class SpeedTestTest : public ::testing::Test {
 protected:
-    // Runs the measurement, moving the app clock 250 ms per 10 ms of real time.
+    // Runs the measurement. The app clock moves 250 ms only after the endpoint has received one
+    // more request, so how many answers fall inside the download window is set by the requests,
+    // never by how fast this machine answers them.
     std::optional<SpeedResult> run(SpeedTestService& service) {
         auto out = start(service.measure());
-        QDeadlineTimer deadline(20'000);
+        std::size_t seen = 0;
+        QDeadlineTimer deadline(60'000);
         while (!out->done && !deadline.hasExpired()) {
             settle(10);
+            const std::size_t received = m_server.requests().size();
+            if (received == seen) continue;
+            seen = received;
             m_clock->advance(250);
         }
         EXPECT_TRUE(out->done);

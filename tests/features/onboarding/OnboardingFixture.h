@@ -117,10 +117,9 @@ inline bool placeSettles(const QQuickItem* item, int stableMs = 60, int timeoutM
         timeoutMs);
 }
 
-// How long something took on the fake clock and in real time.
+// How long something took on the fake clock.
 struct Took {
     qint64 fakeMs{0};
-    qint64 realMs{0};
 };
 
 class OnboardingFixture {

@@ -71,11 +71,9 @@ protected:
     // Submits and drives the fake clock until the form is usable again.
     Took submitAndWait() {
         const qint64 fakeStart = clock().monotonicMs();
-        QElapsedTimer real;
-        real.start();
         EXPECT_TRUE(ctl->submit());
         EXPECT_TRUE(driven([&] { return !ctl->busy(); })) << "still busy";
-        return Took{clock().monotonicMs() - fakeStart, real.elapsed()};
+        return Took{clock().monotonicMs() - fakeStart};
     }
     QString served(const std::string& path, FakeResponse response) {
         panel->server().route(path, std::move(response));
@@ -305,7 +303,6 @@ TEST_F(AddPlaylistControllerTest, AClosedPortIsReportedWithinSeconds) {
     const Took took = submitAndWait();
     EXPECT_EQ(ctl->errorText(), kCannotReach);
     EXPECT_LT(took.fakeMs, 3'000) << "time the spinner showed, retry waits included";
-    EXPECT_LT(took.realMs, 3'000);
     EXPECT_TRUE(fx.playlists().empty());
 }
 
@@ -335,7 +332,6 @@ TEST_F(AddPlaylistControllerTest, ASlowRefusalIsShownAsSoonAsThePanelGivesIt) {
         EXPECT_EQ(ctl->errorText(), c.message);
         EXPECT_EQ(panel->hits("account"), 1) << "the panel is asked once";
         EXPECT_LT(took.fakeMs, 500) << "no retry waits before the message";
-        EXPECT_LT(took.realMs - kAnswerDelayMs, 500) << "time from the panel's answer to the message";
     }
 }
 

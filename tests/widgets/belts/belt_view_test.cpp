@@ -1,3 +1,4 @@
+#include "support/Async.h"
 #include "support/FakeClock.h"
 #include "support/QmlHarness.h"
 #include "widgets/KitTestRows.h"
@@ -6,11 +7,14 @@
 
 #include <QQuickItem>
 
+#include <cmath>
+
 using tarvo::test::QmlHarness;
 using tarvo::test::ScopedFakeClock;
 using tarvo::test::TileModel;
 using tarvo::test::TileRow;
 using tarvo::test::tileRows;
+using tarvo::test::waitUntil;
 
 namespace {
 
@@ -120,20 +124,21 @@ TEST_F(BeltViewTest, EnteringFromAboveRewindsTheRowAndSeatsTheFirstItem) {
     ASSERT_GT(rowOffset(), 600);
     focusOn(QStringLiteral("above"));
     h.press(Qt::Key_Down);
-    h.settle(300);
-    EXPECT_EQ(h.focusedName(), QStringLiteral("card0"));
-    EXPECT_NEAR(rowOffset(), 0, 0.5);
+    // The rewind is animated: wait for it to end, however busy the machine.
+    EXPECT_TRUE(
+        waitUntil([&] { return h.focusedName() == QStringLiteral("card0") && std::abs(rowOffset()) < 0.5; }, 30'000))
+        << h.focusedName().toStdString() << " at " << rowOffset();
     h.shot(QStringLiteral("belt"));
 }
 
 TEST_F(BeltViewTest, UpAndDownMoveBetweenTheHeaderActionAndTheRow) {
     focusOn(QStringLiteral("card2"));
     h.press(Qt::Key_Up);
-    h.settle(100);
-    EXPECT_EQ(h.focusedName(), QStringLiteral("more"));
+    EXPECT_TRUE(waitUntil([&] { return h.focusedName() == QStringLiteral("more"); }, 30'000))
+        << h.focusedName().toStdString();
     h.press(Qt::Key_Down);
-    h.settle(300);
-    EXPECT_EQ(h.focusedName(), QStringLiteral("card0"));
+    EXPECT_TRUE(waitUntil([&] { return h.focusedName() == QStringLiteral("card0"); }, 30'000))
+        << h.focusedName().toStdString();
 }
 
 TEST_F(BeltViewTest, ComingBackFromAPageDoesNotRewindWithin700ms) {
