@@ -6,6 +6,7 @@
 
 #include "app/MainWindowSuite.h"
 #include "support/Async.h"
+#include "support/QmlHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,8 @@ private:
     void saveAndCheck(const QString& name, const QString& file) {
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull()) << name.toStdString();
-        EXPECT_TRUE(image.save(screenshotDir() + u'/' + file)) << name.toStdString();
+        if (QmlHarness::screenshotsWanted())
+            EXPECT_TRUE(image.save(screenshotDir() + u'/' + file)) << name.toStdString();
         checkShot(image, name);
     }
 };

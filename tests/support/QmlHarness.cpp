@@ -202,17 +202,20 @@ QImage QmlHarness::grab() { return m_impl->window ? m_impl->window->grabWindow()
 
 QString QmlHarness::shotDir() { return QDir::cleanPath(QStringLiteral(TARVO_BIN_DIR "/../shots")); }
 
+bool QmlHarness::screenshotsWanted() { return qEnvironmentVariable("TARVO_SHOTS") == QLatin1String("1"); }
+
 QString QmlHarness::shot(const QString& name) {
     const QImage image = grab();
     if (image.isNull()) return {};
-    QDir().mkpath(shotDir());
     const QString path = shotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!screenshotsWanted()) return path;
+    QDir().mkpath(shotDir());
     return image.save(path, "PNG") ? path : QString();
 }
 
 QImage QmlHarness::snap(const QString& name) {
     const QImage image = grab();
-    if (image.isNull()) return {};
+    if (image.isNull() || !screenshotsWanted()) return image;
     QDir().mkpath(shotDir());
     return image.save(shotDir() + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG") ? image : QImage();
 }

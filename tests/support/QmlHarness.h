@@ -71,12 +71,16 @@ public:
     void settle(int ms = 300);
 
     [[nodiscard]] QImage grab();
-    // Saves a PNG under shotDir() and returns its path (empty on failure).
+    // Grabs the window and returns the path of its picture under shotDir(); empty when the
+    // window could not be grabbed or the file not written. The file is written only when
+    // screenshotsWanted(): a test that checks pixels grabs them itself.
     QString shot(const QString& name);
-    // Grabs the window, saves it as shot `name` and returns the picture that was saved, so a test
-    // checks what it keeps for review (null when nothing could be grabbed or saved).
+    // Grabs the window and returns the picture, written as shot `name` when screenshotsWanted(),
+    // so a test checks what it keeps for review (null when nothing could be grabbed or written).
     QImage snap(const QString& name);
     [[nodiscard]] static QString shotDir();
+    // TARVO_SHOTS=1: tests write their screenshots (to look at them); otherwise they only grab.
+    [[nodiscard]] static bool screenshotsWanted();
 
 private:
     bool finishLoad(QObject* created);
