@@ -43,6 +43,7 @@ XtreamException closedError() {
 }
 
 int g_onWire = 0;
+std::function<void(const QString&)> g_startObserver;
 
 // The ladder's waits after tries 0, 1 and 2.
 constexpr qint64 kRetryWaitsMs[] = {500, 2000, 8000};
@@ -419,6 +420,9 @@ XtreamApi::~XtreamApi() { dispose(); }
 
 int XtreamApi::requestsOnWire() { return g_onWire; }
 int XtreamApi::gateInUse() { return gate().inUse(); }
+void XtreamApi::setStartObserver(std::function<void(const QString&)> observer) {
+    g_startObserver = std::move(observer);
+}
 
 QString XtreamApi::normaliseBase(const QString& base) {
     QString text = base.trimmed();
@@ -554,6 +558,7 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
                               QStringLiteral("Failed host lookup"));
     }
     QNetworkRequest request(url);
+    if (g_startObserver) g_startObserver(url.host() + u':' + QString::number(url.port()));
     QNetworkReply* reply = m_http->get(request);
     // Everything the reply holds goes with this frame, whichever way it ends. The handlers reach
     // into this frame (and through onHeaders into the caller's): the reply lives on until its

@@ -21,6 +21,7 @@
 #include <QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -108,6 +109,10 @@ public:
     [[nodiscard]] static int requestsOnWire();
     // Provider requests of the whole process holding a gate permit right now.
     [[nodiscard]] static int gateInUse();
+    // Called as each request of the process goes out, with its "host:port", on the main thread:
+    // the pacing is the client's own, whenever the provider happens to read the request. None by
+    // default.
+    static void setStartObserver(std::function<void(const QString& hostPort)> observer);
 
     // The address of one request: base + "/player_api.php" with the login, the action and its
     // parameters, each query-encoded (space as "+").

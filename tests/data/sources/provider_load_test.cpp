@@ -22,6 +22,7 @@ protected:
         log::setSink([](const QString&) {});
     }
     void TearDown() override {
+        XtreamApi::setStartObserver(nullptr);
         log::setSink(nullptr);
         ProviderGuard::reset();
     }
@@ -90,6 +91,9 @@ TEST_F(ProviderLoadTest, TwoThousandMixedRequestsKeepTheGuardsLimitsAndAllAnswer
         asked.push_back({kind, id, start(ask(api, kind, id, ctx))});
     }
 
+    // Each host's request starts on the app clock, as the client sends them.
+    std::map<QString, std::vector<qint64>> starts;
+    XtreamApi::setStartObserver([&](const QString& hostPort) { starts[hostPort].push_back(m_clock->monotonicMs()); });
     int maxOnWire = 0;
     int maxGate = 0;
     ASSERT_TRUE(drive(
@@ -110,18 +114,17 @@ TEST_F(ProviderLoadTest, TwoThousandMixedRequestsKeepTheGuardsLimitsAndAllAnswer
     EXPECT_LE(maxOnWire, 2);
     EXPECT_LE(maxGate, 2);
 
-    for (const FakeXtreamPanel* panel : {&hostA, &hostB}) {
-        std::vector<qint64> at;
-        for (const auto& hit : panel->hitLog()) at.push_back(hit.monotonicMs);
-        std::sort(at.begin(), at.end());
-        ASSERT_FALSE(at.empty());
+    ASSERT_EQ(starts.size(), 2u) << "two hosts";
+    for (auto& [host, at] : starts) {
+        SCOPED_TRACE(host.toStdString());
+        ASSERT_TRUE(std::is_sorted(at.begin(), at.end()));
         for (size_t i = 1; i < at.size(); ++i) ASSERT_GE(at[i] - at[i - 1], 200) << "starts " << i - 1 << " and " << i;
         // The bucket: any run of starts fits in 20 tokens plus one per 1.5 s of the run.
         for (size_t i = 0; i < at.size(); ++i)
             for (size_t j = i; j < at.size() && j < i + 40; ++j)
                 ASSERT_LE(double(j - i + 1), 20.0 + double(at[j] - at[i]) / 1500.0 + 1e-9) << i << ".." << j;
-        EXPECT_LE(panel->maxConcurrent(), 2);
     }
+    for (const FakeXtreamPanel* panel : {&hostA, &hostB}) EXPECT_LE(panel->maxConcurrent(), 2);
 }
 
 TEST_F(ProviderLoadTest, LargestCataloguesArriveWhole) {
