@@ -13,7 +13,9 @@
 namespace tarvo::test {
 
 // Runs the event loop until `done()` holds or `timeoutMs` of real time passed; returns done().
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+// The limit is generous: it only matters when the condition never comes, and a loaded machine
+// (a window manager taking a window on, a first frame under software rendering) is slow.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30'000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) return false;

@@ -237,7 +237,7 @@ TEST_F(DiscoverOnScreen, SeriesTabHasItsOwnMoodQueryAndTakesTheChipDownToTheFirs
     const auto query = [&] { return cells().read(features::discover::seriesSmartSearchQueryProvider); };
     click(u"moodDescribeBox"_s);
     ASSERT_TRUE(this->shows(u"moodPromptDialog"_s, 3'000));
-    EXPECT_TRUE(focusIn(u"moodPromptInput"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"moodPromptInput"_s)) << focusPath().toStdString();
     // The dialog covers its route, so its box and line have their width.
     EXPECT_GT(item(u"moodPromptInput"_s)->width(), 200);
     for (const QChar ch : u" scary "_s)

@@ -72,7 +72,7 @@ protected:
     // Disclaimer → the gate's splash → onboarding, with the focus on the first source chip.
     void passTheNotice() {
         ASSERT_TRUE(shows(u"disclaimerAcknowledge"_s));
-        ASSERT_TRUE(focusIn(u"disclaimerAcknowledge"_s));
+        ASSERT_TRUE(focusComesTo(u"disclaimerAcknowledge"_s));
         shot(u"1_notice"_s);
         press(Qt::Key_Return);
         EXPECT_EQ(prefs->value(u"seen_disclaimer_v1"_s).value_or(QJsonValue()).toBool(), true);
@@ -176,7 +176,7 @@ TEST_P(FirstRunSized, DemoModeIsReachableFromOnboarding) {
         EXPECT_TRUE(inWindow(name)) << name.toStdString() << " is out of view";
     shot(u"7_expired_offer_%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
     press(Qt::Key_Up);
-    ASSERT_TRUE(focusIn(u"exploreFree"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"exploreFree"_s)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"mainScaffold"_s, 30'000));
     ASSERT_NE(cells(), nullptr);
@@ -203,7 +203,7 @@ TEST_F(FirstRun, TheFormFieldsTakeTheFocusFromTheKeys) {
     };
     for (const auto& step : walk) {
         press(step.key);
-        ASSERT_TRUE(focusIn(QString::fromLatin1(step.focused)))
+        ASSERT_TRUE(focusComesTo(QString::fromLatin1(step.focused)))
             << "expected " << step.focused << ", focus at " << focusPath().toStdString();
     }
     typeInto(u"fieldName"_s, u"Home"_s);
@@ -270,13 +270,13 @@ TEST_F(FirstRun, RightToLeftTheTopBarsTabsAreDrawnMirroredAndReachable) {
         }
         ASSERT_TRUE(moveTo(u"navTab0"_s, Qt::Key_Right, 6));
         press(Qt::Key_Right);
-        EXPECT_TRUE(focusIn(u"navTab0"_s)) << "nothing right of Home: " << focusPath().toStdString();
+        EXPECT_TRUE(focusComesTo(u"navTab0"_s)) << "nothing right of Home: " << focusPath().toStdString();
         press(Qt::Key_Left);
-        EXPECT_TRUE(focusIn(u"navTab1"_s)) << focusPath().toStdString();
+        EXPECT_TRUE(focusComesTo(u"navTab1"_s)) << focusPath().toStdString();
         QQuickItem* movies = item(u"navTab2"_s);
         ASSERT_TRUE(movies);
         click(movies);
-        EXPECT_TRUE(focusIn(u"navTab2"_s)) << "the clicked tab takes the keys: " << focusPath().toStdString();
+        EXPECT_TRUE(focusComesTo(u"navTab2"_s)) << "the clicked tab takes the keys: " << focusPath().toStdString();
         EXPECT_TRUE(item(u"tabPage2"_s)) << "Movies is shown";
         shot(u"10_rtl_scaffold_%1x%2"_s.arg(size.width()).arg(size.height()));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,

@@ -189,7 +189,7 @@ TEST_F(GuideOnScreen, TheStandaloneGuideWithItsCategoryPicker) {
     // Up on the first row reaches the bar; OK opens the picker on the current category.
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"epgGridFocus"_s); }, 3'000)) << focusPath().toStdString();
     press(Qt::Key_Up);
-    ASSERT_TRUE(focusIn(u"guideBar"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"guideBar"_s)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"guideCategoryPicker"_s, 3'000));
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"guidePickerRow_"_s + categories[1].categoryId()); }, 3'000))

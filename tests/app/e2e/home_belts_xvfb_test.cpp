@@ -116,7 +116,7 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
     ASSERT_TRUE(moveTo(u"homeCard_top10_0"_s, Qt::Key_Down, 16)) << focusPath().toStdString();
     press(Qt::Key_Right);
-    ASSERT_TRUE(focusIn(u"homeCard_top10_1"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"homeCard_top10_1"_s)) << focusPath().toStdString();
     EXPECT_EQ(home()->titleAt(u"top10"_s, 1)->movie->streamId(), u"7"_s);
 
     // Its film's own page, and Back to the same card.
@@ -149,7 +149,7 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     EXPECT_FALSE(shown(u"trendingCell_16"_s));
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"trendingCell_0"_s); }, 3'000)) << focusPath().toStdString();
     press(Qt::Key_Right);
-    ASSERT_TRUE(focusIn(u"trendingCell_1"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"trendingCell_1"_s)) << focusPath().toStdString();
     shot(u"view_all_1280"_s);
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown(u"movieDetailScreen"_s); }, 10'000));
@@ -219,7 +219,7 @@ TEST_F(HomeBeltsOnScreen, FreeHubRailOnAnEmptyPlaylistPlaysItsVideoWithTheRestQu
     EXPECT_TRUE(showsBelt(u"discover"_s));
     ASSERT_TRUE(moveTo(u"homeCard_hub:free_movies_0"_s, Qt::Key_Down, 10)) << focusPath().toStdString();
     press(Qt::Key_Right);
-    ASSERT_TRUE(focusIn(u"homeCard_hub:free_movies_1"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"homeCard_hub:free_movies_1"_s)) << focusPath().toStdString();
 
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return played.has_value(); }, 3'000));

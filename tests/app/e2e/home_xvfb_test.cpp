@@ -152,7 +152,7 @@ TEST_F(HomeOnScreen, ReachedByKeysWalkedByArrowsAndAFilmReturnsToItsCard) {
     ASSERT_TRUE(moveTo(u"homeCard_movies_0"_s, Qt::Key_Down, 6)) << focusPath().toStdString();
     press(Qt::Key_Right);
     press(Qt::Key_Right);
-    ASSERT_TRUE(focusIn(u"homeCard_movies_2"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"homeCard_movies_2"_s)) << focusPath().toStdString();
     const auto chosen = home()->titleAt(u"movies"_s, 2);
     ASSERT_TRUE(chosen.has_value());
     shot(u"belt_focus_1280"_s);

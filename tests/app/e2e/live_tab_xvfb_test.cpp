@@ -83,7 +83,7 @@ TEST_F(LiveTabOnScreen, EveryModeByKeysAndBackThenTheThirdBackLeavesTheTab) {
         ASSERT_TRUE(focusPath().contains(u"liveBody"_s)) << focusPath().toStdString();
         press(Qt::Key_Up);
     }
-    ASSERT_TRUE(focusIn(u"liveChip0"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"liveChip0"_s)) << focusPath().toStdString();
     shots(u"all_channels"_s);
 
     // Reminders, then shared: each by arrows and Enter; Back steps back one mode at a time.
@@ -209,14 +209,14 @@ TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
         << "with focus in the pane the info block is the pane's channel";
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewAction"_s); }, 2'000)) << focusPath().toStdString();
     press(Qt::Key_Right);
-    EXPECT_TRUE(focusIn(u"livePreviewFavourite"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"livePreviewFavourite"_s)) << focusPath().toStdString();
     shot(u"preview_actions_focus"_s);
     press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewGuidePill"_s); }, 2'000)) << focusPath().toStdString();
     press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"livePreviewSchedule"_s); }, 2'000)) << focusPath().toStdString();
     press(Qt::Key_Up);
-    EXPECT_TRUE(focusIn(u"livePreviewGuidePill"_s))
+    EXPECT_TRUE(focusComesTo(u"livePreviewGuidePill"_s))
         << "Up on the first row goes to the pill, not " << focusPath().toStdString();
     press(Qt::Key_Down);
     press(Qt::Key_Return);

@@ -67,7 +67,7 @@ TEST_F(MovieDetailOnScreen, OpensPlaysToThirtySecondsAndOffersToResume) {
     settle(300);
 
     // Play by the keys, on to 30 s, and back out of the player.
-    ASSERT_TRUE(focusIn(u"detail:play"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"detail:play"_s)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 15'000));
     features::player::PlayerScreenState* player = nullptr;

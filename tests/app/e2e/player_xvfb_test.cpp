@@ -116,7 +116,7 @@ TEST_F(SideActionsOnScreen, TheChannelListOpensOnThePlayingChannelAndZapsByKeysA
 
     // By keys: Down to the next channel, Enter zaps there and the sheet goes.
     press(Qt::Key_Down);
-    EXPECT_TRUE(focusIn(u"playerChannelRow_2"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"playerChannelRow_2"_s)) << focusPath().toStdString();
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerChannelPicker"_s); }, 3'000));
     EXPECT_TRUE(waitUntil([&] { return screen->zapContext()->index() == 2; }, 3'000));
@@ -304,7 +304,7 @@ TEST_F(PlayerOnScreen, AFilmsControlsComeWithThePointerAnswerTheKeysAndBackHides
     press(Qt::Key_Up);
     EXPECT_EQ(tarvo::player::PcVolume::session(), tarvo::player::PcVolume(55, false));
     EXPECT_TRUE(shown(u"playerVolumeBadge"_s));
-    ASSERT_TRUE(focusIn(u"playerButton_playPause"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"playerButton_playPause"_s)) << focusPath().toStdString();
     tarvo::player::PcVolume::setSession({});
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !screen->engine()->isPlaying(); }, 3'000)) << "Enter did not pause";
@@ -395,7 +395,7 @@ TEST_F(PlayerOnScreen, TheAudioAndSubtitleSheetSwitchesTheTracksOfARealStreamByM
 
     // Keys: Down to the German track and Enter switch libmpv's audio and close the sheet.
     press(Qt::Key_Down);
-    EXPECT_TRUE(focusIn(u"trackOption_a:2"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"trackOption_a:2"_s)) << focusPath().toStdString();
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return mpvProperty(screen, "aid") == u"2"_s; }, 3'000))
         << mpvProperty(screen, "aid").toStdString();

@@ -90,7 +90,7 @@ TEST_F(SearchOnScreen, TypedTextFindsFilmsAndChannelsAFilmOpensByMouseAndAChanne
     // A submitted text for channels; Down from the field reaches the results; Enter on the first
     // channel plays it full screen.
     click(u"searchInput"_s);
-    ASSERT_TRUE(focusIn(u"searchInput"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"searchInput"_s)) << focusPath().toStdString();
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     typeText(u"channel 1"_s);
     press(Qt::Key_Return);
@@ -105,7 +105,7 @@ TEST_F(SearchOnScreen, TypedTextFindsFilmsAndChannelsAFilmOpensByMouseAndAChanne
     // Up row by row reaches the shown tab's chip from the first row; Down from it, the first row.
     ASSERT_TRUE(moveTo(u"searchTab0"_s, Qt::Key_Up, 8)) << focusPath().toStdString();
     press(Qt::Key_Down);
-    ASSERT_TRUE(focusIn(channel)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(channel)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"playerScreen"_s, 15'000)) << "the channel did not open the player";
     ASSERT_NE(presenter->current(), nullptr);

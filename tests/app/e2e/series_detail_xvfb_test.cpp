@@ -118,22 +118,22 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     shot(u"season_menu_1280"_s);
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"dropdownItem0"_s); }, 3'000));
-    EXPECT_TRUE(focusIn(u"seriesSeason"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"seriesSeason"_s)) << focusPath().toStdString();
     EXPECT_TRUE(shown(u"seriesDetailScreen"_s)) << "Back closed the menu only";
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"dropdownItem0"_s); }, 3'000)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"dropdownItem0"_s); }, 3'000));
     EXPECT_EQ(detail->season(), 1);
-    EXPECT_TRUE(focusIn(u"seriesSeason"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"seriesSeason"_s)) << focusPath().toStdString();
     // Season 2: Down moves in the open menu and Enter chooses.
     window->resize(1920, 1080);
     settle(500);
-    ASSERT_TRUE(focusIn(u"seriesSeason"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"seriesSeason"_s)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"dropdownItem0"_s); }, 3'000)) << focusPath().toStdString();
     press(Qt::Key_Down);
-    EXPECT_TRUE(focusIn(u"dropdownItem1"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"dropdownItem1"_s)) << focusPath().toStdString();
     settle(300);
     shot(u"season_menu_1920"_s);
     press(Qt::Key_Return);
@@ -149,11 +149,11 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     // Down onto the first row; Up from it lands on the season picker again.
     ASSERT_TRUE(moveTo(rowName(0), Qt::Key_Down, 6)) << focusPath().toStdString();
     press(Qt::Key_Up);
-    EXPECT_TRUE(focusIn(u"seriesSeason"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"seriesSeason"_s)) << focusPath().toStdString();
     ASSERT_TRUE(moveTo(rowName(0), Qt::Key_Down, 4)) << focusPath().toStdString();
     // Right never leaves the list.
     press(Qt::Key_Right);
-    EXPECT_TRUE(focusIn(rowName(0))) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(rowName(0))) << focusPath().toStdString();
 
     // Play it by the keys, a few seconds, and back out of the player.
     const QString played = detail->rows().front().id;
@@ -195,7 +195,7 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
         ASSERT_TRUE(moveTo(rowName(0), Qt::Key_Down, 8)) << focusPath().toStdString();
         press(Qt::Key_Down);
     }
-    ASSERT_TRUE(focusIn(rowName(1))) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(rowName(1))) << focusPath().toStdString();
     press(Qt::Key_Menu);
     ASSERT_TRUE(waitUntil([&] { return shown(u"seriesDetailSnack"_s); }, 5'000));
     QQuickItem* snack = item(u"seriesDetailSnackText"_s);
@@ -207,7 +207,7 @@ TEST_F(SeriesDetailOnScreen, ChosenInTheSeriesTabItChangesSeasonPlaysAnEpisodeAn
     detail->setDescending(true);
     settle(300);
     EXPECT_EQ(detail->rows().front().code, u"S2 E3"_s);
-    EXPECT_TRUE(focusIn(u"episodeRow:"_s + focusedId)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"episodeRow:"_s + focusedId)) << focusPath().toStdString();
     settle(400);
     shot(u"descending_1920"_s);
 

@@ -88,11 +88,14 @@ protected:
     [[nodiscard]] bool scripted(const QString& part) const {
         return hosts.last && hosts.last->scripts.join(u'\n').contains(part);
     }
-    void spin(int angleDeltaY) {
+    // `turns` wheel turns sent at once (one spin of the wheel, however busy the machine), then a settle.
+    void spin(int angleDeltaY, int turns = 1) {
         const QPointF at(window->width() / 2.0, window->height() / 2.0);
-        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, angleDeltaY), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(window, &event);
+        for (int i = 0; i < turns; ++i) {
+            QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, angleDeltaY), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window, &event);
+        }
         settle(drive.keyWait);
     }
 
@@ -132,7 +135,7 @@ TEST_F(ShortsOnScreen, StepsPausesKeepsFocusAndLeavesByEscape) {
     press(Qt::Key_Left);
     press(Qt::Key_Right);
     press(Qt::Key_Down);
-    EXPECT_TRUE(focusIn(u"shortsReel"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"shortsReel"_s)) << focusPath().toStdString();
     EXPECT_EQ(text(u"shortsPosition"_s), u"3 / 3"_s);
     EXPECT_EQ(text(u"shortsHint"_s), ShortsPlayerState::kHintLast);
     EXPECT_TRUE(waitUntil([&] { return scripted(u"shortCCCC03"_s); }, 3'000));
@@ -151,17 +154,15 @@ TEST_F(ShortsOnScreen, StepsPausesKeepsFocusAndLeavesByEscape) {
     shot(u"paused_1920"_s);
     click(u"shortsTapArea"_s);
     EXPECT_FALSE(veiled());
-    EXPECT_TRUE(focusIn(u"shortsReel"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"shortsReel"_s)) << focusPath().toStdString();
 
     // A wheel spin up steps back once; after a pause the next turn steps again.
-    spin(120);
-    spin(120);
-    spin(120);
+    spin(120, 3);
     EXPECT_EQ(text(u"shortsPosition"_s), u"2 / 3"_s);
     settle(400);
     spin(120);
     EXPECT_EQ(text(u"shortsPosition"_s), u"1 / 3"_s);
-    EXPECT_TRUE(focusIn(u"shortsReel"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(focusComesTo(u"shortsReel"_s)) << focusPath().toStdString();
 
     // The controller and its host are deleted once the close is done: note the disposal as it
     // happens instead of reading the host afterwards.
