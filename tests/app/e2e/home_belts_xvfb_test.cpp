@@ -115,6 +115,8 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     // Down from the bar through the hero and the belts onto the first trending card, then along.
     ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
     ASSERT_TRUE(moveTo(u"homeCard_top10_0"_s, Qt::Key_Down, 16)) << focusPath().toStdString();
+    // Right once the next card is drawn beside it, as a person would press it.
+    ASSERT_TRUE(shows(u"homeCard_top10_1"_s));
     press(Qt::Key_Right);
     ASSERT_TRUE(focusComesTo(u"homeCard_top10_1"_s)) << focusPath().toStdString();
     EXPECT_EQ(home()->titleAt(u"top10"_s, 1)->movie->streamId(), u"7"_s);
