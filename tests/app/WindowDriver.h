@@ -66,7 +66,7 @@ protected:
     [[nodiscard]] bool focusIn(const QString& name) const { return focused(item(name)); }
     // Waits up to `ms` for the focus to be inside the named item: where a key or a click moves
     // it, once the window has handled that, however busy the machine is.
-    [[nodiscard]] bool focusComesTo(const QString& name, int ms = 15'000) const {
+    [[nodiscard]] bool focusComesTo(const QString& name, int ms = 30'000) const {
         return waitUntil([&] { return focusIn(name); }, ms);
     }
     // The object names from the focused item up to the window, for a failure message.

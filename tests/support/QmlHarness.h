@@ -72,8 +72,8 @@ public:
 
     [[nodiscard]] QImage grab();
     // Grabs the window and returns the path of its picture under shotDir(); empty when the
-    // window could not be grabbed or the file not written. The file is written only when
-    // screenshotsWanted(): a test that checks pixels grabs them itself.
+    // window could not be grabbed, or when the file was wanted and could not be written. The file
+    // is written only when screenshotsWanted(): a test that checks pixels grabs them itself.
     QString shot(const QString& name);
     // Grabs the window and returns the picture, written as shot `name` when screenshotsWanted(),
     // so a test checks what it keeps for review (null when nothing could be grabbed or written).
