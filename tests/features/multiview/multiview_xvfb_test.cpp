@@ -86,9 +86,9 @@ protected:
         if (view) view->close();
         if (h) h->settle(300);
     }
-    QString shot(const char* step) {
+    QImage shot(const char* step) {
         h->settle(300);
-        return h->shot(
+        return h->snap(
             u"multiview_%1_%2x%3"_s.arg(QString::fromLatin1(step)).arg(GetParam().width()).arg(GetParam().height()));
     }
     bool playing(int pane) const {
@@ -141,8 +141,7 @@ TEST_P(MultiViewOnScreen, TwoStreamsPlaySideBySideAndTheSoundFollowsTheChosenPan
     EXPECT_TRUE(playing(0)) << "the left pane stopped when the right one started";
     EXPECT_TRUE(soundOn(1)) << "the new channel did not take the sound";
     h->settle(500);
-    const QString both = shot("both_playing");
-    expectBothPictures(QImage(both));
+    expectBothPictures(shot("both_playing"));
 
     // A click on the left pane's video gives it the sound; the right pane's chip takes it back.
     const QRectF leftPane = QmlHarness::sceneRect(h->item(u"multiViewVideo0"_s));
