@@ -9,20 +9,32 @@ namespace tarvo {
 
 namespace {
 
+// A "/" as written in plain text or inside a JSON string ("\/"); a path segment between two.
+const QString kSlash = QStringLiteral(R"((?:\\?/))");
+const QString kSegment = QStringLiteral(R"([^/\\\s]+)");
+
 const QRegularExpression& addressPattern() {
-    // scheme, host (anything up to "/" or white space, so it may hold "user:pass@"), path
-    static const QRegularExpression re(QStringLiteral(R"((https?://)([^/\s]+)(/[^\s)\]",]*)?)"),
+    // scheme (web and the stream schemes that carry "user:pass@"), host (anything up to "/" or
+    // white space, so it may hold "user:pass@"), path. Both may be JSON-escaped ("http:\/\/").
+    static const QRegularExpression re(QStringLiteral(R"(((?:https?|rtmp[est]?|rtsps?|rtp|udp):\\?/\\?/)()") +
+                                           kSegment + QStringLiteral(")(") + kSlash +
+                                           QStringLiteral(R"([^\s)\]",]*)?)"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
 const QRegularExpression& streamPathPattern() {
-    static const QRegularExpression re(QStringLiteral(R"(/(live|movie|series)/[^/\s]+/[^/\s]+/)"));
+    // "/live/<user>/<password>/" and its kin, in any case, with or without a scheme and host.
+    static const QRegularExpression re(kSlash + QStringLiteral("(live|movie|series|timeshift)") + kSlash + kSegment +
+                                           kSlash + kSegment + kSlash,
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
 const QRegularExpression& secretValuePattern() {
-    static const QRegularExpression re(QStringLiteral(R"((username|password|device_key|token)=[^&\s]+)"));
+    // A whole parameter name only: "key=" but not "monkey=".
+    static const QRegularExpression re(QStringLiteral(R"(\b(username|password|api_key|device_key|key|token)=[^&\s]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -67,7 +79,7 @@ QString scrubSecrets(const QString& text, const QString& ownDomain) {
         QString host = m.captured(2);
         QString shownHost = host;
         // A login in front of the host ("user:password@") is never shown, on any address.
-        if (const qsizetype at = host.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        if (const qsizetype at = host.lastIndexOf(QLatin1Char('@')); at > 0) {
             host = host.mid(at + 1);
             shownHost = kRedacted + QLatin1Char('@') + host;
         }

@@ -61,6 +61,25 @@ const ScrubCase kCases[] = {
     {"TwoAddresses", "http://a.tv/x then https://b.tv/y?z",
      "http://a.tv/[redacted-path] then https://b.tv/[redacted-path]"},
     {"NothingToScrub", "plain text with no secrets", "plain text with no secrets"},
+    // Stream paths of every kind, in any case, with or without a scheme and host.
+    {"BarePathTimeshift", "/timeshift/bob/s3cr3t/60/2026-01-01:10-00/7.ts",
+     "/timeshift/[redacted]/[redacted]/60/2026-01-01:10-00/7.ts"},
+    {"HostWithoutScheme", "provider.tv:8080/live/bob/s3cr3t/1.ts", "provider.tv:8080/live/[redacted]/[redacted]/1.ts"},
+    {"UpperCasePath", "/LIVE/bob/s3cr3t/1.ts and /Movie/bob/s3cr3t/2.mkv",
+     "/LIVE/[redacted]/[redacted]/1.ts and /Movie/[redacted]/[redacted]/2.mkv"},
+    // Stream schemes carry a login before the host as well as secrets in the path.
+    {"RtmpLogin", "rtmp://bob:s3cr3t@cdn.tv/app/streamkey", "rtmp://[redacted]@cdn.tv/[redacted-path]"},
+    {"RtspLogin", "RTSP://bob:s3cr3t@cam.tv:554/h264", "RTSP://[redacted]@cam.tv:554/[redacted-path]"},
+    {"UdpLogin", "udp://bob:s3cr3t@239.0.0.1:1234", "udp://[redacted]@239.0.0.1:1234"},
+    {"UdpMulticastWithoutLogin", "udp://@239.0.0.1:1234", "udp://@239.0.0.1:1234"},
+    // Addresses quoted inside JSON have their slashes escaped.
+    {"JsonEscapedAddress", R"({"url":"http:\/\/provider.tv\/live\/bob\/s3cr3t\/1.ts"})",
+     R"({"url":"http:\/\/provider.tv/[redacted-path]"})"},
+    {"JsonEscapedBarePath", R"("\/movie\/bob\/s3cr3t\/9.mp4")", R"("/movie/[redacted]/[redacted]/9.mp4")"},
+    {"CapitalisedNames", "Username=bob&Password=s3cr3t PASSWORD=x",
+     "Username=[redacted]&Password=[redacted] PASSWORD=[redacted]"},
+    {"KeyValues", "api_key=k1&device_key=k2&key=k3&monkey=banana",
+     "api_key=[redacted]&device_key=[redacted]&key=[redacted]&monkey=banana"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scrub, ScrubTable, ::testing::ValuesIn(kCases),
