@@ -16,8 +16,9 @@ class CastRelayPort {
 public:
     virtual ~CastRelayPort() = default;
     // Starts relaying `source` to `receiver` only and answers the address the receiver is given
-    // once the relay is warm (or gave up warming); none when it could not start.
-    virtual QCoro::Task<std::optional<QUrl>> startRelay(QUrl source, QHostAddress receiver) = 0;
+    // once the relay is warm (or gave up warming); none when it could not start. A live source
+    // that ends is pulled again; a film's ends the stream.
+    virtual QCoro::Task<std::optional<QUrl>> startRelay(QUrl source, QHostAddress receiver, bool live) = 0;
     virtual void stopRelay() = 0;
     // The relay's server is up.
     [[nodiscard]] virtual bool running() const = 0;
@@ -30,7 +31,7 @@ public:
 // A relay that never starts: casting then always sends the direct address.
 class NoCastRelay final : public CastRelayPort {
 public:
-    QCoro::Task<std::optional<QUrl>> startRelay(QUrl, QHostAddress) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QUrl>> startRelay(QUrl, QHostAddress, bool) override { co_return std::nullopt; }
     void stopRelay() override {}
     [[nodiscard]] bool running() const override { return false; }
     [[nodiscard]] int segmentCount() const override { return 0; }

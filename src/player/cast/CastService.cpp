@@ -106,7 +106,7 @@ QCoro::Task<QString> CastService::castUrlFor(QString url, bool isLive, QString r
     if (relayEnabled() && m_relay) {
         if (isLive) {
             const QString source = m_transcoder.start(url).value_or(url);
-            auto starting = m_relay->startRelay(QUrl(source), QHostAddress(receiverHost));
+            auto starting = m_relay->startRelay(QUrl(source), QHostAddress(receiverHost), true);
             const std::optional<QUrl> address = co_await std::move(starting);
             if (address && m_relay->segmentCount() >= 1) co_return address->toString();
             if (address) {
@@ -116,7 +116,7 @@ QCoro::Task<QString> CastService::castUrlFor(QString url, bool isLive, QString r
             }
             m_transcoder.stop();
         } else if (const auto transcoded = m_transcoder.vodStart(url)) {
-            auto starting = m_relay->startRelay(QUrl(*transcoded), QHostAddress(receiverHost));
+            auto starting = m_relay->startRelay(QUrl(*transcoded), QHostAddress(receiverHost), false);
             const std::optional<QUrl> address = co_await std::move(starting);
             if (address && m_relay->hasMedia()) co_return address->toString();
             if (address)

@@ -14,7 +14,7 @@ public:
     explicit LanCastRelay(player::CastRelay::Options options) : m_relay(options) {}
 
     // None when no local address routes to the receiver, or the relay could not start.
-    QCoro::Task<std::optional<QUrl>> startRelay(QUrl source, QHostAddress receiver) override;
+    QCoro::Task<std::optional<QUrl>> startRelay(QUrl source, QHostAddress receiver, bool live) override;
     void stopRelay() override { m_relay.stop(); }
     [[nodiscard]] bool running() const override { return m_relay.isRunning(); }
     [[nodiscard]] int segmentCount() const override { return m_relay.segmentCount(); }

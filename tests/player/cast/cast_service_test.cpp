@@ -78,10 +78,12 @@ public:
     int starts{0};
     QUrl source;
     QHostAddress receiver;
-    QCoro::Task<std::optional<QUrl>> startRelay(QUrl from, QHostAddress to) override {
+    std::optional<bool> live;
+    QCoro::Task<std::optional<QUrl>> startRelay(QUrl from, QHostAddress to, bool isLive) override {
         ++starts;
         source = from;
         receiver = to;
+        live = isLive;
         up = true;
         co_return QUrl("http://127.0.0.1:9/tok/live.m3u8");
     }
@@ -271,6 +273,7 @@ TEST_F(CastServiceTest, RelayedLiveIsBufferedAndARefusedRelayFallsBackToTheSourc
     auto task = load("http://127.0.0.1:1/live/u/p/9.m3u8", true);
     ASSERT_TRUE(test::waitUntil([&] { return loads().size() == 2; }));
     EXPECT_EQ(relay.receiver, QHostAddress("127.0.0.1"));
+    EXPECT_EQ(relay.live, true);
     EXPECT_EQ(media(0)["contentId"], "http://127.0.0.1:9/tok/live.m3u8");
     EXPECT_EQ(media(0)["streamType"], "BUFFERED");
     EXPECT_EQ(media(1)["contentId"], "http://127.0.0.1:1/live/u/p/9.m3u8");

@@ -21,7 +21,7 @@ TEST(LanCastRelay, RelaysALoopbackSourceToALoopbackReceiver) {
 
     cast::LanCastRelay relay(player::CastRelay::Options{.readyWait = std::chrono::milliseconds(5000)});
     const auto url = await(
-        relay.startRelay(source.url(QStringLiteral("/live/1.ts")), QHostAddress(QHostAddress::LocalHost)));
+        relay.startRelay(source.url(QStringLiteral("/live/1.ts")), QHostAddress(QHostAddress::LocalHost), true));
     ASSERT_TRUE(url);
     EXPECT_EQ(url->host(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(url->path().endsWith(QStringLiteral(".m3u8"))) << url->toString().toStdString();

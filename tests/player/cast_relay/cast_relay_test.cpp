@@ -250,10 +250,24 @@ TEST_F(CastRelayTest, AnswersByteRangesOfASegment) {
         qsizetype from;
         qsizetype to; // inclusive
     };
+    const QString past = QString::number(n);
     const QList<Case> cases = {
-        {"", 200, 0, n - 1},          {"bytes=0-99", 206, 0, 99},       {"bytes=100-", 206, 100, n - 1},
-        {"bytes=-", 206, 0, n - 1},   {"bytes=500-100", 206, 0, n - 1}, {"bytes=200-99999999", 206, 200, n - 1},
-        {"bytes=x-y", 206, 0, n - 1}, {"items=0-10", 200, 0, n - 1},    {"bytes=10", 200, 0, n - 1},
+        {"", 200, 0, n - 1},
+        {"bytes=0-99", 206, 0, 99},
+        {"bytes=100-", 206, 100, n - 1},
+        {"bytes=-", 206, 0, n - 1},
+        {"bytes=500-100", 206, 0, n - 1},
+        {"bytes=200-99999999", 206, 200, n - 1},
+        {"bytes=x-y", 206, 0, n - 1},
+        {"items=0-10", 200, 0, n - 1},
+        {"bytes=10", 200, 0, n - 1},
+        // The last 100 bytes, and a suffix longer than the segment (all of it).
+        {"bytes=-100", 206, n - 100, n - 1},
+        {"bytes=-99999999", 206, 0, n - 1},
+        // Nothing of the segment can be served: 416 and no body.
+        {"bytes=" + past.toLatin1() + '-', 416, 0, -1},
+        {"bytes=99999999-99999999", 416, 0, -1},
+        {"bytes=-0", 416, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range.toStdString());
@@ -267,8 +281,11 @@ TEST_F(CastRelayTest, AnswersByteRangesOfASegment) {
             if (c.status == 206) {
                 EXPECT_EQ(got.headers["content-range"], "bytes " + QByteArray::number(c.from) + '-' +
                                                             QByteArray::number(c.to) + '/' + QByteArray::number(n));
+            } else if (c.status == 416) {
+                EXPECT_EQ(got.headers["content-range"], "bytes */" + QByteArray::number(n));
             }
-            EXPECT_EQ(got.body, method == "HEAD" ? QByteArray() : whole.sliced(c.from, c.to - c.from + 1));
+            EXPECT_EQ(got.body,
+                      method == "HEAD" || c.status == 416 ? QByteArray() : whole.sliced(c.from, c.to - c.from + 1));
         }
     }
 }
@@ -412,6 +429,67 @@ TEST_F(CastRelayTest, RePullsADroppedSourceAndGivesUpAfterTheLimit) {
     EXPECT_EQ(source.hits("/live.ts"), 2 + 3);
     // Still serving what it holds.
     EXPECT_EQ(fetch(at(*url, QStringLiteral("s0.ts"))).status, 200);
+}
+
+TEST_F(CastRelayTest, AFilmReadToItsEndIsPulledOnceAndItsPlaylistEnds) {
+    // 25 s of a film, cut every 2 s: its last second is a segment of its own once the body ends.
+    const QByteArray body = ts::stream(ts::keysEvery(2, 25));
+    source.route("/film.ts", tsAnswer(body));
+    CastRelay film(
+        CastRelay::Options{.readyWait = std::chrono::minutes(10), .reconnectStep = std::chrono::milliseconds(500)});
+    answer.reset();
+    pending.emplace([](CastRelay* r, QUrl url, std::optional<std::optional<QUrl>>* out) -> QCoro::Task<> {
+        auto starting = r->start(url, kLoopback, kLoopback, false);
+        *out = co_await std::move(starting);
+    }(&film, source.url(QStringLiteral("/film.ts")), &answer));
+    // The end of the source ends the ready wait too: nothing more will come.
+    const auto url = answered(film);
+    ASSERT_TRUE(url);
+    EXPECT_TRUE(film.sourceEnded());
+    TsSegmenter once;
+    once.feed(body);
+    once.finish();
+    ASSERT_EQ(film.segmentCount(), int(once.segments().size()));
+    EXPECT_EQ(film.stream().segments().back().bytes, once.segments().back().bytes);
+    EXPECT_TRUE(fetch(at(*url, QStringLiteral("media.m3u8"))).body.endsWith("#EXT-X-ENDLIST\n"));
+    // Long after, still one pull and no re-pull waiting.
+    clock->advance(60'000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(source.hits("/film.ts"), 1);
+    EXPECT_EQ(clock->nextDueInMs(), -1);
+    EXPECT_EQ(linesWith(QStringLiteral("reconnect")), 0);
+    film.stop();
+}
+
+TEST_F(CastRelayTest, ALiveSourceThatKeepsEndingAtOnceIsPulledLessAndLessOften) {
+    // Each pull answers a few good seconds and closes at once, as a looping file would.
+    std::mutex mutex;
+    std::vector<qint64> pulledAt; // on the fake clock
+    const QByteArray body = ts::stream(ts::keysEvery(2, 12));
+    source.route("/loop.ts", [&](const RecordedRequest&) {
+        std::lock_guard lock(mutex);
+        pulledAt.push_back(clock->monotonicMs());
+        return tsAnswer(body);
+    });
+    CastRelay live(
+        CastRelay::Options{.readyWait = std::chrono::milliseconds(1), .reconnectStep = std::chrono::milliseconds(500)});
+    begin(live, source.url(QStringLiteral("/loop.ts")));
+    ASSERT_TRUE(answered(live, 0));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return pulledAt.size() >= 8;
+        },
+        3'000));
+    std::vector<qint64> gaps;
+    {
+        std::lock_guard lock(mutex);
+        for (size_t i = 1; i < 8; ++i) gaps.push_back(pulledAt[i] - pulledAt[i - 1]);
+    }
+    // Segments came with every pull, yet the waits grow as for failures, up to six steps.
+    EXPECT_EQ(gaps, (std::vector<qint64>{500, 1000, 1500, 2000, 2500, 3000, 3000}));
+    EXPECT_FALSE(live.sourceEnded());
+    live.stop();
 }
 
 TEST(CastRelayAddress, ListensOnTheRouteToTheReceiverElseOnAPrivateLanAddress) {

@@ -196,6 +196,32 @@ TEST(TsSegmenter, HoldsTheLastHundredSegmentsAndLogsWhenTheWindowFills) {
     EXPECT_EQ(r.lines.filter(QStringLiteral("window full")).size(), 1);
 }
 
+TEST(TsSegmenter, TheHeldWindowKeepsWithinItsByteBudgetByDroppingTheOldest) {
+    // Big segments (40 filler packets each) against a budget of a little over ten of them.
+    const QByteArray body = ts::stream(ts::keysEvery(2, 2 * (3 + 30 + 1)), 40);
+    Reader probe;
+    probe.segmenter.feed(body);
+    ASSERT_EQ(probe.segmenter.segments().size(), 30u);
+    const qsizetype segmentBytes = probe.segmenter.segments().back().bytes.size();
+
+    Reader r;
+    const qsizetype budget = segmentBytes * 10 + segmentBytes / 2;
+    r.segmenter.setByteBudget(budget);
+    r.segmenter.feed(body);
+    ASSERT_EQ(r.segmenter.segments().size(), 10u);
+    EXPECT_LE(r.segmenter.heldBytes(), budget);
+    EXPECT_EQ(r.segmenter.segments().back().seq, 29); // the newest stay, numbered as before
+    EXPECT_EQ(r.segmenter.segments().front().seq, 20);
+    EXPECT_EQ(r.lines.filter(QStringLiteral("window full")).size(), 1);
+
+    // A budget below one segment still holds the newest one: the receiver always has something.
+    Reader tiny;
+    tiny.segmenter.setByteBudget(1);
+    tiny.segmenter.feed(body);
+    ASSERT_EQ(tiny.segmenter.segments().size(), 1u);
+    EXPECT_EQ(tiny.segmenter.segments().front().seq, 29);
+}
+
 TEST(TsSegmenter, WithoutAVideoPidTheOpenSegmentIsCappedAndNothingIsHeld) {
     Reader r;
     QByteArray body = ts::pat() + ts::pmt({{0x0F, ts::kAudioPid}}, ts::kAudioPid);

@@ -64,7 +64,8 @@ RelayResponse playlist(QByteArray body) {
     return response;
 }
 
-// The segment's bytes, or the part a "bytes=a-b" range names; a range of any other form is ignored.
+// The segment's bytes, or the part a "bytes=a-b" or "bytes=-n" (the last n) range names; a range
+// of any other form is ignored. A range that starts past the end cannot be served (416).
 RelayResponse segmentAnswer(const QByteArray& bytes, const QByteArray& range) {
     RelayResponse response = status(200);
     addHeader(response, "content-type", "video/mp2t");
@@ -77,16 +78,29 @@ RelayResponse segmentAnswer(const QByteArray& bytes, const QByteArray& range) {
     }
     const QByteArray spec = range.sliced(6);
     const qsizetype dash = spec.indexOf('-');
+    const QByteArray first = spec.first(dash).trimmed();
+    const QByteArray second = spec.sliced(dash + 1).trimmed();
     bool ok = false;
-    qint64 start = spec.first(dash).trimmed().toLongLong(&ok);
-    if (!ok) start = 0;
-    qint64 end = spec.sliced(dash + 1).trimmed().toLongLong(&ok);
-    if (!ok) end = last;
-    start = std::max<qint64>(start, 0);
-    end = std::min(end, last);
-    if (end < start) {
-        start = 0;
-        end = last;
+    qint64 start = 0;
+    qint64 end = last;
+    const qint64 suffix = first.isEmpty() ? second.toLongLong(&ok) : 0;
+    if (first.isEmpty() && ok) {
+        start = suffix > 0 ? std::max<qint64>(bytes.size() - suffix, 0) : bytes.size();
+    } else {
+        start = std::max<qint64>(first.toLongLong(&ok), 0);
+        if (!ok) start = 0;
+        end = second.toLongLong(&ok);
+        if (!ok) end = last;
+        end = std::min(end, last);
+        if (end < start && start <= last) {
+            start = 0;
+            end = last;
+        }
+    }
+    if (start > last) {
+        response.status = 416;
+        addHeader(response, "content-range", "bytes */" + QByteArray::number(bytes.size()));
+        return response;
     }
     response.status = 206;
     addHeader(response, "content-range",
@@ -146,10 +160,12 @@ CastRelay::~CastRelay() {
     resetState();
 }
 
-QCoro::Task<std::optional<QUrl>> CastRelay::start(QUrl source, QHostAddress receiver, QHostAddress listenOn) {
+QCoro::Task<std::optional<QUrl>> CastRelay::start(QUrl source, QHostAddress receiver, QHostAddress listenOn,
+                                                  bool live) {
     const quint64 generation = ++m_gen;
     closeResources();
     resetState();
+    m_live = live;
     rlog(QStringLiteral("start host=%1 file=%2").arg(source.host(), lastSegment(source)));
     if (!isHttp(source)) {
         rlog(QStringLiteral("start ABORT source scheme=%1").arg(source.scheme()));
@@ -220,6 +236,8 @@ void CastRelay::dropReply() {
 void CastRelay::resetState() {
     m_ts.reset();
     m_reconnects = 0;
+    m_shortPulls = 0;
+    m_ended = false;
     cancelReconnect();
     settleReady();
 }
@@ -243,6 +261,7 @@ void CastRelay::pull(const QUrl& source, quint64 generation, const QUrl& target,
     request.setTransferTimeout(int(m_options.idleLimit.count()));
     QNetworkReply* reply = m_client->get(request);
     m_reply = reply;
+    m_pullStartedMs = Clock::instance().monotonicMs();
     m_ts.dropCarry();
 
     // The body is read as a transport stream only after a success status: an error page or a
@@ -269,7 +288,7 @@ void CastRelay::pull(const QUrl& source, quint64 generation, const QUrl& target,
         const QByteArray chunk = reply->readAll();
         m_ts.feed(chunk);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, source, generation, hops] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, source, generation, hops, accepted] {
         if (m_reply != reply) return;
         m_reply = nullptr;
         reply->deleteLater();
@@ -289,6 +308,16 @@ void CastRelay::pull(const QUrl& source, quint64 generation, const QUrl& target,
         // The error's code only: its text may carry the source's address, logins included.
         if (reply->error() != QNetworkReply::NoError && reply->error() != QNetworkReply::OperationCanceledError)
             rlog(QStringLiteral("pull error=%1").arg(int(reply->error())));
+        if (!m_live && reply->error() == QNetworkReply::NoError && accepted->value_or(false)) {
+            // The whole film went through: pulling it again would start it over.
+            m_ts.finish();
+            m_ended = true;
+            rlog(QStringLiteral("source ended segs=%1").arg(segmentCount()));
+            settleReady();
+            return;
+        }
+        if (Clock::instance().monotonicMs() - m_pullStartedMs < m_options.steadyPull.count()) ++m_shortPulls;
+        else m_shortPulls = 0;
         reconnect(source, generation);
     });
 }
@@ -302,7 +331,7 @@ void CastRelay::reconnect(const QUrl& source, quint64 generation) {
     const int n = ++m_reconnects;
     rlog(QStringLiteral("reconnect #%1 (source dropped/EOF)").arg(n));
     cancelReconnect();
-    const auto wait = m_options.reconnectStep * std::min(n, 6);
+    const auto wait = m_options.reconnectStep * std::min(std::max(n, m_shortPulls), 6);
     m_reconnectTimer = Clock::instance().callLater(wait.count(), this, [this, source, generation] {
         m_reconnectTimer = 0;
         if (m_gen == generation && m_server) pull(source, generation);
@@ -336,6 +365,7 @@ QByteArray CastRelay::mediaPlaylist() const {
                      "\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(segs.front().seq) + '\n';
     for (const auto& s : segs)
         out += "#EXTINF:" + QByteArray::number(s.seconds, 'f', 3) + ",\ns" + QByteArray::number(s.seq) + ".ts\n";
+    if (m_ended) out += "#EXT-X-ENDLIST\n";
     return out;
 }
 

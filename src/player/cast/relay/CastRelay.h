@@ -43,6 +43,9 @@ public:
         int maxReconnects{20};
         // No byte from the source for this long ends the pull (and a re-pull follows).
         std::chrono::milliseconds idleLimit{20'000};
+        // A live pull that ends sooner than this counts towards the back-off even when it gave
+        // segments: a source that keeps closing at once is not pulled again every half second.
+        std::chrono::milliseconds steadyPull{10'000};
     };
 
     static constexpr int kMaxRedirects = 5;
@@ -56,7 +59,10 @@ public:
     // only. Answers the master playlist's address once two segments are held, or after the
     // ready wait with fewer (possibly none: the caller checks `hasMedia`); none when the relay
     // could not start or a later `start` or `stop` overtook this one.
-    QCoro::Task<std::optional<QUrl>> start(QUrl source, QHostAddress receiver, QHostAddress listenOn);
+    // A live source that ends is pulled again (it dropped); a film's source that ends has been
+    // read whole: its last part becomes a segment, the media playlist gets its end tag and
+    // nothing is pulled again.
+    QCoro::Task<std::optional<QUrl>> start(QUrl source, QHostAddress receiver, QHostAddress listenOn, bool live = true);
     // Stops pulling and serving and clears the stream; a `start` still waiting answers none.
     void stop();
 
@@ -69,6 +75,8 @@ public:
 
     [[nodiscard]] bool isRunning() const { return m_server != nullptr; }
     [[nodiscard]] bool hasMedia() const { return !m_ts.segments().empty(); }
+    // A film's source was read to its end.
+    [[nodiscard]] bool sourceEnded() const { return m_ended; }
     [[nodiscard]] int segmentCount() const { return int(m_ts.segments().size()); }
     [[nodiscard]] int videoPid() const { return m_ts.videoPid(); }
     [[nodiscard]] const TsSegmenter& stream() const { return m_ts; }
@@ -96,6 +104,12 @@ private:
     QPointer<QNetworkReply> m_reply;
     quint64 m_gen{0};
     int m_reconnects{0};
+    // Live pulls in a row that ended before `steadyPull`; the next re-pull waits at least as
+    // many steps.
+    int m_shortPulls{0};
+    qint64 m_pullStartedMs{0};
+    bool m_live{true};
+    bool m_ended{false};
     QUrl m_url;
     QByteArray m_token;
     std::unique_ptr<OneShot> m_ready;

@@ -215,10 +215,10 @@ void TsSegmenter::finishSeg(double elapsed) {
     bytes.squeeze();
     m_heldBytes += bytes.size();
     m_segs.push_back(RelaySegment{m_nextSeq++, std::move(bytes), seconds});
-    while (m_segs.size() > size_t(kMaxHeld)) {
+    while (m_segs.size() > size_t(kMaxHeld) || (m_segs.size() > 1 && m_heldBytes > m_byteBudget)) {
         if (!m_windowFullLogged) {
             log(QStringLiteral("window full: %1 segments, %2 bytes held; the oldest go from now on")
-                    .arg(kMaxHeld)
+                    .arg(m_segs.size() - 1)
                     .arg(m_heldBytes - m_segs.front().bytes.size()));
             m_windowFullLogged = true;
         }
@@ -227,6 +227,14 @@ void TsSegmenter::finishSeg(double elapsed) {
     }
     startSeg();
     if (m_onCut) m_onCut();
+}
+
+void TsSegmenter::finish() {
+    const qsizetype psiBytes = m_patPacket.size() + m_pmtPacket.size();
+    if (!m_open || m_openBytes <= psiBytes) return;
+    finishSeg(m_lastPcr && m_openStartPcr ? *m_lastPcr - *m_openStartPcr : 0);
+    m_open.reset();
+    m_openBytes = 0;
 }
 
 void TsSegmenter::startSeg() {

@@ -26,6 +26,8 @@ public:
     static constexpr qsizetype kPacketBytes = 188;
     static constexpr char kSync = 0x47;
     static constexpr int kMaxHeld = 100;
+    // Bytes the held window may take: at 12 MiB a segment, a hundred would be over a gigabyte.
+    static constexpr qsizetype kMaxHeldBytes = 200 * 1024 * 1024;
     static constexpr qsizetype kMaxSegmentBytes = 12 * 1024 * 1024;
     static constexpr int kWarmupSegments = 3;
 
@@ -38,8 +40,14 @@ public:
     void feed(QByteArrayView chunk);
     // A new pull of the same stream begins: a packet left half-read by the previous body is dropped.
     void dropCarry() { m_carry.clear(); }
+    // The stream is over: what the open segment holds past its PAT and PMT becomes the last segment.
+    void finish();
     // A new stream: everything but the warm-up count and the last video stream type goes.
     void reset();
+
+    // The held window's byte budget (kMaxHeldBytes unless set); the oldest segments leave to keep
+    // within it, the newest always stays.
+    void setByteBudget(qsizetype bytes) { m_byteBudget = bytes; }
 
     // Called after every finished segment, kept or dropped at warm-up.
     void setOnCut(std::function<void()> onCut) { m_onCut = std::move(onCut); }
@@ -87,6 +95,7 @@ private:
     double m_pcrWrap{0};
     std::deque<RelaySegment> m_segs;
     qsizetype m_heldBytes{0};
+    qsizetype m_byteBudget{kMaxHeldBytes};
     bool m_windowFullLogged{false};
     int m_nextSeq{0};
     int m_warmupDropped{0};
