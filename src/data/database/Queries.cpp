@@ -3,6 +3,7 @@
 #include "core/utils/Log.h"
 #include "data/database/ListOrder.h"
 #include "data/database/Schema.h"
+#include "data/search/SearchText.h"
 
 #include <QRegularExpression>
 
@@ -180,7 +181,7 @@ QStringList searchIndexScan(Connection& c, const QString& playlistId, qint64 kin
 QStringList searchIndexQueryInOrder(Connection& c, const QString& playlistId, qint64 kind, const QStringList& parts,
                                     int limit) {
     QString pattern = QStringLiteral("%");
-    for (const QString& part : parts) pattern += escapeLike(part) + QStringLiteral("%");
+    for (const QString& part : parts) pattern += escapeLike(search::queryText(part)) + QStringLiteral("%");
     QStringList out;
     c.query(s("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND name_lower LIKE ? "
               "ESCAPE '\\' LIMIT ?"),
@@ -227,14 +228,16 @@ std::optional<QStringList> searchIndexByTrigram(Connection& c, const QString& pl
 
 } // namespace
 
-QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
+QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& typed,
                              const QStringList& alsoLike, int limit) {
+    const QString text = search::queryText(typed);
     if (kind != 0 && alsoLike.isEmpty() && trigramText(text))
         if (auto found = searchIndexByTrigram(c, playlistId, kind, text, limit)) return *found;
     return searchIndexScan(c, playlistId, kind, text, alsoLike, limit);
 }
 
-QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& word, int limit) {
+QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& typed, int limit) {
+    const QString word = search::queryText(typed);
     static const QRegularExpression plainWord(QStringLiteral("^[a-z0-9]{3,}$"));
     if (kind != 0 && plainWord.match(word).hasMatch()) {
         const QString pattern = QStringLiteral("%") + word + QStringLiteral("%");

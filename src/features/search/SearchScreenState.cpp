@@ -4,6 +4,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
+#include "data/search/SearchText.h"
 #include "state/adult/AdultGate.h"
 #include "state/app/UiContext.h"
 #include "state/playback/ContentActions.h"
@@ -144,13 +145,13 @@ void SearchScreenState::setQuery(const QString& trimmed) {
 void SearchScreenState::textEdited(const QString& text) {
     m_field.setText(text);
     // The debouncer dies with the screen, so a text typed just before leaving is dropped.
-    m_debounce.run([this, text] { setQuery(text.trimmed()); });
+    m_debounce.run([this, text] { setQuery(search::queryText(text)); });
 }
 
 void SearchScreenState::submit(const QString& text) {
     m_debounce.cancel();
     m_field.setText(text);
-    const QString trimmed = text.trimmed();
+    const QString trimmed = search::queryText(text);
     setQuery(trimmed);
     if (!trimmed.isEmpty()) runDetached(recordRecent(trimmed), u"search recent add"_s);
     if (!m_tv) Q_EMIT blurRequested();

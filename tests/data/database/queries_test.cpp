@@ -191,6 +191,15 @@ TEST_F(QueriesTest, SearchMatchesTextLiterallyAndExtraPatternsAsGiven) {
     EXPECT_EQ(inOrder({u"a_"_s, u"b"_s}), QStringList{u"3"_s});
     EXPECT_EQ(inOrder({u"pure"_s}, 1).size(), 1);
 
+    // Typed text is cleaned before it reaches LIKE: a NUL ended the pattern there (so "pu\0re"
+    // matched every "pu…"), and a pattern of 50,000 bytes made SQLite throw instead of answering.
+    const QString nul(QChar(u'\0'));
+    EXPECT_EQ(ids(q::searchIndexQuery(c, u"p"_s, 1, u"pu"_s + nul + u"re"_s)), (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(ids(q::searchIndexQuery(c, u"p"_s, 1, u"\u0007cdr\u001b"_s)), QStringList{u"6"_s});
+    EXPECT_EQ(ids(q::searchIndexProbe(c, u"p"_s, 1, nul + u"cdrom"_s, 10)), QStringList{u"6"_s});
+    EXPECT_NO_THROW(EXPECT_TRUE(q::searchIndexQuery(c, u"p"_s, 1, QString(60'000, u'x')).isEmpty()));
+    EXPECT_NO_THROW(EXPECT_TRUE(inOrder({QString(60'000, u'x'), u"pure"_s}).isEmpty()));
+
     // A repeated key replaces the row.
     q::searchIndexInsert(c, {{u"p"_s, 1, u"6"_s, u"cdrom"_s, u"new"_s}});
     EXPECT_EQ(q::searchIndexSummary(c, u"p"_s, 1, u"6"_s), std::optional<QString>(u"new"_s));
