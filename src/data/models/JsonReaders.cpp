@@ -1,5 +1,7 @@
 #include "data/models/JsonReaders.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -237,6 +239,59 @@ std::optional<qint64> parseHmsSecs(QStringView raw) {
 std::optional<qint64> parseHmsSecs(JsonValue value) {
     if (value.isAbsent()) return std::nullopt;
     return parseHmsSecs(QStringView(textForm(value)));
+}
+
+namespace {
+
+// A number token the decoder cannot hold: an integer beyond 64 bits, or a real beyond a double.
+bool oversizedNumber(const char* first, const char* last) {
+    const bool real = std::find_if(first, last, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) != last;
+    if (real) {
+        double d = 0;
+        return std::from_chars(first, last, d).ec == std::errc::result_out_of_range;
+    }
+    if (*first == '-') {
+        std::int64_t i = 0;
+        return std::from_chars(first, last, i).ec == std::errc::result_out_of_range;
+    }
+    std::uint64_t u = 0;
+    return std::from_chars(first, last, u).ec == std::errc::result_out_of_range;
+}
+
+bool numberChar(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+} // namespace
+
+std::string withOversizedNumbersAsNull(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    const char* p = json.data();
+    const char* const end = p + json.size();
+    bool inString = false;
+    while (p < end) {
+        const char c = *p;
+        if (inString) {
+            out += c;
+            if (c == '\\' && p + 1 < end) out += *++p;
+            else if (c == '"') inString = false;
+            ++p;
+            continue;
+        }
+        if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+            const char* last = p + 1;
+            while (last < end && numberChar(*last)) ++last;
+            if (oversizedNumber(p, last)) out += "null";
+            else out.append(p, size_t(last - p));
+            p = last;
+            continue;
+        }
+        if (c == '"') inString = true;
+        out += c;
+        ++p;
+    }
+    return out;
 }
 
 } // namespace tarvo::json

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -58,6 +59,12 @@ private:
     simdjson::dom::object m_object;
     simdjson::dom::array m_array;
 };
+
+// The JSON text with every number the decoder cannot hold (an integer beyond 64 bits, a real
+// beyond a double) written as null, so that one such field costs that field and not the whole
+// answer. Text inside strings is left as it is. For a second read after the decoder refused a
+// number: the scan copies the text.
+[[nodiscard]] std::string withOversizedNumbersAsNull(std::string_view json);
 
 // Integers as is; finite reals truncated toward zero (absent when outside 64-bit range);
 // true → 1, false → 0; trimmed text as an integer, else as a real truncated; otherwise absent.

@@ -1,5 +1,7 @@
 #include "data/models/ListStreamDecoder.h"
 
+#include "data/models/JsonReaders.h"
+
 #include <QString>
 
 #include <bit>
@@ -101,6 +103,13 @@ void ListStreamCore::decodeItem() {
             m_mended = QString::fromUtf8(m_text.data(), qsizetype(m_text.size())).toUtf8().toStdString();
             m_mended.reserve(m_mended.size() + simdjson::SIMDJSON_PADDING);
         }
+        text = &m_mended;
+        error = m_parser.parse(text->data(), text->size(), false).get(element);
+    }
+    if (error == simdjson::NUMBER_OUT_OF_RANGE || error == simdjson::NUMBER_ERROR) {
+        // One number too big for the decoder costs its field, not the item (nor the list).
+        m_mended = json::withOversizedNumbersAsNull(*text);
+        m_mended.reserve(m_mended.size() + simdjson::SIMDJSON_PADDING);
         text = &m_mended;
         error = m_parser.parse(text->data(), text->size(), false).get(element);
     }

@@ -1,5 +1,7 @@
 #include "data/sources/XtreamTypes.h"
 
+#include "data/models/JsonReaders.h"
+
 namespace tarvo {
 
 QString kindName(XtreamErrorKind kind) {
@@ -96,7 +98,13 @@ JsonDocument::JsonDocument() : JsonDocument(parse(QByteArrayLiteral("{}"))) {}
 JsonDocument JsonDocument::parse(const QByteArray& utf8) {
     JsonDocument doc{0};
     doc.m_parser = std::make_shared<simdjson::dom::parser>();
-    doc.m_root = doc.m_parser->parse(utf8.constData(), size_t(utf8.size())).value();
+    auto parsed = doc.m_parser->parse(utf8.constData(), size_t(utf8.size()));
+    if (parsed.error() == simdjson::NUMBER_OUT_OF_RANGE || parsed.error() == simdjson::NUMBER_ERROR) {
+        // Rare: read again with the numbers it refused as null (the parser copies its input).
+        const std::string mended = json::withOversizedNumbersAsNull({utf8.constData(), size_t(utf8.size())});
+        parsed = doc.m_parser->parse(mended.data(), mended.size());
+    }
+    doc.m_root = parsed.value();
     return doc;
 }
 

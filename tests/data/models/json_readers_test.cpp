@@ -317,3 +317,25 @@ TEST(JsonReaders, LookupsOnTheWrongShapeReadAsAbsent) {
 }
 
 } // namespace
+
+TEST(JsonReaders, OnlyNumbersTheDecoderCannotHoldBecomeNull) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {R"({"a":123456789012345678901234567890,"b":2})", R"({"a":null,"b":2})"},
+        {R"([-99999999999999999999,9223372036854775807,18446744073709551615])",
+         R"([null,9223372036854775807,18446744073709551615])"},
+        {R"({"r":1e400,"s":-2.5e-3,"t":1e30})", R"({"r":null,"s":-2.5e-3,"t":1e30})"},
+        // Numbers inside strings, escaped quotes included, stay as written.
+        {R"({"n":"123456789012345678901234567890","q":"say \"1e400\"","x":1e999})",
+         R"({"n":"123456789012345678901234567890","q":"say \"1e400\"","x":null})"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tarvo::json::withOversizedNumbersAsNull(c.in), c.out) << c.in;
+        // What comes out is JSON the decoder takes.
+        simdjson::dom::parser parser;
+        EXPECT_EQ(parser.parse(tarvo::json::withOversizedNumbersAsNull(c.in)).error(), simdjson::SUCCESS) << c.in;
+    }
+}

@@ -711,3 +711,53 @@ TEST_F(XtreamApiTest, AtMostTwoRequestsAreInFlightAcrossAllHosts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XtreamApiTest, ANumberBeyondSixtyFourBitsCostsOnlyItsField) {
+    FakeXtreamPanel panel;
+    panel.setCredentials("u", "p");
+    auto client = api(panel);
+    struct Case {
+        const char* name;
+        const char* number;
+    };
+    for (const Case& c : {Case{"real", "1e30"}, Case{"integer", "123456789012345678901234567890"},
+                          Case{"negative", "-99999999999999999999999"}, Case{"huge exponent", "1e400"}}) {
+        SCOPED_TRACE(c.name);
+        panel.clearFaults();
+        panel.addFault("get_series_info",
+                       PanelFault::withBody(std::string(R"({"info":{"name":"Show"},"episodes":{"1":[)") +
+                                            R"({"id":"11","episode_num":)" + c.number + R"(,"title":"One"},)" +
+                                            R"({"id":"12","episode_num":2,"title":"Two"}]}})"));
+        auto show = run(client->getSeriesInfo(QStringLiteral("2")));
+        ASSERT_TRUE(show->value) << (show->error ? thrown(show->error).message.toStdString() : std::string());
+        EXPECT_EQ(show->value->name(), QStringLiteral("Show"));
+        const auto& episodes = show->value->episodes();
+        ASSERT_EQ(episodes.size(), 1u);
+        const auto& season = episodes.first();
+        ASSERT_EQ(season.size(), 2);
+        EXPECT_FALSE(season[0].episodeNum());
+        EXPECT_EQ(season[1].episodeNum(), 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XtreamApiTest, ANumberBeyondSixtyFourBitsInAListCostsOnlyItsField) {
+    FakeXtreamPanel panel;
+    panel.setCredentials("u", "p");
+    auto client = api(panel);
+    panel.addFault("get_series", PanelFault::withBody(R"([{"series_id":1,"name":"One","rating_5based":1e400},)"
+                                                      R"({"series_id":123456789012345678901234567890,"name":"Two"},)"
+                                                      R"({"series_id":3,"name":"Three"}])"));
+    auto list = run(client->getSeries(std::nullopt));
+    ASSERT_TRUE(list->value) << (list->error ? thrown(list->error).message.toStdString() : std::string());
+    QStringList names;
+    for (const Series& s : *list->value) names << s.name();
+    EXPECT_TRUE(names.contains(u"One"_s) && names.contains(u"Three"_s)) << names.join(u',').toStdString();
+}
+
+} // namespace
