@@ -99,20 +99,35 @@ QCoro::Task<int> EpgIngest::refresh(QString playlistId, bool force) {
 QCoro::Task<int> EpgIngest::ingestOne(EpgIngestSource source, qint64 now) {
     EpgSourceStatus status{source.id, source.playlistId, source.url, source.label, source.enabled, now, {}, {}};
     int count = 0;
+    int kept = 0;
     std::exception_ptr error;
     try {
         auto download = drain(source.url, now - kWindowBackSeconds, now + kWindowAheadSeconds);
         count = co_await std::move(download);
+    } catch (const EpgIngestError& e) {
+        kept = e.kept();
+        error = std::current_exception();
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
         const QString text = epgShortError(errorText(error));
-        status.lastError = text; // the count of the last good fetch stays
+        status.lastError = text;
+        if (kept > 0) {
+            // Too big a guide still leaves its first programmes stored and shown: the count says so.
+            status.lastCount = kept;
+        } // otherwise the count of the last good fetch stays
         auto write = m_store->upsertEpgSource(status);
         co_await std::move(write);
-        log::line(u"EPG SOURCE", QStringLiteral("\"%1\" FAILED: %2").arg(source.label, text));
-        co_return 0;
+        if (kept > 0) {
+            log::line(u"EPG SOURCE", QStringLiteral("\"%1\" CUT SHORT, kept the first %2 programmes: %3")
+                                         .arg(source.label)
+                                         .arg(kept)
+                                         .arg(text));
+        } else {
+            log::line(u"EPG SOURCE", QStringLiteral("\"%1\" FAILED: %2").arg(source.label, text));
+        }
+        co_return kept;
     }
     if (count > 0) {
         status.lastCount = count;
@@ -147,7 +162,7 @@ QCoro::Task<int> EpgIngest::drain(QString url, qint64 windowStart, qint64 window
             count += size;
             job.ack();
         } else if (message.kind == XmltvFetchMessage::Kind::Failed) {
-            throw EpgIngestError(message.error);
+            throw EpgIngestError(message.error, message.cutAtLimit ? count : 0);
         } else {
             break;
         }

@@ -60,11 +60,16 @@ public:
 // A guide source failed; `what()` is the text stored as the source's last error.
 class EpgIngestError : public std::runtime_error {
 public:
-    explicit EpgIngestError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit EpgIngestError(const QString& text, int kept = 0)
+        : std::runtime_error(text.toStdString()), m_text(text), m_kept(kept) {}
     [[nodiscard]] const QString& text() const { return m_text; }
+    // Programmes stored before the download stopped that make a usable guide on their own (the
+    // first ones of a guide over the programme limit); 0 when what came before is not to be counted.
+    [[nodiscard]] int kept() const { return m_kept; }
 
 private:
     QString m_text;
+    int m_kept;
 };
 
 // Error texts longer than 120 characters keep their first 117 and "…".

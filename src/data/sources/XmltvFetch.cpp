@@ -103,12 +103,13 @@ private:
         post(std::move(m));
     }
 
-    void fail(const QString& text) {
+    void fail(const QString& text, bool cutAtLimit = false) {
         if (m_done) return;
         m_done = true;
         XmltvFetchMessage m;
         m.kind = XmltvFetchMessage::Kind::Failed;
         m.error = text;
+        m.cutAtLimit = cutAtLimit;
         post(std::move(m));
         release();
     }
@@ -116,7 +117,7 @@ private:
     void complete() {
         if (m_done) return;
         if (!m_stream.finish()) {
-            fail(m_stream.errorText());
+            fail(m_stream.errorText(), m_stream.overProgrammeLimit());
             return;
         }
         m_done = true;
@@ -225,7 +226,7 @@ private:
         for (;;) {
             m_stream.pump(pauseFn);
             if (m_stream.failed()) {
-                fail(m_stream.errorText());
+                fail(m_stream.errorText(), m_stream.overProgrammeLimit());
                 return;
             }
             if (paused()) return;

@@ -28,6 +28,7 @@ struct XmltvFetchMessage {
     Kind kind{Kind::Done};
     std::shared_ptr<std::vector<EpgRow>> rows; // Batch
     QString error;                             // Failed: a sentence for the status row
+    bool cutAtLimit{false};                    // Failed: over the programme limit, the batches sent stay
 };
 
 // One guide download on a thread of its own: the HTTP request, inflating and parsing all run

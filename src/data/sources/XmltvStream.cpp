@@ -90,18 +90,20 @@ bool XmltvIngestStream::feedXml(const char* data, std::size_t size) {
 bool XmltvIngestStream::onProgramme(const XmltvElement& element) {
     auto row = xmltvRowFromElement(element, m_windowStart, m_windowEnd);
     if (!row) return true;
+    if (++m_count > m_limits.programmeLimit) {
+        // What was already handed on stays; the unsent remainder is dropped.
+        m_count = m_limits.programmeLimit;
+        m_batch.clear();
+        m_overLimit = true;
+        fail(xmltvTooManyProgrammesText(m_limits.programmeLimit));
+        return false;
+    }
     m_batch.push_back(std::move(*row));
     if (int(m_batch.size()) >= m_limits.batchSize) {
         std::vector<EpgRow> full;
         full.swap(m_batch);
         m_batch.reserve(std::size_t(m_limits.batchSize));
         m_onBatch(std::move(full));
-    }
-    if (++m_count > m_limits.programmeLimit) {
-        // What was already handed on stays; the unsent remainder is dropped.
-        m_batch.clear();
-        fail(xmltvTooManyProgrammesText(m_limits.programmeLimit));
-        return false;
     }
     return true;
 }

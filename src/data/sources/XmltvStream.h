@@ -49,6 +49,8 @@ public:
     [[nodiscard]] bool hasPendingInput() const;
     [[nodiscard]] bool compressed() const { return m_mode == Mode::Gzip; }
     [[nodiscard]] qint64 programmes() const { return m_count; }
+    // The guide held more programmes than the limit: the batches sent before it stay good.
+    [[nodiscard]] bool overProgrammeLimit() const { return m_overLimit; }
     [[nodiscard]] qint64 wireBytes() const { return m_wireBytes; }
     [[nodiscard]] qint64 inflatedBytes() const { return m_inflatedBytes; }
 
@@ -72,6 +74,7 @@ private:
     qsizetype m_pendingOffset{0};
     std::vector<EpgRow> m_batch;
     qint64 m_count{0};
+    bool m_overLimit{false};
     qint64 m_wireBytes{0};
     qint64 m_inflatedBytes{0};
     QString m_error;

@@ -260,7 +260,9 @@ TEST_F(EpgIngestTest, BodyOverTheLimitWithoutLengthFailsWhileStreaming) {
     EXPECT_EQ(err, QStringLiteral("Too big for a TV (1MB). Use a single-country guide, not an all-countries one."));
 }
 
-TEST_F(EpgIngestTest, ProgrammeOverTheLimitStopsTheSource) {
+// The first programmes of a guide over the limit stay stored and shown, so the source says it
+// holds them rather than keeping the count of an older fetch.
+TEST_F(EpgIngestTest, ProgrammeOverTheLimitStopsTheSourceAndCountsWhatItKept) {
     store->keepRows = false;
     std::string doc = "<tv>\n";
     const std::string one = "<programme start=\"" + xmltvTime(kIngestNow) + "\" channel=\"c\"/>\n";
@@ -271,14 +273,14 @@ TEST_F(EpgIngestTest, ProgrammeOverTheLimitStopsTheSource) {
     addSource(QStringLiteral("s1"), "/many");
     store->sources[0].lastCount = 5;
 
-    EXPECT_EQ(refresh(), 0);
+    EXPECT_EQ(refresh(), 400'000);
     EXPECT_EQ(store->stored, 400'000);
     EXPECT_EQ(store->batchSizes.size(), 200u);
     const auto& s = store->source(QStringLiteral("s1"));
     EXPECT_EQ(s.lastError, std::optional<QString>(QStringLiteral(
                                "Too big for a TV (over 400000 programmes). Use a single-country guide, not an "
                                "all-countries one.")));
-    EXPECT_EQ(s.lastCount, std::optional<qint64>(5));
+    EXPECT_EQ(s.lastCount, std::optional<qint64>(400'000));
 }
 
 TEST_F(EpgIngestTest, RefreshDuringARunIsRememberedAndRunsUnforcedAfterwards) {

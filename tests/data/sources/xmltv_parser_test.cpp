@@ -224,6 +224,20 @@ TEST(XmltvStream, ProgrammeLimitStopsAfterTheLimit) {
     EXPECT_EQ(c.batchSizes.size(), 200u);
 }
 
+// A limit that is no multiple of the batch size: the programme past it is never handed on, even
+// where it would have filled a batch.
+TEST(XmltvStream, ProgrammePastTheLimitIsNeverSent) {
+    std::string body;
+    for (int i = 0; i < 8; ++i) body += "<programme start=\"20240501100000\" channel=\"c\"/>\n";
+    XmltvLimits limits;
+    limits.batchSize = 2;
+    limits.programmeLimit = 5;
+    const Collected c = ingestBytes(guide(body), 0, limits);
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.rows.size(), 4u); // two full batches; the fifth waited in a batch that is dropped
+    EXPECT_EQ(c.batchSizes, (std::vector<std::size_t>{2, 2}));
+}
+
 TEST(XmltvStream, ByteLimitsOnTheWireAndInflated) {
     XmltvLimits small;
     small.byteLimit = 1 << 20;
