@@ -108,6 +108,25 @@ FocusScope {
                 }
             }
 
+            Row {
+                objectName: "castAddressNotice"
+                visible: castState.addressNotice !== ""
+                width: parent.width
+                spacing: TarvoSpacing.sm
+                TarvoIcon {
+                    name: "info_outline"
+                    size: 20
+                    color: TarvoColors.textSecondary
+                }
+                StyledText {
+                    width: parent.width - 20 - TarvoSpacing.sm
+                    wrapMode: Text.WordWrap
+                    textStyle: TarvoType.bodySmall
+                    color: TarvoColors.textSecondary
+                    text: castState.addressNotice
+                }
+            }
+
             CastSheetBody {
                 width: parent.width
                 castState: castState

@@ -1,5 +1,6 @@
 #include "features/player/CastSheetState.h"
 
+#include "core/Preferences.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Detached.h"
@@ -41,6 +42,12 @@ QString CastSheetState::warningText() const {
                                                       : QStringLiteral("cast_no_audio_warning"));
 }
 
+QString CastSheetState::addressNotice() const {
+    if (m_noticeSeen || connected() || !canCast()) return {};
+    if (m_cell && m_cell->service().relayEnabled()) return {};
+    return castText(QStringLiteral("cast_address_notice"));
+}
+
 QString CastSheetState::connectedName() const {
     const auto& device = m_cell ? m_cell->service().connectedDevice() : std::nullopt;
     return device && !device->displayName.isEmpty() ? device->displayName : castText(QStringLiteral("your_tv"));
@@ -48,6 +55,8 @@ QString CastSheetState::connectedName() const {
 
 void CastSheetState::begin() {
     CastServiceCell* service = cell();
+    const auto seen = Preferences::instance().value(kAddressNoticeSeen);
+    m_noticeSeen = seen && seen->isBool() && seen->toBool();
     if (!m_contentId.isEmpty()) {
         if (state::Container* container = ui::appContainer())
             m_miss = container->read(state::castCompatProvider).missFor(m_contentId);
@@ -125,6 +134,7 @@ QCoro::Task<> CastSheetState::runConnect(cast::CastReceiver receiver) {
                 co_return;
             }
             m_connectingName.clear();
+            if (!addressNotice().isEmpty()) Preferences::instance().setValue(kAddressNoticeSeen, true);
             close(Started);
             co_return;
         }

@@ -51,6 +51,10 @@ class CastSheetState : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
     Q_PROPERTY(QString warningText READ warningText NOTIFY changed)
+    // Said until the first cast that started while it showed: without the relay the receiver is
+    // handed the stream's own address, login included. Empty once seen, with the relay on, or
+    // when there is nothing to cast.
+    Q_PROPERTY(QString addressNotice READ addressNotice NOTIFY changed)
     Q_PROPERTY(QString connectedName READ connectedName NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     // The receivers of the last search (roles: see CastDeviceRow).
@@ -61,6 +65,7 @@ public:
     Q_ENUM(Result)
 
     static constexpr qint64 kRetryPauseMs = 700;
+    static inline const QString kAddressNoticeSeen = QStringLiteral("cast_address_notice_seen");
 
     explicit CastSheetState(QObject* parent = nullptr);
     ~CastSheetState() override;
@@ -81,6 +86,7 @@ public:
     [[nodiscard]] const QString& errorText() const { return m_error; }
     [[nodiscard]] QString headerTitle() const;
     [[nodiscard]] QString warningText() const;
+    [[nodiscard]] QString addressNotice() const;
     [[nodiscard]] QString connectedName() const;
     [[nodiscard]] bool empty() const { return m_devices.rows().empty(); }
     [[nodiscard]] QAbstractListModel* devices() { return &m_devices; }
@@ -111,6 +117,7 @@ private:
     state::RowListModel<CastDeviceRow> m_devices;
     bool m_searching{true};
     bool m_shown{true};
+    bool m_noticeSeen{false};
     QString m_connectingName;
     QString m_error;
 };

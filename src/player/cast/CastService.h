@@ -48,6 +48,8 @@ public:
     QCoro::Task<> disconnect();
 
     [[nodiscard]] bool isConnected() const;
+    // The relay setting as the next cast reads it (off when missing or unreadable).
+    [[nodiscard]] bool relayEnabled() const;
     // Where later searches find receivers (the program's own tests use a scripted browser).
     void setBrowserFactory(CastBrowserFactory browsers) { m_browsers = std::move(browsers); }
     [[nodiscard]] const std::optional<CastReceiver>& connectedDevice() const { return m_connectedDevice; }
@@ -65,7 +67,6 @@ private:
     QCoro::Task<QString> directUrlFor(QString url, bool isLive);
     QCoro::Task<QString> resolveRedirects(QString url);
     void releaseRelay();
-    [[nodiscard]] bool relayEnabled() const;
     QCoro::Task<> launchAndLoad(CastChannel* channel, QString address, bool isLive, qint64 startMs,
                                 std::optional<QString> subtitle, std::optional<QString> title, QString url);
     QCoro::Task<> loadAndAwait(QString address, bool isLive, qint64 startMs, std::optional<QString> subtitle,

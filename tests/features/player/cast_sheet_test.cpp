@@ -310,3 +310,35 @@ TEST_F(CastSheetTest, ACastThatSucceedsAfterTheSheetClosedIsEndedAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Without the relay the receiver is handed the stream's own address, login and all: the sheet
+// says so until the first cast that started while it said it.
+TEST_F(CastSheetTest, TheReceiverGettingTheAddressIsSaidUntilTheFirstCast) {
+    services = {tv("tv-1", "Living Room", receiver.port())};
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kSheetPage)) << h.errors().toStdString();
+    open(h, {{"url", "http://127.0.0.1:1/m/1.mp4"}});
+    finishSearch(h);
+    ASSERT_TRUE(h.item("castAddressNotice"));
+    EXPECT_TRUE(h.item("castAddressNotice")->isVisible());
+    EXPECT_EQ(sheetState(h)->addressNotice(), i18n::LocaleController::instance().tr("cast_address_notice"));
+    EXPECT_TRUE(sheetState(h)->addressNotice().contains("login"));
+    prefs->setValue(cast::CastService::kRelayPreference, true);
+    EXPECT_EQ(sheetState(h)->addressNotice(), QString()) << "the relay hands on only its own address";
+    prefs->setValue(cast::CastService::kRelayPreference, false);
+
+    h.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return h.root()->property("result").toInt() == CastSheetState::Started; }));
+    EXPECT_EQ(prefs->value(CastSheetState::kAddressNoticeSeen), std::optional<QJsonValue>(true));
+    QCoro::waitFor(service().disconnect());
+
+    h.root()->setProperty("result", -1);
+    open(h, {{"url", "http://127.0.0.1:1/m/2.mp4"}});
+    finishSearch(h);
+    ASSERT_TRUE(h.item("castDevice_tv-1"));
+    EXPECT_FALSE(h.item("castAddressNotice")->isVisible()) << "said once";
+}
+
+} // namespace
