@@ -1,9 +1,11 @@
 // Any JSON (of any shape) through every tolerant reader and model reader: wrong shapes, nulls,
-// numbers as text and huge numbers must all read without a crash or undefined behaviour.
+// numbers as text and huge numbers (also those beyond 64 bits, read again as null) must all read without a crash or
+// undefined behaviour.
 
 #include "data/models/Catalogue.h"
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -51,7 +53,14 @@ void walk(simdjson::dom::element e, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static simdjson::dom::parser parser;
     simdjson::dom::element root;
-    if (parser.parse(reinterpret_cast<const char*>(data), size).get(root) != simdjson::SUCCESS) return 0;
+    auto error = parser.parse(reinterpret_cast<const char*>(data), size).get(root);
+    std::string mended;
+    if (error == simdjson::NUMBER_OUT_OF_RANGE || error == simdjson::NUMBER_ERROR) {
+        // The second read the clients make: numbers too big for the decoder become null.
+        mended = withOversizedNumbersAsNull({reinterpret_cast<const char*>(data), size});
+        error = parser.parse(mended).get(root);
+    }
+    if (error != simdjson::SUCCESS) return 0;
     walk(root, 0);
     return 0;
 }
