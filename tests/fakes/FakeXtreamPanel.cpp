@@ -129,6 +129,28 @@ PanelFault PanelFault::withBody(std::string body, int times) {
     return f;
 }
 
+PanelFault PanelFault::stall(int times) {
+    // A day of the test's clock: the client gives up long before.
+    PanelFault f = slowOnClock(24 * 3600 * 1000, times);
+    return f;
+}
+
+PanelFault PanelFault::drip(int pauseMs, int times) {
+    PanelFault f;
+    f.chunkSize = 1;
+    f.chunkDelayMs = pauseMs;
+    f.times = times;
+    return f;
+}
+
+PanelFault PanelFault::huge(long long bytes, bool announced, int times) {
+    PanelFault f;
+    f.fillBytes = bytes;
+    f.chunked = !announced;
+    f.times = times;
+    return f;
+}
+
 FakeXtreamPanel::FakeXtreamPanel(PanelCatalogue catalogue, FakeHttpServer::Options options)
     : m_catalogue(catalogue), m_server(std::make_unique<FakeHttpServer>(options)) {
     m_server->route("/player_api.php", [this](const RecordedRequest& r) { return handle({}, r); });
@@ -292,6 +314,10 @@ FakeResponse FakeXtreamPanel::handle(const std::string& kind, const RecordedRequ
         if (!fault->contentType.empty()) response.contentType = fault->contentType;
         for (const auto& h : fault->headers) response.headers.push_back(h);
         response.dropAfterBytes = fault->dropAfterBytes;
+        response.chunkSize = fault->chunkSize;
+        response.chunkDelayMs = fault->chunkDelayMs;
+        response.chunked = fault->chunked;
+        response.fillBytes = fault->fillBytes;
     }
     {
         std::lock_guard lock(m_mutex);

@@ -40,6 +40,11 @@ struct PanelFault {
     // fake clock the answer goes once the test has moved the clock on that far.
     int clockDelayMs{0};
     long long dropAfterBytes{-1}; // close after this many body bytes
+    // The body in pieces of this many bytes with a pause of real time between them (0: at once).
+    int chunkSize{0};
+    int chunkDelayMs{0};
+    bool chunked{false};     // Transfer-Encoding: chunked instead of a Content-Length
+    long long fillBytes{-1}; // a body of this many bytes, made while it is sent (see FakeResponse)
     int times{-1};
 
     static PanelFault httpStatus(int code, int times = -1);
@@ -49,6 +54,12 @@ struct PanelFault {
     static PanelFault dropped(long long afterBytes = 10, int times = -1);
     static PanelFault empty(int times = -1);
     static PanelFault withBody(std::string body, int times = -1);
+    // Takes the request and never answers (until the panel goes, or 30 s of real time).
+    static PanelFault stall(int times = -1);
+    // Sends the status line at once, then the answer a byte at a time, `pauseMs` of real time apart.
+    static PanelFault drip(int pauseMs, int times = -1);
+    // A 200 answer of `bytes` bytes, with its length announced or sent chunked without one.
+    static PanelFault huge(long long bytes, bool announced, int times = -1);
 };
 
 // One request the panel saw.

@@ -139,6 +139,27 @@ void FakeHttpServer::install() {
         out.status = r.status;
         for (const auto& [k, v] : r.headers) out.set_header(k, v);
 
+        if (r.fillBytes >= 0) {
+            const size_t total = size_t(r.fillBytes);
+            auto fill = [total](size_t offset, httplib::DataSink& sink, bool chunked) {
+                static const std::string blanks = "[" + std::string(64 * 1024 - 1, ' ');
+                if (offset >= total) {
+                    if (chunked) sink.done();
+                    return true;
+                }
+                const size_t n = std::min(blanks.size() - (offset == 0 ? 0 : 1), total - offset);
+                return sink.write(blanks.data() + (offset == 0 ? 0 : 1), n);
+            };
+            if (r.chunked) {
+                out.set_chunked_content_provider(
+                    r.contentType, [fill](size_t offset, httplib::DataSink& sink) { return fill(offset, sink, true); });
+            } else {
+                out.set_content_provider(total, r.contentType, [fill](size_t offset, size_t, httplib::DataSink& sink) {
+                    return fill(offset, sink, false);
+                });
+            }
+            return;
+        }
         const bool shaped = r.chunked || r.chunkSize > 0 || r.dropAfterBytes >= 0;
         if (!shaped) {
             out.set_content(r.body, r.contentType);

@@ -38,6 +38,9 @@ struct FakeResponse {
     long long dropAfterBytes{-1};
     // Answer with this status and a Location header (301, 302, 307, 308).
     std::string redirectTo;
+    // Instead of `body`: this many bytes made while they are sent ("[" and then blanks), so a
+    // test can send an answer of any size without holding it. Content-Length unless `chunked`.
+    long long fillBytes{-1};
 
     static FakeResponse text(std::string body, int status = 200);
     static FakeResponse json(std::string body, int status = 200);
