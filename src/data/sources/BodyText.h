@@ -10,5 +10,8 @@ namespace tarvo {
 // as UTF-8 when it is valid UTF-8 and as Latin-1 when it is not (panels and list hosts rarely
 // name a charset, and both are common). Valid UTF-8 comes back without a copy.
 [[nodiscard]] QByteArray bodyAsUtf8(const QByteArray& body, QByteArrayView contentType);
+// The same rules on a body the caller gives up: UTF-8 stays in its buffer, and Latin-1 is widened
+// to UTF-8 inside it, so a big answer is never held twice; other charsets are converted.
+[[nodiscard]] QByteArray bodyAsUtf8(QByteArray&& body, QByteArrayView contentType);
 
 } // namespace tarvo

@@ -57,39 +57,67 @@ Params param(const QString& name, const QString& value) {
     return p;
 }
 
-// Two provider requests at a time in the whole process, whatever the host; waiters keep
-// their place in first-in-first-out order and a release hands the permit straight on.
+// Two provider requests at a time in the whole process, whatever the host. What a screen waits
+// for (the detail and user lanes) never queues behind background work: background requests hold
+// at most one of the two permits, so one is always left for the screen, and a released permit
+// goes to the first waiting screen request before any background one. Within each side waiters
+// keep their first-in-first-out order.
 class RequestGate {
 public:
-    QCoro::Task<> acquire() {
-        if (m_free < 1) {
-            Signal turn;
-            m_waiters.push_back(turn);
-            auto myTurn = turn.wait();
-            co_await myTurn;
+    static constexpr int kPermits = 2;
+    static constexpr int kBackgroundPermits = 1;
+
+    QCoro::Task<> acquire(GuardLane lane) {
+        const bool background = lane == GuardLane::background;
+        if (mayTake(background) && (background ? m_front.empty() && m_back.empty() : m_front.empty())) {
+            take(background);
         } else {
-            --m_free;
+            Signal turn;
+            (background ? m_back : m_front).push_back(turn);
+            auto myTurn = turn.wait();
+            // The permit was taken for this waiter when it was woken.
+            co_await myTurn;
         }
-        ++m_inUse;
     }
 
-    void release() {
+    void release(GuardLane lane) {
         --m_inUse;
-        if (!m_waiters.empty()) {
-            Signal next = m_waiters.front();
-            m_waiters.pop_front();
-            next.resolve(Done{});
-        } else {
-            ++m_free;
-        }
+        if (lane == GuardLane::background) --m_backgroundInUse;
+        handOn();
     }
 
     [[nodiscard]] int inUse() const { return m_inUse; }
 
 private:
-    int m_free{2};
+    [[nodiscard]] bool mayTake(bool background) const {
+        return m_inUse < kPermits && (!background || m_backgroundInUse < kBackgroundPermits);
+    }
+    void take(bool background) {
+        ++m_inUse;
+        if (background) ++m_backgroundInUse;
+    }
+    void handOn() {
+        while (true) {
+            if (!m_front.empty() && mayTake(false)) {
+                wake(m_front, false);
+            } else if (m_front.empty() && !m_back.empty() && mayTake(true)) {
+                wake(m_back, true);
+            } else {
+                return;
+            }
+        }
+    }
+    void wake(std::deque<Signal>& queue, bool background) {
+        Signal next = queue.front();
+        queue.pop_front();
+        take(background);
+        next.resolve(Done{});
+    }
+
     int m_inUse{0};
-    std::deque<Signal> m_waiters;
+    int m_backgroundInUse{0};
+    std::deque<Signal> m_front;
+    std::deque<Signal> m_back;
 };
 
 RequestGate& gate() {
@@ -102,12 +130,12 @@ RequestGate& gate() {
 // of the try, a raised failure and a dropped coroutine included.
 class TrySlot {
 public:
-    explicit TrySlot(TicketPtr ticket) : m_ticket(std::move(ticket)) {}
+    TrySlot(TicketPtr ticket, GuardLane lane) : m_ticket(std::move(ticket)), m_lane(lane) {}
     TrySlot(const TrySlot&) = delete;
     TrySlot& operator=(const TrySlot&) = delete;
     ~TrySlot() {
         m_ticket->finish(m_outcome);
-        if (m_permit) gate().release();
+        if (m_permit) gate().release(m_lane);
     }
 
     void holdPermit() { m_permit = true; }
@@ -115,6 +143,7 @@ public:
 
 private:
     TicketPtr m_ticket;
+    GuardLane m_lane;
     GuardOutcome m_outcome{GuardOutcome::neutral};
     bool m_permit{false};
 };
@@ -134,9 +163,8 @@ template <typename T>
 struct ParsedList {
     QList<T> items;
     std::optional<QString> failure;
+    bool outOfMemory{false};
 };
-
-QString decodeBody(const QByteArray& bytes, const QByteArray& contentType);
 
 // Big lists arrive as tens of megabytes: even turning them into text would hold up the screen,
 // so the worker gets the bytes as they came.
@@ -146,14 +174,14 @@ ParsedList<T> parseListOffThread(QByteArray bytes, const QByteArray& contentType
     try {
         // An answer that already is UTF-8 is read as it came: turning tens of megabytes into text
         // and back would hold three copies of it at once.
-        QByteArray utf8 = bodyAsUtf8(bytes, contentType);
-        // The answer's own bytes when they already are UTF-8: let go of them here so the reader
-        // holds the only reference and pads them in place instead of copying.
-        bytes = QByteArray();
+        // The reader holds the only reference to the text and pads it in place instead of copying.
+        QByteArray utf8 = bodyAsUtf8(std::move(bytes), contentType);
         // An empty answer means an empty list.
         const bool blank = std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return QChar::isSpace(uchar(c)); });
         if (blank) return out;
         out.items = json::parseListStreamed(std::move(utf8), reader);
+    } catch (const std::bad_alloc&) {
+        out.outOfMemory = true;
     } catch (const std::exception& e) {
         out.failure = QString::fromUtf8(e.what());
     }
@@ -186,11 +214,12 @@ public:
     using Reader = T (*)(simdjson::dom::object);
     explicit ListSink(Reader reader) : m_decoder(reader) {}
 
-    void begin(const QByteArray& contentType) override {
+    void begin(const QByteArray& contentType, qint64 /*announced*/) override {
         m_decoder.restart();
         m_head.clear();
         m_whole.clear();
         m_failure.reset();
+        m_full = false;
         m_mode = Mode::undecided;
         static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
                                                   QRegularExpression::CaseInsensitiveOption);
@@ -204,17 +233,24 @@ public:
     }
 
     void take(QByteArrayView bytes) override {
-        if (m_mode == Mode::whole) {
-            m_whole.append(bytes);
-            return;
+        try {
+            if (m_mode == Mode::whole) {
+                m_whole.append(bytes);
+                return;
+            }
+            if (m_mode == Mode::undecided) {
+                m_head.append(bytes);
+                if (m_head.size() >= 3) decideByMark();
+                return;
+            }
+            feed(bytes);
+        } catch (const std::bad_alloc&) {
+            m_full = true;
+            m_whole = QByteArray();
         }
-        if (m_mode == Mode::undecided) {
-            m_head.append(bytes);
-            if (m_head.size() >= 3) decideByMark();
-            return;
-        }
-        feed(bytes);
     }
+
+    [[nodiscard]] bool full() const override { return m_full; }
 
     // Whether the answer is kept whole for the whole-answer road (then takeWhole() has it).
     [[nodiscard]] bool keptWhole() {
@@ -227,10 +263,13 @@ public:
     // The answer is complete: its list, or what was wrong with it.
     [[nodiscard]] ParsedList<T> finish() {
         ParsedList<T> out;
-        if (!m_failure && !m_decoder.onlyBlanks()) {
+        out.outOfMemory = m_full;
+        if (!m_full && !m_failure && !m_decoder.onlyBlanks()) {
             try {
                 m_decoder.finish();
                 out.items = m_decoder.takeItems();
+            } catch (const std::bad_alloc&) {
+                out.outOfMemory = true;
             } catch (const std::exception& e) {
                 m_failure = QString::fromUtf8(e.what());
             }
@@ -262,6 +301,9 @@ private:
         if (m_failure) return;
         try {
             m_decoder.feed(bytes);
+        } catch (const std::bad_alloc&) {
+            m_full = true;
+            static_cast<void>(m_decoder.takeItems());
         } catch (const std::exception& e) {
             m_failure = QString::fromUtf8(e.what());
             static_cast<void>(m_decoder.takeItems());
@@ -273,6 +315,7 @@ private:
     QByteArray m_head;
     QByteArray m_whole;
     std::optional<QString> m_failure;
+    bool m_full{false};
 };
 
 // Started outside the coroutines, like the other worker jobs; nobody waits for it.
@@ -293,22 +336,48 @@ struct EventLoopTurn {
 };
 
 // Feeds a 200 answer's body to its sink while it arrives: one slice per turn of the event loop,
-// with the reply's buffer bounded so a fast peer waits instead of piling the answer up.
+// with the reply's buffer bounded so a fast peer waits instead of piling the answer up. The body
+// of any other status is read and dropped the same way (nothing reads it). A 200 body longer than
+// the limit (announced, or counted as it comes) ends the exchange before it is held.
 constexpr qint64 kSinkSlice = 128 * 1024;
 constexpr qint64 kSinkBuffer = 1 << 20;
 
 struct BodyPump {
     QPointer<QNetworkReply> reply;
     XtreamApi::BodySink* sink{nullptr};
+    qint64 limit{0};
     bool started{false};
     bool active{false};
     bool queued{false};
     bool stopped{false};
+    // The answer went over the limit, or the sink could not hold more of it.
+    bool refused{false};
+    bool outOfMemory{false};
     qint64 taken{0};
 
     void take(const QByteArray& piece) {
+        if (refused || piece.isEmpty()) return;
+        if (!active) return; // another status: its body is not wanted
+        if (taken + piece.size() > limit) {
+            refuse(false);
+            return;
+        }
         taken += piece.size();
-        if (!piece.isEmpty()) sink->take(piece);
+        sink->take(piece);
+        if (sink->full()) refuse(true);
+    }
+
+    // Ends the exchange from the event loop, not from inside the reply's own signal.
+    void refuse(bool memory) {
+        refused = true;
+        outOfMemory = memory;
+        if (!reply) return;
+        QMetaObject::invokeMethod(
+            reply.data(),
+            [watched = reply]() {
+                if (watched && !watched->isFinished()) watched->abort();
+            },
+            Qt::QueuedConnection);
     }
 
     void start() {
@@ -316,17 +385,27 @@ struct BodyPump {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) return;
         started = true;
+        reply->setReadBufferSize(kSinkBuffer);
         active = status.toInt() == 200;
         if (!active) return;
-        sink->begin(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        reply->setReadBufferSize(kSinkBuffer);
+        // A compressed body's length says nothing about the text it holds.
+        const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 announced = length.isValid() && (coding.isEmpty() || coding == "identity") ? length.toLongLong()
+                                                                                                : -1;
+        if (announced > limit) {
+            refuse(false);
+            return;
+        }
+        sink->begin(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), announced);
+        if (sink->full()) refuse(true);
     }
 };
 
 void pumpSlice(const std::shared_ptr<BodyPump>& pump) {
-    if (pump->stopped || !pump->active || !pump->reply) return;
+    if (pump->stopped || !pump->started || pump->refused || !pump->reply) return;
     pump->take(pump->reply->read(kSinkSlice));
-    if (pump->reply->bytesAvailable() > 0 && !pump->queued) {
+    if (pump->reply && pump->reply->bytesAvailable() > 0 && !pump->queued && !pump->refused) {
         pump->queued = true;
         QMetaObject::invokeMethod(
             pump->reply.data(),
@@ -338,43 +417,122 @@ void pumpSlice(const std::shared_ptr<BodyPump>& pump) {
     }
 }
 
+// An answer read whole: its bytes gathered in one buffer as they arrive, with room reserved for
+// the announced length and the reader's padding, so the buffer is neither copied nor regrown.
+class WholeSink final : public XtreamApi::BodySink {
+public:
+    void begin(const QByteArray& contentType, qint64 announced) override {
+        m_contentType = contentType;
+        m_bytes = QByteArray();
+        m_full = false;
+        if (announced <= 0) return;
+        try {
+            m_bytes.reserve(announced + qsizetype(simdjson::SIMDJSON_PADDING));
+        } catch (const std::bad_alloc&) {
+            m_full = true;
+        }
+    }
+
+    void take(QByteArrayView bytes) override {
+        if (m_full) return;
+        try {
+            m_bytes.append(bytes);
+        } catch (const std::bad_alloc&) {
+            m_full = true;
+            m_bytes = QByteArray();
+        }
+    }
+
+    [[nodiscard]] bool full() const override { return m_full; }
+
+    [[nodiscard]] XtreamApi::RawBody take() {
+        return XtreamApi::RawBody{std::exchange(m_bytes, {}), std::exchange(m_contentType, {})};
+    }
+
+private:
+    QByteArray m_bytes;
+    QByteArray m_contentType;
+    bool m_full{false};
+};
+
+// A whole answer as the JSON reader takes it: UTF-8 (converted inside its own buffer where it
+// can be), the blank ends and a UTF-8 mark left out by offset, and padding room past the end.
+struct JsonText {
+    QByteArray bytes;
+    qsizetype from{0};
+    qsizetype length{0};
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+JsonText jsonText(XtreamApi::RawBody raw) {
+    JsonText text;
+    text.bytes = bodyAsUtf8(std::move(raw.bytes), raw.contentType);
+    const char* data = text.bytes.constData();
+    qsizetype begin = text.bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype end = text.bytes.size();
+    while (begin < end && isBlank(data[begin])) ++begin;
+    while (end > begin && isBlank(data[end - 1])) --end;
+    text.from = begin;
+    text.length = end - begin;
+    const qsizetype room = end + qsizetype(simdjson::SIMDJSON_PADDING);
+    if (text.length > 0 && text.bytes.capacity() < room) text.bytes.reserve(room);
+    return text;
+}
+
 struct Decoded {
     std::optional<JsonDocument> doc;
     std::optional<QString> failure;
+    bool outOfMemory{false};
 };
 
-Decoded decodeNow(const QString& body) {
+// Reads the tree straight from the answer's buffer; the buffer goes as soon as the tree is built,
+// before any reader makes its values.
+Decoded decodeNow(JsonText text) {
     Decoded out;
     try {
-        out.doc = JsonDocument::parse(body.toUtf8());
+        out.doc = JsonDocument::parsePadded(text.bytes.constData() + text.from, size_t(text.length));
+    } catch (const std::bad_alloc&) {
+        out.outOfMemory = true;
+    } catch (const simdjson::simdjson_error& e) {
+        if (e.error() == simdjson::MEMALLOC) out.outOfMemory = true;
+        else out.failure = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         out.failure = QString::fromUtf8(e.what());
     }
     return out;
 }
 
-QFuture<Decoded> decodeOnWorker(QString body) {
-    return QtConcurrent::run([body = std::move(body)]() { return decodeNow(body); });
+QFuture<Decoded> decodeOnWorker(JsonText text) {
+    return QtConcurrent::run([text = std::move(text)]() mutable { return decodeNow(std::move(text)); });
 }
 
-QCoro::Task<JsonDocument> decodeJson(QString body) {
-    if (body.isEmpty()) co_return JsonDocument();
+XtreamException tooLarge(qint64 limit) {
+    return XtreamException(XtreamErrorKind::parse,
+                           QStringLiteral("Answer too large (more than %1 MB)").arg(limit >> 20));
+}
+
+XtreamException outOfMemory() {
+    return XtreamException(XtreamErrorKind::parse, QStringLiteral("Answer too large for the memory left"));
+}
+
+// The tree of a whole answer; none for a blank one.
+QCoro::Task<std::optional<JsonDocument>> decodeJson(XtreamApi::RawBody raw) {
+    JsonText text = jsonText(std::move(raw));
+    if (text.length == 0) co_return std::nullopt;
     // Kept as two statements: g++ 12 mishandles co_await inside a conditional expression.
     Decoded decoded;
-    if (XtreamApi::decodesOnWorker(body.size())) {
-        QFuture<Decoded> job = decodeOnWorker(body);
+    if (XtreamApi::decodesOnWorker(text.length)) {
+        QFuture<Decoded> job = decodeOnWorker(std::move(text));
         decoded = co_await job;
     } else {
-        decoded = decodeNow(body);
+        decoded = decodeNow(std::move(text));
     }
+    if (decoded.outOfMemory) throw outOfMemory();
     if (!decoded.doc)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid JSON body"),
                               std::make_exception_ptr(std::runtime_error(decoded.failure->toStdString())));
-    co_return std::move(*decoded.doc);
-}
-
-QString decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
-    return QString::fromUtf8(bodyAsUtf8(bytes, contentType));
+    co_return std::move(decoded.doc);
 }
 
 HttpFailure failureOf(QNetworkReply* reply) {
@@ -549,7 +707,8 @@ void XtreamApi::onStatus(const HostGuardPtr& guard, QNetworkReply* reply) {
 }
 
 QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutMs,
-                                                       std::function<void(QNetworkReply*)> onHeaders, BodySink* sink) {
+                                                       std::function<void(QNetworkReply*)> onHeaders, BodySink* sink,
+                                                       qint64 limit) {
     if (m_nameLookup) {
         auto lookup = m_nameLookup(url.host(), kConnectTimeoutMs);
         const bool resolved = co_await std::move(lookup);
@@ -611,12 +770,11 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         onHeaders(reply);
     });
     const std::shared_ptr<BodyPump>& pump = scope.pump;
-    if (sink) {
-        pump->reply = reply;
-        pump->sink = sink;
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [pump]() { pump->start(); });
-        connect(reply, &QNetworkReply::readyRead, reply, [pump]() { pumpSlice(pump); });
-    }
+    pump->reply = reply;
+    pump->sink = sink;
+    pump->limit = limit;
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [pump]() { pump->start(); });
+    connect(reply, &QNetworkReply::readyRead, reply, [pump]() { pumpSlice(pump); });
     scope.connectTimer = Clock::instance().callLater(kConnectTimeoutMs, reply, [&, watched = scope.reply]() {
         if (watched && !sent && !watched->isFinished()) {
             connectTimedOut = true;
@@ -636,8 +794,13 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
     if (timedOut || connectTimedOut) {
         auto leaveAbort = sleepFor(0, reply);
         co_await leaveAbort;
+    } else if (pump->refused) {
+        // The same for the abort of an answer over its limit (on no clock: it came off the wire).
+        EventLoopTurn leaveAbort;
+        co_await leaveAbort;
     }
     scope.settle();
+    if (pump->refused) throw pump->outOfMemory ? outOfMemory() : tooLarge(limit);
     // A redirect-free error answer can arrive without a metaDataChanged of its own.
     if (!headersSeen && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
         (reply->error() == QNetworkReply::NoError || isHttpStatusError(reply->error()))) {
@@ -658,27 +821,25 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
     HttpAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    if (sink) pump->start();
-    if (pump->active) {
-        // What still waits goes to the sink a slice at a time, with a turn of the event loop between.
-        while (watched && watched->bytesAvailable() > 0) {
-            pump->take(watched->read(kSinkSlice));
-            if (watched && watched->bytesAvailable() > 0) {
-                EventLoopTurn turn;
-                co_await turn;
-            }
+    pump->start();
+    // What still waits goes to the sink a slice at a time, with a turn of the event loop between
+    // (another status's body is dropped the same way).
+    while (watched && watched->bytesAvailable() > 0 && !pump->refused) {
+        const QByteArray piece = watched->read(kSinkSlice);
+        pump->take(piece);
+        if (watched && watched->bytesAvailable() > 0) {
+            EventLoopTurn turn;
+            co_await turn;
         }
-    } else {
-        auto read = readReplyBody(reply);
-        answer.body = co_await std::move(read);
     }
+    if (pump->refused) throw pump->outOfMemory ? outOfMemory() : tooLarge(limit);
     // The client was closed while the body was read (its network manager took the reply along).
     if (!watched) throw HttpFailure(HttpFailure::Origin::client, QNetworkReply::OperationCanceledError, kClosedMessage);
     // A peer that closes early can end the reply without an error: a plain body shorter than the
     // length it announced was cut off, and is retried like any connection cut.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    const qint64 received = pump->active ? pump->taken : answer.body.size();
+    const qint64 received = pump->taken;
     if (answer.status == 200 && announced.isValid() && (coding.isEmpty() || coding == "identity") &&
         received < announced.toLongLong())
         throw HttpFailure(HttpFailure::Origin::socket, QNetworkReply::RemoteHostClosedError,
@@ -699,17 +860,23 @@ QCoro::Task<> XtreamApi::backgroundRetrySlot(HostGuardPtr guard, bool walker) {
     if (block) throw ProviderPausedException::of(*block);
 }
 
-QCoro::Task<QString> XtreamApi::getBody(QUrl url, qint64 timeoutMs, RequestContext ctx) {
-    auto fetch = getRaw(std::move(url), timeoutMs, std::move(ctx));
-    const RawBody raw = co_await std::move(fetch);
-    co_return decodeBody(raw.bytes, raw.contentType).trimmed();
+QCoro::Task<XtreamApi::RawBody> XtreamApi::getWhole(QUrl url, qint64 timeoutMs, qint64 limit, RequestContext ctx) {
+    WholeSink sink;
+    auto fetch = getRaw(std::move(url), timeoutMs, limit, std::move(ctx), &sink);
+    co_await std::move(fetch);
+    co_return sink.take();
 }
 
-QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx, BodySink* sink) {
+QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, qint64 limit, RequestContext ctx,
+                                                  BodySink* sink) {
     if (m_disposed) throw closedError();
     QPointer<XtreamApi> self(this);
     const HostGuardPtr guard = ProviderGuard::forBase(m_base);
     std::exception_ptr previous;
+    // When the first try went out: a screen that waits for this request gets one try's time-out,
+    // not the whole ladder.
+    std::optional<qint64> firstSentAt;
+    const bool screenWaits = ctx.lane != GuardLane::background;
 
     auto notSent = [&](int attempt, const QString& message) {
         log::line(
@@ -749,8 +916,8 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
         std::optional<XtreamException> kept;
         {
             // Whatever way this try ends, its ticket is finished and its gate permit goes back.
-            TrySlot slot(ticket);
-            QCoro::Task<> permit = gate().acquire();
+            TrySlot slot(ticket, ctx.lane);
+            QCoro::Task<> permit = gate().acquire(ctx.lane);
             co_await std::move(permit);
             slot.holdPermit();
             if (!self || m_disposed) {
@@ -775,13 +942,14 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
             bool answered = false;
             HttpAnswer answer;
             std::exception_ptr failure;
+            if (!firstSentAt) firstSentAt = Clock::instance().monotonicMs();
             try {
                 std::function<void(QNetworkReply*)> onHeaders = [&](QNetworkReply* reply) {
                     answered = true;
                     onStatus(guard, reply);
                     ticket->answered();
                 };
-                QCoro::Task<HttpAnswer> exchanging = exchange(url, timeoutMs, std::move(onHeaders), sink);
+                QCoro::Task<HttpAnswer> exchanging = exchange(url, timeoutMs, std::move(onHeaders), sink, limit);
                 answer = co_await std::move(exchanging);
             } catch (...) {
                 failure = std::current_exception();
@@ -790,8 +958,7 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
             if (!self) throw closedError();
 
             TryVerdict verdict = failure ? classifyFailure(failure, m_disposed) : classifyStatus(answer.status);
-            if (verdict.next == TryVerdict::Next::read)
-                co_return RawBody{std::move(answer.body), std::move(answer.contentType)};
+            if (verdict.next == TryVerdict::Next::read) co_return RawBody{QByteArray(), std::move(answer.contentType)};
             if (verdict.next == TryVerdict::Next::retry && verdict.connectFailure && m_failFastOnConnect && !answered &&
                 !m_disposed)
                 verdict.next = TryVerdict::Next::fail;
@@ -806,6 +973,14 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
         previous = std::make_exception_ptr(*kept);
         if (attempt < 3) {
             const qint64 wait = kRetryWaitsMs[attempt];
+            // A panel that keeps silent (or drips) would hold the screen for the whole ladder:
+            // no try starts after the first try's time-out has run out; background work climbs on.
+            if (screenWaits && Clock::instance().monotonicMs() + wait >= *firstSentAt + timeoutMs) {
+                log::line(u"XTREAM", scrubSecrets(QStringLiteral("no retry after %1 — a screen has waited %2ms")
+                                                      .arg(kept->message())
+                                                      .arg(Clock::instance().monotonicMs() - *firstSentAt)));
+                std::rethrow_exception(previous);
+            }
             log::line(u"XTREAM", scrubSecrets(QStringLiteral("retry %1/3 after %2 — waiting %3ms")
                                                   .arg(attempt + 1)
                                                   .arg(kept->message())
@@ -821,10 +996,21 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, Re
 
 QCoro::Task<JsonDocument> XtreamApi::getJson(QString action, std::vector<std::pair<QString, QString>> params,
                                              RequestContext ctx) {
-    QCoro::Task<QString> fetching = getBody(requestUrl(action, params), kDefaultTimeoutMs, std::move(ctx));
-    const QString body = co_await std::move(fetching);
-    QCoro::Task<JsonDocument> decoding = decodeJson(body);
-    co_return co_await std::move(decoding);
+    return getJsonWithin(std::move(action), std::move(params), kDetailAnswerLimit, std::move(ctx));
+}
+
+QCoro::Task<JsonDocument> XtreamApi::getJsonWithin(QString action, std::vector<std::pair<QString, QString>> params,
+                                                   qint64 limit, RequestContext ctx) {
+    try {
+        QCoro::Task<RawBody> fetching = getWhole(requestUrl(action, params), kDefaultTimeoutMs, limit, std::move(ctx));
+        RawBody body = co_await std::move(fetching);
+        QCoro::Task<std::optional<JsonDocument>> decoding = decodeJson(std::move(body));
+        std::optional<JsonDocument> doc = co_await std::move(decoding);
+        co_return doc ? std::move(*doc) : JsonDocument();
+    } catch (const std::bad_alloc&) {
+        // Memory running out while an answer is held or read ends that request, not the program.
+        throw outOfMemory();
+    }
 }
 
 QCoro::Task<XtreamAccount> XtreamApi::authenticate(bool requireActive, RequestContext ctx) {
@@ -849,15 +1035,19 @@ QCoro::Task<XtreamAccount> XtreamApi::authenticate(bool requireActive, RequestCo
 }
 
 namespace {
-QCoro::Task<QList<Category>> readCategories(QCoro::Task<QString> body) {
-    // An empty answer means "no categories"; read as an empty object it would become one
-    // nameless category.
-    const QString text = co_await std::move(body);
-    if (text.isEmpty()) co_return QList<Category>{};
-    QCoro::Task<JsonDocument> decoding = decodeJson(text);
-    const JsonDocument doc = co_await std::move(decoding);
-    co_return json::parseList(json::JsonValue(doc.root()),
-                              [](simdjson::dom::object o) { return Category::fromJson(o); });
+QCoro::Task<QList<Category>> readCategories(QCoro::Task<XtreamApi::RawBody> fetching) {
+    try {
+        XtreamApi::RawBody body = co_await std::move(fetching);
+        QCoro::Task<std::optional<JsonDocument>> decoding = decodeJson(std::move(body));
+        const std::optional<JsonDocument> doc = co_await std::move(decoding);
+        // An empty answer means "no categories"; read as an empty object it would become one
+        // nameless category.
+        if (!doc) co_return QList<Category>{};
+        co_return json::parseList(json::JsonValue(doc->root()),
+                                  [](simdjson::dom::object o) { return Category::fromJson(o); });
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory();
+    }
 }
 
 QList<EpgProgramme> epgListings(const JsonDocument& doc) {
@@ -869,7 +1059,7 @@ QList<EpgProgramme> epgListings(const JsonDocument& doc) {
 
 QCoro::Task<QList<Category>> XtreamApi::categoryList(QString action, RequestContext ctx) {
     QCoro::Task<QList<Category>> reading = readCategories(
-        getBody(requestUrl(action, Params()), kDefaultTimeoutMs, std::move(ctx)));
+        getWhole(requestUrl(action, Params()), kDefaultTimeoutMs, kDetailAnswerLimit, std::move(ctx)));
     co_return co_await std::move(reading);
 }
 
@@ -889,7 +1079,7 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optiona
                                                     RequestContext ctx, BodySink* sink) {
     Params params;
     if (categoryId) params = param(QStringLiteral("category_id"), *categoryId);
-    auto fetch = getRaw(requestUrl(action, params), kListTimeoutMs, std::move(ctx), sink);
+    auto fetch = getRaw(requestUrl(action, params), kListTimeoutMs, kListAnswerLimit, std::move(ctx), sink);
     co_return co_await std::move(fetch);
 }
 
@@ -897,19 +1087,24 @@ template <typename T>
 QCoro::Task<QList<T>> XtreamApi::readList(QString action, std::optional<QString> categoryId, RequestContext ctx,
                                           T (*reader)(simdjson::dom::object), QString failure) {
     ListSink<T> sink(reader);
-    auto fetch = listBody(std::move(action), std::move(categoryId), std::move(ctx), &sink);
-    RawBody body = co_await std::move(fetch);
     ParsedList<T> parsed;
-    if (sink.keptWhole()) {
-        body.bytes = sink.takeWhole();
-        QFuture<ParsedList<T>> job = listOnWorker<T>(std::move(body), reader);
-        parsed = co_await job;
-    } else {
-        parsed = sink.finish();
-        // The answer's pieces are gone; what they took goes back to the system off this thread.
-        const qint64 size = sink.fedBytes();
-        if (size >= kReleaseAfterBytes) releaseOnWorker(size);
+    try {
+        auto fetch = listBody(std::move(action), std::move(categoryId), std::move(ctx), &sink);
+        RawBody body = co_await std::move(fetch);
+        if (sink.keptWhole()) {
+            body.bytes = sink.takeWhole();
+            QFuture<ParsedList<T>> job = listOnWorker<T>(std::move(body), reader);
+            parsed = co_await job;
+        } else {
+            parsed = sink.finish();
+            // The answer's pieces are gone; what they took goes back to the system off this thread.
+            const qint64 size = sink.fedBytes();
+            if (size >= kReleaseAfterBytes) releaseOnWorker(size);
+        }
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory();
     }
+    if (parsed.outOfMemory) throw outOfMemory();
     if (parsed.failure)
         throw XtreamException(XtreamErrorKind::parse, failure,
                               std::make_exception_ptr(std::runtime_error(parsed.failure->toStdString())));
@@ -940,7 +1135,11 @@ QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext ct
     const JsonDocument doc = co_await std::move(asking);
     if (!doc.isObject())
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed get_series_info response"));
-    co_return Series::fromInfo(json::JsonValue(doc.root()), seriesId);
+    try {
+        co_return Series::fromInfo(json::JsonValue(doc.root()), seriesId);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory();
+    }
 }
 
 QCoro::Task<Movie> XtreamApi::getVodInfo(QString vodId, RequestContext ctx) {
@@ -956,13 +1155,15 @@ QCoro::Task<Movie> XtreamApi::getVodInfo(QString vodId, RequestContext ctx) {
 QCoro::Task<QList<EpgProgramme>> XtreamApi::getShortEpg(QString streamId, RequestContext ctx) {
     Params params = param(QStringLiteral("stream_id"), streamId);
     params.emplace_back(QStringLiteral("limit"), QStringLiteral("6"));
-    QCoro::Task<JsonDocument> asking = getJson(QStringLiteral("get_short_epg"), std::move(params), std::move(ctx));
+    QCoro::Task<JsonDocument> asking = getJsonWithin(QStringLiteral("get_short_epg"), std::move(params),
+                                                     kGuideAnswerLimit, std::move(ctx));
     co_return epgListings(co_await std::move(asking));
 }
 
 QCoro::Task<QList<EpgProgramme>> XtreamApi::getSimpleDataTable(QString streamId, RequestContext ctx) {
-    QCoro::Task<JsonDocument> asking = getJson(QStringLiteral("get_simple_data_table"),
-                                               param(QStringLiteral("stream_id"), streamId), std::move(ctx));
+    QCoro::Task<JsonDocument> asking = getJsonWithin(QStringLiteral("get_simple_data_table"),
+                                                     param(QStringLiteral("stream_id"), streamId), kGuideAnswerLimit,
+                                                     std::move(ctx));
     co_return epgListings(co_await std::move(asking));
 }
 

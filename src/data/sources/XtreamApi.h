@@ -43,6 +43,13 @@ public:
     static constexpr qint64 kListTimeoutMs = 60'000;
     static constexpr qint64 kConnectTimeoutMs = 10'000;
     static constexpr qsizetype kInlineDecodeLimit = 1'000'000;
+    // The most bytes a 200 answer may bring, by what it holds. The three catalogue lists are read
+    // while they arrive and only their items are kept, so they may be large; what is read whole
+    // (the account, categories, details) and the guides of one channel are small. A longer answer
+    // ends the request with parse "Answer too large (more than N MB)" before it is held.
+    static constexpr qint64 kListAnswerLimit = qint64(512) << 20;
+    static constexpr qint64 kDetailAnswerLimit = qint64(32) << 20;
+    static constexpr qint64 kGuideAnswerLimit = qint64(16) << 20;
 
     XtreamApi(const QString& base, QString username, QString password, QObject* parent = nullptr);
     ~XtreamApi() override;
@@ -101,7 +108,7 @@ public:
     [[nodiscard]] static bool isNoAnswer(const HttpFailure& failure);
     // A "retry-after" value as a duration in ms (seconds, or an HTTP date; negative when past).
     [[nodiscard]] static std::optional<qint64> retryAfter(const QString& text);
-    // Whether a body of this many characters is decoded on a worker thread.
+    // Whether a body of this many bytes is decoded on a worker thread.
     [[nodiscard]] static bool decodesOnWorker(qsizetype length) { return length > kInlineDecodeLimit; }
     // Text of a base as every request uses it: scheme forced to http(s), no trailing "/".
     [[nodiscard]] static QString normaliseBase(const QString& base);
@@ -118,7 +125,8 @@ public:
     // parameters, each query-encoded (space as "+").
     [[nodiscard]] QUrl requestUrl(const QString& action, const std::vector<std::pair<QString, QString>>& params) const;
 
-    // A 200 answer's body as it arrived, with its content type (decoded where it is read).
+    // A 200 answer's body as it arrived, with its content type (decoded where it is read); empty
+    // when a sink took it.
     struct RawBody {
         QByteArray bytes;
         QByteArray contentType;
@@ -128,25 +136,32 @@ public:
     class BodySink {
     public:
         virtual ~BodySink() = default;
-        // A new try begins: nothing of an earlier answer counts.
-        virtual void begin(const QByteArray& contentType) = 0;
+        // A new try begins: nothing of an earlier answer counts. `announced` is the body's length
+        // when the answer says it (never above the request's limit), else -1.
+        virtual void begin(const QByteArray& contentType, qint64 announced) = 0;
         // The next bytes of the body; never throws (a fault is the sink's to keep).
         virtual void take(QByteArrayView bytes) = 0;
+        // The sink could not hold more (memory ran out): the request ends.
+        [[nodiscard]] virtual bool full() const { return false; }
     };
 
 private:
     struct HttpAnswer {
         int status{0};
-        QByteArray body;
         QByteArray contentType;
     };
 
-    [[nodiscard]] QCoro::Task<QString> getBody(QUrl url, qint64 timeoutMs, RequestContext ctx);
-    // With a sink, a 200 answer's body goes to it as it arrives and RawBody::bytes stays empty.
-    [[nodiscard]] QCoro::Task<RawBody> getRaw(QUrl url, qint64 timeoutMs, RequestContext ctx, BodySink* sink = nullptr);
+    // A 200 answer's whole body in one buffer, at most `limit` bytes.
+    [[nodiscard]] QCoro::Task<RawBody> getWhole(QUrl url, qint64 timeoutMs, qint64 limit, RequestContext ctx);
+    // A 200 answer's body goes to the sink as it arrives, at most `limit` bytes of it.
+    [[nodiscard]] QCoro::Task<RawBody> getRaw(QUrl url, qint64 timeoutMs, qint64 limit, RequestContext ctx,
+                                              BodySink* sink);
     [[nodiscard]] QCoro::Task<HttpAnswer> exchange(QUrl url, qint64 timeoutMs,
-                                                   std::function<void(QNetworkReply*)> onHeaders,
-                                                   BodySink* sink = nullptr);
+                                                   std::function<void(QNetworkReply*)> onHeaders, BodySink* sink,
+                                                   qint64 limit);
+    [[nodiscard]] QCoro::Task<JsonDocument> getJsonWithin(QString action,
+                                                          std::vector<std::pair<QString, QString>> params, qint64 limit,
+                                                          RequestContext ctx);
     [[nodiscard]] QCoro::Task<> backgroundRetrySlot(HostGuardPtr guard, bool walker);
     void onStatus(const HostGuardPtr& guard, QNetworkReply* reply);
     [[nodiscard]] QCoro::Task<QList<Category>> categoryList(QString action, RequestContext ctx);

@@ -95,14 +95,20 @@ HttpFailure::HttpFailure(Origin origin, QNetworkReply::NetworkError code, QStrin
 
 JsonDocument::JsonDocument() : JsonDocument(parse(QByteArrayLiteral("{}"))) {}
 
-JsonDocument JsonDocument::parse(const QByteArray& utf8) {
+JsonDocument JsonDocument::parse(const QByteArray& utf8) { return read(utf8.constData(), size_t(utf8.size()), false); }
+
+JsonDocument JsonDocument::parsePadded(const char* utf8, size_t length) { return read(utf8, length, true); }
+
+JsonDocument JsonDocument::read(const char* utf8, size_t length, bool padded) {
     JsonDocument doc{0};
-    doc.m_parser = std::make_shared<simdjson::dom::parser>();
-    auto parsed = doc.m_parser->parse(utf8.constData(), size_t(utf8.size()));
+    doc.m_document = std::make_shared<simdjson::dom::document>();
+    // The parser's index of the text is as large as the text again; it goes when this returns.
+    simdjson::dom::parser parser;
+    auto parsed = parser.parse_into_document(*doc.m_document, utf8, length, !padded);
     if (parsed.error() == simdjson::NUMBER_OUT_OF_RANGE || parsed.error() == simdjson::NUMBER_ERROR) {
         // Rare: read again with the numbers it refused as null (the parser copies its input).
-        const std::string mended = json::withOversizedNumbersAsNull({utf8.constData(), size_t(utf8.size())});
-        parsed = doc.m_parser->parse(mended.data(), mended.size());
+        const std::string mended = json::withOversizedNumbersAsNull({utf8, length});
+        parsed = parser.parse_into_document(*doc.m_document, mended.data(), mended.size());
     }
     doc.m_root = parsed.value();
     return doc;

@@ -121,21 +121,25 @@ private:
     QByteArray m_what;
 };
 
-// A decoded JSON answer. The DOM lives in its own parser, so the document can move between
-// threads and outlive the body text it was read from.
+// A decoded JSON answer. The tree lives in a document of its own (the parser's work space is
+// gone once it is read), so it can move between threads and outlive the body text it was read from.
 class JsonDocument {
 public:
     // An empty object.
     JsonDocument();
     // Decodes `utf8`; throws simdjson::simdjson_error when it is not JSON.
     [[nodiscard]] static JsonDocument parse(const QByteArray& utf8);
+    // Decodes `length` bytes at `utf8` without copying them: simdjson::SIMDJSON_PADDING bytes past
+    // the end must be readable. Throws like parse().
+    [[nodiscard]] static JsonDocument parsePadded(const char* utf8, size_t length);
 
     [[nodiscard]] simdjson::dom::element root() const { return m_root; }
     [[nodiscard]] bool isObject() const { return m_root.type() == simdjson::dom::element_type::OBJECT; }
 
 private:
     explicit JsonDocument(int) {}
-    std::shared_ptr<simdjson::dom::parser> m_parser;
+    [[nodiscard]] static JsonDocument read(const char* utf8, size_t length, bool padded);
+    std::shared_ptr<simdjson::dom::document> m_document;
     simdjson::dom::element m_root;
 };
 

@@ -370,11 +370,14 @@ TEST_F(XtreamApiTest, CancelledRequestIsNeverSent) {
     EXPECT_EQ(panel.totalHits(), 0);
 }
 
+// Background work climbs the ladder after a time-out (a screen's request does not, below).
 TEST_F(XtreamApiTest, TimedOutTryIsRetriedAndLeavesTheBreakerAlone) {
     FakeXtreamPanel panel;
     panel.addFault("get_vod_categories", PanelFault::slowFirstByte(1500, 1));
     auto client = api(panel);
-    auto out = start(client->getVodCategories());
+    RequestContext background;
+    background.lane = GuardLane::background;
+    auto out = start(client->getVodCategories(background));
     ASSERT_TRUE(waitUntil([&] { return panel.hits("get_vod_categories") == 1; }));
     m_clock->advance(XtreamApi::kDefaultTimeoutMs);
     driveTo(*m_clock, out);
@@ -562,6 +565,9 @@ TEST_F(XtreamApiTest, BodiesOverAMillionCharactersDecodeOnAWorker) {
 TEST_F(XtreamApiTest, AnswersAreDecodedByTheirCharset) {
     FakeXtreamPanel panel;
     auto client = api(panel);
+    std::string utf16be = "\xfe\xff";
+    for (const char c : std::string(" [{\"category_id\":\"1\",\"category_name\":\"Caf\xe9\"}]\n"))
+        utf16be += std::string{'\0', c};
     struct Case {
         const char* contentType;
         std::string body;
@@ -575,6 +581,9 @@ TEST_F(XtreamApiTest, AnswersAreDecodedByTheirCharset) {
         {"text/html", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xc3\xa9 \xd0\x9f\"}]", "Café П"},
         {"application/octet-stream", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xc3\xa9\"}]", "Café"},
         {"application/json", "[{\"category_id\":\"1\",\"category_name\":\"Caf\xe9\"}]", "Café"},
+        // A byte-order mark, and blanks around the answer.
+        {"application/json", "\xef\xbb\xbf [{\"category_id\":\"1\",\"category_name\":\"Caf\xc3\xa9\"}] ", "Café"},
+        {"application/json", utf16be, "Café"},
     };
     for (const auto& c : cases) {
         panel.clearFaults();
@@ -758,6 +767,140 @@ TEST_F(XtreamApiTest, ANumberBeyondSixtyFourBitsInAListCostsOnlyItsField) {
     QStringList names;
     for (const Series& s : *list->value) names << s.name();
     EXPECT_TRUE(names.contains(u"One"_s) && names.contains(u"Three"_s)) << names.join(u',').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Runs until the request ends, moving the clock past one try's time-out whenever a new try has
+// reached the panel (the panel holds it in real time), and on to the next timer otherwise.
+template <typename T>
+void driveThroughTimeouts(FakeClock& clock, FakeXtreamPanel& panel, const std::string& route,
+                          const std::shared_ptr<Outcome<T>>& out) {
+    QElapsedTimer real;
+    real.start();
+    int seen = 0;
+    while (!out->done && real.elapsed() < 60'000) {
+        settle(20);
+        if (out->done) break;
+        if (XtreamApi::requestsOnWire() > 0 && panel.hits(route) > seen) {
+            seen = panel.hits(route);
+            // Let the client see its request written before the clock moves past the connect limit.
+            settle(50);
+            clock.advance(XtreamApi::kDefaultTimeoutMs);
+        } else if (XtreamApi::requestsOnWire() == 0 && clock.pendingTimers() > 0) {
+            clock.advance(std::max<qint64>(0, clock.nextDueInMs()));
+        }
+    }
+    ASSERT_TRUE(out->done) << "task did not finish";
+}
+
+// A panel that takes the request and then keeps silent, or answers a byte at a time, holds what a
+// screen waits for one try's time-out and no longer; background work still climbs the ladder.
+TEST_F(XtreamApiTest, ASilentOrDrippingPanelFailsAScreensRequestWithinOneTimeOut) {
+    struct Case {
+        const char* what;
+        PanelFault fault;
+        GuardLane lane;
+        int tries;
+    };
+    const Case cases[] = {
+        {"stall, detail page", PanelFault::stall(), GuardLane::detail, 1},
+        {"stall, user list", PanelFault::stall(), GuardLane::user, 1},
+        {"drip, detail page", PanelFault::drip(50), GuardLane::detail, 1},
+        {"stall, background", PanelFault::stall(), GuardLane::background, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProviderGuard::reset();
+        FakeXtreamPanel panel;
+        panel.addFault("get_series_info", c.fault);
+        auto client = api(panel);
+        RequestContext ctx;
+        ctx.lane = c.lane;
+        const qint64 before = m_clock->monotonicMs();
+        auto out = start(client->getSeriesInfo(QStringLiteral("1"), ctx));
+        driveThroughTimeouts(*m_clock, panel, "get_series_info", out);
+        const Thrown t = thrown(out->error);
+        EXPECT_EQ(t.kind, XtreamErrorKind::network);
+        EXPECT_EQ(t.message, QStringLiteral("Request timed out"));
+        EXPECT_EQ(panel.hits("get_series_info"), c.tries);
+        const qint64 waited = m_clock->monotonicMs() - before;
+        if (c.tries == 1) EXPECT_LE(waited, XtreamApi::kDefaultTimeoutMs + 1'000);
+        else EXPECT_GE(waited, 4 * XtreamApi::kDefaultTimeoutMs + 10'500);
+        EXPECT_FALSE(client->hostGuard()->breaker().isOpen()) << "a time-out is no missing answer";
+    }
+}
+
+// Background requests stuck on a silent panel never hold a screen's request to another one.
+TEST_F(XtreamApiTest, AScreensRequestNeverWaitsForBackgroundRequestsInFlight) {
+    FakeXtreamPanel silent;
+    silent.addFault("get_series_info", PanelFault::stall());
+    auto sweeper = api(silent);
+    RequestContext background;
+    background.lane = GuardLane::background;
+    auto first = start(sweeper->getSeriesInfo(QStringLiteral("1"), background));
+    auto second = start(sweeper->getSeriesInfo(QStringLiteral("2"), background));
+    ASSERT_TRUE(waitUntil([&] { return silent.hits("get_series_info") >= 1; }));
+    settle(50);
+    for (const GuardLane lane : {GuardLane::detail, GuardLane::user}) {
+        // A host of its own each: a second start on one host waits out its spacing on the clock.
+        FakeXtreamPanel healthy;
+        auto page = api(healthy);
+        RequestContext ctx;
+        ctx.lane = lane;
+        auto shown = start(page->getSeriesInfo(QStringLiteral("2"), ctx));
+        // The clock stands still: only a permit left free lets this through.
+        ASSERT_TRUE(waitUntil([&] { return shown->done; }, 15'000)) << "the screen's request waited";
+        ASSERT_TRUE(shown->value.has_value()) << thrown(shown->error).message.toStdString();
+        EXPECT_EQ(shown->value->name(), QStringLiteral("Series 2"));
+    }
+    EXPECT_FALSE(first->done || second->done);
+    EXPECT_LE(XtreamApi::gateInUse(), 1) << "background work holds one permit at most";
+    sweeper->dispose();
+    driveTo(*m_clock, first);
+    driveTo(*m_clock, second);
+    EXPECT_EQ(XtreamApi::gateInUse(), 0);
+}
+
+// An answer over its kind's limit ends the request at once, whether its length is announced (then
+// nothing of it is read) or found while it arrives; one of exactly the limit is still read.
+TEST_F(XtreamApiTest, AnswersOverTheirLimitEndTheRequestAsTooLarge) {
+    struct Case {
+        const char* what;
+        std::string route;
+        long long bytes;
+        bool announced;
+        const char* message; // none: read, and found to be no JSON
+    };
+    const Case cases[] = {
+        {"detail, announced", "get_series_info", XtreamApi::kDetailAnswerLimit + 1, true,
+         "Answer too large (more than 32 MB)"},
+        {"detail, chunked", "get_series_info", XtreamApi::kDetailAnswerLimit + 1, false,
+         "Answer too large (more than 32 MB)"},
+        {"detail, exactly the limit", "get_series_info", XtreamApi::kDetailAnswerLimit, false, nullptr},
+        {"guide, chunked", "get_short_epg", XtreamApi::kGuideAnswerLimit + 1, false,
+         "Answer too large (more than 16 MB)"},
+        {"list, announced", "get_vod_streams", XtreamApi::kListAnswerLimit + 1, true,
+         "Answer too large (more than 512 MB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProviderGuard::reset();
+        FakeXtreamPanel panel;
+        panel.addFault(c.route, PanelFault::huge(c.bytes, c.announced));
+        auto client = api(panel);
+        std::exception_ptr error;
+        if (c.route == "get_series_info") error = run(client->getSeriesInfo(QStringLiteral("1")))->error;
+        else if (c.route == "get_short_epg") error = run(client->getShortEpg(QStringLiteral("1")))->error;
+        else error = run(client->getVodStreams())->error;
+        const Thrown t = thrown(error);
+        EXPECT_EQ(t.kind, XtreamErrorKind::parse);
+        EXPECT_EQ(t.message, c.message ? QString::fromUtf8(c.message) : QStringLiteral("Invalid JSON body"));
+        EXPECT_EQ(panel.hits(c.route), 1) << "an answer too large is not asked again";
+        EXPECT_FALSE(client->backgroundPause().has_value());
+    }
 }
 
 } // namespace
