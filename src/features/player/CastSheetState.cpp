@@ -112,6 +112,8 @@ QCoro::Task<> CastSheetState::runConnect(cast::CastReceiver receiver) {
     const QPointer<CastSheetState> self(this);
     const QPointer<CastServiceCell> service = cell();
     if (!service) co_return;
+    // Once connected the notice is no longer shown, so whether it was is noted before.
+    const bool noticeShown = !addressNotice().isEmpty();
     m_connectingName = receiver.instanceName;
     m_error.clear();
     Q_EMIT changed();
@@ -134,7 +136,7 @@ QCoro::Task<> CastSheetState::runConnect(cast::CastReceiver receiver) {
                 co_return;
             }
             m_connectingName.clear();
-            if (!addressNotice().isEmpty()) Preferences::instance().setValue(kAddressNoticeSeen, true);
+            if (noticeShown) Preferences::instance().setValue(kAddressNoticeSeen, true);
             close(Started);
             co_return;
         }

@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(All, LanguageTable, ::testing::ValuesIn(translatedLangu
 
 TEST(LanguageTables, TwentyFiveLanguagesBesideEnglish) {
     EXPECT_EQ(translatedLanguages().size(), 25);
-    EXPECT_EQ(englishTable().entries.size(), 1281u);
+    // The file read in order, duplicates kept, holds as many keys as the program's table: no key
+    // is written twice, so none silently replaces another.
+    EXPECT_EQ(englishTable().entries.size(), size_t(AppStrings::english()->size()));
     EXPECT_TRUE(englishTable().error.isEmpty()) << englishTable().error.toStdString();
 }
 

@@ -323,7 +323,8 @@ TEST_F(CastSheetTest, TheReceiverGettingTheAddressIsSaidUntilTheFirstCast) {
     finishSearch(h);
     ASSERT_TRUE(h.item("castAddressNotice"));
     EXPECT_TRUE(h.item("castAddressNotice")->isVisible());
-    EXPECT_EQ(sheetState(h)->addressNotice(), i18n::LocaleController::instance().tr("cast_address_notice"));
+    EXPECT_EQ(sheetState(h)->addressNotice(),
+              i18n::LocaleController::instance().tr(QStringLiteral("cast_address_notice")));
     EXPECT_TRUE(sheetState(h)->addressNotice().contains("login"));
     prefs->setValue(cast::CastService::kRelayPreference, true);
     EXPECT_EQ(sheetState(h)->addressNotice(), QString()) << "the relay hands on only its own address";
