@@ -11,19 +11,6 @@ using model::orElse;
 
 namespace {
 
-// Season keys are text ("1", "01"); they follow the tolerant integer rules, and an unreadable
-// key files its episodes under season 0.
-qint64 seasonOfKey(std::string_view key) {
-    // Keys are text; read them with the same tolerant integer rules as values.
-    const QString text = toQString(key).trimmed();
-    bool ok = false;
-    const qint64 asInt = text.toLongLong(&ok, 10);
-    if (ok) return asInt;
-    const double asReal = text.toDouble(&ok);
-    if (ok && std::isfinite(asReal) && std::fabs(asReal) < 9.2e18) return static_cast<qint64>(asReal);
-    return 0;
-}
-
 // The fields a series list entry and the "info" map of a series-detail answer both carry, under
 // the same names.
 void readDescription(JsonValue map, Series::Data& d) {
@@ -68,6 +55,17 @@ Episode Episode::fromJson(JsonValue entry, qint64 season) {
 
 QString Episode::debugText() const {
     return QStringLiteral("Episode(%1, %2)").arg(m_d.id, m_d.title.value_or(QString()));
+}
+
+qint64 Series::seasonOfKey(std::string_view key) {
+    // Keys are text; read them with the same tolerant integer rules as values.
+    const QString text = toQString(key).trimmed();
+    bool ok = false;
+    const qint64 asInt = text.toLongLong(&ok, 10);
+    if (ok) return asInt;
+    const double asReal = text.toDouble(&ok);
+    if (ok && std::isfinite(asReal) && std::fabs(asReal) < 9.2e18) return static_cast<qint64>(asReal);
+    return 0;
 }
 
 Series::Series(QString seriesId, QString name) : m_d{std::move(seriesId), std::move(name)} {}

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <string_view>
+
 #include <optional>
 
 namespace tarvo {
@@ -84,6 +86,9 @@ public:
     [[nodiscard]] static Series fromJson(json::JsonValue map);
     // The whole series-detail answer; `seriesId` is used when the answer names none.
     [[nodiscard]] static Series fromInfo(json::JsonValue answer, const QString& seriesId);
+    // The season of a key of the answer's "episodes" map ("1", "01"): the tolerant integer rules;
+    // an unreadable key files its episodes under season 0.
+    [[nodiscard]] static qint64 seasonOfKey(std::string_view key);
 
     [[nodiscard]] const QString& seriesId() const { return m_d.seriesId; }
     [[nodiscard]] const QString& name() const { return m_d.name; }

@@ -1,6 +1,7 @@
 #include "data/sources/XtreamApi.h"
 
 #include "data/models/ListStreamDecoder.h"
+#include "data/models/SeriesInfoStream.h"
 #include "data/sources/BodyText.h"
 #include "data/sources/Completion.h"
 #include "data/sources/ReplyBody.h"
@@ -204,15 +205,16 @@ QFuture<ParsedList<T>> listOnWorker(XtreamApi::RawBody body, Reader reader) {
     });
 }
 
-// A list answer decoded while it arrives, on the thread that receives it, so that neither the
-// whole answer nor a tree of it is ever held. The charset rules of the whole-answer road hold:
-// a named UTF-8 (bad bytes read as U+FFFD); no charset: a UTF-8 mark as UTF-8, else UTF-8 until
-// a byte says Latin-1. Another named charset or a UTF-16 mark keeps the answer whole for that road.
-template <typename T>
-class ListSink final : public XtreamApi::BodySink {
+// An answer decoded while it arrives (a list, or a series' episodes), on the thread that receives
+// it, so that neither the whole answer nor a tree of it is ever held. The charset rules of the
+// whole-answer road hold: a named UTF-8 (bad bytes read as U+FFFD); no charset: a UTF-8 mark as
+// UTF-8, else UTF-8 until a byte says Latin-1. Another named charset or a UTF-16 mark keeps the
+// answer whole for that road.
+template <class Decoder>
+class StreamSink final : public XtreamApi::BodySink {
 public:
-    using Reader = T (*)(simdjson::dom::object);
-    explicit ListSink(Reader reader) : m_decoder(reader) {}
+    template <typename... Args>
+    explicit StreamSink(Args&&... args) : m_decoder(std::forward<Args>(args)...) {}
 
     void begin(const QByteArray& contentType, qint64 /*announced*/) override {
         m_decoder.restart();
@@ -260,24 +262,27 @@ public:
     [[nodiscard]] QByteArray takeWhole() { return std::exchange(m_whole, {}); }
     [[nodiscard]] qint64 fedBytes() const { return m_decoder.fedBytes(); }
 
-    // The answer is complete: its list, or what was wrong with it.
-    [[nodiscard]] ParsedList<T> finish() {
-        ParsedList<T> out;
+    struct Ended {
+        std::optional<QString> failure;
+        bool outOfMemory{false};
+    };
+    // The answer is complete: what was wrong with it, if anything; the results are the decoder's.
+    [[nodiscard]] Ended finish() {
+        Ended out;
         out.outOfMemory = m_full;
         if (!m_full && !m_failure && !m_decoder.onlyBlanks()) {
             try {
                 m_decoder.finish();
-                out.items = m_decoder.takeItems();
             } catch (const std::bad_alloc&) {
                 out.outOfMemory = true;
             } catch (const std::exception& e) {
                 m_failure = QString::fromUtf8(e.what());
             }
         }
-        // An empty answer means an empty list.
         out.failure = m_failure;
         return out;
     }
+    [[nodiscard]] Decoder& decoder() { return m_decoder; }
 
 private:
     enum class Mode : unsigned char { undecided, decoding, whole };
@@ -303,14 +308,14 @@ private:
             m_decoder.feed(bytes);
         } catch (const std::bad_alloc&) {
             m_full = true;
-            static_cast<void>(m_decoder.takeItems());
+            m_decoder.restart();
         } catch (const std::exception& e) {
             m_failure = QString::fromUtf8(e.what());
-            static_cast<void>(m_decoder.takeItems());
+            m_decoder.restart();
         }
     }
 
-    json::ListStreamDecoder<Reader> m_decoder;
+    Decoder m_decoder;
     Mode m_mode{Mode::undecided};
     QByteArray m_head;
     QByteArray m_whole;
@@ -1086,7 +1091,7 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::listBody(QString action, std::optiona
 template <typename T>
 QCoro::Task<QList<T>> XtreamApi::readList(QString action, std::optional<QString> categoryId, RequestContext ctx,
                                           T (*reader)(simdjson::dom::object), QString failure) {
-    ListSink<T> sink(reader);
+    StreamSink<json::ListStreamDecoder<T (*)(simdjson::dom::object)>> sink(reader);
     ParsedList<T> parsed;
     try {
         auto fetch = listBody(std::move(action), std::move(categoryId), std::move(ctx), &sink);
@@ -1096,7 +1101,11 @@ QCoro::Task<QList<T>> XtreamApi::readList(QString action, std::optional<QString>
             QFuture<ParsedList<T>> job = listOnWorker<T>(std::move(body), reader);
             parsed = co_await job;
         } else {
-            parsed = sink.finish();
+            const auto ended = sink.finish();
+            parsed.failure = ended.failure;
+            parsed.outOfMemory = ended.outOfMemory;
+            // An empty answer means an empty list.
+            if (!ended.failure && !ended.outOfMemory) parsed.items = sink.decoder().takeItems();
             // The answer's pieces are gone; what they took goes back to the system off this thread.
             const qint64 size = sink.fedBytes();
             if (size >= kReleaseAfterBytes) releaseOnWorker(size);
@@ -1130,16 +1139,36 @@ QCoro::Task<QList<Series>> XtreamApi::getSeries(std::optional<QString> categoryI
 }
 
 QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext ctx) {
-    QCoro::Task<JsonDocument> asking = getJson(QStringLiteral("get_series_info"),
-                                               param(QStringLiteral("series_id"), seriesId), std::move(ctx));
-    const JsonDocument doc = co_await std::move(asking);
-    if (!doc.isObject())
-        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed get_series_info response"));
+    // A long series is tens of megabytes of episodes: they are read while they arrive, like the
+    // lists, so the answer is never held whole and no tree of it is built.
+    StreamSink<json::SeriesInfoStream> sink;
+    std::optional<Series> series;
     try {
-        co_return Series::fromInfo(json::JsonValue(doc.root()), seriesId);
+        auto fetch = getRaw(requestUrl(QStringLiteral("get_series_info"), param(QStringLiteral("series_id"), seriesId)),
+                            kDefaultTimeoutMs, kDetailAnswerLimit, std::move(ctx), &sink);
+        RawBody body = co_await std::move(fetch);
+        if (sink.keptWhole()) {
+            body.bytes = sink.takeWhole();
+            QCoro::Task<std::optional<JsonDocument>> decoding = decodeJson(std::move(body));
+            const std::optional<JsonDocument> doc = co_await std::move(decoding);
+            // An empty answer reads as an empty object.
+            if (!doc) series = Series::fromInfo(json::JsonValue(JsonDocument().root()), seriesId);
+            else if (doc->isObject()) series = Series::fromInfo(json::JsonValue(doc->root()), seriesId);
+        } else {
+            const auto ended = sink.finish();
+            if (ended.outOfMemory) throw outOfMemory();
+            if (ended.failure)
+                throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid JSON body"),
+                                      std::make_exception_ptr(std::runtime_error(ended.failure->toStdString())));
+            // A blank answer never reached the decoder's end; it reads as an empty object.
+            if (sink.decoder().onlyBlanks()) sink.decoder().finish();
+            series = sink.decoder().takeSeries(seriesId);
+        }
     } catch (const std::bad_alloc&) {
         throw outOfMemory();
     }
+    if (!series) throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Malformed get_series_info response"));
+    co_return std::move(*series);
 }
 
 QCoro::Task<Movie> XtreamApi::getVodInfo(QString vodId, RequestContext ctx) {
