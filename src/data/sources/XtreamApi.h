@@ -44,9 +44,9 @@ public:
     static constexpr qint64 kConnectTimeoutMs = 10'000;
     static constexpr qsizetype kInlineDecodeLimit = 1'000'000;
     // The most bytes a 200 answer may bring, by what it holds. The three catalogue lists are read
-    // while they arrive and only their items are kept, so they may be large; what is read whole
-    // (the account, categories, details) and the guides of one channel are small. A longer answer
-    // ends the request with parse "Answer too large (more than N MB)" before it is held.
+    // while they arrive and only their items are kept, so they may be large; the account,
+    // categories and details (a series' too) and the guides of one channel are small. A longer
+    // answer ends the request with parse "Answer too large (more than N MB)" before it is held.
     static constexpr qint64 kListAnswerLimit = qint64(512) << 20;
     static constexpr qint64 kDetailAnswerLimit = qint64(32) << 20;
     static constexpr qint64 kGuideAnswerLimit = qint64(16) << 20;
@@ -132,7 +132,8 @@ public:
         QByteArray contentType;
     };
 
-    // Takes a 200 answer's body while it arrives instead of holding it whole (big lists).
+    // Takes a 200 answer's body while it arrives: decoding it as it comes (big lists, a series'
+    // details) or gathering it in one buffer.
     class BodySink {
     public:
         virtual ~BodySink() = default;
