@@ -257,3 +257,19 @@ TEST(SeriesDetailState, FavouriteAndMyListLightFromTheirOwnCells) {
     ASSERT_TRUE(waitUntil([&] { return !lit(*other, ui::DetailActionId::favourite); }));
     EXPECT_TRUE(lit(*state, ui::DetailActionId::myList));
 }
+
+// A provider that gives up on the series' details (a silent panel, an answer too large) takes the
+// page from its loading body to its error body, whose retry loads the page once the details come.
+TEST(SeriesDetailState, DetailsThatFailLeaveLoadingForTheErrorAndRetryLoadsThem) {
+    SeriesFixture f;
+    const Series missing = *f.cat.repo->seriesInfos.constFind(u"40"_s);
+    f.cat.repo->seriesInfos.remove(u"40"_s);
+    auto state = f.open();
+    EXPECT_TRUE(state->failed());
+    EXPECT_FALSE(state->loaded());
+    f.cat.repo->seriesInfos.insert(u"40"_s, missing);
+    state->retry();
+    ASSERT_TRUE(waitUntil([&] { return state->loaded(); }));
+    EXPECT_FALSE(state->failed());
+    EXPECT_TRUE(state->hasEpisodes());
+}
