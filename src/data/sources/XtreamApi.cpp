@@ -4,7 +4,6 @@
 #include "data/models/SeriesInfoStream.h"
 #include "data/sources/BodyText.h"
 #include "data/sources/Completion.h"
-#include "data/sources/ReplyBody.h"
 #include "data/sources/XtreamVerdict.h"
 
 #include "core/Scrub.h"
