@@ -38,7 +38,7 @@ SerialQueue& flushQueue() {
     return queue;
 }
 
-QNetworkAccessManager& network() {
+QNetworkAccessManager& crashNetwork() {
     static auto* nam = new QNetworkAccessManager(QCoreApplication::instance());
     return *nam;
 }
@@ -117,7 +117,7 @@ QCoro::Task<> queueFlush(QString appVersion, QString deviceId) {
             QNetworkRequest request(QUrl(serviceBaseUrl() + QStringLiteral("/api/crash.php")));
             // Without a type Qt guesses a form encoding and warns on every post.
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=utf-8"));
-            QNetworkReply* reply = network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+            QNetworkReply* reply = crashNetwork().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
             QCoro::Task<bool> posting = waitForReply(reply, CrashLog::kPostLimitMs);
             const bool inTime = co_await std::move(posting);
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -168,8 +168,7 @@ void CrashLog::record(const QString& kind, const QString& error, const std::opti
     try {
         const QFileInfo info(g_path);
         if (info.exists() && info.size() > kMaxBytes) return;
-        const QString ts =
-            QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC).toString(Qt::ISODateWithMs);
+        const QString ts = Clock::instance().nowUtc().toString(Qt::ISODateWithMs);
         QByteArray line = "{\"ts\":" + jsonString(ts) + ",\"kind\":" + jsonString(kind) +
                           ",\"error\":" + jsonString(cut(scrubSecrets(error))) +
                           ",\"stack\":" + jsonString(cut(scrubSecrets(stack.value_or(QString())))) + "}\n";

@@ -42,7 +42,7 @@ InstallerLauncher& launcher() {
     return g_launcher ? *g_launcher : system;
 }
 
-QNetworkAccessManager& network() {
+QNetworkAccessManager& updateNetwork() {
     if (g_network) return *g_network;
     static auto* nam = new QNetworkAccessManager(QCoreApplication::instance());
     return *nam;
@@ -62,7 +62,7 @@ qint64 integerOf(const QJsonValue& v) {
     return ok ? n : 0;
 }
 
-void say(const QString& text) { log::line(u"UPDATE", text); }
+void sayUpdate(const QString& text) { log::line(u"UPDATE", text); }
 
 } // namespace
 
@@ -99,7 +99,7 @@ QCoro::Task<UpdateInfo> checkForUpdate(QString buildNumber) {
     if (!ok || build == 0) co_return UpdateInfo::none();
     // The manifest names a Windows installer: elsewhere there is nothing it could install.
     if (!launcher().runsHere()) co_return UpdateInfo::none();
-    QNetworkReply* reply = network().get(
+    QNetworkReply* reply = updateNetwork().get(
         QNetworkRequest(QUrl(serviceBaseUrl() + QStringLiteral("/apks/windows/version.json"))));
     QCoro::Task<bool> checking = waitForReply(reply, kCheckLimitMs);
     const bool inTime = co_await std::move(checking);
@@ -171,11 +171,11 @@ QCoro::Task<bool> WindowsInstaller::downloadAndRun(QString url, Progress onProgr
     const auto manifest = promised(url);
     // Only an address an update check vouched for (https, with a digest) is ever installed.
     if (!manifest) {
-        say(QStringLiteral("installer rejected: no valid manifest"));
+        sayUpdate(QStringLiteral("installer rejected: no valid manifest"));
         throw UpdateError("Update download rejected: no valid manifest");
     }
     if (!launcher().runsHere()) {
-        say(QStringLiteral("installer rejected: it cannot run on this platform"));
+        sayUpdate(QStringLiteral("installer rejected: it cannot run on this platform"));
         throw UpdateError("Update download rejected: the installer cannot run on this platform");
     }
     const QString staging = stagingPath();
@@ -185,7 +185,7 @@ QCoro::Task<bool> WindowsInstaller::downloadAndRun(QString url, Progress onProgr
     {
         QFile out(staging);
         if (!out.open(QIODevice::WriteOnly)) throw UpdateError("cannot write " + staging.toStdString());
-        QNetworkReply* reply = network().get(QNetworkRequest(QUrl(url)));
+        QNetworkReply* reply = updateNetwork().get(QNetworkRequest(QUrl(url)));
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &out] { out.write(reply->readAll()); });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [&lastTotal, onProgress](qint64 received, qint64 total) {
@@ -214,7 +214,7 @@ QCoro::Task<bool> WindowsInstaller::downloadAndRun(QString url, Progress onProgr
     const qint64 expectedSize = manifest->size >= 1 ? manifest->size : lastTotal;
     if (const auto reason = verify(staging, expectedSize, manifest->sha256)) {
         QFile::remove(staging);
-        say(QStringLiteral("installer rejected: ") + *reason);
+        sayUpdate(QStringLiteral("installer rejected: ") + *reason);
         throw UpdateError(("Update download rejected: " + *reason).toStdString());
     }
 
@@ -226,11 +226,11 @@ QCoro::Task<bool> WindowsInstaller::downloadAndRun(QString url, Progress onProgr
             DesktopExit::clearConfirmedAhead();
             throw;
         }
-        say(QStringLiteral("installer started — closing for it"));
+        sayUpdate(QStringLiteral("installer started — closing for it"));
         if (g_exitHook) g_exitHook();
         else exitApp();
     } else {
-        say(QStringLiteral("held — the viewer is keeping a recording going"));
+        sayUpdate(QStringLiteral("held — the viewer is keeping a recording going"));
     }
     co_return true;
 }

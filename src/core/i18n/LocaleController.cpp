@@ -48,4 +48,6 @@ void LocaleController::apply(const QString& chosen) {
     }
 }
 
+QString trKey(const QString& key) { return LocaleController::instance().tr(key); }
+
 } // namespace tarvo::i18n

@@ -50,4 +50,8 @@ private:
     QString m_language{QStringLiteral("en")};
 };
 
+// The key's text in the interface language: LocaleController::instance().tr, for C++ outside
+// the controller (inside a QObject class a bare tr would be QObject's own).
+[[nodiscard]] QString trKey(const QString& key);
+
 } // namespace tarvo::i18n

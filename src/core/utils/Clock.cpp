@@ -25,6 +25,8 @@ QObject* defaultContext() {
 }
 } // namespace
 
+QDateTime Clock::nowUtc() const { return QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC); }
+
 Clock& Clock::instance() {
     if (Clock* c = g_installed.load()) return *c;
     static SystemClock system;

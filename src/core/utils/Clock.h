@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QDateTime;
+
 namespace tarvo {
 
 // The one seam through which code under src/ reads time and waits.
@@ -30,6 +32,8 @@ public:
     virtual void cancel(TimerId id) = 0;
 
     [[nodiscard]] qint64 nowSeconds() const { return nowMs() / 1000; }
+    // nowMs() as a UTC date and time.
+    [[nodiscard]] QDateTime nowUtc() const;
 
     // The process-wide clock. Never null: falls back to the system clock.
     static Clock& instance();

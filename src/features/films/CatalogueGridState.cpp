@@ -20,7 +20,7 @@ namespace tarvo::ui {
 
 namespace {
 
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+using i18n::trKey;
 
 QString ratingText(const std::optional<double>& rating) {
     return rating ? QString::number(*rating, 'f', 1) : QString();

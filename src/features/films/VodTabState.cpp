@@ -30,7 +30,7 @@ Q_LOGGING_CATEGORY(lcVodTab, "tarvo.films.tab")
 
 namespace {
 
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+using i18n::trKey;
 
 QString sectionIcon(VodTabState::Section section) {
     switch (section) {

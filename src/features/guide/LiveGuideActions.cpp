@@ -23,12 +23,10 @@ namespace {
 
 QString actionTr(const QString& key) { return i18n::LocaleController::instance().tr(key); }
 
-QDateTime actionNow() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
-
 // Books a later programme from its start (or now, once started) to its end.
 QCoro::Task<QString> scheduleLiveGuideProgramme(state::Container& container, playback::Playable request,
                                                 EpgProgramme programme) {
-    const QDateTime start = std::max(programme.start(), actionNow()).toLocalTime();
+    const QDateTime start = std::max(programme.start(), Clock::instance().nowUtc()).toLocalTime();
     const QDateTime end = programme.end().toLocalTime();
     if (end <= start) co_return u"That programme has already finished"_s;
     QPointer<state::Container> cells(&container);

@@ -27,8 +27,6 @@ namespace {
 
 const QString kAllChannels = u"All Channels"_s;
 
-QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
-
 bool isOk(int key) {
     return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
 }
@@ -251,7 +249,7 @@ QList<EpgProgramme> LiveGuideState::programmes() const {
     if (!request.contentId()) return {};
     const auto schedule = m_feed.schedule(*request.contentId());
     if (!schedule) return {};
-    return guideDayWindow(*schedule, m_day, nowUtc());
+    return guideDayWindow(*schedule, m_day, Clock::instance().nowUtc());
 }
 
 void LiveGuideState::say(const QString& text) {
@@ -295,7 +293,7 @@ void LiveGuideState::changeDay(int day, bool announce) {
     Q_EMIT changed();
     if (!announce) return;
     say(day == 0 ? i18n::LocaleController::instance().tr(u"today"_s)
-                 : QLocale().toString(nowUtc().toLocalTime().date().addDays(day), u"dddd d MMMM"_s));
+                 : QLocale().toString(Clock::instance().nowUtc().toLocalTime().date().addDays(day), u"dddd d MMMM"_s));
 }
 
 bool LiveGuideState::handleKey(int key) {
@@ -491,7 +489,7 @@ void LiveGuideState::runChip() {
     const EpgProgramme p = list.at(m_programme);
     const int c = focusedChannel();
     const playback::Playable request = m_shownZap->items().at(c);
-    const QDateTime now = nowUtc();
+    const QDateTime now = Clock::instance().nowUtc();
     const bool onNow = p.start() <= now && p.end() > now;
     if (m_chip == 1) {
         if (!(m_host.canRecord && m_host.canRecord()) || !m_host.record) return;
@@ -528,7 +526,7 @@ QVariantList LiveGuideState::channelRows() const {
     // The programme on now is looked up around the focused channel only: each lookup starts that
     // channel's schedule.
     const ui::GuideSpan span = ui::guideLogoSpan(focusedChannel(), int(items.size()));
-    const QDateTime now = nowUtc();
+    const QDateTime now = Clock::instance().nowUtc();
     for (qsizetype i = 0; i < items.size(); ++i) {
         const playback::Playable& p = items.at(i);
         const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
@@ -555,7 +553,7 @@ QVariantList LiveGuideState::programmeRows() const {
         .recordingOffered = m_host.canRecord && m_host.canRecord(),
         .reminderCancel = true,
     };
-    const QDateTime now = nowUtc();
+    const QDateTime now = Clock::instance().nowUtc();
     for (const EpgProgramme& p : programmes()) {
         facts.booked = facts.recordingOffered && m_host.booked && m_host.booked(request, p);
         rows.append(ui::guideProgrammeRow(p, now, facts));
@@ -563,6 +561,8 @@ QVariantList LiveGuideState::programmeRows() const {
     return rows;
 }
 
-QString LiveGuideState::clockText() const { return state::formatClockTime(nowUtc().toLocalTime().time()); }
+QString LiveGuideState::clockText() const {
+    return state::formatClockTime(Clock::instance().nowUtc().toLocalTime().time());
+}
 
 } // namespace tarvo::features::guide

@@ -49,7 +49,7 @@ const QString kAddEpg = QStringLiteral("__add_epg__");
 // How many seconds a landing on a requested channel waits for the channel list.
 constexpr int kRequestLoadWaits = 30;
 
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+using i18n::trKey;
 
 // The debug lines of mode changes go to standard output as they are, like the player's.
 void writeModeLine(const QString& what, LiveScreenState::Mode from, LiveScreenState::Mode to) {

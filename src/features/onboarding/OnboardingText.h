@@ -2,6 +2,7 @@
 
 // Texts the onboarding controllers show or log.
 
+#include "core/i18n/LocaleController.h"
 #include "features/common/Failure.h"
 
 #include <QString>
@@ -10,8 +11,7 @@
 
 namespace tarvo::ui::onboarding {
 
-// The text of a translation key in the current language.
-[[nodiscard]] QString trKey(const QString& key);
 using features::describeFailure;
+using i18n::trKey;
 
 } // namespace tarvo::ui::onboarding

@@ -16,9 +16,7 @@ namespace tarvo::features::player {
 
 namespace {
 
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
-
-QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
+using i18n::trKey;
 
 QString clockOf(const QDateTime& t) { return state::formatClockTime(t.toLocalTime().time()); }
 
@@ -62,7 +60,7 @@ void LiveEpgStrip::setRecordingPossible(bool possible) {
 void LiveEpgStrip::setProgrammes(QList<EpgProgramme> programmes) {
     if (programmes.isSharedWith(m_programmes)) return;
     m_programmes = std::move(programmes);
-    if (!m_focused) m_selected = liveStripNowIndex(m_programmes, nowUtc());
+    if (!m_focused) m_selected = liveStripNowIndex(m_programmes, Clock::instance().nowUtc());
     rebuild();
 }
 
@@ -73,7 +71,7 @@ void LiveEpgStrip::setFocused(bool focused) {
 }
 
 void LiveEpgStrip::rebuild() {
-    if (!m_focused && !m_dialogOpen) m_selected = liveStripNowIndex(m_programmes, nowUtc());
+    if (!m_focused && !m_dialogOpen) m_selected = liveStripNowIndex(m_programmes, Clock::instance().nowUtc());
     m_selected = std::clamp(m_selected, 0, std::max(0, count() - 1));
     Q_EMIT changed();
 }
@@ -85,7 +83,7 @@ const EpgProgramme* LiveEpgStrip::current() const {
 
 bool LiveEpgStrip::onNow() const {
     const EpgProgramme* p = current();
-    const QDateTime now = nowUtc();
+    const QDateTime now = Clock::instance().nowUtc();
     // The end is checked too: with everything ended the now index falls back to the first
     // programme, which is not on now.
     return p && m_selected == liveStripNowIndex(m_programmes, now) && p->start() <= now && now < p->end();
@@ -93,12 +91,12 @@ bool LiveEpgStrip::onNow() const {
 
 bool LiveEpgStrip::future() const {
     const EpgProgramme* p = current();
-    return p && p->start() > nowUtc();
+    return p && p->start() > Clock::instance().nowUtc();
 }
 
 bool LiveEpgStrip::recordable() const {
     const EpgProgramme* p = current();
-    return p && m_recordingPossible && p->end() > nowUtc();
+    return p && m_recordingPossible && p->end() > Clock::instance().nowUtc();
 }
 
 QString LiveEpgStrip::title() const {
@@ -116,12 +114,12 @@ double LiveEpgStrip::progress() const {
     if (!p || !onNow()) return -1;
     const qint64 length = p->start().secsTo(p->end());
     if (length < 1) return -1;
-    return std::clamp(double(p->start().secsTo(nowUtc())) / double(length), 0.0, 1.0);
+    return std::clamp(double(p->start().secsTo(Clock::instance().nowUtc())) / double(length), 0.0, 1.0);
 }
 
 QString LiveEpgStrip::relativeStart() const {
     const EpgProgramme* p = current();
-    return p ? liveStripRelativeStart(p->start(), nowUtc()) : QString();
+    return p ? liveStripRelativeStart(p->start(), Clock::instance().nowUtc()) : QString();
 }
 
 bool LiveEpgStrip::infoHint() const { return future() && m_focused && (recordable() || remindable()); }
@@ -143,7 +141,7 @@ QString LiveEpgStrip::infoText() const {
         return line;
     }
     // What comes after the programme on now, whichever is selected.
-    const int next = liveStripNowIndex(m_programmes, nowUtc()) + 1;
+    const int next = liveStripNowIndex(m_programmes, Clock::instance().nowUtc()) + 1;
     if (next >= count()) return {};
     return trKey(u"next_up"_s) + u": "_s + m_programmes.at(next).title();
 }
@@ -179,7 +177,7 @@ bool LiveEpgStrip::handleKey(int key) {
     const EpgProgramme* p = current();
     if (!p) return true;
     const bool canRecord = recordable();
-    const bool canRemind = remindable() && p->start() > nowUtc();
+    const bool canRemind = remindable() && p->start() > Clock::instance().nowUtc();
     if (canRecord && canRemind) {
         m_dialogOpen = true;
         activity();

@@ -30,11 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace tarvo::features::player {
 
-namespace {
-
-QDateTime nowUtc() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC); }
-
-} // namespace
+namespace {} // namespace
 
 std::optional<QString> guideGridCategory(const std::optional<QString>& categoryId,
                                          const QStringList& hiddenCategoryIds) {
@@ -89,7 +85,7 @@ void PlayerGuideState::refreshStrip() {
     if (id == m_stripChannel && raw.isSharedWith(m_stripSchedule) && !raw.isEmpty()) return;
     m_stripChannel = id;
     m_stripSchedule = raw;
-    const QDateTime since = nowUtc().addSecs(-3600);
+    const QDateTime since = Clock::instance().nowUtc().addSecs(-3600);
     QList<EpgProgramme> shown;
     for (const auto& p : raw) {
         if (p.end() > since) shown.append(p);
@@ -247,7 +243,7 @@ QList<EpgProgramme> PlayerGuideState::guideProgrammes() const {
     if (!channel || !channel->contentId() || !m_feed.schedule) return {};
     const auto schedule = m_feed.schedule(*channel->contentId());
     if (!schedule) return {};
-    return guideDayWindow(*schedule, m_cursor.day, nowUtc());
+    return guideDayWindow(*schedule, m_cursor.day, Clock::instance().nowUtc());
 }
 
 QCoro::Task<> PlayerGuideState::openGuide() {
@@ -306,7 +302,7 @@ GuideFacts PlayerGuideState::facts() const {
     f.programmes = int(programmes.size());
     if (channel && m_cursor.programme >= 0 && m_cursor.programme < programmes.size()) {
         const EpgProgramme& p = programmes.at(m_cursor.programme);
-        const QDateTime now = nowUtc();
+        const QDateTime now = Clock::instance().nowUtc();
         f.programmeScheduled = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
         f.programmeOnNow = p.start() <= now && now < p.end();
         f.programmeOnPlayingChannel = f.channelPlaying;
@@ -327,7 +323,7 @@ void PlayerGuideState::handleKey(const PlayerKey& key) {
     const int channelIndex = m_cursor.channel;
     if (out.close) closeGuide();
     Q_EMIT changed();
-    if (out.announceDay) guideSay(guideDayName(*out.announceDay, nowUtc().toLocalTime().date()));
+    if (out.announceDay) guideSay(guideDayName(*out.announceDay, Clock::instance().nowUtc().toLocalTime().date()));
     const auto withProgramme = [&](const auto& action) {
         if (action && channel && programme) action(*channel, *programme);
     };
@@ -383,7 +379,7 @@ QVariantList PlayerGuideState::channelRows() const {
     // The programme on now is looked up around the highlighted channel only, like the logos:
     // each lookup starts that channel's schedule.
     const ui::GuideSpan span = ui::guideLogoSpan(m_cursor.channel, int(items.size()));
-    const QDateTime now = nowUtc();
+    const QDateTime now = Clock::instance().nowUtc();
     QVariantList rows;
     rows.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -404,7 +400,7 @@ QString PlayerGuideState::scheduleState() const {
 QVariantList PlayerGuideState::programmeRows() const {
     const auto channel = highlightedChannel();
     if (!channel) return {};
-    const QDateTime now = nowUtc();
+    const QDateTime now = Clock::instance().nowUtc();
     ui::GuideProgrammeRowFacts facts{
         .channelId = channel->contentId().value_or(QString()),
         .reminderSlots = m_feed.reminderSlots && channel->contentId() ? m_feed.reminderSlots() : QSet<QString>{},
@@ -419,7 +415,9 @@ QVariantList PlayerGuideState::programmeRows() const {
     return rows;
 }
 
-QString PlayerGuideState::clockText() const { return state::formatClockTime(nowUtc().toLocalTime().time()); }
+QString PlayerGuideState::clockText() const {
+    return state::formatClockTime(Clock::instance().nowUtc().toLocalTime().time());
+}
 
 double PlayerGuideState::nowMs() const { return double(Clock::instance().nowMs()); }
 

@@ -30,7 +30,7 @@ namespace tarvo::features::player {
 
 namespace {
 
-QString trKey(const QString& key) { return i18n::LocaleController::instance().tr(key); }
+using i18n::trKey;
 
 bool isOpenCode(const QString& code) {
     using namespace tarvo::player::errors;

@@ -105,7 +105,7 @@ QString pbReportStatus(int result, int partCount) {
 }
 
 QCoro::Task<> pbSendReport(QString label, QStringList reportLines, QString reason) {
-    const QString id = pbReportId(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC), label);
+    const QString id = pbReportId(Clock::instance().nowUtc(), label);
     const QStringList parts = pbChunkReport(reportLines, id);
     try {
         QCoro::Task<int> submitting = PlaybackDiag::submitReport(parts, id);

@@ -5,6 +5,8 @@
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
 
+#include "support/Gzip.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -25,20 +27,6 @@ namespace {
 
 // The fake clock's default start: 2025-10-09T08:53:20Z.
 constexpr qint64 kIngestNow = 1'760'000'000;
-
-std::string gzip(const std::string& plain) {
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, uLong(plain.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 std::string xmltvTime(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc())
@@ -167,16 +155,16 @@ TEST_F(EpgIngestTest, GzipIsRecognisedByItsBytesWhateverTheAddressSays) {
         const char* path;
         FakeResponse response;
     };
-    FakeResponse encoded = raw(gzip(plain));
+    FakeResponse encoded = raw(tarvo::test::gzip(plain, Z_BEST_SPEED));
     encoded.headers = {{"Content-Encoding", "gzip"}};
     const Case cases[] = {
-        {"/guide.xml", raw(gzip(plain))},     // gzip, no header, plain-looking name
-        {"/guide.xml.gz", raw(plain)},        // plain, gzip-looking name
-        {"/guide", encoded},                  // gzip announced by the server
-        {"/text", FakeResponse::text(plain)}, // the server compresses it on the fly
+        {"/guide.xml", raw(tarvo::test::gzip(plain, Z_BEST_SPEED))}, // gzip, no header, plain-looking name
+        {"/guide.xml.gz", raw(plain)},                               // plain, gzip-looking name
+        {"/guide", encoded},                                         // gzip announced by the server
+        {"/text", FakeResponse::text(plain)},                        // the server compresses it on the fly
         {"/chunked.gz",
          [&] {
-             auto r = raw(gzip(plain));
+             auto r = raw(tarvo::test::gzip(plain, Z_BEST_SPEED));
              r.chunked = true;
              r.chunkSize = 1;
              return r;
@@ -269,7 +257,7 @@ TEST_F(EpgIngestTest, ProgrammeOverTheLimitStopsTheSourceAndCountsWhatItKept) {
     doc.reserve(one.size() * 400'001 + 16);
     for (int i = 0; i < 400'001; ++i) doc += one;
     doc += "</tv>\n";
-    server.route("/many", raw(gzip(doc)));
+    server.route("/many", raw(tarvo::test::gzip(doc, Z_BEST_SPEED)));
     addSource(QStringLiteral("s1"), "/many");
     store->sources[0].lastCount = 5;
 

@@ -1,6 +1,8 @@
 #include "data/sources/XmltvParser.h"
 #include "data/sources/XmltvStream.h"
 
+#include "support/Gzip.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -15,22 +17,10 @@ using namespace tarvo;
 
 namespace {
 
+using tarvo::test::gzip;
+
 // 2024-05-01 00:00:00 UTC
 constexpr qint64 kMay1 = 1714521600;
-
-std::string gzip(const std::string& plain, int level = Z_DEFAULT_COMPRESSION) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, uLong(plain.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 std::string programme(const std::string& channel, const std::string& start, const std::string& inner = {},
                       const std::string& stop = {}) {
