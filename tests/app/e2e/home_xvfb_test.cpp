@@ -165,8 +165,21 @@ TEST_F(HomeOnScreen, ReachedByKeysWalkedByArrowsAndAFilmReturnsToItsCard) {
     ASSERT_TRUE(waitUntil([&] { return !shown(u"movieDetailScreen"_s); }, 5'000));
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"homeCard_movies_2"_s); }, 3'000)) << focusPath().toStdString();
 
-    // Down again reaches the next belt.
-    ASSERT_TRUE(moveTo(u"homeCard_series_0"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
+    // Down again reaches the first card of the next belt: the series belt, or a category belt
+    // that arrived meanwhile between the two.
+    press(Qt::Key_Down);
+    QString reached;
+    ASSERT_TRUE(waitUntil([&] {
+        const QString focused = focusPath().section(u" < "_s, 0, 0);
+        if (!focused.startsWith(u"homeCard_"_s) || !focused.endsWith(u"_0"_s)) return false;
+        reached = focused.mid(9, focused.size() - 11);
+        return reached != u"movies"_s;
+    })) << focusPath().toStdString();
+    const auto& rows = home()->pageRows();
+    const auto at = [&](const QString& id) {
+        return std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.beltId == id; }) - rows.begin();
+    };
+    EXPECT_EQ(at(reached), at(u"movies"_s) + 1) << reached.toStdString();
     shot(u"second_belt_1280"_s);
 }
 
