@@ -91,7 +91,7 @@ void SeriesInfoStream::restart() {
     m_rest.clear();
     m_decoder.restart();
     m_seasons.clear();
-    m_restParser = {};
+    m_restParser = simdjson::dom::parser();
     m_restRoot = {};
     m_finished = false;
 }
