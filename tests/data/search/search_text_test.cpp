@@ -19,7 +19,8 @@ TEST(SearchText, ControlCharactersGoAndLongTextIsCutWhole) {
         {"tabs and newlines go, blanks at the ends too", u"  \tdune\n part two "_s, u"dune part two"_s},
         {"letters of every script stay", u"Ночь 日本 ليلة"_s, u"Ночь 日本 ليلة"_s},
         {"long text is cut", QString(60'000, u'x'), QString(kQueryMaxChars, u'x')},
-        {"the cut never splits a pair", u"a"_s + face.repeated(kQueryMaxChars), u"a"_s + face.repeated(kQueryMaxChars / 2 - 1)},
+        {"the cut never splits a pair", u"a"_s + face.repeated(kQueryMaxChars),
+         u"a"_s + face.repeated(kQueryMaxChars / 2 - 1)},
     };
     for (const Case& c : cases) EXPECT_EQ(queryText(c.typed), c.looked) << c.name;
 }
