@@ -159,19 +159,9 @@ protected:
     DriveStyle drive;
 
 private:
-    // A person presses the next key once the focus has moved from the last one: after each key
-    // the focus is given time (a busy machine may take seconds) to leave where it was, then to
-    // hold still over two looks 50 ms apart. A key that moves nothing costs its wait.
     bool moveUntil(const std::function<bool()>& there, int key, int limit) {
         for (int i = 0; i < limit && !there(); ++i) {
-            const QQuickItem* before = window->activeFocusItem();
             press(key);
-            (void)waitUntil([&] { return there() || window->activeFocusItem() != before; }, 3'000);
-            for (int look = 0; look < 20; ++look) {
-                const QQuickItem* now = window->activeFocusItem();
-                settle(50);
-                if (window->activeFocusItem() == now) break;
-            }
             if (qEnvironmentVariableIsSet("E2E_TRACE")) qInfo() << "at" << focusPath();
         }
         if (!there()) std::cerr << "focus is at " << focusPath().toStdString() << std::endl;
