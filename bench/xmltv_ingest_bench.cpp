@@ -15,6 +15,7 @@
 #include "data/sources/XmltvStream.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpServer.h"
+#include "support/Gzip.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,19 +70,8 @@ struct Figures {
 };
 std::map<std::string, Figures> g_figures;
 
-std::string gzip(const std::string& plain) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, uLong(plain.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+// Level 6, zlib's default, as guide hosts serve.
+using tarvo::test::gzip;
 
 std::string gunzip(const std::string& bytes) {
     z_stream z{};
