@@ -144,42 +144,60 @@ void SeriesInfoStream::feed(QByteArrayView chunk) {
     }
 }
 
+// One byte of an object member's key and its colon. Answers true when the byte closed the object
+// where a key could stand (the byte is taken); the caller says where that leads.
+bool SeriesInfoStream::memberKeyStep(char c, const char*& p) {
+    bool taken = true;
+    switch (m_phase) {
+    case Phase::key:
+        if (isBlankByte(c)) {
+            ++p;
+        } else if (c == '"') {
+            m_key = QByteArray(1, '"');
+            m_scan = {};
+            m_scan.text = true;
+            m_phase = Phase::inKey;
+            m_afterComma = false;
+            ++p;
+        } else if (c == '}' && !m_afterComma) {
+            ++p;
+            return true;
+        } else {
+            fail();
+        }
+        break;
+    case Phase::inKey:
+        m_key.append(c);
+        ++p;
+        if (m_scan.step(c, taken)) m_phase = Phase::colon;
+        break;
+    case Phase::colon:
+        if (isBlankByte(c)) {
+            ++p;
+        } else if (c == ':') {
+            m_phase = Phase::value;
+            ++p;
+        } else {
+            fail();
+        }
+        break;
+    default: break;
+    }
+    return false;
+}
+
 const char* SeriesInfoStream::feedTop(const char* p, const char* const end) {
     while (p < end && m_where == Where::top) {
         const char c = *p;
         bool taken = true;
         switch (m_phase) {
         case Phase::key:
-            if (isBlankByte(c)) {
-                ++p;
-            } else if (c == '"') {
-                m_key = QByteArray(1, '"');
-                m_scan = {};
-                m_scan.text = true;
-                m_phase = Phase::inKey;
-                m_afterComma = false;
-                ++p;
-            } else if (c == '}' && !m_afterComma) {
+        case Phase::inKey:
+        case Phase::colon:
+            if (memberKeyStep(c, p)) {
+                // The object closed where a key could stand.
                 m_rest.append('}');
                 m_where = Where::done;
-                ++p;
-            } else {
-                fail();
-            }
-            break;
-        case Phase::inKey:
-            m_key.append(c);
-            ++p;
-            if (m_scan.step(c, taken)) m_phase = Phase::colon;
-            break;
-        case Phase::colon:
-            if (isBlankByte(c)) {
-                ++p;
-            } else if (c == ':') {
-                m_phase = Phase::value;
-                ++p;
-            } else {
-                fail();
             }
             break;
         case Phase::value: {
@@ -244,36 +262,11 @@ const char* SeriesInfoStream::feedEpisodes(const char* p, const char* const end)
         bool taken = true;
         switch (m_phase) {
         case Phase::key:
-            if (isBlankByte(c)) {
-                ++p;
-            } else if (c == '"') {
-                m_key = QByteArray(1, '"');
-                m_scan = {};
-                m_scan.text = true;
-                m_phase = Phase::inKey;
-                m_afterComma = false;
-                ++p;
-            } else if (c == '}' && !m_afterComma) {
+        case Phase::inKey:
+        case Phase::colon:
+            if (memberKeyStep(c, p)) {
                 m_where = Where::top;
                 m_phase = Phase::next;
-                ++p;
-            } else {
-                fail();
-            }
-            break;
-        case Phase::inKey:
-            m_key.append(c);
-            ++p;
-            if (m_scan.step(c, taken)) m_phase = Phase::colon;
-            break;
-        case Phase::colon:
-            if (isBlankByte(c)) {
-                ++p;
-            } else if (c == ':') {
-                m_phase = Phase::value;
-                ++p;
-            } else {
-                fail();
             }
             break;
         case Phase::value:

@@ -69,6 +69,7 @@ private:
     // Each takes bytes from `p` until its part of the answer ends; answers where it stopped.
     const char* feedTop(const char* p, const char* end);
     const char* feedEpisodes(const char* p, const char* end);
+    bool memberKeyStep(char c, const char*& p);
     void beginSeason();
     void endSeason();
     [[noreturn]] void fail();
