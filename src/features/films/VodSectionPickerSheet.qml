@@ -102,6 +102,7 @@ FocusScope {
                     radius: 12
                     color: TarvoColors.accent
                     Text {
+                        textFormat: Text.PlainText
                         id: countText
                         anchors.centerIn: parent
                         font.pixelSize: 12

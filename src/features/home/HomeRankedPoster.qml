@@ -27,6 +27,7 @@ TarvoFocusable {
             width: card.numeralWidth
             height: card.posterHeight
             Text {
+                textFormat: Text.PlainText
                 objectName: "rankNumeral"
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -134,6 +134,7 @@ Item {
                     cornerRadius: 10
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: posterImage.failed
                     font.pixelSize: 64

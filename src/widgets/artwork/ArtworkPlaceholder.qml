@@ -24,6 +24,7 @@ Rectangle {
         visible: root.adult
         color: TarvoColors.adultPlaceholder
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "18+"
             color: TarvoColors.error
@@ -33,6 +34,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "brandPlaceholder"
         anchors.centerIn: parent
         visible: !root.adult && root.brand

@@ -3,6 +3,7 @@ import TarvoTV
 
 // A Material icon glyph by name at `size` px, for the artwork, card, belt and hero views.
 Text {
+    textFormat: Text.PlainText
     property string name: ""
     property real size: 24
 

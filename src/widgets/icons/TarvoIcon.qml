@@ -16,6 +16,7 @@ Item {
     implicitHeight: size
 
     Text {
+        textFormat: Text.PlainText
         id: glyph
         anchors.centerIn: parent
         text: TarvoIcons.glyph(icon.name)

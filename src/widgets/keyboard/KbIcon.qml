@@ -2,6 +2,7 @@ import QtQuick
 
 // A small named icon drawn as a glyph, so the kit needs no icon font.
 Text {
+    textFormat: Text.PlainText
     property string name: ""
     property real size: 18
 

@@ -48,6 +48,7 @@ TarvoFocusable {
                     sourceSize.width: 20; sourceSize.height: 20
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: chip.icon.indexOf(":") <= 0
                     text: visible ? chip.icon : ""
                     font.family: "Material Icons"
@@ -89,6 +90,7 @@ TarvoFocusable {
                     radius: 12
                     color: chip.selected ? TarvoColors.onAccent : TarvoColors.accent
                     Text {
+                        textFormat: Text.PlainText
                         id: badgeLabel
                         objectName: "chipBadgeText"
                         anchors.centerIn: parent

@@ -32,6 +32,7 @@ Item {
             radius: TarvoRadii.card
             color: root.barStyle === "sports" ? TarvoColors.tickerSportsBand : TarvoColors.tickerNewsBand
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: root.barStyle === "sports" ? "SPORTS" : "BREAKING"
                 color: "white"
@@ -59,6 +60,7 @@ Item {
         }
         Item { width: 1; height: 0.22 * root.fontSize; visible: root.stamp.length > 0 }
         Text {
+            textFormat: Text.PlainText
             objectName: "tickerStamp"
             visible: root.stamp.length > 0
             width: parent.width

@@ -30,6 +30,7 @@ Item {
             GradientStop { position: 1; color: ChannelLooks.towardBlack(root.channelColor, 0.4) }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: ChannelLooks.avatarInitials(root.name)
             color: "white"

@@ -90,6 +90,7 @@ Rectangle {
             }
             readonly property string initials: ChannelLooks.logoInitials(root.name)
             Text {
+                textFormat: Text.PlainText
                 objectName: "fallbackInitials"
                 anchors.centerIn: parent
                 visible: parent.initials.length > 0

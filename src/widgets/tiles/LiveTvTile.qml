@@ -44,6 +44,7 @@ Item {
                 y: parent.height + 6 - height
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "compactCaption"
                 anchors.fill: parent
                 anchors.leftMargin: TarvoSpacing.xs; anchors.rightMargin: TarvoSpacing.xs; anchors.topMargin: 2; anchors.bottomMargin: 2
@@ -114,6 +115,7 @@ Item {
                         spacing: 3
                         TarvoIcon { name: "play_arrow"; size: 15; color: TarvoColors.watchPillInk; anchors.verticalCenter: parent.verticalCenter }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: Strings.tr("watch").toUpperCase() // qmllint disable type
                             color: TarvoColors.watchPillInk

@@ -13,6 +13,7 @@ Item {
     clip: true
 
     Text {
+        textFormat: Text.PlainText
         id: line
         objectName: "marqueeLine"
         text: root.text

@@ -59,6 +59,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: 40
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight

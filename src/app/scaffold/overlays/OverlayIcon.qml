@@ -11,6 +11,7 @@ Item {
     implicitWidth: size
     implicitHeight: size
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: TarvoIcons.glyph(parent.name)
         font.family: TarvoIcons.family
