@@ -14,7 +14,7 @@ using tarvo::test::QmlHarness;
 
 namespace {
 
-const QString kSourceDir = QStringLiteral(TARVO_TESTS_SOURCE_DIR "/../src");
+const QString kPlainTextScanDir = QStringLiteral(TARVO_TESTS_SOURCE_DIR "/../src");
 
 TEST(PlainText, MarkupInAStyledTextShowsAsItsCharacters) {
     QmlHarness h({800, 200});
@@ -40,7 +40,7 @@ TEST(PlainText, NoTextElementIsLeftOnTheAutomaticFormat) {
     static const QRegularExpression format(QStringLiteral(R"(^\s*textFormat\s*:)"));
     QStringList automatic;
     int elements = 0;
-    QDirIterator it(kSourceDir, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kPlainTextScanDir, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << f.fileName().toStdString();
