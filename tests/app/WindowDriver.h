@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 
 namespace tarvo::test {
 
@@ -92,8 +93,16 @@ protected:
             window->requestActivate();
             (void)waitUntil([&] { return window->isActive(); }, 2'000);
         }
+        // A person presses on once the screen has answered the key: two frames drawn after it (a
+        // busy machine draws them later), or a second when the key changed nothing on screen.
+        // The count outlives this call: a frame queued before the disconnect still arrives.
+        const auto frames = std::make_shared<int>(0);
+        const QMetaObject::Connection drawn = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; }, Qt::QueuedConnection);
         QTest::keyClick(window, Qt::Key(key));
         settle(drive.keyWait);
+        (void)waitUntil([&] { return *frames >= 2; }, 1'000);
+        QObject::disconnect(drawn);
     }
     // A person clicks what stands still on the screen: the click waits (up to a second) until the
     // target's place holds over two looks 50 ms apart, so a list still scrolling or a layout not yet
