@@ -5,7 +5,6 @@
 #include <QChar>
 #include <QCryptographicHash>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -478,11 +477,42 @@ QString m3uStreamId(QByteArrayView urlUtf8) {
     return QString::fromLatin1(id, 20);
 }
 
+namespace {
+
+// Letters (with the marks that complete them, as in Devanagari and Thai) and digits of any
+// script; in ASCII only a–z and 0–9, which keeps the ids of ASCII titles what they always were.
+bool keepsInCategoryId(char32_t c) {
+    if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+} // namespace
+
 QString m3uCategoryId(const std::optional<QString>& groupTitle) {
-    static const QRegularExpression nonAlnum(QStringLiteral("[^a-z0-9]+"));
     const QString title = groupTitle.value_or(QString()).trimmed();
     if (title.isEmpty()) return QStringLiteral("ungrouped");
-    return title.toLower().replace(nonAlnum, QStringLiteral("_"));
+    // One composed form, so a title typed with combining accents files with its precomposed twin.
+    const QString folded = title.normalized(QString::NormalizationForm_C).toLower();
+    QString id;
+    id.reserve(folded.size());
+    bool inRun = false;
+    for (qsizetype i = 0; i < folded.size();) {
+        qsizetype width = 1;
+        char32_t c = folded.at(i).unicode();
+        if (folded.at(i).isHighSurrogate() && i + 1 < folded.size() && folded.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(folded.at(i), folded.at(i + 1));
+            width = 2;
+        }
+        if (keepsInCategoryId(c)) {
+            id.append(QStringView(folded).mid(i, width));
+            inRun = false;
+        } else if (!inRun) {
+            id.append(u'_');
+            inRun = true;
+        }
+        i += width;
+    }
+    return id;
 }
 
 QString m3uCategoryName(const std::optional<QString>& groupTitle) {

@@ -87,8 +87,9 @@ public:
 
 // "m3u:" + the first 16 hex digits of the SHA-1 of the address's UTF-8: stable across reloads.
 [[nodiscard]] QString m3uStreamId(QByteArrayView urlUtf8);
-// A group title as a category id: lower-cased, every run of characters other than a–z and 0–9
-// turned into "_"; "ungrouped" when there is no title or it is blank.
+// A group title as a category id: composed (NFC) and lower-cased, every run of characters other
+// than letters, marks and digits (of any script; in ASCII a–z and 0–9) turned into "_";
+// "ungrouped" when there is no title or it is blank.
 [[nodiscard]] QString m3uCategoryId(const std::optional<QString>& groupTitle);
 // The name the catalogue shows for a category id made from `groupTitle`.
 [[nodiscard]] QString m3uCategoryName(const std::optional<QString>& groupTitle);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarvo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -223,13 +224,60 @@ TEST(M3uCatalogue, CategoryIdsFromGroupTitles) {
         std::optional<QString> title;
         const char16_t* id;
     } cases[] = {
-        {std::nullopt, u"ungrouped"},        {QStringLiteral("   "), u"ungrouped"},
-        {QStringLiteral("News"), u"news"},   {QStringLiteral(" UK | Sports "), u"uk_sports"},
-        {QStringLiteral("Ça va"), u"_a_va"}, {QStringLiteral("A::B"), u"a_b"},
+        // ASCII titles keep the ids stored favourites, hidden sets and orders refer to.
+        {std::nullopt, u"ungrouped"},
+        {QStringLiteral("   "), u"ungrouped"},
+        {QStringLiteral("News"), u"news"},
+        {QStringLiteral(" UK | Sports "), u"uk_sports"},
+        {QStringLiteral("A::B"), u"a_b"},
+        {QStringLiteral("Sport & Live!"), u"sport_live_"},
+        {QStringLiteral("__Kids__ 24/7"), u"_kids_24_7"},
+        {QStringLiteral("VIP: (4K) HD"), u"vip_4k_hd"},
+        // Every script keeps its letters and digits, folded to lower case.
+        {QStringLiteral("Ça va"), u"ça_va"},
+        {QStringLiteral("Первый канал"), u"первый_канал"},
+        {QStringLiteral("ПЕРВЫЙ"), u"первый"},
+        {QStringLiteral("قنوات عربية"), u"قنوات_عربية"},
+        {QStringLiteral("ערוצי ילדים"), u"ערוצי_ילדים"},
+        {QStringLiteral("ΕΛΛΗΝΙΚΑ Κανάλια"), u"ελληνικα_κανάλια"},
+        {QStringLiteral("日本"), u"日本"},
+        {QStringLiteral("中文 新闻"), u"中文_新闻"},
+        {QStringLiteral("한국 드라마"), u"한국_드라마"},
+        {QStringLiteral("हिन्दी समाचार"), u"हिन्दी_समाचार"},
+        {QStringLiteral("ข่าว ไทย"), u"ข่าว_ไทย"},
+        {QStringLiteral("١٢٣ رياضة"), u"١٢٣_رياضة"},
+        {QStringLiteral("𠀀𠀁 TV"), u"𠀀𠀁_tv"},
+        // Mixed scripts, and punctuation and symbols of any script between them.
+        {QStringLiteral("UK | Русский • 日本"), u"uk_русский_日本"},
+        {QStringLiteral("«Новости»"), u"_новости_"},
+        {QStringLiteral("⚽ Sport"), u"_sport"},
+        {QStringLiteral("ニュース・スポーツ"), u"ニュース_スポーツ"},
+        // A title typed with a combining accent files with its precomposed twin.
+        {QStringLiteral("Cafe\u0301 TV"), u"café_tv"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m3uCategoryId(c.title), QString::fromUtf16(c.id))
             << c.title.value_or(QStringLiteral("<none>")).toStdString();
+}
+
+TEST(M3uCatalogue, GroupTitlesOfDifferentScriptsKeepCategoriesOfTheirOwn) {
+    const char* groups[] = {"日本", "Русский", "عربي", "עברית", "Ελληνικά", "中文", "हिन्दी", "ไทย", "日本"};
+    QByteArray text = "#EXTM3U\n";
+    int n = 0;
+    for (const char* group : groups)
+        text += QByteArray("#EXTINF:-1 group-title=\"") + group + "\",Ch " + QByteArray::number(n) + "\nhttp://h/" +
+                QByteArray::number(n++) + ".ts\n";
+    const M3uParser::Catalogue catalogue = M3uParser::parseCatalogueUtf8(QByteArrayView(text));
+    ASSERT_EQ(catalogue.categories.size(), 8);
+    QStringList names;
+    for (const Category& c : catalogue.categories) {
+        names << c.categoryName();
+        EXPECT_EQ(c.categoryId(), c.categoryName().toLower());
+    }
+    EXPECT_EQ(names, (QStringList{u"日本"_s, u"Русский"_s, u"عربي"_s, u"עברית"_s, u"Ελληνικά"_s, u"中文"_s, u"हिन्दी"_s,
+                                  u"ไทย"_s}));
+    EXPECT_EQ(catalogue.channels[8].categoryId(), catalogue.channels[0].categoryId());
+    EXPECT_NE(catalogue.channels[1].categoryId(), catalogue.channels[0].categoryId());
 }
 
 } // namespace

@@ -321,8 +321,8 @@ TEST(M3uIdsTest, CategoryIdsFoldCaseAndPunctuation) {
     };
     for (const Case& c :
          {Case{u"  News  "_s, "news"}, Case{u"Sport & Live!"_s, "sport_live_"}, Case{u"  "_s, "ungrouped"},
-          Case{std::nullopt, "ungrouped"}, Case{u"Caf\u00e9 TV"_s, "caf_tv"}})
-        EXPECT_EQ(M3uContentRepository::categoryIdFor(c.title), QString::fromLatin1(c.id));
+          Case{std::nullopt, "ungrouped"}, Case{u"Caf\u00e9 TV"_s, "caf\u00e9_tv"}})
+        EXPECT_EQ(M3uContentRepository::categoryIdFor(c.title), QString::fromUtf8(c.id));
     EXPECT_EQ(M3uContentRepository::streamIdFor(u"http://x/1"_s), M3uContentRepository::streamIdFor(u"http://x/1"_s));
     EXPECT_NE(M3uContentRepository::streamIdFor(u"http://x/1"_s), M3uContentRepository::streamIdFor(u"http://x/2"_s));
 }
