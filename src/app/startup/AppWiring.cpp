@@ -1,6 +1,7 @@
 #include "app/startup/AppWiring.h"
 
 #include "core/utils/Clock.h"
+#include "features/home/DiscoverBeltState.h"
 #include "features/multiview/MultiViewPresenter.h"
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
@@ -8,8 +9,10 @@
 
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
+#include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/KeepAlive.h"
+#include "state/cells/SettledValue.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/ReminderCells.h"
 #include "state/health/PlaylistHealth.h"
@@ -20,6 +23,7 @@
 #include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/playback/ChannelSubtitleSeam.h"
+#include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
@@ -32,6 +36,8 @@
 #include "widgets/artwork/ArtworkCache.h"
 #include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
+
+#include <QPointer>
 
 namespace tarvo::app {
 
@@ -64,6 +70,21 @@ private:
     state::Container& m_container;
 };
 
+// The catalogue of a playlist other than the active one, as its own cell builds it.
+class AppPlaylistCatalogue final : public state::PlaylistCatalogueSeam {
+public:
+    explicit AppPlaylistCatalogue(state::Container& container) : m_container(&container) {}
+    QCoro::Task<std::shared_ptr<ContentRepository>> contentRepoFor(QString playlistId) override {
+        if (!m_container || playlistId.isEmpty()) co_return std::shared_ptr<ContentRepository>{};
+        auto settling = state::settledValue(*m_container, state::contentRepoForPlaylistProvider, playlistId);
+        auto repository = co_await std::move(settling);
+        co_return repository.value_or(std::shared_ptr<ContentRepository>{});
+    }
+
+private:
+    QPointer<state::Container> m_container;
+};
+
 } // namespace
 
 AppWiring::AppWiring(state::Container& container, QObject* parent)
@@ -81,7 +102,9 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_shellSeams(std::make_unique<AppShellSeams>(container)),
       m_multiView(std::make_unique<features::multiview::MultiViewPresenter>(container)),
       m_homeReady(std::make_unique<state::HomeReadiness>(container)),
-      m_otherVersions(std::make_unique<AppOtherVersions>(container)) {
+      m_otherVersions(std::make_unique<AppOtherVersions>(container)),
+      m_discover(std::make_unique<features::home::DiscoverFeaturePresenter>(container)),
+      m_playlistCatalogue(std::make_unique<AppPlaylistCatalogue>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -183,6 +206,21 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::artworkDeadCheckProvider, state::ArtworkDeadCheck([](const QString& address) {
                                   return ui::isArtworkDead(address);
                               }));
+    // A discover card opens its feature's page.
+    m_container.overrideValue(
+        features::home::openDiscoverFeatureProvider,
+        features::home::OpenDiscoverFeature([page = m_discover.get()](QString id) -> QCoro::Task<> {
+            auto showing = page->show(std::move(id));
+            co_await std::move(showing);
+        }));
+    // Items of another playlist play and resolve through that playlist's own catalogue.
+    m_container.overrideValue(state::playlistCatalogueSeamProvider, m_playlistCatalogue.get());
+    // The adult checks of the content actions know the active playlist's adult categories.
+    m_container.overrideWith(state::adultCategoryIdsSeamProvider, [](state::Ref& ref) -> std::optional<QSet<QString>> {
+        const auto& ids = ref.watch(state::adultCategoryIdsProvider);
+        if (const auto* set = ids.value()) return *set;
+        return std::nullopt;
+    });
     // A short-clip card opens the reel over its belt's clips.
     m_container.overrideValue(
         state::openShortsProvider,

@@ -16,6 +16,7 @@
 #include "features/guide/ChannelPagesPresenter.h"
 #include "features/guide/GuideGridPresenter.h"
 #include "features/guide/LiveGuidePresenter.h"
+#include "features/home/DiscoverFeaturePresenter.h"
 #include "state/home/HomeReady.h"
 
 #include <QObject>
@@ -25,6 +26,7 @@
 namespace tarvo::state {
 class Container;
 class ShellSeams;
+class PlaylistCatalogueSeam;
 } // namespace tarvo::state
 
 namespace tarvo::features::multiview {
@@ -71,6 +73,8 @@ private:
     std::unique_ptr<state::HomeReadiness> m_homeReady;
     std::unique_ptr<ShortsPresenter> m_shorts{std::make_unique<ShortsPresenter>()};
     std::unique_ptr<AppOtherVersions> m_otherVersions;
+    std::unique_ptr<features::home::DiscoverFeaturePresenter> m_discover;
+    std::unique_ptr<state::PlaylistCatalogueSeam> m_playlistCatalogue;
 };
 
 } // namespace tarvo::app

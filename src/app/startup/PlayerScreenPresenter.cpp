@@ -1,6 +1,9 @@
 #include "app/startup/PlayerScreenPresenter.h"
 
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
+#include "data/repositories/ProviderStubs.h"
+#include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "widgets/navigation/RootNavigator.h"
 
@@ -57,6 +60,23 @@ QCoro::Task<bool> HistoryPlayerServices::recordProgress(state::HistoryWrite writ
         log::caught(u"player history");
     }
     co_return false;
+}
+
+void HistoryPlayerServices::recordProviderStub(QString contentId, QString playlistId) {
+    std::shared_ptr<db::AppDatabase> database;
+    try {
+        database = m_container.read(state::appDatabaseProvider);
+    } catch (...) {
+        log::caught(u"provider stub"_s);
+        return;
+    }
+    if (!database) return;
+    // The task holds the database until its write is done.
+    auto remember = [](std::shared_ptr<db::AppDatabase> db, QString content, QString playlist) -> QCoro::Task<> {
+        auto recording = ProviderStubs::record(db.get(), std::move(content), std::move(playlist));
+        co_await std::move(recording);
+    };
+    runDetached(remember(std::move(database), std::move(contentId), std::move(playlistId)), u"provider stub"_s);
 }
 
 PlayerScreenPresenter::PlayerScreenPresenter(state::Container& container,

@@ -26,6 +26,8 @@ public:
     void setNowWatching(std::optional<state::NowWatching> presence) override {
         m_container.set(state::nowWatchingProvider, std::move(presence));
     }
+    // Remembered for the playlist, so recommendation belts leave the title out.
+    void recordProviderStub(QString contentId, QString playlistId) override;
 
 private:
     state::Container& m_container;

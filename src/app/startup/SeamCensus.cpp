@@ -1,0 +1,165 @@
+#include "app/startup/SeamCensus.h"
+
+#include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "features/guide/EpgGridState.h"
+#include "features/guide/NotificationsInboxState.h"
+#include "features/home/DiscoverBeltState.h"
+#include "features/player/PlayerTracksState.h"
+#include "state/app/RepositoryCells.h"
+#include "state/cells/Cell.h"
+#include "state/guide/ChannelPageSeams.h"
+#include "state/guide/GuideGridSeam.h"
+#include "state/health/PlaylistHealth.h"
+#include "state/hidden/HiddenContent.h"
+#include "state/home/HeroFilms.h"
+#include "state/home/ShortClipCells.h"
+#include "state/hub/HubFeed.h"
+#include "state/live/LiveListSeams.h"
+#include "state/live/LiveSeams.h"
+#include "state/notifications/NotificationBadge.h"
+#include "state/playback/ChannelSubtitleSeam.h"
+#include "state/playback/ContentActions.h"
+#include "state/playback/LineArbiter.h"
+#include "state/playback/MultiViewSeam.h"
+#include "state/playback/OpenPlayer.h"
+#include "state/playback/PlayerServices.h"
+#include "state/recordings/Recorder.h"
+#include "state/search/SearchIndexCells.h"
+#include "state/shares/ShareCells.h"
+#include "state/shares/SharedItems.h"
+#include "state/shell/ShellCells.h"
+#include "state/vod/CatalogueSeams.h"
+#include "state/vod/DetailSeams.h"
+#include "state/vod/MyCatalogueSeam.h"
+#include "state/vod/ViewAllSeams.h"
+
+#include <type_traits>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::app {
+
+namespace {
+
+// A service object seam: filled when it is not the object a container without the app's
+// wiring hands out.
+template <typename T>
+std::function<bool(state::Container&)> objectProbe(const state::Provider<T*>& provider) {
+    return [&provider](state::Container& app) {
+        state::Container bare;
+        return app.read(provider) != bare.read(provider);
+    };
+}
+
+// An action seam: filled when it holds an action of another kind than the default's.
+template <typename R, typename... A>
+std::function<bool(state::Container&)> actionProbe(const state::Provider<std::function<R(A...)>>& provider) {
+    return [&provider](state::Container& app) {
+        state::Container bare;
+        const auto& mine = app.read(provider);
+        const auto& fallback = bare.read(provider);
+        return bool(mine) && (!fallback || mine.target_type() != fallback.target_type());
+    };
+}
+
+template <typename T>
+SeamCell wired(const state::Provider<T>& provider, QString filler) {
+    SeamCell cell{provider.name, std::move(filler), true, {}};
+    if constexpr (std::is_pointer_v<T>) cell.filled = objectProbe(provider);
+    else cell.filled = actionProbe(provider);
+    return cell;
+}
+
+// Wired, but a value or future cell: its default cannot be told from the app's by looking.
+SeamCell wiredUnseen(QString name, QString filler) { return {std::move(name), std::move(filler), true, {}}; }
+
+SeamCell later(QString name, QString filler) { return {std::move(name), std::move(filler), false, {}}; }
+
+std::vector<SeamCell> makeCensus() {
+    return {
+        // ---- filled by the app root ----
+        wired(state::shellSeamsProvider, u"AppWiring: the player guard and the adult lock"_s),
+        wired(state::playerServicesProvider, u"AppWiring: HistoryPlayerServices (history, presence, stubs)"_s),
+        wired(state::playerPresenterProvider, u"AppWiring: PlayerScreenPresenter"_s),
+        wired(accountSeamProvider, u"AppWiring: ActivePlaylistAccount"_s),
+        wired(guideRemindersSeamProvider, u"AppWiring: ReminderChannels"_s),
+        wired(state::castSeamProvider, u"AppWiring: the cast service cell"_s),
+        wired(state::guideGridSeamProvider, u"AppWiring: GuideGridPresenter"_s),
+        wired(state::openLiveGuideProvider, u"AppWiring: LiveGuidePresenter"_s),
+        wired(state::openChannelGuideProvider, u"AppWiring: ChannelPagesPresenter (guide)"_s),
+        wired(state::openCatchupProvider, u"AppWiring: ChannelPagesPresenter (catch-up)"_s),
+        wired(state::openViewAllMoviesProvider, u"AppWiring: ViewAllPresenter"_s),
+        wired(state::openViewAllSeriesProvider, u"AppWiring: ViewAllPresenter"_s),
+        wired(state::openMovieDetailProvider, u"AppWiring: DetailPresenter"_s),
+        wired(state::openSeriesDetailProvider, u"AppWiring: DetailPresenter"_s),
+        wired(state::openOtherVersionsProvider, u"AppWiring: AppOtherVersions"_s),
+        wired(state::trailerOpenerProvider, u"AppWiring: TrailerPresenter"_s),
+        wired(state::openMyCatalogueProvider, u"AppWiring: MyCataloguePresenter"_s),
+        wired(features::guide::gridOpenPlayerProvider, u"AppWiring: the open-player guard"_s),
+        wired(features::player::subtitlesSwitchProvider, u"AppWiring: the settings row's subtitles switch"_s),
+        wired(state::storeChannelSubtitleProvider, u"AppWiring: SubtitlePrefs"_s),
+        wired(state::multiViewSeamProvider, u"AppWiring: MultiViewPresenter"_s),
+        wired(state::artworkDeadCheckProvider, u"AppWiring: the artwork cache"_s),
+        wired(state::openShortsProvider, u"AppWiring: ShortsPresenter"_s),
+        wired(features::home::openDiscoverFeatureProvider,
+              u"AppWiring: DiscoverFeaturePresenter (the feature's page; a notice page until it exists)"_s),
+        wired(state::playlistCatalogueSeamProvider, u"AppWiring: contentRepoForPlaylistProvider"_s),
+        wiredUnseen(state::adultCategoryIdsSeamProvider.name, u"AppWiring: adultCategoryIdsProvider"_s),
+        wiredUnseen(state::cinemaRailProvider.name, u"AppWiring: buildCinemaRail"_s),
+        wiredUnseen(state::dueReminderIdsProvider.name, u"AppWiring: buildDueReminderIds"_s),
+
+        // ---- waiting on a later subsystem ----
+        later(state::lineSeamProvider.name, u"subsystem 16: line ledger, presence and take-over (every line free)"_s),
+        later(state::lineArbiterProvider.name, u"subsystem 16: line arbiter (grants every lease, logs nothing)"_s),
+        later(u"playerServicesProvider: lineBusy, switchRequest, stopOtherRecordings, waitForRecordersToStop"_s,
+              u"subsystem 16: presence and line take-over"_s),
+        later(u"playerServicesProvider: recordHealthFailure, recordHealthSuccess"_s, u"subsystem 16: stream health"_s),
+        later(u"playerServicesProvider: reportTrendingPlay"_s, u"subsystem 16: the trending report"_s),
+        later(u"playerServicesProvider: pushHistory"_s, u"subsystem 16: history sync"_s),
+        later(state::hiddenSyncProvider.name, u"subsystem 16: hidden-list sync"_s),
+        later(state::pendingDeletionsProvider.name, u"subsystem 16: sync deletion queue"_s),
+        later(state::playlistStatusServiceProvider.name, u"subsystem 16: service playlist status"_s),
+        later(state::householdSyncRemoverProvider.name, u"subsystem 16: household history removal"_s),
+        later(state::crossDeviceHistoryProvider.name, u"subsystem 16: other devices' history"_s),
+        later(u"lineConnectionLimitProvider (family)"_s, u"subsystem 16: the line's connection limit (1)"_s),
+        later(state::searchFollowUpsProvider.name, u"subsystems 16 and 14: sync watcher, favourites repair"_s),
+        later(state::recorderProvider.name, u"subsystem 15: the recorder (refuses everything)"_s),
+        later(recordingsSeamProvider.name, u"subsystem 15: recordings for the scaffold's overlays"_s),
+        later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
+        later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
+        later(state::openAddToGroupProvider.name, u"subsystem 14: add-to-group sheet"_s),
+        later(u"LiveChannelSheet: add_to_group"_s, u"subsystem 14: add-to-group sheet (a notice until then)"_s),
+        later(state::favouriteChannelsProvider.name, u"subsystem 14: favourite channels"_s),
+        later(state::favouriteChannelRowsProvider.name, u"subsystem 14: favourite rows"_s),
+        later(u"channelsInGroupProvider, groupMemberCountProvider (families)"_s, u"subsystem 14: media groups"_s),
+        later(u"favourite/watch-list film and series lists (VodTabSeams)"_s, u"subsystem 14"_s),
+        later(sharesSeamProvider.name, u"subsystem 17: shares for the scaffold"_s),
+        later(state::shareActionsProvider.name, u"subsystem 17: share actions"_s),
+        later(state::newSharesPopupProvider.name, u"subsystem 17: new-shares popup"_s),
+        later(state::openSharedItemProvider.name, u"subsystem 17: share resolver"_s),
+        later(state::friendsServiceProvider.name, u"subsystem 17: friends"_s),
+        later(features::guide::friendActionsProvider.name, u"subsystem 17: friend actions"_s),
+        later(state::resolvedSharedChannelsProvider.name, u"subsystem 17: shared channels"_s),
+        later(state::resolvedSentChannelsProvider.name, u"subsystem 17: sent channels"_s),
+        later(u"shared/sent film and series lists (VodTabSeams)"_s, u"subsystem 17"_s),
+        later(u"LiveChannelSheet: share_to_friend"_s, u"subsystem 17: share sheet (a notice until then)"_s),
+        later(u"LiveScreen.liveCategoriesPage"_s,
+              u"subsystem 18: live categories settings page (a notice until then)"_s),
+        later(u"LiveScreen.epgSourcesPage"_s, u"subsystem 18: guide sources page"_s),
+        later(state::openHubCategoryProvider.name, u"subsystem 19: Free Hub category page"_s),
+        later(state::openArchivePlayerProvider.name, u"subsystem 19: archive player"_s),
+        later(state::hubCollectionsReaderProvider.name, u"subsystem 19: Free Hub feed"_s),
+        later(u"DiscoverFeaturePresenter: the feature pages"_s,
+              u"subsystems 19 and 20: radio, news, sports, podcasts, audiobooks, weather, daily dose, "
+              u"cameras, classics, space, trivia"_s),
+    };
+}
+
+} // namespace
+
+const std::vector<SeamCell>& seamCensus() {
+    static const std::vector<SeamCell> census = makeCensus();
+    return census;
+}
+
+} // namespace tarvo::app

@@ -1,0 +1,145 @@
+// The seams the app root fills: every seam whose service exists holds that service in the running
+// program, and the services behind the newer ones do their work there.
+#include "app/AppRootFixture.h"
+#include "app/startup/SeamCensus.h"
+#include "core/i18n/LocaleController.h"
+#include "data/repositories/ContentRepository.h"
+#include "data/repositories/ProviderStubs.h"
+#include "features/home/DiscoverBeltState.h"
+#include "state/app/AppCells.h"
+#include "state/playback/ContentActions.h"
+#include "state/playback/PlayerServices.h"
+#include "state/shell/ShellCells.h"
+#include "widgets/navigation/RootNavigator.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSet>
+#include <QSignalSpy>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using SeamCensusTest = AppRootFixture;
+
+// A seam left at its do-nothing default leaves the controls that reach it doing nothing, though
+// the service behind it is built.
+TEST_F(SeamCensusTest, EverySeamWhoseServiceExistsIsFilledByTheAppRoot) {
+    start();
+    int probed = 0;
+    for (const app::SeamCell& seam : app::seamCensus()) {
+        if (!seam.wired || !seam.filled) continue;
+        ++probed;
+        EXPECT_TRUE(seam.filled(cells()))
+            << seam.cell.toStdString() << " is left at its default; it should hold " << seam.filler.toStdString();
+    }
+    EXPECT_GE(probed, 20) << "the census lost its probes";
+}
+
+// Each probe tells a seam left at its default: in a container nobody wired, every probed seam
+// reads as left at its default, so the test above fails for any seam the root forgets.
+TEST(SeamCensus, EveryProbeSeesASeamLeftAtItsDefault) {
+    state::Container bare;
+    for (const app::SeamCell& seam : app::seamCensus())
+        if (seam.filled) EXPECT_FALSE(seam.filled(bare)) << seam.cell.toStdString() << " reads as filled unwired";
+}
+
+// The census names each seam once, and the architecture notes list every one of them.
+TEST_F(SeamCensusTest, TheArchitectureTableMirrorsTheCensus) {
+    QFile doc(QStringLiteral(TARVO_TESTS_SOURCE_DIR "/../docs/ARCHITECTURE.md"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(doc.readAll());
+    QSet<QString> seen;
+    for (const app::SeamCell& seam : app::seamCensus()) {
+        EXPECT_FALSE(seen.contains(seam.cell)) << seam.cell.toStdString() << " is listed twice";
+        seen.insert(seam.cell);
+        EXPECT_FALSE(seam.filler.isEmpty()) << seam.cell.toStdString() << " names no filler";
+        EXPECT_TRUE(text.contains(u"| `"_s + seam.cell + u"` |"_s))
+            << seam.cell.toStdString() << " is missing from the seam table in docs/ARCHITECTURE.md";
+    }
+}
+
+// A film the player found to be a placeholder clip is remembered for its playlist, which the
+// cinema rail reads to leave it out.
+TEST_F(SeamCensusTest, APlaceholderFilmIsRememberedForItsPlaylist) {
+    start();
+    auto* services = cells().read(state::playerServicesProvider);
+    services->recordProviderStub(u"4711"_s, u"line-1"_s);
+    auto database = cells().read(state::appDatabaseProvider);
+    EXPECT_TRUE(
+        waitUntil([&] { return await(ProviderStubs::ids(database.get(), u"line-1"_s)).contains(u"4711"_s); }, 10'000))
+        << "the stub never reached the playlist's memory";
+    EXPECT_TRUE(await(ProviderStubs::ids(database.get(), u"line-2"_s)).isEmpty()) << "another playlist got it";
+}
+
+// A discover card opens its feature's page under the card's title and activity; leaving the page
+// hands the card its focus back.
+TEST_F(SeamCensusTest, ADiscoverCardOpensItsFeaturesPage) {
+    start();
+    features::home::DiscoverBeltState belt(&cells(), nullptr);
+    QSignalSpy returned(&belt, &features::home::DiscoverBeltState::returned);
+    belt.open(u"radio"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"discoverFeaturePage"_s); }, 10'000)) << "the card opened nothing";
+    QQuickItem* title = item(u"discoverFeatureTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), u"Radio"_s);
+    EXPECT_TRUE(
+        waitUntil([&] { return cells().read(state::currentActivityProvider) == std::optional(u"Radio"_s); }, 5'000))
+        << "the page does not publish the card's activity";
+    EXPECT_TRUE(returned.isEmpty()) << "the card counted as returned while its page is up";
+    drive.shotPrefix = u"discover_feature_"_s;
+    shots(u"radio"_s);
+
+    ui::RootNavigator::root()->maybePop();
+    ASSERT_TRUE(waitUntil([&] { return returned.count() == 1; }, 10'000)) << "closing the page never returned";
+    EXPECT_EQ(returned.first().first().toString(), u"radio"_s);
+    EXPECT_FALSE(shown(u"discoverFeaturePage"_s));
+
+    // Right to left, under the card's translated title.
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    belt.open(u"news"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"discoverFeaturePage"_s); }, 10'000));
+    EXPECT_EQ(item(u"discoverFeatureTitle"_s)->property("text").toString(),
+              i18n::LocaleController::instance().tr(u"news_hub"_s));
+    shot(u"news_rtl"_s);
+    ui::RootNavigator::root()->maybePop();
+    EXPECT_TRUE(waitUntil([&] { return returned.count() == 2; }, 10'000));
+    i18n::LocaleController::instance().setLanguage(QString());
+}
+
+// The content actions' adult checks know the active playlist's adult categories, so an item of
+// such a category is gated even when its own flag is not set.
+TEST_F(SeamCensusTest, TheActivePlaylistsAdultCategoriesReachTheContentActions) {
+    panel.addFault("get_live_categories",
+                   PanelFault::withBody(R"([{"category_id":"901","category_name":"XXX Adults","parent_id":0},)"
+                                        R"({"category_id":"902","category_name":"News","parent_id":0}])"));
+    start();
+    addPanelPlaylist();
+    EXPECT_TRUE(waitUntil([&] { return state::isAdultCategory(cells(), u"901"_s); }, 20'000))
+        << "the adult category never reached the content actions";
+    EXPECT_FALSE(state::isAdultCategory(cells(), u"902"_s));
+}
+
+// Items of a playlist reach that playlist's own catalogue through the content actions' seam.
+TEST_F(SeamCensusTest, APlaylistsItemsReachItsOwnCatalogue) {
+    start();
+    addPanelPlaylist();
+    QString id;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto* active = cells().read(state::activePlaylistProvider).value();
+            if (active && *active) id = (*active)->id;
+            return !id.isEmpty();
+        },
+        10'000));
+    auto* seam = cells().read(state::playlistCatalogueSeamProvider);
+    const std::shared_ptr<ContentRepository> repository = await(seam->contentRepoFor(id));
+    EXPECT_NE(repository, nullptr) << "the playlist's catalogue was not found";
+    EXPECT_EQ(await(seam->contentRepoFor(QString())), nullptr);
+}
+
+} // namespace
