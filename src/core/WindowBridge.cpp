@@ -19,6 +19,20 @@ SerialQueue& requestQueue() {
     return queue;
 }
 
+// Keep-awake requests run one at a time of their own: an "off" sent while the "on" still waits
+// for the desktop's answer would find nothing to release yet and leave the screen saver held.
+SerialQueue& awakeQueue() {
+    static SerialQueue queue;
+    return queue;
+}
+
+int g_awakeHolds = 0;
+
+void requestKeepAwake(bool on) {
+    std::function<QCoro::Task<>()> job = [on] { return DesktopWindow::setKeepSystemAwake(on); };
+    [[maybe_unused]] QCoro::Task<> queued = awakeQueue().run<void>(std::move(job));
+}
+
 // A bool, or the map's bool "fullscreen" member; nothing otherwise.
 std::optional<bool> stateOf(const QVariant& reply) {
     if (reply.typeId() == QMetaType::Bool) return reply.toBool();
@@ -260,5 +274,29 @@ FullscreenHold& FullscreenHold::operator=(FullscreenHold&& other) noexcept {
 void FullscreenHold::release() {
     if (const PlayerFullscreen::Hold hold = std::exchange(m_hold, 0)) PlayerFullscreen::instance()->leave(hold);
 }
+
+KeepAwakeHold KeepAwakeHold::take() {
+    KeepAwakeHold hold;
+    hold.m_held = true;
+    if (g_awakeHolds++ == 0) requestKeepAwake(true);
+    return hold;
+}
+
+KeepAwakeHold& KeepAwakeHold::operator=(KeepAwakeHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_held = std::exchange(other.m_held, false);
+    }
+    return *this;
+}
+
+void KeepAwakeHold::release() {
+    if (!std::exchange(m_held, false) || g_awakeHolds == 0) return;
+    if (--g_awakeHolds == 0) requestKeepAwake(false);
+}
+
+int KeepAwakeHold::holds() { return g_awakeHolds; }
+
+void KeepAwakeHold::reset() { g_awakeHolds = 0; }
 
 } // namespace tarvo

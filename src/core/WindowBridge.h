@@ -141,4 +141,28 @@ private:
     PlayerFullscreen::Hold m_hold{0};
 };
 
+// The system kept awake (no screen saver, no sleep) while at least one hold exists: every open
+// player screen holds one. The window is asked once when the first hold is taken and once when
+// the last one goes, in the order the requests were made. Main thread only.
+class KeepAwakeHold {
+public:
+    KeepAwakeHold() = default;
+    [[nodiscard]] static KeepAwakeHold take();
+    KeepAwakeHold(KeepAwakeHold&& other) noexcept : m_held(std::exchange(other.m_held, false)) {}
+    KeepAwakeHold& operator=(KeepAwakeHold&& other) noexcept;
+    KeepAwakeHold(const KeepAwakeHold&) = delete;
+    KeepAwakeHold& operator=(const KeepAwakeHold&) = delete;
+    ~KeepAwakeHold() { release(); }
+
+    [[nodiscard]] bool held() const { return m_held; }
+    void release();
+
+    [[nodiscard]] static int holds();
+    // Forgets every hold without asking the window (tests).
+    static void reset();
+
+private:
+    bool m_held{false};
+};
+
 } // namespace tarvo

@@ -39,8 +39,8 @@ public:
     }
     QCoro::Task<> setKeepSystemAwake(bool on) override {
         calls << QStringLiteral("awake:%1").arg(on);
+        co_await gate();
         throw std::runtime_error("no screen saver");
-        co_return;
     }
     QCoro::Task<> setQuitInProgress(bool on) override {
         calls << QStringLiteral("quitting:%1").arg(on);
@@ -160,6 +160,30 @@ TEST_F(DesktopWindowTest, WithoutAWindowEverythingIsANoOp) {
 TEST_F(DesktopWindowTest, KeepAwakeFailuresAreIgnored) {
     EXPECT_NO_THROW(awaitThrowing(DesktopWindow::setKeepSystemAwake(true)));
     EXPECT_EQ(m_window.calls, QStringList{QStringLiteral("awake:1")});
+}
+
+TEST_F(DesktopWindowTest, KeepAwakeHoldsAskOnceForTheFirstAndTheLastAndNeverOvertake) {
+    KeepAwakeHold::reset();
+    m_window.holdAnswers = true;
+    {
+        KeepAwakeHold first = KeepAwakeHold::take();
+        KeepAwakeHold second = KeepAwakeHold::take();
+        EXPECT_EQ(KeepAwakeHold::holds(), 2);
+        first.release();
+        first.release();
+        EXPECT_EQ(m_window.calls, QStringList{QStringLiteral("awake:1")});
+    }
+    // The last hold went while the desktop had not answered the first request yet: the release
+    // waits for that answer instead of finding nothing to release.
+    EXPECT_EQ(KeepAwakeHold::holds(), 0);
+    EXPECT_EQ(m_window.calls, QStringList{QStringLiteral("awake:1")});
+    ASSERT_TRUE(waitUntil([&] {
+        m_window.releaseAll();
+        m_window.holdAnswers = true;
+        return m_window.calls.size() == 2;
+    }));
+    EXPECT_EQ(m_window.calls, (QStringList{QStringLiteral("awake:1"), QStringLiteral("awake:0")}));
+    m_window.releaseAll();
 }
 
 TEST_F(DesktopWindowTest, IsFullscreenAsksTheWindow) {
