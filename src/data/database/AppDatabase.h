@@ -149,6 +149,9 @@ public:
     QCoro::Task<qint64> putCache(QString key, QString payload);
     QCoro::Task<std::optional<QString>> getCache(QString key, std::chrono::microseconds maxAge);
     QCoro::Task<std::optional<CacheAge>> getCacheWithAge(QString key, std::chrono::microseconds maxAge);
+    // A payload written from and read back as UTF-8 bytes (the same rows and freshness rule).
+    QCoro::Task<qint64> putCacheUtf8(QString key, QByteArray utf8);
+    QCoro::Task<std::optional<CacheBytesAge>> getCacheUtf8WithAge(QString key, std::chrono::microseconds maxAge);
     QCoro::Task<> clearCacheForPlaylist(QString playlistId);
     QCoro::Task<int> clearCache();
     QCoro::Task<> resetContent();

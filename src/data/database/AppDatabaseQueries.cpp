@@ -64,6 +64,16 @@ QCoro::Task<std::optional<CacheAge>> AppDatabase::getCacheWithAge(QString key, s
     const qint64 now = Clock::instance().nowMs();
     return run([key, maxMs, now](Connection& c) { return q::getCacheWithAge(c, key, maxMs, now); });
 }
+QCoro::Task<qint64> AppDatabase::putCacheUtf8(QString key, QByteArray utf8) {
+    const qint64 now = Clock::instance().nowMs();
+    return run([key, utf8, now](Connection& c) { return q::putCacheUtf8(c, key, utf8, now); });
+}
+QCoro::Task<std::optional<CacheBytesAge>> AppDatabase::getCacheUtf8WithAge(QString key,
+                                                                           std::chrono::microseconds maxAge) {
+    const qint64 maxMs = wholeMs(maxAge);
+    const qint64 now = Clock::instance().nowMs();
+    return run([key, maxMs, now](Connection& c) { return q::getCacheUtf8WithAge(c, key, maxMs, now); });
+}
 QCoro::Task<> AppDatabase::clearCacheForPlaylist(QString playlistId) {
     return run([playlistId](Connection& c) { q::clearCacheForPlaylist(c, playlistId); });
 }

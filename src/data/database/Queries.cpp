@@ -108,6 +108,29 @@ std::optional<CacheAge> getCacheWithAge(Connection& c, const QString& key, qint6
     return CacheAge{age, row->payload};
 }
 
+qint64 putCacheUtf8(Connection& c, const QString& key, const QByteArray& utf8, qint64 nowMs) {
+    SQLite::Statement st(c.raw(), "INSERT INTO content_cache (cache_key, payload, cached_at) VALUES (?, ?, ?) "
+                                  "ON CONFLICT (cache_key) DO UPDATE SET payload = excluded.payload, "
+                                  "cached_at = excluded.cached_at");
+    st.bind(1, key.toStdString());
+    // Bound in place: a playlist file is tens of megabytes.
+    st.bindNoCopy(2, utf8.constData(), int(utf8.size()));
+    st.bind(3, static_cast<int64_t>(nowMs));
+    st.exec();
+    return c.raw().getLastInsertRowid();
+}
+
+std::optional<CacheBytesAge> getCacheUtf8WithAge(Connection& c, const QString& key, qint64 maxAgeMs, qint64 nowMs) {
+    SQLite::Statement st(c.raw(), "SELECT cached_at, payload FROM content_cache WHERE cache_key = ?");
+    st.bind(1, key.toStdString());
+    if (!st.executeStep()) return std::nullopt;
+    const qint64 age = nowMs - qint64(st.getColumn(0).getInt64());
+    if (maxAgeMs < age) return std::nullopt;
+    const SQLite::Column payload = st.getColumn(1);
+    const char* text = payload.getText();
+    return CacheBytesAge{age, QByteArray(text, payload.getBytes())};
+}
+
 void clearCacheForPlaylist(Connection& c, const QString& playlistId) {
     if (playlistId.isEmpty()) return;
     const QString prefix = playlistId + QStringLiteral("::");

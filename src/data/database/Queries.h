@@ -40,6 +40,13 @@ struct CacheAge {
     QString payload;
 };
 
+// A cached payload kept as its UTF-8 bytes: big texts (a whole playlist file) are written and
+// read without ever being widened to UTF-16.
+struct CacheBytesAge {
+    qint64 ageMs{};
+    QByteArray utf8;
+};
+
 struct MostWatchedRow {
     QString contentType;
     QString contentId;
@@ -83,6 +90,10 @@ void deletePlaylist(Connection& c, const QString& id);
 qint64 putCache(Connection& c, const QString& key, const QString& payload, qint64 nowMs);
 // Fresh when maxAgeMs >= now - cached_at.
 [[nodiscard]] std::optional<CacheAge> getCacheWithAge(Connection& c, const QString& key, qint64 maxAgeMs, qint64 nowMs);
+// The same row as text written from and read into UTF-8 bytes (`utf8` must be valid UTF-8).
+qint64 putCacheUtf8(Connection& c, const QString& key, const QByteArray& utf8, qint64 nowMs);
+[[nodiscard]] std::optional<CacheBytesAge> getCacheUtf8WithAge(Connection& c, const QString& key, qint64 maxAgeMs,
+                                                               qint64 nowMs);
 void clearCacheForPlaylist(Connection& c, const QString& playlistId);
 int clearCache(Connection& c);
 void resetContent(Connection& c);

@@ -163,7 +163,17 @@ const QString& headerName(int header) {
 }
 
 // The attributes an entry can use, as views into the text (absent: null data pointer).
-enum Attr { TvgId, TvgName, TvgLogo, GroupTitle, AttrHeaderFirst, AttrCount = AttrHeaderFirst + HeaderCount };
+enum Attr {
+    TvgId,
+    TvgName,
+    TvgLogo,
+    GroupTitle,
+    Catchup,
+    CatchupDays,
+    CatchupSource,
+    AttrHeaderFirst,
+    AttrCount = AttrHeaderFirst + HeaderCount
+};
 
 template <class Char>
 int attrFor(View<Char> name) {
@@ -171,6 +181,9 @@ int attrFor(View<Char> name) {
     if (equalsIgnoringCase(name, "tvg-name")) return TvgName;
     if (equalsIgnoringCase(name, "tvg-logo")) return TvgLogo;
     if (equalsIgnoringCase(name, "group-title")) return GroupTitle;
+    if (equalsIgnoringCase(name, "catchup")) return Catchup;
+    if (equalsIgnoringCase(name, "catchup-days")) return CatchupDays;
+    if (equalsIgnoringCase(name, "catchup-source")) return CatchupSource;
     const int header = headerFor(name);
     return header < 0 ? -1 : AttrHeaderFirst + header;
 }
@@ -184,6 +197,9 @@ struct EntryViews {
     View<Char> tvgLogo;
     View<Char> group;
     View<Char> headers[HeaderCount];
+    View<Char> catchup;
+    View<Char> catchupDays;
+    View<Char> catchupSource;
 };
 
 template <class Char, class Sink>
@@ -280,6 +296,9 @@ private:
         e.tvgId = m_attrs[TvgId];
         e.tvgLogo = m_attrs[TvgLogo];
         e.group = m_attrs[GroupTitle];
+        e.catchup = m_attrs[Catchup];
+        e.catchupDays = m_attrs[CatchupDays];
+        e.catchupSource = m_attrs[CatchupSource];
         std::copy(std::begin(m_headers), std::end(m_headers), std::begin(e.headers));
         m_sink(e);
     }
@@ -381,7 +400,9 @@ public:
         if (!e.tvgId.empty()) t.epgChannelId = QByteArrayView(e.tvgId.data(), qsizetype(e.tvgId.size()));
         t.categoryId = QByteArrayView(categoryFor(e.group));
         t.streamUrl = url;
-        m_out.channels.append(LiveChannel(t, m_packer, ++m_number, headersFor(e)));
+        const std::optional<M3uCatchup> archive = catchupFor(e);
+        if (archive) m_out.catchups.emplace_back(m_out.channels.size(), *archive);
+        m_out.channels.append(LiveChannel(t, m_packer, ++m_number, headersFor(e), archive.has_value()));
     }
 
     static void streamIdInto(QByteArrayView url, char (&out)[20]) {
@@ -419,6 +440,21 @@ private:
         return it->second;
     }
 
+    // Most lists give every entry the same archive (often the same source): share its text.
+    std::optional<M3uCatchup> catchupFor(const EntryViews<char>& e) {
+        if (e.catchup.empty()) return std::nullopt;
+        const auto text = [](std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); };
+        const bool same = m_lastCatchup && e.catchup == m_lastCatchupText[0] && e.catchupDays == m_lastCatchupText[1] &&
+                          e.catchupSource == m_lastCatchupText[2];
+        if (same) return m_lastCatchup;
+        m_lastCatchupText[0].assign(e.catchup);
+        m_lastCatchupText[1].assign(e.catchupDays);
+        m_lastCatchupText[2].assign(e.catchupSource);
+        m_lastCatchup = M3uCatchup::from(text(e.catchup), text(e.catchupDays), text(e.catchupSource));
+        if (!m_lastCatchup) m_lastCatchupText[0].clear();
+        return m_lastCatchup;
+    }
+
     // Lists that set headers mostly repeat the same ones: share the map while they do.
     QMap<QString, QString> headersFor(const EntryViews<char>& e) {
         bool any = false;
@@ -447,6 +483,8 @@ private:
     const QByteArray* m_lastGroup = nullptr;
     std::string m_lastHeaderText[HeaderCount];
     QMap<QString, QString> m_lastHeaders;
+    std::optional<M3uCatchup> m_lastCatchup;
+    std::string m_lastCatchupText[3];
 };
 
 template <class Char, class Out>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/m3u/M3uCatchup.h"
 #include "data/models/Category.h"
 #include "data/models/LiveChannel.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tarvo {
 
@@ -69,9 +71,12 @@ public:
     // order numbered from 1, with the stream id m3uStreamId(address) and the category id
     // m3uCategoryId(group title); categories in order of first use. The channels' texts are
     // packed (see TextPacker), so this is the way to read big lists.
+    // Channels whose entry declares an archive ("catchup", "catchup-days", "catchup-source")
+    // have the archive flag, and their archive is listed by position in `catchups`.
     struct Catalogue {
         QList<LiveChannel> channels;
         QList<Category> categories;
+        std::vector<std::pair<qsizetype, M3uCatchup>> catchups;
     };
     [[nodiscard]] static Catalogue parseCatalogueUtf8(QByteArrayView utf8);
 

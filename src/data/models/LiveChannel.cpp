@@ -29,8 +29,8 @@ LiveChannel::LiveChannel(const Data& data)
 }
 
 LiveChannel::LiveChannel(const Utf8Texts& texts, TextPacker& packer, std::optional<qint64> num,
-                         QMap<QString, QString> headers)
-    : m_num(num), m_headers(std::move(headers)) {
+                         QMap<QString, QString> headers, bool tvArchive)
+    : m_tvArchive(tvArchive), m_num(num), m_headers(std::move(headers)) {
     const std::optional<QByteArrayView>* optional[] = {&texts.icon, &texts.epgChannelId, &texts.categoryId,
                                                        &texts.streamUrl};
     QByteArrayView parts[FieldCount] = {texts.streamId, texts.name};

@@ -49,7 +49,7 @@ public:
     explicit LiveChannel(const Data& data);
     // Copies the texts into `packer`'s current block.
     LiveChannel(const Utf8Texts& texts, TextPacker& packer, std::optional<qint64> num,
-                QMap<QString, QString> headers = {});
+                QMap<QString, QString> headers = {}, bool tvArchive = false);
 
     // One entry of the Xtream live list or a cached channel map.
     [[nodiscard]] static LiveChannel fromJson(json::JsonValue map);

@@ -45,14 +45,20 @@ bool looksLikePlaylist(QByteArrayView utf8) {
 } // namespace
 
 M3uContentRepository::M3uContentRepository(db::AppDatabase* database, const QString& m3uUrl, QString scope,
-                                           QObject* parent)
+                                           qint64 listTtlMs, QObject* parent)
     : ContentRepository(std::make_unique<XtreamApi>(kM3uPlaceholderBase, QStringLiteral("m3u"), QStringLiteral("m3u")),
                         database, std::move(scope), parent),
-      m_m3uUrl(m3uUrl.trimmed()), m_http(std::make_unique<QNetworkAccessManager>()) {}
+      m_m3uUrl(m3uUrl.trimmed()), m_http(std::make_unique<QNetworkAccessManager>()) {
+    m_listTtlMs = listTtlMs;
+}
 
 M3uContentRepository::~M3uContentRepository() = default;
 
 QString M3uContentRepository::streamIdFor(const QString& url) { return m3uStreamId(url.toUtf8()); }
+
+QString M3uContentRepository::fileKeyFor(const QString& url) {
+    return kFilePrefix + m3uStreamId(url.trimmed().toUtf8()).mid(4);
+}
 
 QString M3uContentRepository::categoryIdFor(const std::optional<QString>& groupTitle) {
     return m3uCategoryId(groupTitle);
@@ -88,11 +94,76 @@ std::optional<M3uContentRepository::Index> M3uContentRepository::indexBody(const
         if (const auto key = streamKey(channel.streamIdUtf8()); key && !index.firstByStream.contains(*key))
             index.firstByStream.insert(*key, i);
     }
+    for (const auto& [position, catchup] : catalogue.catchups) {
+        const auto key = streamKey(catalogue.channels.at(position).streamIdUtf8());
+        // The first entry of an address is the one its stream id stands for.
+        if (key && index.firstByStream.value(*key, -1) == position) index.catchups.insert(*key, catchup);
+    }
     index.byCategory.insert(QString(), std::move(catalogue.channels));
     return index;
 }
 
-QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::download() {
+QCoro::Task<std::optional<M3uContentRepository::Indexed>> M3uContentRepository::indexOnWorker(QByteArray body,
+                                                                                              QByteArray contentType) {
+    // Charset conversion, parsing and the per-category lists all happen on the worker: a big
+    // list is hundreds of thousands of entries, far too much for the event loop.
+    QFuture<std::optional<Indexed>> indexing = QtConcurrent::run(
+        [body = std::move(body), contentType]() mutable -> std::optional<Indexed> {
+            const qint64 size = body.size();
+            // Memory that earlier big reads freed (on other threads too) goes back before this one
+            // builds its lists, so repeated reads do not stack up.
+            releaseFreedMemoryAfter(size);
+            // Valid UTF-8 comes back as the body itself: the text kept for the cache is no copy.
+            QByteArray utf8 = utf8Body(body, contentType);
+            body = QByteArray();
+            std::optional<Index> index = indexBody(utf8, QByteArrayLiteral("text/plain; charset=utf-8"));
+            releaseFreedMemoryAfter(size);
+            if (!index) return std::nullopt;
+            return Indexed{std::make_shared<const Index>(std::move(*index)), std::move(utf8)};
+        });
+    co_return co_await indexing;
+}
+
+namespace {
+
+struct HandedOver {
+    QString url;
+    M3uContentRepository::Indexed list;
+    int serial{0};
+};
+
+// At most one list waits: only the add-playlist check hands one over, just before the playlist
+// it checked is stored.
+std::optional<HandedOver>& handedOver() {
+    static std::optional<HandedOver> waiting;
+    return waiting;
+}
+
+// The parsed list of each address while any repository holds it, and the download of each
+// address in flight: repositories of one address (the active playlist's and the per-playlist
+// ones live screens make) share one list and one download.
+struct SharedList {
+    std::weak_ptr<const M3uContentRepository::Index> index;
+    std::optional<Completion<M3uContentRepository::SharedIndex>> running;
+};
+QHash<QString, SharedList>& sharedLists() {
+    static QHash<QString, SharedList> lists;
+    return lists;
+}
+
+} // namespace
+
+void M3uContentRepository::handOver(const QString& url, Indexed list) {
+    static int serial = 0;
+    const int mine = ++serial;
+    handedOver() = HandedOver{url.trimmed(), std::move(list), mine};
+    // A check whose playlist was never stored (the user went back) frees its list.
+    Clock::instance().callLater(kHandOverKeepMs, nullptr, [mine] {
+        if (handedOver() && handedOver()->serial == mine) handedOver().reset();
+    });
+}
+
+QCoro::Task<M3uContentRepository::Indexed> M3uContentRepository::download() {
     QNetworkRequest request{QUrl(m_m3uUrl)};
     QNetworkReply* reply = m_http->get(request);
     bool timedOut = false;
@@ -129,23 +200,85 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::download() 
     auto read = readReplyBody(reply);
     QByteArray body = co_await std::move(read);
     if (!release.reply) throw XtreamException(XtreamErrorKind::network, QStringLiteral("playlist download was closed"));
-    // Charset conversion, parsing and the per-category lists all happen on the worker: a big
-    // list is hundreds of thousands of entries, far too much for the event loop. The worker owns
-    // the body, so the memory it frees can go back to the system when it is done.
-    QFuture<std::optional<Index>> indexing = QtConcurrent::run([body = std::move(body), contentType]() mutable {
-        const qint64 size = body.size();
-        // Memory that earlier big reads freed (on other threads too) goes back before this one
-        // builds its lists, so repeated reads do not stack up.
-        releaseFreedMemoryAfter(size);
-        std::optional<Index> index = indexBody(body, contentType);
-        body = QByteArray();
-        releaseFreedMemoryAfter(size);
-        return index;
-    });
-    std::optional<Index> index = co_await indexing;
-    if (!index)
+    auto indexing = indexOnWorker(std::move(body), contentType);
+    std::optional<Indexed> indexed = co_await std::move(indexing);
+    if (!indexed)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("the address did not answer an M3U playlist"));
-    co_return std::make_shared<const Index>(std::move(*index));
+    co_return std::move(*indexed);
+}
+
+void M3uContentRepository::adopt(const SharedIndex& index) {
+    m_index = index;
+    sharedLists()[m_m3uUrl].index = index;
+}
+
+void M3uContentRepository::persist(QByteArray utf8) {
+    if (!m_database || utf8.isEmpty()) return;
+    // Written in the background; a list that cannot be stored is downloaded again next time.
+    auto write = [](QPointer<db::AppDatabase> database, QString key, QByteArray text) -> QCoro::Task<> {
+        try {
+            if (!database) co_return;
+            auto put = database->putCacheUtf8(std::move(key), std::move(text));
+            co_await std::move(put);
+        } catch (...) {
+            log::caught(u"M3uContentRepository.persist");
+        }
+    };
+    write(QPointer<db::AppDatabase>(m_database), scopedKey(fileKeyFor(m_m3uUrl)), std::move(utf8));
+}
+
+QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::obtain() {
+    if (auto& waiting = handedOver(); waiting && waiting->url == m_m3uUrl) {
+        Indexed list = std::move(waiting->list);
+        waiting.reset();
+        persist(std::move(list.utf8));
+        co_return list.index;
+    }
+    std::optional<db::CacheBytesAge> stored;
+    if (m_database) {
+        try {
+            auto read = m_database->getCacheUtf8WithAge(scopedKey(fileKeyFor(m_m3uUrl)),
+                                                        std::chrono::milliseconds(kAnyAgeMs));
+            stored = co_await std::move(read);
+        } catch (...) {
+            log::caught(u"M3uContentRepository.stored");
+        }
+    }
+    if (stored) {
+        const qint64 ageMs = stored->ageMs;
+        auto indexing = indexOnWorker(std::move(stored->utf8), QByteArrayLiteral("text/plain; charset=utf-8"));
+        stored.reset();
+        std::optional<Indexed> indexed = co_await std::move(indexing);
+        if (indexed) {
+            // A copy as old as the lifetime is shown, and replaced once a new download arrives.
+            if (ageMs >= m_listTtlMs) revalidate();
+            co_return indexed->index;
+        }
+    }
+    auto downloading = download();
+    Indexed fresh = co_await std::move(downloading);
+    persist(std::move(fresh.utf8));
+    co_return fresh.index;
+}
+
+QCoro::Task<> M3uContentRepository::revalidate() {
+    if (m_revalidating) co_return;
+    m_revalidating = true;
+    QPointer<M3uContentRepository> self(this);
+    try {
+        auto downloading = download();
+        Indexed fresh = co_await std::move(downloading);
+        if (!self) co_return;
+        adopt(fresh.index);
+        persist(std::move(fresh.utf8));
+        m_revalidating = false;
+        revalidated().bump();
+        co_return;
+    } catch (...) {
+        // The stored copy stays what is shown; the next repository tries again.
+        log::caught(u"M3uContentRepository.revalidate");
+    }
+    if (self) m_revalidating = false;
 }
 
 QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::load() {
@@ -153,30 +286,39 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::load() {
         const SharedIndex index = m_index;
         co_return index;
     }
-    if (m_running) {
-        const Completion<SharedIndex> shared = *m_running;
-        auto wait = shared.wait();
-        co_return co_await wait;
+    SharedList& shared = sharedLists()[m_m3uUrl];
+    if (SharedIndex index = shared.index.lock()) {
+        m_index = index;
+        co_return index;
+    }
+    if (shared.running) {
+        const Completion<SharedIndex> running = *shared.running;
+        auto wait = running.wait();
+        SharedIndex index = co_await wait;
+        if (!m_index) m_index = index;
+        co_return m_index;
     }
     Completion<SharedIndex> done;
-    m_running = done;
+    shared.running = done;
     std::exception_ptr failure;
     SharedIndex index;
     try {
-        auto task = download();
+        auto task = obtain();
         index = co_await std::move(task);
     } catch (...) {
         failure = std::current_exception();
     }
-    m_running.reset();
+    // The map may have grown meanwhile: look the entry up again.
+    sharedLists()[m_m3uUrl].running.reset();
     if (failure) {
         // Not remembered: a failure is reported, and the next read tries the download again.
         done.reject(failure);
         std::rethrow_exception(failure);
     }
-    m_index = index;
-    done.resolve(index);
-    co_return index;
+    // A revalidation that finished first already holds the newer list.
+    if (!m_index) adopt(index);
+    done.resolve(m_index);
+    co_return m_index;
 }
 
 QCoro::Task<QList<Category>> M3uContentRepository::liveCategories() {
@@ -229,6 +371,44 @@ QCoro::Task<std::optional<QString>> M3uContentRepository::epgKey(QString streamI
     co_return id;
 }
 
+QList<EpgProgramme> M3uContentRepository::withArchive(const QString& streamId, QList<EpgProgramme> programmes) const {
+    if (programmes.isEmpty() || !m_index) return programmes;
+    const auto key = streamKey(streamId.toLatin1());
+    const auto found = key ? m_index->catchups.constFind(*key) : m_index->catchups.constEnd();
+    if (found == m_index->catchups.constEnd()) return programmes;
+    const M3uCatchup& catchup = found.value();
+    const qint64 now = Clock::instance().nowSeconds();
+    for (EpgProgramme& p : programmes) {
+        const qint64 start = p.start().toSecsSinceEpoch();
+        const qint64 end = p.end().toSecsSinceEpoch();
+        if (!catchup.covers(start, end, now)) continue;
+        // The start as the archive screens read it (their day and slot come from the times).
+        const QString startText = p.start().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        p = EpgProgramme(p.title(), p.description(), p.start(), p.end(), p.channelId(), true, startText);
+    }
+    return programmes;
+}
+
+QCoro::Task<std::optional<QString>> M3uContentRepository::catchupAddress(QString streamId, qint64 startS, qint64 endS) {
+    SharedIndex index;
+    try {
+        auto task = load();
+        index = co_await std::move(task);
+    } catch (...) {
+        log::caught(u"M3uContentRepository.catchupAddress");
+        co_return std::nullopt;
+    }
+    const auto key = streamKey(streamId.toLatin1());
+    if (!key) co_return std::nullopt;
+    const auto catchup = index->catchups.constFind(*key);
+    const auto first = index->firstByStream.constFind(*key);
+    if (catchup == index->catchups.constEnd() || first == index->firstByStream.constEnd()) co_return std::nullopt;
+    const qint64 now = Clock::instance().nowSeconds();
+    if (!catchup->covers(startS, endS, now)) co_return std::nullopt;
+    const LiveChannel& channel = index->byCategory.value(QString()).at(first.value());
+    co_return catchup->address(channel.streamUrl().value_or(QString()), startS, endS, now);
+}
+
 QCoro::Task<QList<EpgProgramme>> M3uContentRepository::shortEpg(QString streamId) {
     auto key = epgKey(streamId);
     const auto guideId = co_await std::move(key);
@@ -245,10 +425,11 @@ QCoro::Task<QList<EpgProgramme>> M3uContentRepository::fullEpg(QString streamId,
         const qint64 now = Clock::instance().nowSeconds();
         auto task = ingestedEpgFor(*guideId, now - 21'600, now + 691'200);
         QList<EpgProgramme> list = co_await std::move(task);
-        if (!list.isEmpty()) co_return list;
+        if (!list.isEmpty()) co_return withArchive(streamId, std::move(list));
     }
     auto pooled = pooledEpgFor(streamId);
-    co_return co_await std::move(pooled);
+    QList<EpgProgramme> list = co_await std::move(pooled);
+    co_return withArchive(streamId, std::move(list));
 }
 
 QCoro::Task<QList<EpgProgramme>> M3uContentRepository::catchupEpg(QString streamId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/m3u/M3uCatchup.h"
 #include "data/m3u/M3uParser.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/sources/Completion.h"
@@ -12,17 +13,32 @@
 
 namespace tarvo {
 
-// The catalogue of a plain M3U playlist: the file is downloaded once per repository, every
-// entry becomes a live channel, group titles become categories, and guides come from the
-// ingested XMLTV guide or else the pooled guide. There are no films and no series.
+// The catalogue of a plain M3U playlist: every entry becomes a live channel, group titles become
+// categories, and guides come from the ingested XMLTV guide or else the pooled guide. There are
+// no films and no series.
+//
+// The file is downloaded once and kept in the content cache (as the UTF-8 text it arrived as,
+// under fileKeyFor): a later repository of the playlist reads the stored copy, and one older
+// than the list lifetime is shown at once and downloaded again in the background. A failed
+// download with a stored copy shows the stored copy. One parsed list per address is shared by
+// every repository of the process, and the list the add-playlist check downloaded is taken over
+// instead of being downloaded again.
 class M3uContentRepository : public ContentRepository {
     Q_OBJECT
 
 public:
     static constexpr qint64 kDownloadLimitMs = 30'000;
 
+    // How long the add-playlist check's list waits for its repository.
+    static constexpr qint64 kHandOverKeepMs = 180'000;
+    static inline const QString kFilePrefix = QStringLiteral("m3u_file:");
+    // The key (before scoping) under which the file of `url` is stored: an edited address never
+    // reads the file of the one before.
+    [[nodiscard]] static QString fileKeyFor(const QString& url);
+
     // `scope` is "m3u:" + the playlist id.
-    M3uContentRepository(db::AppDatabase* database, const QString& m3uUrl, QString scope, QObject* parent = nullptr);
+    M3uContentRepository(db::AppDatabase* database, const QString& m3uUrl, QString scope,
+                         qint64 listTtlMs = kDefaultListTtlMs, QObject* parent = nullptr);
     ~M3uContentRepository() override;
 
     [[nodiscard]] const QString& m3uUrl() const { return m_m3uUrl; }
@@ -57,21 +73,43 @@ public:
         QHash<QString, QList<LiveChannel>> byCategory;
         // The 64 bits of a stream id's hex digits -> the position of its first channel.
         QHash<quint64, qsizetype> firstByStream;
+        // The archive of the channels whose entry declares one, by the same key.
+        QHash<quint64, M3uCatchup> catchups;
     };
+    using SharedIndex = std::shared_ptr<const Index>;
     // The index of a downloaded body (pure, runs on any thread); none when the body holds no
     // entries and is not a playlist at all.
     [[nodiscard]] static std::optional<Index> indexBody(const QByteArray& body, const QByteArray& contentType);
 
-private:
-    using SharedIndex = std::shared_ptr<const Index>;
+    // A body indexed on a worker, with the UTF-8 text it was read from (the body itself when it
+    // already was UTF-8); none when it is not a playlist.
+    struct Indexed {
+        SharedIndex index;
+        QByteArray utf8;
+    };
+    [[nodiscard]] static QCoro::Task<std::optional<Indexed>> indexOnWorker(QByteArray body, QByteArray contentType);
+    // The list just downloaded for `url` (by the add-playlist check), for the repository that
+    // comes next for that address; dropped after kHandOverKeepMs.
+    static void handOver(const QString& url, Indexed list);
 
+    // The address of a past programme of a channel whose entry declares an archive; none when it
+    // has none, or the programme is outside it.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> catchupAddress(QString streamId, qint64 startS, qint64 endS);
+
+private:
     [[nodiscard]] QCoro::Task<SharedIndex> load();
-    [[nodiscard]] QCoro::Task<SharedIndex> download();
+    [[nodiscard]] QCoro::Task<SharedIndex> obtain();
+    [[nodiscard]] QCoro::Task<Indexed> download();
+    QCoro::Task<> revalidate();
+    void persist(QByteArray utf8);
+    void adopt(const SharedIndex& index);
     [[nodiscard]] QCoro::Task<std::optional<QString>> epgKey(QString streamId);
+    // Flags the programmes the channel's archive holds (with the start text catch-up reads).
+    [[nodiscard]] QList<EpgProgramme> withArchive(const QString& streamId, QList<EpgProgramme> programmes) const;
 
     QString m_m3uUrl;
     SharedIndex m_index;
-    std::optional<Completion<SharedIndex>> m_running;
+    bool m_revalidating{false};
     std::unique_ptr<QNetworkAccessManager> m_http;
 };
 

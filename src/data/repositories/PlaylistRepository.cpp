@@ -4,7 +4,9 @@
 #include "core/utils/Log.h"
 #include "data/domain/StreamUrl.h"
 #include "data/m3u/M3uParser.h"
+#include "data/repositories/M3uContentRepository.h"
 #include "data/sources/BodyText.h"
+#include "data/sources/EpgIngest.h"
 #include "data/sources/ProviderGuard.h"
 #include "data/sources/ReplyBody.h"
 #include "data/sources/XtreamApi.h"
@@ -225,6 +227,8 @@ QCoro::Task<> PlaylistRepository::rename(QString id, QString name) {
 QCoro::Task<> PlaylistRepository::remove(QString id) {
     auto deleteRow = m_db.deletePlaylist(id);
     co_await std::move(deleteRow);
+    auto dropFiles = dropStoredM3uFiles(id, std::nullopt);
+    co_await std::move(dropFiles);
     loginsForThisRun().remove(id);
     // The row is gone: a keyring that refuses to forget the login must not leave the playlist's
     // hidden sets and looks behind. The refusal still reaches the caller afterwards.
@@ -242,6 +246,21 @@ QCoro::Task<> PlaylistRepository::remove(QString id) {
     m_verified.remove(id);
     m_holds.remove(id);
     if (storeFailure) std::rethrow_exception(storeFailure);
+}
+
+QCoro::Task<> PlaylistRepository::dropStoredM3uFiles(QString id, std::optional<QString> keep) {
+    // A stored list file is tens of megabytes: it goes with its playlist, or with its address.
+    const QString prefix = u"m3u:"_s + id + u"::v4::"_s + M3uContentRepository::kFilePrefix;
+    auto drop = [prefix, keep](db::Connection& c) {
+        c.execute(u"DELETE FROM content_cache WHERE substr(cache_key, 1, ?) = ? AND cache_key <> ?"_s,
+                  {qint64(prefix.size()), prefix, keep.value_or(QString())});
+    };
+    try {
+        auto run = m_db.run(std::move(drop));
+        co_await std::move(run);
+    } catch (...) {
+        log::caught(u"PlaylistRepository.dropStoredM3uFiles");
+    }
 }
 
 QCoro::Task<> PlaylistRepository::writeCreds(QString id, XtreamCreds creds) {
@@ -355,10 +374,24 @@ QCoro::Task<Playlist> PlaylistRepository::updateM3u(QString id, QString name, QS
     patch.type = u"m3u"_s;
     patch.serverUrl = host.isEmpty() ? Field<QString>::null() : Field<QString>(host);
     patch.epgUrl = Field<QString>(epgUrl);
+    auto before = m_db.playlistById(id);
+    const auto previous = co_await std::move(before);
     auto storeSecret = storeCredsUnlessStopped(id, XtreamCreds{QString(), QString(), m3uUrl}, true, stop);
     co_await std::move(storeSecret);
     auto writeRow = m_db.patchPlaylist(id, patch);
     co_await std::move(writeRow);
+    // The guide made from the address given before goes with it; the new one is made when the
+    // guide is next read.
+    const QString oldGuide = previous ? previous->epgUrl.value_or(QString()).trimmed() : QString();
+    if (!oldGuide.isEmpty() && oldGuide != epgUrl.value_or(QString()).trimmed()) {
+        auto forget = [source = epgSourceIdFor(id, oldGuide)](db::Connection& c) {
+            c.execute(u"DELETE FROM epg_sources WHERE id = ?"_s, {source});
+        };
+        auto run = m_db.run(std::move(forget));
+        co_await std::move(run);
+    }
+    auto dropFiles = dropStoredM3uFiles(id, u"m3u:"_s + id + u"::v4::"_s + M3uContentRepository::fileKeyFor(m3uUrl));
+    co_await std::move(dropFiles);
     auto reread = m_db.playlistById(id);
     const auto row = co_await std::move(reread);
     if (!row) throw XtreamException(XtreamErrorKind::unknown, u"The playlist was not found"_s);
@@ -839,11 +872,16 @@ QCoro::Task<int> PlaylistRepository::probeM3uChannelCount(QString address, SaveS
     if (status.toInt() != 200) throw XtreamException(XtreamErrorKind::network, u"Playlist file did not download"_s);
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     auto read = readReplyBody(reply.get());
-    const QByteArray body = co_await std::move(read);
-    // Every address line is one entry: counting them needs no entries built (a big list has
-    // hundreds of thousands), so the screen asking stays responsive. The list is read as the
-    // playlist itself will be (a UTF-16 list counts its entries too).
-    co_return int(M3uParser::countEntriesUtf8(bodyAsUtf8(body, contentType)));
+    QByteArray body = co_await std::move(read);
+    reply.reset();
+    // The list is read on a worker exactly as the catalogue reads it, and handed to the catalogue
+    // of the playlist about to be stored, so adding a playlist downloads its list once.
+    auto indexing = M3uContentRepository::indexOnWorker(std::move(body), contentType);
+    std::optional<M3uContentRepository::Indexed> list = co_await std::move(indexing);
+    if (!list) co_return 0;
+    const int count = int(list->index->byCategory.value(QString()).size());
+    if (count > 0) M3uContentRepository::handOver(address, std::move(*list));
+    co_return count;
 }
 
 } // namespace tarvo

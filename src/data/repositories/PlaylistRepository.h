@@ -199,6 +199,8 @@ private:
     QCoro::Task<> writeCreds(QString id, XtreamCreds creds);
     QCoro::Task<> insertNewRow(db::PlaylistsCompanion row, bool activate);
     QCoro::Task<bool> runReachCheck(QString serverUrl, QString playlistId);
+    // Forgets the stored list files of an M3U playlist, all but `keep` (a scoped cache key).
+    QCoro::Task<> dropStoredM3uFiles(QString id, std::optional<QString> keep);
 
     db::AppDatabase& m_db;
     SerialSecureStorage m_store;

@@ -45,6 +45,26 @@ QCoro::Task<> refreshDetached(EpgIngest* ingest, QString playlistId) {
 
 } // namespace
 
+QString epgSourceIdFor(const QString& playlistId, const QString& url) {
+    quint32 h = 0;
+    for (const QChar unit : url) {
+        h += unit.unicode();
+        h += h << 10;
+        h ^= h >> 6;
+    }
+    h += h << 3;
+    h ^= h >> 11;
+    h += h << 15;
+    h &= 0x3FFF'FFFFu;
+    if (h == 0) h = 1;
+    return QStringLiteral("epg:") + playlistId + u':' + QString::number(h);
+}
+
+QString epgSourceLabelFor(const QString& url) {
+    const QString host = QUrl(url).host();
+    return host.isEmpty() ? QStringLiteral("Guide") : host;
+}
+
 QString epgShortError(const QString& text) {
     if (text.size() <= 120) return text;
     return text.left(117) + QStringLiteral("…");

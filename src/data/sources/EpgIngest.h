@@ -16,6 +16,13 @@
 namespace tarvo {
 
 // A guide source as the ingest reads it (a row of `epg_sources`; times in epoch seconds).
+// The id of a playlist's guide source of `url`: "epg:" + playlist id + ":" + the address's
+// one-at-a-time hash over its UTF-16 units (low 30 bits, never 0), so the same address added
+// again to the same playlist is the same source.
+[[nodiscard]] QString epgSourceIdFor(const QString& playlistId, const QString& url);
+// A source's label when none was given: the address's host, else "Guide".
+[[nodiscard]] QString epgSourceLabelFor(const QString& url);
+
 struct EpgIngestSource {
     QString id;
     QString playlistId;

@@ -8,6 +8,17 @@ QCoro::Task<std::vector<EpgIngestSource>> XmltvDatabaseStore::epgSourcesFor(QStr
     // Lambdas and tasks are named locals, never temporaries inside a co_await expression:
     // g++ 12 mishandles the lifetime of those.
     auto query = [playlistId](db::Connection& c) {
+        // The guide address given with the playlist is one of its sources. Made here, when the
+        // guide is first read, so playlists stored with an address before this existed get it
+        // too; an existing row (with its fetch history) is left as it is.
+        const auto playlist = c.selectOne<db::PlaylistsTable>(QStringLiteral("SELECT * FROM playlists WHERE id = ?"),
+                                                              {playlistId});
+        const QString guide = playlist ? playlist->epgUrl.value_or(QString()).trimmed() : QString();
+        if (guide.startsWith(u"http://", Qt::CaseInsensitive) || guide.startsWith(u"https://", Qt::CaseInsensitive)) {
+            c.execute(
+                QStringLiteral("INSERT OR IGNORE INTO epg_sources (id, playlist_id, url, label) VALUES (?, ?, ?, ?)"),
+                {epgSourceIdFor(playlistId, guide), playlistId, guide, epgSourceLabelFor(guide)});
+        }
         return c.select<db::EpgSourcesTable>(
             QStringLiteral("SELECT * FROM epg_sources WHERE playlist_id = ? ORDER BY label ASC"), {playlistId});
     };

@@ -131,7 +131,9 @@ QCoro::Task<std::shared_ptr<ContentRepository>> repositoryForPlaylist(std::share
     const QString m3u = creds && creds->m3uUrl ? creds->m3uUrl->trimmed() : QString();
     if (m3u.isEmpty()) co_return std::shared_ptr<ContentRepository>{};
     const auto database = ref->watch(appDatabaseProvider);
-    co_return shareRepository(new M3uContentRepository(database.get(), m3u, QStringLiteral("m3u:") + playlist.id),
+    const CatalogRefresh choice = ref->watch(catalogRefreshProvider).state();
+    co_return shareRepository(new M3uContentRepository(database.get(), m3u, QStringLiteral("m3u:") + playlist.id,
+                                                       listLifetimeSeconds(choice) * 1000),
                               database);
 }
 
