@@ -28,6 +28,9 @@ public:
         std::optional<QString> stillImage;
         std::optional<qint64> added;
         QList<SubtitleSource> subtitles;
+        // A direct address of its own (built-in catalogues); provider episodes have none and
+        // play from an address built out of the playlist's login.
+        std::optional<QString> streamUrl;
     };
 
     Episode(QString id, qint64 season);
@@ -47,6 +50,7 @@ public:
     [[nodiscard]] const std::optional<QString>& stillImage() const { return m_d.stillImage; }
     [[nodiscard]] const std::optional<qint64>& added() const { return m_d.added; }
     [[nodiscard]] const QList<SubtitleSource>& subtitles() const { return m_d.subtitles; }
+    [[nodiscard]] const std::optional<QString>& streamUrl() const { return m_d.streamUrl; }
     [[nodiscard]] const Data& data() const { return m_d; }
     // "Episode(id, title)"
     [[nodiscard]] QString debugText() const;

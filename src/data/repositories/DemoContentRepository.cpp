@@ -1,30 +1,26 @@
 #include "data/repositories/DemoContentRepository.h"
 
+#include "data/repositories/DemoMedia.h"
+
 namespace tarvo {
 
 namespace {
 
 const QString kDemoPlaceholderBase = QStringLiteral("http://demo.invalid");
 
-// Public copies of the films and their pictures.
+// Each film is a short clip and a poster shipped with the program and served on loopback, so
+// demo mode needs no network at all.
 struct Film {
-    QString video;
-    QString picture;
+    const char* clip;
+    const char* picture;
+    [[nodiscard]] QString video() const { return demoMediaUrl(QString::fromLatin1(clip)); }
+    [[nodiscard]] QString poster() const { return demoMediaUrl(QString::fromLatin1(picture)); }
 };
-const Film kBbb{
-    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/BigBuckBunny.mp4"),
-    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/BigBuckBunny.jpg")};
-const Film kSintel{
-    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/Sintel.mp4"),
-    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/Sintel.jpg")};
-const Film kTos{
-    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/TearsOfSteel.mp4"),
-    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/TearsOfSteel.jpg")};
-const Film kEd{
-    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/ElephantsDream.mp4"),
-    QStringLiteral("https://commondatastorage.googleapis.com/gtv-videos-bucket/sample/images/ElephantsDream.jpg")};
-const Film kNosferatu{QStringLiteral("https://archive.org/download/nosferatu_1922/Nosferatu_1922.mp4"),
-                      QStringLiteral("https://upload.wikimedia.org/wikipedia/commons/7/72/Nosferatuposter.jpg")};
+constexpr Film kBbb{"bbb.mp4", "bbb.jpg"};
+constexpr Film kSintel{"sintel.mp4", "sintel.jpg"};
+constexpr Film kTos{"tos.mp4", "tos.jpg"};
+constexpr Film kEd{"ed.mp4", "ed.jpg"};
+constexpr Film kNosferatu{"nosferatu.mp4", "nosferatu.jpg"};
 
 QList<Category> live() { return {Category(u"l1"_qs, u"Movies 24/7"_qs), Category(u"l2"_qs, u"Classics"_qs)}; }
 QList<Category> films() { return {Category(u"m1"_qs, u"Open Movies"_qs), Category(u"m2"_qs, u"Classics"_qs)}; }
@@ -34,10 +30,10 @@ LiveChannel channel(const char* id, const char* name, const char* category, qint
     LiveChannel::Data d;
     d.streamId = QString::fromLatin1(id);
     d.name = QString::fromUtf8(name);
-    d.icon = film.picture;
+    d.icon = film.poster();
     d.categoryId = QString::fromLatin1(category);
     d.num = number;
-    d.streamUrl = film.video;
+    d.streamUrl = film.video();
     return LiveChannel(std::move(d));
 }
 
@@ -54,14 +50,14 @@ Movie film(const char* id, const char* name, double rating, const char* year, co
     Movie::Data d;
     d.streamId = QString::fromLatin1(id);
     d.name = QString::fromUtf8(name);
-    d.poster = f.picture;
+    d.poster = f.poster();
     d.rating = rating;
     d.year = QString::fromLatin1(year);
     d.categoryId = QString::fromLatin1(category);
     d.added = added;
     d.durationSecs = duration;
     d.plot = QString::fromUtf8(plot);
-    d.streamUrl = f.video;
+    d.streamUrl = f.video();
     return Movie(std::move(d));
 }
 
@@ -87,7 +83,7 @@ Series show(const char* id, const char* name, const Film& cover, const char* plo
     Series::Data d;
     d.seriesId = QString::fromLatin1(id);
     d.name = QString::fromUtf8(name);
-    d.cover = cover.picture;
+    d.cover = cover.poster();
     d.plot = QString::fromUtf8(plot);
     d.rating = rating;
     d.year = QString::fromLatin1(year);
@@ -112,7 +108,8 @@ Episode episode(const char* id, qint64 number, const char* title, qint64 duratio
     d.season = 1;
     d.title = QString::fromUtf8(title);
     d.durationSecs = duration;
-    d.stillImage = f.picture;
+    d.stillImage = f.poster();
+    d.streamUrl = f.video();
     return Episode(std::move(d));
 }
 

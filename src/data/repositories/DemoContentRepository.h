@@ -5,7 +5,8 @@
 namespace tarvo {
 
 // The built-in catalogue of demo mode: openly licensed and public-domain films, answered
-// locally; nothing is fetched until a user plays a title or looks at its picture.
+// locally. Its clips and pictures ship with the program (DemoMedia), so nothing in demo mode
+// leaves the machine.
 class DemoContentRepository : public ContentRepository {
 public:
     explicit DemoContentRepository(db::AppDatabase* database, QObject* parent = nullptr);

@@ -3,9 +3,15 @@
 #include "data/repositories/DemoContentRepository.h"
 
 #include "../sources/ProviderDriver.h"
+#include "data/repositories/DemoMedia.h"
 #include "support/Async.h"
 
 #include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+#include <QUrl>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -71,6 +77,86 @@ TEST_F(DemoRepositoryTest, GuidesAreEmpty) {
     EXPECT_TRUE(await(repo.fullEpg(u"dl1"_s)).isEmpty());
     EXPECT_TRUE(await(repo.catchupEpg(u"dl1"_s)).isEmpty());
     EXPECT_EQ(repo.scope(), u"demo"_s);
+}
+
+struct Fetched {
+    int status{0};
+    QByteArray type;
+    QByteArray contentRange;
+    QByteArray body;
+};
+
+Fetched fetch(const QString& address, const QByteArray& range = {}) {
+    static QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(address)};
+    if (!range.isEmpty()) request.setRawHeader("Range", range);
+    QNetworkReply* reply = network.get(request);
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 20'000)) << address.toStdString();
+    Fetched out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->rawHeader("Content-Range"),
+                reply->readAll()};
+    reply->deleteLater();
+    return out;
+}
+
+// Every picture and stream of the catalogue is one of the shipped files on this machine, so demo
+// mode shows and plays with no network (and tries no outside host).
+TEST_F(DemoRepositoryTest, EveryAddressIsAShippedFileOnLoopback) {
+    QStringList addresses;
+    for (const LiveChannel& c : await(repo.liveStreams()))
+        addresses << c.icon().value_or(QString()) << c.streamUrl().value_or(QString());
+    for (const Movie& m : await(repo.vodStreams()))
+        addresses << m.poster().value_or(QString()) << m.streamUrl().value_or(QString());
+    for (const Series& s : await(repo.series())) {
+        addresses << s.cover().value_or(QString());
+        const Series full = value(repo.seriesInfo(s.seriesId()));
+        for (const QList<Episode>& season : full.episodes())
+            for (const Episode& e : season)
+                addresses << e.stillImage().value_or(QString()) << e.streamUrl().value_or(QString());
+    }
+    ASSERT_EQ(addresses.size(), 5 * 2 + 5 * 2 + 2 + 5 * 2);
+    QSet<QString> distinct;
+    for (const QString& address : addresses) {
+        const QUrl url(address);
+        ASSERT_EQ(url.scheme(), u"http"_s) << address.toStdString();
+        ASSERT_EQ(url.host(), u"127.0.0.1"_s) << address.toStdString();
+        distinct.insert(address);
+    }
+    // Five films, a clip and a poster each.
+    EXPECT_EQ(distinct.size(), 10);
+    for (const QString& address : std::as_const(distinct)) {
+        const QString file = QUrl(address).path().section(u'/', -1);
+        const QByteArray shipped = demoMediaBytes(file);
+        ASSERT_FALSE(shipped.isEmpty()) << file.toStdString();
+        const Fetched got = fetch(address);
+        EXPECT_EQ(got.status, 200) << address.toStdString();
+        EXPECT_EQ(got.type, file.endsWith(u".mp4"_s) ? QByteArray("video/mp4") : QByteArray("image/jpeg"));
+        EXPECT_EQ(got.body, shipped) << file.toStdString();
+    }
+}
+
+// Players seek by byte ranges; names that are not shipped files are not found.
+TEST(DemoMedia, ServesRangesAndNothingElse) {
+    const QByteArray clip = demoMediaBytes(u"sintel.mp4"_s);
+    ASSERT_GT(clip.size(), 1000);
+    const QString address = demoMediaUrl(u"sintel.mp4"_s);
+    const struct {
+        QByteArray range;
+        qint64 first;
+        qint64 last;
+    } ranges[] = {
+        {"bytes=0-99", 0, 99}, {"bytes=100-", 100, clip.size() - 1}, {"bytes=-10", clip.size() - 10, clip.size() - 1}};
+    for (const auto& r : ranges) {
+        const Fetched got = fetch(address, r.range);
+        EXPECT_EQ(got.status, 206) << r.range.constData();
+        EXPECT_EQ(got.body, clip.mid(r.first, r.last - r.first + 1)) << r.range.constData();
+        EXPECT_EQ(got.contentRange, "bytes " + QByteArray::number(r.first) + '-' + QByteArray::number(r.last) + '/' +
+                                        QByteArray::number(clip.size()));
+    }
+    const QString base = address.left(address.lastIndexOf(u'/') + 1);
+    for (const QString& wrong : {u"nope.mp4"_s, u"..%2Fdemo%2Fbbb.mp4"_s, u"BBB.MP4"_s})
+        EXPECT_EQ(fetch(base + wrong).status, 404) << wrong.toStdString();
+    EXPECT_TRUE(demoMediaBytes(u"../bbb.mp4"_s).isEmpty());
 }
 
 } // namespace
