@@ -98,6 +98,13 @@ QCoro::Task<std::shared_ptr<ContentRepository>> buildContentSource(std::shared_p
     co_return demoOrNone(demo, database);
 }
 
+QCoro::Task<std::shared_ptr<ContentRepository>> catalogueWithoutPlaylist(std::shared_ptr<Ref> ref) {
+    if (!ref->watch(demoModeProvider)) co_return std::shared_ptr<ContentRepository>{};
+    if (activePlaylistRow(ref->watch(activePlaylistProvider))) co_return std::shared_ptr<ContentRepository>{};
+    auto sourcing = awaitData(ref, contentRepoForActivePlaylistProvider);
+    co_return co_await sourcing;
+}
+
 QCoro::Task<std::shared_ptr<ContentRepository>> repositoryForPlaylist(std::shared_ptr<Ref> ref,
                                                                       std::shared_ptr<PlaylistAccess> access,
                                                                       db::Playlist playlist) {

@@ -60,6 +60,10 @@ QCoro::Task<std::shared_ptr<ContentRepository>> buildPlaylistContent(std::shared
 // is made again when the playlists, the database or the refresh choice change.
 extern const Family<QString, FutureProvider<std::shared_ptr<ContentRepository>>> contentRepoForPlaylistProvider;
 
+// In demo mode with no active playlist, the demo catalogue: the one source that the catalogue,
+// search and detail cells read then, since no playlist id leads to it. None otherwise.
+QCoro::Task<std::shared_ptr<ContentRepository>> catalogueWithoutPlaylist(std::shared_ptr<Ref> ref);
+
 QCoro::Task<bool> prefetchContent(std::shared_ptr<Ref> ref);
 
 // Loads the three category lists of each new catalogue source once; never fails (its value

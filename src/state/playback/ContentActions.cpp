@@ -431,22 +431,28 @@ QCoro::Task<std::optional<Playable>> buildEpisodePlayable(Container& container, 
 
     std::optional<QString> owner = nonEmpty(series.playlistId());
     if (!owner) owner = container.read(vodPlaylistIdProvider);
-    auto looking = contextForOwner(container, owner);
-    const std::optional<PlaylistContext> login = co_await std::move(looking);
-    if (!login || !guard) co_return std::nullopt;
+    // An episode with an address of its own (the demo catalogue) needs no login.
+    const bool direct = present(episode.streamUrl());
+    std::optional<PlaylistContext> login;
+    if (!direct) {
+        auto looking = contextForOwner(container, owner);
+        login = co_await std::move(looking);
+        if (!login || !guard) co_return std::nullopt;
+    }
 
     auto deciding = resolveHighRes(*guard, series.categoryId(), series.name() + QLatin1Char(' ') + episodeTitle, true);
     const bool highRes = co_await std::move(deciding);
     if (!guard) co_return std::nullopt;
     const QString ext = containerOrDefault(episode.containerExtension());
     const Playable built(
-        {.url = StreamUrlBuilder::episode(login->base, login->username, login->password, episode.id(), ext),
+        {.url = direct ? *episode.streamUrl()
+                       : StreamUrlBuilder::episode(login->base, login->username, login->password, episode.id(), ext),
          .title = series.name(),
          .kind = PlayKind::Episode,
          .subtitle = line,
          .episodeLabel = label,
          .contentId = episode.id(),
-         .playlistId = login->playlistId,
+         .playlistId = direct ? (owner ? owner : activeId(*guard)) : login->playlistId,
          .seriesId = series.seriesId(),
          .durationSeconds = episode.durationSecs(),
          .isAdult = isAdultCategory(*guard, series.categoryId()) || isAdultItemTitle(series.name()),

@@ -451,11 +451,29 @@ template QCoro::Task<IndexHits<LiveChannel>> indexHits<LiveChannel>(std::shared_
 template QCoro::Task<IndexHits<Movie>> indexHits<Movie>(std::shared_ptr<Ref>, QString, std::optional<QStringList>);
 template QCoro::Task<IndexHits<Series>> indexHits<Series>(std::shared_ptr<Ref>, QString, std::optional<QStringList>);
 
+// Demo mode without a playlist: the demo catalogue has no index and no playlist id, and scanning
+// it asks nobody (its lists are built in), so it is scanned whatever the caller allows.
+template <typename T>
+QCoro::Task<QList<T>> withoutPlaylistMatches(std::shared_ptr<Ref> ref, QString query) {
+    auto sourcing = catalogueWithoutPlaylist(ref);
+    const std::shared_ptr<ContentRepository> repo = co_await std::move(sourcing);
+    if (!repo) co_return QList<T>{};
+    auto listing = GsKind<T>::categories(repo);
+    const QList<Category> categories = co_await std::move(listing);
+    auto scanning = scanCategories<T>(gsIdsOf(categories), gsCategoryFetch<T>(repo), query, gsCancelWithBuild(*ref),
+                                      ref->watch(searchScanBudgetProvider));
+    co_return co_await std::move(scanning);
+}
+
 template <typename T>
 QCoro::Task<QList<T>> vodInScope(std::shared_ptr<Ref> ref, QString text, QStringList playlistIds,
                                  bool allowNetworkScan) {
     const QString query = text.trimmed().toLower();
-    if (query.isEmpty() || playlistIds.isEmpty()) co_return QList<T>{};
+    if (query.isEmpty()) co_return QList<T>{};
+    if (playlistIds.isEmpty()) {
+        auto matching = withoutPlaylistMatches<T>(ref, query);
+        co_return co_await std::move(matching);
+    }
     auto looking = indexHits<T>(ref, query, playlistIds);
     IndexHits<T> found = co_await std::move(looking);
     QList<T> out = found.hits.value_or(QList<T>{});
@@ -557,7 +575,8 @@ QCoro::Task<QList<LiveChannel>> buildSearchLive(std::shared_ptr<Ref> ref) {
 
     const qint64 budget = ref->watch(searchScanBudgetProvider);
     const std::optional<QString> activeId = activePlaylistId(ref->watch(activePlaylistProvider));
-    if (activeId && scope == QStringList{*activeId}) {
+    // No scope at all: the active source is the demo catalogue.
+    if ((activeId && scope == QStringList{*activeId}) || scope.isEmpty()) {
         auto reading = activeChannelsMatching(ref, active, query);
         co_return co_await std::move(reading);
     }

@@ -6,6 +6,7 @@
 #include "data/repositories/M3uContentRepository.h"
 #include "data/repositories/ProviderHealth.h"
 #include "state/adult/AdultCells.h"
+#include "state/app/ContentCells.h"
 #include "state/categories/CategoryRails.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/live/LiveCells.h"
@@ -102,10 +103,14 @@ QList<T> stamped(QList<T> items, const QString& playlistId) {
     return items;
 }
 
-// The VOD playlist's repository; none in the all-playlists scope or without one.
+// The VOD playlist's repository; none in the all-playlists scope or without one, except in
+// demo mode without a playlist, where the demo catalogue stands in for the scope.
 QCoro::Task<std::shared_ptr<ContentRepository>> scopeRepo(std::shared_ptr<Ref> ref) {
     const auto id = ref->watch(vodPlaylistIdProvider);
-    if (!id || id->trimmed().isEmpty()) co_return std::shared_ptr<ContentRepository>{};
+    if (!id || id->trimmed().isEmpty()) {
+        auto demo = catalogueWithoutPlaylist(ref);
+        co_return co_await demo;
+    }
     auto sourcing = repositoryOfPlaylist(ref, *id);
     co_return co_await sourcing;
 }
