@@ -12,6 +12,7 @@
 #include "state/app/UiContext.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/health/PlaylistHealth.h"
+#include "state/home/ContinueWatching.h"
 #include "state/live/LiveListSeams.h"
 #include "state/playback/Favourites.h"
 #include "state/scope/Scopes.h"
@@ -874,10 +875,11 @@ QCoro::Task<> VodTabState::runRemoveAll() {
         qCWarning(lcVodTab).noquote() << "TABSELECT remove failed:" << error.what();
         failed = true;
     }
-    // Rows removed before a failure stay removed: the lists load again either way.
+    // Rows removed before a failure stay removed: the lists load again either way. The tab's own
+    // lists are made from these two, so they follow.
     if (container) {
-        container->invalidate(state::vodContinueWatchingProvider);
-        container->invalidate(state::vodRecentlyWatchedProvider);
+        container->invalidate(state::continueWatchingProvider);
+        container->invalidate(state::recentlyWatchedVodProvider);
     }
     if (self) endBulk(failed, m_series ? u"continue_removed_n"_s : u"select_removed_n"_s, removed);
 }

@@ -6,6 +6,7 @@
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/RowRevisions.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/home/HomePools.h"
@@ -123,7 +124,7 @@ QHash<QString, QString> timeLeftTexts(const std::vector<db::WatchHistoryData>& n
         if (!text) continue;
         const QString id = row.seriesId && !row.seriesId->isEmpty() ? *row.seriesId : row.contentId;
         const QString key = row.playlistId + u'|' + id;
-        if (!texts.contains(key)) texts.insert(key, *text);
+        texts.insert(key, *text);
     }
     return texts;
 }
@@ -196,7 +197,7 @@ bool needsFreeRails(const state::AsyncValue<QList<Movie>>& films, const state::A
 // ---- cells ------------------------------------------------------------------------------------
 
 QCoro::Task<QHash<QString, QString>> buildResumeLeft(std::shared_ptr<state::Ref> ref) {
-    // Recomputed with continue watching, which changes whenever the history does.
+    (void)state::watchRows(*ref, state::Rows::history);
     auto settling = dataOr(ref, state::continueWatchingProvider, QList<state::ContinueItem>{});
     (void)co_await std::move(settling);
     try {

@@ -39,7 +39,7 @@ struct HomeTitle {
 [[nodiscard]] std::optional<QString> timeLeftText(std::optional<qint64> durationSeconds, qint64 positionSeconds);
 
 // The time-left texts of the history rows (newest first) by resume key. Several rows of one
-// series share a key: the newest row, which is the episode being watched, gives the text.
+// series share a key: each row with a text replaces the one read before it.
 [[nodiscard]] QHash<QString, QString> timeLeftTexts(const std::vector<db::WatchHistoryData>& newestFirst);
 
 // The progress fractions of the continue-watching entries by resume key.

@@ -4,6 +4,7 @@
 #include "data/domain/Reminders.h"
 #include "data/sources/XtreamTypes.h"
 #include "state/app/AppCells.h"
+#include "state/app/RowRevisions.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/live/LiveCells.h"
 #include "state/notifications/NotificationBadge.h"
@@ -77,6 +78,7 @@ QSet<QString> knownPlaylistIds(Ref& ref) {
 
 QCoro::Task<std::vector<UpcomingReminder>> buildUpcomingReminders(std::shared_ptr<Ref> ref) {
     auto database = ref->watch(appDatabaseProvider);
+    (void)watchRows(*ref, Rows::reminders);
     const auto playlistId = ref->select(activePlaylistProvider, activePlaylistId);
     const QSet<QString> known = knownPlaylistIds(*ref);
     const HiddenByPlaylist hiddenChannels = hiddenOrNone(*ref, kHiddenChannels);

@@ -6,6 +6,7 @@
 #include "data/domain/AdultContent.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/RowRevisions.h"
 #include "state/home/HomePools.h"
 #include "state/live/LiveCells.h"
 
@@ -455,6 +456,7 @@ QCoro::Task<QList<ContinueItem>> buildHistoryList(std::shared_ptr<Ref> ref, Hist
     const bool continuing = list == HistoryList::continueWatching;
     try {
         const auto history = ref->watch(historyRepositoryProvider);
+        (void)watchRows(*ref, Rows::history);
         HistoryCatalogue catalogue;
         catalogue.activePlaylistId = ref->select(activePlaylistProvider, activePlaylistStamp);
         const QList<RemoteHistoryRow> remote = ref->watch(crossDeviceHistoryProvider);

@@ -2,6 +2,7 @@
 
 #include "data/repositories/FavouritesRepository.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/RowRevisions.h"
 #include "state/playback/ContentActions.h"
 
 #include <QPointer>
@@ -14,6 +15,7 @@ const Family<FavouriteRef, FutureProvider<bool>> isFavouriteProvider{
     "isFavouriteProvider", [](const FavouriteRef& key) {
         return [key](std::shared_ptr<Ref> ref) -> QCoro::Task<bool> {
             auto favourites = ref->watch(favouritesRepositoryProvider);
+            (void)watchRows(*ref, Rows::favourites);
             auto asking = favourites->isFavourite(key.contentId, key.contentType, key.playlistId.value_or(QString()));
             const bool favourite = co_await std::move(asking);
             co_return favourite;

@@ -1,6 +1,7 @@
 #include "state/vod/NextEpisode.h"
 
 #include "state/app/RepositoryCells.h"
+#include "state/app/RowRevisions.h"
 #include "state/scope/Scopes.h"
 
 #include <QCoroSignal>
@@ -102,6 +103,7 @@ std::optional<NextEpisode> nextEpisodeFromHistory(const QList<Episode>& flat,
 
 QCoro::Task<std::optional<NextEpisode>> buildNextToWatch(std::shared_ptr<Ref> ref, TitleKey key) {
     (void)ref->watch(historyRemovedTickProvider);
+    (void)watchRows(*ref, Rows::history);
     std::optional<QString> playlistId = key.playlistId;
     if (!playlistId || playlistId->trimmed().isEmpty()) playlistId = ref->watch(vodPlaylistIdProvider);
 
@@ -185,6 +187,7 @@ QHash<QString, double> seasonProgressFrom(const QHash<QString, db::WatchHistoryD
 QCoro::Task<QHash<QString, double>> buildSeasonProgress(std::shared_ptr<Ref> ref, SeasonProgressKey key) {
     (void)ref->watch(historyRemovedTickProvider);
     (void)ref->watch(seasonProgressTickProvider);
+    (void)watchRows(*ref, Rows::history);
     auto history = ref->watch(historyRepositoryProvider);
     auto reading = history->progressForMany(key.episodeIds, key.playlistId);
     const auto rows = co_await std::move(reading);

@@ -99,12 +99,13 @@ TEST(HomeTimeLeft, WholeMinutesAndHoursAndNothingUnderAMinute) {
         EXPECT_EQ(timeLeftText(c.duration, c.position), c.text) << c.duration.value_or(-1) << " / " << c.position;
 }
 
-TEST(HomeTimeLeft, ASeriesTakesItsNewestRowAndFilmsKeyByContent) {
-    // Rows come newest first: the episode being watched now is the first row of its series.
+TEST(HomeTimeLeft, ALaterRowOfASeriesReplacesTheTextAndFilmsKeyByContent) {
+    // Rows come newest first; of a series' rows the last one read that has a text gives it (a row
+    // with under a minute left has none and replaces nothing).
     const auto texts = timeLeftTexts({historyRow(u"e9"_s, u"s1"_s, 0, 1'200), historyRow(u"e1"_s, u"s1"_s, 0, 7'200),
-                                      historyRow(u"m1"_s, std::nullopt, 100, 700),
+                                      historyRow(u"m1"_s, std::nullopt, 100, 700), historyRow(u"e0"_s, u"s1"_s, 30, 60),
                                       historyRow(u"m2"_s, std::nullopt, 690, 700)});
-    EXPECT_EQ(texts.value(u"p|s1"_s), u"20m left"_s);
+    EXPECT_EQ(texts.value(u"p|s1"_s), u"2h 0m left"_s);
     EXPECT_EQ(texts.value(u"p|m1"_s), u"10m left"_s);
     EXPECT_FALSE(texts.contains(u"p|m2"_s));
     EXPECT_FALSE(texts.contains(u"p|e9"_s));

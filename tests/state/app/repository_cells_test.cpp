@@ -5,6 +5,7 @@
 #include "core/Preferences.h"
 #include "fakes/FakeSecureBackend.h"
 #include "state/hidden/HiddenKeys.h"
+#include "state/playback/Favourites.h"
 #include "state/resume/ResumeCells.h"
 #include "support/Async.h"
 
@@ -110,6 +111,47 @@ TEST(RepositoryCells, ResumeProgressReadsTheFilmRowOfTheCurrentProfile) {
     auto& other = fx.c.cell(resumeProgressProvider, ResumeKey{"film2", "p1"});
     ASSERT_TRUE(waitUntil([&] { return other.get().hasData(); }));
     EXPECT_FALSE(*other.get().value());
+}
+
+// A cell that read stored rows once follows every later write to those rows, whoever makes it
+// (a repository, or a plain statement as the history removal runs), and no write to other rows.
+TEST(RepositoryCells, AWriteRebuildsTheCellsOverItsRowsAndNoOthers) {
+    ProfileFixture fx;
+    fx.c.set(testProfiles, {profile("default", "Main")});
+    fx.settle();
+    auto history = fx.c.read(historyRepositoryProvider);
+    auto favourites = fx.c.read(favouritesRepositoryProvider);
+    auto database = fx.c.read(appDatabaseProvider);
+    test::await(history->recordProgress("film1", "movie", "p1", 1'200, {}));
+
+    auto& resume = fx.c.cell(resumeProgressProvider, ResumeKey{"film1", "p1"});
+    auto& favourite = fx.c.cell(isFavouriteProvider, FavouriteRef{"movie", "film1", QStringLiteral("p1")});
+    const auto resumeAt = [&]() -> std::optional<qint64> {
+        const auto* row = resume.get().value();
+        if (!row || !*row) return std::nullopt;
+        return (*row)->positionSeconds;
+    };
+    const auto marked = [&]() -> std::optional<bool> {
+        const auto* value = favourite.get().value();
+        return value ? std::optional(*value) : std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return resumeAt() == 1'200 && marked() == false; }));
+
+    int favouriteBuilds = favourite.buildCount();
+    test::await(history->recordProgress("film1", "movie", "p1", 1'800, {}));
+    EXPECT_TRUE(waitUntil([&] { return resumeAt() == 1'800; })) << "the resume row did not follow the write";
+    EXPECT_EQ(favourite.buildCount(), favouriteBuilds) << "a history write rebuilt a favourites cell";
+
+    const int resumeBuilds = resume.buildCount();
+    (void)test::await(favourites->toggle({.contentType = "movie", .contentId = "film1", .playlistId = "p1"}));
+    EXPECT_TRUE(waitUntil([&] { return marked() == true; })) << "the favourite mark did not follow the write";
+    EXPECT_EQ(resume.buildCount(), resumeBuilds) << "a favourites write rebuilt a history cell";
+
+    favouriteBuilds = favourite.buildCount();
+    (void)test::await(database->removeFromHistory("film1", "movie", "p1", "default", std::nullopt));
+    EXPECT_TRUE(waitUntil([&] { return resume.get().hasData() && !resumeAt(); }))
+        << "the resume row outlived its removal";
+    EXPECT_EQ(favourite.buildCount(), favouriteBuilds);
 }
 
 // Deleting through the app's own repository cell leaves nothing of the playlist in the
