@@ -364,6 +364,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     m_requestedUrl = url;
     m_wantPlay = true;
     m_working.renderedFrames = 0;
+    m_working.stalled = false;
     m_lastAdvanceAt.reset();
     m_liveHealRaised = false;
     cancelTimer(m_liveErrorTimer);
@@ -502,6 +503,7 @@ QCoro::Task<> MediaKitEngine::stop() {
     PlaybackDiag::trackStream(this, false);
     cancelTimer(m_firstFrameTimer);
     m_working.firstFrameSeen = false;
+    m_working.stalled = false;
     m_wantPlay = false;
     cancelTimer(m_liveErrorTimer);
     cancelTimer(m_stallTimer);
@@ -554,6 +556,7 @@ QCoro::Task<bool> MediaKitEngine::reloadLive(bool /*hard: every reload reopens t
     const int gen = m_openGen;
     m_lastAdvanceAt = Clock::instance().monotonicMs();
     m_working.ended = false;
+    m_working.stalled = false;
     m_liveHealRaised = false;
     cancelTimer(m_liveErrorTimer);
     m_wantPlay = true;
@@ -799,15 +802,22 @@ bool MediaKitEngine::retryAsBrowserOnce() {
 
 void MediaKitEngine::armStallWatch() {
     cancelTimer(m_stallTimer);
-    m_stallTimer = Clock::instance().callLater(2000, this, [this] { stallTick(); });
+    m_stallTimer = Clock::instance().callLater(kStallWatchMs, this, [this] { stallTick(); });
 }
 
 void MediaKitEngine::stallTick() {
     m_stallTimer = 0;
     if (m_disposed) return;
-    m_stallTimer = Clock::instance().callLater(2000, this, [this] { stallTick(); });
-    if (!m_wantPlay || m_liveHealRaised) return;
+    m_stallTimer = Clock::instance().callLater(kStallWatchMs, this, [this] { stallTick(); });
     const auto stalled = pictureStalledForMs();
+    // The viewer sees the wait from the first tick that finds the picture still, not only once
+    // the stream is handed over.
+    const bool still = m_wantPlay && stalled && *stalled >= kStallWatchMs;
+    if (still != m_working.stalled) {
+        m_working.stalled = still;
+        commit();
+    }
+    if (!m_wantPlay || m_liveHealRaised) return;
     if (liveStreamStalled(m_working.renderedFrames, stalled))
         raiseLiveHeal(QStringLiteral("no progress for %1s").arg(*stalled / 1000));
     commit();

@@ -105,6 +105,8 @@ public:
     [[nodiscard]] std::optional<quintptr> diagHandle() const;
     [[nodiscard]] std::optional<QString> diagRead(const QString& property) const;
 
+    // The period of a live stream's stall watch.
+    static constexpr qint64 kStallWatchMs = 2'000;
     // How long an open of an engine whose view is coming waits for the view and its renderer.
     static constexpr qint64 kViewWaitMs = 2'000;
 

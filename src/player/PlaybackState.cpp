@@ -109,6 +109,7 @@ void foldProperty(PlaybackState& s, const mpv_event_property& p, Observed id, bo
             if (seconds > 0) markFirstFrame(s, out);
             if (seconds != s.positionSeconds) {
                 ++s.renderedFrames;
+                s.stalled = false;
                 out << PlaybackHappening{PlaybackHappening::Advanced};
             }
             s.positionSeconds = seconds;

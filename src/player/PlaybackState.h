@@ -32,6 +32,7 @@ struct PlaybackState {
     Q_PROPERTY(bool ended MEMBER ended)
     Q_PROPERTY(bool firstFrameSeen MEMBER firstFrameSeen)
     Q_PROPERTY(int renderedFrames MEMBER renderedFrames)
+    Q_PROPERTY(bool stalled MEMBER stalled)
     Q_PROPERTY(int videoWidth MEMBER videoWidth)
     Q_PROPERTY(int videoHeight MEMBER videoHeight)
     Q_PROPERTY(double volume MEMBER volume)
@@ -62,6 +63,10 @@ public:
     bool firstFrameSeen{false};
     // Position changes since the open.
     int renderedFrames{0};
+    // A live picture stood still for a whole tick of the engine's stall watch while playing was
+    // wanted (libmpv does not pause a live stream for its cache, so nothing else says it waits);
+    // the next position change, open, reload or stop clears it.
+    bool stalled{false};
     int videoWidth{0};
     int videoHeight{0};
     // The engine's remembered volume, 0 to 100.

@@ -270,6 +270,26 @@ TEST_F(EngineTest, LiveStallIsHandedOverAfterTwelveStillSeconds) {
     server.stop();
 }
 
+TEST_F(EngineTest, ALiveStallShowsAtTheFirstTickOfTheWatchLongBeforeItIsHandedOver) {
+    ScopedFakeClock clock;
+    serveStallingAfterFive(server);
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/stall/v0/index.m3u8")).toString());
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(waitStill(1500));
+    EXPECT_FALSE(engine->state().stalled);
+    clock->advance(MediaKitEngine::kStallWatchMs - 1);
+    EXPECT_FALSE(engine->state().stalled);
+    clock->advance(1);
+    EXPECT_TRUE(engine->state().stalled) << "the still picture did not show as waiting";
+    EXPECT_TRUE(codes().isEmpty()) << "handed over before its 12 s";
+    // A pause is not a stall.
+    await(engine->pause());
+    clock->advance(MediaKitEngine::kStallWatchMs);
+    EXPECT_FALSE(engine->state().stalled);
+    server.stop();
+}
+
 TEST_F(EngineTest, PausedLiveStreamIsNeverHandedOverAndThePlayRestartsTheClock) {
     ScopedFakeClock clock;
     serveStallingAfterFive(server);

@@ -166,6 +166,17 @@ TEST(PlaybackStateFold, PositionCountsChangesOnlyAndZeroIsNoPicture) {
     still.time(0);
     EXPECT_FALSE(still.fold({}).firstFrameSeen);
     EXPECT_TRUE(still.happenings.isEmpty());
+
+    // A picture the stall watch found standing still moves again with the next change, and only then.
+    PlaybackState stalled;
+    stalled.stalled = true;
+    stalled.positionSeconds = 4;
+    Batch same;
+    same.time(4);
+    EXPECT_TRUE(same.fold(stalled).stalled);
+    Batch moved;
+    moved.time(4).time(4.04);
+    EXPECT_FALSE(moved.fold(stalled).stalled);
 }
 
 struct BufferingCase {
