@@ -194,8 +194,30 @@ QCoro::Task<QList<T>> cappedAllOf(std::shared_ptr<ContentRepository> repo, Adult
     co_return co_await capping;
 }
 
-// Every playlist of the all-playlists scope, one after the other, each bound to its playlist. A
-// playlist that fails contributes nothing; when every one failed, the first failure is thrown.
+// The adult category ids a playlist's titles are judged by while adult content is hidden ("" for
+// the active playlist); none when that playlist's categories cannot be read.
+QCoro::Task<PlaylistAdultIds> adultIdsOfPlaylist(std::shared_ptr<Ref> ref, QString playlistId,
+                                                 AdultVisibility visibility) {
+    if (visibility == AdultVisibility::visible) co_return QSet<QString>{};
+    if (playlistId.isEmpty() || ref->select(activePlaylistProvider, activePlaylistStamp) == playlistId) {
+        auto knowing = adultIdsWhenKnown(ref, visibility);
+        co_return co_await knowing;
+    }
+    auto waiting = awaitData(ref, adultCategoryIdsForPlaylistProvider, playlistId);
+    co_return co_await waiting;
+}
+
+// While adult content is hidden no list falls open, for any profile: a playlist's adult titles
+// may well be most of it.
+template <typename T>
+QList<T> withoutAdult(const QList<T>& items, AdultVisibility visibility, const QSet<QString>& adultIds) {
+    return Vod<T>::kAdultFilter(items, visibility, adultIds, false);
+}
+
+// Every playlist of the all-playlists scope, one after the other, each bound to its playlist and
+// judged by its own adult categories (one whose categories cannot be read shows nothing while
+// adult content is hidden). A playlist that fails contributes nothing; when every one failed,
+// the first failure is thrown.
 template <typename T>
 QCoro::Task<QList<T>> mergedScope(std::shared_ptr<Ref> ref, QStringList playlistIds, AdultVisibility visibility) {
     const HiddenByPlaylist hidden = ref->watch(hiddenByPlaylistProvider, Vod<T>::hiddenKey());
@@ -204,11 +226,14 @@ QCoro::Task<QList<T>> mergedScope(std::shared_ptr<Ref> ref, QStringList playlist
     bool anyAnswered = false;
     for (const QString& id : playlistIds) {
         try {
+            auto knowing = adultIdsOfPlaylist(ref, id, visibility);
+            const PlaylistAdultIds adultIds = co_await knowing;
+            if (!adultIds) continue;
             auto sourcing = repositoryOfPlaylist(ref, id);
             const std::shared_ptr<ContentRepository> repo = co_await sourcing;
             if (!repo) continue;
             auto loading = cappedAllOf<T>(repo, visibility, id.isEmpty() ? hidden.unscoped : hidden.forPlaylist(id));
-            merged += stamped(co_await loading, id);
+            merged += stamped(withoutAdult(co_await loading, visibility, *adultIds), id);
             anyAnswered = true;
         } catch (const BuildCancelled&) {
             throw;
@@ -225,24 +250,25 @@ template <typename T>
 QCoro::Task<QList<T>> buildForCategory(std::shared_ptr<Ref> ref, std::optional<QString> categoryId) {
     (void)ref->watch(catalogueRefreshTickProvider);
     const AdultVisibility visibility = ref->watch(adultVisibilityProvider);
-    // A kid profile's list never falls open.
-    const bool fallOpen = !ref->watch(adultStrictProvider);
     const QSet<QString> hidden = vodIdSet(ref->watch(Vod<T>::hidden()).state());
     const bool all = ref->watch(vodScopeIsAllProvider);
     const auto scopeId = ref->watch(vodPlaylistIdProvider);
-    const auto shown = [&](const QList<T>& items, const QSet<QString>& adultIds) {
-        return withoutHighRes(Vod<T>::kAdultFilter(items, visibility, adultIds, fallOpen));
-    };
     try {
-        auto knowing = adultIdsWhenKnown(ref, visibility);
-        const QSet<QString> adultIds = co_await knowing;
         if (all && !categoryId) {
             const QStringList ids = ref->watch(vodScopeIdsProvider);
             if (!ids.isEmpty()) {
                 auto merging = mergedScope<T>(ref, ids, visibility);
-                co_return shown(co_await merging, adultIds);
+                co_return withoutHighRes(co_await merging);
             }
         }
+        // The scope's own playlist judges its titles, also when it is not the active one.
+        auto knowing = adultIdsOfPlaylist(ref, scopeId.value_or(QString()).trimmed(), visibility);
+        const PlaylistAdultIds judged = co_await knowing;
+        if (!judged) co_return QList<T>{};
+        const QSet<QString> adultIds = *judged;
+        const auto shown = [&](const QList<T>& items, const QSet<QString>& ids) {
+            return withoutHighRes(withoutAdult(items, visibility, ids));
+        };
         auto sourcing = scopeRepo(ref);
         const std::shared_ptr<ContentRepository> repo = co_await sourcing;
         if (!repo) co_return QList<T>{};

@@ -4,6 +4,7 @@
 #include "data/repositories/ProviderHealth.h"
 #include "fakes/FakeCatalogueRepository.h"
 #include "state/CatalogueTestUtil.h"
+#include "state/OtherPlaylistPanel.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/scope/Scopes.h"
 
@@ -170,20 +171,83 @@ TEST(CatalogueLists, AdultIdsStillLoadingHideTitles) {
     EXPECT_EQ(filmIds(f.settled(moviesForCategoryProvider, day)), QStringList{u"2"_s});
 }
 
-// 600 films of which 550 carry an adult tag: the filter's fall-open rule may give a grown-up's
-// locked profile the list back, but never a kid's.
-TEST(CatalogueLists, KidProfileListNeverFallsOpen) {
+// 600 films of which 550 carry an adult tag: while adult content is hidden no profile's list
+// falls open (a kid's never could; a grown-up's locked list once got the tagged films back).
+TEST(CatalogueLists, AListThatHidesAdultContentNeverFallsOpen) {
     const struct {
         bool kid;
+        bool unlocked;
         qsizetype expected;
-    } cases[] = {{false, 600}, {true, 50}};
+    } cases[] = {{false, false, 50}, {true, false, 50}, {false, true, 600}, {true, true, 50}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kid ? "kid" : "grown-up");
+        SCOPED_TRACE(std::string(c.kid ? "kid" : "grown-up") + (c.unlocked ? ", unlocked" : ", locked"));
         ListsFixture f(c.kid);
+        if (c.unlocked) markAdultUnlocked(f.fx.container);
         f.cat->vod = {Category(u"m"_s, u"Mixed"_s)};
         for (int n = 0; n < 600; ++n)
             f.cat->films[u"m"_s].append(film(QString::number(n), u"m"_s, 0, n < 550 ? u"[X] Tagged"_s : u"Plain"_s));
         EXPECT_EQ(f.settled(moviesForCategoryProvider, std::optional<QString>(u"m"_s)).size(), c.expected);
+        EXPECT_EQ(f.settled(moviesForCategoryProvider, std::optional<QString>()).size(), c.expected);
+    }
+}
+
+// The active p1 has "100" Drama (film a) and "101" Adults XXX (film x); p2's panel has "101"
+// Comedy (films 1, 5, 9, 13) and "102" Adults XXX (2, 6, 10, 14). Each playlist's titles are
+// judged by that playlist's own adult categories: p1's "101" hides none of p2's comedies, and
+// p2's adult "102" stays hidden when p2 is the scope, whatever the active playlist holds.
+TEST(CatalogueLists, EachPlaylistIsJudgedByItsOwnAdultCategories) {
+    const auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    const QStringList comedies{u"p2:1"_s, u"p2:5"_s, u"p2:9"_s, u"p2:13"_s};
+    const QStringList p2Adult{u"p2:2"_s, u"p2:6"_s, u"p2:10"_s, u"p2:14"_s};
+    const struct {
+        const char* name;
+        bool kid;
+        bool unlocked;
+        bool allPlaylists;
+        std::optional<QString> category;
+        QStringList expected;
+    } cases[] = {
+        {"grown-up, all playlists", false, false, true, {}, QStringList{u"p1:a"_s} + comedies},
+        {"kid, all playlists", true, false, true, {}, QStringList{u"p1:a"_s} + comedies},
+        {"unlocked, all playlists", false, true, true, {}, QStringList{u"p1:a"_s, u"p1:x"_s} + comedies + p2Adult},
+        {"grown-up, p2", false, false, false, {}, comedies},
+        {"kid, p2", true, false, false, {}, comedies},
+        {"unlocked, p2", false, true, false, {}, comedies + p2Adult},
+        {"grown-up, p2's adult category", false, false, false, u"102"_s, {}},
+        {"kid, p2's adult category", true, false, false, u"102"_s, {}},
+        {"unlocked, p2's adult category", false, true, false, u"102"_s, p2Adult},
+        {"grown-up, p2's comedies", false, false, false, u"101"_s, comedies},
+    };
+    // One app per profile (the second playlist's panel is slow to stand up); its scope and category
+    // change between reads as the user changes them.
+    const struct {
+        bool kid;
+        bool unlocked;
+    } profiles[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto& profile : profiles) {
+        ListsFixture f(profile.kid);
+        test::OtherPlaylistPanel other(f);
+        other.panel.addFault(
+            "get_vod_categories",
+            test::PanelFault::withBody(R"([{"category_id":"101","category_name":"Comedy","parent_id":0},)"
+                                       R"({"category_id":"102","category_name":"Adults XXX","parent_id":0}])"));
+        f.cat->vod = {Category(u"100"_s, u"Drama"_s), Category(u"101"_s, u"Adults XXX"_s)};
+        f.cat->films[u"100"_s] = {film(u"a"_s, u"100"_s)};
+        f.cat->films[u"101"_s] = {film(u"x"_s, u"101"_s)};
+        f.fx.container.set(listsAdultIds, std::optional<QSet<QString>>(QSet<QString>{u"101"_s}));
+        if (profile.unlocked) markAdultUnlocked(f.fx.container);
+        for (const auto& c : cases) {
+            if (c.kid != profile.kid || c.unlocked != profile.unlocked) continue;
+            SCOPED_TRACE(c.name);
+            f.fx.container.set(vodScopeProvider, c.allPlaylists ? Scope(kAllPlaylists) : Scope(u"p2"_s));
+            QStringList shown;
+            for (const Movie& m : f.settled(moviesForCategoryProvider, c.category))
+                shown << m.playlistId().value_or(QString()) + u':' + m.streamId();
+            EXPECT_EQ(sorted(shown), sorted(c.expected));
+        }
     }
 }
 
