@@ -7,8 +7,11 @@ void followFavourite(QObject* owner, state::Container& container, const state::F
     cell = &container.cell(state::isFavouriteProvider, ref);
     const auto read = [&cell, &flag, changed] {
         if (!cell) return;
+        // Every write to the favourites table reloads the mark: it keeps its last answer until the
+        // new one comes, so a toggle of one button never blinks the other off.
         const bool* v = cell->get().value();
-        const bool now = v && *v;
+        if (!v) return;
+        const bool now = *v;
         if (now == flag) return;
         flag = now;
         changed();

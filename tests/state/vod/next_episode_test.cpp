@@ -303,11 +303,9 @@ TEST(NextEpisodeCell, ReadsThisPlaylistsEpisodeHistory) {
     EXPECT_EQ((*first.value())->episode.id(), u"e1"_s);
     EXPECT_EQ((*first.value())->positionSeconds, std::nullopt);
 
-    // Kept until invalidated; a removal tick recomputes it.
+    // A history write moves it on at once, with no tick of its own.
     f.watched(u"e1"_s, 1'200, true);
     f.watched(u"e2"_s, 300, false);
-    EXPECT_EQ((*f.fx.container.read(nextToWatchProvider, key).value())->episode.id(), u"e1"_s);
-    f.fx.container.bump(historyRemovedTickProvider);
     const auto& moved = f.next(key);
     ASSERT_TRUE(moved.value() && *moved.value()) << moved.error.toStdString();
     EXPECT_EQ((*moved.value())->episode.id(), u"e2"_s);
