@@ -10,26 +10,26 @@ namespace tarvo::state {
 
 namespace {
 
+QCoro::Task<std::shared_ptr<ContentRepository>> activeSource(std::shared_ptr<Ref> ref) {
+    auto waiting = awaitData(ref, contentRepoForActivePlaylistProvider);
+    co_return co_await waiting;
+}
+
 GuideChannel guideChannelOf(const LiveChannel& channel) {
     return GuideChannel{channel.epgChannelId(), channel.name(), channel.streamId()};
 }
 
-// The ledger tells channels of different playlists apart.
-QString ledgerKeyOf(const ScheduleKey& key) { return key.playlistId + u'|' + key.streamId; }
-
 // Asks the pooled guide for one channel; re-runs its schedule when that filled it.
 QCoro::Task<> deepTopUp(QPointer<Container> container, std::shared_ptr<BuildLife> life,
-                        std::shared_ptr<ContentRepository> repo, ScheduleKey key, std::shared_ptr<TopUpLedger> ledger) {
+                        std::shared_ptr<ContentRepository> repo, QString streamId,
+                        std::shared_ptr<TopUpLedger> ledger) {
     bool filled = false;
     try {
         const auto* channels = container ? container->read(liveChannelsProvider, QString()).value() : nullptr;
         const LiveChannel* found = nullptr;
         if (channels) {
             for (const LiveChannel& c : *channels) {
-                // Only this playlist's own channel: another playlist's stream of the same id
-                // names another guide channel.
-                const QString playlist = c.playlistId().value_or(QString()).trimmed();
-                if (c.streamId() == key.streamId && (key.playlistId.isEmpty() || playlist == key.playlistId)) {
+                if (c.streamId() == streamId) {
                     found = &c;
                     break;
                 }
@@ -46,10 +46,10 @@ QCoro::Task<> deepTopUp(QPointer<Container> container, std::shared_ptr<BuildLife
         log::caught(u"deepTopUp");
     }
     if (!filled) {
-        ledger->failed(ledgerKeyOf(key), Clock::instance().nowMs());
+        ledger->failed(streamId, Clock::instance().nowMs());
         co_return;
     }
-    if (container && life->alive()) container->cell(channelFullScheduleProvider, key).invalidate();
+    if (container && life->alive()) container->cell(channelFullScheduleProvider, streamId).invalidate();
 }
 
 // The guide refresh runs on by itself; its failure is dropped.
@@ -87,16 +87,16 @@ std::optional<QString> playlistOfChannel(Ref& ref, const QString& streamId) {
     return std::nullopt;
 }
 
-QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> ref, ScheduleKey key) {
+QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> ref, QString streamId) {
     auto life = BuildLife::of(*ref);
     const auto ledger = ref->read(pooledTopUpLedgerProvider);
-    if (key.playlistId.isEmpty()) key.playlistId = playlistOfChannel(*ref, key.streamId).value_or(QString());
-    auto sourcing = repositoryOfPlaylist(ref, key.playlistId);
+    const std::optional<QString> playlist = playlistOfChannel(*ref, streamId);
+    auto sourcing = repositoryOfPlaylist(ref, playlist.value_or(QString()));
     const std::shared_ptr<ContentRepository> repo = co_await sourcing;
     if (!repo) co_return {};
     QList<EpgProgramme> schedule;
     try {
-        auto fetching = repo->fullEpg(key.streamId);
+        auto fetching = repo->fullEpg(streamId);
         QList<EpgProgramme> fetched = co_await fetching;
         schedule = fullScheduleFrom(std::move(fetched), Clock::instance().nowMs());
     } catch (const BuildCancelled&) {
@@ -106,19 +106,19 @@ QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> r
         co_return {};
     }
     const qint64 now = Clock::instance().nowMs();
-    if (!scheduleReachesHorizon(schedule, now) && ledger->claim(ledgerKeyOf(key), now))
-        deepTopUp(QPointer<Container>(&ref->container()), life, repo, key, ledger);
+    if (!scheduleReachesHorizon(schedule, now) && ledger->claim(streamId, now))
+        deepTopUp(QPointer<Container>(&ref->container()), life, repo, streamId, ledger);
     co_return schedule;
 }
 
-QCoro::Task<QList<EpgProgramme>> buildCatchupSchedule(std::shared_ptr<Ref> ref, ScheduleKey key,
+QCoro::Task<QList<EpgProgramme>> buildCatchupSchedule(std::shared_ptr<Ref> ref, QString streamId,
                                                       std::shared_ptr<std::optional<QList<EpgProgramme>>> last) {
     (void)ref->watch(catalogueRefreshTickProvider);
-    auto sourcing = repositoryOfPlaylist(ref, key.playlistId);
+    auto sourcing = activeSource(ref);
     const std::shared_ptr<ContentRepository> repo = co_await sourcing;
     if (!repo) co_return {};
     try {
-        auto loading = loadCatchup(repo, key.streamId);
+        auto loading = loadCatchup(repo, streamId);
         QList<EpgProgramme> fresh = co_await loading;
         *last = std::move(fresh);
     } catch (const BuildCancelled&) {
@@ -167,15 +167,16 @@ const Provider<PooledGuideAccess> pooledGuideAccessProvider{"pooledGuideAccessPr
 const Provider<std::shared_ptr<TopUpLedger>> pooledTopUpLedgerProvider{
     "pooledTopUpLedgerProvider", [](Ref&) { return std::make_shared<TopUpLedger>(); }};
 
-const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider{
-    "channelFullScheduleProvider", [](const ScheduleKey& key) {
-        return [key](std::shared_ptr<Ref> ref) { return buildChannelFullSchedule(std::move(ref), key); };
+const Family<QString, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider{
+    "channelFullScheduleProvider", [](const QString& streamId) {
+        return [streamId](std::shared_ptr<Ref> ref) { return buildChannelFullSchedule(std::move(ref), streamId); };
     }};
 
-const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider{
-    "catchupScheduleProvider", [](const ScheduleKey& key) {
+const Family<QString, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider{
+    "catchupScheduleProvider", [](const QString& streamId) {
         auto last = std::make_shared<std::optional<QList<EpgProgramme>>>();
-        return [key, last](std::shared_ptr<Ref> ref) { return buildCatchupSchedule(std::move(ref), key, last); };
+        return
+            [streamId, last](std::shared_ptr<Ref> ref) { return buildCatchupSchedule(std::move(ref), streamId, last); };
     }};
 
 } // namespace tarvo::state
