@@ -26,8 +26,11 @@ Rectangle {
 
         Row {
             id: bar
-            x: 16
-            y: 16
+            // Anchors, unlike x, follow the reading direction: right to left the bar starts at the right.
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.leftMargin: 16
+            anchors.topMargin: 16
             spacing: 12
             DetailBackButton { id: back }
             StyledText {
