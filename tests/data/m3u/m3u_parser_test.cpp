@@ -264,9 +264,11 @@ TEST(M3uCatalogue, GroupTitlesOfDifferentScriptsKeepCategoriesOfTheirOwn) {
     const char* groups[] = {"日本", "Русский", "عربي", "עברית", "Ελληνικά", "中文", "हिन्दी", "ไทย", "日本"};
     QByteArray text = "#EXTM3U\n";
     int n = 0;
-    for (const char* group : groups)
+    for (const char* group : groups) {
         text += QByteArray("#EXTINF:-1 group-title=\"") + group + "\",Ch " + QByteArray::number(n) + "\nhttp://h/" +
-                QByteArray::number(n++) + ".ts\n";
+                QByteArray::number(n) + ".ts\n";
+        ++n;
+    }
     const M3uParser::Catalogue catalogue = M3uParser::parseCatalogueUtf8(QByteArrayView(text));
     ASSERT_EQ(catalogue.categories.size(), 8);
     QStringList names;
