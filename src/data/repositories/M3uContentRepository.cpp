@@ -296,7 +296,9 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::load() {
         auto wait = running.wait();
         SharedIndex index = co_await wait;
         if (!m_index) m_index = index;
-        co_return m_index;
+        // A copy: returning the member itself would move the kept list out of it.
+        const SharedIndex kept = m_index;
+        co_return kept;
     }
     Completion<SharedIndex> done;
     shared.running = done;
@@ -317,8 +319,9 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::load() {
     }
     // A revalidation that finished first already holds the newer list.
     if (!m_index) adopt(index);
-    done.resolve(m_index);
-    co_return m_index;
+    const SharedIndex kept = m_index;
+    done.resolve(kept);
+    co_return kept;
 }
 
 QCoro::Task<QList<Category>> M3uContentRepository::liveCategories() {
@@ -351,22 +354,28 @@ QCoro::Task<Movie> M3uContentRepository::vodInfo(QString, FetchPriority) {
     co_return Movie(QString(), QString());
 }
 
-QCoro::Task<std::optional<QString>> M3uContentRepository::epgKey(QString streamId) {
+QCoro::Task<std::optional<M3uContentRepository::Entry>> M3uContentRepository::entryOf(QString streamId, QString where) {
     SharedIndex index;
     try {
         auto task = load();
         index = co_await std::move(task);
     } catch (...) {
-        log::caught(u"M3uContentRepository.epgKey");
-        // Guides never fail; the channel list reports the download failure.
+        log::caught(where);
         co_return std::nullopt;
     }
     const auto key = streamKey(streamId.toLatin1());
     if (!key) co_return std::nullopt;
     const auto found = index->firstByStream.constFind(*key);
     if (found == index->firstByStream.constEnd()) co_return std::nullopt;
-    const QList<LiveChannel> all = index->byCategory.value(QString());
-    const QString id = all.at(found.value()).epgChannelId().value_or(QString()).trimmed().toLower();
+    LiveChannel channel = index->byCategory.constFind(QString())->at(found.value());
+    co_return Entry{std::move(index), std::move(channel), *key};
+}
+
+QCoro::Task<std::optional<QString>> M3uContentRepository::epgKey(QString streamId) {
+    auto finding = entryOf(std::move(streamId), QStringLiteral("M3uContentRepository.epgKey"));
+    const std::optional<Entry> entry = co_await std::move(finding);
+    if (!entry) co_return std::nullopt;
+    const QString id = entry->channel.epgChannelId().value_or(QString()).trimmed().toLower();
     if (id.isEmpty()) co_return std::nullopt;
     co_return id;
 }
@@ -390,23 +399,14 @@ QList<EpgProgramme> M3uContentRepository::withArchive(const QString& streamId, Q
 }
 
 QCoro::Task<std::optional<QString>> M3uContentRepository::catchupAddress(QString streamId, qint64 startS, qint64 endS) {
-    SharedIndex index;
-    try {
-        auto task = load();
-        index = co_await std::move(task);
-    } catch (...) {
-        log::caught(u"M3uContentRepository.catchupAddress");
-        co_return std::nullopt;
-    }
-    const auto key = streamKey(streamId.toLatin1());
-    if (!key) co_return std::nullopt;
-    const auto catchup = index->catchups.constFind(*key);
-    const auto first = index->firstByStream.constFind(*key);
-    if (catchup == index->catchups.constEnd() || first == index->firstByStream.constEnd()) co_return std::nullopt;
+    auto finding = entryOf(std::move(streamId), QStringLiteral("M3uContentRepository.catchupAddress"));
+    const std::optional<Entry> entry = co_await std::move(finding);
+    if (!entry) co_return std::nullopt;
+    const auto catchup = entry->index->catchups.constFind(entry->key);
+    if (catchup == entry->index->catchups.constEnd()) co_return std::nullopt;
     const qint64 now = Clock::instance().nowSeconds();
     if (!catchup->covers(startS, endS, now)) co_return std::nullopt;
-    const LiveChannel& channel = index->byCategory.value(QString()).at(first.value());
-    co_return catchup->address(channel.streamUrl().value_or(QString()), startS, endS, now);
+    co_return catchup->address(entry->channel.streamUrl().value_or(QString()), startS, endS, now);
 }
 
 QCoro::Task<QList<EpgProgramme>> M3uContentRepository::shortEpg(QString streamId) {

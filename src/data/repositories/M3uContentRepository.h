@@ -103,6 +103,15 @@ private:
     QCoro::Task<> revalidate();
     void persist(QByteArray utf8);
     void adopt(const SharedIndex& index);
+    // The first entry of a stream id, in the list loaded if need be.
+    struct Entry {
+        SharedIndex index;
+        LiveChannel channel;
+        quint64 key{0};
+    };
+    // None for an id the list does not hold, and when the list cannot be had: guides and archives
+    // never fail (the channel list reports the download failure); `where` names the caller in the log.
+    [[nodiscard]] QCoro::Task<std::optional<Entry>> entryOf(QString streamId, QString where);
     [[nodiscard]] QCoro::Task<std::optional<QString>> epgKey(QString streamId);
     // Flags the programmes the channel's archive holds (with the start text catch-up reads).
     [[nodiscard]] QList<EpgProgramme> withArchive(const QString& streamId, QList<EpgProgramme> programmes) const;

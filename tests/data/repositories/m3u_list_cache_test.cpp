@@ -2,6 +2,7 @@
 // copy, a copy past its lifetime is shown at once and replaced in the background, a host that is
 // down shows the stored copy, and the list the add-playlist check downloaded is not fetched again.
 // Its catch-up: channels with an archive are flagged and past addresses built from the entry.
+#include "data/domain/Schedules.h"
 #include "data/repositories/M3uContentRepository.h"
 #include "data/repositories/PlaylistRepository.h"
 #include "data/sources/XmltvDatabaseStore.h"
@@ -12,6 +13,9 @@
 #include "support/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -164,6 +168,20 @@ TEST_F(M3uListCacheTest, ArchivedChannelsAreFlaggedAndTheirPastPlaysFromTheAddre
     EXPECT_EQ(*finish(r->catchupAddress(one, now - 2 * 86'400, now - 2 * 86'400 + 1800))->value, std::nullopt)
         << "older than its one day";
     EXPECT_EQ(*finish(r->catchupAddress(two, now - 5'400, now - 1'800))->value, std::nullopt) << "no archive";
+
+    // The guide marks what the archive holds: the ended programme of the archived channel, with
+    // the start the archive screens read, and nothing on air or of the channel without one.
+    const auto archivedOf = [&](const QString& streamId) {
+        QStringList titles;
+        const auto guide = finish(r->catchupEpg(streamId));
+        for (const EpgProgramme& p : catchupProgrammesFrom(*guide->value, m_clock->nowMs()))
+            titles << p.title() + u' ' + p.archiveStartParam().value_or(QString());
+        return titles;
+    };
+    const QString pastStart =
+        QDateTime::fromSecsSinceEpoch(now - 5'400, QTimeZone::utc()).toString(u"yyyy-MM-dd:HH-mm"_s);
+    EXPECT_EQ(archivedOf(one), QStringList{u"Past "_s + pastStart});
+    EXPECT_EQ(archivedOf(two), QStringList{});
 }
 
 TEST_F(M3uListCacheTest, ThePlaylistsGuideAddressIsOneOfItsGuideSourcesOnce) {
