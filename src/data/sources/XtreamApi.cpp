@@ -125,6 +125,25 @@ RequestGate& gate() {
     return instance;
 }
 
+} // namespace
+
+// A gate permit held by one try. It goes back once: when the try ends, or when its client is
+// closed, whichever comes first. A try whose client went while it waited on something that went
+// with the client (a timer on its reply) never resumes, and its permit would otherwise be held
+// for the rest of the run, with every later provider request of the process queued behind it.
+struct PermitLease {
+    explicit PermitLease(GuardLane l) : lane(l) {}
+    void giveBack() {
+        if (!held) return;
+        held = false;
+        gate().release(lane);
+    }
+    GuardLane lane;
+    bool held{true};
+};
+
+namespace {
+
 // One try's hold on the provider guard and the process gate: the ticket is finished (answered
 // when an answer came, else as set, else neutral) and a held permit goes back, on every way out
 // of the try, a raised failure and a dropped coroutine included.
@@ -135,17 +154,23 @@ public:
     TrySlot& operator=(const TrySlot&) = delete;
     ~TrySlot() {
         m_ticket->finish(m_outcome);
-        if (m_permit) gate().release(m_lane);
+        if (m_lease) m_lease->giveBack();
     }
 
-    void holdPermit() { m_permit = true; }
+    // The permit the gate handed this try; `leases` is its client's list, which gives it back
+    // when the client closes first.
+    void holdPermit(std::vector<std::weak_ptr<PermitLease>>& leases) {
+        m_lease = std::make_shared<PermitLease>(m_lane);
+        std::erase_if(leases, [](const std::weak_ptr<PermitLease>& l) { return l.expired(); });
+        leases.push_back(m_lease);
+    }
     void setOutcome(GuardOutcome outcome) { m_outcome = outcome; }
 
 private:
     TicketPtr m_ticket;
     GuardLane m_lane;
     GuardOutcome m_outcome{GuardOutcome::neutral};
-    bool m_permit{false};
+    std::shared_ptr<PermitLease> m_lease;
 };
 
 XtreamException pausedFor(GuardBlock block) {
@@ -619,6 +644,10 @@ void XtreamApi::dispose() {
     m_disposed = true;
     const auto replies = m_inFlight;
     for (QNetworkReply* reply : replies) reply->abort();
+    const auto leases = std::move(m_leases);
+    m_leases.clear();
+    for (const std::weak_ptr<PermitLease>& lease : leases)
+        if (const auto held = lease.lock()) held->giveBack();
 }
 
 std::optional<ProviderPausedException> XtreamApi::backgroundPause(bool walker, bool budget) const {
@@ -746,7 +775,7 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
             Clock::instance().cancel(connectTimer);
             Clock::instance().cancel(wholeTimer);
             --g_onWire;
-            api->m_inFlight.remove(key);
+            if (api) api->m_inFlight.remove(key);
         }
         ~ReplyScope() {
             settle();
@@ -794,14 +823,20 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
 
     co_await reply;
     // Our own abort resumed us inside the reply's abort(); step out of it before going on, since
-    // what follows may end the chain that owns this client and its network manager.
+    // what follows may end the chain that owns this client and its network manager. The step is
+    // bound to nothing that can go meanwhile (the reply goes with a client closed in between, and
+    // a wait bound to it would never end), and a client gone by then ends the exchange.
     if (timedOut || connectTimedOut) {
-        auto leaveAbort = sleepFor(0, reply);
+        auto leaveAbort = sleepFor(0);
         co_await leaveAbort;
     } else if (pump->refused) {
         // The same for the abort of an answer over its limit (on no clock: it came off the wire).
         EventLoopTurn leaveAbort;
         co_await leaveAbort;
+    }
+    if (!watched) {
+        scope.api = nullptr;
+        throw HttpFailure(HttpFailure::Origin::client, QNetworkReply::OperationCanceledError, kClosedMessage);
     }
     scope.settle();
     if (pump->refused) throw pump->outOfMemory ? outOfMemory() : tooLarge(limit);
@@ -923,7 +958,12 @@ QCoro::Task<XtreamApi::RawBody> XtreamApi::getRaw(QUrl url, qint64 timeoutMs, qi
             TrySlot slot(ticket, ctx.lane);
             QCoro::Task<> permit = gate().acquire(ctx.lane);
             co_await std::move(permit);
-            slot.holdPermit();
+            if (!self) {
+                // The client went while this try waited its turn: the permit goes straight back.
+                gate().release(ctx.lane);
+                throw closedError();
+            }
+            slot.holdPermit(m_leases);
             if (!self || m_disposed) {
                 if (previous) std::rethrow_exception(previous);
                 throw closedError();

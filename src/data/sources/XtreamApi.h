@@ -32,6 +32,8 @@ class QNetworkReply;
 
 namespace tarvo {
 
+struct PermitLease;
+
 // The client of one provider account's Xtream Codes interface ("player_api.php"). Every
 // request passes the host's provider guard, the process-wide gate of two requests, a time-out
 // and a retry ladder of four tries; failures reach callers as XtreamException.
@@ -177,6 +179,9 @@ private:
     QString m_password;
     std::unique_ptr<QNetworkAccessManager> m_http;
     QSet<QNetworkReply*> m_inFlight;
+    // The gate permits this client's tries hold: closing the client gives them back even when a
+    // try can no longer resume (what it waited on went with the client).
+    std::vector<std::weak_ptr<PermitLease>> m_leases;
     bool m_disposed{false};
     bool m_silenceCounts{true};
     bool m_failFastOnConnect{false};

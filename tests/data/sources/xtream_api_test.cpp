@@ -387,6 +387,46 @@ TEST_F(XtreamApiTest, TimedOutTryIsRetriedAndLeavesTheBreakerAlone) {
     EXPECT_EQ(client->hostGuard()->breaker().misses(), 0);
 }
 
+// A client closed between a try's time-out and the try's next step (its reply goes with it) ends
+// the request, and the try's gate permit goes back: a try left waiting for ever would hold its
+// permit for the rest of the run, and two of them would stop every provider request.
+TEST_F(XtreamApiTest, AClientClosedRightAfterATimeOutEndsItsRequestAndFreesTheGate) {
+    FakeXtreamPanel panel;
+    panel.addFault("get_vod_categories", PanelFault::slowFirstByte(1500, 1));
+    auto client = api(panel);
+    auto out = start(client->getVodCategories());
+    ASSERT_TRUE(waitUntil([&] { return panel.hits("get_vod_categories") == 1; }));
+    // Due with the try's time-out and armed after it, so it runs between the time-out's abort and
+    // the try's step out of that abort.
+    QObject closer;
+    m_clock->callLater(XtreamApi::kDefaultTimeoutMs, &closer, [&] { client.reset(); });
+    m_clock->advance(XtreamApi::kDefaultTimeoutMs);
+    ASSERT_EQ(client, nullptr);
+    driveTo(*m_clock, out, 20'000);
+    EXPECT_EQ(thrown(out->error).message,
+              QStringLiteral("HTTP client error: HTTP request failed. Client is already closed."));
+    EXPECT_EQ(XtreamApi::gateInUse(), 0);
+    EXPECT_EQ(XtreamApi::requestsOnWire(), 0);
+}
+
+// Closing a client gives back at once the permits its tries hold, even a try that is still
+// waiting for its host's start spacing on the clock.
+TEST_F(XtreamApiTest, ClosingAClientGivesBackThePermitsOfItsWaitingTries) {
+    FakeXtreamPanel panel;
+    auto client = api(panel);
+    auto first = run(client->getLiveCategories());
+    ASSERT_TRUE(first->value.has_value()) << thrown(first->error).message.toStdString();
+    auto second = start(client->getVodCategories());
+    ASSERT_TRUE(waitUntil([&] { return XtreamApi::gateInUse() == 1; }));
+    ASSERT_GT(m_clock->pendingTimers(), 0) << "the second try waits for the host's start spacing";
+    client->dispose();
+    EXPECT_EQ(XtreamApi::gateInUse(), 0);
+    driveTo(*m_clock, second);
+    EXPECT_FALSE(second->value.has_value());
+    EXPECT_EQ(panel.hits("get_vod_categories"), 0);
+    EXPECT_EQ(XtreamApi::gateInUse(), 0);
+}
+
 TEST_F(XtreamApiTest, ConnectionCutAfterTheHeadersIsRetried) {
     FakeXtreamPanel panel;
     panel.addFault("get_live_streams", PanelFault::dropped(40, 1));
