@@ -132,7 +132,7 @@ std::vector<SeamCell> makeCensus() {
         later(state::favouriteChannelsProvider.name, u"subsystem 14: favourite channels"_s),
         later(state::favouriteChannelRowsProvider.name, u"subsystem 14: favourite rows"_s),
         later(u"channelsInGroupProvider, groupMemberCountProvider (families)"_s, u"subsystem 14: media groups"_s),
-        later(u"favourite/watch-list film and series lists (VodTabSeams)"_s, u"subsystem 14"_s),
+        later(u"favourite film and series lists (VodTabSeams)"_s, u"subsystem 14"_s),
         later(sharesSeamProvider.name, u"subsystem 17: shares for the scaffold"_s),
         later(state::shareActionsProvider.name, u"subsystem 17: share actions"_s),
         later(state::newSharesPopupProvider.name, u"subsystem 17: new-shares popup"_s),

@@ -19,6 +19,7 @@ FocusScope {
     required property real itemHeight
     required property real cardWidth
     required property bool editTile
+    required property string note
 
     signal opened(string beltId, int source)
     // Up or Down that the belt did not use: the page moves to the belt above or below.
@@ -67,6 +68,7 @@ FocusScope {
             cardWidth: slot.cardWidth
             viewAll: slot.viewAll
             editTile: slot.editTile
+            note: slot.note
             onOpened: (source) => slot.opened(slot.beltId, source)
         }
     }

@@ -18,6 +18,7 @@
 #include "state/health/PlaylistHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
+#include "state/home/ContinueWatching.h"
 #include "state/home/HeroFilms.h"
 #include "state/home/HomePools.h"
 #include "state/home/LiveHero.h"
@@ -30,6 +31,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/shell/ShellCells.h"
 #include "state/vod/CatalogueLists.h"
+#include "state/vod/NextEpisode.h"
 #include "state/vod/PosterFallbackCells.h"
 #include "state/vod/ViewAllSeams.h"
 
@@ -172,6 +174,7 @@ HeroSlideRow freeHubSlide() {
     s.title = u"TarvoTV Free Hub"_s;
     s.badge = u"FREE"_s;
     s.metaLine = u"100% Free"_s;
+    s.tagline = s.metaLine;
     s.description =
         u"Everything TarvoTV gives you without a playlist \u2014 live cams from cities, beaches and wildlife, sport, "
         u"true crime, documentaries and the unexplained, plus thousands of radio stations, podcasts, audiobooks, live "
@@ -188,6 +191,10 @@ QString heroMetaLine(const std::optional<QString>& genre, const std::optional<QS
     if (!first.isEmpty()) parts << first;
     if (!trimmed(year).isEmpty()) parts << trimmed(year);
     return parts.join(kJoin);
+}
+
+QString heroEpisodeLabel(const Episode& episode) {
+    return u"S"_s + QString::number(episode.season()) + u" E"_s + QString::number(episode.episodeNum().value_or(1));
 }
 
 QString cinemaMetaLine(const std::optional<QString>& year, std::optional<qint64> durationSecs) {
@@ -355,6 +362,7 @@ std::optional<HeroSlideRow> HomeHero::filmSlide(const Movie& film, int source, b
     s.secondBadge = heroTr(u"movie"_s);
     s.metaLine = heroMetaLine(detail && detail->genre() ? detail->genre() : film.genre(),
                               film.year() ? film.year() : (detail ? detail->year() : std::nullopt));
+    s.tagline = s.metaLine;
     s.rating = ratingText(film.rating(), detail ? detail->rating() : std::nullopt);
     if (s.progress) s.watchLabel = heroTr(u"resume"_s);
     s.moreInfo = true;
@@ -370,12 +378,30 @@ std::optional<HeroSlideRow> HomeHero::seriesSlide(const Series& series, int sour
     follow(infoCell);
     const Series* detail = keptDetail(infoCell.get(), series.name(), "series", series.seriesId(), playlist);
 
+    // The episode the user would carry on with: another device's point of the household when
+    // the detail knows that episode, else this profile's next one.
+    auto& nextCell = c.cell(state::nextToWatchProvider, state::TitleKey{series.seriesId(), series.playlistId()});
+    follow(nextCell);
+    auto& continueCell = c.cell(state::continueWatchingProvider);
+    follow(continueCell);
+    std::optional<Episode> episode;
+    const auto* entries = continueCell.get().value();
+    const auto household = entries ? state::householdResumeFor(*entries, series.playlistId(), series.seriesId())
+                                   : std::nullopt;
+    if (household && detail) {
+        if (const auto picked = state::resumeOverride(*detail, household->episodeId, household->seconds))
+            episode = picked->episode;
+    } else if (const auto* next = nextCell.get().value(); next && *next) {
+        episode = (*next)->episode;
+    }
+
     HeroSlideRow s;
     s.id = u"series:"_s + playlist + u'|' + series.seriesId();
     s.kind = HeroKind::series;
     s.source = source;
     s.title = displayTitle(series.name());
-    s.description = trimmed(detail && !trimmed(detail->plot()).isEmpty() ? detail->plot() : series.plot());
+    if (episode && !trimmed(episode->plot()).isEmpty()) s.description = trimmed(episode->plot());
+    else s.description = trimmed(detail && !trimmed(detail->plot()).isEmpty() ? detail->plot() : series.plot());
     QString backdrop = series.backdrop().value_or(QString());
     if (!series.backdrop()) backdrop = series.cover().value_or(QString());
     if (backdrop.isEmpty() && detail) backdrop = detail->backdrop().value_or(detail->cover().value_or(QString()));
@@ -401,6 +427,12 @@ std::optional<HeroSlideRow> HomeHero::seriesSlide(const Series& series, int sour
     s.secondBadge = heroTr(u"series"_s);
     const auto year = series.year() ? series.year() : (detail ? detail->year() : std::nullopt);
     s.metaLine = heroMetaLine(detail && detail->genre() ? detail->genre() : series.genre(), year);
+    s.tagline = s.metaLine;
+    if (s.progress && episode) {
+        const QString label = heroEpisodeLabel(*episode);
+        s.metaLine = s.metaLine.isEmpty() ? label : label + kJoin + s.metaLine;
+        s.tagline = s.metaLine;
+    }
     s.rating = ratingText(series.rating(), detail ? detail->rating() : std::nullopt);
     if (s.progress) s.watchLabel = heroTr(u"resume"_s);
     s.moreInfo = true;
@@ -675,6 +707,7 @@ QList<HeroSlideRow> HomeHero::cinemaSlides(const QSet<QString>& filmKeys) {
         s.title = displayTitle(film.name());
         s.badge = heroTr(u"cinema_hero_badge"_s);
         s.metaLine = cinemaMetaLine(film.year(), record.durationSecs);
+        s.tagline = s.metaLine;
         s.description = record.synopsis.trimmed();
         s.rating = ratingText(film.rating(), std::nullopt);
         s.backdropUrl = record.backdrop && !record.backdrop->isEmpty() ? *record.backdrop

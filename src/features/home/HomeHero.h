@@ -31,12 +31,12 @@ namespace tarvo::features::home {
 
 enum class HeroKind { hub, film, series, cinema, live };
 
-// One slide. The roles are the names the kit's slide reads (see HeroSlide.qml): "id", "title",
-// "backdropUrl", "posterUrl", "assetBackground", "gradient", "icon", "badge", "badgeColor",
-// "secondBadge", "rating", "tagline", "keepTaglineCase", "metaLine", "description", "progress"
-// (undefined for none), "progressLabel", "watchLabel", "watchable", "moreInfo", "myList",
-// "actions" (list of {icon, label, primary, pressable}), "holdsAutoplay", "previewing" (a live
-// slide whose inline preview plays behind it).
+// One slide. A title's facts line is both its "metaLine" (the narrow caption) and its "tagline"
+// (beside the rating in the wide overlay). The roles are the names the kit's slide reads (see HeroSlide.qml): "id",
+// "title", "backdropUrl", "posterUrl", "assetBackground", "gradient", "icon", "badge", "badgeColor", "secondBadge",
+// "rating", "tagline", "keepTaglineCase", "metaLine", "description", "progress" (undefined for none), "progressLabel",
+// "watchLabel", "watchable", "moreInfo", "myList", "actions" (list of {icon, label, primary, pressable}),
+// "holdsAutoplay", "previewing" (a live slide whose inline preview plays behind it).
 struct HeroSlideRow {
     QString id;
     HeroKind kind{HeroKind::film};
@@ -114,6 +114,9 @@ template <typename T, typename NameOf>
 [[nodiscard]] HeroSlideRow freeHubSlide();
 // "first genre  •  year", each part when known.
 [[nodiscard]] QString heroMetaLine(const std::optional<QString>& genre, const std::optional<QString>& year);
+
+// "S2 E5": the season and the episode's number (1 when it has none).
+[[nodiscard]] QString heroEpisodeLabel(const Episode& episode);
 
 // "year  •  running time" of a cinema slide, each part when known: "95m" under an hour, else
 // "2h 5m".

@@ -16,6 +16,8 @@ Belt {
     property real cardWidth: 162
     property bool viewAll: false
     property bool editTile: false
+    // A line beside the title (the cinema belt's attribution), none when empty.
+    property string note: ""
 
     signal opened(int source)
 
@@ -46,6 +48,19 @@ Belt {
     }
 
     model: home.cards(beltId)
+    trailingText: note !== "" ? noteLine : null
+
+    Component {
+        id: noteLine
+        StyledText {
+            objectName: "homeBeltNote_" + belt.beltId
+            text: belt.note
+            textStyle: TarvoType.bodySmall
+            color: TarvoColors.textTertiary
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+    }
     viewAllAction: editTile ? (() => belt.home.openManage()) : viewAll ? (() => belt.home.viewAll(belt.beltId)) : null
     viewAllLabel: editTile ? Strings.tr("edit") : "" // qmllint disable type
 

@@ -5,6 +5,7 @@
 
 #include "core/Artwork.h"
 #include "core/DeviceFacts.h"
+#include "core/YoutubeLinks.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
@@ -28,8 +29,11 @@
 #include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/search/TitleLookup.h"
+#include "state/shares/ShareCells.h"
 #include "state/shares/SharedItems.h"
 #include "state/vod/CatalogueLists.h"
+#include "state/vod/PosterFallbackCells.h"
 #include "state/vod/ViewAllSeams.h"
 #include "state/vod/VodTabSeams.h"
 
@@ -132,7 +136,7 @@ std::vector<state::RowRole<HomePageRow>> HomePageRow::roles() {
     return {{"beltId", &HomePageRow::beltId},         {"kind", &HomePageRow::kind},
             {"title", &HomePageRow::title},           {"viewAll", &HomePageRow::viewAll},
             {"itemHeight", &HomePageRow::itemHeight}, {"cardWidth", &HomePageRow::cardWidth},
-            {"editTile", &HomePageRow::editTile}};
+            {"editTile", &HomePageRow::editTile},     {"note", &HomePageRow::note}};
 }
 
 std::vector<state::RowRole<HomeCardRow>> HomeCardRow::roles() {
@@ -434,7 +438,13 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
             state::ViewAllRequest<Movie> request{title, &container->cell(state::cinemaRailProvider), std::nullopt};
             return openViewAllOf(container, request);
         };
+        const size_t before = rows.size();
         posterBelt(u"cinema"_s, title, titles, m_cinemaBelt.hasSeeAll(), rows);
+        if (rows.size() > before) {
+            auto& attribution = c.cell(state::wikipediaAttributionProvider);
+            follow(attribution);
+            rows.back().note = attribution.get().trimmed();
+        }
         return;
     }
     case state::HomeBelt::shorts: {
@@ -443,6 +453,7 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         const auto* list = cell.get().value();
         if (!list || list->isEmpty()) return;
         m_clips = *list;
+        m_clipsInApp = kInAppYoutube();
         std::vector<HomeCardRow> cardRows;
         for (int i = 0; i < m_clips.size(); ++i)
             cardRows.push_back(
@@ -464,10 +475,19 @@ void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>&
         std::vector<HomeCardRow> cardRows;
         for (int i = 0; i < m_shares.size(); ++i) {
             const auto& share = m_shares[i];
+            QString art = share.logo;
+            // A shared title without a logo takes the poster its playlist gives the same id, while
+            // the names still agree; a channel keeps its placeholder.
+            if (art.isEmpty() && !share.referenceId.isEmpty() && share.kind != u"channel"_s) {
+                auto& poster = c.cell(state::sharePosterProvider,
+                                      state::SharePosterArgs{share.kind, share.referenceId, share.title});
+                follow(poster);
+                if (const auto* found = poster.get().value(); found && *found) art = **found;
+            }
             cardRows.push_back({.rowKey = QString::number(share.id) + u'|' + share.kind + u'|' + share.referenceId,
                                 .source = i,
                                 .title = share.kind == u"channel"_s ? share.title : displayTitle(share.title),
-                                .poster = share.logo,
+                                .poster = art,
                                 .subtitle = homeTr(u"shared_by"_s).replace(u"%s"_s, share.fromName)});
         }
         setCards(u"shared"_s, std::move(cardRows));
@@ -575,10 +595,18 @@ void HomeScreenState::openCard(const QString& beltId, int source) {
         return;
     }
     if (beltId == u"shorts"_s) {
-        if (source >= 0 && source < m_clips.size()) {
-            auto opening = m_container->read(state::openShortsProvider)(m_clips, source);
-            runDetached(openThenRestore(std::move(opening), beltId, source), u"home shorts"_s);
+        if (source < 0 || source >= m_clips.size()) return;
+        if (!m_clipsInApp) {
+            QPointer<HomeScreenState> self(this);
+            runDetached(watchYoutubeInBrowser(m_clips[source].id,
+                                              [self](const QString& text) {
+                                                  if (self) Q_EMIT self->snack(text);
+                                              }),
+                        u"home short in browser"_s);
+            return;
         }
+        auto opening = m_container->read(state::openShortsProvider)(m_clips, source);
+        runDetached(openThenRestore(std::move(opening), beltId, source), u"home shorts"_s);
         return;
     }
     if (beltId.startsWith(u"hub:"_s)) {
@@ -586,9 +614,9 @@ void HomeScreenState::openCard(const QString& beltId, int source) {
         return;
     }
     if (beltId == u"shared"_s) {
-        auto* actions = m_container->read(state::shareActionsProvider);
-        if (actions && source >= 0 && source < m_shares.size())
-            runDetached(openThenRestore(actions->open(m_shares[source]), beltId, source), u"home share"_s);
+        if (source < 0 || source >= m_shares.size()) return;
+        auto opening = m_container->read(state::openSharedItemProvider)(this, m_shares[source]);
+        runDetached(openThenRestore(std::move(opening), beltId, source), u"home share"_s);
         return;
     }
     const auto title = titleAt(beltId, source);

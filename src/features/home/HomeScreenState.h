@@ -52,7 +52,7 @@ inline constexpr double kHubCardWidth = 210;
 
 // One item of the page below the hero. Roles: "beltId", "kind" ("posters", "top10", "hubRail",
 // "shorts", "shared", "skeleton", "discover"), "title", "viewAll" (bool), "itemHeight", "cardWidth", "editTile" (bool:
-// the continue belt's end tile).
+// the continue belt's end tile), "note" (a line beside the title: the cinema belt's attribution).
 struct HomePageRow {
     QString beltId;
     QString kind;
@@ -61,6 +61,7 @@ struct HomePageRow {
     double itemHeight{0};
     double cardWidth{0};
     bool editTile{false};
+    QString note;
     bool operator==(const HomePageRow&) const = default;
     [[nodiscard]] const QString& key() const { return beltId; }
     static std::vector<state::RowRole<HomePageRow>> roles();
@@ -180,6 +181,9 @@ private:
     std::map<QString, std::function<QCoro::Task<>()>> m_viewAll;
     QList<state::ContinueItem> m_continue;
     QList<ShortClip> m_clips;
+    // Chosen when the clip cards are built: the reel while the embedded player can run, else the
+    // browser.
+    bool m_clipsInApp{true};
     QList<state::SharedItem> m_shares;
     QList<state::TrendingItem> m_top10;
     std::map<QString, QList<state::HubItem>> m_hubItems;

@@ -1,5 +1,7 @@
 #include "state/vod/VodTabSeams.h"
 
+#include "state/vod/WatchlistCells.h"
+
 namespace tarvo::state {
 
 const FutureProvider<QList<VodContinueEntry>> vodContinueWatchingProvider{"vodContinueWatchingProvider",
@@ -12,9 +14,9 @@ const FutureProvider<QList<Movie>> favouriteMoviesProvider = emptyListSeam<Movie
 
 const FutureProvider<QList<Series>> favouriteSeriesProvider = emptyListSeam<Series>("favouriteSeriesProvider");
 
-const FutureProvider<QList<Movie>> watchlistMoviesProvider = emptyListSeam<Movie>("watchlistMoviesProvider");
+const FutureProvider<QList<Movie>> watchlistMoviesProvider{"watchlistMoviesProvider", buildWatchlistMovies};
 
-const FutureProvider<QList<Series>> watchlistSeriesProvider = emptyListSeam<Series>("watchlistSeriesProvider");
+const FutureProvider<QList<Series>> watchlistSeriesProvider{"watchlistSeriesProvider", buildWatchlistSeries};
 
 const Family<QString, FutureProvider<QList<Movie>>> moviesInGroupProvider{
     "moviesInGroupProvider",

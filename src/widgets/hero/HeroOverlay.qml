@@ -153,6 +153,7 @@ Item {
                     spacing: TarvoSpacing.md
                     HeroRatingStandIn { id: bigChip; visible: overlay.realRating; rating: overlay.item.rating || ""; large: true }
                     StyledText {
+                        objectName: "heroOverlayTagline"
                         readonly property bool upper: !overlay.item.keepTaglineCase
                         width: parent.width - (bigChip.visible ? bigChip.width + 12 : 0)
                         text: upper ? (overlay.item.tagline || "").toUpperCase() : (overlay.item.tagline || "")

@@ -1,7 +1,8 @@
 // The Home tab's trending belt, cinema slides and Free Hub rails in the window the program opens,
 // on the loopback Xtream panel and the local stand-in for our service: the trending belt in the
 // service's order with its ranks, walked by keys, a card opening its film's page and Back
-// returning to the same card, a card opened by mouse; the hero paged onto a cinema slide; and, on
+// returning to the same card, a card opened by mouse; the cinema belt's attribution beside its
+// title; the hero paged onto a cinema slide; and, on
 // a playlist without films or series, a Free Hub rail whose card plays its video with the rest
 // of the rail queued. Pictures at 1920x1080, 1280x720 and right-to-left.
 #include "PlayerOnScreen.h"
@@ -11,6 +12,7 @@
 #include "state/home/CinemaRailCells.h"
 #include "state/home/HomePools.h"
 #include "state/hub/HubFeed.h"
+#include "state/search/TitleLookup.h"
 #include "state/vod/CatalogueLists.h"
 
 #include <QTest>
@@ -99,6 +101,7 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
                                      if (m.streamId().toInt() >= 1 && m.streamId().toInt() <= 3) cinema.push_back(m);
                                  co_return cinema;
                              });
+        cells().set(state::wikipediaAttributionProvider, u"Summaries from Wikipedia, CC BY-SA"_s);
     });
 
     ASSERT_TRUE(waitUntil([&] { return showsBelt(u"top10"_s); }, 30'000));
@@ -111,6 +114,16 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     ASSERT_EQ(ids().size(), 15);
     EXPECT_EQ(ids().mid(0, 5), (QStringList{u"3"_s, u"7"_s, u"5"_s, u"9"_s, u"1"_s}));
     EXPECT_GE(service.hits("/api/top10.php"), 1);
+
+    // The cinema belt names where its summaries come from, in one line beside its title.
+    ASSERT_TRUE(waitUntil([&] { return showsBelt(u"cinema"_s); }, 30'000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QQuickItem* note = item(u"homeBeltNote_cinema"_s);
+            return note && note->isVisible() && note->width() > 0 &&
+                   note->property("text").toString() == u"Summaries from Wikipedia, CC BY-SA"_s;
+        },
+        10'000));
 
     // Down from the bar through the hero and the belts onto the first trending card, then along.
     ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Down, 3)) << focusPath().toStdString();

@@ -3,7 +3,8 @@
 // film opened on its real page and Back returning focus to the same card; the see-all tile by
 // mouse. A live slide of a favourite channel previews the channel behind it on real libmpv with
 // the panel's test picture, mutes and unmutes, stands down while the full player is open and
-// stops when another tab is chosen. Pictures at 1920x1080, 1280x720 and right-to-left.
+// stops when another tab is chosen. A film slide on a wide window shows its facts, and its My List
+// action fills the My List belt. Pictures at 1920x1080, 1280x720 and right-to-left.
 #include "PlayerOnScreen.h"
 
 #include "core/i18n/LocaleController.h"
@@ -186,6 +187,70 @@ TEST_F(HomeOnScreen, ReachedByKeysWalkedByArrowsAndAFilmReturnsToItsCard) {
     };
     EXPECT_EQ(at(reached), at(u"movies"_s) + 1) << reached.toStdString();
     shot(u"second_belt_1280"_s);
+}
+
+// A desktop-size window draws a title slide's facts beside its rating, at every size and right to
+// left; the wide overlay's buttons are watch and more info only. The slide's My List action puts
+// the film on the list and the My List belt appears with it, without a restart.
+TEST_F(HomeOnScreen, AWideFilmSlideShowsItsFactsAndItsMyListActionFillsTheBelt) {
+    showScaffoldWithPlayer();
+    window->resize(1920, 1080);
+    // The shell settles first: its late first-tab autofocus would otherwise take the focus back.
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
+    settle(500);
+    ASSERT_TRUE(waitUntil([&] { return home() != nullptr && showsBelt(u"movies"_s); }, 30'000));
+    const auto filmSlide = [&] {
+        const auto& rows = home()->hero()->rows();
+        return std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.id.startsWith(u"film:"_s); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return filmSlide() != home()->hero()->rows().end(); }, 20'000));
+    EXPECT_FALSE(showsBelt(u"watchlist"_s)); // nothing on the list yet takes no room
+    // From wherever the page put the focus (the bar, or a belt it settled on) to the billboard.
+    if (!moveTo(u"heroBillboard"_s, Qt::Key_Down, 3)) {
+        ASSERT_TRUE(moveTo(u"heroBillboard"_s, Qt::Key_Up, 12)) << focusPath().toStdString();
+    }
+    for (int i = 0; i < 12 && !slideId().startsWith(u"film:"_s); ++i) {
+        const int before = heroIndex();
+        press(Qt::Key_Right);
+        ASSERT_TRUE(waitUntil([&] { return heroIndex() != before; }, 3'000));
+    }
+    ASSERT_TRUE(slideId().startsWith(u"film:"_s)) << slideId().toStdString();
+    const QString slideKey = slideId();
+    const auto slide = *filmSlide();
+    ASSERT_FALSE(slide.metaLine.isEmpty());
+    const auto taglineShown = [&] {
+        QQuickItem* tagline = item(u"heroOverlayTagline"_s);
+        return tagline && tagline->isVisible() && tagline->width() > 0 &&
+               tagline->property("text").toString() == slide.metaLine.toUpper();
+    };
+    EXPECT_TRUE(waitUntil(taglineShown, 3'000));
+    settle(600);
+    shot(u"hero_film_1920"_s);
+    window->resize(1280, 720);
+    settle(600);
+    EXPECT_TRUE(taglineShown());
+    shot(u"hero_film_1280"_s);
+    i18n::LocaleController::instance().setLanguage(u"ar"_s);
+    settle(600);
+    EXPECT_TRUE(taglineShown());
+    shot(u"hero_film_rtl_1280"_s);
+    i18n::LocaleController::instance().setLanguage(QString());
+    settle(400);
+
+    // The slide's My List action (the narrow caption's button) stores the film on the list.
+    const int at = heroIndex();
+    ASSERT_EQ(slideId(), slideKey);
+    home()->hero()->myList(at);
+    ASSERT_TRUE(shows(u"homeSnack"_s, 5'000));
+    EXPECT_TRUE(
+        waitUntil([&] { return item(u"homeSnack"_s)->property("text").toString() == u"Added to My List"_s; }, 3'000));
+    ASSERT_TRUE(waitUntil([&] { return showsBelt(u"watchlist"_s); }, 10'000));
+    const auto listed = home()->titleAt(u"watchlist"_s, 0);
+    ASSERT_TRUE(listed && listed->movie);
+    EXPECT_EQ(u"film:"_s + listed->movie->playlistId().value_or(QString()) + u'|' + listed->movie->streamId(),
+              slide.id);
+    settle(500);
+    shot(u"my_list_added_1280"_s);
 }
 
 TEST_F(HomeOnScreen, SeeAllByMouseOpensTheWholeList) {

@@ -1,0 +1,202 @@
+// A film watched partway, as the program plays it (its page, the open-player guard, the player
+// screen and its history write), shows up at once wherever Continue watching is read, resumes
+// where it stopped, and leaves every one of those places when the user removes it.
+#include "app/AppRootFixture.h"
+#include "app/startup/PlayerScreenPresenter.h"
+#include "features/detail/MovieDetailState.h"
+#include "features/films/VodTabState.h"
+#include "features/home/HomeScreenState.h"
+#include "features/player/FakePlayer.h"
+#include "state/home/ContinueWatching.h"
+#include "state/home/HeroFilms.h"
+#include "state/home/HomePools.h"
+#include "state/playback/OpenPlayer.h"
+#include "state/vod/VodTabSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QSignalSpy>
+
+#include <deque>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWaitMs = 20'000;
+
+QStringList titlesOf(const QAbstractItemModel* model) {
+    QStringList out;
+    if (!model) return out;
+    const int role = model->roleNames().key("title", -1);
+    for (int row = 0; row < model->rowCount(); ++row) out << model->data(model->index(row, 0), role).toString();
+    return out;
+}
+
+class ContinueWatchingJourney : public AppRootFixture {
+protected:
+    // Home's page hangs in the item tree only (the scaffold's tab delegates).
+    ContinueWatchingJourney() { drive.walkItemTree = true; }
+    void SetUp() override {
+        AppRootFixture::SetUp();
+        start();
+        addPanelPlaylist();
+        presenter = std::make_unique<app::PlayerScreenPresenter>(
+            cells(), [this](const player::MediaKitFlags&) -> std::unique_ptr<player::PlayerEngine> {
+                auto engine = std::make_unique<FakeEngine>(logs.emplace_back());
+                engines.push_back(engine.get());
+                return engine;
+            });
+        cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto* films = cells().read(state::allMoviesProvider).value();
+                return films && !films->isEmpty();
+            },
+            kWaitMs))
+            << "the panel's films never loaded";
+        // An old film: the hero leads with it only because it was watched.
+        picked = cells().read(state::allMoviesProvider).value()->last();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QQuickItem* page = item(u"tabPage0"_s);
+                home = page ? page->property("home").value<features::home::HomeScreenState*>() : nullptr;
+                return home != nullptr;
+            },
+            kWaitMs))
+            << "Home is not on screen";
+        tab = std::make_unique<ui::VodTabState>(&cells(), false, false);
+        tab->componentComplete();
+        tab->selectSection(ui::VodTabState::ContinueWatching);
+        // Every reader has its list (empty) before anything is watched.
+        ASSERT_TRUE(waitUntil([&] { return cells().read(state::heroResumeEntriesProvider).hasData(); }, kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return cells().read(state::vodContinueWatchingProvider).hasData(); }, kWaitMs));
+        ASSERT_FALSE(everywhere()) << "the film is listed before it was watched";
+    }
+    void TearDown() override {
+        tab.reset();
+        presenter.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // History writes still in flight land before the program's services go.
+        if (root) {
+            auto database = cells().read(state::appDatabaseProvider);
+            for (int i = 0; database && i < 2; ++i) (void)await(database->run([](db::Connection&) { return 0; }));
+        }
+        AppRootFixture::TearDown();
+    }
+
+    // Plays the film from its page and leaves the player at `seconds` of its 20 minutes; gives
+    // the position (ms) the engine was opened at. An engine lives only while its player is open.
+    qint64 watchFromItsPage(qint64 seconds) {
+        features::detail::MovieDetailState page(&cells(), film());
+        const std::size_t before = engines.size();
+        page.trigger(u"play"_s);
+        const bool opened = waitUntil([&] { return engines.size() > before && !engines.back()->openUrls.isEmpty(); },
+                                      kWaitMs);
+        EXPECT_TRUE(opened) << "the player never opened the film";
+        if (!opened || presenter->current() == nullptr) return -1;
+        FakeEngine* engine = engines.back();
+        const qint64 startedAt = engine->openStarts.value(0, -1);
+        engine->show(seconds * 1000, false, false, 1'200'000);
+        // Back until the player goes, as a viewer would press it (a first press may only hide
+        // the controls).
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (auto* open = presenter->current()) open->back();
+                return presenter->current() == nullptr;
+            },
+            kWaitMs))
+            << "Back did not close the player";
+        return startedAt;
+    }
+
+    // Home's page shows the belt and the belt the film.
+    [[nodiscard]] bool onHome() const {
+        const auto& rows = home->pageRows();
+        const bool belt = std::any_of(rows.begin(), rows.end(),
+                                      [](const auto& r) { return r.beltId == u"continue"_s; });
+        return belt && titlesOf(home->cards(u"continue"_s)).contains(film().name());
+    }
+    [[nodiscard]] bool inTab() const { return titlesOf(tab->tileModel()).contains(film().name()); }
+    // The hero's resume read holds it, and the hero's films lead with it (resumable ones first).
+    [[nodiscard]] bool inHero() {
+        const auto* entries = cells().read(state::heroResumeEntriesProvider).value();
+        if (!entries || std::none_of(entries->cbegin(), entries->cend(), [&](const state::HeroResumeEntry& e) {
+                return e.film && e.film->streamId() == film().streamId();
+            }))
+            return false;
+        const auto* films = cells().read(state::heroMoviesProvider).value();
+        return films && !films->isEmpty() && films->first().streamId() == film().streamId();
+    }
+    [[nodiscard]] std::optional<qint64> listedPosition() {
+        const auto* items = cells().read(state::continueWatchingProvider).value();
+        if (!items) return std::nullopt;
+        for (const state::ContinueItem& item : *items)
+            if (item.movie && item.movie->streamId() == film().streamId()) return item.positionSeconds;
+        return std::nullopt;
+    }
+    [[nodiscard]] bool everywhere() { return onHome() && inTab() && inHero() && listedPosition(); }
+    [[nodiscard]] bool nowhere() { return !onHome() && !inTab() && !inHero() && !listedPosition(); }
+
+    void expectListedEverywhereAt(qint64 seconds) {
+        EXPECT_TRUE(waitUntil([&] { return everywhere(); }, kWaitMs))
+            << "home " << onHome() << ", tab " << inTab() << ", hero " << inHero() << ", list "
+            << listedPosition().has_value();
+        EXPECT_EQ(listedPosition(), seconds);
+    }
+
+    std::deque<EngineLog> logs;
+    std::vector<FakeEngine*> engines; // dangling once their player closed: read only while open
+    std::unique_ptr<app::PlayerScreenPresenter> presenter;
+    std::unique_ptr<ui::VodTabState> tab;
+    features::home::HomeScreenState* home{nullptr};
+    std::optional<Movie> picked;
+    const Movie& film() const { return *picked; }
+};
+
+TEST_F(ContinueWatchingJourney, AFilmWatchedPartwayIsListedAtOnceResumesAndLeavesWithTheTabsRemove) {
+    watchFromItsPage(600);
+    expectListedEverywhereAt(600);
+
+    // Its page offers to resume, and playing it again starts where it stopped.
+    {
+        features::detail::MovieDetailState page(&cells(), film());
+        EXPECT_TRUE(waitUntil([&] { return page.position().own == 600; }, kWaitMs));
+    }
+    EXPECT_EQ(watchFromItsPage(720), 600'000);
+    expectListedEverywhereAt(720);
+
+    // Picked in the Movies tab's continue watching and removed.
+    const int index = int(titlesOf(tab->tileModel()).indexOf(film().name()));
+    ASSERT_GE(index, 0);
+    QSignalSpy toasts(tab.get(), &ui::VodTabState::toastRequested);
+    tab->toggleSelectMode();
+    tab->openTile(index);
+    ASSERT_EQ(tab->pickedCount(), 1);
+    tab->removeAll();
+    ASSERT_TRUE(waitUntil([&] { return toasts.count() > 0; }, kWaitMs));
+    EXPECT_TRUE(waitUntil([&] { return nowhere(); }, kWaitMs))
+        << "still listed: home " << onHome() << ", tab " << inTab() << ", hero " << inHero() << ", list "
+        << listedPosition().has_value();
+}
+
+TEST_F(ContinueWatchingJourney, RemovingTheFilmFromHomesBeltTakesItOffEveryList) {
+    watchFromItsPage(300);
+    expectListedEverywhereAt(300);
+
+    const int source = int(titlesOf(home->cards(u"continue"_s)).indexOf(film().name()));
+    ASSERT_GE(source, 0);
+    QSignalSpy asked(home, &features::home::HomeScreenState::removalAsked);
+    home->cardOptions(u"continue"_s, source);
+    ASSERT_EQ(asked.count(), 1);
+    home->confirmRemoval();
+    EXPECT_TRUE(waitUntil([&] { return nowhere(); }, kWaitMs))
+        << "still listed: home " << onHome() << ", tab " << inTab() << ", hero " << inHero() << ", list "
+        << listedPosition().has_value();
+}
+
+} // namespace
