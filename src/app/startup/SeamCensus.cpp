@@ -145,7 +145,7 @@ std::vector<SeamCell> makeCensus() {
         later(u"LiveChannelSheet: share_to_friend"_s, u"subsystem 17: share sheet (a notice until then)"_s),
         later(u"LiveScreen.liveCategoriesPage"_s,
               u"subsystem 18: live categories settings page (a notice until then)"_s),
-        later(u"LiveScreen.epgSourcesPage"_s, u"subsystem 18: guide sources page"_s),
+        later(u"LiveScreen.epgSourcesPage"_s, u"subsystem 18: guide sources page (a notice until then)"_s),
         later(state::openHubCategoryProvider.name, u"subsystem 19: Free Hub category page"_s),
         later(state::openArchivePlayerProvider.name, u"subsystem 19: archive player"_s),
         later(state::hubCollectionsReaderProvider.name, u"subsystem 19: Free Hub feed"_s),

@@ -109,6 +109,7 @@ QCoro::Task<int> EpgIngest::refresh(QString playlistId, bool force) {
         error = std::current_exception();
     }
     setRunning(false);
+    if (total > 0) Q_EMIT programmesStored();
     if (std::optional<QString> next = std::exchange(m_pending, std::nullopt)) {
         refreshDetached(this, std::move(*next));
     }

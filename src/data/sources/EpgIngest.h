@@ -111,6 +111,8 @@ public:
 
 Q_SIGNALS:
     void runningChanged();
+    // A run ended having stored programmes (once per run, not per batch).
+    void programmesStored();
 
 private:
     QCoro::Task<int> ingestOne(EpgIngestSource source, qint64 now);

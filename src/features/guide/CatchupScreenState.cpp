@@ -48,13 +48,13 @@ CatchupScreenState::CatchupScreenState(QObject* parent)
 
 CatchupScreenState::CatchupScreenState(state::Container* container, LiveChannel channel, QObject* parent)
     : QObject(parent), m_container(*container), m_channel(std::move(channel)) {
-    connect(&m_container.cell(state::catchupScheduleProvider, m_channel.streamId()), &state::CellBase::changed, this,
-            &CatchupScreenState::refresh, Qt::QueuedConnection);
+    connect(&m_container.cell(state::catchupScheduleProvider, state::scheduleKeyOf(m_channel)),
+            &state::CellBase::changed, this, &CatchupScreenState::refresh, Qt::QueuedConnection);
     refresh();
 }
 
 void CatchupScreenState::refresh() {
-    const auto& value = m_container.read(state::catchupScheduleProvider, m_channel.streamId());
+    const auto& value = m_container.read(state::catchupScheduleProvider, state::scheduleKeyOf(m_channel));
     const QList<EpgProgramme>* list = value.value();
     if (!list && value.isLoading() && value.data) list = &*value.data;
     m_days.clear();

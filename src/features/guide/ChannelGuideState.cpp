@@ -107,8 +107,8 @@ ChannelGuideState::ChannelGuideState(QObject* parent)
 
 ChannelGuideState::ChannelGuideState(state::Container* container, LiveChannel channel, QObject* parent)
     : QObject(parent), m_container(*container), m_channel(std::move(channel)) {
-    connect(&m_container.cell(state::channelFullScheduleProvider, m_channel.streamId()), &state::CellBase::changed,
-            this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
+    connect(&m_container.cell(state::channelFullScheduleProvider, state::scheduleKeyOf(m_channel)),
+            &state::CellBase::changed, this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
     for (state::CellBase* cell : {static_cast<state::CellBase*>(&m_container.cell(state::reminderSlotsProvider)),
                                   static_cast<state::CellBase*>(&m_container.cell(state::scheduledRecordingsProvider)),
                                   static_cast<state::CellBase*>(&m_container.cell(state::activeRecordingsProvider))})
@@ -195,7 +195,7 @@ QVariantMap ChannelGuideState::header() const {
 }
 
 bool ChannelGuideState::loading() const {
-    return m_container.read(state::channelFullScheduleProvider, m_channel.streamId()).isLoading() &&
+    return m_container.read(state::channelFullScheduleProvider, state::scheduleKeyOf(m_channel)).isLoading() &&
            programmes().isEmpty();
 }
 
@@ -207,7 +207,7 @@ void ChannelGuideState::setCanRecord(bool can) {
 }
 
 QList<EpgProgramme> ChannelGuideState::programmes() const {
-    const auto& value = m_container.read(state::channelFullScheduleProvider, m_channel.streamId());
+    const auto& value = m_container.read(state::channelFullScheduleProvider, state::scheduleKeyOf(m_channel));
     const auto* all = value.value();
     return all ? guideDayWindow(*all, m_cursor.day, guideNow()) : QList<EpgProgramme>{};
 }

@@ -130,7 +130,7 @@ void EpgGridState::applyList() {
     m_status = status;
     m_shown = std::move(list);
     m_rowsOfStream.clear();
-    for (int i = 0; i < m_shown.size(); ++i) m_rowsOfStream[m_shown[i].streamId()].append(i);
+    for (int i = 0; i < m_shown.size(); ++i) m_rowsOfStream[m_shown[i].identity()].append(i);
     refreshLogos();
     m_cursorRow = m_shown.isEmpty() ? 0 : std::clamp(m_cursorRow, 0, int(m_shown.size()) - 1);
     Q_EMIT listChanged();
@@ -198,14 +198,15 @@ void EpgGridState::primeLogosAround(int row) {
     state::primeChannelLogos(m_container, this, std::move(asked));
 }
 
-void EpgGridState::watchSchedule(const QString& streamId) {
-    if (m_watchedSchedules.contains(streamId)) return;
-    m_watchedSchedules.insert(streamId);
-    auto& cell = m_container.cell(state::channelFullScheduleProvider, streamId);
+void EpgGridState::watchSchedule(const LiveChannel& channel) {
+    const QString identity = channel.identity();
+    if (m_watchedSchedules.contains(identity)) return;
+    m_watchedSchedules.insert(identity);
+    auto& cell = m_container.cell(state::channelFullScheduleProvider, state::scheduleKeyOf(channel));
     connect(
         &cell, &state::CellBase::changed, this,
-        [this, streamId] {
-            for (int row : m_rowsOfStream.value(streamId)) {
+        [this, identity] {
+            for (int row : m_rowsOfStream.value(identity)) {
                 if (row == m_cursorRow) {
                     refreshCursorProgrammes();
                     Q_EMIT cursorChanged();
@@ -218,9 +219,9 @@ void EpgGridState::watchSchedule(const QString& streamId) {
 
 QList<EpgProgramme> EpgGridState::programmesOf(int row) {
     if (row < 0 || row >= m_shown.size()) return {};
-    const QString streamId = m_shown[row].streamId();
-    watchSchedule(streamId);
-    const auto& value = m_container.read(state::channelFullScheduleProvider, streamId);
+    const LiveChannel& channel = m_shown[row];
+    watchSchedule(channel);
+    const auto& value = m_container.read(state::channelFullScheduleProvider, state::scheduleKeyOf(channel));
     const auto* programmes = value.value();
     return programmes ? *programmes : QList<EpgProgramme>{};
 }

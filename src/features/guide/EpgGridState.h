@@ -177,7 +177,7 @@ private:
     void scrollToCursor();
     void scrollToRow(int row);
     void showMessage(const QString& text, qint64 ms);
-    void watchSchedule(const QString& streamId);
+    void watchSchedule(const LiveChannel& channel);
     void scheduleTick();
     QCoro::Task<> primeOnce(QList<LiveChannel> channels);
     [[nodiscard]] QDateTime now() const;
@@ -193,7 +193,7 @@ private:
     int m_status{Loading};
     QList<LiveChannel> m_shown;
     state::RowListModel<GridChannelRow> m_rows;
-    QHash<QString, QList<int>> m_rowsOfStream;
+    QHash<QString, QList<int>> m_rowsOfStream; // by channel identity (playlist and stream)
     QSet<QString> m_watchedSchedules;
     int m_cursorRow{0};
     QList<EpgProgramme> m_cursorProgrammes;

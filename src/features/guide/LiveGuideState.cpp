@@ -247,7 +247,7 @@ QList<EpgProgramme> LiveGuideState::programmes() const {
     if (m_shownChannels.isEmpty() || !m_shownZap || !m_feed.schedule) return {};
     const auto& request = m_shownZap->items().at(focusedChannel());
     if (!request.contentId()) return {};
-    const auto schedule = m_feed.schedule(*request.contentId());
+    const auto schedule = m_feed.schedule(state::scheduleKeyOf(request));
     if (!schedule) return {};
     return guideDayWindow(*schedule, m_day, Clock::instance().nowUtc());
 }
@@ -531,15 +531,16 @@ QVariantList LiveGuideState::channelRows() const {
         const playback::Playable& p = items.at(i);
         const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
         const bool recording = m_host.recordingNow && m_host.recordingNow(p);
-        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(*p.contentId()) : std::nullopt, now, recording));
+        rows.append(
+            ui::guideChannelRow(p, near ? m_feed.schedule(state::scheduleKeyOf(p)) : std::nullopt, now, recording));
     }
     return rows;
 }
 
 QString LiveGuideState::scheduleState() const {
     if (m_shownChannels.isEmpty() || !m_shownZap || !m_feed.schedule) return u"ready"_s;
-    const auto& id = m_shownZap->items().at(focusedChannel()).contentId();
-    return !id || m_feed.schedule(*id) ? u"ready"_s : u"loading"_s;
+    const auto& request = m_shownZap->items().at(focusedChannel());
+    return !request.contentId() || m_feed.schedule(state::scheduleKeyOf(request)) ? u"ready"_s : u"loading"_s;
 }
 
 QVariantList LiveGuideState::programmeRows() const {

@@ -81,7 +81,7 @@ QCoro::Task<> playLiveList(QObject* context, state::Container& container, QList<
         const std::optional<playback::Playable> playable = co_await std::move(building);
         if (!screen) co_return;
         if (!playable) continue;
-        if (!at && channel.streamId() == chosen.streamId()) at = built.size();
+        if (!at && channel.identity() == chosen.identity()) at = built.size();
         built.append(*playable);
     }
     if (!at) {

@@ -135,7 +135,7 @@ void LivePreviewActions::rewatch() {
     if (!alive() || !m_inputs.channel) return;
     auto& c = *m_container;
     const LiveChannel& channel = *m_inputs.channel;
-    m_watches << connect(&c.cell(state::channelFullScheduleProvider, infoChannel()->streamId()),
+    m_watches << connect(&c.cell(state::channelFullScheduleProvider, state::scheduleKeyOf(*infoChannel())),
                          &state::CellBase::changed, this, [this] {
                              refreshSchedule();
                              Q_EMIT changed();
@@ -336,7 +336,8 @@ void LivePreviewActions::restoreChannelFocus() {
 
 QList<EpgProgramme> LivePreviewActions::programmes() const {
     if (!alive() || !m_inputs.channel) return {};
-    const auto* list = m_container->read(state::channelFullScheduleProvider, infoChannel()->streamId()).value();
+    const auto* list =
+        m_container->read(state::channelFullScheduleProvider, state::scheduleKeyOf(*infoChannel())).value();
     return list ? *list : QList<EpgProgramme>{};
 }
 

@@ -86,8 +86,10 @@ FocusScope {
         onEditRequested: function(playlistId) { screen.editPlaylist(playlistId) }
         onFinished: function(result) {
             const page = live.pickerResult(result)
-            if (page === "add_playlist") screen.pushFromPicker("__add_playlist__", screen.addPlaylistPage)
-            else if (page === "add_epg") screen.pushFromPicker("__add_epg__", screen.epgSourcesPage)
+            const component = page === "add_playlist" ? screen.addPlaylistPage
+                            : page === "add_epg" ? screen.epgSourcesPage : null
+            if (component) screen.pushFromPicker("__" + page + "__", component)
+            else if (page !== "") live.pageNotThere(page)
         }
     }
 

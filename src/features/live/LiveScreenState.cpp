@@ -690,6 +690,11 @@ QString LiveScreenState::pickerResult(const QString& result) {
     return {};
 }
 
+void LiveScreenState::pageNotThere(const QString& page) {
+    if (!alive()) return;
+    if (page == u"add_epg") showSnack(trKey(QStringLiteral("epg_sources_later")));
+}
+
 void LiveScreenState::pickerPageClosed(const QString& result) {
     if (!alive() || result != kAddPlaylist) return;
     m_userNavigated = true;

@@ -169,6 +169,9 @@ public:
     // The playlist picker closed with a playlist id, "__add_playlist__", "__add_epg__" or "".
     // The view pushes the pages; this does the rest. Returns the page to push ("" for none).
     Q_INVOKABLE QString pickerResult(const QString& result);
+    // The picker's entry asked for a page this program does not have yet (the view holds none):
+    // the tab says what that page will do instead of closing silently.
+    Q_INVOKABLE void pageNotThere(const QString& page);
     // A page pushed from the picker closed; after adding a playlist the tab shows all channels.
     Q_INVOKABLE void pickerPageClosed(const QString& result);
     // Where the picker card goes for a switcher at `anchor` in a window of `screen`.

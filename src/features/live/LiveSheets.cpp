@@ -176,7 +176,8 @@ QCoro::Task<> LiveChannelSheet::runRoute(QString route) {
     if (!alive()) co_return;
     QVariantMap extra;
     if (route == u"share" && m_channel) {
-        const auto* programmes = m_container->read(state::channelFullScheduleProvider, m_channel->streamId()).value();
+        const auto* programmes =
+            m_container->read(state::channelFullScheduleProvider, state::scheduleKeyOf(*m_channel)).value();
         const ChannelEpg epg = ChannelEpg::fromProgrammes(programmes ? *programmes : QList<EpgProgramme>{},
                                                           Clock::instance().nowMs());
         if (epg.now) {

@@ -77,13 +77,15 @@ void PlayerGuideState::refresh() {
 
 void PlayerGuideState::refreshStrip() {
     const playback::Playable playing = m_host.playable ? m_host.playable() : playback::Playable({});
-    const QString id = playing.contentId().value_or(QString());
+    const state::ScheduleKey key = state::scheduleKeyOf(playing);
     std::optional<QList<EpgProgramme>> schedule;
-    if (!id.isEmpty() && m_feed.schedule) schedule = m_feed.schedule(id);
+    if (!key.streamId.isEmpty() && m_feed.schedule) schedule = m_feed.schedule(key);
     const QList<EpgProgramme> raw = schedule.value_or(QList<EpgProgramme>{});
     m_strip->setRecordingPossible(m_host.canRecord && m_host.canRecord());
-    if (id == m_stripChannel && raw.isSharedWith(m_stripSchedule) && !raw.isEmpty()) return;
-    m_stripChannel = id;
+    // Stream ids repeat across playlists: the channel is both.
+    const QString channel = key.playlistId + u'|' + key.streamId;
+    if (channel == m_stripChannel && raw.isSharedWith(m_stripSchedule) && !raw.isEmpty()) return;
+    m_stripChannel = channel;
     m_stripSchedule = raw;
     const QDateTime since = Clock::instance().nowUtc().addSecs(-3600);
     QList<EpgProgramme> shown;
@@ -241,7 +243,7 @@ std::optional<playback::Playable> PlayerGuideState::highlightedChannel() const {
 QList<EpgProgramme> PlayerGuideState::guideProgrammes() const {
     const auto channel = highlightedChannel();
     if (!channel || !channel->contentId() || !m_feed.schedule) return {};
-    const auto schedule = m_feed.schedule(*channel->contentId());
+    const auto schedule = m_feed.schedule(state::scheduleKeyOf(*channel));
     if (!schedule) return {};
     return guideDayWindow(*schedule, m_cursor.day, Clock::instance().nowUtc());
 }
@@ -385,7 +387,7 @@ QVariantList PlayerGuideState::channelRows() const {
     for (qsizetype i = 0; i < items.size(); ++i) {
         const playback::Playable& p = items.at(i);
         const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
-        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(*p.contentId()) : std::nullopt, now,
+        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(state::scheduleKeyOf(p)) : std::nullopt, now,
                                         m_host.recordingChannel && m_host.recordingChannel(p)));
     }
     return rows;
@@ -394,7 +396,7 @@ QVariantList PlayerGuideState::channelRows() const {
 QString PlayerGuideState::scheduleState() const {
     const auto channel = highlightedChannel();
     if (!channel || !channel->contentId() || !m_feed.schedule) return u"ready"_s;
-    return m_feed.schedule(*channel->contentId()) ? u"ready"_s : u"loading"_s;
+    return m_feed.schedule(state::scheduleKeyOf(*channel)) ? u"ready"_s : u"loading"_s;
 }
 
 QVariantList PlayerGuideState::programmeRows() const {

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -53,12 +54,20 @@ QCoro::Task<QList<LiveChannel>> readFavouriteChannels(Container& container) {
     const std::vector<db::Favourite> rows = co_await std::move(ordering);
     auto reading = guideCellData(container.cell(liveChannelsProvider, QString()));
     const QList<LiveChannel> all = co_await std::move(reading);
-    QHash<QString, qsizetype> byId;
-    for (qsizetype i = 0; i < all.size(); ++i) byId.insert(all.at(i).streamId(), i);
+    // By playlist and stream: a favourite of another playlist whose stream id the active one
+    // also uses is not this channel. A row stored without a playlist still matches by stream.
+    QHash<QString, qsizetype> byIdentity;
+    QHash<QString, qsizetype> byStream;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        byIdentity.insert(all.at(i).identity(), i);
+        if (!byStream.contains(all.at(i).streamId())) byStream.insert(all.at(i).streamId(), i);
+    }
     QList<LiveChannel> favourites;
     for (const auto& row : rows) {
-        const auto it = byId.constFind(row.contentId);
-        if (it != byId.constEnd()) favourites.append(all.at(*it));
+        const QString playlist = row.playlistId.trimmed();
+        const QHash<QString, qsizetype>& index = playlist.isEmpty() ? byStream : byIdentity;
+        const auto it = index.constFind(playlist.isEmpty() ? row.contentId : playlist + u'|' + row.contentId);
+        if (it != index.constEnd()) favourites.append(all.at(*it));
     }
     co_return favourites;
 }
@@ -68,15 +77,16 @@ std::optional<QList<LiveChannel>> latestRecentChannels(Container& container) {
     return value ? std::optional(*value) : std::nullopt;
 }
 
-std::function<std::optional<QList<EpgProgramme>>(QString)> watchedScheduleReader(Container& container, QObject* owner,
-                                                                                 std::function<void()> arrived) {
+std::function<std::optional<QList<EpgProgramme>>(ScheduleKey)> watchedScheduleReader(Container& container,
+                                                                                     QObject* owner,
+                                                                                     std::function<void()> arrived) {
     Container* c = &container;
     QPointer<QObject> context(owner);
-    auto watched = std::make_shared<QSet<QString>>();
-    return [c, watched, context, arrived](QString id) -> std::optional<QList<EpgProgramme>> {
-        auto& cell = c->cell(channelFullScheduleProvider, id);
-        if (!watched->contains(id) && arrived && context) {
-            watched->insert(id);
+    auto watched = std::make_shared<std::set<ScheduleKey>>();
+    return [c, watched, context, arrived](ScheduleKey key) -> std::optional<QList<EpgProgramme>> {
+        auto& cell = c->cell(channelFullScheduleProvider, key);
+        if (!watched->contains(key) && arrived && context) {
+            watched->insert(key);
             QObject::connect(&cell, &CellBase::changed, context.data(), arrived);
         }
         const auto* value = cell.get().value();

@@ -8,6 +8,7 @@
 #include "data/models/EpgProgramme.h"
 #include "data/models/LiveChannel.h"
 #include "data/playback/Playable.h"
+#include "state/live/ScheduleKey.h"
 
 #include <QObject>
 #include <QSet>
@@ -31,9 +32,9 @@ QCoro::Task<QList<LiveChannel>> readFavouriteChannels(Container& container);
 // None while the recent-channel list has no value yet.
 [[nodiscard]] std::optional<QList<LiveChannel>> latestRecentChannels(Container& container);
 
-// The latest schedule of a channel by stream id (none while it has no value); `arrived` runs when
-// a schedule read through it changes, while `owner` lives.
-[[nodiscard]] std::function<std::optional<QList<EpgProgramme>>(QString)> watchedScheduleReader(
+// The latest schedule of a channel of a playlist (none while it has no value); `arrived` runs
+// when a schedule read through it changes, while `owner` lives.
+[[nodiscard]] std::function<std::optional<QList<EpgProgramme>>(ScheduleKey)> watchedScheduleReader(
     Container& container, QObject* owner, std::function<void()> arrived);
 // The booked reminder slots (empty while they load), with `arrived` as above.
 [[nodiscard]] std::function<QSet<QString>()> watchedReminderSlotsReader(Container& container, QObject* owner,
@@ -48,8 +49,8 @@ struct GuideFeed {
     // "" for every visible channel of the active playlist.
     std::function<QCoro::Task<QList<LiveChannel>>(QString)> channels;
     std::function<QCoro::Task<std::optional<playback::Playable>>(LiveChannel)> playable;
-    // The latest schedule of a channel by stream id; none while it has no value.
-    std::function<std::optional<QList<EpgProgramme>>(QString)> schedule;
+    // The latest schedule of a channel of a playlist; none while it has no value.
+    std::function<std::optional<QList<EpgProgramme>>(ScheduleKey)> schedule;
     // The booked reminder slots (reminderSlotKey); empty while they load.
     std::function<QSet<QString>()> reminderSlots;
 };

@@ -3,33 +3,48 @@
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "data/repositories/M3uContentRepository.h"
+#include "state/app/AppCells.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace tarvo::state {
 
 namespace {
 
-QCoro::Task<std::shared_ptr<ContentRepository>> activeSource(std::shared_ptr<Ref> ref) {
-    auto waiting = awaitData(ref, contentRepoForActivePlaylistProvider);
-    co_return co_await waiting;
+// The catalogue a channel's guide is read from: its own playlist's. A channel of no playlist on
+// this device (a request made before its playlist went) reads the active one, as its address does.
+QCoro::Task<std::shared_ptr<ContentRepository>> scheduleSource(std::shared_ptr<Ref> ref, QString playlistId) {
+    if (!playlistId.isEmpty()) {
+        const auto* rows = ref->read(playlistsProvider).value();
+        if (rows && std::none_of(rows->begin(), rows->end(), [&](const db::Playlist& p) { return p.id == playlistId; }))
+            playlistId.clear();
+    }
+    auto sourcing = repositoryOfPlaylist(ref, playlistId);
+    co_return co_await sourcing;
 }
 
 GuideChannel guideChannelOf(const LiveChannel& channel) {
     return GuideChannel{channel.epgChannelId(), channel.name(), channel.streamId()};
 }
 
+// The ledger tells channels of different playlists apart.
+QString ledgerKeyOf(const ScheduleKey& key) { return key.playlistId + u'|' + key.streamId; }
+
 // Asks the pooled guide for one channel; re-runs its schedule when that filled it.
 QCoro::Task<> deepTopUp(QPointer<Container> container, std::shared_ptr<BuildLife> life,
-                        std::shared_ptr<ContentRepository> repo, QString streamId,
-                        std::shared_ptr<TopUpLedger> ledger) {
+                        std::shared_ptr<ContentRepository> repo, ScheduleKey key, std::shared_ptr<TopUpLedger> ledger) {
     bool filled = false;
     try {
         const auto* channels = container ? container->read(liveChannelsProvider, QString()).value() : nullptr;
         const LiveChannel* found = nullptr;
         if (channels) {
             for (const LiveChannel& c : *channels) {
-                if (c.streamId() == streamId) {
+                // Only this playlist's own channel: another playlist's stream of the same id
+                // names another guide channel.
+                const QString playlist = c.playlistId().value_or(QString()).trimmed();
+                if (c.streamId() == key.streamId && (key.playlistId.isEmpty() || playlist == key.playlistId)) {
                     found = &c;
                     break;
                 }
@@ -46,10 +61,10 @@ QCoro::Task<> deepTopUp(QPointer<Container> container, std::shared_ptr<BuildLife
         log::caught(u"deepTopUp");
     }
     if (!filled) {
-        ledger->failed(streamId, Clock::instance().nowMs());
+        ledger->failed(ledgerKeyOf(key), Clock::instance().nowMs());
         co_return;
     }
-    if (container && life->alive()) container->cell(channelFullScheduleProvider, streamId).invalidate();
+    if (container && life->alive()) container->cell(channelFullScheduleProvider, key).invalidate();
 }
 
 // The guide refresh runs on by itself; its failure is dropped.
@@ -87,16 +102,35 @@ std::optional<QString> playlistOfChannel(Ref& ref, const QString& streamId) {
     return std::nullopt;
 }
 
-QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> ref, QString streamId) {
+namespace {
+
+int watchIngestedGuide(Ref& ref) {
+    return ref.select(ingestedGuideProvider, [](const IngestedGuideNotifier& n) { return n.revision(); });
+}
+
+} // namespace
+
+IngestedGuideNotifier::IngestedGuideNotifier(EpgIngest* ingest) {
+    if (!ingest) return;
+    connect(ingest, &EpgIngest::programmesStored, this, [this] {
+        ++m_revision;
+        Q_EMIT stateChanged();
+    });
+}
+
+QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> ref, ScheduleKey key) {
+    (void)watchIngestedGuide(*ref);
     auto life = BuildLife::of(*ref);
     const auto ledger = ref->read(pooledTopUpLedgerProvider);
-    const std::optional<QString> playlist = playlistOfChannel(*ref, streamId);
-    auto sourcing = repositoryOfPlaylist(ref, playlist.value_or(QString()));
+    // The key stays as asked: a top-up re-runs this very cell.
+    const QString playlist = key.playlistId.isEmpty() ? playlistOfChannel(*ref, key.streamId).value_or(QString())
+                                                      : key.playlistId;
+    auto sourcing = scheduleSource(ref, playlist);
     const std::shared_ptr<ContentRepository> repo = co_await sourcing;
     if (!repo) co_return {};
     QList<EpgProgramme> schedule;
     try {
-        auto fetching = repo->fullEpg(streamId);
+        auto fetching = repo->fullEpg(key.streamId);
         QList<EpgProgramme> fetched = co_await fetching;
         schedule = fullScheduleFrom(std::move(fetched), Clock::instance().nowMs());
     } catch (const BuildCancelled&) {
@@ -106,19 +140,20 @@ QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> r
         co_return {};
     }
     const qint64 now = Clock::instance().nowMs();
-    if (!scheduleReachesHorizon(schedule, now) && ledger->claim(streamId, now))
-        deepTopUp(QPointer<Container>(&ref->container()), life, repo, streamId, ledger);
+    if (!scheduleReachesHorizon(schedule, now) && ledger->claim(ledgerKeyOf(key), now))
+        deepTopUp(QPointer<Container>(&ref->container()), life, repo, key, ledger);
     co_return schedule;
 }
 
-QCoro::Task<QList<EpgProgramme>> buildCatchupSchedule(std::shared_ptr<Ref> ref, QString streamId,
+QCoro::Task<QList<EpgProgramme>> buildCatchupSchedule(std::shared_ptr<Ref> ref, ScheduleKey key,
                                                       std::shared_ptr<std::optional<QList<EpgProgramme>>> last) {
     (void)ref->watch(catalogueRefreshTickProvider);
-    auto sourcing = activeSource(ref);
+    (void)watchIngestedGuide(*ref);
+    auto sourcing = scheduleSource(ref, key.playlistId);
     const std::shared_ptr<ContentRepository> repo = co_await sourcing;
     if (!repo) co_return {};
     try {
-        auto loading = loadCatchup(repo, streamId);
+        auto loading = loadCatchup(repo, key.streamId);
         QList<EpgProgramme> fresh = co_await loading;
         *last = std::move(fresh);
     } catch (const BuildCancelled&) {
@@ -161,22 +196,25 @@ QCoro::Task<int> primeGuide(Container& container, QList<LiveChannel> channels) {
 
 namespace tarvo::state {
 
+const NotifierProvider<IngestedGuideNotifier> ingestedGuideProvider{
+    "ingestedGuideProvider",
+    [](Ref& ref) { return std::make_unique<IngestedGuideNotifier>(ref.watch(epgIngestProvider).get()); }};
+
 const Provider<PooledGuideAccess> pooledGuideAccessProvider{"pooledGuideAccessProvider",
                                                             [](Ref&) { return PooledGuideAccess{}; }};
 
 const Provider<std::shared_ptr<TopUpLedger>> pooledTopUpLedgerProvider{
     "pooledTopUpLedgerProvider", [](Ref&) { return std::make_shared<TopUpLedger>(); }};
 
-const Family<QString, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider{
-    "channelFullScheduleProvider", [](const QString& streamId) {
-        return [streamId](std::shared_ptr<Ref> ref) { return buildChannelFullSchedule(std::move(ref), streamId); };
+const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider{
+    "channelFullScheduleProvider", [](const ScheduleKey& key) {
+        return [key](std::shared_ptr<Ref> ref) { return buildChannelFullSchedule(std::move(ref), key); };
     }};
 
-const Family<QString, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider{
-    "catchupScheduleProvider", [](const QString& streamId) {
+const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider{
+    "catchupScheduleProvider", [](const ScheduleKey& key) {
         auto last = std::make_shared<std::optional<QList<EpgProgramme>>>();
-        return
-            [streamId, last](std::shared_ptr<Ref> ref) { return buildCatchupSchedule(std::move(ref), streamId, last); };
+        return [key, last](std::shared_ptr<Ref> ref) { return buildCatchupSchedule(std::move(ref), key, last); };
     }};
 
 } // namespace tarvo::state

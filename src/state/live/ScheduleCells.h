@@ -5,7 +5,9 @@
 // guide for a whole list of channels.
 
 #include "data/domain/Schedules.h"
+#include "state/app/RepositoryCells.h"
 #include "state/live/LiveCells.h"
+#include "state/live/ScheduleKey.h"
 
 #include <memory>
 
@@ -24,21 +26,37 @@ extern const Provider<PooledGuideAccess> pooledGuideAccessProvider;
 // The channels topped up in this run (kept for the container's life).
 extern const Provider<std::shared_ptr<TopUpLedger>> pooledTopUpLedgerProvider;
 
+// Counts the guide ingests that stored programmes, so schedules read before one ended are read
+// again after it (an ingest writes hundreds of batches: following each would re-read every
+// schedule shown as often).
+class IngestedGuideNotifier : public Notifier {
+    Q_OBJECT
+public:
+    explicit IngestedGuideNotifier(EpgIngest* ingest);
+    [[nodiscard]] int revision() const { return m_revision; }
+
+private:
+    int m_revision{0};
+};
+
+extern const NotifierProvider<IngestedGuideNotifier> ingestedGuideProvider;
+
 // The playlist a channel belongs to, from the loaded channel list; none when unknown.
 [[nodiscard]] std::optional<QString> playlistOfChannel(Ref& ref, const QString& streamId);
 
-QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> ref, QString streamId);
-QCoro::Task<QList<EpgProgramme>> buildCatchupSchedule(std::shared_ptr<Ref> ref, QString streamId,
+QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> ref, ScheduleKey key);
+QCoro::Task<QList<EpgProgramme>> buildCatchupSchedule(std::shared_ptr<Ref> ref, ScheduleKey key,
                                                       std::shared_ptr<std::optional<QList<EpgProgramme>>> last);
 
-// Keyed by a stream id: sorted by start, without what ended over an hour ago; every failure is
-// an empty list. A schedule that ends within 72 hours asks the pooled guide once for 192 hours
-// and re-runs when that filled it.
-extern const Family<QString, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider;
+// Keyed by playlist and stream, read from that playlist's catalogue: sorted by start, without
+// what ended over an hour ago; every failure is an empty list. A schedule that ends within 72
+// hours asks the pooled guide once for 192 hours and re-runs when that filled it; it re-runs too
+// when a guide ingest stored programmes.
+extern const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider;
 
-// Keyed by a stream id: ended, archived programmes, newest first; reloaded on every catalogue
-// refresh, keeping the last list when a reload fails.
-extern const Family<QString, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider;
+// Keyed by playlist and stream: ended, archived programmes, newest first; reloaded on every
+// catalogue refresh and guide ingest, keeping the last list when a reload fails.
+extern const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider;
 
 // Starts the active playlist's guide refresh and asks the pooled guide for these channels; the
 // number of channels it filled, 0 on any failure.

@@ -6,6 +6,7 @@
 #include "core/utils/Log.h"
 #include "data/domain/StreamUrl.h"
 #include "data/domain/TitleMatch.h"
+#include "data/repositories/M3uContentRepository.h"
 #include "data/repositories/RelinkerStreams.h"
 #include "data/sources/Completion.h"
 #include "state/app/AppCells.h"
@@ -205,6 +206,35 @@ QCoro::Task<QList<SubtitleSource>> detailSubtitles(ContainerGuard container, Mov
         co_return {};
     }
     co_return *found;
+}
+
+// A plain M3U playlist keeps no login: a past programme plays from the address the channel's
+// entry declares for it (its catchup attributes), with the channel's own request headers.
+QCoro::Task<std::optional<Playable>> m3uCatchupPlayable(ContainerGuard container, LiveChannel channel,
+                                                        EpgProgramme programme) {
+    try {
+        auto finding = contentRepoOf(container, nonEmpty(channel.playlistId()));
+        const std::shared_ptr<ContentRepository> repository = co_await std::move(finding);
+        auto* m3u = dynamic_cast<M3uContentRepository*>(repository.get());
+        if (!m3u || !container) co_return std::nullopt;
+        const qint64 start = programme.start().toSecsSinceEpoch();
+        const qint64 end = programme.end().toSecsSinceEpoch();
+        auto addressing = m3u->catchupAddress(channel.streamId(), start, end);
+        const std::optional<QString> url = co_await std::move(addressing);
+        if (!url || !container) co_return std::nullopt;
+        co_return Playable({.url = *url,
+                            .title = programme.title().isEmpty() ? channel.name() : programme.title(),
+                            .kind = PlayKind::Vod,
+                            .subtitle = channel.name(),
+                            .durationSeconds = std::max<qint64>(end - start, 60),
+                            .isAdult = isAdultChannel(*container, channel),
+                            .imageUrl = channel.icon(),
+                            .categoryId = channel.categoryId(),
+                            .headers = channel.headers()});
+    } catch (...) {
+        log::caught(u"playback.catchup.m3u");
+        co_return std::nullopt;
+    }
 }
 
 } // namespace
@@ -474,7 +504,11 @@ QCoro::Task<std::optional<Playable>> buildCatchupPlayable(Container& container, 
     if (!start || !startText) co_return std::nullopt;
     auto looking = contextForOwner(container, channel.playlistId());
     const std::optional<PlaylistContext> login = co_await std::move(looking);
-    if (!login || !guard) co_return std::nullopt;
+    if (!guard) co_return std::nullopt;
+    if (!login) {
+        auto building = m3uCatchupPlayable(guard, std::move(channel), std::move(programme));
+        co_return co_await std::move(building);
+    }
     const qint64 minutes = programme.archiveDurationMinutes();
     CatchupSlice slice({.base = login->base,
                         .username = login->username,

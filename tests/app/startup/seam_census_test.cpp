@@ -143,3 +143,51 @@ TEST_F(SeamCensusTest, APlaylistsItemsReachItsOwnCatalogue) {
 }
 
 } // namespace
+
+namespace {
+
+// The playlist picker's "Add a TV guide" comes before its guide sources page: choosing it tells
+// the user what it will do rather than closing without a word.
+TEST_F(SeamCensusTest, TheGuideSourcesEntryOfThePlaylistPickerSaysWhatItWillDo) {
+    drive.walkItemTree = true; // the bar's tabs are a Repeater's
+    start();
+    activate();
+    cells().set(state::demoModeProvider, true);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"navTab1"_s); }, 20'000)) << "no scaffold in demo mode";
+    click(u"navTab1"_s);
+    QQuickItem* tab = nullptr;
+    QObject* picker = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            tab = item(u"tabPage1"_s);
+            picker = tab ? tab->findChild<QObject*>(u"livePlaylistPicker"_s) : nullptr;
+            return picker != nullptr;
+        },
+        20'000))
+        << "the live tab has no playlist picker";
+    EXPECT_FALSE(shown(u"liveColumnMessage"_s)) << "a message before anything was chosen";
+    const int depth = ui::RootNavigator::root()->depth();
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "finished", Q_ARG(QString, u"__add_epg__"_s)));
+    ASSERT_TRUE(shows(u"liveColumnMessage"_s, 10'000)) << "the entry closed without a word";
+    QStringList texts;
+    for (QQuickItem* child : item(u"liveColumnMessage"_s)->childItems()) texts << child->property("text").toString();
+    EXPECT_TRUE(texts.contains(i18n::LocaleController::instance().tr(u"epg_sources_later"_s)))
+        << texts.join(u"|"_s).toStdString();
+    EXPECT_EQ(ui::RootNavigator::root()->depth(), depth) << "a page was pushed";
+
+    // Pictures at both sizes, left to right and right to left (the note lasts 3 s: asked again
+    // before each).
+    drive.shotPrefix = u"guide_sources_note_"_s;
+    for (const QString& language : {QString(), u"ar"_s}) {
+        i18n::LocaleController::instance().setLanguage(language);
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+            window->resize(size);
+            settle(300);
+            ASSERT_TRUE(QMetaObject::invokeMethod(picker, "finished", Q_ARG(QString, u"__add_epg__"_s)));
+            shot((language.isEmpty() ? u"en_"_s : language + u'_') + QString::number(size.width()));
+        }
+    }
+    i18n::LocaleController::instance().setLanguage(QString());
+}
+
+} // namespace

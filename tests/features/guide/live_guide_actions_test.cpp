@@ -278,7 +278,9 @@ TEST(LiveGuideRecordChip, TheGuideWithTheAppsHostLabelsTheChipAndShowsTheOutcome
     feed.categories = []() -> QCoro::Task<QList<Category>> { co_return QList<Category>{}; };
     feed.channels = [](QString) -> QCoro::Task<QList<LiveChannel>> { co_return QList<LiveChannel>{fiveChannel()}; };
     feed.playable = [](LiveChannel) -> QCoro::Task<std::optional<playback::Playable>> { co_return fiveRequest(); };
-    feed.schedule = [&](QString) -> std::optional<QList<EpgProgramme>> { return QList<EpgProgramme>{news, film}; };
+    feed.schedule = [&](state::ScheduleKey) -> std::optional<QList<EpgProgramme>> {
+        return QList<EpgProgramme>{news, film};
+    };
     feed.reminderSlots = [&] { return QSet<QString>{reminderSlotKey(u"5"_s, film.start())}; };
     LiveGuideState guide(std::move(host), std::move(feed), {});
     guide.start();

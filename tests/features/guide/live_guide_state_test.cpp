@@ -94,9 +94,9 @@ struct LiveGuideRig {
             if (unbuildable.contains(loadingCategory) || unbuildableIds.contains(c.streamId())) co_return std::nullopt;
             co_return lgRequest(c);
         };
-        s.schedule = [this](QString id) -> std::optional<QList<EpgProgramme>> {
-            if (!schedules.contains(id)) return std::nullopt;
-            return schedules.value(id);
+        s.schedule = [this](state::ScheduleKey key) -> std::optional<QList<EpgProgramme>> {
+            if (!schedules.contains(key.streamId)) return std::nullopt;
+            return schedules.value(key.streamId);
         };
         guide = std::make_unique<LiveGuideState>(std::move(host), std::move(s), std::move(inputs));
         guide->start();

@@ -124,7 +124,7 @@ protected:
                                  QDateTime::fromMSecsSinceEpoch(now + from * kMin),
                                  QDateTime::fromMSecsSinceEpoch(now + to * kMin));
         fx.repo->guide[streamId] = list;
-        fx.fx.container.cell(channelFullScheduleProvider, streamId).invalidate();
+        fx.fx.container.cell(channelFullScheduleProvider, ScheduleKey{u"p1"_s, streamId}).invalidate();
     }
     // `count` one-minute programmes named "0", "1", ... from a minute after now.
     void numberedGuide(int count) {
@@ -143,7 +143,7 @@ protected:
     void settleSchedule() {
         ASSERT_TRUE(test::waitUntil([&] {
             const auto& info = actions.infoChannel();
-            return !info || !fx.fx.container.read(channelFullScheduleProvider, info->streamId()).isLoading();
+            return !info || !fx.fx.container.read(channelFullScheduleProvider, scheduleKeyOf(*info)).isLoading();
         }));
         settle();
     }

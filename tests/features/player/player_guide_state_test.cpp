@@ -82,9 +82,9 @@ struct GuideRig {
             if (buildNone) co_return std::nullopt;
             co_return guideChannel(c.streamId().toInt());
         };
-        s.schedule = [this](QString id) -> std::optional<QList<EpgProgramme>> {
-            if (!schedules.contains(id)) return std::nullopt;
-            return schedules.value(id);
+        s.schedule = [this](state::ScheduleKey key) -> std::optional<QList<EpgProgramme>> {
+            if (!schedules.contains(key.streamId)) return std::nullopt;
+            return schedules.value(key.streamId);
         };
         s.reminderSlots = [this] { return reminderSlots; };
         s.hiddenCategories = [] { return QStringList{u"99"_qs}; };

@@ -1,6 +1,7 @@
 #include "state/live/ScheduleCells.h"
 
 #include "state/CatalogueTestUtil.h"
+#include "state/OtherPlaylistPanel.h"
 #include "support/FakeClock.h"
 
 #include <QJsonObject>
@@ -15,6 +16,7 @@ using tarvo::test::waitUntil;
 namespace {
 
 constexpr qint64 kHourMs = 3'600'000;
+const ScheduleKey kSeven{u"p1"_s, u"7"_s};
 
 // The maker's pooled guide: answers one programme per asked channel and, like the stored pooled
 // guide, makes it part of that channel's full guide.
@@ -64,7 +66,7 @@ struct ScheduleFixture : test::CatalogueFixture {
     }
     QStringList schedule() {
         QStringList titles;
-        for (const auto& p : settled(channelFullScheduleProvider, u"7"_s)) titles << p.title();
+        for (const auto& p : settled(channelFullScheduleProvider, kSeven)) titles << p.title();
         return titles;
     }
 };
@@ -83,10 +85,10 @@ TEST(ScheduleCells, ShortScheduleIsToppedUpOncePerRun) {
     EXPECT_EQ(f.pooled.hoursAsked, (QList<int>{192}));
 
     // Opened again later in the run: not asked again.
-    f.fx.container.cell(channelFullScheduleProvider, u"7"_s).invalidate();
+    f.fx.container.cell(channelFullScheduleProvider, kSeven).invalidate();
     (void)f.schedule();
     clock->advance(24 * kHourMs);
-    f.fx.container.cell(channelFullScheduleProvider, u"7"_s).invalidate();
+    f.fx.container.cell(channelFullScheduleProvider, kSeven).invalidate();
     (void)f.schedule();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.pooled.streamsAsked, (QStringList{u"7"_s}));
@@ -99,14 +101,14 @@ TEST(ScheduleCells, ATopUpThatFilledNothingIsAskedAgainAfterABackOff) {
     EXPECT_TRUE(f.schedule().isEmpty()); // an empty schedule asks too
     EXPECT_TRUE(waitUntil([&] { return f.pooled.streamsAsked.size() == 1; }));
 
-    f.fx.container.cell(channelFullScheduleProvider, u"7"_s).invalidate();
+    f.fx.container.cell(channelFullScheduleProvider, kSeven).invalidate();
     (void)f.schedule();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.pooled.streamsAsked.size(), 1); // within the back-off
 
     clock->advance(TopUpLedger::kFirstRetryMs);
     f.pooled.answers = true;
-    f.fx.container.cell(channelFullScheduleProvider, u"7"_s).invalidate();
+    f.fx.container.cell(channelFullScheduleProvider, kSeven).invalidate();
     (void)f.schedule();
     EXPECT_TRUE(waitUntil([&] { return f.schedule() == QStringList{u"Pooled"_s}; }));
     EXPECT_EQ(f.pooled.streamsAsked.size(), 2);
@@ -131,7 +133,7 @@ TEST(ScheduleCells, CatchupReloadsOnRefreshAndKeepsItsListOnFailure) {
     f.repo->archive[u"7"_s] = {archived(u"older"_s, -5), archived(u"newer"_s, -2), archived(u"on air"_s, 0)};
     const auto titles = [&] {
         QStringList out;
-        for (const auto& p : f.settled(catchupScheduleProvider, u"7"_s)) out << p.title();
+        for (const auto& p : f.settled(catchupScheduleProvider, kSeven)) out << p.title();
         return out;
     };
     EXPECT_EQ(titles(), (QStringList{u"newer"_s, u"older"_s}));
@@ -154,4 +156,58 @@ TEST(ScheduleCells, PrimeGuideAsksForEveryChannel) {
     const int filled = test::await(primeGuide(f.fx.container, f.repo->channels));
     EXPECT_EQ(filled, 1);
     EXPECT_EQ(f.pooled.hoursAsked, (QList<int>{48}));
+}
+
+// Xtream panels number their channels from 1, so two playlists both have a stream "7": each
+// playlist's channel shows the guide of its own catalogue.
+TEST(ScheduleCells, ChannelsOfTwoPlaylistsWithOneStreamIdKeepTheirOwnGuides) {
+    test::CatalogueFixture f;
+    f.setProfile(false);
+    test::OtherPlaylistPanel other(f);
+    const qint64 nowS = Clock::instance().nowMs() / 1000;
+    const std::string start = std::to_string(nowS - 600), stop = std::to_string(nowS + 3000);
+    other.panel.addFault("get_simple_data_table",
+                         test::PanelFault::withBody(R"({"epg_listings":[{"title":"Second line","start_timestamp":")" +
+                                                    start + R"(","stop_timestamp":")" + stop + R"("}]})"));
+    f.repo->guide[u"7"_s] = {EpgProgramme(u"First line"_s, std::nullopt, QDateTime::fromSecsSinceEpoch(nowS - 600),
+                                          QDateTime::fromSecsSinceEpoch(nowS + 3000))};
+    const auto titles = [&](const ScheduleKey& key) {
+        QStringList out;
+        for (const auto& p : f.settled(channelFullScheduleProvider, key)) out << p.title();
+        return out;
+    };
+    EXPECT_EQ(titles(ScheduleKey{u"p1"_s, u"7"_s}), QStringList{u"First line"_s});
+    EXPECT_EQ(titles(ScheduleKey{u"p2"_s, u"7"_s}), QStringList{u"Second line"_s});
+    EXPECT_EQ(titles(ScheduleKey{QString(), u"7"_s}), QStringList{u"First line"_s}) << "the active playlist's";
+    EXPECT_EQ(titles(ScheduleKey{u"gone"_s, u"7"_s}), QStringList{u"First line"_s})
+        << "a playlist this device does not have reads the active one, as its addresses do";
+}
+
+// A guide ingest stores its programmes long after the screens read their schedules: once it
+// has stored some, what was read is read again (and only then).
+TEST(ScheduleCells, SchedulesAreReadAgainOnceAGuideIngestStoredProgrammes) {
+    test::ScopedFakeClock clock;
+    ScheduleFixture f(clock);
+    const qint64 now = clock->nowMs();
+    const auto guide = [&](const QString& title) {
+        f.repo->guide[u"7"_s] = {endingIn(now, title, 0, 100 * kHourMs)};
+        f.repo->archive[u"7"_s] = {EpgProgramme(title, std::nullopt, QDateTime::fromMSecsSinceEpoch(now - 2 * kHourMs),
+                                                QDateTime::fromMSecsSinceEpoch(now - kHourMs), std::nullopt, true,
+                                                u"2025-10-09 06:00:00"_s)};
+    };
+    const auto archived = [&] {
+        QStringList out;
+        for (const auto& p : f.settled(catchupScheduleProvider, kSeven)) out << p.title();
+        return out;
+    };
+    guide(u"Before"_s);
+    EXPECT_EQ(f.schedule(), QStringList{u"Before"_s});
+    EXPECT_EQ(archived(), QStringList{u"Before"_s});
+
+    guide(u"Ingested"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.schedule(), QStringList{u"Before"_s}) << "read again before anything was stored";
+    Q_EMIT f.fx.container.read(epgIngestProvider)->programmesStored();
+    EXPECT_EQ(f.schedule(), QStringList{u"Ingested"_s});
+    EXPECT_EQ(archived(), QStringList{u"Ingested"_s});
 }
