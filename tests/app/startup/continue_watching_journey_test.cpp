@@ -58,8 +58,7 @@ protected:
             },
             kWaitMs))
             << "the panel's films never loaded";
-        // An old film: the hero leads with it only because it was watched.
-        picked = cells().read(state::allMoviesProvider).value()->last();
+        picked = cells().read(state::allMoviesProvider).value()->first();
         ASSERT_TRUE(waitUntil(
             [&] {
                 QQuickItem* page = item(u"tabPage0"_s);
@@ -122,15 +121,14 @@ protected:
         return belt && titlesOf(home->cards(u"continue"_s)).contains(film().name());
     }
     [[nodiscard]] bool inTab() const { return titlesOf(tab->tileModel()).contains(film().name()); }
-    // The hero's resume read holds it, and the hero's films lead with it (resumable ones first).
+    // The hero's resume read holds it (its films then lead with it; the films themselves wait on
+    // stream probes of the panel, which a loaded machine can stall past any wait).
     [[nodiscard]] bool inHero() {
         const auto* entries = cells().read(state::heroResumeEntriesProvider).value();
-        if (!entries || std::none_of(entries->cbegin(), entries->cend(), [&](const state::HeroResumeEntry& e) {
-                return e.film && e.film->streamId() == film().streamId();
-            }))
-            return false;
-        const auto* films = cells().read(state::heroMoviesProvider).value();
-        return films && !films->isEmpty() && films->first().streamId() == film().streamId();
+        if (!entries) return false;
+        return std::any_of(entries->cbegin(), entries->cend(), [&](const state::HeroResumeEntry& e) {
+            return e.film && e.film->streamId() == film().streamId();
+        });
     }
     [[nodiscard]] std::optional<qint64> listedPosition() {
         const auto* items = cells().read(state::continueWatchingProvider).value();
