@@ -84,8 +84,11 @@ bool isAllowedSubtitleAddress(const QString& address) {
 }
 
 bool isBenignMpvError(const QString& message) {
+    // Hardware decoding ("auto-safe") probes the device's decoders and reports each one it cannot
+    // load as an error; libmpv then decodes in software, so none of them is a playback failure.
     static const char* phrases[] = {"cannot seek in this stream",   "--force-seekable",   "failed to create file cache",
-                                    "failed to create egl surface", "property not found", "could not set avoption"};
+                                    "failed to create egl surface", "property not found", "could not set avoption",
+                                    "avhwdevicecontext:",           "vaapi: libva:"};
     const QString lower = message.toLower();
     for (const char* p : phrases)
         if (lower.contains(QLatin1String(p))) return true;

@@ -182,10 +182,14 @@ PlaybackState foldMpvEvent(PlaybackState s, const mpv_event& ev, bool desktop, Q
             const QString text = QString::fromUtf8(msg->prefix) + QStringLiteral(": ") +
                                  QString::fromUtf8(msg->text).trimmed();
             out << PlaybackHappening{PlaybackHappening::MpvError, text, 0, !s.firstFrameSeen};
+            if (text.contains(QLatin1String("stream ends prematurely"), Qt::CaseInsensitive)) s.cutShort = true;
         }
         break;
     }
     case MPV_EVENT_START_FILE:
+        s.fileActive = true;
+        s.cutShort = false;
+        break;
     case MPV_EVENT_FILE_LOADED: s.fileActive = true; break;
     case MPV_EVENT_END_FILE: {
         const auto* ef = static_cast<const mpv_event_end_file*>(ev.data);

@@ -33,6 +33,7 @@ struct PlaybackState {
     Q_PROPERTY(bool firstFrameSeen MEMBER firstFrameSeen)
     Q_PROPERTY(int renderedFrames MEMBER renderedFrames)
     Q_PROPERTY(bool stalled MEMBER stalled)
+    Q_PROPERTY(bool cutShort MEMBER cutShort)
     Q_PROPERTY(int videoWidth MEMBER videoWidth)
     Q_PROPERTY(int videoHeight MEMBER videoHeight)
     Q_PROPERTY(double volume MEMBER volume)
@@ -67,6 +68,9 @@ public:
     // wanted (libmpv does not pause a live stream for its cache, so nothing else says it waits);
     // the next position change, open, reload or stop clears it.
     bool stalled{false};
+    // The source broke off before all its bytes came ("Stream ends prematurely"): an end of the file
+    // that follows is a cut connection, not the end of the film. Cleared by the next load.
+    bool cutShort{false};
     int videoWidth{0};
     int videoHeight{0};
     // The engine's remembered volume, 0 to 100.

@@ -52,6 +52,11 @@ TEST(BenignErrors, HarmlessPhrasesInAnyCase) {
     EXPECT_TRUE(isBenignMpvError(QStringLiteral("cplayer: Cannot seek in this stream.")));
     EXPECT_TRUE(isBenignMpvError(QStringLiteral("You can force it with '--force-seekable=yes'.")));
     EXPECT_TRUE(isBenignMpvError(QStringLiteral("vo/gpu: Failed to create EGL surface")));
+    // Decoders that hardware decoding finds missing (libmpv goes on in software).
+    EXPECT_TRUE(isBenignMpvError(QStringLiteral("ffmpeg: AVHWDeviceContext: Cannot load libcuda.so.1")));
+    EXPECT_TRUE(isBenignMpvError(QStringLiteral("ffmpeg: AVHWDeviceContext: Could not dynamically load CUDA")));
+    EXPECT_TRUE(isBenignMpvError(QStringLiteral(
+        "vaapi: libva: vaGetDriverNameByIndex() failed with unknown libva error, driver_name = (null)")));
     EXPECT_FALSE(isBenignMpvError(QStringLiteral("stream: Failed to open http://h/x.ts.")));
     EXPECT_FALSE(isBenignMpvError(QString()));
 }

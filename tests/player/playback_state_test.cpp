@@ -243,6 +243,28 @@ TEST(PlaybackStateFold, TheEndIsReportedOnceHoweverLibmpvSaysIt) {
     EXPECT_TRUE(stopped.happenings.isEmpty());
 }
 
+// A connection that breaks off ends the file as if it had played out; what libmpv said before the
+// end tells the two apart, until the next file starts.
+TEST(PlaybackStateFold, AnEndAfterTheSourceBrokeOffIsMarkedCutShort) {
+    Batch cut;
+    cut.event(MPV_EVENT_FILE_LOADED)
+        .time(12.0)
+        .log("error", "ffmpeg", "http: Stream ends prematurely at 1902607, should be 4756518\n")
+        .endFile(MPV_END_FILE_REASON_EOF);
+    const PlaybackState s = cut.fold({});
+    EXPECT_TRUE(s.ended);
+    EXPECT_TRUE(s.cutShort);
+    Batch next;
+    next.event(MPV_EVENT_START_FILE);
+    EXPECT_FALSE(next.fold(s).cutShort) << "the next load kept the mark";
+
+    Batch whole;
+    whole.event(MPV_EVENT_FILE_LOADED)
+        .log("error", "ffmpeg", "http: HTTP error 404 Not Found\n")
+        .endFile(MPV_END_FILE_REASON_EOF);
+    EXPECT_FALSE(whole.fold({}).cutShort);
+}
+
 TEST(PlaybackStateFold, ErrorsKeepTheirOrderAndKnowWhetherThePictureWasSeen) {
     Batch b;
     b.event(MPV_EVENT_FILE_LOADED)

@@ -48,4 +48,11 @@ QCoro::Task<> AppOtherVersions::open(state::OtherVersionsQuery query) {
     co_await std::move(acting);
 }
 
+QCoro::Task<std::optional<TitleVersion>> AppOtherVersions::choose(QList<TitleVersion> versions) {
+    if (versions.isEmpty()) co_return std::nullopt;
+    auto showing = m_sheet->showOtherVersionsSheet(std::move(versions));
+    std::optional<TitleVersion> chosen = co_await std::move(showing);
+    co_return chosen;
+}
+
 } // namespace tarvo::app

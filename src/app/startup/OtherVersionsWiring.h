@@ -20,6 +20,7 @@ public:
 
     QCoro::Task<bool> available(state::OtherVersionsQuery query) override;
     QCoro::Task<> open(state::OtherVersionsQuery query) override;
+    QCoro::Task<std::optional<TitleVersion>> choose(QList<TitleVersion> versions) override;
 
 private:
     QCoro::Task<QList<TitleVersion>> versionsOf(state::OtherVersionsQuery query);

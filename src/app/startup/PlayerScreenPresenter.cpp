@@ -62,6 +62,12 @@ QCoro::Task<bool> HistoryPlayerServices::recordProgress(state::HistoryWrite writ
     co_return false;
 }
 
+QCoro::Task<DeliveryVerdict> HistoryPlayerServices::probeDelivery(QString address) {
+    auto probing = tarvo::probeDelivery(std::move(address));
+    const DeliveryVerdict verdict = co_await std::move(probing);
+    co_return verdict;
+}
+
 void HistoryPlayerServices::recordProviderStub(QString contentId, QString playlistId) {
     std::shared_ptr<db::AppDatabase> database;
     try {

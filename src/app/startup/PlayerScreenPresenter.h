@@ -28,6 +28,8 @@ public:
     }
     // Remembered for the playlist, so recommendation belts leave the title out.
     void recordProviderStub(QString contentId, QString playlistId) override;
+    // The stream and delivery probe of the sources.
+    QCoro::Task<DeliveryVerdict> probeDelivery(QString address) override;
 
 private:
     state::Container& m_container;

@@ -79,7 +79,8 @@ std::vector<SeamCell> makeCensus() {
     return {
         // ---- filled by the app root ----
         wired(state::shellSeamsProvider, u"AppWiring: the player guard and the adult lock"_s),
-        wired(state::playerServicesProvider, u"AppWiring: HistoryPlayerServices (history, presence, stubs)"_s),
+        wired(state::playerServicesProvider,
+              u"AppWiring: HistoryPlayerServices (history, presence, stubs, delivery probe)"_s),
         wired(state::playerPresenterProvider, u"AppWiring: PlayerScreenPresenter"_s),
         wired(accountSeamProvider, u"AppWiring: ActivePlaylistAccount"_s),
         wired(guideRemindersSeamProvider, u"AppWiring: ReminderChannels"_s),
@@ -92,7 +93,8 @@ std::vector<SeamCell> makeCensus() {
         wired(state::openViewAllSeriesProvider, u"AppWiring: ViewAllPresenter"_s),
         wired(state::openMovieDetailProvider, u"AppWiring: DetailPresenter"_s),
         wired(state::openSeriesDetailProvider, u"AppWiring: DetailPresenter"_s),
-        wired(state::openOtherVersionsProvider, u"AppWiring: AppOtherVersions"_s),
+        wired(state::openOtherVersionsProvider,
+              u"AppWiring: AppOtherVersions (the title page's sheet and the player card's)"_s),
         wired(state::trailerOpenerProvider, u"AppWiring: TrailerPresenter"_s),
         wired(state::openMyCatalogueProvider, u"AppWiring: MyCataloguePresenter"_s),
         wired(features::guide::gridOpenPlayerProvider, u"AppWiring: the open-player guard"_s),

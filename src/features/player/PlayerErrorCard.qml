@@ -63,14 +63,7 @@ FocusScope {
                     label: modelData.label
                     filled: modelData.filled
                     focus: index === 0
-                    onSelect: {
-                        if (modelData.action === "retry")
-                            card.screen.retry();
-                        else if (modelData.action === "watchHere")
-                            card.screen.watchHere();
-                        else
-                            card.screen.exit();
-                    }
+                    onSelect: card.screen.cardAction(modelData.action) // qmllint disable unqualified
                 }
             }
         }

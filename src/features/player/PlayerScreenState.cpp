@@ -9,11 +9,17 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
+#include "data/sources/StreamProbe.h"
 #include "features/common/Failure.h"
 #include "features/player/PlayerTimeText.h"
 #include "player/MediaKitEngine.h"
+#include "state/app/AppCells.h"
 #include "state/playback/ContentActions.h"
+#include "state/prefs/PrefHolders.h"
 #include "state/recordings/RecordingCells.h"
+#include "state/vod/DetailSeams.h"
+#include "state/vod/OtherVersionsCells.h"
+#include "state/vod/ViewAllSeams.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -45,6 +51,16 @@ bool isLoopbackAddress(const QString& address) {
 
 QVariantMap cardButton(const QString& action, const QString& label, const QString& icon, bool filled) {
     return {{u"action"_s, action}, {u"label"_s, label}, {u"icon"_s, icon}, {u"filled"_s, filled}};
+}
+
+// The hardware-decoding setting; off when it cannot be read.
+bool hardwareDecoding(state::Container& container) {
+    try {
+        return container.read(state::hardwareDecodingProvider).state();
+    } catch (...) {
+        log::caught(u"player.hwdec");
+    }
+    return false;
 }
 
 const QString kTakenOver = u"taken_over"_s;
@@ -88,6 +104,7 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     flags.isLive = isLive() && network;
     flags.networkVod = flags.deepBuffer = !isLive() && network;
     flags.desktop = flags.fullPlayer = true;
+    flags.hwdec = hardwareDecoding(container) ? u"auto-safe"_s : u"no"_s;
     // The page's video view attaches once the screen is shown.
     flags.viewComing = true;
     log::line(u"XENGINE"_s, {{u"isNetwork"_s, network ? u"true"_s : u"false"_s},
@@ -102,6 +119,18 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     makeTracks();
     wireSideActions();
     wireGuide(route.openGuide);
+    // A card on screen names the line as it stands now: a health answer or a switch of the active
+    // playlist that comes while it shows changes its texts in place.
+    for (state::CellBase* line : std::initializer_list<state::CellBase*>{
+             &container.cell(state::playlistHealthProvider), &container.cell(state::activePlaylistProvider)}) {
+        connect(line, &state::CellBase::changed, this, [this] {
+            if (m_error) Q_EMIT changed();
+        });
+    }
+    // The card's texts are made here, in the language of the moment.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, [this] {
+        if (m_error) Q_EMIT changed();
+    });
     // The controls take the up-next card's highlight while they show and give it back when they go.
     connect(m_controls.get(), &PlayerControlsState::changed, this,
             [this, shownBefore = std::make_shared<bool>(m_controls->controlsVisible())] {
@@ -114,6 +143,12 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
                     m_upNext->highlightToCard();
                 }
             });
+    // The volume carries over from channel to channel and from one player to the next. An engine
+    // starts at full volume, so the start needs no call: a call before the first open publishes a
+    // state of the engine before its video output is attached. It comes once every part of the
+    // screen exists, since the libmpv engine reports the new volume at once, and that report
+    // reaches the parts' tick handlers.
+    if (tarvo::player::PcVolume::session() != tarvo::player::PcVolume()) applyVolume();
     // The controls start hidden; the timer is armed once so a first show has a running hide.
     m_controls->scheduleHide();
     auto opening = openCurrent();
@@ -167,10 +202,6 @@ void PlayerScreenState::wireEngine() {
     connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
     connect(m_engine.get(), &PlayerEngine::errorItem, this,
             [this](const std::optional<PlayerError>& error) { onEngineError(error); });
-    // The volume carries over from channel to channel and from one player to the next. An engine
-    // starts at full volume, so the start needs no call: a call before the first open publishes a
-    // state of the engine before its video output is attached.
-    if (tarvo::player::PcVolume::session() != tarvo::player::PcVolume()) applyVolume();
 }
 
 // ---- the control overlay ----------------------------------------------------------------------------
@@ -401,7 +432,7 @@ StateOverlay PlayerScreenState::stateOverlay() const {
         .reconnectStep = m_reconnectStep,
         .reconnectWaiting = m_reconnectTimer != 0,
         .playbackBegan = m_playbackBegan,
-        .waiting = state.buffering() || state.seeking || state.pausedForCache,
+        .waiting = state.buffering() || state.seeking || state.pausedForCache || state.stalled,
     });
 }
 
@@ -425,8 +456,14 @@ void PlayerScreenState::back() {
 // ---- opening --------------------------------------------------------------------------------------
 
 QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::optional<qint64> resumeFromMs) {
+    if (m_exiting || !shown()) co_return;
+    // While a receiver plays, a new item (a zap, the next episode) goes to the receiver.
+    if (m_sideActions && m_sideActions->casting()) {
+        m_sideActions->castCurrent();
+        co_return;
+    }
     // The engine stays stopped while casting or Multi-View has the screen.
-    if (m_exiting || !shown() || playbackHeld()) co_return;
+    if (playbackHeld()) co_return;
     if (!keepReconnectBudget) {
         m_reconnectStep = 0;
         m_silentReopens = 0;
@@ -445,6 +482,7 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::opti
         auto liveView = writeHistory(0);
     }
     m_healthFailureRecorded = m_healthSuccessRecorded = m_sawFirstFrame = m_playbackBegan = false;
+    m_earlyEndSeen = false;
     m_upNext->resetForItem();
     m_tracks->resetForItem();
     m_firstFramePositionMs.reset();
@@ -495,8 +533,10 @@ QCoro::Task<> PlayerScreenState::tryOpen(qint64 startMs, std::uint64_t generatio
 
 void PlayerScreenState::reopenLater(qint64 delayMs, bool keepBudget, std::optional<qint64> resumeFromMs) {
     cancel(m_reconnectTimer);
+    m_ladderReopenPending = false;
     m_reconnectTimer = Clock::instance().callLater(delayMs, this, [this, keepBudget, resumeFromMs] {
         m_reconnectTimer = 0;
+        m_ladderReopenPending = false;
         if (!shown() || m_exiting) return;
         auto reopen = openCurrent(keepBudget, resumeFromMs);
     });
@@ -507,6 +547,19 @@ void PlayerScreenState::reopenLater(qint64 delayMs, bool keepBudget, std::option
 void PlayerScreenState::onEngineTick() {
     if (!shown() || !m_engine || playbackHeld()) return;
     m_maxPositionMs = std::max(m_maxPositionMs, m_engine->positionMs());
+    // A connection that drops ends the file as if it had played out: an end well before the
+    // file's own length is a failure (and no cue for the next episode).
+    if (m_engine->ended() && !isLive() && !m_exiting && endedEarly()) {
+        if (!std::exchange(m_earlyEndSeen, true)) {
+            const qint64 lengthMs = m_engine->durationMs();
+            log::line(u"PLAYBACK"_s, {{u"endedEarly"_s, QString::number(m_lastPositionMs / 1000) + u"s"_s},
+                                      {u"length"_s, QString::number(lengthMs / 1000) + u"s"_s}});
+            onEngineError(
+                PlayerError{QLatin1String(tarvo::player::errors::MediaKitError),
+                            u"The stream ended at %1 s of %2 s"_s.arg(m_lastPositionMs / 1000).arg(lengthMs / 1000)});
+        }
+        return;
+    }
     if (m_upNext->onTick({.isEpisode = m_playable.kind() == playback::PlayKind::Episode && !m_exiting,
                           .durationMs = m_engine->durationMs(),
                           .positionMs = m_engine->positionMs(),
@@ -591,7 +644,9 @@ void PlayerScreenState::onEngineError(const std::optional<PlayerError>& error) {
     if (!error) {
         cancel(m_pendingErrorTimer);
         m_pendingError.reset();
-        cancel(m_reconnectTimer);
+        // A stalled line can let a frame or two through after it was handed over; that is no
+        // recovery, and a rung of the ladder once taken always reopens the stream.
+        if (!m_ladderReopenPending) cancel(m_reconnectTimer);
         cancel(m_reconnectResetTimer);
         m_reconnectResetTimer = Clock::instance().callLater(kReconnectResetMs, this, [this] {
             m_reconnectResetTimer = 0;
@@ -599,6 +654,7 @@ void PlayerScreenState::onEngineError(const std::optional<PlayerError>& error) {
             Q_EMIT changed();
         });
         m_error.reset();
+        m_deliveryBlocked = false;
         Q_EMIT changed();
         return;
     }
@@ -650,6 +706,7 @@ void PlayerScreenState::ladderStep() {
     log::line(u"PLAYBACK"_s,
               {{u"reconnect"_s, QString::number(m_reconnectStep)}, {u"waitMs"_s, QString::number(wait)}});
     reopenLater(wait, true, std::nullopt);
+    m_ladderReopenPending = true;
     Q_EMIT changed();
 }
 
@@ -676,7 +733,10 @@ void PlayerScreenState::showError(const PlayerError& error) {
     m_pendingError.reset();
     cancel(m_pendingErrorTimer);
     m_error = error;
+    loadCardVersions();
     Q_EMIT changed();
+    probeDeliveryForError(error);
+    keepControls();
     if (error.code != QLatin1String(tarvo::player::errors::OpenFailed)) recordHealthFailure(error.code);
 }
 
@@ -781,6 +841,12 @@ void PlayerScreenState::showTakeover(const QString& watcher, const QString& reco
     Q_EMIT changed();
 }
 
+bool PlayerScreenState::endedEarly() const {
+    // libmpv's own length is what it read, so it cannot tell a cut from the end: its report that
+    // the source broke off can.
+    return m_engine->state().cutShort && m_lastPositionMs > 0 && !endedFarTooEarly();
+}
+
 bool PlayerScreenState::endedFarTooEarly() const {
     const qint64 expected = m_playable.durationSeconds().value_or(0);
     const qint64 lengthMs = m_engine->durationMs();
@@ -860,9 +926,42 @@ bool PlayerScreenState::connecting() const {
     return !m_playbackBegan || m_reconnectTimer != 0;
 }
 
+bool PlayerScreenState::streamIsOnActiveLine() const {
+    const auto playlist = m_playable.playlistId();
+    if (!playlist) return true;
+    return state::activePlaylistId(m_container.read(state::activePlaylistProvider)) == *playlist;
+}
+
+state::PlaylistHealth PlayerScreenState::cardHealth() const {
+    if (!streamIsOnActiveLine()) return state::PlaylistHealth::Ok;
+    return m_container.read(state::playlistHealthProvider);
+}
+
+bool PlayerScreenState::localRecording() const {
+    return !m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s);
+}
+
+bool PlayerScreenState::cardBlamesLine() const {
+    return m_error && m_error->code != "unsupported_format"_L1 && !localRecording();
+}
+
+bool PlayerScreenState::hasNextChannel() const {
+    return m_zap && m_zap->items().size() >= 2 && m_zap->index() < m_zap->items().size() - 1;
+}
+
 QString PlayerScreenState::cardTitle() const {
     if (!m_error) return {};
     const QString& code = m_error->code;
+    // The line itself first, then the connection to the video, then the kind of failure.
+    if (cardBlamesLine()) {
+        switch (cardHealth()) {
+        case state::PlaylistHealth::Expired: return trKey(u"playlist_expired_empty_title"_s);
+        case state::PlaylistHealth::Refused: return trKey(u"playlist_refused_title"_s);
+        case state::PlaylistHealth::Unreachable: return trKey(u"playlist_unreachable_title"_s);
+        case state::PlaylistHealth::Ok: break;
+        }
+        if (m_deliveryBlocked) return trKey(u"err_blocked_title"_s);
+    }
     if (code == kTakenOver) {
         if (m_takeoverRecording) return m_takeoverDevice.value_or(u"Another device"_s) + u" is recording"_s;
         return u"Another device is watching"_s;
@@ -871,21 +970,28 @@ QString PlayerScreenState::cardTitle() const {
     if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_title"_s);
     if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_title"_s);
     if (code == kStreamFroze) return trKey(u"err_froze_title"_s);
-    if (isLocalSource() && !m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s)) {
-        return u"This recording is damaged"_s;
-    }
+    if (localRecording()) return u"This recording is damaged"_s;
     return trKey(u"err_open_title"_s);
 }
 
 QString PlayerScreenState::cardMessage() const {
     if (!m_error) return {};
     const QString& code = m_error->code;
+    if (cardBlamesLine()) {
+        switch (cardHealth()) {
+        case state::PlaylistHealth::Expired: return trKey(u"playlist_expired_empty_msg"_s);
+        case state::PlaylistHealth::Refused: return trKey(u"playlist_refused_msg"_s);
+        case state::PlaylistHealth::Unreachable: return trKey(u"playlist_unreachable_msg"_s);
+        case state::PlaylistHealth::Ok: break;
+        }
+        if (m_deliveryBlocked) return trKey(u"err_blocked_msg"_s);
+    }
     if (code == kTakenOver) return m_error->cause;
     if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_msg"_s);
     if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_msg"_s);
     if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_msg"_s);
     if (code == kStreamFroze) return trKey(u"err_froze_msg"_s);
-    if (isLocalSource() && !m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s)) {
+    if (localRecording()) {
         return u"The recording was interrupted while it was being made, and the picture cannot be read past this "
                u"point. Everything before it still plays."_s;
     }
@@ -898,11 +1004,102 @@ QVariantList PlayerScreenState::cardButtons() const {
         return {cardButton(u"watchHere"_s, u"Watch here"_s, u"play_arrow"_s, true),
                 cardButton(u"exit"_s, u"Don't watch"_s, u"home"_s, false)};
     }
-    if (isTakeover()) return {cardButton(u"exit"_s, trKey(u"home"_s), u"home"_s, true)};
-    if (m_error->code == "unsupported_format"_L1) {
-        return {cardButton(u"exit"_s, trKey(u"back"_s), u"arrow_back"_s, true)};
+    const qsizetype versions = m_cardVersions.size();
+    const QString versionsLabel = trKey(u"other_versions_count"_s).replace(u"{n}"_s, QString::number(versions));
+    if (isTakeover() || m_error->code == "unsupported_format"_L1) {
+        QVariantList buttons;
+        if (!isTakeover() && versions > 0) buttons << cardButton(u"versions"_s, versionsLabel, u"layers"_s, true);
+        const bool leaveFirst = buttons.isEmpty();
+        if (isTakeover()) buttons << cardButton(u"exit"_s, trKey(u"home"_s), u"home"_s, leaveFirst);
+        else buttons << cardButton(u"exit"_s, trKey(u"back"_s), u"arrow_back"_s, leaveFirst);
+        return buttons;
     }
-    return {cardButton(u"retry"_s, trKey(u"retry"_s), u"refresh"_s, true)};
+    QVariantList buttons{cardButton(u"retry"_s, trKey(u"retry"_s), u"refresh"_s, true)};
+    if (isLive() && hasNextChannel()) buttons << cardButton(u"next"_s, trKey(u"next_channel"_s), u"skip_next"_s, false);
+    if (versions > 0) buttons << cardButton(u"versions"_s, versionsLabel, u"layers"_s, false);
+    return buttons;
+}
+
+void PlayerScreenState::cardAction(const QString& action) {
+    if (!shown() || !m_error) return;
+    if (action == "retry"_L1) {
+        retry();
+    } else if (action == "next"_L1) {
+        zapNext();
+    } else if (action == "watchHere"_L1) {
+        watchHere();
+    } else if (action == "versions"_L1) {
+        runDetached(openVersionsFromCard(), u"player card versions"_s);
+    } else if (action == "exit"_L1) {
+        exit();
+    }
+}
+
+void PlayerScreenState::loadCardVersions() {
+    disconnect(m_versionsWatch);
+    m_cardVersions.clear();
+    if (!m_error) return;
+    const QString& code = m_error->code;
+    const bool offered = code == "unsupported_format"_L1 ||
+                         code == QLatin1String(tarvo::player::errors::UnsupportedCodec) ||
+                         code == QLatin1String(tarvo::player::errors::DecodeFailed);
+    const auto playlist = m_playable.playlistId();
+    const auto content = m_playable.contentId();
+    if (!offered || isLive() || isLocalSource() || !playlist || !content) return;
+    const state::OtherVersionsArgs args{.id = *content,
+                                        .playlistId = *playlist,
+                                        .series = m_playable.kind() == playback::PlayKind::Episode,
+                                        .title = m_playable.title()};
+    auto* cell = &m_container.cell(state::otherVersionsProvider, args);
+    const auto take = [this, cell] {
+        const QList<TitleVersion>* found = cell->get().value();
+        const QList<TitleVersion> versions = found ? *found : QList<TitleVersion>{};
+        if (versions.size() == m_cardVersions.size()) return;
+        m_cardVersions = versions;
+        Q_EMIT changed();
+    };
+    // The card gets its versions button once the look-up has answered.
+    m_versionsWatch = connect(cell, &state::CellBase::changed, this, [this, take] {
+        if (m_error) take();
+    });
+    take();
+}
+
+QCoro::Task<> PlayerScreenState::openVersionsFromCard() {
+    if (m_cardVersions.isEmpty() || !shown()) co_return;
+    QPointer<PlayerScreenState> self(this);
+    state::Container* container = &m_container;
+    state::OtherVersionsSeam* seam = m_container.read(state::openOtherVersionsProvider);
+    auto choosing = seam->choose(m_cardVersions);
+    const std::optional<TitleVersion> chosen = co_await std::move(choosing);
+    if (!self || !chosen || !shown()) co_return;
+    auto leaving = exitAsync();
+    co_await std::move(leaving);
+    // The player has gone: the chosen copy's page opens where the viewer came from.
+    if (const auto* film = std::get_if<Movie>(&chosen->item)) {
+        runDetached(container->read(state::openMovieDetailProvider)(*film), u"player other version"_s);
+    } else if (const auto* series = std::get_if<Series>(&chosen->item)) {
+        runDetached(container->read(state::openSeriesDetailProvider)(*series), u"player other version"_s);
+    }
+}
+
+void PlayerScreenState::probeDeliveryForError(const PlayerError& error) {
+    using namespace tarvo::player::errors;
+    const QString& code = error.code;
+    const bool probed = code == QLatin1String(OpenFailed) || code == QLatin1String(FirstFrameTimeout) ||
+                        code == kStreamFroze || code == QLatin1String(DecodeFailed);
+    if (!probed || isLocalSource() || !streamIsOnActiveLine() ||
+        m_container.read(state::playlistHealthProvider) != state::PlaylistHealth::Ok) {
+        return;
+    }
+    [](QPointer<PlayerScreenState> screen, state::PlayerServices* services, QString address) -> QCoro::Task<> {
+        auto probing = services->probeDelivery(std::move(address));
+        const DeliveryVerdict verdict = co_await std::move(probing);
+        if (!screen || !screen->shown() || !screen->m_error || verdict != DeliveryVerdict::blocked) co_return;
+        log::line(u"PLAYERCARD"_s, {{u"delivery"_s, u"blocked"_s}});
+        screen->m_deliveryBlocked = true;
+        Q_EMIT screen->changed();
+    }(QPointer<PlayerScreenState>(this), m_services, m_playable.url());
 }
 
 // ---- actions --------------------------------------------------------------------------------------
@@ -1007,11 +1204,13 @@ void PlayerScreenState::holdFullscreen() {
     // The player's own window hold (nested players are counted by the holds) and its mark that a
     // full-screen player is showing.
     if (!m_windowHold.held()) m_windowHold = FullscreenHold::take();
+    if (!m_keepAwake.held()) m_keepAwake = KeepAwakeHold::take();
     ui::FullscreenPlayer::instance().enter(this);
 }
 
 void PlayerScreenState::releaseFullscreen() {
     m_windowHold.release();
+    m_keepAwake.release();
     ui::FullscreenPlayer::instance().exit(this);
 }
 

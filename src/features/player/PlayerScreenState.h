@@ -8,6 +8,7 @@
 // publishes presence. QML lays out the video, the error card, the connecting overlay and the
 // control overlay from its properties; the overlay's visibility and focus rules are `controls`.
 
+#include "data/domain/TitleVersions.h"
 #include "data/playback/Playable.h"
 #include "features/player/CatchupSlicer.h"
 #include "features/player/PlayerControlsState.h"
@@ -18,6 +19,7 @@
 #include "features/player/ZapCoalescer.h"
 #include "player/PlayerEngine.h"
 #include "state/cells/Cell.h"
+#include "state/health/PlaylistHealth.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 
@@ -73,7 +75,7 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY changed)
     Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY changed)
     Q_PROPERTY(QString cardMessage READ cardMessage NOTIFY changed)
-    // Each entry: {action: "retry" | "exit" | "watchHere", label, icon, filled}.
+    // Each entry: {action: "retry" | "next" | "versions" | "exit" | "watchHere", label, icon, filled}.
     Q_PROPERTY(QVariantList cardButtons READ cardButtons NOTIFY changed)
     Q_PROPERTY(bool takeover READ isTakeover NOTIFY changed)
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
@@ -172,6 +174,11 @@ public:
     [[nodiscard]] QString cardMessage() const;
     [[nodiscard]] QVariantList cardButtons() const;
     [[nodiscard]] bool isTakeover() const;
+    // The delivery probe found the connection to the stream's server blocked.
+    [[nodiscard]] bool deliveryBlocked() const { return m_deliveryBlocked; }
+    // The other copies the card offers (films and episodes that cannot be decoded).
+    [[nodiscard]] const QList<TitleVersion>& cardVersions() const { return m_cardVersions; }
+    QCoro::Task<> openVersionsFromCard();
     [[nodiscard]] bool connecting() const;
     [[nodiscard]] bool reconnecting() const { return m_reconnectStep > 0; }
     [[nodiscard]] int reconnectStep() const { return m_reconnectStep; }
@@ -217,6 +224,8 @@ public:
     [[nodiscard]] PlayerGuideState* guide() const { return m_guide.get(); }
 
     // The card's actions and Back.
+    // A card button by its action name (see `cardButtons`).
+    Q_INVOKABLE void cardAction(const QString& action);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void exit();
     Q_INVOKABLE void watchHere();
@@ -288,6 +297,18 @@ private:
     void ladderStep();
     void maybeShowPendingError();
     void showError(const PlayerError& error);
+    // The request has no playlist or plays from the active one.
+    [[nodiscard]] bool streamIsOnActiveLine() const;
+    // The line's health as the card tells it: ok for a stream of another playlist.
+    [[nodiscard]] state::PlaylistHealth cardHealth() const;
+    [[nodiscard]] bool localRecording() const;
+    // The card may blame the line or the connection (not for a picture the device cannot decode or
+    // a damaged recording).
+    [[nodiscard]] bool cardBlamesLine() const;
+    [[nodiscard]] bool hasNextChannel() const;
+    // Tells a blocked connection from a dead stream, without waiting.
+    void probeDeliveryForError(const PlayerError& error);
+    void loadCardVersions();
     bool trySkipDamage();
     void recordHealthFailure(const QString& code);
     void recordHealthSuccess();
@@ -295,6 +316,8 @@ private:
     QCoro::Task<> checkLineTakenOver();
     void showTakeover(const QString& watcher, const QString& recording);
     [[nodiscard]] bool endedFarTooEarly() const;
+    // The file ended because its connection broke off, not because it played out.
+    [[nodiscard]] bool endedEarly() const;
     [[nodiscard]] bool isLive() const { return m_playable.kind() == playback::PlayKind::Live; }
     [[nodiscard]] bool isLiveNetwork() const { return isLive() && m_playable.isNetwork(); }
     [[nodiscard]] bool isLocalSource() const;
@@ -329,6 +352,8 @@ private:
     int m_pendingErrorWaits{0};
     int m_reconnectStep{0};
     Clock::TimerId m_reconnectTimer{0};
+    // The pending reopen is a step of the live reconnect ladder.
+    bool m_ladderReopenPending{false};
     Clock::TimerId m_reconnectResetTimer{0};
     bool m_healthFailureRecorded{false};
     bool m_healthSuccessRecorded{false};
@@ -353,8 +378,14 @@ private:
     std::optional<QString> m_takeoverRecording;
     std::optional<QString> m_takeoverDevice;
     int m_damageSkips{0};
+    bool m_deliveryBlocked{false};
+    bool m_earlyEndSeen{false};
+    QList<TitleVersion> m_cardVersions;
+    QMetaObject::Connection m_versionsWatch;
     qint64 m_maxPositionMs{0};
     FullscreenHold m_windowHold;
+    // The screen saver stays off while the player is up.
+    KeepAwakeHold m_keepAwake;
 
     Seams m_seams;
     ZapCoalescer m_zapper;

@@ -5,6 +5,7 @@
 
 #include "core/DeviceFacts.h"
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "state/playback/ContentActions.h"
 #include "state/playback/MultiViewSeam.h"
@@ -29,6 +30,14 @@ QCoro::Task<T> answerOf(Completion<T> completion) {
     auto waiting = completion.wait();
     T answer = co_await std::move(waiting);
     co_return answer;
+}
+
+QCoro::Task<> sendToReceiver(QPointer<CastServiceCell> cell, playback::Playable item, bool live) {
+    if (!cell) co_return;
+    auto sending = cell->castMedia(item.url(), state::shownTitle(item), state::shownSubtitle(item), live,
+                                   live ? 0 : item.startAtMs());
+    const bool sent = co_await std::move(sending);
+    if (!sent) log::line(u"TRCAST"_s, {{u"switch"_s, u"not sent: no receiver connected"_s}});
 }
 
 } // namespace
@@ -201,6 +210,14 @@ void PlayerSideActions::setCasting(bool on) {
     // The heartbeat counts a stamp older than 100 s as nothing watched.
     m_screen.stampPresence();
     m_castPresenceTimer = Clock::instance().callLater(kCastPresenceMs, this, [this] { restampWhileCasting(); });
+}
+
+void PlayerSideActions::castCurrent() {
+    if (!m_casting || !shown()) return;
+    QPointer<CastServiceCell> cell(&m_screen.m_container.read(castServiceProvider));
+    runDetached(sendToReceiver(cell, m_screen.m_playable, m_screen.isLive()), u"player cast switch"_s);
+    m_screen.stampPresence();
+    Q_EMIT castChanged();
 }
 
 void PlayerSideActions::restampWhileCasting() {

@@ -109,6 +109,9 @@ public:
     QCoro::Task<> onMultiView();
     QCoro::Task<> onCast();
     void setCasting(bool on);
+    // The screen moved to another item (a zap, the next episode) while a receiver plays: the
+    // receiver switches to it.
+    void castCurrent();
     QCoro::Task<> stopCastingAndExit();
     Q_INVOKABLE void stopCasting();
     // The programme strip's share action.

@@ -22,6 +22,11 @@ QCoro::Task<bool> PlayerServices::waitForRecordersToStop(QString playlistId) {
     co_return true;
 }
 
+QCoro::Task<DeliveryVerdict> PlayerServices::probeDelivery(QString address) {
+    (void)address;
+    co_return DeliveryVerdict::unknown;
+}
+
 PlayerServices* noPlayerServices() {
     static PlayerServices services;
     return &services;

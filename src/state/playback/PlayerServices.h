@@ -5,6 +5,7 @@
 // that is not built yet is a do-nothing default; the app runner overrides the cell with the real
 // ones and tests with fakes.
 
+#include "data/sources/StreamProbe.h"
 #include "state/cells/Cell.h"
 
 #include <QDateTime>
@@ -79,6 +80,8 @@ public:
     virtual QCoro::Task<int> stopOtherRecordings();
     // True once no recording holds the playlist's line any more; false on time-out or error.
     virtual QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
+    // Whether this device reaches the stream's server at all; unknown until the app's probe is in.
+    virtual QCoro::Task<DeliveryVerdict> probeDelivery(QString address);
 };
 
 [[nodiscard]] PlayerServices* noPlayerServices();

@@ -4,6 +4,7 @@
 // in the playlist, the add-to-group sheet and the trailer player. Until a feature installs one,
 // its button is absent (other versions) or opens nothing.
 
+#include "data/domain/TitleVersions.h"
 #include "state/cells/Cell.h"
 
 #include <QString>
@@ -36,6 +37,12 @@ public:
     virtual QCoro::Task<> open(OtherVersionsQuery query) {
         (void)query;
         co_return;
+    }
+    // The sheet over copies found already; completes with the chosen one, none when dismissed
+    // (the caller opens it).
+    virtual QCoro::Task<std::optional<TitleVersion>> choose(QList<TitleVersion> versions) {
+        (void)versions;
+        co_return std::nullopt;
     }
 };
 [[nodiscard]] inline OtherVersionsSeam* noOtherVersions() {

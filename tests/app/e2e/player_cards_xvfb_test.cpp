@@ -1,6 +1,7 @@
 // The player's cards in the window the program opens, on real libmpv: an episode offers the next
-// one in the up-next card (keys and mouse), and a film that is slow to start shows the pre-roll
-// with its slow-start panel. Pictures at 1920x1080 and 1280x720, also in Arabic.
+// one in the up-next card (keys and mouse), a film that is slow to start shows the pre-roll with
+// its slow-start panel, and a dead channel's error card offers Retry and the next channel (keys
+// and mouse). Pictures at 1920x1080 and 1280x720, also in Arabic.
 #include "app/e2e/PlayerOnScreen.h"
 #include "core/i18n/LocaleController.h"
 
@@ -224,6 +225,57 @@ TEST_F(CardsOnScreen, ASlowFilmShowsThePreRollAndItsSlowPanelByKeysAndMouse) {
                 : "not up");
     click(u"preRollBack"_s);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000)) << "Back on the panel did not leave";
+}
+
+// Three channels of which the first two are dead: the card of a dead channel offers Retry and
+// Next channel; the keys take the viewer to the second (dead again), the mouse on to the third,
+// which plays.
+TEST_F(CardsOnScreen, ADeadChannelsCardZapsAwayByKeysAndByMouse) {
+    showScaffoldWithPlayer();
+    drive.walkItemTree = true; // the card's buttons are a Repeater's
+    FakeHttpServer stream;
+    QFile clip(media::mpegTs({.seconds = 30, .height = 360}));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const std::string body = clip.readAll().toStdString();
+    QList<playback::Playable> channels;
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = "/live/viewer/secret/" + std::to_string(i + 1) + ".ts";
+        if (i < 2) stream.route(path, FakeResponse::text("gone", 404));
+        else stream.route(path, FakeResponse{.body = body, .contentType = "video/mp2t"});
+        channels.append(playback::Playable({.url = stream.url(QString::fromStdString(path)).toString(),
+                                            .title = u"Channel %1"_s.arg(i + 1),
+                                            .kind = playback::PlayKind::Live,
+                                            .contentId = QString::number(i + 1),
+                                            .playlistId = u"p"_s}));
+    }
+    state::OpenPlayerOptions options;
+    options.zap = playback::LiveZapContext(channels, 0);
+    opening.emplace(state::openPlayer(&context, cells(), channels[0], std::move(options)));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000));
+    features::player::PlayerScreenState* screen = presenter->current();
+    ASSERT_NE(screen, nullptr);
+    const auto cardButton = [&](const QString& action) {
+        return visualChild(item(u"playerErrorCard"_s), u"cardButton_"_s + action);
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerErrorCard"_s) && cardButton(u"next"_s); }, 60'000))
+        << "no card with the next channel";
+    EXPECT_TRUE(waitUntil([&] { return focused(cardButton(u"retry"_s)); }, 3'000)) << focusPath().toStdString();
+    EXPECT_EQ(cardButton(u"next"_s)->property("label").toString(), u"Next channel"_s);
+    shotsInBothDirections(u"error_card_live"_s);
+
+    press(Qt::Key_Right);
+    EXPECT_TRUE(focused(cardButton(u"next"_s))) << "Right did not reach Next channel: " << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->zapContext()->index() == 1; }, 5'000)) << "Enter did not zap";
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerErrorCard"_s) && cardButton(u"next"_s); }, 60'000))
+        << "the second dead channel showed no card";
+    click(cardButton(u"next"_s));
+    ASSERT_TRUE(waitUntil([&] { return screen->zapContext()->index() == 2; }, 5'000)) << "the click did not zap";
+    ASSERT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 1000; }, 30'000)) << "the third never played";
+    EXPECT_FALSE(screen->hasError());
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"playerScreen"_s); }, 10'000));
 }
 
 } // namespace

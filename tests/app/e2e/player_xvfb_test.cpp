@@ -4,7 +4,9 @@
 // the mouse and the keys, left to right and right to left; a film with two audio tracks and an
 // external subtitle file switches tracks from its audio and subtitle sheet. The side actions: the
 // channel list over the player, the cast sheet against a loopback receiver with the casting card,
-// and Multi-View from the player's button. Pictures at 1920x1080 and 1280x720.
+// and Multi-View from the player's button. A film whose connection drops at 12 s reopens there; a
+// live line cut every 8 s shows the wait at once and comes back on the first reconnect. Pictures
+// at 1920x1080 and 1280x720.
 #include "PlayerOnScreen.h"
 
 #include "core/i18n/LocaleController.h"
@@ -532,6 +534,78 @@ TEST_F(PlayerOnScreen, TheGuideStripAndTheGuideOverlayShowOverALiveChannel) {
     EXPECT_TRUE(shown(u"playerScreen"_s)) << "closing the guide left the player";
     EXPECT_GT(screen->engine()->positionMs(), 1000);
     press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
+}
+
+TEST_F(PlayerOnScreen, AFilmWhoseConnectionDropsAt12SecondsReopensThere) {
+    showScaffoldWithPlayer();
+    // Not 127.0.0.1, which the player counts as this machine's own files (they are not reopened).
+    FakeHttpServer stream(FakeHttpServer::Options{.host = "127.0.0.2"});
+    QFile clip(media::mpegTs({.seconds = 30, .height = 360}));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const std::string body = clip.readAll().toStdString();
+    std::atomic<int> requests{0};
+    std::atomic<bool> rangeFromCut{false};
+    const long long cut = (long long)body.size() * 12 / 30;
+    stream.route("/movie/viewer/secret/8.ts", [&](const RecordedRequest& r) {
+        FakeResponse answer{.body = body, .contentType = "video/mp2t"};
+        // The first answer breaks off 12 s into the film; the ones after it are whole.
+        if (++requests == 1) answer.dropAfterBytes = cut;
+        const std::string range = r.header("range");
+        if (requests > 1 && range.rfind("bytes=", 0) == 0 && std::stoll(range.substr(6)) >= cut / 2)
+            rangeFromCut = true;
+        return answer;
+    });
+    play(stream, "/movie/viewer/secret/8.ts", u"Cut Film"_s, playback::PlayKind::Vod, 30);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000));
+    features::player::PlayerScreenState* screen = presenter->current();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 9'000; }, 40'000)) << "the film never played";
+    ASSERT_TRUE(waitUntil([&] { return rangeFromCut.load() || !shown(u"playerScreen"_s); }, 40'000))
+        << "no reopen where the film stopped";
+    ASSERT_TRUE(shown(u"playerScreen"_s)) << "the cut film closed as if it had finished";
+    ASSERT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 13'000; }, 30'000))
+        << "the film did not play on from 12 s";
+    EXPECT_FALSE(screen->hasError());
+    EXPECT_TRUE(waitUntil([&] { return pictureShown(); }, 5'000));
+    shots(u"film_after_cut"_s);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    expectScreenGone();
+}
+
+TEST_F(PlayerOnScreen, ALiveLineCutEvery8SecondsShowsTheWaitAtOnceAndComesBackOnTheFirstReconnect) {
+    showScaffoldWithPlayer();
+    QFile clip(media::mpegTs({.seconds = 60, .height = 360}));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const std::string body = clip.readAll().toStdString();
+    std::atomic<int> requests{0};
+    FakeHttpServer stream;
+    stream.route("/live/viewer/secret/4.ts", [&](const RecordedRequest&) {
+        ++requests;
+        return FakeResponse{
+            .body = body, .contentType = "video/mp2t", .dropAfterBytes = (long long)body.size() * 8 / 60};
+    });
+    play(stream, "/live/viewer/secret/4.ts", u"Cut Line"_s, playback::PlayKind::Live);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000));
+    features::player::PlayerScreenState* screen = presenter->current();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->engine()->positionMs() > 2'000; }, 30'000)) << "nothing played";
+    // The line stops: the wait shows while the picture stands still, and the first reconnect asks
+    // the server again.
+    ASSERT_TRUE(waitUntil([&] { return screen->stateOverlayName() != QString(); }, 30'000))
+        << "the stall showed nothing";
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerConnecting"_s) || shown(u"playerSpinner"_s); }, 3'000));
+    shots(u"live_stalled"_s);
+    // libmpv asks again by itself before it gives the line up; the reconnect's request comes after.
+    ASSERT_TRUE(waitUntil([&] { return screen->reconnecting(); }, 30'000)) << "the cut line was never handed over";
+    const int handedOver = requests;
+    ASSERT_TRUE(waitUntil([&] { return requests > handedOver; }, 30'000)) << "the first reconnect sent no request";
+    EXPECT_EQ(screen->reconnectStep(), 1) << "the first reconnect did not bring it back";
+    ASSERT_TRUE(waitUntil([&] { return screen->stateOverlayName().isEmpty(); }, 30'000)) << "never played again";
+    EXPECT_EQ(screen->reconnectStep(), 1);
+    EXPECT_FALSE(screen->hasError());
     press(Qt::Key_Escape);
     expectScreenGone();
 }

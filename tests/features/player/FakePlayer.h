@@ -173,6 +173,13 @@ struct FakeServices final : state::PlayerServices {
         ++lineChecks;
         co_return busy;
     }
+    // The delivery probe never leaves the machine here: its verdict is the test's.
+    DeliveryVerdict delivery{DeliveryVerdict::unknown};
+    QStringList deliveryProbes;
+    QCoro::Task<DeliveryVerdict> probeDelivery(QString address) override {
+        deliveryProbes << address;
+        co_return delivery;
+    }
 };
 
 struct SnackPresenter final : state::PlayerPresenter {
@@ -205,6 +212,8 @@ struct PlayerFixture {
     SnackPresenter presenter;
     EngineLog engineLog;
     FakeEngine* engine{nullptr};
+    // What the screen asked its engine to be.
+    tarvo::player::MediaKitFlags engineFlags;
     std::unique_ptr<features::player::PlayerScreenState> screen;
     std::optional<std::optional<playback::Playable>> result;
 
@@ -222,7 +231,8 @@ struct PlayerFixture {
         f.container.set(state::playerLineUseProvider,
                         std::optional(state::LineUse{.playlistId = u"x"_qs, .title = route.playable.title()}));
         screen = std::make_unique<features::player::PlayerScreenState>(
-            f.container, std::move(route), [this, failOpens, openDelayMs](const tarvo::player::MediaKitFlags&) {
+            f.container, std::move(route), [this, failOpens, openDelayMs](const tarvo::player::MediaKitFlags& flags) {
+                engineFlags = flags;
                 auto e = std::make_unique<FakeEngine>(engineLog);
                 e->failOpens = failOpens;
                 e->openDelayMs = openDelayMs;

@@ -9,6 +9,20 @@ using features::player::PlayerScreenState;
 
 namespace {
 
+// A window that remembers the keep-awake requests it was given.
+class AwakeWindow final : public WindowBridge {
+public:
+    QList<bool> awake;
+    QCoro::Task<QVariant> setFullscreen(bool on) override { co_return QVariant(on); }
+    QCoro::Task<QVariant> isFullscreen() override { co_return QVariant(false); }
+    QCoro::Task<> setKeepSystemAwake(bool on) override {
+        awake << on;
+        co_return;
+    }
+    QCoro::Task<> setQuitInProgress(bool) override { co_return; }
+    QCoro::Task<> exitNow() override { co_return; }
+};
+
 // Plays the live stream past its first picture, then breaks it `seconds` later.
 void playThenFail(PlayerFixture& p, qint64 seconds = 1) {
     p.engine->show(1000);
@@ -64,6 +78,20 @@ TEST(PlayerRecovery, ALiveStreamReconnectsAfterTheLadderWaitsAndItsEighthFailure
     }
     playThenFail(p);
     EXPECT_EQ(p.screen->errorCode(), u"media_kit_error"_qs);
+}
+
+TEST(PlayerRecovery, AFrameThatSlipsThroughAStalledLineDoesNotCallTheReconnectOff) {
+    PlayerFixture p(liveChannel());
+    playThenFail(p);
+    const std::size_t opens = p.engine->opens.size();
+    // The handed-over line lets one more frame through: the engine says it is healthy again.
+    p.advance(3000);
+    p.engine->show(2500);
+    Q_EMIT p.engine->errorItem(std::nullopt);
+    EXPECT_TRUE(p.screen->connecting()) << "the wait for the reconnect left the screen";
+    p.advance(5000);
+    ASSERT_EQ(p.engine->opens.size(), opens + 1) << "the first rung of the ladder did not reopen";
+    EXPECT_EQ(p.screen->reconnectStep(), 1);
 }
 
 TEST(PlayerRecovery, SixtySecondsOfHealthStartTheLadderAgain) {
@@ -345,5 +373,40 @@ TEST(PlayerCard, TitlesAndButtonsFollowTheError) {
         QStringList actions;
         for (const auto& b : p.screen->cardButtons()) actions << b.toMap().value(u"action"_qs).toString();
         EXPECT_EQ(actions, c.actions);
+    }
+}
+
+TEST(PlayerLifecycle, TheScreenSaverIsHeldOffFromTheStartUntilThePlayerCloses) {
+    for (const bool leaveByExit : {true, false}) {
+        SCOPED_TRACE(leaveByExit);
+        AwakeWindow window;
+        DesktopWindow::reset();
+        KeepAwakeHold::reset();
+        DesktopWindow::setBridge(&window);
+        {
+            PlayerFixture p(film());
+            p.advance(0);
+            EXPECT_EQ(window.awake, QList<bool>{true});
+            if (leaveByExit) {
+                p.screen->exit();
+                p.advance(0);
+                ASSERT_TRUE(p.result.has_value());
+                EXPECT_EQ(window.awake, (QList<bool>{true, false}));
+            }
+        }
+        // A player closed by someone else lets the screen saver back when it goes.
+        EXPECT_EQ(window.awake, (QList<bool>{true, false}));
+        EXPECT_EQ(KeepAwakeHold::holds(), 0);
+        DesktopWindow::reset();
+        PlayerFullscreen::instance()->reset();
+    }
+}
+
+TEST(PlayerLifecycle, TheEngineDecodesInHardwareOnlyWhenTheSettingIsOn) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        PlayerFixture p(state::PlayerRoute{.playable = film()}, 0, 0,
+                        [on](state::Container& c) { c.read(state::hardwareDecodingProvider).set(on); });
+        EXPECT_EQ(p.engineFlags.hwdec, on ? u"auto-safe"_qs : u"no"_qs);
     }
 }

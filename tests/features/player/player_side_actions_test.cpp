@@ -2,6 +2,10 @@
 // hand-over to Multi-View, the cast flow with its casting card and presence re-stamp, and sharing.
 #include "FakePlayer.h"
 
+#include "fakes/FakeCastReceiver.h"
+#include "features/player/CastServiceCell.h"
+#include "support/FakeHttpServer.h"
+
 #include "core/utils/Log.h"
 #include "features/player/PlayerSideActions.h"
 #include "state/playback/MultiViewSeam.h"
@@ -307,6 +311,60 @@ TEST(PlayerCast, WhileCastingPresenceIsStampedEvery30SecondsUntilBackStopsAndLea
     const auto stamps = p->services.presence.size();
     p->advance(90'000);
     EXPECT_EQ(p->services.presence.size(), stamps) << "still stamped after casting stopped";
+}
+
+TEST(PlayerCast, AZapWhileCastingSendsTheNewChannelToTheReceiverAndNothingPlaysHere) {
+    // The channels on a loopback server: the cast looks a live address up before it sends it.
+    FakeHttpServer streams;
+    streams.routePrefix("/live/", [](const RecordedRequest&) { return FakeResponse::text("#EXTM3U\n"); });
+    QList<playback::Playable> items;
+    for (int i = 0; i < 3; ++i) {
+        items.append(playback::Playable({.url = streams.url(u"/live/%1.ts"_qs.arg(i)).toString(),
+                                         .title = u"Channel %1"_qs.arg(i),
+                                         .kind = playback::PlayKind::Live,
+                                         .contentId = QString::number(i),
+                                         .playlistId = u"x"_qs}));
+    }
+    const playback::LiveZapContext zap(items, 0);
+    FakeCastReceiver receiver;
+    PlayerFixture p(state::PlayerRoute{.playable = zap.current(), .zap = zap}, 0, 0, [](state::Container& c) {
+        c.overrideWith(features::player::castServiceProvider, [](state::Ref&) {
+            return std::make_unique<features::player::CastServiceCell>(nullptr, nullptr);
+        });
+    });
+    p.engine->show(5'000);
+    cast::CastService& service = p.f.container.read(features::player::castServiceProvider).service();
+    PlayerSideActions* side = p.screen->sideActions();
+    side->onCast();
+    p.advance(0);
+    ASSERT_TRUE(side->castSheetOpen());
+    // What the sheet does when the user picks the receiver.
+    await(service.connectAndLoad({.instanceName = u"tv-1"_qs,
+                                  .displayName = u"Living Room"_qs,
+                                  .host = u"127.0.0.1"_qs,
+                                  .port = receiver.port()},
+                                 true, 0, std::nullopt, u"Channel 0"_qs, items.at(0).url()));
+    ASSERT_EQ(receiver.messagesOfType(u"LOAD"_qs).size(), 1);
+    side->castSheetClosed(CastSheetState::Started);
+    p.advance(0);
+    ASSERT_TRUE(side->casting());
+    const auto opens = p.engine->opens.size();
+
+    p.screen->zapNext();
+    p.advance(0);
+    ASSERT_TRUE(waitUntil([&] { return receiver.messagesOfType(u"LOAD"_qs).size() == 2; }, 10'000))
+        << "the receiver stayed on the old channel";
+    const QJsonObject media = receiver.messagesOfType(u"LOAD"_qs).at(1).payload[u"media"_qs].toObject();
+    EXPECT_TRUE(media[u"contentId"_qs].toString().contains(u"/live/1."_qs))
+        << media[u"contentId"_qs].toString().toStdString();
+    EXPECT_EQ(media[u"metadata"_qs].toObject()[u"title"_qs].toString(), u"Channel 1"_qs);
+    EXPECT_EQ(side->castingTitle(), u"Channel 1"_qs);
+    EXPECT_TRUE(side->casting());
+    EXPECT_EQ(p.engine->opens.size(), opens) << "the channel opened here too";
+    EXPECT_EQ(p.screen->stateOverlayName(), u"casting"_qs);
+    p.screen->back();
+    p.advance(0);
+    EXPECT_TRUE(waitUntil([&] { return !service.isConnected(); }, 5'000));
 }
 
 TEST(PlayerShare, TheChannelIsSharedUnlessItIsForAdultsOrHasNoId) {
