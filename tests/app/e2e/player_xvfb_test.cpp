@@ -601,6 +601,9 @@ TEST_F(PlayerOnScreen, ALiveLineCutEvery8SecondsShowsTheWaitAtOnceAndComesBackOn
     // libmpv asks again by itself before it gives the line up; the reconnect's request comes after.
     ASSERT_TRUE(waitUntil([&] { return screen->reconnecting(); }, 30'000)) << "the cut line was never handed over";
     const int handedOver = requests;
+    // "Reconnecting…" on its backing over the still picture.
+    EXPECT_TRUE(waitUntil([&] { return shown(u"playerConnectingBacking"_s); }, 3'000));
+    shots(u"live_reconnecting"_s);
     ASSERT_TRUE(waitUntil([&] { return requests > handedOver; }, 30'000)) << "the first reconnect sent no request";
     EXPECT_EQ(screen->reconnectStep(), 1) << "the first reconnect did not bring it back";
     ASSERT_TRUE(waitUntil([&] { return screen->stateOverlayName().isEmpty(); }, 30'000)) << "never played again";
