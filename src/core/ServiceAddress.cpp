@@ -12,6 +12,7 @@ namespace tarvo {
 namespace {
 QMutex g_mutex;
 QString g_override;
+QString g_sessionBase;
 QString g_refusedFromEnvironment;
 
 QString withoutTrailingSlash(QString url) {
@@ -51,7 +52,13 @@ QString serviceBaseUrl() {
                                    {u"why", QStringLiteral("not https, nor http to this machine")}});
         }
     }
+    if (!g_sessionBase.isEmpty()) return g_sessionBase;
     return withoutTrailingSlash(QString::fromUtf8(build::kServiceBaseUrl));
+}
+
+void setSessionServiceBaseUrl(const QString& baseUrl) {
+    QMutexLocker lock(&g_mutex);
+    g_sessionBase = withoutTrailingSlash(baseUrl);
 }
 
 void setServiceBaseUrlOverride(const QString& baseUrl) {

@@ -5,8 +5,10 @@
 #include "TextScale.h"
 
 #include "core/DesktopExit.h"
+#include "core/ServiceAddress.h"
 #include "core/WindowBridge.h"
 #include "core/utils/Log.h"
+#include "data/repositories/DemoMedia.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
 #include "state/cells/Cell.h"
@@ -47,6 +49,7 @@ bool AppRoot::start() {
         m_container->set(state::demoModeProvider, true);
         log::line(u"APP", {{u"demo", QStringLiteral("on")}});
     }
+    followDemoMode();
     m_wiring->start();
     ui::setAppContainer(m_container.get());
     m_posterLookups = std::make_unique<ui::CellPosterLookups>(*m_container);
@@ -79,7 +82,21 @@ bool AppRoot::start() {
     return true;
 }
 
+// While the demo runs, what the program would ask of the web service goes to its own loopback
+// server, which has none of it: a demo reaches no host outside this machine.
+void AppRoot::followDemoMode() {
+    auto& demo = m_container->cell(state::demoModeProvider);
+    const auto apply = [this] {
+        if (!m_container) return;
+        setSessionServiceBaseUrl(m_container->read(state::demoModeProvider) ? demoServiceBaseUrl() : QString());
+    };
+    // Queued: a cell announces a change before its new value can be read.
+    connect(&demo, &state::CellBase::changed, this, apply, Qt::QueuedConnection);
+    apply();
+}
+
 void AppRoot::tearDown() {
+    setSessionServiceBaseUrl(QString());
     if (m_bridge) DesktopWindow::setBridge(nullptr);
     m_bridge.reset();
     m_engine.reset();

@@ -43,6 +43,7 @@ Q_SIGNALS:
     void started(bool ok);
 
 private:
+    void followDemoMode();
     void tearDown();
 
     std::optional<QString> m_savedVodScope;

@@ -127,11 +127,16 @@ QByteArray demoMediaBytes(const QString& file) {
     return shipped.readAll();
 }
 
-QString demoMediaUrl(const QString& file) {
+QString demoServiceBaseUrl() {
     QPointer<DemoMediaServer>& server = demoServer();
     if (!server && QCoreApplication::instance()) server = new DemoMediaServer(QCoreApplication::instance());
     if (!server || !server->isListening()) return {};
-    return QStringLiteral("http://127.0.0.1:%1%2%3").arg(server->serverPort()).arg(kDemoPathPrefix, file);
+    return QStringLiteral("http://127.0.0.1:%1").arg(server->serverPort());
+}
+
+QString demoMediaUrl(const QString& file) {
+    const QString base = demoServiceBaseUrl();
+    return base.isEmpty() ? QString() : base + kDemoPathPrefix + file;
 }
 
 } // namespace tarvo

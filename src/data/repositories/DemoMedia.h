@@ -17,6 +17,11 @@ namespace tarvo {
 // the loopback interface cannot be listened on.
 [[nodiscard]] QString demoMediaUrl(const QString& file);
 
+// "http://127.0.0.1:<port>", the same server as the base of the web service while the demo runs:
+// it answers nothing but the shipped files, so what the demo would ask of the service comes back
+// empty at once rather than going to a host outside this machine. Empty when it cannot listen.
+[[nodiscard]] QString demoServiceBaseUrl();
+
 // The bytes of a shipped file; empty for a name that is not one.
 [[nodiscard]] QByteArray demoMediaBytes(const QString& file);
 

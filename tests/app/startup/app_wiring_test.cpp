@@ -4,6 +4,8 @@
 #include "app/scaffold/overlays/ReminderFlow.h"
 #include "app/scaffold/overlays/ScaffoldOverlaysState.h"
 #include "core/AwaitThrowing.h"
+#include "core/BuildConfig.h"
+#include "core/ServiceAddress.h"
 #include "core/WindowBridge.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/repositories/PlaylistRepository.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 using namespace tarvo;
@@ -243,6 +247,31 @@ TEST_F(AppWiringTest, BackOnTheShellDropsLeftoverPlayerHolds) {
     Q_EMIT shell->releaseStaleFullscreenHolds(u"back (Escape) on the shell"_s);
     EXPECT_EQ(holds->holds(), 0);
     holds->reset();
+}
+
+// While the demo runs, what the program asks of the web service goes to its own loopback server,
+// not to the build's host: a demo reaches no host outside this machine. Leaving the demo brings
+// the build's address back, and an address named for the run still comes first.
+TEST_F(AppWiringTest, TheDemoAsksTheServiceOfThisMachineOnly) {
+    setServiceBaseUrlOverride(QString());
+    qunsetenv(kServiceUrlVariable);
+    const QString built = QString::fromUtf8(build::kServiceBaseUrl);
+    start();
+    EXPECT_EQ(serviceBaseUrl(), built);
+    cells().set(state::demoModeProvider, true);
+    ASSERT_TRUE(waitUntil([&] { return serviceBaseUrl().startsWith(u"http://127.0.0.1:"_s); }))
+        << serviceBaseUrl().toStdString();
+    QNetworkAccessManager http;
+    QNetworkReply* reply = http.get(QNetworkRequest(QUrl(serviceBaseUrl() + u"/v1/trending"_s)));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404)
+        << "the demo's server answers the service's questions with nothing";
+    reply->deleteLater();
+    qputenv(kServiceUrlVariable, "http://127.0.0.1:9/");
+    EXPECT_EQ(serviceBaseUrl(), u"http://127.0.0.1:9"_s);
+    qunsetenv(kServiceUrlVariable);
+    cells().set(state::demoModeProvider, false);
+    EXPECT_TRUE(waitUntil([&] { return serviceBaseUrl() == built; })) << serviceBaseUrl().toStdString();
 }
 
 } // namespace
