@@ -6,7 +6,9 @@
 #include "state/cells/Cell.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/live/LiveCells.h"
+#include "state/live/LiveListSeams.h"
 #include "state/live/LiveSeams.h"
+#include "state/live/LiveSignals.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 #include "state/shares/ShareCells.h"
@@ -243,6 +245,10 @@ QCoro::Task<> LiveChannelTap::goFullscreen(QList<LiveChannel> list, qsizetype in
         }
     if (const auto other = *opened ? zappedAwayTo(target, list) : std::nullopt) target = *other;
     selectForPreview(target, false);
+    // The row takes the focus too: the preview pane's title and schedule follow the focused row,
+    // and a row left focused on the first channel showed it over the picture of the one zapped to.
+    m_container->set(state::restoreRowIdentityProvider, std::optional<QString>(target.identity()));
+    m_container->bump(state::liveRestoreChannelFocusProvider);
 }
 
 QCoro::Task<> LiveChannelTap::goFullscreenRelay(LiveChannel channel, state::ActiveRecording recording) {

@@ -178,6 +178,41 @@ TEST_F(LivePreviewOnScreen, EnterPreviewsASecondEnterGoesFullScreenAndFastZappin
     EXPECT_TRUE(previewShowsThePicture());
 }
 
+// Back from a zap in the player: the tab follows the channel the player ended on, with its row
+// focused, so the preview pane's title and schedule are that channel's and not the first one's.
+TEST_F(LivePreviewOnScreen, BackFromAZapTheTabShowsTheChannelZappedTo) {
+    showScaffoldWithPlayer();
+    window->resize(1280, 720);
+    reachFirstRowByKeys();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !live()->highlightedIdText().isEmpty(); }, 3'000));
+    const QString first = live()->highlightedIdText();
+    ASSERT_TRUE(previewPlays());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000)) << "the player was not pushed";
+    features::player::PlayerScreenState* screen = presenter->current();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->playbackBegan(); }, 30'000));
+    press(Qt::Key_PageUp);
+    ASSERT_TRUE(waitUntil([&] { return screen->zapContext() && screen->zapContext()->index() > 0; }, 5'000));
+    const QString zappedStream = screen->zapContext()->current().contentId().value_or(QString());
+    ASSERT_TRUE(waitUntil([&] { return screen->playbackBegan(); }, 30'000));
+    for (int i = 0; i < 3 && shown(u"playerScreen"_s); ++i) {
+        press(Qt::Key_Escape);
+        waitUntil([&] { return !shown(u"playerScreen"_s); }, 2'000);
+    }
+    ASSERT_FALSE(shown(u"playerScreen"_s)) << "Back did not leave the player";
+    ASSERT_TRUE(waitUntil([&] { return live()->highlightedIdText() != first; }, 5'000));
+    const QString zapped = live()->highlightedIdText();
+    EXPECT_TRUE(zapped.endsWith(u'|' + zappedStream)) << zapped.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"liveRow_"_s + zapped); }, 5'000))
+        << "the focus ring stayed at " << focusPath().toStdString();
+    EXPECT_TRUE(
+        waitUntil([&] { return live()->browsedChannel() && live()->browsedChannel()->identity() == zapped; }, 3'000))
+        << "the preview pane's title and schedule follow another row";
+    shots(u"back_from_zap"_s);
+}
+
 // A recording of another device holds the line: the card names it, "Don't watch" (by mouse)
 // leaves the plain notice, and on another channel "Watch here" (focused, by keys) stops the
 // recording and opens the channel full screen.

@@ -8,7 +8,9 @@
 #include "data/sources/Completion.h"
 #include "state/app/AppCells.h"
 #include "state/guide/ChannelPageSeams.h"
+#include "state/live/LiveListSeams.h"
 #include "state/live/LiveSeams.h"
+#include "state/live/LiveSignals.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
 #include "state/shares/ShareCells.h"
@@ -499,9 +501,13 @@ TEST_F(LiveTapTest, BackFromThePlayerThePreviewFollowsTheChannelZappedTo) {
         clock->advance(PlayerGuard::kInFlightMs);
         tap.selectForPreview(list[1]);
         settle();
+        const int pulse = container.read(state::liveRestoreChannelFocusProvider);
         tap.goFullscreen(list, 1);
         settle();
         EXPECT_EQ(tap.previewUrl(), tapUrlOf(k.previewed));
+        // The focus ring, and the title and schedule that follow it, go to the same row.
+        EXPECT_EQ(container.read(state::liveRestoreChannelFocusProvider), pulse + 1);
+        EXPECT_EQ(container.read(state::restoreRowIdentityProvider), tap.highlightedId());
     }
     EXPECT_EQ(presenter.pushed.size(), 4);
 }
