@@ -253,20 +253,22 @@ TEST(CatalogueGridView, ADoubleTapOnTheBarJumpsFromFarDownAndGlidesFromNearer) {
         QCoreApplication::processEvents();
     };
 
+    QSignalSpy toTop(f.grid.get(), &ui::CatalogueGridState::scrollToTop);
     f.scrollTo(7'000);
     ASSERT_NEAR(f.offset(), 7'000, 1);
     doubleTap();
     QCoreApplication::processEvents();
+    ASSERT_EQ(toTop.size(), 1);
+    EXPECT_FALSE(toTop.last().at(0).toBool()) << "from far down it jumps";
     EXPECT_DOUBLE_EQ(f.offset(), 0); // at once
 
+    // From nearer it glides: the view is asked for the animated way up and arrives at the top in
+    // its own time (how far it got after some real time depends on the machine).
     f.scrollTo(3'000);
     doubleTap();
-    f.h.settle(60);
-    const double midway = f.offset();
-    EXPECT_GT(midway, 0); // on its way
-    EXPECT_LT(midway, 3'000);
-    f.h.settle(400);
-    EXPECT_DOUBLE_EQ(f.offset(), 0);
+    ASSERT_EQ(toTop.size(), 2);
+    EXPECT_TRUE(toTop.last().at(0).toBool()) << "from nearer it glides";
+    EXPECT_TRUE(waitUntil([&] { return f.offset() == 0; }, 10'000)) << f.offset();
 }
 
 TEST(CatalogueGridView, EachEmptyStateAndTheLoadingGrid) {
