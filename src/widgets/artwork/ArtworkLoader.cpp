@@ -79,8 +79,43 @@ QSize ArtworkLoader::sourceSize(const QImage& decoded) {
     return okW && okH && s.isValid() ? s : decoded.size();
 }
 
+bool ArtworkLoader::recalled(const QString& url, QByteArray& body) const {
+    const auto it = m_bodies.constFind(url);
+    if (it == m_bodies.constEnd()) return false;
+    body = *it;
+    return true;
+}
+
+void ArtworkLoader::remember(const QString& url, const QByteArray& body) {
+    if (body.size() > kKeptBodyBytes || m_bodies.contains(url)) return;
+    while (m_bodyBytes + body.size() > kKeptBodyBytes && !m_bodyOrder.isEmpty())
+        m_bodyBytes -= m_bodies.take(m_bodyOrder.takeFirst()).size();
+    m_bodies.insert(url, body);
+    m_bodyOrder.append(url);
+    m_bodyBytes += body.size();
+}
+
+void ArtworkLoader::forgetKeptBodies() {
+    m_bodies.clear();
+    m_bodyOrder.clear();
+    m_bodyBytes = 0;
+}
+
 void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs, QObject* context,
                           std::function<void(bool ok, QByteArray body)> done) {
+    if (preferCache) {
+        QByteArray kept;
+        if (recalled(url, kept)) {
+            if (context) done(true, std::move(kept));
+            return;
+        }
+    }
+    const QString key = (preferCache ? QStringLiteral("cache ") : QStringLiteral("plain ")) + url;
+    if (const auto it = m_waiting.find(key); it != m_waiting.end()) {
+        it->append(Waiter{QPointer<QObject>(context), std::move(done)});
+        return;
+    }
+    m_waiting.insert(key, {Waiter{QPointer<QObject>(context), std::move(done)}});
     QNetworkRequest req{QUrl(url)};
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                      preferCache ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
@@ -103,16 +138,17 @@ void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs
     connect(reply, &QNetworkReply::downloadProgress, this, [cutOff](qint64 received, qint64 total) {
         if (received > kMaxDownloadBytes || total > kMaxDownloadBytes) cutOff();
     });
-    QPointer<QObject> ctx(context);
-    connect(reply, &QNetworkReply::finished, this, [reply, timer, ctx, tooBig, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timer, tooBig, key, url, preferCache] {
         Clock::instance().cancel(timer);
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = !*tooBig && reply->error() == QNetworkReply::NoError && status == 200;
-        QByteArray body = ok ? reply->readAll() : QByteArray();
-        if (!ctx) return;
+        const QByteArray body = ok ? reply->readAll() : QByteArray();
         const bool usable = ok && !body.isEmpty();
-        done(usable, std::move(body));
+        if (usable && preferCache) remember(url, body);
+        const QList<Waiter> waiters = m_waiting.take(key);
+        for (const Waiter& waiter : waiters)
+            if (waiter.context) waiter.done(usable, body);
     });
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +31,8 @@ public:
     // The most one decode may allocate, in MiB. A scaled decode builds only the scaled picture;
     // a full-size one of a bigger picture is refused rather than taking hundreds of MB.
     static constexpr int kMaxDecodeMiB = 64;
+    // What the caching path keeps of downloaded bodies in memory.
+    static constexpr qint64 kKeptBodyBytes = 32LL * 1024 * 1024;
 
     // Created on first use; `cacheDir` only matters for the first call.
     static ArtworkLoader& instance(const QString& cacheDir = {});
@@ -48,14 +53,32 @@ public:
     [[nodiscard]] static QSize sourceSize(const QImage& decoded);
 
     [[nodiscard]] QNetworkAccessManager* network() const { return m_nam.get(); }
+    // Lets go of the bodies kept in memory (what the disk cache holds stays).
+    void forgetKeptBodies();
 
 private:
     void fetch(const QString& url, bool preferCache, qint64 timeoutMs, QObject* context,
                std::function<void(bool ok, QByteArray body)> done);
     void decodeAsync(QByteArray bytes, int width, QObject* context, Done done);
 
+    // Bodies kept for the caching path, oldest first out past the budget: a poster that many
+    // tiles show is downloaded once while it is kept, whatever cache headers its host sends.
+    [[nodiscard]] bool recalled(const QString& url, QByteArray& body) const;
+    void remember(const QString& url, const QByteArray& body);
+
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void(bool ok, QByteArray body)> done;
+    };
+
     std::unique_ptr<QNetworkAccessManager> m_nam;
     std::unique_ptr<QThreadPool> m_decoders;
+    // Askers of a request still on its way, by the way it is asked: a second asker of the same
+    // address waits for the same answer rather than sending the request again.
+    QHash<QString, QList<Waiter>> m_waiting;
+    QHash<QString, QByteArray> m_bodies;
+    QList<QString> m_bodyOrder;
+    qint64 m_bodyBytes{0};
 };
 
 } // namespace tarvo::ui

@@ -81,7 +81,7 @@ private:
 class ArtworkLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ArtworkLoader::instance(tarvo::test::artworkCacheDir());
+        ArtworkLoader::instance(tarvo::test::artworkCacheDir()).forgetKeptBodies();
         ArtworkState::setDeviceFacts(8000, false, 3);
         clearDeadArtworkCache();
         SoftwareImageCache::instance().clear();
@@ -207,6 +207,34 @@ TEST_F(ArtworkLoaderTest, FallbackDecoderCachesPerAddressAndWidth) {
     EXPECT_EQ(again.width(), 360);
     EXPECT_EQ(SoftwareImageCache::instance().size(), 2);
     EXPECT_EQ(server.hits("/odd.png"), 2); // the repeat came from memory
+}
+
+// Belts and grids often show one poster on several tiles at once: it is downloaded once, and a
+// later asker (another width) is served from what was kept.
+TEST_F(ArtworkLoaderTest, APosterAskedForByManyTilesIsDownloadedOnce) {
+    server.route("/shared.png", png(500, 750));
+    const QString url = server.url(QStringLiteral("/shared.png")).toString();
+    auto& loader = ArtworkLoader::instance();
+    QObject ctx;
+    QList<int> widths;
+    for (int i = 0; i < 6; ++i) loader.loadCached(url, 360, &ctx, [&](QImage img) { widths << img.width(); });
+    ASSERT_TRUE(waitUntil([&] { return widths.size() == 6; }));
+    loader.loadCached(url, 220, &ctx, [&](QImage img) { widths << img.width(); });
+    ASSERT_TRUE(waitUntil([&] { return widths.size() == 7; }));
+    EXPECT_EQ(widths, (QList<int>{360, 360, 360, 360, 360, 360, 220}));
+    EXPECT_EQ(server.hits("/shared.png"), 1);
+
+    // An asker that went before the answer came is left out; the others still get theirs.
+    server.route("/other.png", png(400, 600));
+    const QString other = server.url(QStringLiteral("/other.png")).toString();
+    int served = 0;
+    {
+        QObject gone;
+        loader.loadCached(other, 360, &gone, [&](QImage) { ADD_FAILURE() << "an asker that went was answered"; });
+    }
+    loader.loadCached(other, 360, &ctx, [&](QImage img) { served += img.isNull() ? 0 : 1; });
+    ASSERT_TRUE(waitUntil([&] { return served == 1; }));
+    EXPECT_EQ(server.hits("/other.png"), 1);
 }
 
 TEST_F(ArtworkLoaderTest, UndecodableBytesMarkTheAddressDead) {
