@@ -5,6 +5,7 @@
 #include "core/utils/Log.h"
 #include "features/live/LiveRecents.h"
 #include "features/live/LiveScreenState.h"
+#include "features/live/LiveSelectionList.h"
 #include "features/live/LiveTexts.h"
 #include "state/app/AppCells.h"
 #include "state/app/PlaylistStyles.h"
@@ -136,26 +137,8 @@ LiveChannelColumn::Watched LiveChannelColumn::watchedList() const {
     auto& c = *m_container;
     if (!m_query.isEmpty() && !m_selection)
         return {&c.cell(state::visibleLiveSearchProvider, m_query), c.read(state::visibleLiveSearchProvider, m_query)};
-    const QString sel = m_selection.value_or(QString());
-    if (sel == livesel::kFavourites)
-        return {&c.cell(state::favouriteChannelsProvider), c.read(state::favouriteChannelsProvider)};
-    if (sel == livesel::kRecent)
-        return {&c.cell(state::recentlyWatchedChannelsProvider), c.read(state::recentlyWatchedChannelsProvider)};
-    if (sel == livesel::kCatchup)
-        return {&c.cell(state::catchupChannelsProvider), c.read(state::catchupChannelsProvider)};
-    if (sel == livesel::kReminders) return {nullptr, state::ChannelListValue::ofData({})};
-    if (sel == livesel::kSharedWithMe)
-        return {&c.cell(state::resolvedSharedChannelsProvider), c.read(state::resolvedSharedChannelsProvider)};
-    if (sel == livesel::kSharedByMe)
-        return {&c.cell(state::resolvedSentChannelsProvider), c.read(state::resolvedSentChannelsProvider)};
-    if (state::isPinnedSel(sel))
-        return {&c.cell(state::pinnedCategoryChannelsProvider, sel),
-                c.read(state::pinnedCategoryChannelsProvider, sel)};
-    if (state::isGroupSel(sel)) {
-        const QString group = state::groupIdOf(sel);
-        return {&c.cell(state::channelsInGroupProvider, group), c.read(state::channelsInGroupProvider, group)};
-    }
-    return {&c.cell(state::liveChannelsProvider, sel), c.read(state::liveChannelsProvider, sel)};
+    SelectionChannels list = selectionChannels(c, m_selection);
+    return {list.cell, std::move(list.value)};
 }
 
 bool LiveChannelColumn::otherPlaylistRows(const QList<LiveChannel>& rows) const {

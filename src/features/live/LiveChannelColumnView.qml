@@ -13,6 +13,11 @@ FocusScope {
     property LiveScreenState screenState: null
     // True when the screen moves focus into the list through row 0 (Left then goes to the rail).
     property bool screenFirstRow: true
+    // A list of its own instead of the tab's selection (the shared lists of the narrow layout),
+    // with its title and the line under each row.
+    property string listSelection: ""
+    property string listTitle: ""
+    property var listAttributions: ({})
     readonly property LiveChannelColumn column: logic
     readonly property Item firstEntry: list.count > 0 ? list.itemAtIndex(0) : search.button
     readonly property bool favouritesBar: logic.selection === "__favourites__" || logic.selection.startsWith("__group__")
@@ -51,8 +56,9 @@ FocusScope {
     LiveChannelColumn {
         id: logic
         screenState: pane.screenState
-        selection: pane.screenState ? pane.screenState.selectedId : ""
-        label: pane.screenState ? pane.screenState.railLabel : ""
+        selection: pane.listSelection !== "" ? pane.listSelection : pane.screenState ? pane.screenState.selectedId : ""
+        label: pane.listSelection !== "" ? pane.listTitle : pane.screenState ? pane.screenState.railLabel : ""
+        attributions: pane.listAttributions
         selectedIdentity: pane.screenState ? pane.screenState.highlightedId : ""
         onFocusWanted: function(index) {
             if (index < 0) {

@@ -14,6 +14,8 @@ FocusScope {
     property int row: -1
 
     signal closeRequested()
+    // A row whose page is not there yet says so; the view that opened the sheet shows it.
+    signal noticed(string text)
 
     focus: true
     Component.onCompleted: {
@@ -32,6 +34,7 @@ FocusScope {
     LiveChannelSheet {
         id: logic
         onCloseRequested: sheet.closeRequested()
+        onNotice: (text) => sheet.noticed(text)
     }
 
     Rectangle {

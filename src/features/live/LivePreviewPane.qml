@@ -31,8 +31,14 @@ FocusScope {
         onProgrammeDialogRequested: (title, body, remindLabel, recordLabel) => pane.openProgrammeDialog(title, body, remindLabel, recordLabel)
         onLeaveGroupRequested: (title, body, confirmText) => pane.askLeaveGroup(title, body, confirmText)
         onSubtitlesRequested: (tracks) => pane.openSubtitles(tracks)
-        onMoreOptionsRequested: TvKeyboard.openView(pane, Qt.resolvedUrl("LiveChannelSheetView.qml"), { // qmllint disable type
+        onMoreOptionsRequested: pane.openChannelSheet()
+    }
+
+    function openChannelSheet() {
+        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveChannelSheetView.qml"), { // qmllint disable type
             objectName: "liveChannelSheetView", column: actions, row: 0 })
+        const sheet = session ? session.view as LiveChannelSheetView : null
+        if (sheet) sheet.noticed.connect((text) => snack.show(text, 3000))
     }
 
     function openProgrammeDialog(title, body, remindLabel, recordLabel) {

@@ -23,6 +23,9 @@ FocusScope {
     property Component narrowSharedBody: null
     property Component recordingsBody: null
     property Component remindersBody: null
+    // The live categories page of the settings (show and hide groups); until it is supplied the
+    // controls that open it say that it comes later.
+    property Component liveCategoriesPage: null
 
     readonly property alias screenState: live
     readonly property bool wide: width >= 600
@@ -69,6 +72,12 @@ FocusScope {
             live.pickerPageClosed(result)
         }
         nav.depthChanged.connect(watcher)
+    }
+
+    function openLiveCategories() {
+        const nav = screen.RootNavigator.navigator
+        if (screen.liveCategoriesPage && nav) nav.push(screen.liveCategoriesPage, { showAppBar: true })
+        else screenSnack.show(live.laterNotice("show_hide_groups"), 3000)
     }
 
     function editPlaylist(playlistId) {
@@ -146,7 +155,7 @@ FocusScope {
                 if (!screen.wide) {
                     if (live.mode === LiveScreenState.Reminders) return screen.remindersBody ? screen.remindersBody : remindersStandIn
                     if (live.mode === LiveScreenState.SharedWithMe || live.mode === LiveScreenState.SharedByMe)
-                        return screen.narrowSharedBody ? screen.narrowSharedBody : threePanes
+                        return screen.narrowSharedBody ? screen.narrowSharedBody : sharedNarrow
                     return screen.portraitBody ? screen.portraitBody : portraitStandIn
                 }
                 return threePanes
@@ -162,7 +171,28 @@ FocusScope {
 
     Component {
         id: threePanes
-        LiveThreePanes { screenState: live; remindersBody: screen.remindersBody } // qmllint disable unqualified
+        LiveThreePanes {
+            screenState: live // qmllint disable unqualified
+            remindersBody: screen.remindersBody // qmllint disable unqualified
+            onLiveCategoriesRequested: screen.openLiveCategories() // qmllint disable unqualified
+        }
+    }
+    // The shared modes below 600 px: the received or the sent list under the direction toggle.
+    Component {
+        id: sharedNarrow
+        LiveSharedNarrow {
+            objectName: "liveSharedNarrow"
+            readonly property Item firstEntry: toggle.visible ? toggle : null
+            sharedByMe: live.mode === LiveScreenState.SharedByMe // qmllint disable unqualified
+            tvDevice: live.tvDevice // qmllint disable unqualified
+            sentView: live.sharedSentView // qmllint disable unqualified
+            listBody: listPreview // qmllint disable unqualified
+            onSideChosen: (sent) => live.chooseSharedSide(sent) // qmllint disable unqualified
+        }
+    }
+    Component {
+        id: listPreview
+        LiveListPreviewBody { screenState: live } // qmllint disable unqualified
     }
     // The narrow body: the portrait layout with its chip row and dropdown, over the stand-in
     // preview and channel list until those panes land.
@@ -187,8 +217,14 @@ FocusScope {
                 }
             }
             onSelected: (id, label) => live.selectCategory(id, label) // qmllint disable unqualified
+            onShowHideGroupsRequested: screen.openLiveCategories() // qmllint disable unqualified
         }
     }
+    LiveSnack {
+        id: screenSnack
+        objectName: "liveScreenSnack"
+    }
+
     Component {
         id: recordingsStandIn
         EmptyState {

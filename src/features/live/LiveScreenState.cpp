@@ -3,6 +3,8 @@
 #include "core/DeviceFacts.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
+#include "features/live/LiveSelectionList.h"
+#include "features/live/LiveTexts.h"
 #include "player/DecoderBarrier.h"
 #include "player/MediaKitEngine.h"
 #include "state/app/AppCells.h"
@@ -718,6 +720,15 @@ QCoro::Task<> LiveScreenState::activatePlaylist(QString id) {
     rebuild();
 }
 
+void LiveScreenState::chooseSharedSide(bool sent) {
+    if (!alive()) return;
+    m_sharedSentView = sent;
+    m_mode = SharedWithMe;
+    rebuild();
+}
+
+QString LiveScreenState::laterNotice(const QString& labelKey) const { return livesel::laterNotice(labelKey); }
+
 void LiveScreenState::setWide(bool wide) {
     if (wide == m_wide) return;
     m_wide = wide;
@@ -725,6 +736,11 @@ void LiveScreenState::setWide(bool wide) {
 }
 
 // ---- stand-in lists ----
+
+void LiveScreenState::onSelectionListChanged() {
+    refreshLists();
+    Q_EMIT changed();
+}
 
 void LiveScreenState::refreshLists() {
     if (!alive()) return;
@@ -737,16 +753,14 @@ void LiveScreenState::refreshLists() {
             cats.push_back({cat.categoryId(), cat.categoryName(), m_selectedId == cat.categoryId()});
     m_categories.setRows(std::move(cats));
 
+    // The selection's list as the channel column lists it, so the preview's full-screen list and
+    // index are the column's for every selection (favourites, groups, shares and recents too).
     QList<LiveChannel> shown;
-    if (m_selectedId == kRecent) {
-        if (const auto* list = c.read(state::ownRecentlyWatchedChannelsProvider).value()) shown = *list;
-    } else if (!m_selectedId || !m_selectedId->startsWith(u"__")) {
-        if (const auto* list = c.read(state::liveChannelsProvider, m_selectedId.value_or(QString())).value())
-            shown = *list;
-        if (m_selectedId)
-            connect(&c.cell(state::liveChannelsProvider, *m_selectedId), &state::CellBase::changed, this,
-                    &LiveScreenState::refreshLists, Qt::UniqueConnection);
-    }
+    const SelectionChannels list = selectionChannels(c, m_selectedId);
+    if (const auto* channels = list.value.value()) shown = *channels;
+    if (list.cell)
+        connect(list.cell, &state::CellBase::changed, this, &LiveScreenState::onSelectionListChanged,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     std::vector<LiveListRow> rows;
     rows.reserve(size_t(shown.size()));
     for (const LiveChannel& ch : shown) rows.push_back({ch.identity(), ch.name(), m_highlightedId == ch.identity()});

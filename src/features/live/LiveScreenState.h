@@ -84,6 +84,8 @@ class LiveScreenState : public QObject, private LiveTabHost {
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
     Q_PROPERTY(int unseenShared READ unseenShared NOTIFY changed)
     Q_PROPERTY(bool tvDevice READ tvDevice CONSTANT)
+    // The narrow shared-with-me body shows the sent side (off a TV device).
+    Q_PROPERTY(bool sharedSentView READ sharedSentView NOTIFY changed)
     // Header: the active playlist's name ("" when none) and how many playlists there are.
     Q_PROPERTY(QString activePlaylistId READ activePlaylistId NOTIFY changed)
     Q_PROPERTY(QString activePlaylistName READ activePlaylistName NOTIFY changed)
@@ -128,6 +130,7 @@ public:
     [[nodiscard]] bool canRecord() const;
     [[nodiscard]] int unseenShared() const;
     [[nodiscard]] bool tvDevice() const { return m_device.tv; }
+    [[nodiscard]] bool sharedSentView() const { return m_sharedSentView; }
     [[nodiscard]] QString activePlaylistId() const;
     [[nodiscard]] QString activePlaylistName() const;
     [[nodiscard]] int playlistCount() const;
@@ -174,6 +177,11 @@ public:
     Q_INVOKABLE void pageNotThere(const QString& page);
     // A page pushed from the picker closed; after adding a playlist the tab shows all channels.
     Q_INVOKABLE void pickerPageClosed(const QString& result);
+    // The side chosen on the narrow shared lists' toggle: the shared-with-me mode on that side;
+    // the previous mode and the user's navigation stay as they were.
+    Q_INVOKABLE void chooseSharedSide(bool sent);
+    // What a control whose page is not built yet says when chosen (`labelKey` is its label).
+    Q_INVOKABLE [[nodiscard]] QString laterNotice(const QString& labelKey) const;
     // Where the picker card goes for a switcher at `anchor` in a window of `screen`.
     Q_INVOKABLE [[nodiscard]] QRectF pickerGeometry(QRectF anchor, QSizeF screen, qreal topInset) const;
 
@@ -210,6 +218,8 @@ private:
     void watchCells();
     void rebuild();
     void refreshLists();
+    // The selection's channel list changed: the stand-in rows and the preview pane follow it.
+    void onSelectionListChanged();
     void checkRecentLanding();
     void checkLowMemoryLanding();
     void onGroupsChanged();
@@ -248,6 +258,7 @@ private:
     // All channels was entered by choosing a category in another mode (Back returns there).
     bool m_categoryLeftMode{false};
     bool m_wide{true};
+    bool m_sharedSentView{false};
     bool m_lastActive{false};
     int m_lastStopPulse{0};
     int m_lastRestorePulse{0};

@@ -19,6 +19,7 @@
 #include "state/playback/Favourites.h"
 #include "state/recordings/RecordingCells.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace tarvo::ui {
@@ -80,7 +81,7 @@ LiveChannelSheet::LiveChannelSheet(QObject* parent) : LiveChannelSheet(appContai
 
 LiveChannelSheet::LiveChannelSheet(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
-    // The channel's guide is the guide feature's page; the other pages open nothing until wired.
+    // The channel's guide is the guide feature's page; the other pages are announced until wired.
     m_route = [container = QPointer<state::Container>(container)](QString route, std::optional<LiveChannel> channel,
                                                                   QVariantMap) -> QCoro::Task<> {
         if (route != u"channel_epg" || !channel || !container) co_return;
@@ -174,6 +175,15 @@ void LiveChannelSheet::open(const QString& route) { runRoute(route); }
 
 QCoro::Task<> LiveChannelSheet::runRoute(QString route) {
     if (!alive()) co_return;
+    if (!m_routeSet && route != u"channel_epg") {
+        static const QHash<QString, QString> labels{{QStringLiteral("schedule"), QStringLiteral("schedule_recording")},
+                                                    {QStringLiteral("add_to_group"), QStringLiteral("add_to_group")},
+                                                    {QStringLiteral("share"), QStringLiteral("share_to_friend")}};
+        if (const auto label = labels.constFind(route); label != labels.constEnd())
+            Q_EMIT notice(livesel::laterNotice(*label));
+        Q_EMIT closeRequested();
+        co_return;
+    }
     QVariantMap extra;
     if (route == u"share" && m_channel) {
         const auto* programmes =

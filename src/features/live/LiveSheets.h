@@ -37,7 +37,9 @@ QCoro::Task<> hideChannelOnItsLine(state::Container& container, LiveChannel chan
 
 // The pages the sheets open that other parts of the app build: "schedule", "add_to_group",
 // "share", "channel_epg" and "live_categories"; `extra` carries what the page needs besides the
-// channel ("nowTitle", "nowStart" for a share). The default opens nothing.
+// channel ("nowTitle", "nowStart" for a share). The default opens the channel's guide; the
+// schedule, group and share pages come with later subsystems, so until a route is set those
+// rows answer with a notice instead.
 using LiveSheetRoute =
     std::function<QCoro::Task<>(QString route, std::optional<LiveChannel> channel, QVariantMap extra)>;
 
@@ -56,7 +58,10 @@ public:
     explicit LiveChannelSheet(state::Container* container, QObject* parent = nullptr);
 
     void setChannel(LiveChannel channel);
-    void setRoute(LiveSheetRoute route) { m_route = std::move(route); }
+    void setRoute(LiveSheetRoute route) {
+        m_route = std::move(route);
+        m_routeSet = true;
+    }
     [[nodiscard]] QString title() const { return m_channel ? m_channel->name() : QString(); }
     [[nodiscard]] QStringList stopRows() const;
     [[nodiscard]] bool favourite() const;
@@ -74,6 +79,8 @@ public:
 Q_SIGNALS:
     void changed();
     void closeRequested();
+    // A short message for the view that opened the sheet to show.
+    void notice(const QString& text);
 
 private:
     [[nodiscard]] bool alive() const { return !m_container.isNull(); }
@@ -85,6 +92,7 @@ private:
     QPointer<state::Container> m_container;
     std::optional<LiveChannel> m_channel;
     LiveSheetRoute m_route;
+    bool m_routeSet{false};
     QList<QMetaObject::Connection> m_watches;
 };
 

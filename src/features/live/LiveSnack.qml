@@ -5,6 +5,7 @@ import TarvoTV
 Rectangle {
     id: snack
     property int showMs: 3000
+    readonly property alias text: snackText.text
 
     function show(text, ms) {
         snackText.text = text

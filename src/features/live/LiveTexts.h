@@ -21,4 +21,10 @@ inline QString trN(const QString& key, qsizetype n) {
     return tr(key).replace(QStringLiteral("{n}"), QString::number(n));
 }
 
+// What a control says when the page it opens comes with a later part of the program: its own
+// label in the "available later" sentence, so it never closes without an answer.
+inline QString laterNotice(const QString& labelKey) {
+    return tr(QStringLiteral("available_in_later_version")).replace(QStringLiteral("%s"), tr(labelKey));
+}
+
 } // namespace tarvo::ui::livesel

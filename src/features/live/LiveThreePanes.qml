@@ -10,15 +10,22 @@ Item {
     property Component remindersBody: null
     readonly property Item firstEntry: columnView.visible ? columnView.firstEntry : railView.firstEntry
 
+    // The rail's "Show / hide groups" and the category sheet's "Manage hidden groups".
+    signal liveCategoriesRequested()
+
     function openChannelSheet(row) {
-        TvKeyboard.openView(panes, Qt.resolvedUrl("LiveChannelSheetView.qml"), {
+        const session = TvKeyboard.openView(panes, Qt.resolvedUrl("LiveChannelSheetView.qml"), {
             objectName: "liveChannelSheetView", column: columnView.column, row: row })
+        const sheet = session ? session.view as LiveChannelSheetView : null
+        if (sheet) sheet.noticed.connect((text) => columnView.showMessage(text, 3000))
     }
     function openCategorySheet(categoryId, name) {
         const session = TvKeyboard.openView(panes, Qt.resolvedUrl("LiveCategorySheetView.qml"), {
             objectName: "liveCategorySheetView", categoryId: categoryId, name: name })
         const sheet = session ? session.view as LiveCategorySheetView : null
-        if (sheet) sheet.hidden.connect((text) => columnView.showMessage(text, 2000))
+        if (!sheet) return
+        sheet.hidden.connect((text) => columnView.showMessage(text, 2000))
+        sheet.manageRequested.connect(() => panes.liveCategoriesRequested())
     }
 
     Row {
@@ -33,6 +40,7 @@ Item {
             height: parent.height
             screenState: panes.screenState
             onCategorySheetRequested: (id, name) => panes.openCategorySheet(id, name)
+            onSettingsRequested: panes.liveCategoriesRequested()
         }
 
         Rectangle { width: 1; height: parent.height; color: TarvoColors.bgTertiary }

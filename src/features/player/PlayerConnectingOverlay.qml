@@ -40,7 +40,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             textStyle: TarvoType.bodyMedium
-            color: "#FFFFFF"
+            color: "white"
             text: overlay.reconnecting ? Strings.tr("reconnecting") : Strings.tr("connecting") // qmllint disable type
         }
         Item { width: 1; height: 6; visible: overlay.reconnecting }
@@ -51,7 +51,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             textStyle: TarvoType.bodySmall
-            color: "#BFFFFFFF"
+            color: Qt.rgba(1, 1, 1, 0.75)
             text: Strings.tr("reconnecting_line_hint") // qmllint disable type
         }
     }

@@ -144,6 +144,28 @@ TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLay
     settle(drive.shotWait);
     EXPECT_TRUE(shown(u"liveHeader"_s));
 
+    // The shared modes have a narrow body of their own: the list and its preview under the
+    // direction toggle, not the three panes squeezed into 599 px.
+    click(u"liveChip6"_s);
+    ASSERT_TRUE(waitUntil([&] { return mode() == LiveScreenState::SharedWithMe; }, 2'000));
+    window->resize(599, 900);
+    ASSERT_TRUE(shows(u"liveSharedNarrow"_s, 3'000)) << "no narrow body for the shared list";
+    EXPECT_FALSE(shown(u"liveRail"_s)) << "the three panes below 600 px";
+    EXPECT_TRUE(shown(u"listPreviewPane"_s));
+    shot(u"narrow_shared_599"_s);
+    QQuickItem* narrowBody = item(u"liveSharedNarrow"_s);
+    ASSERT_NE(narrowBody, nullptr);
+    auto* sentHalf = narrowBody->findChild<QQuickItem*>(u"sharedByMeHalf"_s);
+    ASSERT_NE(sentHalf, nullptr) << "no direction toggle over the narrow shared list";
+    click(sentHalf);
+    EXPECT_TRUE(waitUntil([&] { return live()->sharedSentView(); }, 2'000)) << "the toggle chose nothing";
+    EXPECT_EQ(mode(), LiveScreenState::SharedWithMe) << "the sent side is shown within the received mode";
+    shot(u"narrow_sent_599"_s);
+    window->resize(600, 900);
+    ASSERT_TRUE(shows(u"liveChip0"_s, 3'000));
+    click(u"liveChip0"_s);
+    ASSERT_TRUE(waitUntil([&] { return mode() == LiveScreenState::AllChannels; }, 2'000));
+
     i18n::LocaleController::instance().setLanguage(u"ar"_s);
     window->resize(1280, 720);
     ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
@@ -364,8 +386,28 @@ TEST_F(LiveTabOnScreen, TheRailAndTheChannelColumnByKeysAndMouse) {
     EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"liveChannelSheet"_s); }, 2'000))
         << focusPath().toStdString();
     shots(u"channel_sheet"_s);
-    press(Qt::Key_Escape);
+    // A row whose page comes later says so as the sheet closes.
+    click(u"liveSheetShare"_s);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"liveChannelSheet"_s); }, 2'000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QQuickItem* message = item(u"liveColumnMessage"_s);
+            return message && message->property("text").toString().contains(u"Share"_s);
+        },
+        3'000))
+        << "the share row closed without a word";
+    shot(u"channel_sheet_later"_s);
+
+    // The rail's "Show / hide groups" names the settings page it will open.
+    ASSERT_TRUE(shows(u"rail:showhide"_s, 3'000));
+    click(u"rail:showhide"_s);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QQuickItem* message = item(u"liveScreenSnack"_s);
+            return message && message->property("text").toString().contains(u"Show / hide groups"_s);
+        },
+        3'000))
+        << "Show / hide groups did nothing";
 
     // The recents bar: its manage page and the clear-all question, which Cancel (focused) and
     // Escape leave without a change.

@@ -7,6 +7,7 @@
 #include "features/live/LiveColumnRules.h"
 #include "features/live/LiveRecents.h"
 #include "features/live/LiveSheets.h"
+#include "features/live/LiveTexts.h"
 #include "state/CatalogueTestUtil.h"
 #include "state/app/RepositoryCells.h"
 #include "state/categories/CategoryRails.h"
@@ -454,6 +455,40 @@ TEST(LiveSheets, TheGuideRowOpensTheChannelsGuideAndOtherPagesOpenNothingYet) {
     EXPECT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     EXPECT_EQ(opened.front(), three.identity());
     EXPECT_EQ(closes.size(), 2) << "the sheet closes before the page opens";
+}
+
+// The schedule, group and share rows lead to pages of later subsystems: until a route to them is
+// set, each says in a sentence naming the row that it comes later, and closes; with a route set,
+// the row opens that route instead.
+TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
+    PanesFixture f;
+    auto& c = f.fx.container;
+    ui::LiveChannelSheet sheet(&c);
+    QSignalSpy notices(&sheet, &ui::LiveChannelSheet::notice);
+    QSignalSpy closes(&sheet, &ui::LiveChannelSheet::closeRequested);
+    sheet.setChannel(panesChannel("3", "Three", "p1"));
+    const std::pair<QString, QString> rows[] = {{QStringLiteral("schedule"), QStringLiteral("schedule_recording")},
+                                                {QStringLiteral("add_to_group"), QStringLiteral("add_to_group")},
+                                                {QStringLiteral("share"), QStringLiteral("share_to_friend")}};
+    for (const auto& [route, label] : rows) {
+        const qsizetype before = notices.size();
+        sheet.open(route);
+        ASSERT_TRUE(waitUntil([&] { return notices.size() == before + 1; })) << route.toStdString() << " said nothing";
+        const QString text = notices.last().first().toString();
+        const QString name = ui::livesel::tr(label);
+        EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        EXPECT_GT(text.size(), name.size() + 5) << "the notice is the label alone";
+    }
+    EXPECT_EQ(closes.size(), 3) << "every row closes the sheet";
+
+    QStringList routed;
+    sheet.setRoute([&routed](QString route, std::optional<LiveChannel>, QVariantMap) -> QCoro::Task<> {
+        routed << route;
+        co_return;
+    });
+    sheet.open(QStringLiteral("share"));
+    EXPECT_TRUE(waitUntil([&] { return routed == QStringList{QStringLiteral("share")}; }));
+    EXPECT_EQ(notices.size(), 3) << "a row with its page said it was missing";
 }
 
 // ---- recents ----

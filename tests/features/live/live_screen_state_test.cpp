@@ -6,6 +6,7 @@
 #include "state/app/RepositoryCells.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/guide/ChannelPageSeams.h"
+#include "state/live/LiveListSeams.h"
 #include "state/live/LiveSignals.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/playback/OpenPlayer.h"
@@ -30,6 +31,8 @@ namespace {
 
 using RecentValue = state::AsyncValue<QList<LiveChannel>>;
 const state::StateProvider<RecentValue> testRecents{"testRecents", [](state::Ref&) { return RecentValue::loading(); }};
+const state::StateProvider<RecentValue> testFavourites{"testFavourites",
+                                                       [](state::Ref&) { return RecentValue::ofData({}); }};
 
 // Recordings re-adopted when the test says so.
 struct RestoreGate {
@@ -446,4 +449,23 @@ TEST(LiveScreenState, AChannelAskedForByAnotherPartIsPreviewedOnceFound) {
     EXPECT_EQ(s->previewName(), QStringLiteral("Two"));
     EXPECT_EQ(s->selectedIdText(), QStringLiteral("__recent__"));
     EXPECT_FALSE(f.fx.container.read(state::livePreviewChannelRequestProvider));
+}
+
+// The preview pane's list (its full-screen list and its fallback channel) is the selection's own
+// list as the channel column lists it, also for favourites, and follows that list's changes.
+TEST(LiveScreenState, ThePreviewListIsTheSelectionsOwnListAndFollowsIt) {
+    LiveFixture f;
+    auto& c = f.fx.container;
+    c.overrideWith(state::favouriteChannelsProvider, [](state::Ref& ref) { return ref.watch(testFavourites); });
+    auto s = f.open();
+    c.set(testFavourites, RecentValue::ofData({LiveFixture::channel("2", "Two"), LiveFixture::channel("1", "One")}));
+    s->selectCategory(QStringLiteral("__favourites__"), QStringLiteral("Favourites"));
+    LiveFixture::settle();
+    ASSERT_EQ(s->shownChannels().size(), 2) << "the favourites never reached the preview's list";
+    EXPECT_EQ(s->shownChannels().first().name(), QStringLiteral("Two"));
+
+    QSignalSpy changed(s.get(), &LiveScreenState::changed);
+    c.set(testFavourites, RecentValue::ofData({LiveFixture::channel("1", "One")}));
+    EXPECT_TRUE(waitUntil([&] { return s->shownChannels().size() == 1; })) << "the list's change was missed";
+    EXPECT_GE(changed.count(), 1) << "the pane was not told";
 }
