@@ -581,11 +581,16 @@ TEST_F(PlayerOnScreen, ALiveLineCutEvery8SecondsShowsTheWaitAtOnceAndComesBackOn
     ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
     const std::string body = clip.readAll().toStdString();
     std::atomic<int> requests{0};
+    // Every answer breaks off after 8 s of video until the player's own reconnect: from then on
+    // the line holds, so whether the first reconnect brings the picture back does not hang on
+    // how fast a loaded machine refills before the next cut.
+    std::atomic<bool> healed{false};
     FakeHttpServer stream;
     stream.route("/live/viewer/secret/4.ts", [&](const RecordedRequest&) {
         ++requests;
-        return FakeResponse{
-            .body = body, .contentType = "video/mp2t", .dropAfterBytes = (long long)body.size() * 8 / 60};
+        return FakeResponse{.body = body,
+                            .contentType = "video/mp2t",
+                            .dropAfterBytes = healed ? -1LL : (long long)body.size() * 8 / 60};
     });
     play(stream, "/live/viewer/secret/4.ts", u"Cut Line"_s, playback::PlayKind::Live);
     ASSERT_TRUE(waitUntil([&] { return shown(u"playerScreen"_s); }, 10'000));
@@ -601,6 +606,7 @@ TEST_F(PlayerOnScreen, ALiveLineCutEvery8SecondsShowsTheWaitAtOnceAndComesBackOn
     // libmpv asks again by itself before it gives the line up; the reconnect's request comes after.
     ASSERT_TRUE(waitUntil([&] { return screen->reconnecting(); }, 30'000)) << "the cut line was never handed over";
     const int handedOver = requests;
+    healed = true;
     // "Reconnecting…" on its backing over the still picture.
     EXPECT_TRUE(waitUntil([&] { return shown(u"playerConnectingBacking"_s); }, 3'000));
     shots(u"live_reconnecting"_s);
