@@ -13,6 +13,8 @@ FocusScope {
     property LiveScreenState screenState: null
     // True when the screen moves focus into the list through row 0 (Left then goes to the rail).
     property bool screenFirstRow: true
+    // The shared lists' direction pills; off where the body around the column has its own toggle.
+    property bool sharedToggle: true
     // A list of its own instead of the tab's selection (the shared lists of the narrow layout),
     // with its title and the line under each row.
     property string listSelection: ""
@@ -152,7 +154,7 @@ FocusScope {
             }
         }
         Flow {
-            visible: logic.sharedBar
+            visible: logic.sharedBar && pane.sharedToggle
             width: parent.width
             spacing: TarvoSpacing.sm
             Keys.onUpPressed: (e) => { e.accepted = true; search.button.forceActiveFocus() }

@@ -40,6 +40,8 @@ Item {
         objectName: "liveColumn"
         screenState: body.screenState
         screenFirstRow: false
+        // The narrow shared body shows the direction toggle above the preview.
+        sharedToggle: false
         listSelection: body.selection
         listTitle: body.titleKey !== "" ? Strings.tr(body.titleKey) : "" // qmllint disable type
         listAttributions: body.attributions

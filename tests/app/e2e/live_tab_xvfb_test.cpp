@@ -157,6 +157,8 @@ TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLay
     ASSERT_NE(narrowBody, nullptr);
     auto* sentHalf = narrowBody->findChild<QQuickItem*>(u"sharedByMeHalf"_s);
     ASSERT_NE(sentHalf, nullptr) << "no direction toggle over the narrow shared list";
+    auto* columnPill = narrowBody->findChild<QQuickItem*>(u"liveSharedSent"_s);
+    EXPECT_TRUE(!columnPill || !columnPill->isVisible()) << "a second direction toggle in the list";
     click(sentHalf);
     EXPECT_TRUE(waitUntil([&] { return live()->sharedSentView(); }, 2'000)) << "the toggle chose nothing";
     EXPECT_EQ(mode(), LiveScreenState::SharedWithMe) << "the sent side is shown within the received mode";
