@@ -14,16 +14,16 @@ FocusScope {
 
     implicitHeight: box.implicitHeight
     activeFocusOnTab: true
-    onActiveFocusChanged: strip.model.focused = activeFocus
+    onActiveFocusChanged: if (strip.model) strip.model.focused = activeFocus
 
-    Keys.onPressed: (event) => { event.accepted = strip.model.handleKey(event.key) }
+    Keys.onPressed: (event) => { event.accepted = strip.model ? strip.model.handleKey(event.key) : false }
 
     // The clock moves on: the programme on now and its progress follow.
     Timer {
         interval: 20000
         repeat: true
         running: true
-        onTriggered: strip.model.rebuild()
+        onTriggered: if (strip.model) strip.model.rebuild()
     }
     Connections {
         target: strip.model
@@ -36,9 +36,9 @@ FocusScope {
         width: parent.width
         implicitHeight: row.implicitHeight + 16
         radius: 8
-        color: strip.model.focused ? Qt.rgba(TarvoColors.bgSecondary.r, TarvoColors.bgSecondary.g,
+        color: (strip.model?.focused ?? false) ? Qt.rgba(TarvoColors.bgSecondary.r, TarvoColors.bgSecondary.g,
                                              TarvoColors.bgSecondary.b, 0.92) : "transparent"
-        border.width: strip.model.focused ? 2 : 0
+        border.width: (strip.model?.focused ?? false) ? 2 : 0
         border.color: TarvoColors.accent
         Behavior on color { ColorAnimation { duration: 120 } }
 
@@ -50,25 +50,25 @@ FocusScope {
             spacing: 10
 
             TarvoIcon {
-                visible: strip.model.focused
+                visible: (strip.model?.focused ?? false)
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron_left"
                 size: 22
-                color: strip.model.atFirst ? TarvoColors.bgTertiary : TarvoColors.textSecondary
+                color: (strip.model?.atFirst ?? false) ? TarvoColors.bgTertiary : TarvoColors.textSecondary
             }
             LiveBadge {
-                visible: strip.model.onNow || strip.model.count === 0
+                visible: (strip.model?.onNow ?? false) || (strip.model?.count ?? 0) === 0
                 anchors.verticalCenter: parent.verticalCenter
             }
             TarvoIcon {
-                visible: !strip.model.onNow && strip.model.count > 0
+                visible: !(strip.model?.onNow ?? false) && (strip.model?.count ?? 0) > 0
                 anchors.verticalCenter: parent.verticalCenter
                 name: "schedule"
                 size: 18
                 color: TarvoColors.textSecondary
             }
             StyledText {
-                visible: strip.model.count === 0
+                visible: (strip.model?.count ?? 0) === 0
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: TarvoType.bodyMedium
                 color: "white"
@@ -76,7 +76,7 @@ FocusScope {
             }
             Column {
                 id: texts
-                visible: strip.model.count > 0
+                visible: (strip.model?.count ?? 0) > 0
                 width: row.width - 100
                 StyledText {
                     objectName: "liveEpgStripTitle"
@@ -87,36 +87,36 @@ FocusScope {
                     color: "white"
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    text: strip.model.title
+                    text: (strip.model?.title ?? "")
                 }
                 Item { width: 1; height: 8 }
                 StyledText {
                     objectName: "liveEpgStripTimes"
                     textStyle: TarvoType.bodySmall
                     color: TarvoColors.textSecondary
-                    text: strip.model.timeText
+                    text: (strip.model?.timeText ?? "")
                 }
-                Item { width: 1; height: 5; visible: strip.model.progress >= 0 }
+                Item { width: 1; height: 5; visible: (strip.model?.progress ?? -1) >= 0 }
                 Rectangle {
                     objectName: "liveEpgStripProgress"
-                    visible: strip.model.progress >= 0
+                    visible: (strip.model?.progress ?? -1) >= 0
                     width: parent.width
                     height: 3
                     radius: 2
                     color: TarvoColors.bgTertiary
                     Rectangle {
-                        width: parent.width * Math.max(0, strip.model.progress)
+                        width: parent.width * Math.max(0, (strip.model?.progress ?? -1))
                         height: parent.height
                         radius: 2
                         color: TarvoColors.accent
                     }
                 }
-                Item { width: 1; height: 4; visible: strip.model.infoText.length > 0 }
+                Item { width: 1; height: 4; visible: (strip.model?.infoText ?? "").length > 0 }
                 Row {
-                    visible: strip.model.infoText.length > 0
+                    visible: (strip.model?.infoText ?? "").length > 0
                     spacing: 5
                     Rectangle {
-                        visible: strip.model.recDot
+                        visible: (strip.model?.recDot ?? false)
                         anchors.verticalCenter: parent.verticalCenter
                         width: 12
                         height: 12
@@ -127,17 +127,17 @@ FocusScope {
                         objectName: "liveEpgStripInfo"
                         textStyle: TarvoType.bodySmall
                         textFormat: Text.PlainText
-                        color: strip.model.infoHint ? TarvoColors.accent : TarvoColors.textSecondary
-                        text: strip.model.infoText
+                        color: (strip.model?.infoHint ?? false) ? TarvoColors.accent : TarvoColors.textSecondary
+                        text: (strip.model?.infoText ?? "")
                     }
                 }
             }
             TarvoIcon {
-                visible: strip.model.focused
+                visible: (strip.model?.focused ?? false)
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron_right"
                 size: 22
-                color: strip.model.atLast ? TarvoColors.bgTertiary : TarvoColors.textSecondary
+                color: (strip.model?.atLast ?? false) ? TarvoColors.bgTertiary : TarvoColors.textSecondary
             }
         }
     }
@@ -161,7 +161,7 @@ FocusScope {
         }
         onClosed: {
             if (strip.controls) strip.controls.endModal()
-            strip.model.dialogChosen(chosen)
+            if (strip.model) strip.model.dialogChosen(chosen)
             strip.forceActiveFocus()
         }
         function choose(id) {
@@ -180,13 +180,13 @@ FocusScope {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                text: strip.model.dialogTitle
+                text: (strip.model?.dialogTitle ?? "")
             }
             StyledText {
                 width: parent.width
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textTertiary
-                text: strip.model.dialogContent
+                text: (strip.model?.dialogContent ?? "")
             }
             Column {
                 spacing: 4
@@ -208,7 +208,7 @@ FocusScope {
                 TarvoDialogButton {
                     id: shareButton
                     objectName: "liveEpgStripDialog_share"
-                    visible: strip.model.canShare
+                    visible: (strip.model?.canShare ?? false)
                     label: Strings.tr("share_to_friend") // qmllint disable type
                     KeyNavigation.up: remindButton
                     KeyNavigation.down: cancelButton

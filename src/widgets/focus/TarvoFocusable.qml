@@ -102,7 +102,8 @@ FocusableBase {
         z: 20
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        acceptedButtons: root.hasMoreOptions ? (Qt.LeftButton | Qt.RightButton) : Qt.LeftButton
+        // The item may already be on its way out when the buttons are read again.
+        acceptedButtons: (root?.hasMoreOptions ?? false) ? (Qt.LeftButton | Qt.RightButton) : Qt.LeftButton
         onContainsMouseChanged: root.hovered = containsMouse
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) {
