@@ -12,8 +12,10 @@
 #include "core/SecureStorage.h"
 #include "core/ServiceAddress.h"
 #include "core/utils/Clock.h"
+#include "data/database/AppDatabase.h"
 #include "fakes/FakeSecureBackend.h"
 #include "fakes/FakeXtreamPanel.h"
+#include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "support/Async.h"
 
@@ -62,6 +64,13 @@ protected:
         ASSERT_NE(window, nullptr);
     }
     state::Container& cells() { return *root->container(); }
+    // Writes a case left in flight (history among them) land before the program's services go:
+    // two round trips through the database's one worker see them and their follow-ups answered.
+    void finishDatabaseWrites() {
+        if (!root) return;
+        auto database = cells().read(state::appDatabaseProvider);
+        for (int i = 0; database && i < 2; ++i) (void)await(database->run([](db::Connection&) { return 0; }));
+    }
     // Adds the panel's line the way the add-playlist screen does and waits for the scaffold.
     void addPanelPlaylist() {
         auto repo = cells().read(state::playlistRepositoryProvider);

@@ -79,10 +79,7 @@ protected:
     void TearDown() override {
         presenter.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (root) {
-            auto database = cells().read(state::appDatabaseProvider);
-            for (int i = 0; database && i < 2; ++i) (void)await(database->run([](db::Connection&) { return 0; }));
-        }
+        finishDatabaseWrites();
         AppRootFixture::TearDown();
     }
     // A title page's credits and more-like rail, right to left: the heading, the first card and

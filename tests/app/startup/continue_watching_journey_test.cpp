@@ -2,6 +2,7 @@
 // screen and its history write), shows up at once wherever Continue watching is read, resumes
 // where it stopped, and leaves every one of those places when the user removes it.
 #include "app/AppRootFixture.h"
+#include "app/FakeEnginePlayers.h"
 #include "app/startup/PlayerScreenPresenter.h"
 #include "features/detail/MovieDetailState.h"
 #include "features/films/VodTabState.h"
@@ -44,13 +45,7 @@ protected:
         AppRootFixture::SetUp();
         start();
         addPanelPlaylist();
-        presenter = std::make_unique<app::PlayerScreenPresenter>(
-            cells(), [this](const player::MediaKitFlags&) -> std::unique_ptr<player::PlayerEngine> {
-                auto engine = std::make_unique<FakeEngine>(logs.emplace_back());
-                engines.push_back(engine.get());
-                return engine;
-            });
-        cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
+        players.install(cells());
         ASSERT_TRUE(waitUntil(
             [&] {
                 const auto* films = cells().read(state::allMoviesProvider).value();
@@ -77,13 +72,9 @@ protected:
     }
     void TearDown() override {
         tab.reset();
-        presenter.reset();
+        players.presenter.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // History writes still in flight land before the program's services go.
-        if (root) {
-            auto database = cells().read(state::appDatabaseProvider);
-            for (int i = 0; database && i < 2; ++i) (void)await(database->run([](db::Connection&) { return 0; }));
-        }
+        finishDatabaseWrites();
         AppRootFixture::TearDown();
     }
 
@@ -91,13 +82,13 @@ protected:
     // the position (ms) the engine was opened at. An engine lives only while its player is open.
     qint64 watchFromItsPage(qint64 seconds) {
         features::detail::MovieDetailState page(&cells(), film());
-        const std::size_t before = engines.size();
+        const std::size_t before = players.engines.size();
         page.trigger(u"play"_s);
-        const bool opened = waitUntil([&] { return engines.size() > before && !engines.back()->openUrls.isEmpty(); },
-                                      kWaitMs);
+        const bool opened = waitUntil(
+            [&] { return players.engines.size() > before && !players.engines.back()->openUrls.isEmpty(); }, kWaitMs);
         EXPECT_TRUE(opened) << "the player never opened the film";
-        if (!opened || presenter->current() == nullptr) return -1;
-        FakeEngine* engine = engines.back();
+        if (!opened || players.presenter->current() == nullptr) return -1;
+        FakeEngine* engine = players.engines.back();
         const qint64 startedAt = engine->openStarts.value(0, -1);
         engine->show(seconds * 1000, false, false, 1'200'000);
         // Back until the player goes, as a viewer would press it (a first press may only hide
@@ -105,8 +96,8 @@ protected:
         EXPECT_TRUE(waitUntil(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                if (auto* open = presenter->current()) open->back();
-                return presenter->current() == nullptr;
+                if (auto* open = players.presenter->current()) open->back();
+                return players.presenter->current() == nullptr;
             },
             kWaitMs))
             << "Back did not close the player";
@@ -147,9 +138,7 @@ protected:
         EXPECT_EQ(listedPosition(), seconds);
     }
 
-    std::deque<EngineLog> logs;
-    std::vector<FakeEngine*> engines; // dangling once their player closed: read only while open
-    std::unique_ptr<app::PlayerScreenPresenter> presenter;
+    FakeEnginePlayers players;
     std::unique_ptr<ui::VodTabState> tab;
     features::home::HomeScreenState* home{nullptr};
     std::optional<Movie> picked;

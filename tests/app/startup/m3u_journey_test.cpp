@@ -3,6 +3,7 @@
 // ingests fills the schedules the grid had already read, a past programme plays from the address
 // its entry declares, and the next start shows the stored list while the host is down.
 #include "app/AppRootFixture.h"
+#include "app/FakeEnginePlayers.h"
 #include "app/startup/PlayerScreenPresenter.h"
 #include "data/domain/Schedules.h"
 #include "features/guide/CatchupScreenState.h"
@@ -18,10 +19,10 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
-#include <thread>
+#include <mutex>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -63,18 +64,25 @@ protected:
         // The guide is held until the test lets it go, so the grid reads its schedules before
         // any programme is stored (the server's thread waits, not the test).
         host.route("/guide.xml", [this, guide](const RecordedRequest&) {
-            for (int i = 0; i < 6'000 && !releaseGuide && !host.stopping(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::unique_lock lock(guideMutex);
+            guideGate.wait_for(lock, std::chrono::seconds(30), [this] { return releaseGuide; });
             return FakeResponse::text(guide);
         });
     }
     void TearDown() override {
-        releaseGuide = true;
-        presenter.reset();
+        letTheGuideGo();
+        players.presenter.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AppRootFixture::TearDown();
     }
 
+    void letTheGuideGo() {
+        {
+            const std::lock_guard lock(guideMutex);
+            releaseGuide = true;
+        }
+        guideGate.notify_all();
+    }
     QString address(const char* path) const {
         return QString::fromStdString(host.baseUrl()) + QString::fromLatin1(path);
     }
@@ -94,28 +102,19 @@ protected:
     [[nodiscard]] const QList<LiveChannel>* channels() {
         return cells().read(state::liveChannelsProvider, QString()).value();
     }
-    void installPlayer() {
-        presenter = std::make_unique<app::PlayerScreenPresenter>(
-            cells(), [this](const player::MediaKitFlags&) -> std::unique_ptr<player::PlayerEngine> {
-                auto engine = std::make_unique<FakeEngine>(logs.emplace_back());
-                engines.push_back(engine.get());
-                return engine;
-            });
-        cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
-    }
 
     FakeHttpServer host;
-    std::atomic<bool> releaseGuide{false};
+    std::mutex guideMutex;
+    std::condition_variable guideGate;
+    bool releaseGuide{false};
     qint64 now{0};
     qint64 pastStart{0};
-    std::deque<EngineLog> logs;
-    std::vector<FakeEngine*> engines;
-    std::unique_ptr<app::PlayerScreenPresenter> presenter;
+    FakeEnginePlayers players;
 };
 
 TEST_F(M3uJourney, TheGuideFillsACatchUpProgrammePlaysAndTheNextStartShowsTheStoredListWithTheHostDown) {
     start();
-    installPlayer();
+    players.install(cells());
     addThroughTheForm();
     ASSERT_TRUE(waitUntil([&] { return channels() && channels()->size() == 2; }, kJourneyWaitMs)) << "no channels";
     EXPECT_EQ(host.hits("/list.m3u"), 1) << "the list is downloaded once on add";
@@ -139,7 +138,7 @@ TEST_F(M3uJourney, TheGuideFillsACatchUpProgrammePlaysAndTheNextStartShowsTheSto
     }
 
     // The ingest ends: now/next and the grid fill without anything being opened again.
-    releaseGuide = true;
+    letTheGuideGo();
     EXPECT_TRUE(
         waitUntil([&] { return !grid.programmesOf(newsRow).isEmpty() && !grid.programmesOf(1 - newsRow).isEmpty(); },
                   kJourneyWaitMs))
@@ -159,17 +158,18 @@ TEST_F(M3uJourney, TheGuideFillsACatchUpProgrammePlaysAndTheNextStartShowsTheSto
     ASSERT_TRUE(waitUntil([&] { return catchup.phase() == u"ready"_s; }, kJourneyWaitMs))
         << catchup.phase().toStdString();
     catchup.playAt(0, 0);
-    ASSERT_TRUE(waitUntil([&] { return !engines.empty() && !engines.back()->openUrls.isEmpty(); }, kJourneyWaitMs))
+    ASSERT_TRUE(waitUntil([&] { return !players.engines.empty() && !players.engines.back()->openUrls.isEmpty(); },
+                          kJourneyWaitMs))
         << "the past programme never opened";
     // The programme's start, and the moment it was asked for.
-    const QString played = engines.back()->openUrls.first();
+    const QString played = players.engines.back()->openUrls.first();
     const QString head = address("/live/one.m3u8?utc=") + QString::number(pastStart) + u"&lutc="_s;
     ASSERT_TRUE(played.startsWith(head)) << played.toStdString();
     EXPECT_GE(played.mid(head.size()).toLongLong(), now) << played.toStdString();
-    ASSERT_NE(presenter->current(), nullptr);
-    EXPECT_EQ(presenter->current()->playable().title(), u"Earlier News"_s);
+    ASSERT_NE(players.presenter->current(), nullptr);
+    EXPECT_EQ(players.presenter->current()->playable().title(), u"Earlier News"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    presenter.reset();
+    players.presenter.reset();
 
     // The next start, the host gone: the stored list, and nothing asked of the host.
     root.reset();

@@ -3,6 +3,7 @@
 // that names no playlist of this device (as the on-screen player tests build them) still shows the
 // active playlist's programmes.
 #include "app/AppRootFixture.h"
+#include "app/FakeEnginePlayers.h"
 #include "app/startup/PlayerScreenPresenter.h"
 #include "features/player/FakePlayer.h"
 #include "features/player/PlayerScreenState.h"
@@ -56,19 +57,12 @@ protected:
         // The first playlist stays the one the tabs show.
         (void)await(repo->setActive(homeId));
         ASSERT_TRUE(waitUntil([&] { return activeId() == homeId; }, kGuidesWaitMs));
-        presenter = std::make_unique<app::PlayerScreenPresenter>(
-            cells(), [this](const player::MediaKitFlags&) -> std::unique_ptr<player::PlayerEngine> {
-                return std::make_unique<FakeEngine>(logs.emplace_back());
-            });
-        cells().overrideValue(state::playerPresenterProvider, static_cast<state::PlayerPresenter*>(presenter.get()));
+        players.install(cells());
     }
     void TearDown() override {
-        presenter.reset();
+        players.presenter.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (root) {
-            auto database = cells().read(state::appDatabaseProvider);
-            for (int i = 0; database && i < 2; ++i) (void)await(database->run([](db::Connection&) { return 0; }));
-        }
+        finishDatabaseWrites();
         AppRootFixture::TearDown();
     }
     QString activeId() {
@@ -83,16 +77,16 @@ protected:
     QStringList stripTitlesOf(const playback::Playable& playing) {
         QStringList titles;
         openings.push_back(state::openPlayer(&context, cells(), playing));
-        if (!waitUntil([&] { return presenter->current() != nullptr; }, kGuidesWaitMs)) return {u"no player"_s};
-        features::player::PlayerScreenState* screen = presenter->current();
+        if (!waitUntil([&] { return players.presenter->current() != nullptr; }, kGuidesWaitMs)) return {u"no player"_s};
+        features::player::PlayerScreenState* screen = players.presenter->current();
         const auto* strip = screen->guide()->strip();
         (void)waitUntil([&] { return strip->count() > 0; }, kGuidesWaitMs);
         for (const EpgProgramme& p : strip->programmes()) titles << p.title();
         (void)waitUntil(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                if (auto* open = presenter->current()) open->back();
-                return presenter->current() == nullptr;
+                if (auto* open = players.presenter->current()) open->back();
+                return players.presenter->current() == nullptr;
             },
             kGuidesWaitMs);
         return titles;
@@ -103,8 +97,7 @@ protected:
     QString awayId;
     QObject context;
     std::deque<QCoro::Task<>> openings;
-    std::deque<EngineLog> logs;
-    std::unique_ptr<app::PlayerScreenPresenter> presenter;
+    FakeEnginePlayers players;
 };
 
 TEST_F(PlaylistGuidesJourney, ThePlayersStripShowsTheProgrammesOfThePlayingChannelsOwnPlaylist) {
