@@ -74,7 +74,9 @@ void BeltFocusReveal::onActiveFocusItemChanged() {
     const bool inside = hasFocusInside();
     const bool entering = inside && !m_inside;
     m_inside = inside;
-    if (entering) afterNextFrame([this] { enterStepOne(); });
+    if (!entering) return;
+    m_enteredOn = m_window ? m_window->activeFocusItem() : nullptr;
+    afterNextFrame([this] { enterStepOne(); });
 }
 
 void BeltFocusReveal::afterNextFrame(std::function<void()> fn) {
@@ -99,7 +101,9 @@ void BeltFocusReveal::enterStepOne() {
 
 void BeltFocusReveal::enterStepTwo(bool rewound) {
     if (!hasFocusInside()) return;
-    if (QQuickItem* first = leftmostItem(); first && !first->hasActiveFocus()) focus::moveFocus(first);
+    // Focus the person already moved within the row stays where they put it.
+    const bool untouched = m_window && m_enteredOn && m_window->activeFocusItem() == m_enteredOn.data();
+    if (QQuickItem* first = leftmostItem(); untouched && first && !first->hasActiveFocus()) focus::moveFocus(first);
     revealBelt();
     if (QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
         focused && m_row && m_row->isAncestorOf(focused))

@@ -70,6 +70,9 @@ private:
     QMetaObject::Connection m_navConn;
     bool m_wasCurrent{true};
     bool m_inside{false};
+    // The item focus entered on: the entry seats the first item only while focus is still there,
+    // so a key pressed during the entry's two frames is not undone.
+    QPointer<QQuickItem> m_enteredOn;
     BeltReturnGuard m_guard;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <cmath>
 
@@ -129,6 +130,22 @@ TEST_F(BeltViewTest, EnteringFromAboveRewindsTheRowAndSeatsTheFirstItem) {
         waitUntil([&] { return h.focusedName() == QStringLiteral("card0") && std::abs(rowOffset()) < 0.5; }, 30'000))
         << h.focusedName().toStdString() << " at " << rowOffset();
     h.shot(QStringLiteral("belt"));
+}
+
+TEST_F(BeltViewTest, AKeyPressedWhileEnteringIsNotUndoneBySeatingTheFirstItem) {
+    focusOn(QStringLiteral("above"));
+    QSignalSpy entered(belt, SIGNAL(entered(bool)));
+    h.press(Qt::Key_Down);
+    const QString landed = h.focusedName();
+    ASSERT_TRUE(landed.startsWith(QStringLiteral("card"))) << landed.toStdString();
+    ASSERT_EQ(entered.count(), 0) << "the entry ran before the next key could be pressed";
+    // Right at once, before the entry has seated anything.
+    h.press(Qt::Key_Right);
+    const QString moved = h.focusedName();
+    ASSERT_NE(moved, landed);
+    ASSERT_TRUE(waitUntil([&] { return entered.count() > 0; }, 30'000));
+    h.settle(60);
+    EXPECT_EQ(h.focusedName(), moved);
 }
 
 TEST_F(BeltViewTest, UpAndDownMoveBetweenTheHeaderActionAndTheRow) {
