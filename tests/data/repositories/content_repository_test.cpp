@@ -535,8 +535,7 @@ TEST_P(CacheWriterTeardown, DatabaseDestroyedMidWriteEndsTheWrite) {
     m_repo.reset();
     m_db.reset();
     driveTo(*m_clock, out);
-    // Twice seen on a loaded machine: the write never ended. Whether the workers were all busy
-    // then tells a starved pool from a lost wake-up.
+    // A write that never ends: busy workers mean a starved pool, idle ones a lost wake-up.
     if (HasFatalFailure()) {
         QThreadPool* pool = QThreadPool::globalInstance();
         ADD_FAILURE() << "the shared worker pool had " << pool->activeThreadCount() << " of " << pool->maxThreadCount()

@@ -143,8 +143,8 @@ TEST_F(BeltViewTest, AKeyPressedWhileEnteringIsNotUndoneBySeatingTheFirstItem) {
     h.press(Qt::Key_Right);
     const QString moved = h.focusedName();
     ASSERT_NE(moved, landed);
+    // The entry announces itself once its seat is done.
     ASSERT_TRUE(waitUntil([&] { return entered.count() > 0; }, 30'000));
-    h.settle(60);
     EXPECT_EQ(h.focusedName(), moved);
 }
 
