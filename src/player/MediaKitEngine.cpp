@@ -667,6 +667,12 @@ void MediaKitEngine::act(const PlaybackHappening& h) {
     case PlaybackHappening::Advanced: onAdvanced(); break;
     case PlaybackHappening::Completed: onCompleted(); break;
     case PlaybackHappening::MpvError:
+        // A live source that broke off early can do so before its first picture is up: what came
+        // still plays and its end hands the line over, so the open has not failed.
+        if (m_flags.isLive && h.beforeFirstFrame && isCutShortError(h.text)) {
+            confirmLiveError(h.text);
+            break;
+        }
         m_errorLoggedThisLoad = true;
         onMpvError(h.text, h.beforeFirstFrame);
         break;

@@ -167,6 +167,10 @@ PlaybackState withSelection(PlaybackState s) {
     return s;
 }
 
+bool isCutShortError(const QString& text) {
+    return text.contains(QLatin1String("stream ends prematurely"), Qt::CaseInsensitive);
+}
+
 PlaybackState foldMpvEvent(PlaybackState s, const mpv_event& ev, bool desktop, QList<PlaybackHappening>& out) {
     switch (ev.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE:
@@ -182,7 +186,7 @@ PlaybackState foldMpvEvent(PlaybackState s, const mpv_event& ev, bool desktop, Q
             const QString text = QString::fromUtf8(msg->prefix) + QStringLiteral(": ") +
                                  QString::fromUtf8(msg->text).trimmed();
             out << PlaybackHappening{PlaybackHappening::MpvError, text, 0, !s.firstFrameSeen};
-            if (text.contains(QLatin1String("stream ends prematurely"), Qt::CaseInsensitive)) s.cutShort = true;
+            if (isCutShortError(text)) s.cutShort = true;
         }
         break;
     }

@@ -157,6 +157,9 @@ struct PlaybackHappening {
     friend bool operator==(const PlaybackHappening&, const PlaybackHappening&) = default;
 };
 
+// libmpv's error line for a source that broke off after it had sent part of the stream.
+[[nodiscard]] bool isCutShortError(const QString& text);
+
 // Folds one libmpv event into `state`; adds what the engine must act on to `happenings`. Pure:
 // reads nothing but its arguments. `desktop` engines track "seeking" and label their tracks.
 [[nodiscard]] PlaybackState foldMpvEvent(PlaybackState state, const mpv_event& event, bool desktop,

@@ -628,6 +628,25 @@ TEST_F(EngineTest, LiveStreamThatEndsIsHandedOverAndAReloadRecoversIt) {
     EXPECT_GT(server.hits("/live/u/p/15.ts"), before);
 }
 
+// A live line whose connection breaks right after it sent a few seconds of stream, before the
+// picture was up: what came still plays, and only its end hands the line over, never the open.
+TEST_F(EngineTest, ALiveLineCutBeforeItsFirstPicturePlaysWhatCameAndIsHandedOverAtItsEnd) {
+    const std::string body = fileBody(media::mpegTs({.seconds = 30}));
+    server.route("/live/u/p/16.ts", FakeResponse{.body = body,
+                                                 .contentType = "video/mp2t",
+                                                 .dropAfterBytes = (long long)body.size() * 2 / 30});
+    make({.isLive = true});
+    std::optional<qint64> firstErrorAt;
+    QObject::connect(engine.get(), &PlayerEngine::errorItem, engine.get(), [&](std::optional<PlayerError> e) {
+        if (e && !firstErrorAt) firstErrorAt = engine->positionMs();
+    });
+    openOk(server.url(QStringLiteral("/live/u/p/16.ts")).toString());
+    ASSERT_TRUE(waitUntil([&] { return firstErrorAt.has_value(); }, 15'000));
+    EXPECT_TRUE(engine->hasRenderedFirstFrame());
+    EXPECT_GT(*firstErrorAt, 1'000) << "the line was given up before what came had played";
+    EXPECT_EQ(codes().first(), u"media_kit_error"_qs);
+}
+
 struct RollCase {
     const char* name;
     qint64 startMs;
