@@ -632,9 +632,9 @@ TEST_F(EngineTest, LiveStreamThatEndsIsHandedOverAndAReloadRecoversIt) {
 // picture was up: what came still plays, and only its end hands the line over, never the open.
 TEST_F(EngineTest, ALiveLineCutBeforeItsFirstPicturePlaysWhatCameAndIsHandedOverAtItsEnd) {
     const std::string body = fileBody(media::mpegTs({.seconds = 30}));
-    server.route("/live/u/p/16.ts", FakeResponse{.body = body,
-                                                 .contentType = "video/mp2t",
-                                                 .dropAfterBytes = (long long)body.size() * 2 / 30});
+    server.route(
+        "/live/u/p/16.ts",
+        FakeResponse{.body = body, .contentType = "video/mp2t", .dropAfterBytes = (long long)body.size() * 2 / 30});
     make({.isLive = true});
     std::optional<qint64> firstErrorAt;
     QObject::connect(engine.get(), &PlayerEngine::errorItem, engine.get(), [&](std::optional<PlayerError> e) {
