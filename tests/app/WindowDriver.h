@@ -179,8 +179,9 @@ private:
     void saveAndCheck(const QString& name, const QString& file) {
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull()) << name.toStdString();
-        if (QmlHarness::screenshotsWanted())
+        if (QmlHarness::screenshotsWanted()) {
             EXPECT_TRUE(image.save(screenshotDir() + u'/' + file)) << name.toStdString();
+        }
         checkShot(image, name);
     }
 };

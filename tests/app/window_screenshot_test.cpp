@@ -74,7 +74,9 @@ TEST_F(FirstWindow, ACleanProfileOpensOnTheNoticeInTheAppsTypefaces) {
         const QFont font = text->property("font").value<QFont>();
         EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(l.family)) << l.name;
         EXPECT_GT(inkPixels(shot, text, bg), 20) << l.name << " drew nothing";
-        if (l.text) EXPECT_EQ(text->property("text").toString(), QString::fromUtf8(l.text));
+        if (l.text) {
+            EXPECT_EQ(text->property("text").toString(), QString::fromUtf8(l.text));
+        }
     }
     EXPECT_TRUE(item("disclaimerBody")
                     ->property("text")

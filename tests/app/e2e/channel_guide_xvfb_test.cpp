@@ -60,7 +60,9 @@ protected:
         panel.enableMedia();
         window->resize(1920, 1080);
         ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
-        if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
+        if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) {
+            ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
+        }
         press(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
         // Down from the bar reaches the mode buttons or the body; from the buttons, the body.
@@ -72,7 +74,9 @@ protected:
     void railByKeys(const QString& key) {
         for (int i = 0; i < 4 && !focusPath().contains(u"liveRail"_s); ++i) press(Qt::Key_Left);
         ASSERT_TRUE(focusPath().contains(u"liveRail"_s)) << focusPath().toStdString();
-        if (!moveTo(key, Qt::Key_Down, 8)) ASSERT_TRUE(moveTo(key, Qt::Key_Up, 16));
+        if (!moveTo(key, Qt::Key_Down, 8)) {
+            ASSERT_TRUE(moveTo(key, Qt::Key_Up, 16));
+        }
     }
     [[nodiscard]] QString rightToLeftAndBack(const QString& name) {
         i18n::LocaleController::instance().setLanguage(u"ar"_s);
@@ -180,8 +184,9 @@ TEST_F(ChannelPagesOnScreen, TheCatchupEntryByKeysListsTheArchiveAndAProgrammePl
     const QString channel = column->shownChannels().front().identity();
     press(Qt::Key_Right);
     ASSERT_TRUE(focusPath().contains(u"liveChannel"_s)) << focusPath().toStdString();
-    if (!moveTo(u"liveRow_"_s + channel, Qt::Key_Down, 4))
+    if (!moveTo(u"liveRow_"_s + channel, Qt::Key_Down, 4)) {
         ASSERT_TRUE(moveTo(u"liveRow_"_s + channel, Qt::Key_Up, 8)) << focusPath().toStdString();
+    }
     shot(u"catchup_channels_1920"_s);
     press(Qt::Key_Return);
 

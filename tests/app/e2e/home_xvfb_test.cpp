@@ -116,7 +116,9 @@ TEST_F(HomeOnScreen, ReachedByKeysWalkedByArrowsAndAFilmReturnsToItsCard) {
     settle(500);
 
     // From another tab back to Home by the bar.
-    if (!moveTo(u"navTab1"_s, Qt::Key_Right, 8)) ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Left, 8));
+    if (!moveTo(u"navTab1"_s, Qt::Key_Right, 8)) {
+        ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Left, 8));
+    }
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return home() == nullptr; }, 5'000));
     ASSERT_TRUE(moveTo(u"navTab0"_s, Qt::Key_Left, 8)) << focusPath().toStdString();

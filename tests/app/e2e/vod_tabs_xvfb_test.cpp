@@ -44,7 +44,9 @@ protected:
         return s ? s->property("tab").value<VodTabState*>() : nullptr;
     }
     void reachTabByKeys(const QString& navTab, const char* screen) {
-        if (!moveTo(navTab, Qt::Key_Left, 8)) ASSERT_TRUE(moveTo(navTab, Qt::Key_Right, 8));
+        if (!moveTo(navTab, Qt::Key_Left, 8)) {
+            ASSERT_TRUE(moveTo(navTab, Qt::Key_Right, 8));
+        }
         press(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return tab(screen) != nullptr; }, 5'000));
     }

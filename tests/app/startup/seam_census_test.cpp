@@ -45,7 +45,9 @@ TEST_F(SeamCensusTest, EverySeamWhoseServiceExistsIsFilledByTheAppRoot) {
 TEST(SeamCensus, EveryProbeSeesASeamLeftAtItsDefault) {
     state::Container bare;
     for (const app::SeamCell& seam : app::seamCensus())
-        if (seam.filled) EXPECT_FALSE(seam.filled(bare)) << seam.cell.toStdString() << " reads as filled unwired";
+        if (seam.filled) {
+            EXPECT_FALSE(seam.filled(bare)) << seam.cell.toStdString() << " reads as filled unwired";
+        }
 }
 
 // The census names each seam once, and the architecture notes list every one of them.

@@ -130,8 +130,12 @@ TEST(PlayerGuideKeys, DayKeysStayWithinTheWeekAndAnnounceOnlyAChange) {
         const auto out = guideKey(c.key, c.from, kFacts);
         EXPECT_EQ(out.cursor.day, c.day);
         EXPECT_EQ(out.announceDay, c.announced);
-        if (c.announced) EXPECT_EQ(out.cursor.programme, 0);
-        if (c.announced) EXPECT_EQ(out.cursor.action, 0);
+        if (c.announced) {
+            EXPECT_EQ(out.cursor.programme, 0);
+        }
+        if (c.announced) {
+            EXPECT_EQ(out.cursor.action, 0);
+        }
     }
     const QDate today(2026, 12, 15);
     EXPECT_EQ(guideDayName(0, today), QStringLiteral("Today"));

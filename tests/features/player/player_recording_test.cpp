@@ -107,7 +107,9 @@ struct RecordingFixture {
     struct DatabaseGone {
         std::weak_ptr<db::AppDatabase> database;
         ~DatabaseGone() {
-            if (!database.expired()) EXPECT_TRUE(waitUntil([&] { return database.expired(); }, 3000));
+            if (!database.expired()) {
+                EXPECT_TRUE(waitUntil([&] { return database.expired(); }, 3000));
+            }
         }
     } gone;
     ScriptedRecorder recorder;

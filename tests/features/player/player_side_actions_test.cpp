@@ -376,10 +376,10 @@ TEST(PlayerShare, TheChannelIsSharedUnlessItIsForAdultsOrHasNoId) {
         bool opened;
         const char* message;
     };
-    for (const Case c : {Case{"a channel", u"1"_qs, false, u"9"_qs, true, ""},
-                         Case{"no category", u"1"_qs, false, std::nullopt, true, ""},
-                         Case{"an adult channel", u"1"_qs, true, u"9"_qs, false, "Adult content can’t be shared."},
-                         Case{"no id", std::nullopt, false, std::nullopt, false, ""}}) {
+    for (const Case& c : {Case{"a channel", u"1"_qs, false, u"9"_qs, true, ""},
+                          Case{"no category", u"1"_qs, false, std::nullopt, true, ""},
+                          Case{"an adult channel", u"1"_qs, true, u"9"_qs, false, "Adult content can’t be shared."},
+                          Case{"no id", std::nullopt, false, std::nullopt, false, ""}}) {
         PlayerFixture p(playback::Playable({.url = u"http://panel.example/live/1.ts"_qs,
                                             .title = u"Sports One"_qs,
                                             .kind = playback::PlayKind::Live,

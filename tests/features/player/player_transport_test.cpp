@@ -135,7 +135,9 @@ TEST(PlayerZap, NoWrapAtEitherEndAndNoZapWhileTheChannelRecords) {
         auto picking = p->screen->zapTo(5);
         p->advance(10 * kOpenMs);
         EXPECT_EQ(p->engine->openUrls.size(), c.recording ? 1 : 2);
-        if (!c.recording) EXPECT_EQ(p->engine->openUrls.last(), channelUrl(5)) << "the list itself still zaps";
+        if (!c.recording) {
+            EXPECT_EQ(p->engine->openUrls.last(), channelUrl(5)) << "the list itself still zaps";
+        }
     }
 }
 
@@ -147,7 +149,9 @@ TEST(PlayerZap, AFastVerticalSwipeZapsUpToTheNextAndDownToThePrevious) {
         p->screen->onVerticalDrag(velocity);
         p->advance(kOpenMs);
         EXPECT_EQ(p->engine->openUrls.size(), opened.isEmpty() ? 1 : 2);
-        if (!opened.isEmpty()) EXPECT_EQ(p->engine->openUrls.last(), opened);
+        if (!opened.isEmpty()) {
+            EXPECT_EQ(p->engine->openUrls.last(), opened);
+        }
     }
 }
 

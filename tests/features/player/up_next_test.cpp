@@ -276,7 +276,9 @@ TEST(PlayerUpNext, TheCardsKeysWhileItHoldsTheHighlight) {
         EXPECT_EQ(consumed, c.consumedLast);
         EXPECT_EQ(e.playing(), c.playing);
         EXPECT_EQ(e.upNext().dismissed(), c.dismissed);
-        if (!c.dismissed && c.playing == u"e1"_qs) EXPECT_EQ(e.upNext().focus(), c.focus);
+        if (!c.dismissed && c.playing == u"e1"_qs) {
+            EXPECT_EQ(e.upNext().focus(), c.focus);
+        }
     }
     // Without the highlight the card takes no key.
     EpisodePlayer e;

@@ -281,8 +281,12 @@ TEST(SearchScreen, TheAdultGateOpensForVisibleContentAndAsksThePinOtherwise) {
                         }));
         EXPECT_EQ(await(passAdultGate(c, tc.adult)), tc.passes);
         EXPECT_EQ(!asked->isEmpty(), tc.asked);
-        if (tc.asked) EXPECT_EQ(asked->first(), u"Enter PIN to view adult content"_s);
-        if (tc.asked) EXPECT_EQ(c.read(adultVisibilityProvider) == AdultVisibility::visible, tc.passes);
+        if (tc.asked) {
+            EXPECT_EQ(asked->first(), u"Enter PIN to view adult content"_s);
+        }
+        if (tc.asked) {
+            EXPECT_EQ(c.read(adultVisibilityProvider) == AdultVisibility::visible, tc.passes);
+        }
     }
 }
 

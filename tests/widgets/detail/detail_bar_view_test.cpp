@@ -88,7 +88,9 @@ TEST(DetailBarView, FoldsToFitOnWideWindowsAndWrapsOnNarrowOnes) {
         if (c.width >= 820) {
             EXPECT_TRUE(v.oneLine());
             // Share folds first; play keeps at least 150 px of box.
-            if (c.folds) EXPECT_TRUE(folded.contains(u"share"_s));
+            if (c.folds) {
+                EXPECT_TRUE(folded.contains(u"share"_s));
+            }
             EXPECT_GE(v.button(u"play"_s)->width(), 156);
             for (const QString& id : folded) EXPECT_EQ(v.button(id)->width(), 50) << id.toStdString();
         } else {

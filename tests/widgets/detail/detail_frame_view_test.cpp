@@ -93,7 +93,9 @@ TEST(DetailFrameView, HeroHeightAndPosterFollowTheScreen) {
         ASSERT_TRUE(h.loadData(kFramePage)) << h.errors().toStdString();
         h.settle(50);
         QQuickItem* hero = h.item(u"hero"_s);
-        if (c.narrowHeight > 0) EXPECT_EQ(hero->implicitHeight(), c.narrowHeight);
+        if (c.narrowHeight > 0) {
+            EXPECT_EQ(hero->implicitHeight(), c.narrowHeight);
+        }
         QQuickItem* poster = hero->findChild<QQuickItem*>(u"detailHeroPoster"_s);
         ASSERT_NE(poster, nullptr);
         EXPECT_EQ(poster->isVisible(), c.poster);
