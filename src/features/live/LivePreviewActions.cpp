@@ -96,8 +96,9 @@ void LivePreviewActions::setScreenState(LiveScreenState* screen) {
 void LivePreviewActions::pullFromScreen() {
     Inputs inputs;
     if (m_screen) {
-        inputs.channel = paneChannelOf(m_screen->previewChannel(), m_screen->highlightedIdText(),
-                                       m_screen->shownChannels());
+        if (!m_screen->emptySharedList())
+            inputs.channel = paneChannelOf(m_screen->previewChannel(), m_screen->highlightedIdText(),
+                                           m_screen->shownChannels());
         inputs.selectionId = m_screen->selectedIdText();
         inputs.previewed = inputs.channel && inputs.channel->identity() == m_screen->highlightedIdText();
         inputs.focused = m_screen->browsedChannel();

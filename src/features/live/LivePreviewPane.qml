@@ -86,7 +86,9 @@ FocusScope {
 
     EmptyState { // qmllint disable type
         objectName: "livePreviewEmpty"
-        anchors.centerIn: parent
+        // Filled, not centred: a centred one takes its width from its own text and breaks the
+        // title after every word.
+        anchors.fill: parent
         visible: !pane.chosen
         icon: "live_tv"
         title: Strings.tr("select_a_channel") // qmllint disable type

@@ -3,6 +3,7 @@
 #include "core/DeviceFacts.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
+#include "features/live/LiveNarrowModel.h"
 #include "features/live/LiveSelectionList.h"
 #include "features/live/LiveTexts.h"
 #include "player/DecoderBarrier.h"
@@ -181,7 +182,9 @@ void LiveScreenState::rebuild() {
 }
 
 void LiveScreenState::syncPreview() {
-    bool show = m_previewUrl && m_previewChannel && m_container->read(state::liveTabActiveProvider);
+    if (!alive()) return;
+    bool show = m_previewUrl && m_previewChannel && m_container->read(state::liveTabActiveProvider) &&
+                !emptySharedList();
     // A recording that fills the line pauses the preview (the pane says so) unless it records
     // this very channel, which then plays from the recording.
     if (show) {
@@ -732,13 +735,27 @@ QString LiveScreenState::laterNotice(const QString& labelKey) const { return liv
 void LiveScreenState::setWide(bool wide) {
     if (wide == m_wide) return;
     m_wide = wide;
+    // The narrow shared body lists a shared list of its own: the pane's list follows the width.
+    refreshLists();
+    syncPreview();
     Q_EMIT changed();
+}
+
+std::optional<QString> LiveScreenState::paneSelection() const {
+    if (m_wide || (m_mode != SharedWithMe && m_mode != SharedByMe)) return m_selectedId;
+    return liveSharedBody(m_mode == SharedByMe, m_device.tv, m_sharedSentView).sentList ? kSharedByMe : kSharedWithMe;
+}
+
+bool LiveScreenState::emptySharedList() const {
+    const std::optional<QString> list = paneSelection();
+    return (list == kSharedWithMe || list == kSharedByMe) && m_shownLoaded && m_shownChannels.isEmpty();
 }
 
 // ---- stand-in lists ----
 
 void LiveScreenState::onSelectionListChanged() {
     refreshLists();
+    syncPreview();
     Q_EMIT changed();
 }
 
@@ -753,11 +770,13 @@ void LiveScreenState::refreshLists() {
             cats.push_back({cat.categoryId(), cat.categoryName(), m_selectedId == cat.categoryId()});
     m_categories.setRows(std::move(cats));
 
-    // The selection's list as the channel column lists it, so the preview's full-screen list and
-    // index are the column's for every selection (favourites, groups, shares and recents too).
+    // The pane's list as the channel column beside it lists it, so the preview's full-screen list
+    // and index are the column's for every selection (favourites, groups, shares and recents too,
+    // and the narrow body's own shared list).
     QList<LiveChannel> shown;
-    const SelectionChannels list = selectionChannels(c, m_selectedId);
-    if (const auto* channels = list.value.value()) shown = *channels;
+    const SelectionChannels list = selectionChannels(c, paneSelection());
+    m_shownLoaded = list.value.value() != nullptr;
+    if (m_shownLoaded) shown = *list.value.value();
     if (list.cell)
         connect(list.cell, &state::CellBase::changed, this, &LiveScreenState::onSelectionListChanged,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));

@@ -156,8 +156,15 @@ public:
     // (just this one when it is not listed).
     void openFullScreenFor(const LiveChannel& channel);
     void recordChannel(const LiveChannel& channel);
-    // The channels the middle pane lists now.
+    // The list the preview pane belongs to: the selection, except in the narrow body of a shared
+    // mode, which lists its own shared list under the direction toggle.
+    [[nodiscard]] std::optional<QString> paneSelection() const;
+    // The channels of that list as the channel beside the pane lists them.
     [[nodiscard]] const QList<LiveChannel>& shownChannels() const { return m_shownChannels; }
+    // That list is a shared one and loaded empty: the pane shows the list's empty state, not a
+    // channel previewed from another list, and the preview player goes with the picture
+    // (the preview address stays, so the next list that shows the channel plays it again).
+    [[nodiscard]] bool emptySharedList() const;
     // The view's answer to `confirmRequested`: true only when the user chose the action.
     Q_INVOKABLE void answerConfirm(bool yes);
     // The preview player the tap flow drives (none until one is attached).
@@ -265,6 +272,7 @@ private:
     QPointer<RootNavigator> m_navigator;
     int m_baseDepth{0};
     QList<LiveChannel> m_shownChannels;
+    bool m_shownLoaded{false};
     state::RowListModel<LiveListRow> m_categories;
     state::RowListModel<LiveListRow> m_channels;
     state::RowListModel<LivePlaylistRow> m_playlists;

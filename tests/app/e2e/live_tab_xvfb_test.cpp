@@ -8,6 +8,8 @@
 #include "features/live/LiveScreenState.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/live/LiveCells.h"
+#include "state/live/LiveListSeams.h"
 #include "state/live/LiveSignals.h"
 
 #include <QGuiApplication>
@@ -37,6 +39,18 @@ protected:
     }
     void openDemo() {
         start();
+        activate();
+        cells().set(state::demoModeProvider, true);
+        ASSERT_TRUE(waitUntil([&] { return shown(u"navTab1"_s); }, 20'000)) << "no scaffold in demo mode";
+    }
+    // The demo with nothing sent to the user and the first three channels sent by the user.
+    void openDemoSharingThreeChannels() {
+        start();
+        cells().overrideWith(state::resolvedSentChannelsProvider, [](state::Ref& ref) {
+            const auto& all = ref.watch(state::liveChannelsProvider, QString());
+            if (!all.value()) return state::ChannelListValue::loading();
+            return state::ChannelListValue::ofData(all.value()->mid(0, 3));
+        });
         activate();
         cells().set(state::demoModeProvider, true);
         ASSERT_TRUE(waitUntil([&] { return shown(u"navTab1"_s); }, 20'000)) << "no scaffold in demo mode";
@@ -173,6 +187,48 @@ TEST_F(LiveTabOnScreen, ACategoryAndAChannelByMouseAndTheNarrowAndRightToLeftLay
     ASSERT_TRUE(waitUntil([&] { return live() && live()->channelModel()->rowCount() > 0; }, 20'000));
     shots(u"rtl"_s);
     i18n::LocaleController::instance().setLanguage(QString());
+}
+
+// Nothing was sent to the user: the received list is empty in the three panes and in the narrow
+// body, and the preview pane shows that list's empty state, not the channel previewed from all
+// channels; the preview player goes with the picture. The sent list holds channels, and there the
+// chosen channel plays again.
+TEST_F(LiveTabOnScreen, AnEmptySharedListShowsItsEmptyStateNotTheChannelPreviewedBefore) {
+    ASSERT_NO_FATAL_FAILURE(openDemoSharingThreeChannels());
+    window->resize(1280, 720);
+    reachLiveByKeys();
+    ASSERT_NO_FATAL_FAILURE(previewFirstRow());
+    ASSERT_TRUE(waitUntil([&] { return live()->preview() != nullptr; }, 10'000)) << "no preview player";
+    const QString previewed = live()->highlightedIdText();
+    const auto emptyPane = [&] {
+        return shown(u"livePreviewEmpty"_s) && !shown(u"livePreviewScroll"_s) && live()->preview() == nullptr;
+    };
+    const auto describe = [&] {
+        return "empty state " + std::to_string(shown(u"livePreviewEmpty"_s)) + ", channel shown " +
+               std::to_string(shown(u"livePreviewScroll"_s)) + " (" +
+               (shown(u"livePreviewInfoName"_s) ? item(u"livePreviewInfoName"_s)->property("text").toString()
+                                                : QString())
+                   .toStdString() +
+               "), player " + std::to_string(live()->preview() != nullptr);
+    };
+
+    click(u"liveChip6"_s);
+    ASSERT_TRUE(waitUntil([&] { return live()->selectedIdText() == u"__shared_with_me__"_s; }, 2'000));
+    EXPECT_TRUE(waitUntil(emptyPane, 5'000)) << "three panes: " << describe();
+    EXPECT_TRUE(shown(u"liveListEmpty"_s)) << "the column says the list is empty";
+    EXPECT_EQ(live()->highlightedIdText(), previewed) << "the chosen channel is kept";
+    shots(u"shared_empty"_s);
+
+    window->resize(599, 900);
+    ASSERT_TRUE(shows(u"liveSharedNarrow"_s, 3'000));
+    EXPECT_TRUE(waitUntil(emptyPane, 5'000)) << "narrow body: " << describe();
+    shot(u"narrow_shared_empty_599"_s);
+
+    click(item(u"liveSharedNarrow"_s)->findChild<QQuickItem*>(u"sharedByMeHalf"_s));
+    ASSERT_TRUE(waitUntil([&] { return live()->sharedSentView(); }, 2'000));
+    EXPECT_TRUE(waitUntil([&] { return shown(u"livePreviewScroll"_s) && live()->preview() != nullptr; }, 5'000))
+        << "the sent list: " << describe();
+    EXPECT_FALSE(shown(u"livePreviewEmpty"_s));
 }
 
 // A channel chosen by mouse plays in the preview pane: the pane's player is made, its view

@@ -1,3 +1,4 @@
+#include "features/live/LivePreviewActions.h"
 #include "features/live/LiveScreenState.h"
 #include "widgets/video/LivePreviewPlayer.h"
 
@@ -468,4 +469,67 @@ TEST(LiveScreenState, ThePreviewListIsTheSelectionsOwnListAndFollowsIt) {
     c.set(testFavourites, RecentValue::ofData({LiveFixture::channel("1", "One")}));
     EXPECT_TRUE(waitUntil([&] { return s->shownChannels().size() == 1; })) << "the list's change was missed";
     EXPECT_GE(changed.count(), 1) << "the pane was not told";
+}
+
+// A shared list that loaded empty shows its own empty state: the pane shows no channel of the list
+// the preview came from, and the preview player goes with the picture (it would go on sounding
+// behind the empty pane); the chosen channel stays and plays again where a list shows it. Below
+// 600 px the pane belongs to the narrow body's own shared list, the side its toggle shows.
+TEST(LiveScreenState, AnEmptySharedListShowsNoChannelOfAnotherListAndTheNextListPlaysItAgain) {
+    LiveFixture f;
+    f.fx.prefs->setValue(QStringLiteral("live_auto_preview"), false);
+    auto& c = f.fx.container;
+    ScreenLine line;
+    c.overrideValue(state::lineSeamProvider, static_cast<state::LineSeam*>(&line));
+    // Nothing was sent to the user; the user sent "One".
+    c.overrideValue(state::resolvedSharedChannelsProvider, state::ChannelListValue::ofData({}));
+    c.overrideValue(state::resolvedSentChannelsProvider,
+                    state::ChannelListValue::ofData({LiveFixture::channel("1", "One")}));
+    f.setActive(true);
+    auto s = f.open();
+    f.setRecents({});
+    tarvo::ui::LivePreviewActions pane(&c);
+    pane.setScreenState(s.get());
+    const QList<LiveChannel> all{LiveFixture::channel("1", "One"), LiveFixture::channel("2", "Two")};
+    s->tapChannel(all, 0);
+    ASSERT_TRUE(waitUntil([&] { return s->preview() != nullptr; }));
+    const QString one = all[0].identity();
+
+    // What the pane shows, in order: {list, shows "One", a preview player}.
+    struct Shown {
+        QString list;
+        bool channel;
+        bool player;
+    };
+    auto shown = [&] {
+        LiveFixture::settle();
+        return Shown{s->paneSelection().value_or(QString()), pane.hasChannel(), s->preview() != nullptr};
+    };
+    auto expectShown = [&](const Shown& want, const char* step) {
+        const Shown got = shown();
+        EXPECT_EQ(got.list, want.list) << step;
+        EXPECT_EQ(got.channel, want.channel) << step << ": " << pane.channelName().toStdString();
+        EXPECT_EQ(got.player, want.player) << step;
+        EXPECT_EQ(s->highlightedIdText(), one) << step << ": the chosen channel is kept";
+        EXPECT_TRUE(s->previewing()) << step;
+    };
+
+    s->setWide(false);
+    s->selectMode(LiveScreenState::SharedWithMe);
+    expectShown({QStringLiteral("__shared_with_me__"), false, false}, "narrow, received");
+    s->chooseSharedSide(true);
+    expectShown({QStringLiteral("__shared_by_me__"), true, true}, "narrow, sent");
+    s->chooseSharedSide(false);
+    expectShown({QStringLiteral("__shared_with_me__"), false, false}, "narrow, received again");
+
+    s->selectMode(LiveScreenState::AllChannels);
+    s->setWide(true);
+    expectShown({QString(), true, true}, "wide, all channels");
+    s->selectMode(LiveScreenState::SharedWithMe);
+    expectShown({QStringLiteral("__shared_with_me__"), false, false}, "wide, received");
+    s->selectMode(LiveScreenState::SharedByMe);
+    expectShown({QStringLiteral("__shared_by_me__"), true, true}, "wide, sent");
+    s->selectCategory(QString(), QStringLiteral("All"));
+    expectShown({QString(), true, true}, "wide, all channels again");
+    EXPECT_EQ(pane.channelName(), QStringLiteral("One"));
 }
