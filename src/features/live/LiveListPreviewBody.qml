@@ -22,6 +22,7 @@ Item {
         objectName: "listPreviewPane"
         screenState: body.screenState
         compact: !body.wide
+        fitsInfo: !body.wide
         x: body.wide ? body.width / 2 + 1 : 0
         width: body.wide ? body.width - x : body.width
         height: body.wide ? body.height

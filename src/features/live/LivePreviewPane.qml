@@ -13,6 +13,10 @@ FocusScope {
     required property LiveScreenState screenState
     // The narrow and portrait layouts show the pane smaller.
     property bool compact: false
+    // The pane's height is all it has: the picture narrows (never below its row of buttons) until
+    // the channel's name, its guide pill and the programme lines fit under it, so no line runs on
+    // under what lies below the pane.
+    property bool fitsInfo: false
     readonly property LivePreviewPlayer player: screenState.preview
     readonly property bool chosen: actions.hasChannel
     readonly property bool blocked: player !== null && player.blockerName !== ""
@@ -113,8 +117,11 @@ FocusScope {
     Rectangle {
         id: picture
         objectName: "livePreviewPicture"
-        width: parent.width
+        readonly property real roomHigh: pane.height - body.y - body.spacing - info.height - 16
+        width: pane.fitsInfo ? Math.min(parent.width, Math.max(actionRow.width + 2 * TarvoSpacing.sm, roomHigh * 16 / 9))
+                             : parent.width
         height: width * 9 / 16
+        anchors.horizontalCenter: parent.horizontalCenter
         radius: 8
         clip: true
         color: TarvoColors.bgSecondary
@@ -289,6 +296,7 @@ FocusScope {
         }
 
         Rectangle {
+            id: liveBadge
             objectName: "livePreviewLiveBadge"
             anchors { left: parent.left; top: parent.top; margins: TarvoSpacing.sm }
             width: liveText.implicitWidth + 12
@@ -302,7 +310,9 @@ FocusScope {
         Rectangle {
             objectName: "livePreviewNameChip"
             anchors { right: parent.right; top: parent.top; margins: TarvoSpacing.sm }
-            width: actions.recordingNow ? recRow.implicitWidth + 16 : Math.min(chipText.implicitWidth + 16, 260)
+            // A long name stops short of the "LIVE" badge on a narrow picture.
+            width: actions.recordingNow ? recRow.implicitWidth + 16
+                                        : Math.min(chipText.implicitWidth + 16, 260, parent.width - liveBadge.width - 3 * TarvoSpacing.sm)
             height: 26
             radius: 13
             color: actions.recordingNow ? TarvoColors.error : Qt.rgba(0, 0, 0, 0.55)
@@ -404,6 +414,7 @@ FocusScope {
 
     // The programme on now and the coming schedule.
     Column {
+        id: info
         objectName: "livePreviewInfo"
         width: parent.width
         spacing: 0

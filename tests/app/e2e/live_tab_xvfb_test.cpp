@@ -55,6 +55,10 @@ protected:
         cells().set(state::demoModeProvider, true);
         ASSERT_TRUE(waitUntil([&] { return shown(u"navTab1"_s); }, 20'000)) << "no scaffold in demo mode";
     }
+    [[nodiscard]] QRectF sceneRect(const QString& name) const {
+        QQuickItem* it = item(name);
+        return it ? it->mapRectToScene(QRectF(QPointF(), it->size())) : QRectF();
+    }
     [[nodiscard]] LiveScreenState* live() const {
         QQuickItem* screen = item(u"tabPage1"_s);
         return screen ? screen->findChild<LiveScreenState*>() : nullptr;
@@ -229,6 +233,83 @@ TEST_F(LiveTabOnScreen, AnEmptySharedListShowsItsEmptyStateNotTheChannelPreviewe
     EXPECT_TRUE(waitUntil([&] { return shown(u"livePreviewScroll"_s) && live()->preview() != nullptr; }, 5'000))
         << "the sent list: " << describe();
     EXPECT_FALSE(shown(u"livePreviewEmpty"_s));
+}
+
+// Below 600 px the shared body stacks the direction toggle, the preview and the list. At every
+// width from 360 to 599 px, on a tall and a short window, the picture, the channel's name row with
+// its guide pill and the line under it lie inside the preview, the toggle above it and the list's
+// search field below it; inside the picture the name chip clears the "LIVE" badge and the buttons
+// stay on it. From 600 px the three panes come back with the picture across the whole pane.
+TEST_F(LiveTabOnScreen, TheNarrowSharedBodyOverlapsNothingFrom360To599Px) {
+    ASSERT_NO_FATAL_FAILURE(openDemoSharingThreeChannels());
+    window->resize(1280, 720);
+    reachLiveByKeys();
+    ASSERT_NO_FATAL_FAILURE(previewFirstRow());
+    click(u"liveChip6"_s);
+    ASSERT_TRUE(waitUntil([&] { return mode() == LiveScreenState::SharedWithMe; }, 2'000));
+    window->resize(599, 900);
+    ASSERT_TRUE(shows(u"liveSharedNarrow"_s, 3'000));
+    click(item(u"liveSharedNarrow"_s)->findChild<QQuickItem*>(u"sharedByMeHalf"_s));
+    ASSERT_TRUE(shows(u"livePreviewGuidePill"_s, 5'000)) << "the sent list shows no channel";
+
+    for (const int height : {900, 720}) {
+        for (const int width : {599, 560, 520, 480, 440, 400, 360}) {
+            window->resize(width, height);
+            QRectF toggle, pane, picture, pill, info, search, badge, chip, buttons;
+            const auto measure = [&] {
+                QQuickItem* body = item(u"liveSharedNarrow"_s);
+                auto* toggleItem = body ? body->property("toggle").value<QQuickItem*>() : nullptr;
+                toggle = toggleItem ? toggleItem->mapRectToScene(QRectF(QPointF(), toggleItem->size())) : QRectF();
+                pane = sceneRect(u"listPreviewPane"_s);
+                picture = sceneRect(u"livePreviewPicture"_s);
+                pill = sceneRect(u"livePreviewGuidePill"_s);
+                info = sceneRect(u"livePreviewInfo"_s);
+                search = sceneRect(u"liveSearchField"_s);
+                badge = sceneRect(u"livePreviewLiveBadge"_s);
+                chip = sceneRect(u"livePreviewNameChip"_s);
+                buttons = sceneRect(u"livePreviewActions"_s);
+            };
+            const auto clean = [&] {
+                measure();
+                const auto inside = [](const QRectF& inner, const QRectF& outer) {
+                    return !inner.isEmpty() && outer.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inner);
+                };
+                return qFuzzyCompare(pane.width(), qreal(width)) && toggle.bottom() <= pane.top() + 0.5 &&
+                       inside(picture, pane) && inside(pill, pane) && inside(info, pane) &&
+                       search.top() >= pane.bottom() - 0.5 && inside(buttons, picture) && inside(badge, picture) &&
+                       inside(chip, picture) && !badge.intersects(chip);
+            };
+            const auto text = [](const QRectF& r) {
+                return QStringLiteral("(%1,%2 %3x%4)")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height())
+                    .toStdString();
+            };
+            EXPECT_TRUE(waitUntil(clean, 3'000))
+                << width << "x" << height << ": toggle " << text(toggle) << " pane " << text(pane) << " picture "
+                << text(picture) << " pill " << text(pill) << " info " << text(info) << " search " << text(search)
+                << " badge " << text(badge) << " chip " << text(chip) << " buttons " << text(buttons);
+            if (height == 900 && (width == 599 || width == 360))
+                shot(u"narrow_shared_sent_"_s + QString::number(width));
+        }
+    }
+
+    // The wide layout keeps its picture across the pane.
+    window->resize(1280, 720);
+    ASSERT_TRUE(shows(u"liveChip0"_s, 3'000));
+    click(u"liveChip0"_s);
+    ASSERT_TRUE(waitUntil([&] { return mode() == LiveScreenState::AllChannels; }, 2'000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return qFuzzyCompare(sceneRect(u"livePreviewPicture"_s).width(),
+                                 sceneRect(u"livePreviewPane"_s).width() - 32);
+        },
+        3'000))
+        << "picture " << sceneRect(u"livePreviewPicture"_s).width() << " in a pane of "
+        << sceneRect(u"livePreviewPane"_s).width();
+    shots(u"all_channels_after_narrow"_s);
 }
 
 // A channel chosen by mouse plays in the preview pane: the pane's player is made, its view
