@@ -16,6 +16,8 @@ Item {
     readonly property real gap: landscape ? 4 : 8
     readonly property bool hasActions: !!item.actions && item.actions.length > 0
     readonly property bool realRating: HeroRules.hasRealRating(item.rating || "")
+    // Right to left (inherited from the page): everything keeps to the right, the start edge.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     // The button's action for `what`, or null when the slide does not offer it.
     function actionFor(what, offered, index) {
@@ -31,6 +33,7 @@ Item {
         spacing: 0
 
         Row {
+            anchors.left: parent.left
             spacing: TarvoSpacing.sm
             HeroBadge { text: caption.item.badge || ""; tone: caption.item.badgeColor || caption.accentColor }
             HeroBadge { text: caption.item.secondBadge || ""; tone: caption.accentColor }
@@ -39,6 +42,7 @@ Item {
         StyledText {
             objectName: "heroCaptionTitle"
             width: column.width
+            horizontalAlignment: Text.AlignLeft // mirrored with the layout
             text: caption.item.title || ""
             textStyle: caption.landscape ? TarvoType.titleLarge : TarvoType.displaySmall
             wrapMode: Text.WordWrap
@@ -48,11 +52,13 @@ Item {
         Item { width: 1; height: caption.gap; visible: caption.item.progress !== undefined }
         Rectangle {
             visible: caption.item.progress !== undefined
+            anchors.left: parent.left
             width: caption.landscape ? 220 : 320
             height: 5
             radius: 3
             color: Qt.rgba(1, 1, 1, 0.24)
             Rectangle {
+                anchors.left: parent.left
                 height: parent.height
                 radius: 3
                 width: parent.width * Math.max(0, Math.min(1, Number(caption.item.progress) || 0))
@@ -67,6 +73,7 @@ Item {
             HeroRatingStandIn { id: chip; visible: caption.realRating; rating: caption.item.rating || ""; large: false }
             StyledText {
                 width: column.width - (chip.visible ? chip.width + 8 : 0)
+                horizontalAlignment: Text.AlignLeft // mirrored with the layout
                 text: caption.item.metaLine || ""
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary
@@ -80,6 +87,7 @@ Item {
             id: description
             visible: (caption.item.description || "").trim() !== ""
             width: column.width
+            horizontalAlignment: Text.AlignLeft // mirrored with the layout
             text: (caption.item.description || "").trim()
             textStyle: TarvoType.bodySmall
             color: TarvoColors.textSecondary
@@ -94,7 +102,8 @@ Item {
             height: buttons.height * buttons.scale
             Row {
                 id: buttons
-                transformOrigin: Item.Left
+                anchors.left: parent.left
+                transformOrigin: caption.mirrored ? Item.Right : Item.Left
                 // Shrinks to the room, never grows.
                 scale: Math.min(1, column.width / Math.max(1, implicitWidth))
                 spacing: caption.landscape || caption.hasActions ? 8 : 12

@@ -39,6 +39,9 @@ Item {
     readonly property color accentColor: item.gradient && item.gradient.length > 0 ? item.gradient[0] : TarvoColors.accent
     readonly property bool realRating: HeroRules.hasRealRating(item.rating || "")
     readonly property bool hasActions: !!item.actions && item.actions.length > 0
+    // Right to left (inherited from the page): the block keeps to the right, the start edge,
+    // with its texts, chips and buttons reading from there; anchors follow by themselves.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     // The button's action for `what`, or null when the slide does not offer it.
     function actionFor(what, offered, index) {
@@ -50,15 +53,17 @@ Item {
         objectName: "heroOverlayBlock"
         width: overlay.blockW
         height: overlay.blockH
-        x: overlay.leftPad
+        anchors.left: parent.left
+        anchors.leftMargin: overlay.leftPad
         y: overlay.height - overlay.bottomPad - height
-        transformOrigin: Item.BottomLeft
+        transformOrigin: overlay.mirrored ? Item.BottomRight : Item.BottomLeft
         scale: Math.min(1, (overlay.height - overlay.topPad - overlay.bottomPad) / Math.max(1, height),
                         (overlay.width - overlay.leftPad - overlay.rightPad) / Math.max(1, width))
 
         Column {
             id: texts
             objectName: "heroOverlayTexts"
+            anchors.left: parent.left
             width: overlay.textW
             enabled: false
 
@@ -70,6 +75,8 @@ Item {
                 width: parent.width
                 height: overlay.isShort ? 28 : 30
                 Row {
+                    objectName: "heroOverlayBadges"
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: TarvoSpacing.sm
                     HeroBadge { text: overlay.item.badge || ""; tone: overlay.item.badgeColor || overlay.accentColor; large: true }
@@ -84,6 +91,7 @@ Item {
                     objectName: "heroOverlayTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft // mirrored with the layout
                     text: overlay.item.title || ""
                     textStyle: overlay.isShort ? TarvoType.displaySmall : TarvoType.displayLarge
                     lineHeight: font.pixelSize * 1.05
@@ -100,6 +108,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: overlay.hasSubtitle && parent.height > 0
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft // mirrored with the layout
                     text: overlay.item.subtitle || ""
                     textStyle: TarvoType.bodyLarge
                     font.pixelSize: overlay.isShort ? 19 : 24
@@ -112,6 +121,7 @@ Item {
             }
             Item { width: 1; height: 6 }
             Item {
+                anchors.left: parent.left
                 width: overlay.isShort ? 240 : 360
                 height: overlay.slots.progress
                 Column {
@@ -125,6 +135,7 @@ Item {
                         radius: 3
                         color: Qt.rgba(1, 1, 1, 0.24)
                         Rectangle {
+                            anchors.left: parent.left
                             height: parent.height
                             radius: 3
                             width: parent.width * Math.max(0, Math.min(1, Number(overlay.item.progress) || 0))
@@ -134,6 +145,7 @@ Item {
                     StyledText {
                         visible: !!overlay.item.progressLabel
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft // mirrored with the layout
                         text: overlay.item.progressLabel || ""
                         textStyle: TarvoType.bodySmall
                         color: Qt.rgba(1, 1, 1, 0.7)
@@ -151,11 +163,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
                     spacing: TarvoSpacing.md
-                    HeroRatingStandIn { id: bigChip; visible: overlay.realRating; rating: overlay.item.rating || ""; large: true }
+                    HeroRatingStandIn { id: bigChip; objectName: "heroOverlayRating"; visible: overlay.realRating; rating: overlay.item.rating || ""; large: true }
                     StyledText {
                         objectName: "heroOverlayTagline"
                         readonly property bool upper: !overlay.item.keepTaglineCase
                         width: parent.width - (bigChip.visible ? bigChip.width + 12 : 0)
+                        horizontalAlignment: Text.AlignLeft // mirrored with the layout
                         text: upper ? (overlay.item.tagline || "").toUpperCase() : (overlay.item.tagline || "")
                         textStyle: TarvoType.bodyLarge
                         font.pixelSize: 19
@@ -176,6 +189,7 @@ Item {
                     objectName: "heroOverlayDescription"
                     visible: !overlay.isShort
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft // mirrored with the layout
                     text: overlay.item.description || ""
                     textStyle: TarvoType.bodyLarge
                     font.pixelSize: 19
@@ -203,6 +217,7 @@ Item {
 
             Row {
                 visible: !overlay.hasActions
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: overlay.isShort ? 8 : 12
                 HeroButton {
@@ -243,6 +258,9 @@ Item {
                 clip: true
                 Row {
                     id: actionsRow
+                    // The flickable's content is not mirrored with the page: a row shorter than
+                    // the slot keeps to its start edge by hand.
+                    x: overlay.mirrored ? Math.max(0, liveRow.width - width) : 0
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: liveRow.gap
                     Repeater {

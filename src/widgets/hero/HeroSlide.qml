@@ -27,6 +27,10 @@ Item {
 
     readonly property color accentColor: item.gradient && item.gradient.length > 0 ? item.gradient[0] : TarvoColors.accent
     readonly property bool hasGradient: !!item.gradient && item.gradient.length > 0
+    // Right to left (inherited from the page): the texts start at the right, so the side scrim is
+    // darkest there and the feature art's glow and icon move to the other side. The poster follows
+    // its anchor by itself.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     Rectangle {
         id: frame
@@ -61,12 +65,15 @@ Item {
         }
 
         Rectangle {
+            id: sideScrim
+            objectName: "heroSideScrim"
             anchors.fill: parent
+            readonly property color darkest: TarvoColors.withAlpha(TarvoColors.heroScrim, 0xF2 / 255)
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: TarvoColors.withAlpha(TarvoColors.heroScrim, 0xF2 / 255) }
-                GradientStop { position: 0.55; color: TarvoColors.withAlpha(TarvoColors.heroScrim, 0x99 / 255) }
-                GradientStop { position: 1; color: "transparent" }
+                GradientStop { position: 0; color: slide.mirrored ? "transparent" : sideScrim.darkest }
+                GradientStop { position: slide.mirrored ? 0.45 : 0.55; color: TarvoColors.withAlpha(TarvoColors.heroScrim, 0x99 / 255) }
+                GradientStop { position: 1; color: slide.mirrored ? sideScrim.darkest : "transparent" }
             }
         }
         Rectangle {
@@ -187,8 +194,10 @@ Item {
                 anchors.fill: parent
                 property var colours: slide.item.gradient || [] // qmllint disable unqualified
                 property color tone: slide.accentColor // qmllint disable unqualified
+                property bool mirrored: slide.mirrored // qmllint disable unqualified
                 onColoursChanged: requestPaint()
                 onToneChanged: requestPaint()
+                onMirroredChanged: requestPaint()
                 onWidthChanged: requestPaint()
                 onHeightChanged: requestPaint()
                 onPaint: {
@@ -201,7 +210,7 @@ Item {
                         ctx.fillStyle = lin
                         ctx.fillRect(0, 0, width, height)
                     }
-                    const cx = width * (0.85 + 1) / 2, cy = 0
+                    const cx = width * ((mirrored ? -0.85 : 0.85) + 1) / 2, cy = 0
                     const r = Math.min(width, height) * 1.15
                     const g = ctx.createRadialGradient(cx, cy, 0, cx, cy, r)
                     g.addColorStop(0, Qt.rgba(tone.r, tone.g, tone.b, 0.55))
@@ -215,7 +224,7 @@ Item {
                 name: slide.item.icon || "" // qmllint disable unqualified
                 size: 260
                 color: Qt.rgba(1, 1, 1, 0.18)
-                x: (parent.width - width) * (0.92 + 1) / 2
+                x: (parent.width - width) * ((slide.mirrored ? -0.92 : 0.92) + 1) / 2 // qmllint disable unqualified
                 y: (parent.height - height) * (0.12 + 1) / 2
             }
         }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QJSValue>
+#include <QQmlListReference>
 #include <QQuickItem>
 
 #include <functional>
@@ -101,6 +104,10 @@ import TarvoTV
 DpadRescue {
     id: page
     property QtObject slides: null
+    // A right-to-left page mirrors what it holds, as the screens do.
+    property bool mirrored: false
+    LayoutMirroring.enabled: mirrored
+    LayoutMirroring.childrenInherit: true
     property int watched: -1
     property string acted: ""
     TarvoDialogButton { objectName: "above"; x: 40; y: 4; label: "Above" }
@@ -127,13 +134,14 @@ protected:
     }
     void TearDown() override { server.stop(); }
 
-    bool load(QmlHarness& h, int slides) {
+    bool load(QmlHarness& h, int slides, bool mirrored = false) {
         rows = heroRows(server.url(QStringLiteral("/")).toString().chopped(1));
         rows.resize(static_cast<size_t>(slides));
         model.setRows(rows);
         art::Env::installProvider(h.engine());
         const bool ok = h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
-                                   {{QStringLiteral("slides"), QVariant::fromValue<QObject*>(&model)}});
+                                   {{QStringLiteral("slides"), QVariant::fromValue<QObject*>(&model)},
+                                    {QStringLiteral("mirrored"), mirrored}});
         EXPECT_TRUE(ok) << h.errors().toStdString();
         h.settle(150);
         return ok;
@@ -357,4 +365,75 @@ TEST_F(HeroCarouselViewTest, NarrowCaptionButtonsReportTheirRow) {
     h.settle(100);
     pressButton(QStringLiteral("Guide"));
     EXPECT_EQ(h.root()->property("acted").toString(), QStringLiteral("0:1"));
+}
+
+// Right to left the hero reads from the right: the overlay's block keeps the start inset from the
+// right edge with the poster on the far side, its texts are aligned to the right whatever script
+// they are in, the badges and the rating chip start at the right edge of the texts, and the side
+// scrim is darkest behind them. Left to right is the same read from the left; the narrow caption
+// follows the same rules.
+TEST_F(HeroCarouselViewTest, RightToLeftTheHeroReadsFromTheRight) {
+    ScopedFakeClock clock;
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        QmlHarness h(QSize(1200, 700));
+        ASSERT_TRUE(load(h, 1, rtl));
+        h.settle(400);
+        const QRectF hero =
+            h.item(QStringLiteral("hero"))->mapRectToScene(QRectF(QPointF(), h.item(QStringLiteral("hero"))->size()));
+        auto rectOf = [&](const QString& name) {
+            QQuickItem* it = h.item(name);
+            return it ? it->mapRectToScene(QRectF(QPointF(), it->size())) : QRectF();
+        };
+        // How far an item's start edge lies from a start edge further out.
+        auto fromStart = [&](const QRectF& inner, const QRectF& outer) {
+            return rtl ? outer.right() - inner.right() : inner.left() - outer.left();
+        };
+        const QRectF block = rectOf(QStringLiteral("heroOverlayBlock"));
+        const QRectF texts = rectOf(QStringLiteral("heroOverlayTexts"));
+        const QRectF poster = rectOf(QStringLiteral("heroPoster"));
+        ASSERT_FALSE(block.isEmpty());
+        ASSERT_FALSE(poster.isEmpty());
+        EXPECT_NEAR(fromStart(block, hero), 16 + 36, 1) << "the billboard's inset and the block's start inset";
+        EXPECT_NEAR(fromStart(texts, block), 0, 1);
+        EXPECT_LT(texts.width(), block.width()) << "the texts stop before the poster";
+        EXPECT_TRUE(rtl ? poster.right() < texts.left() : poster.left() > texts.right()) << "poster on the far side";
+        EXPECT_NEAR(fromStart(rectOf(QStringLiteral("heroOverlayBadges")), texts), 0, 1);
+        EXPECT_NEAR(fromStart(rectOf(QStringLiteral("heroOverlayRating")), texts), 0, 1) << "the chip starts the line";
+        EXPECT_NEAR(fromStart(rectOf(QStringLiteral("heroWatchNow")), block), 0, 1);
+        const int start = int(rtl ? Qt::AlignRight : Qt::AlignLeft);
+        for (const char* text : {"heroOverlayTitle", "heroOverlayTagline", "heroOverlayDescription"})
+            EXPECT_EQ(h.item(QString::fromLatin1(text))->property("effectiveHorizontalAlignment").toInt(), start)
+                << text;
+
+        // The side scrim's darkest stop is at the start edge, its clear one at the far edge.
+        QQuickItem* scrim = h.item(QStringLiteral("heroSideScrim"));
+        ASSERT_NE(scrim, nullptr);
+        // Rectangle.gradient is a script value (it also takes preset names).
+        QObject* gradient = scrim->property("gradient").value<QJSValue>().toQObject();
+        ASSERT_NE(gradient, nullptr);
+        QQmlListReference stops(gradient, "stops");
+        ASSERT_EQ(stops.count(), 3);
+        double alphaAtLeft = -1;
+        double alphaAtRight = -1;
+        for (qsizetype i = 0; i < stops.count(); ++i) {
+            const double position = stops.at(i)->property("position").toDouble();
+            const double alpha = stops.at(i)->property("color").value<QColor>().alphaF();
+            if (position == 0) alphaAtLeft = alpha;
+            if (position == 1) alphaAtRight = alpha;
+        }
+        EXPECT_GT(rtl ? alphaAtRight : alphaAtLeft, 0.9);
+        EXPECT_EQ(rtl ? alphaAtLeft : alphaAtRight, 0);
+        h.shot(QStringLiteral("hero_%1").arg(rtl ? u"rtl" : u"ltr"));
+    }
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "narrow, right to left" : "narrow, left to right");
+        QmlHarness h(QSize(700, 1000));
+        ASSERT_TRUE(load(h, 1, rtl));
+        h.settle(400);
+        QQuickItem* title = h.item(QStringLiteral("heroCaptionTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("effectiveHorizontalAlignment").toInt(), int(rtl ? Qt::AlignRight : Qt::AlignLeft));
+        h.shot(QStringLiteral("hero_narrow_%1").arg(rtl ? u"rtl" : u"ltr"));
+    }
 }
