@@ -172,6 +172,9 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
         {"input-vo-keyboard", "no"},
         {"terminal", "no"},
         {"idle", "yes"},
+        // With no audio device libmpv keeps a film at its last frame forever (no end, no error) and
+        // never starts a radio stream: playing on silently keeps the ends and failures as they are.
+        {"audio-fallback-to-null", "yes"},
         // The view attaches the picture through the render API when it exists.
         {"vo", "null"},
     };

@@ -45,9 +45,9 @@ protected:
         engine.reset();
     }
 
-    MediaKitEngine& make(MediaKitFlags flags) {
+    MediaKitEngine& make(MediaKitFlags flags, QString audioOutput = QStringLiteral("null")) {
         flags.desktop = true;
-        flags.audioOutput = QStringLiteral("null");
+        flags.audioOutput = audioOutput;
         engine = std::make_unique<MediaKitEngine>(flags);
         EXPECT_TRUE(engine->initError().isEmpty()) << engine->initError().toStdString();
         QObject::connect(engine.get(), &PlayerEngine::errorItem, engine.get(),
@@ -355,6 +355,29 @@ TEST_F(EngineTest, AudioOnlyVodCountsAsStartedOnceItsPositionMoves) {
     clock->advance(31'000);
     EXPECT_TRUE(codes().isEmpty());
     EXPECT_EQ(engine->videoWidth(), 0);
+}
+
+// A machine with no audio device (no sound card, no sound server): the sound server named here
+// refuses, wherever the tests run. Films and radio still play on, silently, to their end.
+TEST_F(EngineTest, WithoutAnAudioDeviceFilmsAndRadioPlayToTheirEnd) {
+    const QByteArray server0 = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/tarvo-test-no-sound");
+    server.route("/movie/u/p/23.ts",
+                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
+    server.serveDirectory(
+        "/radio/", media::hls({.seconds = 3, .variantHeights = {180}, .vod = true, .video = false}).dir.toStdString());
+    for (const char* path : {"/movie/u/p/23.ts", "/radio/v0/index.m3u8"}) {
+        SCOPED_TRACE(path);
+        make({.networkVod = true}, QStringLiteral("pulse"));
+        openOk(server.url(QString::fromLatin1(path)).toString());
+        EXPECT_TRUE(waitUntil([&] { return engine->ended(); }, 20'000))
+            << "stood still at " << engine->positionMs() << " ms";
+        EXPECT_GT(engine->positionMs(), 2'000);
+        await(engine->dispose());
+        engine.reset();
+    }
+    if (server0.isNull()) qunsetenv("PULSE_SERVER");
+    else qputenv("PULSE_SERVER", server0);
 }
 
 // ---------------------------------------------------------------------------------------------
