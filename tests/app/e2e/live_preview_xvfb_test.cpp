@@ -79,7 +79,9 @@ protected:
     // From the navigation bar to the first row of the channel column, by keys only.
     void reachFirstRowByKeys() {
         ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 10'000)) << focusPath().toStdString();
-        if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
+        if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) {
+            ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
+        }
         press(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return live() != nullptr; }, 5'000));
         ASSERT_TRUE(waitUntil([&] { return live()->channelModel()->rowCount() > 3; }, 20'000))

@@ -82,7 +82,9 @@ protected:
     void reachLiveByKeys() {
         ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 10'000)) << focusPath().toStdString();
         // The bar's tabs are left of its search button, where focus starts.
-        if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
+        if (!moveTo(u"navTab1"_s, Qt::Key_Left, 8)) {
+            ASSERT_TRUE(moveTo(u"navTab1"_s, Qt::Key_Right, 8));
+        }
         press(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return live() != nullptr; }, 5'000));
         // The demo's channels reach the middle column.
@@ -401,7 +403,9 @@ TEST_F(LiveTabOnScreen, ThePreviewPanesButtonsScheduleAndProgrammeDialog) {
     const bool mutedBefore = cells().read(state::livePreviewMutedProvider);
     click(u"livePreviewMute"_s);
     EXPECT_TRUE(waitUntil([&] { return cells().read(state::livePreviewMutedProvider) != mutedBefore; }, 2'000));
-    if (live()->preview()) EXPECT_EQ(live()->preview()->config().muted, !mutedBefore) << "the preview follows";
+    if (live()->preview()) {
+        EXPECT_EQ(live()->preview()->config().muted, !mutedBefore) << "the preview follows";
+    }
     click(u"livePreviewMute"_s);
     QQuickItem* schedule = item(u"livePreviewSchedule"_s);
     ASSERT_NE(schedule, nullptr);
