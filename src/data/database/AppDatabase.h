@@ -41,6 +41,7 @@
 // co_await expression (a temporary living across the suspension is destroyed wrongly);
 // scripts/check-coawait finds any that slip in.
 
+#include "data/database/CategoryRekey.h"
 #include "data/database/Connection.h"
 #include "data/database/Queries.h"
 #include "data/database/Schema.h"
@@ -195,6 +196,10 @@ public:
 
     QCoro::Task<QHash<QString, qint64>> channelOrderFor(QString playlistId, QString categoryId);
     QCoro::Task<> writeChannelOrder(QString playlistId, QString kind, QString categoryId, QStringList itemIds);
+
+    // The one-time re-key of an M3U playlist's stored category ids (CategoryRekey.h).
+    QCoro::Task<bool> categoryRekeyPending(QString playlistId);
+    QCoro::Task<CategoryRekeyReport> rekeyCategories(QString playlistId, CategoryRekey rekey);
 
     QCoro::Task<> upsertHistory(WatchHistoryData row);
     QCoro::Task<std::vector<WatchHistoryData>> recentHistory(QString profileId, int limit);

@@ -204,6 +204,13 @@ QCoro::Task<> AppDatabase::writeChannelOrder(QString playlistId, QString kind, Q
     return run([=](Connection& c) { q::writeChannelOrder(c, playlistId, kind, categoryId, itemIds); });
 }
 
+QCoro::Task<bool> AppDatabase::categoryRekeyPending(QString playlistId) {
+    return run([playlistId](Connection& c) { return q::categoryRekeyPending(c, playlistId); });
+}
+QCoro::Task<CategoryRekeyReport> AppDatabase::rekeyCategories(QString playlistId, CategoryRekey rekey) {
+    return run([playlistId, rekey](Connection& c) { return q::rekeyCategories(c, playlistId, rekey); });
+}
+
 QCoro::Task<> AppDatabase::upsertHistory(WatchHistoryData row) {
     return run([row](Connection& c) { q::upsertHistory(c, row); });
 }

@@ -90,6 +90,7 @@ void deletePlaylist(Connection& c, const QString& id) {
                   {v(static_cast<qint64>(reminderPrefix.size())), v(reminderPrefix)});
         c.execute(s("DELETE FROM channel_order WHERE playlist_id = ?"), {id});
         c.execute(s("DELETE FROM epg_sources WHERE playlist_id = ?"), {id});
+        c.execute(s("DELETE FROM m3u_category_rekey WHERE playlist_id = ?"), {id});
         c.execute(s("DELETE FROM playlists WHERE id = ?"), {id});
     });
 }

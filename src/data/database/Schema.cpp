@@ -35,6 +35,10 @@ const QString kV10EpgSourcesSql = QStringLiteral(
     R"(CREATE TABLE IF NOT EXISTS "epg_sources" ("id" TEXT NOT NULL, "playlist_id" TEXT NOT NULL, )"
     R"("url" TEXT NOT NULL, "label" TEXT NOT NULL, "enabled" INTEGER NOT NULL DEFAULT 1 CHECK ("enabled" IN (0, 1)), )"
     R"("last_fetched_at" INTEGER, "last_count" INTEGER, "last_error" TEXT, PRIMARY KEY ("id")))");
+// The M3U playlists whose stored category ids still wait for their one-time re-key
+// (CategoryRekey.h); every opening makes sure the table is there, so new files have it too.
+const QString kV15CategoryRekeySql = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS m3u_category_rekey (playlist_id TEXT NOT NULL PRIMARY KEY)");
 
 void step(const StepHook& hook, const QString& name) {
     if (hook) hook(name);
@@ -136,6 +140,15 @@ void upgrade(Connection& c, int from, const StepHook& hook) {
                            "category_id TEXT NOT NULL, item_id TEXT NOT NULL, position INTEGER NOT NULL, "
                            "PRIMARY KEY (playlist_id, kind, category_id, item_id))"));
     }
+    if (from < 15) {
+        // The category ids of M3U group titles changed rule: the playlists already here have rows
+        // stored under ids of the old one, re-keyed once when their list is next loaded. Playlists
+        // added from now on store the new ids from the start.
+        step(hook, QStringLiteral("v15"));
+        c.exec(kV15CategoryRekeySql);
+        c.exec(QStringLiteral(
+            "INSERT OR IGNORE INTO m3u_category_rekey (playlist_id) SELECT id FROM playlists WHERE type = 'm3u'"));
+    }
     if (from < 11) {
         step(hook, QStringLiteral("adopt-order"));
         adoptLegacyOrder(c);
@@ -197,6 +210,7 @@ void beforeOpen(Connection& c) {
                           "PRIMARY KEY (playlist_id, kind, item_id))"));
     c.exec(
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_search_name ON search_index (playlist_id, kind, name_lower)"));
+    c.exec(kV15CategoryRekeySql);
     ensureSearchNames(c);
 }
 

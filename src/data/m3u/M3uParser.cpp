@@ -427,6 +427,7 @@ private:
             const std::optional<QString> title = group.empty() ? std::nullopt
                                                                : std::optional<QString>(QString::fromUtf8(
                                                                      group.data(), qsizetype(group.size())));
+            if (title) m_out.groupTitles.append(*title);
             const QString id = m3uCategoryId(title);
             auto known = m_ids.find(id);
             if (known == m_ids.end()) {

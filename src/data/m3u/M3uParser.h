@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -73,10 +74,13 @@ public:
     // packed (see TextPacker), so this is the way to read big lists.
     // Channels whose entry declares an archive ("catchup", "catchup-days", "catchup-source")
     // have the archive flag, and their archive is listed by position in `catchups`.
+    // `groupTitles`: every distinct group title as written, in order of first use (titles that
+    // differ only in ways the category id ignores each have their place).
     struct Catalogue {
         QList<LiveChannel> channels;
         QList<Category> categories;
         std::vector<std::pair<qsizetype, M3uCatchup>> catchups;
+        QStringList groupTitles;
     };
     [[nodiscard]] static Catalogue parseCatalogueUtf8(QByteArrayView utf8);
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/Log.h"
 #include "core/utils/MemoryRelease.h"
+#include "data/repositories/M3uCategoryRekey.h"
 #include "data/sources/ReplyBody.h"
 
 #include <QNetworkReply>
@@ -100,6 +101,7 @@ std::optional<M3uContentRepository::Index> M3uContentRepository::indexBody(const
         if (key && index.firstByStream.value(*key, -1) == position) index.catchups.insert(*key, catchup);
     }
     index.byCategory.insert(QString(), std::move(catalogue.channels));
+    index.groupTitles = std::move(catalogue.groupTitles);
     return index;
 }
 
@@ -281,7 +283,64 @@ QCoro::Task<> M3uContentRepository::revalidate() {
     if (self) m_revalidating = false;
 }
 
+namespace {
+
+// The new category ids of the entries of the given stream ids, in list order, from the whole list
+// (one pass, on the database worker; the index is never written once built).
+db::CategoryRekey::ItemCategories categoriesOfItemsIn(M3uContentRepository::SharedIndex index) {
+    return [index = std::move(index)](const QSet<QString>& itemIds) {
+        QHash<QString, QStringList> out;
+        QSet<quint64> wanted;
+        for (const QString& id : itemIds)
+            if (const auto key = streamKey(id.toLatin1())) wanted.insert(*key);
+        const auto all = index->byCategory.constFind(QString());
+        if (wanted.isEmpty() || all == index->byCategory.constEnd()) return out;
+        for (const LiveChannel& channel : *all) {
+            const auto key = streamKey(channel.streamIdUtf8());
+            if (!key || !wanted.contains(*key)) continue;
+            const QString categoryId = channel.categoryId().value_or(QString());
+            QStringList& ids = out[channel.streamId()];
+            if (!categoryId.isEmpty() && !ids.contains(categoryId)) ids << categoryId;
+        }
+        return out;
+    };
+}
+
+} // namespace
+
 QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::load() {
+    auto listing = loadList();
+    SharedIndex index = co_await std::move(listing);
+    if (!m_rekey || !m_rekey->isDone()) {
+        auto rekeying = rekeyOnce(index);
+        co_await std::move(rekeying);
+    }
+    co_return index;
+}
+
+QCoro::Task<> M3uContentRepository::rekeyOnce(SharedIndex index) {
+    // An empty list (a provider's bad moment) says nothing of the ids: a later list re-keys.
+    const auto all = index->byCategory.constFind(QString());
+    if (all == index->byCategory.constEnd() || all->isEmpty()) co_return;
+    if (m_rekey) {
+        const Signal running = *m_rekey;
+        auto waiting = running.wait();
+        co_await waiting;
+        co_return;
+    }
+    Signal done;
+    m_rekey = done;
+    static const QString kM3uScope = QStringLiteral("m3u:");
+    const QString playlistId = m_scope.startsWith(kM3uScope) ? m_scope.mid(kM3uScope.size()) : QString();
+    if (m_database && !playlistId.isEmpty()) {
+        auto rekeying = rekeyM3uCategoryIds(QPointer<db::AppDatabase>(m_database), playlistId, index->groupTitles,
+                                            categoriesOfItemsIn(index));
+        co_await std::move(rekeying);
+    }
+    done.resolve(Done{});
+}
+
+QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::loadList() {
     if (m_index) {
         const SharedIndex index = m_index;
         co_return index;

@@ -75,6 +75,8 @@ public:
         QHash<quint64, qsizetype> firstByStream;
         // The archive of the channels whose entry declares one, by the same key.
         QHash<quint64, M3uCatchup> catchups;
+        // Every distinct group title as written (see M3uParser::Catalogue).
+        QStringList groupTitles;
     };
     using SharedIndex = std::shared_ptr<const Index>;
     // The index of a downloaded body (pure, runs on any thread); none when the body holds no
@@ -97,7 +99,13 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>> catchupAddress(QString streamId, qint64 startS, qint64 endS);
 
 private:
+    // The list, once the playlist's stored category ids have been re-keyed from it where they
+    // still wait for that (M3uCategoryRekey.h): no caller sees the list before.
     [[nodiscard]] QCoro::Task<SharedIndex> load();
+    [[nodiscard]] QCoro::Task<SharedIndex> loadList();
+    // Once per repository, with its first list that holds entries (a failure is tried again by the
+    // next repository of the playlist).
+    [[nodiscard]] QCoro::Task<> rekeyOnce(SharedIndex index);
     [[nodiscard]] QCoro::Task<SharedIndex> obtain();
     [[nodiscard]] QCoro::Task<Indexed> download();
     QCoro::Task<> revalidate();
@@ -119,6 +127,7 @@ private:
     QString m_m3uUrl;
     SharedIndex m_index;
     bool m_revalidating{false};
+    std::optional<Signal> m_rekey;
     std::unique_ptr<QNetworkAccessManager> m_http;
 };
 

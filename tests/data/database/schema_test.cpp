@@ -175,25 +175,25 @@ void eraseSearchNames(std::map<QString, QString>& objects) {
 
 } // namespace
 
-TEST_F(SchemaTest, NewFileEndsAtVersion14WithEverythingAndTheSeeds) {
+TEST_F(SchemaTest, NewFileEndsAtVersion15WithEverythingAndTheSeeds) {
     auto o = openRecording(file.path());
     tarvo::test::await(o->db->run([](Connection&) {}));
     EXPECT_EQ(o->steps, (QStringList{u"create"_s, u"before-open"_s}));
     o->db.reset();
 
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 14);
+    EXPECT_EQ(c.userVersion(), 15);
     const auto objects = schemaObjects(c);
     for (const TableInfo* t : allSchemaEntities())
         EXPECT_TRUE(objects.count(t->sqlName())) << t->sqlName().toStdString();
     for (const char* name : {"search_index", "idx_history_profile_watched", "idx_history_profile_type",
-                             "idx_fav_profile_type", "idx_search_name"})
+                             "idx_fav_profile_type", "idx_search_name", "m3u_category_rekey"})
         EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
     // The names' trigram index: the table, its five shadow tables and four triggers.
     for (const char* name :
          {"search_names", "search_names_replace", "search_names_insert", "search_names_delete", "search_names_update"})
         EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(objects.size(), 12u + 5u + 10u);
+    EXPECT_EQ(objects.size(), 12u + 6u + 10u);
     EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA journal_mode"_s)), u"wal"_s);
 
     const auto profiles = c.select<ProfilesTable>(u"SELECT * FROM profiles"_s);
@@ -225,6 +225,35 @@ TEST_F(SchemaTest, ReopeningSeedsNothing) {
     EXPECT_EQ(c.scalarInt(u"SELECT show_stream_stats FROM app_settings"_s), 1);
 }
 
+// The category id rule of M3U group titles changed with schema 15: the M3U playlists of an older
+// file wait for the one-time re-key of what they stored; playlists of a new file never do.
+TEST_F(SchemaTest, TheUpgradeTo15LeavesTheFilesM3uPlaylistsWaitingForTheirReKey) {
+    makeFixture(file.path(), 14,
+                u"INSERT INTO playlists (id, name, type, created_at) VALUES ('m1', 'List', 'm3u', 8);"
+                "INSERT INTO playlists (id, name, type, created_at) VALUES ('m2', 'Other', 'm3u', 9);"_s);
+    auto o = openRecording(file.path());
+    const auto waiting = [&] {
+        return tarvo::test::await(o->db->run([](Connection& c) {
+            QStringList ids;
+            c.query(u"SELECT playlist_id FROM m3u_category_rekey ORDER BY playlist_id"_s, {},
+                    [&](SQLite::Statement& st) { ids << QString::fromUtf8(st.getColumn(0).getText()); });
+            return ids;
+        }));
+    };
+    EXPECT_EQ(waiting(), (QStringList{u"m1"_s, u"m2"_s}));
+    EXPECT_TRUE(tarvo::test::await(o->db->categoryRekeyPending(u"m1"_s)));
+    EXPECT_FALSE(tarvo::test::await(o->db->categoryRekeyPending(u"pl"_s))) << "an Xtream playlist";
+    tarvo::test::await(o->db->deletePlaylist(u"m2"_s));
+    tarvo::test::await(o->db->upsertPlaylist(PlaylistsCompanion::insert(u"m3"_s, u"New"_s, u"m3u"_s, kNow)));
+    EXPECT_EQ(waiting(), (QStringList{u"m1"_s}));
+    o->db.reset();
+
+    // Reopening adds nothing.
+    o = openRecording(file.path());
+    EXPECT_EQ(waiting(), (QStringList{u"m1"_s}));
+    EXPECT_EQ(o->steps, (QStringList{u"before-open"_s}));
+}
+
 // Every upgrade path ends with the same tables and columns as a new file, keeps the rows that
 // survive it, and runs exactly the steps its version needs.
 struct UpgradeCase {
@@ -245,7 +274,7 @@ TEST_P(UpgradePath, EndsWithTheCurrentSchema) {
     Connection fresh(u":memory:"_s);
     schema::open(fresh);
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 14);
+    EXPECT_EQ(c.userVersion(), 15);
     for (const TableInfo* t : allSchemaEntities())
         EXPECT_EQ(columnNames(c, t->sqlName()), columnNames(fresh, t->sqlName())) << t->sqlName().toStdString();
     auto objects = schemaObjects(c);
@@ -272,12 +301,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UpgradeCase{1, {u"rebuild-v1"_s, u"before-open"_s}},
                       UpgradeCase{3,
                                   {u"v4"_s, u"v5"_s, u"v7"_s, u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s,
-                                   u"v14"_s, u"adopt-order"_s, u"before-open"_s}},
+                                   u"v14"_s, u"v15"_s, u"adopt-order"_s, u"before-open"_s}},
                       UpgradeCase{7,
-                                  {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"adopt-order"_s,
-                                   u"before-open"_s}},
-                      UpgradeCase{10, {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"adopt-order"_s, u"before-open"_s}},
-                      UpgradeCase{13, {u"v14"_s, u"before-open"_s}}),
+                                  {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s,
+                                   u"adopt-order"_s, u"before-open"_s}},
+                      UpgradeCase{
+                          10, {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s, u"adopt-order"_s, u"before-open"_s}},
+                      UpgradeCase{13, {u"v14"_s, u"v15"_s, u"before-open"_s}},
+                      UpgradeCase{14, {u"v15"_s, u"before-open"_s}}),
     [](const auto& info) { return "from" + std::to_string(info.param.from); });
 
 // What the old steps made, as an upgraded file holds it: written out here so that a change to
@@ -343,12 +374,13 @@ TEST_F(SchemaTest, Version10TouchesOnlyWhatItsStepsName) {
         EXPECT_EQ(after[name], sql) << name.toStdString();
     }
     after.erase(u"channel_order"_s);
+    after.erase(u"m3u_category_rekey"_s);
     eraseSearchNames(after);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(columnNames(c, u"watch_history"_s).count(u"episode_label"_s));
 }
 
-TEST_F(SchemaTest, Version13GetsOnlyTheChannelOrderTable) {
+TEST_F(SchemaTest, Version13GetsOnlyTheChannelOrderAndCategoryReKeyTables) {
     makeFixture(file.path(), 13);
     std::map<QString, QString> before;
     {
@@ -361,7 +393,9 @@ TEST_F(SchemaTest, Version13GetsOnlyTheChannelOrderTable) {
     Connection c(file.path());
     auto after = schemaObjects(c);
     ASSERT_TRUE(after.count(u"channel_order"_s));
+    ASSERT_TRUE(after.count(u"m3u_category_rekey"_s));
     after.erase(u"channel_order"_s);
+    after.erase(u"m3u_category_rekey"_s);
     eraseSearchNames(after);
     EXPECT_EQ(after, before);
 }
@@ -477,7 +511,7 @@ TEST_F(SchemaTest, LegacyOrderIsAdoptedSoAddedTimesAgreeWithPositions) {
 TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
     for (const bool wal : {false, true}) {
         TempFile newer;
-        makeFixture(newer.path(), 15, wal ? u"PRAGMA journal_mode = WAL;"_s : QString());
+        makeFixture(newer.path(), 16, wal ? u"PRAGMA journal_mode = WAL;"_s : QString());
         QFile f(newer.path());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
@@ -486,7 +520,7 @@ TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
             auto o = openRecording(newer.path());
             for (int i = 0; i < 2; ++i) {
                 const std::string error = tarvo::test::failureOf(o->db->run([](Connection&) {}));
-                EXPECT_NE(error.find("newer version of TarvoTV (data version 15"), std::string::npos) << error;
+                EXPECT_NE(error.find("newer version of TarvoTV (data version 16"), std::string::npos) << error;
             }
             EXPECT_TRUE(o->steps.isEmpty()) << o->steps.join(u","_s).toStdString();
         }
@@ -494,7 +528,7 @@ TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
         EXPECT_EQ(f.readAll(), before) << "wal " << wal;
         f.close();
         Connection c(newer.path());
-        EXPECT_EQ(c.userVersion(), 15);
+        EXPECT_EQ(c.userVersion(), 16);
     }
 }
 
@@ -548,7 +582,7 @@ TEST_F(SchemaTest, ProcessKilledMidUpgradeLeavesAFileTheNextOpeningUpgrades) {
     EXPECT_EQ(o->steps.first(), u"v4"_s);
     o->db.reset();
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 14);
+    EXPECT_EQ(c.userVersion(), 15);
     EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA integrity_check"_s)), u"ok"_s);
     EXPECT_TRUE(columnNames(c, u"watch_history"_s).count(u"episode_label"_s));
     EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM favourites"_s), 1);
