@@ -39,6 +39,16 @@ HiddenSetNotifier::HiddenSetNotifier(Preferences& prefs, HiddenSyncSink* sync, H
         // The legacy entry stays, so every playlist without a set of its own inherits it once.
         if (auto legacy = storedList(m_prefs, legacyKey); legacy && !legacy->isEmpty()) store(*legacy);
     }
+    // A set rewritten outside this notifier (the one-time move of a playlist's category ids to new
+    // ones, a restore) is taken up at once: the next edit would otherwise write the old set back.
+    QObject::connect(&m_prefs, &Preferences::valueChanged, this, [this](const QString& key) {
+        if (key != m_key) return;
+        const QStringList now = storedList(m_prefs, m_key).value_or(QStringList{});
+        if (now == m_state) return;
+        m_state = now;
+        Q_EMIT stateChanged();
+        if (m_revision) m_revision->bump();
+    });
 }
 
 void HiddenSetNotifier::store(QStringList next) {

@@ -53,6 +53,28 @@ TEST_F(HiddenContent, WithoutAnActivePlaylistTheSetLivesUnderTheBareKey) {
     EXPECT_EQ(stored("hidden_live_categories"), QStringList{"c1"});
 }
 
+// The playlist's category ids were moved to new ones underneath a set already in use: the set
+// shows the new ids, and the next hide keeps them instead of writing the old set back.
+TEST_F(HiddenContent, ASetRewrittenUnderneathIsTakenUpAndTheNextHideKeepsIt) {
+    f.prefs->setValue(QStringLiteral("hidden_live_categories::p1"), list({"_"}));
+    f.setPlaylists({playlistRow("p1", true)});
+    auto& live = f.container.read(hiddenLiveCategoriesProvider);
+    ASSERT_EQ(live.state(), QStringList{"_"});
+    QSignalSpy changed(&live, &Notifier::stateChanged);
+    const int before = revision();
+
+    f.prefs->setValue(QStringLiteral("hidden_live_categories::p1"), list({"日本", "новости"}));
+    EXPECT_EQ(live.state(), (QStringList{"日本", "новости"}));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(revision(), before + 1);
+    EXPECT_TRUE(sync.stamps.empty()) << "a rewrite is no edit of the user's";
+
+    live.hide("sport");
+    EXPECT_EQ(stored("hidden_live_categories::p1"), (QStringList{"日本", "новости", "sport"}));
+    f.prefs->setValue(QStringLiteral("other_key"), list({"x"}));
+    EXPECT_EQ(changed.count(), 2);
+}
+
 TEST_F(HiddenContent, LegacySetIsCopiedToThePlaylistsKeyOnceAndRehidingWritesNothing) {
     f.prefs->setValue(kHiddenChannels, list({"ch1", "ch2"}));
     f.setPlaylists({playlistRow("p1", true), playlistRow("p2")});
