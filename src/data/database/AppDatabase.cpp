@@ -2,6 +2,7 @@
 
 #include "core/utils/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -209,13 +210,16 @@ void AppDatabase::post(std::function<void(Connection&)> work, std::function<void
             error = std::current_exception();
         }
         if (w->connection) written = w->connection->takeCommittedWrites();
-        // Queued to the owner's thread; dropped by Qt if the owner is gone by then.
+        // Queued to the owner's thread. The waiter hears back even when the database is destroyed
+        // before the answer is delivered (the worker drains its queue on the way out): dropped
+        // with the owner, the answer left its caller suspended for ever.
+        QObject* app = QCoreApplication::instance();
+        QObject* context = app && self && self->thread() == app->thread() ? app : self.data();
         QMetaObject::invokeMethod(
-            self.data(),
+            context,
             [self, written = std::move(written), error, done = std::move(done)]() {
-                if (!self) return;
-                if (!written.isEmpty()) Q_EMIT self->tablesChanged(written);
-                if (done) done(error);
+                if (self && !written.isEmpty()) Q_EMIT self->tablesChanged(written);
+                if (done) done(self ? error : std::make_exception_ptr(DatabaseClosedError()));
             },
             Qt::QueuedConnection);
     });

@@ -22,7 +22,8 @@ void WatchQueryBase::issue() {
     m_running = true;
     m_again = false;
     QPointer<WatchQueryBase> self = this;
-    m_db.post(makeJob(), [self](std::exception_ptr error) {
+    QPointer<AppDatabase> db = &m_db;
+    m_db.post(makeJob(), [self, db](std::exception_ptr error) {
         if (!self) return;
         self->m_running = false;
         if (error) {
@@ -41,7 +42,7 @@ void WatchQueryBase::issue() {
             if (!self) return;
             Q_EMIT self->updated();
         }
-        if (self && self->m_again) self->issue();
+        if (self && self->m_again && db) self->issue();
     });
 }
 

@@ -188,6 +188,28 @@ TEST(AppDatabase, BurstOfWritesFoldsIntoFewerRerunsEndingWithTheLatestValue) {
     EXPECT_LE(watcher->deliveries(), 21);
 }
 
+// The database is destroyed after its worker ran a write and before the answer came back: the
+// write's caller still hears back instead of staying suspended for ever.
+TEST(AppDatabase, AWriteWhoseDatabaseGoesBeforeItsAnswerStillEndsItsCaller) {
+    auto db = memoryDb();
+    bool ended = false;
+    bool closed = false;
+    auto write = [](AppDatabase& d, bool& ended, bool& closed) -> QCoro::Task<> {
+        try {
+            co_await d.run([](Connection& c) {
+                c.insert<PlaylistsTable>(PlaylistsCompanion::insert(u"p"_s, u"P"_s, u"m3u"_s, 1));
+            });
+        } catch (const DatabaseClosedError&) {
+            closed = true;
+        }
+        ended = true;
+    };
+    auto running = write(*db, ended, closed);
+    db.reset(); // the worker drains the write, its answer is still queued
+    EXPECT_TRUE(tarvo::test::waitUntil([&] { return ended; }));
+    EXPECT_TRUE(closed);
+}
+
 TEST(AppDatabase, ClosingWaitsForQueuedWorkAndRefusesLaterQueries) {
     auto db = memoryDb();
     std::atomic<bool> ran{false};
