@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace tarvo;
@@ -41,8 +42,13 @@ using tarvo::bench::median;
 namespace {
 
 constexpr int kDelayMs = 150;
-// The live streams: long enough that no measured zap reaches their end.
+// The live HLS: its window slides for as long as the whole run takes.
 constexpr int kLiveSeconds = 180;
+// The live MPEG-TS: every zap reads it from its start and stops within a few seconds. The fake
+// server copies a route's body for every request, a fixed answer twice (about 3.6 ms per MB each
+// here): three minutes of stream (46 MB) made the answer come 0.35 s after the 150 ms it is meant
+// to take. Twenty seconds (5 MB), shared by the route and copied once, add about 20 ms.
+constexpr int kLiveTsSeconds = 20;
 constexpr int kLiveSegmentSeconds = 2;
 constexpr int kWindowSegments = 6;
 constexpr int kPaceStepMs = 100;
@@ -109,16 +115,18 @@ struct Streams {
 
         // Live MPEG-TS: what a panel's /live/ address sends, at the stream's own pace from the
         // moment of the request, with neither a length nor byte ranges.
-        QFile live(media::mpegTs({.seconds = kLiveSeconds, .height = 360}));
+        QFile live(media::mpegTs({.seconds = kLiveTsSeconds, .height = 360}));
         live.open(QIODevice::ReadOnly);
-        const QByteArray liveBytes = live.readAll();
-        const int perStep = int(liveBytes.size() / (kLiveSeconds * 1000 / kPaceStepMs)) + 1;
-        server.route("/live/user/pass/1002.ts", FakeResponse{.body = liveBytes.toStdString(),
-                                                             .contentType = "video/mp2t",
-                                                             .delayBeforeHeadersMs = kDelayMs,
-                                                             .chunkSize = perStep,
-                                                             .chunkDelayMs = kPaceStepMs,
-                                                             .chunked = true});
+        const auto liveBytes = std::make_shared<const std::string>(live.readAll().toStdString());
+        const int perStep = int(liveBytes->size() / (kLiveTsSeconds * 1000 / kPaceStepMs)) + 1;
+        server.route("/live/user/pass/1002.ts", [liveBytes, perStep](const RecordedRequest&) {
+            return FakeResponse{.body = *liveBytes,
+                                .contentType = "video/mp2t",
+                                .delayBeforeHeadersMs = kDelayMs,
+                                .chunkSize = perStep,
+                                .chunkDelayMs = kPaceStepMs,
+                                .chunked = true};
+        });
         tsLive = server.url(QStringLiteral("/live/user/pass/1002.ts")).toString();
 
         // Live HLS: segments from the folder, media playlists from their sliding windows.
