@@ -105,9 +105,46 @@ bool canRecordAddress(const QString& address) {
     return !a.endsWith(QLatin1String(".m3u8"));
 }
 
+namespace {
+
+bool seekableTuning(const MediaKitFlags& f, bool lowRam) { return f.networkVod || (f.deepBuffer && !lowRam); }
+
+// A live stream opens with the quick probe; everything else with libavformat's usual one.
+bool quickProbeTuning(const MediaKitFlags& f, bool lowRam) { return f.isLive && !seekableTuning(f, lowRam); }
+
+} // namespace
+
+QByteArray mkLavfOptions(const MediaKitFlags& f, bool lowRam, bool fullProbe) {
+    QByteArray lavf;
+    if (quickProbeTuning(f, lowRam)) {
+        // A live stream has no length: estimating one from the last timestamps costs MPEG-TS two
+        // extra range requests (to the end and back) before the first picture.
+        // libavformat's HLS reader opens the next segment on a second connection as soon as the
+        // first one answers, and waits for that answer too before it hands out a packet: a whole
+        // round trip added to every live start.
+        lavf = "skip_estimate_duration_from_pts=1,http_multiple=0,";
+        // The probe of a live stream reads it as it is sent. libavformat holds it until it has
+        // timed 20 video frames to guess their rate, 0.8 s of a 25 fps channel, although the
+        // codec header carries the rate and libmpv times frames by their stamps: the quick probe
+        // ends once every stream of the program map can be decoded. The full probe, for a stream
+        // whose first program map names no video, goes on reading for streams that a later map
+        // adds, up to the probe's length and size.
+        lavf += fullProbe ? "scan_all_pmts=1," : "fpsprobesize=0,";
+    }
+    // What libavformat opens by itself (segments, keys and playlists named inside a stream) is
+    // held to the network protocols of the stream schemes we accept and the layers they stand
+    // on, so a playlist cannot make it read local files or devices. The brackets quote the list.
+    lavf += QByteArrayLiteral("protocol_whitelist=[") + kLavfProtocols + ']';
+    return lavf;
+}
+
+bool wantsFullProbe(const MediaKitFlags& f, bool lowRam, const QString& fileFormat, bool hasVideo, bool fullProbeDone) {
+    return quickProbeTuning(f, lowRam) && !fullProbeDone && !hasVideo && fileFormat == QLatin1String("mpegts");
+}
+
 QList<std::pair<QByteArray, QByteArray>> mkTuningOptions(const MediaKitFlags& f, bool lowRam) {
     const bool deep = f.deepBuffer && !lowRam;
-    const bool seekable = f.networkVod || deep;
+    const bool seekable = seekableTuning(f, lowRam);
     const bool cachePause = f.desktop && seekable;
     QList<std::pair<QByteArray, QByteArray>> o;
     o.append(std::pair<QByteArray, QByteArray>("hwdec", f.hwdec.toUtf8()));
@@ -123,18 +160,7 @@ QList<std::pair<QByteArray, QByteArray>> mkTuningOptions(const MediaKitFlags& f,
     if (cachePause) o.append(std::pair<QByteArray, QByteArray>("cache-pause-wait", "4"));
     o.append(std::pair<QByteArray, QByteArray>("network-timeout", "20"));
     if (f.desktop) o.append(std::pair<QByteArray, QByteArray>("user-agent", kDefaultStreamAgent));
-    // A live stream has no length: estimating one from the last timestamps costs MPEG-TS two extra
-    // range requests (to the end and back) before the first picture.
-    // libavformat's HLS reader opens the next segment on a second connection as soon as the first
-    // one answers, and waits for that answer too before it hands out a packet: a whole round trip
-    // added to every live start.
-    QByteArray lavf;
-    if (f.isLive && !seekable) lavf = "skip_estimate_duration_from_pts=1,http_multiple=0,";
-    // What libavformat opens by itself (segments, keys and playlists named inside a stream) is
-    // held to the network protocols of the stream schemes we accept and the layers they stand
-    // on, so a playlist cannot make it read local files or devices. The brackets quote the list.
-    lavf += QByteArrayLiteral("protocol_whitelist=[") + kLavfProtocols + ']';
-    o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-o", lavf));
+    o.append(std::pair<QByteArray, QByteArray>("demuxer-lavf-o", mkLavfOptions(f, lowRam, false)));
     if (seekable) {
         o.append(std::pair<QByteArray, QByteArray>("force-seekable", "yes"));
         o.append(std::pair<QByteArray, QByteArray>("stream-lavf-o", "seekable=1"));
@@ -184,8 +210,8 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     if (m_flags.hwdec == QLatin1String("no"))
         options.append(std::pair<QByteArray, QByteArray>("gpu-hwdec-interop", "no"));
     const auto memory = playerDeviceMemoryMb();
-    const bool lowRam = memory && *memory >= 1 && *memory <= 1599;
-    options.append(mkTuningOptions(m_flags, lowRam));
+    m_lowRam = memory && *memory >= 1 && *memory <= 1599;
+    options.append(mkTuningOptions(m_flags, m_lowRam));
     // A diagnostic run may add a few cache options after the engine's own.
     if (m_flags.desktop)
         for (const auto& [key, value] : DiagTestSwitches::instance().mpvOptions)
@@ -280,6 +306,9 @@ bool MediaKitEngine::loadFile(const QString& url) {
     QString target = url;
     if (m_flags.desktop && !m_openedUrl.isEmpty() && url == m_openedUrl && m_openedUrl != m_requestedUrl)
         target = QStringLiteral("av://hls:") + url;
+    // libmpv reads its options when it opens the next file: each load says which probe it gets.
+    if (quickProbeTuning(m_flags, m_lowRam))
+        mpvSetString("demuxer-lavf-o", QString::fromUtf8(mkLavfOptions(m_flags, m_lowRam, m_fullProbe)));
 
     m_working.fileActive = true;
     m_errorLoggedThisLoad = false;
@@ -373,6 +402,8 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     m_working.stalled = false;
     m_lastAdvanceAt.reset();
     m_liveHealRaised = false;
+    m_fullProbe = false;
+    m_awaitingReopen = false;
     cancelTimer(m_liveErrorTimer);
     cancelTimer(m_stallTimer);
     if (m_flags.desktop) {
@@ -642,6 +673,15 @@ void MediaKitEngine::drainEvents() {
                 if (m_diag) m_diag->onMpvLog(prefix, level, text);
             }
         }
+        // Until the reopen starts, libmpv still reports the load it replaces.
+        if (m_awaitingReopen) {
+            if (ev->event_id != MPV_EVENT_START_FILE) continue;
+            m_awaitingReopen = false;
+        }
+        if (ev->event_id == MPV_EVENT_FILE_LOADED && loadWantsFullProbe()) {
+            reopenWithFullProbe();
+            continue;
+        }
         const PlaybackState before = m_working;
         m_working = foldMpvEvent(std::move(m_working), *ev, m_flags.desktop, happenings);
         if (m_diag) {
@@ -810,6 +850,32 @@ bool MediaKitEngine::retryAsBrowserOnce() {
         },
         Qt::QueuedConnection);
     return true;
+}
+
+bool MediaKitEngine::loadWantsFullProbe() const {
+    if (!quickProbeTuning(m_flags, m_lowRam) || m_fullProbe) return false;
+    // The track list is read after the load: a video that a later program map added may be
+    // listed by then, but libmpv chose its tracks at the load and left it out.
+    bool hasVideo = false;
+    const int tracks = mpvGetString("track-list/count").value_or(QString()).toInt();
+    for (int i = 0; i < tracks && !hasVideo; ++i) {
+        const QByteArray track = "track-list/" + QByteArray::number(i);
+        hasVideo = mpvGetString((track + "/type").constData()) == QLatin1String("video") &&
+                   mpvGetString((track + "/selected").constData()) == QLatin1String("yes");
+    }
+    return wantsFullProbe(m_flags, m_lowRam, mpvGetString("file-format").value_or(QString()), hasVideo, m_fullProbe);
+}
+
+void MediaKitEngine::reopenWithFullProbe() {
+    m_fullProbe = true;
+    log::line(u"MK", {{u"event", QStringLiteral("full-probe")}});
+    if (m_diag)
+        m_diag->event(QStringLiteral("retry"),
+                      QStringLiteral("no video in the quick probe; opening with the full probe"), std::nullopt);
+    const QString url = m_openedUrl.isEmpty() ? m_requestedUrl : m_openedUrl;
+    if (!loadFile(url)) return;
+    m_awaitingReopen = true;
+    startFirstFrameTimer();
 }
 
 void MediaKitEngine::armStallWatch() {

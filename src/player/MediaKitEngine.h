@@ -57,6 +57,13 @@ inline constexpr const char* kLavfProtocols = "http,https,tcp,tls,crypto,httppro
 [[nodiscard]] bool canRecordAddress(const QString& address);
 // libmpv options for a kind of stream, in the order they are applied.
 [[nodiscard]] QList<std::pair<QByteArray, QByteArray>> mkTuningOptions(const MediaKitFlags& flags, bool lowRam);
+// libavformat's options (libmpv's "demuxer-lavf-o") for a kind of stream. A live stream opens
+// with a quick probe; `fullProbe` asks for the complete one instead.
+[[nodiscard]] QByteArray mkLavfOptions(const MediaKitFlags& flags, bool lowRam, bool fullProbe);
+// A live MPEG-TS whose quick probe found no video may name its video only in a later program
+// map: it is opened once more with the full probe.
+[[nodiscard]] bool wantsFullProbe(const MediaKitFlags& flags, bool lowRam, const QString& fileFormat, bool hasVideo,
+                                  bool fullProbeDone);
 
 // The engine of every video surface on the PC, playing through libmpv. All libmpv events are
 // read on libmpv's wakeup and handled on the main thread; after dispose no call reaches libmpv.
@@ -142,6 +149,9 @@ private:
     void raiseLiveHeal(const QString& reason);
     bool retryMasterOnce();
     bool retryAsBrowserOnce();
+    // At a file's load: whether its quick probe found no video where the full probe may.
+    [[nodiscard]] bool loadWantsFullProbe() const;
+    void reopenWithFullProbe();
     void pushError(std::optional<PlayerError> error);
 
     // libmpv calls; every one is a no-op without a core or after dispose.
@@ -153,6 +163,7 @@ private:
     QCoro::Task<> seekRolling(qint64 targetMs);
 
     MediaKitFlags m_flags;
+    bool m_lowRam{false};
     std::shared_ptr<MpvCore> m_core;
     QString m_initError;
     // The scrubbed libmpv log of a diagnostic run, when one was asked for.
@@ -185,6 +196,10 @@ private:
     bool m_browserRetryAllowed{false};
     bool m_browserRetryUsed{false};
     bool m_masterRetryUsed{false};
+    // This open's stream is read with the full probe (its quick probe found no video).
+    bool m_fullProbe{false};
+    // A reopen was sent: what libmpv still reports of the load it replaces is not this open's.
+    bool m_awaitingReopen{false};
     std::optional<qint64> m_errorsMutedUntil;
     QList<SubtitleSource> m_pendingSubtitles;
 

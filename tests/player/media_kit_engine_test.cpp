@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 
@@ -669,6 +672,104 @@ TEST_F(EngineTest, ALiveLineCutBeforeItsFirstPicturePlaysWhatCameAndIsHandedOver
     EXPECT_GT(*firstErrorAt, 1'000) << "the line was given up before what came had played";
     EXPECT_EQ(codes().first(), u"media_kit_error"_qs);
 }
+
+// Live MPEG-TS lines whose first packets do not tell of their video: made once with ffmpeg, in the
+// cache of the shared media fixtures.
+enum class LateVideo {
+    // The first half second carries the audio alone, under a program map that names only the
+    // audio; the map that adds the video comes with the video (a line joined while its head end
+    // switches the program over).
+    InALaterMap,
+    // The map names the video from the start, but its first packet and codec header come a
+    // second after the audio's.
+    AfterTheFirstSecond,
+};
+
+QString lateVideoTs(LateVideo kind) {
+    const QString dir = media::cacheDir() + (kind == LateVideo::InALaterMap ? QStringLiteral("/ts-video-in-later-map")
+                                                                            : QStringLiteral("/ts-video-after-1s"));
+    const QString clip = dir + QStringLiteral("/clip.ts");
+    QLockFile lock(dir + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (QFile::exists(clip)) return clip;
+    QDir().mkpath(dir);
+    const auto ffmpeg = [](const QString& options, const QString& out) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(
+            QStringLiteral("ffmpeg"),
+            (QStringLiteral("-hide_banner -loglevel error -y ") + options).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                << out);
+        if (!p.waitForFinished(120'000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw std::runtime_error("ffmpeg failed: " + p.readAll().toStdString());
+    };
+    const QString video = QStringLiteral("-f lavfi -i testsrc2=size=320x180:rate=25:duration=%1 ");
+    const QString audio = QStringLiteral("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=%1 ");
+    const QString codecs = QStringLiteral("-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k ");
+    const QString part = dir + QStringLiteral("/part.ts");
+    if (kind == LateVideo::InALaterMap) {
+        // The audio keeps its packet id (0x101) across both halves; the video joins as 0x100.
+        ffmpeg(audio.arg(0.5) + QStringLiteral("-c:a aac -b:a 64k -streamid 0:257 -f mpegts"), part);
+        ffmpeg(video.arg(6) + audio.arg(6) + QStringLiteral("-map 0:v -map 1:a ") + codecs +
+                   QStringLiteral("-streamid 0:256 -streamid 1:257 -output_ts_offset 0.5 -f mpegts"),
+               clip + QStringLiteral(".rest"));
+        QFile out(clip + QStringLiteral(".part"));
+        out.open(QIODevice::WriteOnly);
+        for (const QString& piece : {part, clip + QStringLiteral(".rest")}) {
+            QFile in(piece);
+            in.open(QIODevice::ReadOnly);
+            out.write(in.readAll());
+        }
+    } else {
+        ffmpeg(audio.arg(6) + QStringLiteral("-itsoffset 1 ") + video.arg(5) + QStringLiteral("-map 1:v -map 0:a ") +
+                   codecs + QStringLiteral("-f mpegts"),
+               clip + QStringLiteral(".part"));
+    }
+    QFile::rename(clip + QStringLiteral(".part"), clip);
+    return clip;
+}
+
+struct ProbeCase {
+    const char* name;
+    enum Media { AudioAndVideo, VideoInALaterMap, VideoAfterTheFirstSecond, AudioOnly } media;
+    bool video;
+    int requests;
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
+class LiveProbe : public EngineTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+// A live channel opens with a quick probe that ends once the streams of its program map can be
+// decoded; one whose quick probe found no video is read once more with the full probe, which goes
+// on reading for the streams that a later map adds.
+TEST_P(LiveProbe, AStreamWhoseFirstProgramMapHasNoVideoIsReadAgainWithTheFullProbe) {
+    const ProbeCase c = GetParam();
+    const QString path = c.media == ProbeCase::AudioAndVideo      ? media::mpegTs({.seconds = 6})
+                         : c.media == ProbeCase::VideoInALaterMap ? lateVideoTs(LateVideo::InALaterMap)
+                         : c.media == ProbeCase::VideoAfterTheFirstSecond
+                             ? lateVideoTs(LateVideo::AfterTheFirstSecond)
+                             : media::mpegTs({.seconds = 6, .video = false});
+    server.route("/live/u/p/31.ts", FakeResponse{.body = fileBody(path), .contentType = "video/mp2t"});
+    make({.isLive = true});
+    openOk(server.url(QStringLiteral("/live/u/p/31.ts")).toString());
+    ASSERT_TRUE(waitUntil([&] { return engine->renderedFrames() >= 3; }, 15'000));
+    if (c.video) EXPECT_TRUE(waitUntil([&] { return engine->videoWidth() == 320; }, 10'000)) << "no picture";
+    else EXPECT_EQ(engine->videoWidth(), 0);
+    EXPECT_EQ(server.hits("/live/u/p/31.ts"), c.requests);
+    EXPECT_TRUE(codes().isEmpty()) << codes().join(QLatin1Char(',')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, LiveProbe,
+                         ::testing::Values(ProbeCase{"VideoInTheFirstMap", ProbeCase::AudioAndVideo, true, 1},
+                                           ProbeCase{"VideoInALaterMap", ProbeCase::VideoInALaterMap, true, 2},
+                                           // The quick probe knows of the video from the map; its
+                                           // decoder finds the picture size when the video comes.
+                                           ProbeCase{"VideoAfterTheFirstSecond", ProbeCase::VideoAfterTheFirstSecond,
+                                                     true, 1},
+                                           ProbeCase{"AudioOnly", ProbeCase::AudioOnly, false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RollCase {
     const char* name;

@@ -104,11 +104,13 @@ TEST(Tuning, DeepBufferForNetworkFilmsShallowForLive) {
     EXPECT_EQ(live.value("cache-pause"), "no");
     EXPECT_FALSE(live.contains("cache-pause-wait"));
     EXPECT_FALSE(live.contains("force-seekable"));
-    // Live streams skip the length estimate (two range requests on MPEG-TS) and the HLS reader's
-    // second connection at start (one more round trip); films keep both.
+    // Live streams skip the length estimate (two range requests on MPEG-TS), the HLS reader's
+    // second connection at start (one more round trip) and the probe's timing of 20 video frames
+    // (0.8 s of a live channel); films keep all three.
     // Both hold what libavformat may open by itself to the network protocols.
     const QByteArray whitelist = QByteArrayLiteral("protocol_whitelist=[") + kLavfProtocols + ']';
-    EXPECT_EQ(live.value("demuxer-lavf-o"), "skip_estimate_duration_from_pts=1,http_multiple=0," + whitelist);
+    EXPECT_EQ(live.value("demuxer-lavf-o"),
+              "skip_estimate_duration_from_pts=1,http_multiple=0,fpsprobesize=0," + whitelist);
     EXPECT_EQ(film.value("demuxer-lavf-o"), whitelist);
 
     // A small device gets no deep buffer even when asked, but stays seekable for films.
@@ -119,6 +121,42 @@ TEST(Tuning, DeepBufferForNetworkFilmsShallowForLive) {
     EXPECT_EQ(small.value("demuxer-lavf-probesize"), "1000000");
     EXPECT_EQ(small.value("force-seekable"), "yes");
     EXPECT_FALSE(asMap(mkTuningOptions({}, false)).contains("user-agent"));
+}
+
+TEST(Tuning, TheFullProbeOfALiveStreamTimesItsFramesAndReadsOnForStreamsALaterProgramMapAdds) {
+    const QByteArray whitelist = QByteArrayLiteral("protocol_whitelist=[") + kLavfProtocols + ']';
+    const MediaKitFlags live{.desktop = true, .isLive = true};
+    EXPECT_EQ(mkLavfOptions(live, false, true),
+              "skip_estimate_duration_from_pts=1,http_multiple=0,scan_all_pmts=1," + whitelist);
+    // A film has one probe, libavformat's own.
+    const MediaKitFlags film{.deepBuffer = true, .desktop = true, .networkVod = true};
+    EXPECT_EQ(mkLavfOptions(film, false, false), whitelist);
+    EXPECT_EQ(mkLavfOptions(film, false, true), whitelist);
+}
+
+TEST(Tuning, OnlyALiveMpegTsWithoutVideoInItsQuickProbeIsProbedAgain) {
+    const MediaKitFlags live{.desktop = true, .isLive = true};
+    const MediaKitFlags film{.deepBuffer = true, .desktop = true, .networkVod = true};
+    struct Case {
+        const char* name;
+        MediaKitFlags flags;
+        const char* format;
+        bool hasVideo;
+        bool fullProbeDone;
+        bool probeAgain;
+    };
+    const Case cases[] = {
+        {"live ts, audio only so far", live, "mpegts", false, false, true},
+        {"live ts with video", live, "mpegts", true, false, false},
+        {"live ts already fully probed", live, "mpegts", false, true, false},
+        // libavformat's HLS reader probes each playlist with its own options.
+        {"live hls radio", live, "hls", false, false, false},
+        {"network film without video", film, "mpegts", false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wantsFullProbe(c.flags, false, QString::fromLatin1(c.format), c.hasVideo, c.fullProbeDone),
+                  c.probeAgain)
+            << c.name;
 }
 
 } // namespace
