@@ -1,5 +1,7 @@
 #include "state/cells/Cell.h"
 #include "state/cells/KeepAlive.h"
+#include "state/cells/NextChange.h"
+#include "state/cells/SettledValue.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
 
@@ -408,4 +410,71 @@ TEST(StateCells, AwaitDataGivesTheOtherCellsDataOnceItHasSome) {
     ASSERT_TRUE(waitUntil([&] { return c.read(waiting).hasData(); }));
     EXPECT_EQ(*c.read(waiting).value(), 3);
     EXPECT_EQ(alive, 0);
+}
+
+// A reader outside any build (a presenter, a seam) that waits for a cell: a cell may change twice
+// before the reader wakes, and the reader may be gone by the time it changes again.
+TEST(StateCells, AWaitOutsideABuildWakesOnceAndNothingReachesItAfterItEnded) {
+    tarvo::test::ScopedFakeClock clock;
+    Container c;
+    int builds = 0;
+    const FutureProvider<int> answer{"answer", [&builds](std::shared_ptr<Ref>) -> QCoro::Task<int> {
+                                         if (builds++ == 0) co_await tarvo::sleepFor(1000);
+                                         co_return 7;
+                                     }};
+    auto& cell = c.cell(answer);
+
+    // The first answer comes and is thrown away in the same turn; the second one is there at once.
+    QObject ctx;
+    bool once = true;
+    QObject::connect(&cell, &CellBase::changed, &ctx, [&] {
+        if (std::exchange(once, false)) cell.invalidate();
+    });
+    std::optional<std::optional<int>> settled;
+    int wakes = 0;
+    // Named, so that the coroutine's captures outlive its first suspension.
+    const auto read = [&]() -> QCoro::Task<> {
+        auto waiting = settledValue<int>(QPointer<FutureCell<int>>(&cell));
+        settled = co_await std::move(waiting);
+        ++wakes;
+    };
+    auto reading = read();
+    clock->advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return settled.has_value(); }));
+    EXPECT_EQ(*settled, std::optional(7));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(builds, 2);
+
+    // With a limit: false once it passed on the clock, and a change after that reaches nobody;
+    // true when the change comes first.
+    struct Case {
+        bool changeFirst;
+        bool expected;
+    };
+    for (const Case& k : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(k.changeFirst);
+        std::optional<bool> heard;
+        int resumes = 0;
+        const auto listen = [&]() -> QCoro::Task<> {
+            NextChange change(cell, 500);
+            heard = co_await change;
+            ++resumes;
+        };
+        auto listening = listen();
+        clock->advance(499);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(heard.has_value());
+        if (k.changeFirst) cell.invalidate();
+        clock->advance(1);
+        ASSERT_TRUE(waitUntil([&] { return heard.has_value(); }));
+        EXPECT_EQ(*heard, k.expected);
+        for (int i = 0; i < 2; ++i) {
+            cell.invalidate();
+            (void)cell.get();
+        }
+        clock->advance(1000);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(resumes, 1);
+    }
 }

@@ -4,10 +4,10 @@
 
 #include "core/utils/Log.h"
 #include "data/sources/Completion.h"
+#include "state/cells/NextChange.h"
 #include "state/health/PlaylistHealth.h"
 #include "widgets/navigation/RootNavigator.h"
 
-#include <QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,9 +35,8 @@ QCoro::Task<bool> MultiViewPresenter::confirmConnections() {
             if (const auto* a = value.value()) account = *a;
             break;
         }
-        auto changing = qCoro(&m_container.cell(state::activePlaylistAccountProvider), &state::CellBase::changed,
-                              std::chrono::milliseconds(50));
-        co_await std::move(changing);
+        state::NextChange change(m_container.cell(state::activePlaylistAccountProvider), 50);
+        co_await change;
     }
     if (!self) co_return false;
     if (reportedConnections(account) >= 2) co_return true;

@@ -5,15 +5,13 @@
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
+#include "state/cells/NextChange.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/live/LiveCells.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/prefs/PrefHolders.h"
 
-#include <QCoroSignal>
 #include <QTimer>
-
-#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -26,10 +24,12 @@ namespace {
 
 constexpr int kVolumeOn = 100;
 constexpr int kCellWaitSteps = 600;
-constexpr std::chrono::milliseconds kCellWaitStep{50};
+constexpr qint64 kCellWaitStepMs = 50;
 
 // The settled value of an asynchronous cell, none on its error; waits on the cell's changes (with
-// a bounded wait per step, so a change that never comes cannot hold the picker for long).
+// a bounded wait per step, so a change that never comes cannot hold the picker for long). A list
+// may change twice in one turn while it loads: the wait is one that nothing the cell says after
+// it ended can reach.
 template <typename Value, typename P, typename... Key>
 QCoro::Task<std::optional<Value>> settledValue(QPointer<state::Container> container, const P& provider, Key... key) {
     for (int step = 0; step < kCellWaitSteps && container; ++step) {
@@ -38,8 +38,8 @@ QCoro::Task<std::optional<Value>> settledValue(QPointer<state::Container> contai
             const auto& value = cell.get();
             if (const auto* data = value.value()) co_return *data;
             if (value.hasError()) co_return std::nullopt;
-            auto changing = qCoro(&cell, &state::CellBase::changed, kCellWaitStep);
-            co_await std::move(changing);
+            state::NextChange change(cell, kCellWaitStepMs);
+            co_await change;
         } catch (...) {
             log::caught(u"multiview.cell");
             co_return std::nullopt;

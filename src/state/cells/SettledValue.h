@@ -4,10 +4,10 @@
 // none once it failed.
 
 #include "state/cells/Cell.h"
+#include "state/cells/NextChange.h"
 
 #include <QPointer>
 
-#include <QCoroSignal>
 #include <QCoroTask>
 
 #include <optional>
@@ -22,8 +22,8 @@ QCoro::Task<std::optional<T>> settledValue(QPointer<FutureCell<T>> cell) {
         const auto& value = cell->get();
         if (const T* data = value.value()) co_return *data;
         if (value.hasError()) co_return std::nullopt;
-        auto changed = qCoro(static_cast<CellBase*>(cell.data()), &CellBase::changed);
-        co_await std::move(changed);
+        NextChange change(*cell);
+        co_await change;
     }
 }
 

@@ -68,6 +68,19 @@ Playable zapItem(QString id, QString title) {
                      .uaFallback = true});
 }
 
+// The catalogue, with the whole channel list held back while `hold` is set.
+struct HeldCatalogue final : FakeContentRepository {
+    std::optional<Completion<bool>> hold;
+    QCoro::Task<QList<LiveChannel>> liveStreams(ListOptions options = {}) override {
+        if (hold && !options.categoryId) {
+            auto waiting = hold->wait();
+            co_await std::move(waiting);
+        }
+        auto listing = FakeContentRepository::liveStreams(options);
+        co_return co_await std::move(listing);
+    }
+};
+
 // Multi-View over the fake catalogue of the active playlist "p1" (channels 1 to 3), on fake engines.
 struct MultiViewFixture {
     CatalogueFixture f;
@@ -138,6 +151,51 @@ TEST(MultiViewPicker, OnePlaylistGoesStraightToItsChannelsAndAZapListChannelKeep
     m.add(u"3"_s);
     EXPECT_EQ(m.b().opens.size(), 2);
     EXPECT_EQ(m.picker.loadingOpen, 0) << "every loading dialog was closed";
+}
+
+// The picker waits on the channel list while it loads, and the list may change twice in one turn:
+// its answer comes, a view reads it at once and a refresh marks it stale again. Neither change
+// may reach the picker's wait once that wait is over, or the picker runs on in freed memory.
+TEST(MultiViewPicker, AChannelListThatChangesTwiceInOneTurnWhileLoadingStillOpensTheList) {
+    MultiViewFixture m;
+    auto held = std::make_shared<HeldCatalogue>();
+    held->channels = m.f.repo->channels;
+    m.f.repo = held;
+    m.open();
+    auto& source = m.f.fx.container.cell(state::allChannelsForCategoryProvider, QString());
+    auto& list = m.f.fx.container.cell(state::liveChannelsProvider, QString());
+    for (const QString& id : {u"2"_s, u"1"_s, u"2"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        held->hold.emplace();
+        source.invalidate();
+        const qsizetype shown = m.picker.lists.size();
+        m.picker.channelAnswer = id;
+        auto adding = m.view->addOrChangeB();
+        ASSERT_TRUE(list.isLoading()) << "the picker did not have to wait";
+        int changes = 0;
+        bool refreshed = false;
+        bool twice = false;
+        QObject ctx;
+        QObject::connect(&list, &state::CellBase::changed, &ctx, [&] {
+            ++changes;
+            if (std::exchange(refreshed, true)) return;
+            const int before = changes;
+            (void)list.get();
+            list.invalidate();
+            twice = changes > before;
+        });
+        held->hold->resolve(true);
+        await(std::move(adding));
+        EXPECT_TRUE(twice) << "the list never changed twice in one turn";
+        ASSERT_EQ(m.picker.lists.size(), shown + 1) << "the channel list did not open";
+        EXPECT_EQ(m.picker.lists.back().channels.size(), 3);
+        ASSERT_TRUE(m.view->rightPlayable());
+        EXPECT_EQ(m.view->rightPlayable()->contentId(), id);
+        // Whatever the list still had to say once the picker was done reaches no wait.
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(m.b().opens.size(), 3);
+    EXPECT_EQ(m.engines.size(), 2u);
 }
 
 TEST(MultiViewSound, ExactlyOnePaneSoundsAfterEverySwitchFailureAndRetry) {
