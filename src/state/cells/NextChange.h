@@ -57,10 +57,10 @@ public:
                 },
                 Qt::QueuedConnection);
         };
-        m_wait->onChange =
-            QObject::connect(m_cell.data(), &CellBase::changed, &m_wait->receiver, [settle] { settle(true); });
-        m_wait->onGone =
-            QObject::connect(m_cell.data(), &QObject::destroyed, &m_wait->receiver, [settle] { settle(false); });
+        m_wait->onChange = QObject::connect(m_cell.data(), &CellBase::changed, &m_wait->receiver,
+                                            [settle] { settle(true); });
+        m_wait->onGone = QObject::connect(m_cell.data(), &QObject::destroyed, &m_wait->receiver,
+                                          [settle] { settle(false); });
         if (m_limitMs)
             m_wait->timer = Clock::instance().callLater(*m_limitMs, &m_wait->receiver, [settle] { settle(false); });
     }
