@@ -45,7 +45,8 @@ public:
             if (!options.categoryId || c.categoryId() == options.categoryId) out.append(c);
         co_return answer(name, out);
     }
-    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> = std::nullopt) override {
+    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> = std::nullopt,
+                                             GuideReadOptions = {}) override {
         co_return answer(QStringLiteral("epg"), guide.value(streamId));
     }
     QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId) override {

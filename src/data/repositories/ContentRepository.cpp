@@ -315,13 +315,16 @@ QCoro::Task<QList<EpgProgramme>> ContentRepository::shortEpg(QString streamId) {
     co_return co_await std::move(fill);
 }
 
-QCoro::Task<QList<EpgProgramme>> ContentRepository::fullEpg(QString streamId, std::optional<qint64> ttlMs) {
+QCoro::Task<QList<EpgProgramme>> ContentRepository::fullEpg(QString streamId, std::optional<qint64> ttlMs,
+                                                            GuideReadOptions options) {
     QPointer<XtreamApi> api = m_api;
     ListRead<EpgProgramme> read{
         [api, streamId](RequestContext ctx) { return api->getSimpleDataTable(streamId, std::move(ctx)); },
         [](json::JsonValue v) { return forms::programmeFromJson(v); },
         [](const EpgProgramme& p) { return forms::programmeJson(p); }, QStringLiteral("full_epg:") + streamId,
         ttlMs.value_or(kFullEpgTtlMs)};
+    read.priority = options.priority;
+    read.cancelled = std::move(options.cancelled);
     auto task = cachedList<EpgProgramme>(std::move(read));
     QList<EpgProgramme> list = co_await std::move(task);
     const qint64 now = nowSeconds();

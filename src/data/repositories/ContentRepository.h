@@ -62,6 +62,13 @@ struct ListOptions {
     CancelCheck cancelled{};
 };
 
+// Named arguments of the guide reads: a guide row the user is not on asks in the background and
+// gives up once its row has left the view.
+struct GuideReadOptions {
+    FetchPriority priority{FetchPriority::user};
+    CancelCheck cancelled{};
+};
+
 // One channel offered to the pooled guide of the maker's service.
 struct GuideChannel {
     std::optional<QString> epgChannelId;
@@ -132,7 +139,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<Movie> vodInfo(QString vodId, FetchPriority priority = FetchPriority::user);
     [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId);
     [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId,
-                                                                   std::optional<qint64> ttlMs = std::nullopt);
+                                                                   std::optional<qint64> ttlMs = std::nullopt,
+                                                                   GuideReadOptions options = {});
     [[nodiscard]] virtual QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId);
     // The stored pooled guide only (never a request); empty on any failure.
     [[nodiscard]] QCoro::Task<QList<EpgProgramme>> pooledEpgFor(QString streamId);
@@ -211,8 +219,10 @@ protected:
     [[nodiscard]] static QCoro::Task<> persistList(QPointer<db::AppDatabase> database, QString scopedKey, QList<T> list,
                                                    std::function<QJsonObject(const T&)> toJson);
 
+    // `shared` names the read in the in-flight map: readers that joined it meanwhile set its
+    // priority.
     template <typename T>
-    [[nodiscard]] QCoro::Task<QList<T>> cachedListRead(ListRead<T> read, QString scopedKey);
+    [[nodiscard]] QCoro::Task<QList<T>> cachedListRead(ListRead<T> read, QString scopedKey, QString shared);
     template <typename T>
     [[nodiscard]] QCoro::Task<QList<T>> savedCopy(ListRead<T> read, QString scopedKey);
     template <typename T>
@@ -384,6 +394,12 @@ QCoro::Task<QList<T>> ContentRepository::cachedList(ListRead<T> read) {
         if (!shared) break;
         const Completion<QList<T>> done = *shared;
         const FetchPriority sharedPriority = it->priority;
+        if (int(read.priority) < int(sharedPriority)) {
+            // A more urgent reader does not wait behind the queue of a less urgent one: the
+            // request, while it still waits, moves up to this reader's queue.
+            m_inFlight[coalesce].priority = read.priority;
+            m_queues->hurry(coalesce, read.priority);
+        }
         bool again = false;
         try {
             auto wait = done.wait();
@@ -401,7 +417,7 @@ QCoro::Task<QList<T>> ContentRepository::cachedList(ListRead<T> read) {
     std::exception_ptr error;
     QList<T> result;
     try {
-        auto run = cachedListRead<T>(read, scoped);
+        auto run = cachedListRead<T>(read, scoped, coalesce);
         result = co_await std::move(run);
     } catch (...) {
         error = std::current_exception();
@@ -416,7 +432,7 @@ QCoro::Task<QList<T>> ContentRepository::cachedList(ListRead<T> read) {
 }
 
 template <typename T>
-QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QString scopedKey) {
+QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QString scopedKey, QString shared) {
     {
         auto ask = storedList<T>(scopedKey, read.ttlMs, read.fromJson);
         std::optional<StoredList<T>> fresh = co_await std::move(ask);
@@ -440,6 +456,13 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
             co_return std::move(stale->items);
         }
     }
+    // A more urgent reader that joined while the stored copies were looked at sets the queue,
+    // and it does not give up when the first reader does.
+    if (const auto it = m_inFlight.constFind(shared);
+        it != m_inFlight.constEnd() && int(it->priority) < int(read.priority)) {
+        read.priority = it->priority;
+        read.cancelled = nullptr;
+    }
     const qint64 queuedAt = Clock::instance().monotonicMs();
     auto startedAt = std::make_shared<qint64>(queuedAt);
     const bool walker = !read.revalidate && read.priority == FetchPriority::background;
@@ -451,7 +474,7 @@ QCoro::Task<QList<T>> ContentRepository::cachedListRead(ListRead<T> read, QStrin
             return inner(std::move(ctx));
         };
         auto fetch = m_queues->pacedFetch<QList<T>>(std::move(timed), read.priority,
-                                                    PacedOptions{walker, read.cancelled});
+                                                    PacedOptions{walker, read.cancelled, shared});
         QList<T> list = co_await std::move(fetch);
         const qint64 end = Clock::instance().monotonicMs();
         const qint64 queued = *startedAt - queuedAt;

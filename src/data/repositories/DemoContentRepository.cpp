@@ -172,7 +172,7 @@ QCoro::Task<Movie> DemoContentRepository::vodInfo(QString vodId, FetchPriority) 
 }
 
 QCoro::Task<QList<EpgProgramme>> DemoContentRepository::shortEpg(QString) { co_return QList<EpgProgramme>{}; }
-QCoro::Task<QList<EpgProgramme>> DemoContentRepository::fullEpg(QString, std::optional<qint64>) {
+QCoro::Task<QList<EpgProgramme>> DemoContentRepository::fullEpg(QString, std::optional<qint64>, GuideReadOptions) {
     co_return QList<EpgProgramme>{};
 }
 QCoro::Task<QList<EpgProgramme>> DemoContentRepository::catchupEpg(QString) { co_return QList<EpgProgramme>{}; }

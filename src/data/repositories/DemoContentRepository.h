@@ -21,7 +21,8 @@ public:
     QCoro::Task<Series> seriesInfo(QString seriesId, FetchPriority priority = FetchPriority::user) override;
     QCoro::Task<Movie> vodInfo(QString vodId, FetchPriority priority = FetchPriority::user) override;
     QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId) override;
-    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> ttlMs = std::nullopt) override;
+    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> ttlMs = std::nullopt,
+                                             GuideReadOptions options = {}) override;
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override;
 };
 

@@ -477,7 +477,8 @@ QCoro::Task<QList<EpgProgramme>> M3uContentRepository::shortEpg(QString streamId
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<EpgProgramme>> M3uContentRepository::fullEpg(QString streamId, std::optional<qint64>) {
+QCoro::Task<QList<EpgProgramme>> M3uContentRepository::fullEpg(QString streamId, std::optional<qint64>,
+                                                               GuideReadOptions) {
     auto key = epgKey(streamId);
     const auto guideId = co_await std::move(key);
     if (guideId) {

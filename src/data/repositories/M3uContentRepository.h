@@ -52,7 +52,8 @@ public:
     QCoro::Task<Series> seriesInfo(QString seriesId, FetchPriority priority = FetchPriority::user) override;
     QCoro::Task<Movie> vodInfo(QString vodId, FetchPriority priority = FetchPriority::user) override;
     QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId) override;
-    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> ttlMs = std::nullopt) override;
+    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<qint64> ttlMs = std::nullopt,
+                                             GuideReadOptions options = {}) override;
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override;
 
     // "m3u:" + the first 16 hex digits of the SHA-1 of the address (see m3uStreamId).

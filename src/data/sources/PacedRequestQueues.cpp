@@ -4,6 +4,8 @@
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 
+#include <algorithm>
+
 namespace tarvo {
 
 PacedRequestQueues::PacedRequestQueues(XtreamApi* api, QObject* parent)
@@ -73,6 +75,30 @@ void PacedRequestQueues::enqueue(Job job, FetchPriority priority) {
     }
 }
 
+bool PacedRequestQueues::hurry(const QString& tag, FetchPriority priority) {
+    if (tag.isEmpty()) return false;
+    for (FetchPriority from : {FetchPriority::user, FetchPriority::background}) {
+        if (int(from) <= int(priority)) continue;
+        auto& queue = queueOf(from);
+        const auto it = std::find_if(queue.begin(), queue.end(), [&](const Job& j) { return j.tag == tag; });
+        if (it == queue.end()) continue;
+        Job job = std::move(*it);
+        queue.erase(it);
+        release(job);
+        // Whoever queued it may stop wanting it; the caller that hurries it still does.
+        job.cancelled = nullptr;
+        job.walker = false;
+        queueOf(priority).push_back(std::move(job));
+        pumpUrgent(priority);
+        return true;
+    }
+    return false;
+}
+
+RequestContext PacedRequestQueues::contextOf(const Job& job, FetchPriority priority) {
+    return RequestContext{laneFor(priority), job.walker, job.cancelled};
+}
+
 void PacedRequestQueues::release(Job& job) {
     if (job.countedHost) {
         job.countedHost->budget().addQueued(-1);
@@ -108,11 +134,12 @@ QCoro::Task<> PacedRequestQueues::pumpUrgent(FetchPriority priority) {
             break;
         }
         if (!next) break;
-        QCoro::Task<> running = next->start();
+        QCoro::Task<> running = next->start(contextOf(*next, priority));
         co_await std::move(running);
         if (!self) co_return;
     }
     runs = false;
+    m_urgentEndedAt = ProviderGuard::now();
 }
 
 QCoro::Task<> PacedRequestQueues::pumpBackground() {
@@ -122,12 +149,9 @@ QCoro::Task<> PacedRequestQueues::pumpBackground() {
     while (!m_background.empty()) {
         auto spacing = sleepFor(kSpacingMs, this);
         co_await spacing;
-        const qint64 since = ProviderGuard::now();
-        while ((!m_detail.empty() || !m_user.empty() || m_detailPumpRuns || m_userPumpRuns) &&
-               ProviderGuard::now() - since < kMaxYieldMs) {
-            auto poll = sleepFor(kYieldPollMs, this);
-            co_await poll;
-        }
+        auto yielding = yieldToUrgent();
+        co_await std::move(yielding);
+        if (!self) co_return;
         if (m_background.empty()) break;
         if (!m_api || m_api->isDisposed()) {
             failQueuedBackground(XtreamException(XtreamErrorKind::network,
@@ -157,6 +181,10 @@ QCoro::Task<> PacedRequestQueues::pumpBackground() {
                 QCoro::Task<> pause = m_guard->sleep(*wait);
                 co_await std::move(pause);
                 if (!self) co_return;
+                // What the user asked for while this job waited for its start goes first.
+                auto yielding = yieldToUrgent();
+                co_await std::move(yielding);
+                if (!self) co_return;
                 block = m_guard->backgroundBlock(m_username, false, false);
             }
         }
@@ -165,7 +193,7 @@ QCoro::Task<> PacedRequestQueues::pumpBackground() {
                 Job job = std::move(m_background.front());
                 m_background.pop_front();
                 release(job);
-                QCoro::Task<> running = job.start();
+                QCoro::Task<> running = job.start(contextOf(job, FetchPriority::background));
                 co_await std::move(running);
                 if (!self) co_return;
             }
@@ -174,6 +202,21 @@ QCoro::Task<> PacedRequestQueues::pumpBackground() {
         }
     }
     m_backgroundPumpRuns = false;
+}
+
+QCoro::Task<> PacedRequestQueues::yieldToUrgent() {
+    QPointer<PacedRequestQueues> self(this);
+    const qint64 since = ProviderGuard::now();
+    // A user's step often asks twice in a row (a list, then what it needs next) with a read of the
+    // stored copies between: background work waits out that gap too.
+    const auto urgentLately = [this] {
+        return m_urgentEndedAt && ProviderGuard::now() - *m_urgentEndedAt < kSpacingMs;
+    };
+    while (self && (!m_detail.empty() || !m_user.empty() || m_detailPumpRuns || m_userPumpRuns || urgentLately()) &&
+           ProviderGuard::now() - since < kMaxYieldMs) {
+        auto poll = sleepFor(kYieldPollMs, this);
+        co_await poll;
+    }
 }
 
 void PacedRequestQueues::failQueuedBackground(const XtreamException& error, bool walkersOnly) {

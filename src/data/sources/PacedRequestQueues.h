@@ -17,18 +17,21 @@
 
 namespace tarvo {
 
-// How a caller wants one paced fetch: whether it walks a whole catalogue, and its cancel
-// check (none when it never gives up).
+// How a caller wants one paced fetch: whether it walks a whole catalogue, its cancel check (none
+// when it never gives up), and a name under which a more urgent caller that wants the same answer
+// can hurry it while it waits (empty: none).
 struct PacedOptions {
     bool walker{false};
     CancelCheck cancelled;
+    QString tag;
 };
 
 // The three request queues of one content repository (detail, user, background), each with
 // its own pump. Each queue sends one request at a time, 150 ms apart; background work yields
 // to the other two (up to 30 s per job) and keeps to the host's background allowance and
 // pauses; a job its caller gave up on, or one queued before the host's breaker opened, is
-// failed without being sent.
+// failed without being sent. A waiting job that a more urgent caller also waits for moves to
+// that caller's queue (`hurry`).
 class PacedRequestQueues : public QObject {
     Q_OBJECT
 
@@ -51,12 +54,13 @@ public:
             if (auto paused = backgroundPauseFor(options.walker)) throw *paused;
         }
         Completion<T> done;
-        const RequestContext ctx{laneFor(priority), options.walker, options.cancelled};
         Job job;
-        job.start = [fetch = std::move(fetch), ctx, done]() { return runFetch<T>(fetch, ctx, done); };
+        // The context is made when the job starts: a hurried job runs on its new lane.
+        job.start = [fetch = std::move(fetch), done](RequestContext ctx) { return runFetch<T>(fetch, ctx, done); };
         job.fail = [done](std::exception_ptr error) mutable { done.reject(std::move(error)); };
-        job.cancelled = options.cancelled;
+        job.cancelled = std::move(options.cancelled);
         job.walker = options.walker;
+        job.tag = std::move(options.tag);
         enqueue(std::move(job), priority);
         auto result = done.wait();
         co_return co_await result;
@@ -69,6 +73,11 @@ public:
     // The host's breaker is open or the host is in a slow-down period.
     [[nodiscard]] bool providerNotAnswering() const;
 
+    // A caller of `priority` waits for the job queued under `tag`: when that job still waits in a
+    // less urgent queue it moves to the end of this one, and nobody's cancel check drops it any
+    // more. True when a job moved.
+    bool hurry(const QString& tag, FetchPriority priority);
+
     [[nodiscard]] int queued(FetchPriority priority) const;
     [[nodiscard]] bool pumpRunning(FetchPriority priority) const;
     [[nodiscard]] const HostGuardPtr& hostGuard() const { return m_guard; }
@@ -76,12 +85,13 @@ public:
 private:
     struct Job {
         quint64 id{0};
-        std::function<QCoro::Task<>()> start;
+        std::function<QCoro::Task<>(RequestContext)> start;
         std::function<void(std::exception_ptr)> fail;
         HostGuardPtr guard;
         CancelCheck cancelled;
         int opensAtQueue{0};
         bool walker{false};
+        QString tag;
         HostGuardPtr countedHost;
     };
 
@@ -98,6 +108,11 @@ private:
     [[nodiscard]] std::optional<ProviderPausedException> backgroundPauseFor(bool walker) const;
     void enqueue(Job job, FetchPriority priority);
     [[nodiscard]] std::exception_ptr dropReason(const Job& job) const;
+    // What the fetch of a job taken from the queue of `priority` is marked with.
+    [[nodiscard]] static RequestContext contextOf(const Job& job, FetchPriority priority);
+    // Background work waits while detail or user work is queued or running, or ended less than
+    // 150 ms ago, at most 30 s.
+    QCoro::Task<> yieldToUrgent();
     static void release(Job& job);
     QCoro::Task<> pumpUrgent(FetchPriority priority);
     QCoro::Task<> pumpBackground();
@@ -113,6 +128,8 @@ private:
     std::deque<Job> m_background;
     bool m_userPumpRuns{false};
     bool m_detailPumpRuns{false};
+    // When the detail or user queue last ran empty.
+    std::optional<qint64> m_urgentEndedAt;
     bool m_backgroundPumpRuns{false};
     quint64 m_nextId{1};
 };

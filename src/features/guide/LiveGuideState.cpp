@@ -1,7 +1,6 @@
 #include "features/guide/LiveGuideState.h"
 
 #include "data/domain/GuideDay.h"
-#include "widgets/guide/GuideOverlayModel.h"
 #include "widgets/guide/GuideRows.h"
 
 #include "core/i18n/LocaleController.h"
@@ -17,6 +16,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -53,12 +53,17 @@ LiveGuideState::Sources LiveGuideState::containerSources(state::Container& conta
 // ---- the state --------------------------------------------------------------------------------------
 
 LiveGuideState::LiveGuideState(Host host, Sources sources, Inputs inputs, QObject* parent)
-    : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_inputs(std::move(inputs)) {}
+    : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_inputs(std::move(inputs)) {
+    // Every change may move the focus or the rows: the rows near it follow.
+    connect(this, &LiveGuideState::changed, this, &LiveGuideState::glanceNear);
+}
 
 LiveGuideState::~LiveGuideState() { dispose(); }
 
 void LiveGuideState::dispose() {
     m_disposed = true;
+    // Nothing the guide still waits for is sent once it is gone.
+    if (m_feed.glance) m_feed.glance({});
     m_queued.reset();
     cancel(m_moveTimer);
     cancel(m_messageTimer);
@@ -241,6 +246,24 @@ QStringList LiveGuideState::sourceLabels() const {
 
 int LiveGuideState::focusedChannel() const {
     return std::clamp(m_channel, 0, std::max(0, int(m_shownChannels.size()) - 1));
+}
+
+void LiveGuideState::glanceNear() {
+    if (m_disposed || !m_feed.glance) return;
+    QList<state::ScheduleKey> near;
+    if (m_shownZap) {
+        const QList<playback::Playable>& items = m_shownZap->items();
+        const int focused = focusedChannel();
+        const int from = std::max(0, focused - kGlanceRows);
+        const int to = std::min(int(items.size()) - 1, focused + kGlanceRows);
+        // Nearest first: they are asked, and answered, in that order.
+        for (int step = 1; focused - step >= from || focused + step <= to; ++step) {
+            for (const int i : {focused + step, focused - step}) {
+                if (i >= from && i <= to && items.at(i).contentId()) near.append(state::scheduleKeyOf(items.at(i)));
+            }
+        }
+    }
+    m_feed.glance(std::move(near));
 }
 
 QList<EpgProgramme> LiveGuideState::programmes() const {
@@ -523,16 +546,19 @@ QVariantList LiveGuideState::channelRows() const {
     if (!m_shownZap) return rows;
     const QList<playback::Playable>& items = m_shownZap->items();
     rows.reserve(items.size());
-    // The programme on now is looked up around the focused channel only: each lookup starts that
-    // channel's schedule.
-    const ui::GuideSpan span = ui::guideLogoSpan(focusedChannel(), int(items.size()));
+    // What is on now: the focused channel's full schedule, what the rows near it glanced, and
+    // nothing further away (no request for rows nobody looks at).
+    const int focused = focusedChannel();
     const QDateTime now = Clock::instance().nowUtc();
     for (qsizetype i = 0; i < items.size(); ++i) {
         const playback::Playable& p = items.at(i);
-        const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
+        std::optional<QList<EpgProgramme>> schedule;
+        if (p.contentId() && std::abs(int(i) - focused) <= kGlanceRows) {
+            const auto& read = i == focused || !m_feed.glanced ? m_feed.schedule : m_feed.glanced;
+            if (read) schedule = read(state::scheduleKeyOf(p));
+        }
         const bool recording = m_host.recordingNow && m_host.recordingNow(p);
-        rows.append(
-            ui::guideChannelRow(p, near ? m_feed.schedule(state::scheduleKeyOf(p)) : std::nullopt, now, recording));
+        rows.append(ui::guideChannelRow(p, schedule, now, recording));
     }
     return rows;
 }

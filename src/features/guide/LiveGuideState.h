@@ -76,6 +76,10 @@ public:
     static constexpr qint64 kMessageMs = 4'000;
     static constexpr int kMaxSourceChannels = 300;
     static constexpr int kLastDay = 6;
+    // The channel column shows what is on now for the focused channel (asked as the user's own
+    // request) and for this many rows either side of it, about a screenful each way (asked in
+    // the background, behind whatever the user asks for).
+    static constexpr int kGlanceRows = 12;
 
     // Where the sources' channels and the schedules come from.
     using Sources = state::GuideFeed;
@@ -184,6 +188,9 @@ private:
     void close();
     void cancel(Clock::TimerId& timer);
     [[nodiscard]] int focusedChannel() const;
+    // Asks, in the background, the schedules of the rows around the focused channel; those left
+    // behind since the last ask that still wait are dropped.
+    void glanceNear();
 
     Host m_host;
     Sources m_feed;

@@ -9,10 +9,13 @@
 #include "state/live/RecentChannelCells.h"
 #include "state/live/ScheduleCells.h"
 
+#include "core/utils/Clock.h"
+
 #include <QCoroSignal>
 #include <QHash>
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -77,21 +80,42 @@ std::optional<QList<LiveChannel>> latestRecentChannels(Container& container) {
     return value ? std::optional(*value) : std::nullopt;
 }
 
-std::function<std::optional<QList<EpgProgramme>>(ScheduleKey)> watchedScheduleReader(Container& container,
-                                                                                     QObject* owner,
-                                                                                     std::function<void()> arrived) {
+namespace {
+
+// The full schedules a feed read (`watched`) and what its guide glanced: the latest keys near the
+// view, the asks on their way, and the last schedule that came for each row either way.
+struct ScheduleBook {
+    std::set<ScheduleKey> watched;
+    std::set<ScheduleKey> wanted;
+    std::set<ScheduleKey> asking;
+    std::map<ScheduleKey, QList<EpgProgramme>> came;
+};
+
+std::function<std::optional<QList<EpgProgramme>>(ScheduleKey)> bookedScheduleReader(
+    Container& container, QObject* owner, std::function<void()> arrived, std::shared_ptr<ScheduleBook> book) {
     Container* c = &container;
     QPointer<QObject> context(owner);
-    auto watched = std::make_shared<std::set<ScheduleKey>>();
-    return [c, watched, context, arrived](ScheduleKey key) -> std::optional<QList<EpgProgramme>> {
+    return [c, book, context, arrived](ScheduleKey key) -> std::optional<QList<EpgProgramme>> {
         auto& cell = c->cell(channelFullScheduleProvider, key);
-        if (!watched->contains(key) && arrived && context) {
-            watched->insert(key);
+        if (!book->watched.contains(key) && arrived && context) {
+            book->watched.insert(key);
             QObject::connect(&cell, &CellBase::changed, context.data(), arrived);
         }
         const auto* value = cell.get().value();
-        return value ? std::optional(*value) : std::nullopt;
+        if (!value) return std::nullopt;
+        // Kept for the row once the user has moved on: reading the cell again then could fetch it
+        // again as the user's request.
+        book->came.insert_or_assign(key, *value);
+        return *value;
     };
+}
+
+} // namespace
+
+std::function<std::optional<QList<EpgProgramme>>(ScheduleKey)> watchedScheduleReader(Container& container,
+                                                                                     QObject* owner,
+                                                                                     std::function<void()> arrived) {
+    return bookedScheduleReader(container, owner, std::move(arrived), std::make_shared<ScheduleBook>());
 }
 
 std::function<QSet<QString>()> watchedReminderSlotsReader(Container& container, QObject* owner,
@@ -121,7 +145,33 @@ GuideFeed containerGuideFeed(Container& container, QObject* context, std::functi
         auto building = buildLivePlayable(*c, std::move(channel));
         co_return co_await std::move(building);
     };
-    s.schedule = watchedScheduleReader(container, context, arrived);
+    auto book = std::make_shared<ScheduleBook>();
+    s.schedule = bookedScheduleReader(container, context, arrived, book);
+    QPointer<Container> cells(&container);
+    QPointer<QObject> owner(context);
+    s.glance = [cells, owner, book, arrived](QList<ScheduleKey> keys) {
+        book->wanted = std::set<ScheduleKey>(keys.cbegin(), keys.cend());
+        if (!cells || !owner) return;
+        for (const ScheduleKey& key : std::as_const(keys)) {
+            if (book->watched.contains(key) || book->came.contains(key) || book->asking.contains(key)) continue;
+            book->asking.insert(key);
+            auto unwanted = [book, owner, key] { return !owner || !book->wanted.contains(key); };
+            [](QPointer<QObject> owner, std::shared_ptr<ScheduleBook> book, ScheduleKey key,
+               std::function<void()> arrived, QCoro::Task<std::optional<QList<EpgProgramme>>> asking) -> QCoro::Task<> {
+                std::optional<QList<EpgProgramme>> came = co_await std::move(asking);
+                book->asking.erase(key);
+                // Dropped unsent: asked again when the row comes near once more.
+                if (!came) co_return;
+                book->came.insert_or_assign(key, std::move(*came));
+                // On the next turn: the guide may be asking from inside its own change.
+                if (owner && arrived) Clock::instance().callLater(0, owner.data(), arrived);
+            }(owner, book, key, arrived, glanceSchedule(cells, key, std::move(unwanted)));
+        }
+    };
+    s.glanced = [book](ScheduleKey key) -> std::optional<QList<EpgProgramme>> {
+        const auto it = book->came.find(key);
+        return it != book->came.end() ? std::optional(it->second) : std::nullopt;
+    };
     s.reminderSlots = watchedReminderSlotsReader(container, context, std::move(arrived));
     return s;
 }

@@ -49,8 +49,15 @@ struct GuideFeed {
     // "" for every visible channel of the active playlist.
     std::function<QCoro::Task<QList<LiveChannel>>(QString)> channels;
     std::function<QCoro::Task<std::optional<playback::Playable>>(LiveChannel)> playable;
-    // The latest schedule of a channel of a playlist; none while it has no value.
+    // The latest schedule of a channel of a playlist; none while it has no value. Asked like any
+    // other request of the user: for the channel the user is on.
     std::function<std::optional<QList<EpgProgramme>>(ScheduleKey)> schedule;
+    // The rows around it, near the view: `glance` with their keys asks their schedules in the
+    // background, each once while it stays among the latest keys given (one still waiting when
+    // it is no longer among them is dropped unsent); `glanced` is what came for a row, or its
+    // full schedule once that was read; none until then.
+    std::function<void(QList<ScheduleKey>)> glance;
+    std::function<std::optional<QList<EpgProgramme>>(ScheduleKey)> glanced;
     // The booked reminder slots (reminderSlotKey); empty while they load.
     std::function<QSet<QString>()> reminderSlots;
 };

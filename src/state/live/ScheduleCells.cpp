@@ -4,6 +4,7 @@
 #include "core/utils/Log.h"
 #include "data/repositories/M3uContentRepository.h"
 #include "state/app/AppCells.h"
+#include "state/cells/SettledValue.h"
 
 #include <QPointer>
 
@@ -145,6 +146,27 @@ QCoro::Task<QList<EpgProgramme>> buildChannelFullSchedule(std::shared_ptr<Ref> r
     co_return schedule;
 }
 
+QCoro::Task<std::optional<QList<EpgProgramme>>> glanceSchedule(QPointer<Container> container, ScheduleKey key,
+                                                               CancelCheck unwanted) {
+    if (!container) co_return std::nullopt;
+    auto sourcing = settledValue(*container, scheduleRepositoryProvider, key);
+    const std::optional<std::shared_ptr<ContentRepository>> repo = co_await std::move(sourcing);
+    if (!repo || !*repo) co_return QList<EpgProgramme>{};
+    try {
+        auto fetching = (*repo)->fullEpg(key.streamId, std::nullopt,
+                                         {.priority = FetchPriority::background, .cancelled = std::move(unwanted)});
+        QList<EpgProgramme> fetched = co_await std::move(fetching);
+        co_return fullScheduleFrom(std::move(fetched), Clock::instance().nowMs());
+    } catch (const RequestCancelledException&) {
+        co_return std::nullopt;
+    } catch (const ProviderPausedException&) {
+        co_return std::nullopt;
+    } catch (...) {
+        log::caught(u"glanceSchedule");
+        co_return QList<EpgProgramme>{};
+    }
+}
+
 QCoro::Task<QList<EpgProgramme>> buildCatchupSchedule(std::shared_ptr<Ref> ref, ScheduleKey key,
                                                       std::shared_ptr<std::optional<QList<EpgProgramme>>> last) {
     (void)ref->watch(catalogueRefreshTickProvider);
@@ -209,6 +231,17 @@ const Provider<std::shared_ptr<TopUpLedger>> pooledTopUpLedgerProvider{
 const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> channelFullScheduleProvider{
     "channelFullScheduleProvider", [](const ScheduleKey& key) {
         return [key](std::shared_ptr<Ref> ref) { return buildChannelFullSchedule(std::move(ref), key); };
+    }};
+
+const Family<ScheduleKey, FutureProvider<std::shared_ptr<ContentRepository>>> scheduleRepositoryProvider{
+    "scheduleRepositoryProvider", [](const ScheduleKey& key) {
+        return [key](std::shared_ptr<Ref> ref) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
+            const QString playlist = key.playlistId.isEmpty()
+                                         ? playlistOfChannel(*ref, key.streamId).value_or(QString())
+                                         : key.playlistId;
+            auto sourcing = scheduleSource(ref, playlist);
+            co_return co_await std::move(sourcing);
+        };
     }};
 
 const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider{

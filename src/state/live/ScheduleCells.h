@@ -9,7 +9,10 @@
 #include "state/live/LiveCells.h"
 #include "state/live/ScheduleKey.h"
 
+#include <QPointer>
+
 #include <memory>
+#include <optional>
 
 namespace tarvo::state {
 
@@ -57,6 +60,16 @@ extern const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> channelFul
 // Keyed by playlist and stream: ended, archived programmes, newest first; reloaded on every
 // catalogue refresh and guide ingest, keeping the last list when a reload fails.
 extern const Family<ScheduleKey, FutureProvider<QList<EpgProgramme>>> catchupScheduleProvider;
+
+// The catalogue a channel's guide is read from: its own playlist's, else the active one's.
+extern const Family<ScheduleKey, FutureProvider<std::shared_ptr<ContentRepository>>> scheduleRepositoryProvider;
+
+// A channel's schedule for a guide row the user is not on, cut and sorted as its full schedule
+// is, but asked in the background, so whatever the user asks for goes first; dropped unsent once
+// `unwanted` answers true. None when it was dropped or background work is held; an empty list on
+// any other failure. No pooled top-up: that waits until the user is on the channel.
+QCoro::Task<std::optional<QList<EpgProgramme>>> glanceSchedule(QPointer<Container> container, ScheduleKey key,
+                                                               CancelCheck unwanted);
 
 // Starts the active playlist's guide refresh and asks the pooled guide for these channels; the
 // number of channels it filled, 0 on any failure.

@@ -246,4 +246,42 @@ TEST_F(PacedRequestQueuesTest, FailureOfOneJobReachesOnlyItsCaller) {
     EXPECT_EQ(fine->value->name(), QStringLiteral("Series 1"));
 }
 
+TEST_F(PacedRequestQueuesTest, AHurriedBackgroundJobRunsNextOnTheUserLaneAndItsFirstCallerCanNoLongerDropIt) {
+    bool leftBehind = false;
+    PacedOptions prefetch;
+    prefetch.tag = QStringLiteral("full_epg:7");
+    prefetch.cancelled = [&] { return leftBehind; };
+    auto first = queue(1, FetchPriority::background);
+    auto second = queue(2, FetchPriority::background);
+    auto wanted = queue(7, FetchPriority::background, prefetch);
+    EXPECT_FALSE(m_queues->hurry(QStringLiteral("full_epg:8"), FetchPriority::user)) << "no job by that name";
+    EXPECT_FALSE(m_queues->hurry(QStringLiteral("full_epg:7"), FetchPriority::background)) << "not more urgent";
+    ASSERT_TRUE(m_queues->hurry(QStringLiteral("full_epg:7"), FetchPriority::user));
+    EXPECT_EQ(m_queues->queued(FetchPriority::background), 2);
+    EXPECT_EQ(guard()->budget().queued(), 2) << "it no longer counts against the background allowance";
+    // The row that asked first has scrolled away; the user now on it still wants the answer.
+    leftBehind = true;
+    ASSERT_TRUE(drive(*m_clock, [&] { return first->done && second->done && wanted->done; }));
+    EXPECT_EQ(*wanted->value, 7);
+    ASSERT_EQ(m_starts.size(), 3u);
+    EXPECT_EQ(m_starts[0].id, 7) << "it went ahead of the background jobs queued before it";
+    EXPECT_EQ(m_starts[0].lane, GuardLane::user);
+    EXPECT_EQ(m_starts[1].lane, GuardLane::background);
+    EXPECT_EQ(guard()->budget().queued(), 0);
+}
+
+TEST_F(PacedRequestQueuesTest, ABackgroundJobWaitingForItsTurnInTheAllowanceLetsAUserJobQueuedMeanwhileGoFirst) {
+    auto first = queue(1, FetchPriority::background);
+    auto second = queue(2, FetchPriority::background);
+    ASSERT_TRUE(drive(*m_clock, [&] { return first->done; }));
+    // The second waits for the allowance's 3 s between background starts; the user's job comes
+    // in just before that wait ends, while the user queue still spaces its own start.
+    const qint64 turn = *startOf(1) + 3'000;
+    m_clock->advance(turn - 50 - ProviderGuard::now());
+    ASSERT_FALSE(startOf(2).has_value());
+    auto user = queue(3, FetchPriority::user, {}, 1'000);
+    ASSERT_TRUE(drive(*m_clock, [&] { return second->done && user->done; }));
+    EXPECT_GE(*startOf(2), *startOf(3) + 1'000) << "the background job started before the user's was done";
+}
+
 } // namespace
