@@ -149,6 +149,17 @@ void upgrade(Connection& c, int from, const StepHook& hook) {
         c.exec(QStringLiteral(
             "INSERT OR IGNORE INTO m3u_category_rekey (playlist_id) SELECT id FROM playlists WHERE type = 'm3u'"));
     }
+    if (from < 16) {
+        // The names' trigram index covered films and series only, kept its own copy of the names
+        // and folded every letter's case. It goes, with its triggers; the opening steps build its
+        // successor over every kind from the rows of search_index, which stay as they are.
+        step(hook, QStringLiteral("v16"));
+        for (const char* trigger :
+             {"search_names_replace", "search_names_insert", "search_names_delete", "search_names_update"})
+            c.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QString::fromLatin1(trigger)));
+        c.exec(QStringLiteral("DROP TABLE IF EXISTS search_names_terms"));
+        c.exec(QStringLiteral("DROP TABLE IF EXISTS search_names"));
+    }
     if (from < 11) {
         step(hook, QStringLiteral("adopt-order"));
         adoptLegacyOrder(c);
@@ -215,35 +226,49 @@ void beforeOpen(Connection& c) {
 }
 
 void ensureSearchNames(Connection& c) {
-    // A trigram index of the film and series names (kinds 1 and 2), so a probe for a word anywhere in a name reads only
-    // the rows that hold it instead of every name of the playlist. Triggers keep it in step with
-    // search_index (a replaced row goes before its successor comes in); its rowids are those of
-    // search_index. Without FTS5 in the SQLite build the probe falls back to its LIKE scan.
+    // A trigram index of every name of the search index (kinds 0 to 2), so a text anywhere in a
+    // name reads only the rows that hold its trigrams instead of every name of the kind. It holds
+    // no copy of the names (contentless): what it indexes is the name with its ASCII letters
+    // lower-cased, as LIKE compares them, and a closing U+0001 so that the last two letters of a
+    // name begin a trigram too (two-letter texts are looked up through the trigrams they begin).
+    // Its rowid is the kind times 2^48 plus the rowid of the search_index row, so one kind is one
+    // rowid range. Triggers keep it in step with search_index in the same transactions; a
+    // replaced row leaves before its successor comes in. Without FTS5 in the SQLite build the
+    // look-ups scan.
     const bool existed = c.scalarInt(QStringLiteral("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' "
                                                     "AND name = 'search_names')")) != 0;
     if (!existed) {
         try {
-            c.exec(QStringLiteral(
-                "CREATE VIRTUAL TABLE search_names USING fts5(name_lower, tokenize = 'trigram', detail = 'none')"));
+            c.exec(QStringLiteral("CREATE VIRTUAL TABLE search_names USING fts5(name, content = '', columnsize = 0, "
+                                  "detail = 'none', tokenize = 'trigram case_sensitive 1')"));
         } catch (const std::exception& e) {
             log::line(u"DB", {{u"search_names", QString::fromUtf8(e.what())}});
             return;
         }
-        c.exec(QStringLiteral(
-            "INSERT INTO search_names (rowid, name_lower) SELECT rowid, name_lower FROM search_index WHERE kind <> 0"));
+        c.exec(QStringLiteral("INSERT INTO search_names (rowid, name) SELECT kind * 281474976710656 + rowid, "
+                              "lower(name_lower) || char(1) FROM search_index WHERE kind BETWEEN 0 AND 2"));
     }
+    // The trigrams themselves, which the two-letter look-up reads.
+    c.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS search_names_terms USING fts5vocab(search_names, row)"));
     c.exec(QStringLiteral(
         "CREATE TRIGGER IF NOT EXISTS search_names_replace BEFORE INSERT ON search_index BEGIN "
-        "DELETE FROM search_names WHERE rowid = (SELECT rowid FROM search_index WHERE playlist_id = NEW.playlist_id "
-        "AND kind = NEW.kind AND item_id = NEW.item_id); END"));
+        "INSERT INTO search_names (search_names, rowid, name) SELECT 'delete', kind * 281474976710656 + rowid, "
+        "lower(name_lower) || char(1) FROM search_index WHERE playlist_id = NEW.playlist_id AND kind = NEW.kind "
+        "AND item_id = NEW.item_id AND kind BETWEEN 0 AND 2; END"));
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS search_names_insert AFTER INSERT ON search_index "
+                          "WHEN NEW.kind BETWEEN 0 AND 2 BEGIN "
+                          "INSERT INTO search_names (rowid, name) VALUES (NEW.kind * 281474976710656 + NEW.rowid, "
+                          "lower(NEW.name_lower) || char(1)); END"));
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS search_names_delete AFTER DELETE ON search_index "
+                          "WHEN OLD.kind BETWEEN 0 AND 2 BEGIN "
+                          "INSERT INTO search_names (search_names, rowid, name) VALUES ('delete', "
+                          "OLD.kind * 281474976710656 + OLD.rowid, lower(OLD.name_lower) || char(1)); END"));
     c.exec(QStringLiteral(
-        "CREATE TRIGGER IF NOT EXISTS search_names_insert AFTER INSERT ON search_index WHEN NEW.kind <> 0 BEGIN "
-        "INSERT INTO search_names (rowid, name_lower) VALUES (NEW.rowid, NEW.name_lower); END"));
-    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS search_names_delete AFTER DELETE ON search_index BEGIN "
-                          "DELETE FROM search_names WHERE rowid = OLD.rowid; END"));
-    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS search_names_update AFTER UPDATE OF name_lower ON search_index "
-                          "WHEN NEW.kind <> 0 BEGIN DELETE FROM search_names WHERE rowid = OLD.rowid; "
-                          "INSERT INTO search_names (rowid, name_lower) VALUES (NEW.rowid, NEW.name_lower); END"));
+        "CREATE TRIGGER IF NOT EXISTS search_names_update AFTER UPDATE OF name_lower, kind ON search_index BEGIN "
+        "INSERT INTO search_names (search_names, rowid, name) SELECT 'delete', OLD.kind * 281474976710656 + OLD.rowid, "
+        "lower(OLD.name_lower) || char(1) WHERE OLD.kind BETWEEN 0 AND 2; "
+        "INSERT INTO search_names (rowid, name) SELECT NEW.kind * 281474976710656 + NEW.rowid, "
+        "lower(NEW.name_lower) || char(1) WHERE NEW.kind BETWEEN 0 AND 2; END"));
 }
 
 void addColumnIfMissing(Connection& c, const QString& table, const QString& column, const QString& type) {

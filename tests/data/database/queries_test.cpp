@@ -224,21 +224,26 @@ TEST_F(QueriesTest, TheWordProbeFindsWhatTheScanFindsAndFollowsEveryWrite) {
                              {u"p"_s, 2, u"4"_s, u"dune"_s, u"4"_s},
                              {u"q"_s, 1, u"5"_s, u"dune"_s, u"5"_s},
                              {u"p"_s, 1, u"6"_s, u"heat"_s, u"6"_s},
-                             {u"p"_s, 0, u"7"_s, u"dune tv"_s, u"7"_s}}); // channels stay out of the trigrams
+                             {u"p"_s, 0, u"7"_s, u"dune tv"_s, u"7"_s}});
     for (const QString& word : {u"dune"_s, u"une"_s, u"heat"_s, u"zzz"_s, u"du"_s, u"a_b"_s})
         EXPECT_EQ(probe(word), scan(word)) << word.toStdString();
     EXPECT_EQ(probe(u"dune"_s), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
     EXPECT_EQ(probe(u"dune"_s, 2).size(), 2);
-    EXPECT_EQ(q::searchIndexProbe(c, u"p"_s, 0, u"dune"_s, 300), QStringList{u"7"_s}); // scanned
+    EXPECT_EQ(q::searchIndexProbe(c, u"p"_s, 0, u"dune"_s, 300), QStringList{u"7"_s});
+    // How many names the trigram index holds with "une" in them, over every playlist and kind.
+    const auto indexedWithUne = [&] {
+        return c.scalarInt(u"SELECT COALESCE(SUM(doc), 0) FROM search_names_terms WHERE term = 'une'"_s);
+    };
+    EXPECT_EQ(indexedWithUne(), 6);
 
     // A replaced row is found under its new name only; cleared rows are gone.
     q::searchIndexInsert(c, {{u"p"_s, 1, u"3"_s, u"heat 2"_s, u"3b"_s}});
     EXPECT_EQ(probe(u"dune"_s), (QStringList{u"1"_s, u"2"_s}));
     EXPECT_EQ(probe(u"heat"_s), (QStringList{u"3b"_s, u"6"_s}));
-    EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM search_names"_s), 6);
+    EXPECT_EQ(indexedWithUne(), 5);
     q::searchIndexClear(c, u"p"_s);
     EXPECT_TRUE(probe(u"heat"_s).isEmpty());
-    EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM search_names"_s), 1);
+    EXPECT_EQ(indexedWithUne(), 1);
 }
 
 // The trigram look-up answers what the ordered scan answers, in its order and up to its limit,

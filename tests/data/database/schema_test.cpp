@@ -175,25 +175,26 @@ void eraseSearchNames(std::map<QString, QString>& objects) {
 
 } // namespace
 
-TEST_F(SchemaTest, NewFileEndsAtVersion15WithEverythingAndTheSeeds) {
+TEST_F(SchemaTest, NewFileEndsAtVersion16WithEverythingAndTheSeeds) {
     auto o = openRecording(file.path());
     tarvo::test::await(o->db->run([](Connection&) {}));
     EXPECT_EQ(o->steps, (QStringList{u"create"_s, u"before-open"_s}));
     o->db.reset();
 
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 15);
+    EXPECT_EQ(c.userVersion(), 16);
     const auto objects = schemaObjects(c);
     for (const TableInfo* t : allSchemaEntities())
         EXPECT_TRUE(objects.count(t->sqlName())) << t->sqlName().toStdString();
     for (const char* name : {"search_index", "idx_history_profile_watched", "idx_history_profile_type",
                              "idx_fav_profile_type", "idx_search_name", "m3u_category_rekey"})
         EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
-    // The names' trigram index: the table, its five shadow tables and four triggers.
-    for (const char* name :
-         {"search_names", "search_names_replace", "search_names_insert", "search_names_delete", "search_names_update"})
+    // The names' trigram index: the table, its three shadow tables (it keeps no copy of the names
+    // and no sizes), the table of its trigrams and four triggers.
+    for (const char* name : {"search_names", "search_names_terms", "search_names_replace", "search_names_insert",
+                             "search_names_delete", "search_names_update"})
         EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(objects.size(), 12u + 6u + 10u);
+    EXPECT_EQ(objects.size(), 12u + 6u + 9u);
     EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA journal_mode"_s)), u"wal"_s);
 
     const auto profiles = c.select<ProfilesTable>(u"SELECT * FROM profiles"_s);
@@ -254,6 +255,46 @@ TEST_F(SchemaTest, TheUpgradeTo15LeavesTheFilesM3uPlaylistsWaitingForTheirReKey)
     EXPECT_EQ(o->steps, (QStringList{u"before-open"_s}));
 }
 
+// A file of schema 15 kept a trigram index of film and series names only, with its own copy of
+// the names and its own triggers. The upgrade keeps every search index row and indexes all of
+// them, channels too, so the look-ups find what they found before and what only a scan found;
+// no old trigger is left to write into the index twice.
+TEST_F(SchemaTest, TheUpgradeTo16KeepsTheSearchIndexAndIndexesEveryKindsNames) {
+    makeFixture(file.path(), 15,
+                u"CREATE VIRTUAL TABLE search_names USING fts5(name_lower, tokenize = 'trigram', detail = 'none');"
+                "CREATE TRIGGER search_names_insert AFTER INSERT ON search_index WHEN NEW.kind <> 0 BEGIN "
+                "INSERT INTO search_names (rowid, name_lower) VALUES (NEW.rowid, NEW.name_lower); END;"
+                "CREATE TRIGGER search_names_delete AFTER DELETE ON search_index BEGIN "
+                "DELETE FROM search_names WHERE rowid = OLD.rowid; END;"
+                "INSERT INTO search_index VALUES ('pl', 0, 'c1', 'uk: matrix news hd', '{\"id\":\"c1\"}');"
+                "INSERT INTO search_index VALUES ('pl', 1, 'f1', 'en - the matrix (1999)', '{\"id\":\"f1\"}');"
+                "INSERT INTO search_index VALUES ('pl', 2, 's1', 'matrix: the series', '{\"id\":\"s1\"}');"
+                "INSERT INTO search_index VALUES ('pl', 1, 'f2', '日本 drama', '{\"id\":\"f2\"}');"_s);
+    auto o = openRecording(file.path());
+    const auto found = [&](qint64 kind, const QString& text) {
+        return tarvo::test::await(o->db->searchIndexQuery(u"pl"_s, kind, text));
+    };
+    EXPECT_EQ(found(0, u"matrix"_s), QStringList{u"{\"id\":\"c1\"}"_s});
+    EXPECT_EQ(found(1, u"matrix"_s), QStringList{u"{\"id\":\"f1\"}"_s});
+    EXPECT_EQ(found(2, u"matrix"_s), QStringList{u"{\"id\":\"s1\"}"_s});
+    EXPECT_EQ(found(1, u"日本"_s), QStringList{u"{\"id\":\"f2\"}"_s});
+    EXPECT_EQ(o->steps, (QStringList{u"v16"_s, u"before-open"_s}));
+    tarvo::test::await(o->db->searchIndexInsert({{u"pl"_s, 1, u"f3"_s, u"matrix reloaded"_s, u"f3"_s}}));
+    EXPECT_EQ(found(1, u"matrix"_s).size(), 2);
+    tarvo::test::await(o->db->searchIndexClear(u"pl"_s));
+    const auto left = tarvo::test::await(o->db->run([](Connection& c) {
+        // Every trigram of every name went with its row: nothing is left to match.
+        return c.scalarInt(u"SELECT COUNT(*) FROM search_names_terms"_s);
+    }));
+    EXPECT_EQ(left, 0);
+    o->db.reset();
+
+    Connection c(file.path());
+    EXPECT_EQ(c.userVersion(), 16);
+    EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA integrity_check"_s)), u"ok"_s);
+    EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"_s), 4);
+}
+
 // Every upgrade path ends with the same tables and columns as a new file, keeps the rows that
 // survive it, and runs exactly the steps its version needs.
 struct UpgradeCase {
@@ -274,7 +315,7 @@ TEST_P(UpgradePath, EndsWithTheCurrentSchema) {
     Connection fresh(u":memory:"_s);
     schema::open(fresh);
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 15);
+    EXPECT_EQ(c.userVersion(), 16);
     for (const TableInfo* t : allSchemaEntities())
         EXPECT_EQ(columnNames(c, t->sqlName()), columnNames(fresh, t->sqlName())) << t->sqlName().toStdString();
     auto objects = schemaObjects(c);
@@ -298,17 +339,18 @@ TEST_P(UpgradePath, EndsWithTheCurrentSchema) {
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, UpgradePath,
-    ::testing::Values(UpgradeCase{1, {u"rebuild-v1"_s, u"before-open"_s}},
-                      UpgradeCase{3,
-                                  {u"v4"_s, u"v5"_s, u"v7"_s, u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s,
-                                   u"v14"_s, u"v15"_s, u"adopt-order"_s, u"before-open"_s}},
-                      UpgradeCase{7,
-                                  {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s,
-                                   u"adopt-order"_s, u"before-open"_s}},
-                      UpgradeCase{
-                          10, {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s, u"adopt-order"_s, u"before-open"_s}},
-                      UpgradeCase{13, {u"v14"_s, u"v15"_s, u"before-open"_s}},
-                      UpgradeCase{14, {u"v15"_s, u"before-open"_s}}),
+    ::testing::Values(
+        UpgradeCase{1, {u"rebuild-v1"_s, u"before-open"_s}},
+        UpgradeCase{3,
+                    {u"v4"_s, u"v5"_s, u"v7"_s, u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s,
+                     u"v15"_s, u"v16"_s, u"adopt-order"_s, u"before-open"_s}},
+        UpgradeCase{7,
+                    {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s, u"v16"_s,
+                     u"adopt-order"_s, u"before-open"_s}},
+        UpgradeCase{10,
+                    {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s, u"v16"_s, u"adopt-order"_s, u"before-open"_s}},
+        UpgradeCase{13, {u"v14"_s, u"v15"_s, u"v16"_s, u"before-open"_s}},
+        UpgradeCase{14, {u"v15"_s, u"v16"_s, u"before-open"_s}}, UpgradeCase{15, {u"v16"_s, u"before-open"_s}}),
     [](const auto& info) { return "from" + std::to_string(info.param.from); });
 
 // What the old steps made, as an upgraded file holds it: written out here so that a change to
@@ -511,7 +553,7 @@ TEST_F(SchemaTest, LegacyOrderIsAdoptedSoAddedTimesAgreeWithPositions) {
 TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
     for (const bool wal : {false, true}) {
         TempFile newer;
-        makeFixture(newer.path(), 16, wal ? u"PRAGMA journal_mode = WAL;"_s : QString());
+        makeFixture(newer.path(), 17, wal ? u"PRAGMA journal_mode = WAL;"_s : QString());
         QFile f(newer.path());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
@@ -520,7 +562,7 @@ TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
             auto o = openRecording(newer.path());
             for (int i = 0; i < 2; ++i) {
                 const std::string error = tarvo::test::failureOf(o->db->run([](Connection&) {}));
-                EXPECT_NE(error.find("newer version of TarvoTV (data version 16"), std::string::npos) << error;
+                EXPECT_NE(error.find("newer version of TarvoTV (data version 17"), std::string::npos) << error;
             }
             EXPECT_TRUE(o->steps.isEmpty()) << o->steps.join(u","_s).toStdString();
         }
@@ -528,7 +570,7 @@ TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
         EXPECT_EQ(f.readAll(), before) << "wal " << wal;
         f.close();
         Connection c(newer.path());
-        EXPECT_EQ(c.userVersion(), 16);
+        EXPECT_EQ(c.userVersion(), 17);
     }
 }
 
@@ -582,7 +624,7 @@ TEST_F(SchemaTest, ProcessKilledMidUpgradeLeavesAFileTheNextOpeningUpgrades) {
     EXPECT_EQ(o->steps.first(), u"v4"_s);
     o->db.reset();
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 15);
+    EXPECT_EQ(c.userVersion(), 16);
     EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA integrity_check"_s)), u"ok"_s);
     EXPECT_TRUE(columnNames(c, u"watch_history"_s).count(u"episode_label"_s));
     EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM favourites"_s), 1);
