@@ -34,13 +34,14 @@ constexpr int kSwitches = 4;  // each way
 constexpr int kSnapshots = 8; // statistics snapshots
 
 struct Figures {
-    double firstFrameMs{-1};        // the category's list answered -> first frame showing it
-    double firstFrameStallMs{-1};   // longest main-thread stall in between
-    std::vector<double> toBig;      // all categories -> the 100,000-film category, pick to frame
-    std::vector<double> toAll;      // the 100,000-film category -> all categories, pick to frame
-    std::vector<double> snapshotMs; // main-thread time of each statistics snapshot
-    int snapshotResorts{0};         // snapshots after which the tab held a new list
-    double stallMs{-1};             // longest main-thread stall from the answer to the end
+    double firstFrameMs{-1};         // the category's list answered -> first frame showing it
+    double firstFrameStallMs{-1};    // longest main-thread stall in between
+    std::vector<double> toBig;       // all categories -> the 100,000-film category, pick to frame
+    std::vector<double> toAll;       // the 100,000-film category -> all categories, pick to frame
+    std::vector<double> idleFrameMs; // a frame with nothing changed
+    std::vector<double> snapshotMs;  // main-thread time of each statistics snapshot
+    int snapshotResorts{0};          // snapshots after which the tab held a new list
+    double stallMs{-1};              // longest main-thread stall from the answer to the end
     int shownTitles{0};
 };
 
@@ -92,6 +93,14 @@ public:
         f.firstFrameStallMs = firstMeter->stopMs();
         f.shownTitles = int(tab()->catalogue()->items().size());
         settle(1'000);
+
+        // A frame with nothing changed, for scale.
+        for (int i = 0; i < 5; ++i) {
+            const qint64 t0 = clock.nsecsElapsed();
+            const auto drawn = frameWhen([] { return true; }, 10'000);
+            if (drawn) f.idleFrameMs.push_back(double(*drawn - t0) / 1e6);
+            settle(100);
+        }
 
         // Category switches, both lists answered already.
         for (int i = 0; i < kSwitches; ++i) {
@@ -223,6 +232,7 @@ int main(int argc, char** argv) {
     std::printf("  titles shown in the category: %d\n", f->shownTitles);
     std::printf("  category answered -> first frame showing it: %.0f ms (longest stall %.1f ms)   goal <= 1000 ms\n",
                 f->firstFrameMs, f->firstFrameStallMs);
+    std::printf("  a frame with nothing changed: median %.1f ms\n", bench::percentile(f->idleFrameMs, 0.5));
     std::printf("  switch to the 100,000-film category: median %.1f ms   max %.1f ms   goal <= 100 ms\n",
                 bench::percentile(f->toBig, 0.5), bench::percentile(f->toBig, 1.0));
     std::printf("  switch to all categories: median %.1f ms   max %.1f ms\n", bench::percentile(f->toAll, 0.5),

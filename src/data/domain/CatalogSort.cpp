@@ -38,7 +38,7 @@ Key commonKey(const T& item, CatalogSort sort);
 
 // `recency` gives a title's added or last-modified time and its id, read by `recentlyAdded`.
 template <typename T, typename Recency>
-QList<T> sortBy(const QList<T>& items, CatalogSort sort, bool reverse, Recency recency) {
+std::vector<qsizetype> catalogOrderBy(const QList<T>& items, CatalogSort sort, bool reverse, Recency recency) {
     const auto n = static_cast<std::size_t>(items.size());
     std::vector<Key> keys;
     keys.reserve(n);
@@ -51,11 +51,11 @@ QList<T> sortBy(const QList<T>& items, CatalogSort sort, bool reverse, Recency r
         }
         keys.push_back(std::move(k));
     }
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    auto before = [&](std::size_t a, std::size_t b) {
-        const Key& x = keys[a];
-        const Key& y = keys[b];
+    std::vector<qsizetype> order(n);
+    std::iota(order.begin(), order.end(), qsizetype{0});
+    auto before = [&](qsizetype a, qsizetype b) {
+        const Key& x = keys[std::size_t(a)];
+        const Key& y = keys[std::size_t(b)];
         switch (sort) {
         case CatalogSort::recentlyAdded:
             if (x.primary != y.primary) return x.primary > y.primary;
@@ -70,11 +70,19 @@ QList<T> sortBy(const QList<T>& items, CatalogSort sort, bool reverse, Recency r
     };
     std::stable_sort(order.begin(), order.end(), before);
     if (reverse) std::reverse(order.begin(), order.end());
+    return order;
+}
+
+template <typename T>
+QList<T> catalogInOrder(const QList<T>& items, const std::vector<qsizetype>& order) {
     QList<T> out;
     out.reserve(items.size());
-    for (const std::size_t i : order) out.append(items.at(static_cast<qsizetype>(i)));
+    for (const qsizetype i : order) out.append(items.at(i));
     return out;
 }
+
+const auto catalogMovieRecency = [](const Movie& m) { return std::pair(m.added(), &m.streamId()); };
+const auto catalogSeriesRecency = [](const Series& s) { return std::pair(s.lastModified(), &s.seriesId()); };
 
 template <typename T>
 Key commonKey(const T& item, CatalogSort sort) {
@@ -108,11 +116,19 @@ qint64 catalogYearInt(const std::optional<QString>& year) {
 }
 
 QList<Movie> sortMovies(const QList<Movie>& items, CatalogSort sort, bool reverse) {
-    return sortBy(items, sort, reverse, [](const Movie& m) { return std::pair(m.added(), &m.streamId()); });
+    return catalogInOrder(items, catalogOrderBy(items, sort, reverse, catalogMovieRecency));
 }
 
 QList<Series> sortSeries(const QList<Series>& items, CatalogSort sort, bool reverse) {
-    return sortBy(items, sort, reverse, [](const Series& s) { return std::pair(s.lastModified(), &s.seriesId()); });
+    return catalogInOrder(items, catalogOrderBy(items, sort, reverse, catalogSeriesRecency));
+}
+
+std::vector<qsizetype> movieSortOrder(const QList<Movie>& items, CatalogSort sort, bool reverse) {
+    return catalogOrderBy(items, sort, reverse, catalogMovieRecency);
+}
+
+std::vector<qsizetype> seriesSortOrder(const QList<Series>& items, CatalogSort sort, bool reverse) {
+    return catalogOrderBy(items, sort, reverse, catalogSeriesRecency);
 }
 
 int catalogColumnsForWidth(double width) {

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace tarvo {
 
@@ -24,6 +25,11 @@ enum class CatalogSort { recentlyAdded = 0, titleAZ = 1, year = 2, rating = 3 };
 // input order among equal keys.
 [[nodiscard]] QList<Movie> sortMovies(const QList<Movie>& items, CatalogSort sort, bool reverse = false);
 [[nodiscard]] QList<Series> sortSeries(const QList<Series>& items, CatalogSort sort, bool reverse = false);
+// The same orders as positions into `items` (sortMovies gives items.at(order[0]), items.at(order[1])...),
+// for a caller that keeps the list it was given and copies no title.
+[[nodiscard]] std::vector<qsizetype> movieSortOrder(const QList<Movie>& items, CatalogSort sort, bool reverse = false);
+[[nodiscard]] std::vector<qsizetype> seriesSortOrder(const QList<Series>& items, CatalogSort sort,
+                                                     bool reverse = false);
 
 // A year text as the sorts read it: missing gives 0, the first 4 characters read as a decimal
 // integer, 0 when they do not read as one ("2019-05-01" gives 2019, "19" gives 19).

@@ -90,7 +90,7 @@ CatalogueGridState::CatalogueGridState(QObject* parent) : CatalogueGridState(app
 }
 
 CatalogueGridState::CatalogueGridState(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container) {
+    : QObject(parent), m_container(container), m_list(std::make_shared<const CatalogueGridList>()) {
     connect(&m_searchText, &TextController::textChanged, this, &CatalogueGridState::onSearchEdited);
     if (m_container) {
         auto& c = *m_container;
@@ -111,12 +111,28 @@ CatalogueGridState::~CatalogueGridState() { m_debouncer.dispose(); }
 
 // ---- the caller's parameters ----
 
+CatalogueGridList CatalogueGridState::prepare(std::vector<CatalogueGridTitle> items) {
+    CatalogueGridList list;
+    list.lowerNames.reserve(items.size());
+    QString first;
+    for (const CatalogueGridTitle& t : items) {
+        list.lowerNames.push_back(t.title.toLower());
+        if (list.mixedPlaylists) continue;
+        const QString id = t.playlistId.trimmed();
+        if (id.isEmpty()) continue;
+        if (first.isEmpty()) first = id;
+        else if (id != first) list.mixedPlaylists = true;
+    }
+    list.items = std::move(items);
+    return list;
+}
+
 void CatalogueGridState::setItems(std::vector<CatalogueGridTitle> items) {
-    m_items = std::move(items);
-    m_lowerNames.clear();
-    m_lowerNames.reserve(m_items.size());
-    for (const CatalogueGridTitle& t : m_items) m_lowerNames.push_back(t.title.toLower());
-    m_mixedCache.reset();
+    setList(std::make_shared<const CatalogueGridList>(prepare(std::move(items))));
+}
+
+void CatalogueGridState::setList(std::shared_ptr<const CatalogueGridList> list) {
+    m_list = list ? std::move(list) : std::make_shared<const CatalogueGridList>();
     refilter();
 }
 
@@ -267,38 +283,27 @@ void CatalogueGridState::refilter() {
     m_filtered.clear();
     const QString q = m_query.trimmed().toLower();
     if (q.isEmpty()) {
-        m_filtered.resize(m_items.size());
-        for (size_t i = 0; i < m_items.size(); ++i) m_filtered[i] = int(i);
+        m_filtered.resize(m_list->items.size());
+        for (size_t i = 0; i < m_filtered.size(); ++i) m_filtered[i] = int(i);
     } else {
         const auto alias = brandAliasMatcher(q);
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (m_lowerNames[i].contains(q) || alias(m_lowerNames[i])) m_filtered.push_back(int(i));
+        const std::vector<QString>& names = m_list->lowerNames;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i].contains(q) || alias(names[i])) m_filtered.push_back(int(i));
     }
     rebuildTiles();
     recomputeBody();
 }
 
-bool CatalogueGridState::mixedPlaylists() const {
-    QString first;
-    for (const CatalogueGridTitle& t : m_items) {
-        const QString id = t.playlistId.trimmed();
-        if (id.isEmpty()) continue;
-        if (first.isEmpty()) first = id;
-        else if (id != first) return true;
-    }
-    return false;
-}
-
 void CatalogueGridState::rebuildTiles() {
-    if (!m_mixedCache) m_mixedCache = mixedPlaylists();
-    m_showMarks = m_alwaysMarks || *m_mixedCache;
+    m_showMarks = m_alwaysMarks || m_list->mixedPlaylists;
     const int total = int(m_filtered.size());
     m_shownTiles = std::clamp(m_shown, 0, total);
     std::vector<CatalogueTileRow> rows;
     rows.reserve(size_t(m_shownTiles + m_columns));
     for (int i = 0; i < m_shownTiles; ++i) {
         const int src = m_filtered[size_t(i)];
-        const CatalogueGridTitle& t = m_items[size_t(src)];
+        const CatalogueGridTitle& t = m_list->items[size_t(src)];
         // The list position makes the key unique: titles of two playlists may share an id.
         rows.push_back({t.playlistId + u'|' + t.id + u'#' + QString::number(src), src, t.title, t.poster, t.subtitle,
                         t.rating, t.playlistId, t.id, t.adult, false});

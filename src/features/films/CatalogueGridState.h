@@ -21,6 +21,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,15 @@ struct CatalogueGridTitle {
 // The tabs' accessors: name, artwork, year, rating with one decimal, playlist, adult by name.
 [[nodiscard]] CatalogueGridTitle catalogueGridTitle(const Movie& movie);
 [[nodiscard]] CatalogueGridTitle catalogueGridTitle(const Series& series);
+
+// The caller's list with what the grid derives from it once: the names lower-cased for the
+// search filter and whether titles of more than one playlist are in it. Made by
+// CatalogueGridState::prepare, which touches nothing shared and may run on a worker.
+struct CatalogueGridList {
+    std::vector<CatalogueGridTitle> items;
+    std::vector<QString> lowerNames;
+    bool mixedPlaylists{false};
+};
 
 // One cell of the grid: a title, or a placeholder of the row that shows more follow.
 struct CatalogueTileRow {
@@ -132,7 +142,11 @@ public:
 
     // The caller's list, already sorted. A new list keeps the shown count and the scroll.
     void setItems(std::vector<CatalogueGridTitle> items);
-    [[nodiscard]] const std::vector<CatalogueGridTitle>& items() const { return m_items; }
+    // The same with the list prepared beforehand (a list of tens of thousands on a worker); the
+    // caller may keep it and give it again.
+    void setList(std::shared_ptr<const CatalogueGridList> list);
+    [[nodiscard]] static CatalogueGridList prepare(std::vector<CatalogueGridTitle> items);
+    [[nodiscard]] const std::vector<CatalogueGridTitle>& items() const { return m_list->items; }
     void setStats(std::optional<CatalogueStats> stats);
     void setScopeTotals(std::optional<qint64> total, std::optional<int> progressPercent);
     void setSelectedCategoryId(std::optional<QString> id);
@@ -239,14 +253,11 @@ private:
     // Empties the field and the query without telling the caller.
     void dropQuery();
     void afterFrame(std::function<void()> fn);
-    [[nodiscard]] bool mixedPlaylists() const;
     [[nodiscard]] BadgeInputs badgeInputs() const;
 
     QPointer<state::Container> m_container;
-    std::vector<CatalogueGridTitle> m_items;
-    std::vector<QString> m_lowerNames;
+    std::shared_ptr<const CatalogueGridList> m_list;
     std::vector<int> m_filtered;
-    std::optional<bool> m_mixedCache; // for the current list
     std::optional<CatalogueStats> m_stats;
     std::optional<qint64> m_scopeTotal;
     std::optional<int> m_scopeProgress;

@@ -16,6 +16,8 @@
 #include "state/app/UiContext.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/health/PlaylistHealth.h"
+#include "state/prefs/CatalogRefresh.h"
+#include "state/vod/CatalogueStatsCells.h"
 #include "support/Async.h"
 #include "support/QmlHarness.h"
 
@@ -504,3 +506,137 @@ TEST_F(VodTabStateTest, AFailingRemovalLeavesTheTabUsableWithAMessage) {
 }
 
 } // namespace
+
+// ---- the categories grid over a catalogue ------------------------------------------------------------
+
+namespace {
+
+using GridStats = state::AsyncValue<CatalogueStats>;
+const state::StateProvider<GridStats> gridStats{"gridStats", [](state::Ref&) { return GridStats::loading(); }};
+
+Movie addedFilm(int id, qint64 added) {
+    Movie::Data d;
+    d.streamId = QString::number(id);
+    d.name = u"Film "_s + QString::number(id);
+    d.categoryId = u"c1"_s;
+    d.added = added;
+    return Movie(d);
+}
+
+QStringList gridIds(const ui::CatalogueGridState& grid) {
+    QStringList out;
+    for (const auto& t : grid.items()) out << t.id;
+    return out;
+}
+
+QStringList sortedIds(const QList<Movie>& films, CatalogSort sort) {
+    QStringList out;
+    for (const Movie& m : sortMovies(films, sort)) out << m.streamId();
+    return out;
+}
+
+// One category "c1" of films, the figures set by the case, the film detail page recorded.
+struct GridTabFixture : TabFixture {
+    std::shared_ptr<test::FakeCatalogueRepository> cat = std::make_shared<test::FakeCatalogueRepository>();
+    std::vector<Movie> openedFilms;
+
+    GridTabFixture() {
+        repo = cat;
+        setProfile(false);
+        fx.setPlaylists({test::playlistRow(u"p1"_s, true)});
+        auto& c = fx.container;
+        c.overrideWith(state::adultCategoryIdsProvider,
+                       [](state::Ref&, state::StreamSink<QSet<QString>> sink) { sink.push(QSet<QString>{}); });
+        c.overrideWith(state::movieCatalogueStatsProvider, [](state::Ref& ref) { return ref.watch(gridStats); });
+        c.overrideWith(state::openMovieDetailProvider, [this](state::Ref&) -> state::OpenTitleDetail<Movie> {
+            return [this](Movie movie) -> QCoro::Task<> {
+                openedFilms.push_back(std::move(movie));
+                co_return;
+            };
+        });
+        cat->vod = {Category(u"c1"_s, u"Shelf"_s)};
+    }
+    // Films 1..n, added in a shuffled order.
+    void films(int n) {
+        QList<Movie>& list = cat->films[u"c1"_s];
+        list.clear();
+        for (int i = 1; i <= n; ++i) list.append(addedFilm(i, (qint64(i) * 7919) % 10'007));
+    }
+    static GridStats figures(qint64 inShelf) {
+        CatalogueStats s;
+        s.total = inShelf;
+        s.byId.insert(u"c1"_s, inShelf);
+        s.categories = {Category(u"c1"_s, u"Shelf"_s)};
+        return GridStats::ofData(s);
+    }
+    // The tab on category c1 with its list shown.
+    std::unique_ptr<VodTabState> onShelf(int expected) {
+        auto t = tab();
+        t->catalogue()->pickCategory(u"c1"_s);
+        EXPECT_TRUE(waitUntil([&] {
+            return t->catalogue()->selectedCategoryId() == u"c1"_s && !t->catalogue()->loading() &&
+                   int(t->catalogue()->items().size()) == expected;
+        })) << t->catalogue()->items().size();
+        return t;
+    }
+};
+
+struct VodTabGridTest : ::testing::Test, GridTabFixture {};
+
+} // namespace
+
+// Figures arriving while the sweep counts reach the badge without sorting or rebuilding the list.
+TEST_F(VodTabGridTest, AStatisticsChangeKeepsTheOrderAndRebuildsNothing) {
+    films(40);
+    fx.container.set(gridStats, figures(10));
+    auto t = onShelf(40);
+    const QStringList order = gridIds(*t->catalogue());
+    EXPECT_EQ(order, sortedIds(cat->films[u"c1"_s], CatalogSort::recentlyAdded));
+    const int builds = t->gridBuilds();
+    const auto* shown = t->catalogue()->items().data();
+    for (const qint64 n : {20, 30, 40}) {
+        fx.container.set(gridStats, figures(n));
+        ASSERT_TRUE(waitUntil([&] { return t->catalogue()->badgeNumber() == QString::number(n); }))
+            << t->catalogue()->badgeNumber().toStdString();
+    }
+    EXPECT_EQ(t->gridBuilds(), builds);
+    EXPECT_EQ(t->catalogue()->items().data(), shown);
+    EXPECT_EQ(gridIds(*t->catalogue()), order);
+}
+
+// A list that came again (a refresh) is sorted again, and so is the same list in another order.
+TEST_F(VodTabGridTest, AChangedListOrSortIsSortedAgain) {
+    films(40);
+    auto t = onShelf(40);
+    const int builds = t->gridBuilds();
+    cat->films[u"c1"_s].append(addedFilm(41, 20'000)); // the newest
+    fx.container.bump(state::catalogueRefreshTickProvider);
+    ASSERT_TRUE(waitUntil([&] { return t->catalogue()->items().size() == 41; }));
+    EXPECT_EQ(t->gridBuilds(), builds + 1);
+    EXPECT_EQ(gridIds(*t->catalogue()), sortedIds(cat->films[u"c1"_s], CatalogSort::recentlyAdded));
+    EXPECT_EQ(t->catalogue()->items().front().id, u"41"_s);
+
+    t->catalogue()->pickSort(int(CatalogSort::titleAZ));
+    ASSERT_TRUE(waitUntil([&] { return t->gridBuilds() == builds + 2; }));
+    EXPECT_EQ(gridIds(*t->catalogue()), sortedIds(cat->films[u"c1"_s], CatalogSort::titleAZ));
+    // Back to the order before: the list prepared for it is shown again, not sorted again.
+    t->catalogue()->pickSort(int(CatalogSort::recentlyAdded));
+    ASSERT_TRUE(waitUntil([&] { return t->catalogue()->sort() == CatalogSort::recentlyAdded; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t->gridBuilds(), builds + 2);
+    EXPECT_EQ(t->catalogue()->items().front().id, u"41"_s);
+}
+
+// A list too long to sort on the main thread is prepared on a worker: the grid shows the same
+// order, stamped with the scope's playlist, and a tile opens its own film.
+TEST_F(VodTabGridTest, ALongListIsSortedOnAWorkerInTheSameOrder) {
+    const int n = int(VodTabState::kGridOnWorkerFrom) + 10;
+    films(n);
+    auto t = onShelf(n);
+    EXPECT_EQ(gridIds(*t->catalogue()), sortedIds(cat->films[u"c1"_s], CatalogSort::recentlyAdded));
+    EXPECT_EQ(t->catalogue()->items().front().playlistId, u"p1"_s);
+    t->catalogue()->open(3);
+    ASSERT_EQ(openedFilms.size(), 1u);
+    EXPECT_EQ(openedFilms.front().streamId(), t->catalogue()->items()[3].id);
+    EXPECT_EQ(openedFilms.front().playlistId(), u"p1"_s);
+}
