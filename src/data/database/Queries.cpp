@@ -5,8 +5,6 @@
 #include "data/database/Schema.h"
 #include "data/search/SearchText.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -216,38 +214,166 @@ QStringList searchIndexQueryInOrder(Connection& c, const QString& playlistId, qi
 
 namespace {
 
-// Past this many names holding the text (over every playlist), sorting them costs more than
-// walking the names in order until the limit is reached.
+// The trigram index (Schema.cpp) numbers a search_index row by its kind times 2^48 plus its
+// rowid: one kind is one range of its rowids.
+constexpr qint64 kKindStride = qint64{1} << 48;
+// Past this many names of a kind holding the text's trigrams (over every playlist), sorting them
+// costs more than walking the kind's names in order until the limit is reached.
 constexpr qint64 kTrigramSortCap = 4000;
+// The trigrams of a long text that the index is asked for; the name test does the rest.
+constexpr qsizetype kMaxTextTrigrams = 32;
+// A two-letter text begins at most this many distinct trigrams worth asking for.
+constexpr qint64 kMaxLeadingTrigrams = 64;
+// An extra prefix pattern with more ASCII letters than this is scanned for (each letter doubles
+// the name ranges its two cases span).
+constexpr int kMaxPrefixLetters = 6;
 
-// Three characters or more (the trigram index answers nothing shorter) and none that LIKE reads
-// as a wildcard or an escape, so the pattern means the same to the index as to the scan.
-bool trigramText(const QString& text) {
-    if (text.size() < 3) return false;
-    return std::none_of(text.begin(), text.end(), [](QChar ch) { return ch == u'%' || ch == u'_' || ch == u'\\'; });
+struct IndexHit {
+    qint64 rowid = 0;
+    QByteArray name; // the stored name's UTF-8, which the name index orders bytewise
+    QString summary;
+};
+
+IndexHit hitOf(SQLite::Statement& st) {
+    const SQLite::Column name = st.getColumn(1);
+    return {st.getColumn(0).getInt64(), QByteArray(static_cast<const char*>(name.getBlob()), name.getBytes()),
+            QString::fromUtf8(st.getColumn(2).getText())};
 }
 
-std::optional<QStringList> searchIndexByTrigram(Connection& c, const QString& playlistId, qint64 kind,
-                                                const QString& text, int limit) {
-    const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+bool indexedKind(qint64 kind) { return kind >= 0 && kind <= 2; }
+
+// LIKE tells ASCII letters apart from nothing but their case, and the index holds the names with
+// their ASCII letters lower-cased: the text is folded the same way.
+QString asciiLower(const QString& text) {
+    QString out = text;
+    for (QChar& ch : out)
+        if (ch >= u'A' && ch <= u'Z') ch = QChar(ch.unicode() + (u'a' - u'A'));
+    return out;
+}
+
+// An FTS5 string: in double quotes, its own quotes doubled. Nothing inside one is query syntax
+// (no operator, column filter, prefix star or NEAR), whatever the user typed.
+QString ftsString(QString text) { return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+// The first text after every text that begins with `prefix`, in the names' (code point) order;
+// none when no such bound fits.
+std::optional<QString> prefixEnd(const QString& prefix) {
+    QList<uint> points = prefix.toUcs4();
+    if (points.isEmpty() || points.back() >= 0x10FFFF) return std::nullopt;
+    points.back() = points.back() == 0xD7FF ? 0xE000 : points.back() + 1;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+}
+
+// What the trigram index is asked for a text: names holding every trigram of it (three letters
+// or more), or a trigram beginning with it (two letters; the closing U+0001 of every indexed name
+// gives the last two letters one). `none` when no name can hold the text.
+struct TrigramAsk {
+    QString match;
+    bool none = false;
+};
+
+std::optional<TrigramAsk> trigramAsk(Connection& c, const QString& text) {
+    const QList<uint> points = asciiLower(text).toUcs4();
+    const auto piece = [&](qsizetype at, qsizetype n) {
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + at), n);
+    };
+    if (points.size() >= 3) {
+        QStringList grams;
+        for (qsizetype i = 0; i + 3 <= points.size() && grams.size() < kMaxTextTrigrams; ++i) {
+            const QString gram = ftsString(piece(i, 3));
+            if (!grams.contains(gram)) grams << gram;
+        }
+        return TrigramAsk{grams.join(QStringLiteral(" AND "))};
+    }
+    if (points.size() != 2) return std::nullopt; // one letter: too many trigrams begin with it
+    const QString lead = piece(0, 2);
+    const std::optional<QString> end = prefixEnd(lead);
+    if (!end) return std::nullopt;
+    QStringList terms;
+    c.query(s("SELECT term FROM search_names_terms WHERE term >= ? AND term < ? LIMIT ?"),
+            {lead, *end, kMaxLeadingTrigrams + 1},
+            [&](SQLite::Statement& st) { terms << ftsString(QString::fromUtf8(st.getColumn(0).getText())); });
+    if (terms.size() > kMaxLeadingTrigrams) return std::nullopt;
+    if (terms.isEmpty()) return TrigramAsk{QString(), true};
+    return TrigramAsk{terms.join(QStringLiteral(" OR "))};
+}
+
+// The rows of the playlist and kind whose name holds `text` literally, first `limit` in name
+// order (ties in rowid order), through the trigram index when few names of the kind hold the
+// text's trigrams; none when the index cannot answer (a common text, one letter, no index).
+std::optional<std::vector<IndexHit>> textByTrigrams(Connection& c, const QString& playlistId, qint64 kind,
+                                                    const QString& text, int limit, bool ordered) {
+    if (!indexedKind(kind)) return std::nullopt;
     try {
-        const qint64 holding = c.scalarInt(
-            s("SELECT COUNT(*) FROM (SELECT 1 FROM search_names WHERE name_lower LIKE ? LIMIT ?)"),
-            {pattern, kTrigramSortCap + 1});
-        if (holding > kTrigramSortCap) return std::nullopt;
-        QStringList out;
-        // CROSS JOIN keeps the trigram index first; the name test of the scan stays, so only rows
-        // the scan would take come back, sorted as the scan walks them.
-        c.query(s("SELECT s.summary_json FROM search_names AS f CROSS JOIN search_index AS s ON s.rowid = f.rowid "
-                  "WHERE f.name_lower LIKE ? AND s.playlist_id = ? AND s.kind = ? AND s.name_lower LIKE ? "
-                  "ORDER BY s.name_lower, s.rowid LIMIT ?"),
-                {pattern, playlistId, kind, pattern, static_cast<qint64>(limit)},
-                [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
+        const std::optional<TrigramAsk> ask = trigramAsk(c, text);
+        if (!ask) return std::nullopt;
+        std::vector<IndexHit> out;
+        if (ask->none) return out;
+        const qint64 first = kind * kKindStride;
+        const qint64 last = first + kKindStride - 1;
+        if (ordered) {
+            const qint64 holding = c.scalarInt(
+                s("SELECT COUNT(*) FROM (SELECT 1 FROM search_names WHERE search_names MATCH ? "
+                  "AND rowid BETWEEN ? AND ? LIMIT ?)"),
+                {ask->match, first, last, kTrigramSortCap + 1});
+            if (holding > kTrigramSortCap) return std::nullopt;
+        }
+        // CROSS JOIN keeps the trigram index first; the name test is the scan's, so only the rows
+        // it takes come back.
+        QString sql = s("SELECT s.rowid, s.name_lower, s.summary_json FROM search_names AS f "
+                        "CROSS JOIN search_index AS s ON s.rowid = f.rowid - ? "
+                        "WHERE f.search_names MATCH ? AND f.rowid BETWEEN ? AND ? AND s.playlist_id = ? "
+                        "AND s.kind = ? AND s.name_lower LIKE ? ESCAPE '\\' ");
+        if (ordered) sql += s("ORDER BY s.name_lower, s.rowid ");
+        sql += s("LIMIT ?");
+        c.query(sql,
+                {first, ask->match, first, last, playlistId, kind, QStringLiteral("%") + escapeLike(text) + u'%',
+                 static_cast<qint64>(limit)},
+                [&](SQLite::Statement& st) { out.push_back(hitOf(st)); });
         return out;
     } catch (const std::exception&) {
-        // No trigram index in this database: scan.
+        // No trigram index in this database (an SQLite without FTS5): scan.
         return std::nullopt;
     }
+}
+
+// The first `limit` rows in name order whose name is LIKE `pattern` ESCAPE '\', walking the
+// kind's names in order.
+std::vector<IndexHit> orderedScan(Connection& c, const QString& playlistId, qint64 kind, const QString& pattern,
+                                  int limit) {
+    std::vector<IndexHit> out;
+    c.query(s("SELECT rowid, name_lower, summary_json FROM search_index WHERE playlist_id = ? AND kind = ? "
+              "AND name_lower LIKE ? ESCAPE '\\' ORDER BY name_lower, rowid LIMIT ?"),
+            {playlistId, kind, pattern, static_cast<qint64>(limit)},
+            [&](SQLite::Statement& st) { out.push_back(hitOf(st)); });
+    return out;
+}
+
+// A ready-made pattern that only asks for a literal beginning (such as "nf - %"): the first
+// `limit` rows in name order that are LIKE it, read from the name ranges that the beginning spans
+// in either case of its ASCII letters. None for any other pattern.
+std::optional<std::vector<IndexHit>> prefixPattern(Connection& c, const QString& playlistId, qint64 kind,
+                                                   const QString& pattern, int limit) {
+    if (!pattern.endsWith(u'%')) return std::nullopt;
+    const QString prefix = pattern.chopped(1);
+    if (prefix.isEmpty() || prefix.contains(u'%') || prefix.contains(u'_')) return std::nullopt;
+    std::vector<qsizetype> letters;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (prefix.at(i).isLetter() && prefix.at(i).unicode() < 0x80) letters.push_back(i);
+    if (letters.size() > kMaxPrefixLetters) return std::nullopt;
+    std::vector<IndexHit> out;
+    for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
+        QString variant = asciiLower(prefix);
+        for (size_t b = 0; b < letters.size(); ++b)
+            if (mask & (1u << b)) variant[letters[b]] = variant.at(letters[b]).toUpper();
+        const std::optional<QString> end = prefixEnd(variant);
+        if (!end) return std::nullopt;
+        c.query(s("SELECT rowid, name_lower, summary_json FROM search_index WHERE playlist_id = ? AND kind = ? "
+                  "AND name_lower >= ? AND name_lower < ? AND name_lower LIKE ? ORDER BY name_lower, rowid LIMIT ?"),
+                {playlistId, kind, variant, *end, pattern, static_cast<qint64>(limit)},
+                [&](SQLite::Statement& st) { out.push_back(hitOf(st)); });
+    }
+    return out;
 }
 
 } // namespace
@@ -255,28 +381,41 @@ std::optional<QStringList> searchIndexByTrigram(Connection& c, const QString& pl
 QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& typed,
                              const QStringList& alsoLike, int limit) {
     const QString text = search::queryText(typed);
-    if (kind != 0 && alsoLike.isEmpty() && trigramText(text))
-        if (auto found = searchIndexByTrigram(c, playlistId, kind, text, limit)) return *found;
-    return searchIndexScan(c, playlistId, kind, text, alsoLike, limit);
+    // Each condition's own first rows in name order, merged: the first rows of the union are
+    // among them, so the answer is the scan's, row for row.
+    std::vector<IndexHit> hits;
+    for (const QString& pattern : alsoLike) {
+        auto found = prefixPattern(c, playlistId, kind, pattern, limit);
+        if (!found) return searchIndexScan(c, playlistId, kind, text, alsoLike, limit);
+        hits.insert(hits.end(), std::make_move_iterator(found->begin()), std::make_move_iterator(found->end()));
+    }
+    auto found = textByTrigrams(c, playlistId, kind, text, limit, true);
+    if (!found) found = orderedScan(c, playlistId, kind, QStringLiteral("%") + escapeLike(text) + u'%', limit);
+    if (alsoLike.isEmpty()) {
+        QStringList out;
+        out.reserve(static_cast<qsizetype>(found->size()));
+        for (IndexHit& h : *found) out << std::move(h.summary);
+        return out;
+    }
+    hits.insert(hits.end(), std::make_move_iterator(found->begin()), std::make_move_iterator(found->end()));
+    std::sort(hits.begin(), hits.end(), [](const IndexHit& a, const IndexHit& b) {
+        return a.name != b.name ? a.name < b.name : a.rowid < b.rowid;
+    });
+    QStringList out;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (limit >= 0 && out.size() >= limit) break;
+        if (i > 0 && hits[i].rowid == hits[i - 1].rowid) continue; // held by more than one condition
+        out << std::move(hits[i].summary);
+    }
+    return out;
 }
 
 QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& typed, int limit) {
     const QString word = search::queryText(typed);
-    static const QRegularExpression plainWord(QStringLiteral("^[a-z0-9]{3,}$"));
-    if (kind != 0 && plainWord.match(word).hasMatch()) {
-        const QString pattern = QStringLiteral("%") + word + QStringLiteral("%");
+    if (auto found = textByTrigrams(c, playlistId, kind, word, limit, false)) {
         QStringList out;
-        try {
-            // CROSS JOIN keeps the trigram index first: the planner would otherwise walk the
-            // playlist's whole name index and test each row against the match list.
-            c.query(s("SELECT s.summary_json FROM search_names AS f CROSS JOIN search_index AS s ON s.rowid = f.rowid "
-                      "WHERE f.name_lower LIKE ? AND s.playlist_id = ? AND s.kind = ? AND s.name_lower LIKE ? LIMIT ?"),
-                    {pattern, playlistId, kind, pattern, static_cast<qint64>(limit)},
-                    [&](SQLite::Statement& st) { out << QString::fromUtf8(st.getColumn(0).getText()); });
-            return out;
-        } catch (const std::exception&) {
-            // No trigram index in this database: scan as before.
-        }
+        for (IndexHit& h : *found) out << std::move(h.summary);
+        return out;
     }
     return searchIndexScan(c, playlistId, kind, word, {}, limit);
 }

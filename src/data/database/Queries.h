@@ -105,10 +105,12 @@ void searchIndexClear(Connection& c, const QString& playlistId);
 [[nodiscard]] bool searchIndexHasRows(Connection& c, const QString& playlistId);
 [[nodiscard]] std::optional<QString> searchIndexSummary(Connection& c, const QString& playlistId, qint64 kind,
                                                         const QString& itemId);
-// `text` matches literally anywhere in the name; `alsoLike` are ready-made patterns. Rows come in
-// name order. A film or series text of three characters or more without patterns is looked up
-// through the trigram index of names when it holds few enough matches to sort; the rows are then
-// the same, in the same order, as searchIndexScan's.
+// `text` matches literally anywhere in the name; `alsoLike` are ready-made LIKE patterns. The
+// first `limit` rows in name order (equal names in the order they were written): the same rows,
+// in the same order, as searchIndexScan's. A text of two letters or more is looked up through the
+// trigram index of names when few names of the kind hold it (else the names are walked in order,
+// which a common text stops early); patterns that ask only for a beginning ("nf - %") read the
+// name ranges it spans; any other pattern makes the whole query a scan.
 [[nodiscard]] QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
                                            const QStringList& alsoLike = {}, int limit = kSearchLimit);
 // The rows whose name holds every one of `parts` literally, in that order, with anything between.
@@ -118,10 +120,9 @@ void searchIndexClear(Connection& c, const QString& playlistId);
 // finds quickly, stopping at the limit).
 [[nodiscard]] QStringList searchIndexScan(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
                                           const QStringList& alsoLike = {}, int limit = kSearchLimit);
-// The rows of the playlist and kind whose name holds `word` (lower-case letters and digits, at
-// least three) anywhere, like searchIndexQuery but found through the trigram index of film and
-// series names; channels (kind 0), other words, or a database without that index take
-// searchIndexQuery's scan. The rows come in no set order.
+// The rows of the playlist and kind whose name holds `word` literally anywhere, like
+// searchIndexQuery but in no set order, found through the trigram index of names whatever the
+// number of names holding it; one letter, or a database without that index, take the scan.
 [[nodiscard]] QStringList searchIndexProbe(Connection& c, const QString& playlistId, qint64 kind, const QString& word,
                                            int limit);
 [[nodiscard]] std::vector<SearchIndexName> searchIndexNamesAfter(Connection& c, const QString& playlistId,

@@ -279,6 +279,100 @@ TEST_F(QueriesTest, SearchThroughTheTrigramsKeepsTheScansRowsAndOrder) {
               (QStringList{u"5"_s, u"1005"_s, u"2005"_s, u"3005"_s, u"4005"_s}));
 }
 
+// Whatever the user types, the trigram index finds the rows the name scan finds, in the scan's
+// order: texts with LIKE wildcards, full-text syntax (quotes, stars, NEAR, "-", parentheses),
+// non-Latin letters, letters outside the first plane, capitals, one and two letters, texts at the
+// end of a name, and brand patterns next to the text.
+TEST_F(QueriesTest, EveryTextFindsThroughTheTrigramsWhatTheScanFinds) {
+    const char* const names[] = {
+        "100% pure",
+        "1000 pure",
+        "a_b",
+        "axb",
+        "x\\y",
+        "\"quoted\" title",
+        "star* wars",
+        "near war",
+        "near-war",
+        "-minus-",
+        "(paren) film (2020)",
+        "news (2020)",
+        "(2020)",
+        "日本 ドラマ",
+        "新しい日本",
+        "новости 24",
+        "Новости",
+        "the matrix",
+        "matrix",
+        "ab",
+        "zab",
+        "abz",
+        "école",
+        "Upper ABC",
+        "nf - dune",
+        "NF - dune 2",
+        "4k-nf - heat",
+        "nf-do - x",
+        "emoji 😀x fun",
+        "😀",
+    };
+    std::vector<SearchIndexRow> batch;
+    int id = 0;
+    for (const qint64 kind : {0, 1, 2})
+        for (const char* name : names) {
+            const QString n = QString::fromUtf8(name);
+            batch.push_back({u"p"_s, kind, QString::number(++id), n, u"%1:%2"_s.arg(kind).arg(n)});
+        }
+    batch.push_back({u"q"_s, 1, u"q1"_s, u"pure matrix elsewhere"_s, u"q1"_s}); // another playlist
+    batch.push_back({u"p"_s, 1, u"dup"_s, u"matrix"_s, u"1:matrix again"_s});   // an equal name
+    q::searchIndexInsert(c, batch);
+
+    const char* const texts[] = {
+        "pure",   "100%",   "%",          "_",         "a_b",      "\\",         "x\\y",    "\"",
+        "\"quo",  "star*",  "\"a\" OR b", "NEAR",      "near war", "NEAR(a b)",  "-minus",  "- mi",
+        "(2020)", "(paren", ") f",        "日本",      "本 ド",    "新しい",     "новости", "Новости",
+        "ab",     "AB",     "b",          "abc",       "the",      "THE MATRIX", "😀x",      "x😀",
+        "😀",      "école",  "ÉCOLE",      "upper abc", "nf - ",    "0",          "zzz",     "",
+    };
+    const std::vector<QStringList> patterns{{}, {u"nf - %"_s}, {u"nf - %"_s, u"4k-nf - %"_s}, {u"%ab%"_s}};
+    for (const char* raw : texts) {
+        const QString text = QString::fromUtf8(raw);
+        for (const qint64 kind : {0, 1, 2})
+            for (const QStringList& also : patterns)
+                for (const int limit : {200, 2}) {
+                    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, kind, text, also, limit),
+                              q::searchIndexScan(c, u"p"_s, kind, text, also, limit))
+                        << raw << " kind " << kind << " patterns " << also.join(u' ').toStdString() << " limit "
+                        << limit;
+                    const QStringList probed = q::searchIndexProbe(c, u"p"_s, kind, text, 200);
+                    const QStringList scanned = q::searchIndexScan(c, u"p"_s, kind, text, {}, 200);
+                    EXPECT_EQ(QSet<QString>(probed.begin(), probed.end()),
+                              QSet<QString>(scanned.begin(), scanned.end()))
+                        << raw << " kind " << kind;
+                }
+    }
+    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 1, u"matrix"_s),
+              (QStringList{u"1:matrix"_s, u"1:matrix again"_s, u"1:the matrix"_s}));
+    // Names compare bytewise: capitals first.
+    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 2, u"AB"_s),
+              (QStringList{u"2:Upper ABC"_s, u"2:ab"_s, u"2:abz"_s, u"2:zab"_s}));
+    EXPECT_EQ(q::searchIndexQuery(c, u"p"_s, 0, u"dune"_s, {u"4k-nf - %"_s}),
+              (QStringList{u"0:4k-nf - heat"_s, u"0:NF - dune 2"_s, u"0:nf - dune"_s}));
+
+    // These texts are answered by the trigram index, not by the scan: a row written past it is
+    // found by the scan alone.
+    c.exec(u"DROP TRIGGER search_names_insert"_s);
+    q::searchIndexInsert(c, {{u"p"_s, 1, u"hidden"_s, u"nf - pure 日本 ab (2020)"_s, u"hidden"_s}});
+    for (const char* raw : {"pure", "日本", "ab", "(2020)"}) {
+        const QString text = QString::fromUtf8(raw);
+        EXPECT_FALSE(q::searchIndexQuery(c, u"p"_s, 1, text).contains(u"hidden"_s)) << raw;
+        EXPECT_TRUE(q::searchIndexScan(c, u"p"_s, 1, text).contains(u"hidden"_s)) << raw;
+    }
+    EXPECT_TRUE(q::searchIndexQuery(c, u"p"_s, 1, u"p"_s).contains(u"hidden"_s)) << "one letter is scanned";
+    EXPECT_TRUE(q::searchIndexQuery(c, u"p"_s, 1, u"zzz"_s, {u"nf - %"_s}).contains(u"hidden"_s))
+        << "a beginning is read from the name index";
+}
+
 TEST_F(QueriesTest, SearchIsLimitedAndFilmNamesPageBy500) {
     std::vector<SearchIndexRow> batch;
     for (int i = 0; i < 1200; ++i)
