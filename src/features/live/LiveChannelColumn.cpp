@@ -36,14 +36,14 @@ constexpr int kFocusRetryMs = 90;
 } // namespace
 
 std::vector<state::RowRole<ChannelRowView>> ChannelRowView::roles() {
-    return {{"identity", &ChannelRowView::identity},
-            {"streamId", &ChannelRowView::streamId},
-            {"name", &ChannelRowView::name},
+    return {{"identity", [](const ChannelRowView& r) { return QVariant(r.channel.identity()); }},
+            {"streamId", [](const ChannelRowView& r) { return QVariant(r.channel.streamId()); }},
+            {"name", [](const ChannelRowView& r) { return QVariant(r.channel.name()); }},
             {"selected", &ChannelRowView::selected},
             {"contended", &ChannelRowView::contended},
             {"dotColour", &ChannelRowView::dotColour},
             {"dotIcon", &ChannelRowView::dotIcon},
-            {"archive", &ChannelRowView::archive},
+            {"archive", [](const ChannelRowView& r) { return QVariant(r.channel.tvArchive()); }},
             {"attribution", &ChannelRowView::attribution}};
 }
 
@@ -203,11 +203,8 @@ void LiveChannelColumn::rebuild() {
     std::vector<ChannelRowView> rows;
     rows.reserve(size_t(m_shown.size()));
     for (const LiveChannel& ch : m_shown) {
-        ChannelRowView row;
-        row.identity = ch.identity();
-        row.streamId = ch.streamId();
-        row.name = ch.name();
-        row.selected = row.identity == m_selectedIdentity;
+        ChannelRowView row{ch};
+        row.selected = !m_selectedIdentity.isEmpty() && hasLiveIdentity(ch, m_selectedIdentity);
         if (!running.isEmpty()) {
             const QString pid = ch.playlistId().value_or(QString()).trimmed();
             auto it = limits.constFind(pid);
@@ -219,8 +216,7 @@ void LiveChannelColumn::rebuild() {
             row.dotColour = mark.first;
             row.dotIcon = mark.second;
         }
-        row.archive = ch.tvArchive();
-        if (!m_attributions.isEmpty()) row.attribution = m_attributions.value(row.streamId).toString();
+        if (!m_attributions.isEmpty()) row.attribution = m_attributions.value(ch.streamId()).toString();
         rows.push_back(std::move(row));
     }
     // Another list (a new selection or search) replaces the rows in two steps, which costs far

@@ -8,6 +8,7 @@
 #include "core/utils/Clock.h"
 #include "core/utils/Debouncer.h"
 #include "data/models/LiveChannel.h"
+#include "data/models/LiveChannelKey.h"
 #include "features/live/LiveColumnRules.h"
 #include "features/live/LiveScreenState.h"
 #include "state/lists/RowListModel.h"
@@ -29,18 +30,22 @@ class CellBase;
 
 namespace tarvo::ui {
 
+// One row of the column: the channel itself (its texts are shared with the list it came from)
+// and what the column marks on it. The texts delegates read are made when a delegate asks, so a
+// list of hundreds of thousands of channels costs no string per row.
 struct ChannelRowView {
-    QString identity;
-    QString streamId;
-    QString name;
+    LiveChannel channel{QString(), QString()};
     bool selected{false};
     bool contended{false};
     QString dotColour; // "" without a playlist mark
     QString dotIcon;   // "" for the plain dot
-    bool archive{false};
     QString attribution;
-    bool operator==(const ChannelRowView&) const = default;
-    [[nodiscard]] const QString& key() const { return identity; }
+    bool operator==(const ChannelRowView& other) const {
+        return key() == other.key() && selected == other.selected && contended == other.contended &&
+               dotColour == other.dotColour && dotIcon == other.dotIcon && attribution == other.attribution &&
+               channel.nameUtf8() == other.channel.nameUtf8() && channel.tvArchive() == other.channel.tvArchive();
+    }
+    [[nodiscard]] LiveChannelKey key() const { return liveChannelKey(channel); }
     // Roles: "identity", "streamId", "name", "dotColour", "dotIcon", "attribution" (strings),
     // "selected", "contended", "archive" (bools).
     static std::vector<state::RowRole<ChannelRowView>> roles();

@@ -8,6 +8,22 @@ namespace {
 
 using HistoryWatch = db::AppDatabase::Watch<std::vector<db::WatchHistoryData>>;
 
+// The channels of `channels` whose stream id a channel row of the history names, by stream id
+// (the last of equal ids, as a whole index would keep it).
+QHash<QString, LiveChannel> channelsOfHistory(const QList<LiveChannel>& channels,
+                                              const std::vector<db::WatchHistoryData>& rows) {
+    QSet<QByteArray> wanted;
+    for (const db::WatchHistoryData& row : rows)
+        if (row.contentType == u"channel") wanted.insert(row.contentId.toUtf8());
+    QHash<QString, LiveChannel> found;
+    if (wanted.isEmpty()) return found;
+    for (const LiveChannel& c : channels) {
+        const QByteArrayView id = c.streamIdUtf8();
+        if (wanted.contains(QByteArray::fromRawData(id.data(), id.size()))) found.insert(c.streamId(), c);
+    }
+    return found;
+}
+
 QCoro::Task<> listenToHistory(std::shared_ptr<BuildLife> life, std::shared_ptr<HistoryRepository> history,
                               std::function<void(const std::vector<db::WatchHistoryData>&)> onRows,
                               StreamSink<QList<RecentChannelRow>> sink) {
@@ -37,11 +53,9 @@ void buildLocalRecentChannelRows(Ref& ref, StreamSink<QList<RecentChannelRow>> s
     }
     const auto& listed = ref.watch(liveChannelsProvider, QString());
     if (listed.isLoading()) return;
-    QHash<QString, LiveChannel> index;
-    if (const auto* channels = listed.value()) {
-        index.reserve(channels->size());
-        for (const LiveChannel& c : *channels) index.insert(c.streamId(), c);
-    }
+    // Shared with the cell, not copied: the channels of the history rows are looked up in it when
+    // the rows come, so a list of hundreds of thousands of channels is never indexed whole.
+    const QList<LiveChannel> channels = listed.value() ? *listed.value() : QList<LiveChannel>{};
     RecentChannelRules rules;
     rules.visibility = ref.watch(adultVisibilityProvider);
     rules.adultCategoryIds = adultIdsOrNone(ref.watch(adultCategoryIdsProvider));
@@ -51,8 +65,8 @@ void buildLocalRecentChannelRows(Ref& ref, StreamSink<QList<RecentChannelRow>> s
                                                       const QString& categoryId) {
         return liveHiddenOnOwnLine(hiddenCategories, categoryId, hiddenChannels, playlistId, streamId);
     };
-    auto onRows = [sink, index = std::move(index), rules](const std::vector<db::WatchHistoryData>& rows) {
-        sink.push(recentChannelRows(rows, index, rules));
+    auto onRows = [sink, channels, rules](const std::vector<db::WatchHistoryData>& rows) {
+        sink.push(recentChannelRows(rows, channelsOfHistory(channels, rows), rules));
     };
     listenToHistory(BuildLife::of(ref), ref.watch(historyRepositoryProvider), std::move(onRows), sink);
 }
