@@ -118,6 +118,11 @@ QCoro::Task<> CastSheetState::runConnect(cast::CastReceiver receiver) {
     m_error.clear();
     Q_EMIT changed();
 
+    if (m_beforeLoad) {
+        auto releasing = m_beforeLoad();
+        co_await std::move(releasing);
+        if (!self || !m_shown || !service) co_return;
+    }
     enum class Outcome { Refused, Unconfirmed, Unreachable } outcome = Outcome::Unreachable;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::exception_ptr failure;

@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace tarvo::features::player {
@@ -92,6 +93,10 @@ public:
     [[nodiscard]] QAbstractListModel* devices() { return &m_devices; }
     [[nodiscard]] bool shown() const { return m_shown; }
 
+    // Run, and waited for, before the chosen receiver is asked to load the item: a player that
+    // kept its live picture behind the sheet gives up the provider's line there.
+    void setBeforeLoad(std::function<QCoro::Task<>()> beforeLoad) { m_beforeLoad = std::move(beforeLoad); }
+
 Q_SIGNALS:
     void changed();
     // The sheet is to close with this result.
@@ -111,6 +116,7 @@ private:
     QString m_title;
     QString m_subtitle;
 
+    std::function<QCoro::Task<>()> m_beforeLoad;
     QPointer<CastServiceCell> m_cell;
     std::optional<state::CastMiss> m_miss;
     QList<cast::CastReceiver> m_receivers;

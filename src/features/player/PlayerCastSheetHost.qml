@@ -15,4 +15,5 @@ CastSheet {
     itemSubtitle: request.subtitle
     // The sheet goes once the screen has taken the answer (on the next turn of the event loop).
     onClosed: result => host.actions.castSheetClosed(result)
+    Component.onCompleted: host.actions.attachCastSheet(host.state)
 }

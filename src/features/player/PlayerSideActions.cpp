@@ -150,7 +150,7 @@ QCoro::Task<> PlayerSideActions::onMultiView() {
 // ---- casting ------------------------------------------------------------------------------------
 
 QCoro::Task<> PlayerSideActions::onCast() {
-    if (!shown() || m_castHold) co_return;
+    if (!shown() || m_castHold || m_castSheet) co_return;
     QPointer<PlayerScreenState> screen(&m_screen);
     m_screen.keepControls();
     const playback::Playable playable = m_screen.m_playable;
@@ -161,10 +161,14 @@ QCoro::Task<> PlayerSideActions::onCast() {
     const qint64 castStartMs = playable.catchup() ? 0 : localMs;
     if (engineMs >= 1000) m_screen.maybeRecordHistory(true);
 
-    m_castHold = true;
-    auto stopping = m_screen.m_engine->stop();
-    co_await std::move(stopping);
-    if (!screen || !shown()) co_return;
+    // A live channel goes on playing behind the sheet, which starts at its live edge anyway: it
+    // stops only once a receiver is chosen (the line is wanted there), so a sheet closed without
+    // casting leaves the picture as it was. Anything else stops here and reopens where it was.
+    if (!m_screen.isLive()) {
+        auto releasing = releaseLine();
+        co_await std::move(releasing);
+        if (!screen || !shown()) co_return;
+    }
 
     m_castRequest = {{u"isLive"_s, m_screen.isLive()},
                      {u"url"_s, playable.url()},
@@ -183,17 +187,41 @@ QCoro::Task<> PlayerSideActions::onCast() {
     if (!shown()) co_return;
 
     if (result == CastSheetState::Started) {
+        // A receiver is playing: nothing plays here any more.
+        auto releasing = releaseLine();
+        co_await std::move(releasing);
+        if (!screen || !shown()) co_return;
         m_screen.snack(sideTr(u"casting_to"_s) + u' ' + connectedDeviceName());
         setCasting(true);
         co_return;
     }
     setCasting(false);
-    // Back to local playback where it was: a catch-up slice is cut again at that point.
-    m_castHold = false;
-    auto reopening = m_screen.openCurrent(false, localMs);
-    co_await std::move(reopening);
-    if (!screen) co_return;
+    const bool stopped = std::exchange(m_castHold, false);
+    if (stopped) {
+        // Back to local playback where it was: a catch-up slice is cut again at that point.
+        auto reopening = m_screen.openCurrent(false, localMs);
+        co_await std::move(reopening);
+        if (!screen) co_return;
+    }
     if (result == CastSheetState::Stopped && shown()) m_screen.snack(sideTr(u"stopped_casting"_s));
+}
+
+QCoro::Task<> PlayerSideActions::releaseLine() {
+    if (m_castHold) co_return;
+    m_castHold = true;
+    auto stopping = m_screen.m_engine->stop();
+    co_await std::move(stopping);
+}
+
+void PlayerSideActions::attachCastSheet(CastSheetState* sheet) {
+    if (!sheet) return;
+    sheet->setBeforeLoad([self = QPointer<PlayerSideActions>(this)] { return releaseLineOf(self); });
+}
+
+QCoro::Task<> PlayerSideActions::releaseLineOf(QPointer<PlayerSideActions> actions) {
+    if (!actions || !actions->m_castSheet) co_return;
+    auto releasing = actions->releaseLine();
+    co_await std::move(releasing);
 }
 
 void PlayerSideActions::castSheetClosed(int result) {

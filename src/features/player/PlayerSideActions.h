@@ -3,11 +3,13 @@
 // The player's side actions: the channel list sheet (jump to another channel of the zap list),
 // Multi-View (the player stops its engine, hands the screen to the Multi-View page with the
 // channels it was opened with and opens its channel again when the page closes), casting (the
-// engine stops, the cast sheet opens, and the screen either shows the casting card while a
-// receiver plays or goes back to local playback where it was) and sharing the playing channel.
+// cast sheet opens, and the screen either shows the casting card while a receiver plays or goes
+// back to local playback where it was; a film stops when the sheet opens, a live channel only
+// once a receiver is chosen) and sharing the playing channel.
 //
-// While the cast sheet is open or a receiver plays (`castHold`) and while Multi-View is open
-// (`multiViewOpen`), the screen's opens, reconnects, stall checks and error handling stand still.
+// While the engine is stopped for casting or a receiver plays (`castHold`) and while Multi-View
+// is open (`multiViewOpen`), the screen's opens, reconnects, stall checks and error handling stand
+// still.
 
 #include "data/playback/Playable.h"
 #include "data/sources/Completion.h"
@@ -16,6 +18,7 @@
 #include "core/utils/Clock.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -118,6 +121,9 @@ public:
     Q_INVOKABLE void shareCurrentChannel();
     // The cast sheet closed, with a CastSheetState::Result.
     Q_INVOKABLE void castSheetClosed(int result);
+    // The player's cast sheet came up: a live picture kept behind it stops before a receiver
+    // loads the channel.
+    Q_INVOKABLE void attachCastSheet(tarvo::features::player::CastSheetState* sheet);
 
     // What a shared channel carries.
     [[nodiscard]] static state::ShareableContent shareableChannel(const playback::Playable& playable);
@@ -131,6 +137,9 @@ private:
     void restampWhileCasting();
     [[nodiscard]] QString connectedDeviceName() const;
     QCoro::Task<> disconnectCast();
+    // Stops the engine for casting (`castHold`), once.
+    QCoro::Task<> releaseLine();
+    static QCoro::Task<> releaseLineOf(QPointer<PlayerSideActions> actions);
 
     PlayerScreenState& m_screen;
     // The zap list the screen was opened with (a guide source switch puts another in its place).

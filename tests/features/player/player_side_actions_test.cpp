@@ -367,6 +367,65 @@ TEST(PlayerCast, AZapWhileCastingSendsTheNewChannelToTheReceiverAndNothingPlaysH
     EXPECT_TRUE(waitUntil([&] { return !service.isConnected(); }, 5'000));
 }
 
+TEST(PlayerCast, ALiveChannelPlaysOnBehindTheSheetAndStopsOnlyWhenAReceiverIsChosen) {
+    FakeCastReceiver receiver;
+    const QList<cast::ResolvedService> tvs{
+        {.instanceName = u"tv-1"_qs, .port = receiver.port(), .addresses = {u"127.0.0.1"_qs}, .txt = {}}};
+    auto zap = sideChannels(3, 0);
+    PlayerFixture p(state::PlayerRoute{.playable = zap.current(), .zap = zap}, 0, 0, [&](state::Container& c) {
+        c.overrideWith(features::player::castServiceProvider, [&](state::Ref&) {
+            return std::make_unique<features::player::CastServiceCell>(
+                [&] { return std::make_unique<ListedCastBrowser>(tvs); }, nullptr);
+        });
+    });
+    const ui::ScopedAppContainer scope(&p.f.container);
+    p.engine->show(5'000);
+    PlayerSideActions* side = p.screen->sideActions();
+    const int stops = p.engine->stops;
+    const auto opens = p.engine->opens.size();
+
+    // Opened by mistake and closed: the picture never stopped.
+    side->onCast();
+    p.advance(0);
+    ASSERT_TRUE(side->castSheetOpen());
+    EXPECT_EQ(p.engine->stops, stops);
+    EXPECT_FALSE(side->castHold());
+    side->castSheetClosed(CastSheetState::NoResult);
+    p.advance(0);
+    EXPECT_FALSE(side->castSheetOpen());
+    EXPECT_EQ(p.engine->stops, stops);
+    EXPECT_EQ(p.engine->opens.size(), opens) << "the channel restarted";
+    EXPECT_TRUE(p.screen->controls()->snackText().isEmpty());
+
+    // A receiver chosen in the sheet: the line is given up before the receiver loads the channel.
+    side->onCast();
+    p.advance(0);
+    ASSERT_TRUE(side->castSheetOpen());
+    CastSheetState sheet;
+    side->attachCastSheet(&sheet);
+    sheet.setProperty("isLive", true);
+    sheet.setProperty("url", zap.current().url());
+    QObject::connect(&sheet, &CastSheetState::finished, side, [side](int r) { side->castSheetClosed(r); });
+    sheet.begin();
+    p.advance(4'000);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.searching() && !sheet.empty(); }));
+    sheet.choose(u"tv-1"_qs);
+    // Looked at as soon as the receiver has the LOAD, before it answers.
+    int stopsAtLoad = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (stopsAtLoad < 0 && !receiver.messagesOfType(u"LOAD"_qs).isEmpty()) stopsAtLoad = p.engine->stops;
+            return side->casting();
+        },
+        10'000))
+        << sheet.errorText().toStdString();
+    EXPECT_EQ(stopsAtLoad, stops + 1) << "the receiver loaded while the channel still played here";
+    EXPECT_TRUE(side->castHold());
+    EXPECT_EQ(p.engine->opens.size(), opens);
+    p.screen->back();
+    p.advance(0);
+}
+
 TEST(PlayerShare, TheChannelIsSharedUnlessItIsForAdultsOrHasNoId) {
     struct Case {
         const char* what;
