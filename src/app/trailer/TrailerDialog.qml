@@ -26,6 +26,7 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
+        hoverEnabled: true
         onClicked: dialog.close()
     }
 

@@ -28,6 +28,7 @@ FocusScope {
 
     MouseArea {
         anchors.fill: parent
+        hoverEnabled: true
         onClicked: sheet.close()
     }
 

@@ -40,7 +40,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: TarvoColors.scrim
-        MouseArea { anchors.fill: parent; onClicked: sheet.close() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: sheet.close() }
     }
     Item {
         id: panel

@@ -28,7 +28,7 @@ Rectangle {
     color: Qt.rgba(0, 0, 0, 0.6)
     onVisibleChanged: if (visible) cancelButton.forceActiveFocus()
     Keys.onEscapePressed: dialog.closeRequested()
-    MouseArea { anchors.fill: parent; onClicked: dialog.closeRequested() }
+    MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: dialog.closeRequested() }
     Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width - 24, 420)

@@ -29,7 +29,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: TarvoColors.scrim
-        MouseArea { anchors.fill: parent; onClicked: sheet.closeRequested() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: sheet.closeRequested() }
     }
     Rectangle {
         objectName: "liveCategorySheet"

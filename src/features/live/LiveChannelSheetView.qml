@@ -40,7 +40,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: TarvoColors.scrim
-        MouseArea { anchors.fill: parent; onClicked: sheet.closeRequested() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: sheet.closeRequested() }
     }
     Rectangle {
         id: panel

@@ -33,7 +33,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: TarvoColors.scrim
-        MouseArea { anchors.fill: parent; onClicked: dialog.closeRequested() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: dialog.closeRequested() }
     }
     Rectangle {
         anchors.centerIn: parent

@@ -80,7 +80,7 @@ FocusScope {
         objectName: "pickerBarrier"
         anchors.fill: parent
         color: TarvoColors.scrim
-        MouseArea { anchors.fill: parent; onClicked: sheet.close() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: sheet.close() }
     }
 
     Item {

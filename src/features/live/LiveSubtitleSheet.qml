@@ -32,7 +32,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: TarvoColors.scrim
-        MouseArea { anchors.fill: parent; onClicked: sheet.closeRequested() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: sheet.closeRequested() }
     }
     Rectangle {
         anchors.bottom: parent.bottom

@@ -28,7 +28,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.5)
-        MouseArea { anchors.fill: parent; onClicked: sheet.picker.dismiss() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: sheet.picker.dismiss() }
     }
     Rectangle {
         id: body

@@ -46,6 +46,7 @@ FocusScope {
         objectName: "castSheetBarrier"
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
         onClicked: castState.dismiss()
         Rectangle {
             anchors.fill: parent

@@ -70,9 +70,11 @@ FocusScope {
         objectName: "tracksSheetBarrier"
         anchors.fill: parent
         color: TarvoColors.scrim
+        // It also takes the pointer's hover from what lies under the sheet (their tooltips go).
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
             onClicked: sheet.tracks.dismiss()
         }
     }

@@ -19,6 +19,7 @@ FocusScope {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
         onClicked: dialog.recording.dismissSwitch()
         Rectangle {
             anchors.fill: parent

@@ -24,7 +24,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: TarvoColors.scrim
-        MouseArea { anchors.fill: parent; onClicked: sheet.sheetState.dismiss() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: sheet.sheetState.dismiss() }
     }
 
     Item {

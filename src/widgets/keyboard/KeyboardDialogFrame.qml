@@ -32,6 +32,7 @@ FocusScope {
         id: barrier
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
         onClicked: frame.dismissed()
         Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.54) }
     }

@@ -34,8 +34,9 @@ protected:
         return overlay && overlay->isVisible() && overlay->opacity() > 0.99;
     }
 
-    QmlHarness h;
+    // The page goes before the player it shows.
     std::optional<PlayerFixture> p;
+    QmlHarness h;
     PlayerControlsState* controls{nullptr};
 };
 
@@ -140,6 +141,31 @@ TEST_F(ControlsOnThePage, ThePointerShowsTheControlsATapHidesThemAndAClickPresse
     h.clickAt(QPoint(640, 360)); // the middle of the picture
     EXPECT_TRUE(waitUntil([&] { return !controls->controlsVisible(); })) << "a tap on the video did not hide them";
     EXPECT_TRUE(controls->pointerHidden());
+}
+
+TEST_F(ControlsOnThePage, AButtonsTooltipGoesWhenTheSheetItOpensCoversIt) {
+    load(film());
+    p->engine->show(5'000, false, false, 5'400'000);
+    QQuickItem* settings = h.item(u"playerSettings"_s);
+    ASSERT_NE(settings, nullptr);
+    h.hover(h.item(u"playerVideo"_s));
+    QTest::mouseMove(h.window(), QPoint(600, 300));
+    ASSERT_TRUE(waitUntil([&] { return overlayShown(); }));
+    // Tooltips are popups in the window's overlay, the only popups this page shows.
+    const auto tipShown = [&] {
+        for (QQuickItem* layer : h.window()->contentItem()->childItems())
+            for (QQuickItem* popup : layer->childItems())
+                if (QByteArray(popup->metaObject()->className()) == "QQuickPopupItem" && popup->isVisible())
+                    return true;
+        return false;
+    };
+    h.hover(settings);
+    ASSERT_TRUE(waitUntil(tipShown)) << "no tooltip over the button";
+
+    // The pointer rests where it was; the sheet now lies between it and the button.
+    h.click(settings);
+    ASSERT_TRUE(waitUntil([&] { return p->screen->tracks()->sheetOpen() && h.item(u"tracksSheetBarrier"_s); }));
+    EXPECT_TRUE(waitUntil([&] { return !tipShown(); })) << "the tooltip stays over the sheet";
 }
 
 // The TV seek bar as its QML lays it out: keys move the shown target at once and one seek goes

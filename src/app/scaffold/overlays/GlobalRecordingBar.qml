@@ -62,7 +62,7 @@ Item {
         anchors.fill: parent
         visible: barState.sheetVisible || barState.lineDialogVisible
         z: 1000
-        MouseArea { anchors.fill: parent; onClicked: { barState.closeSheet(); barState.lineDialogDismiss() } }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: { barState.closeSheet(); barState.lineDialogDismiss() } }
         Rectangle {
             visible: barState.sheetVisible
             anchors.bottom: parent.bottom

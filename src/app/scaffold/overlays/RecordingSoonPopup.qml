@@ -8,7 +8,7 @@ Item {
     property RecordingSoonFlow flow
     visible: flow && flow.popupVisible
 
-    MouseArea { anchors.fill: parent; onClicked: popup.flow.dismiss() }
+    MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: popup.flow.dismiss() }
 
     PopupCard {
         objectName: "recordingSoonPopup"

@@ -12,6 +12,7 @@ Item {
 
     MouseArea {
         anchors.fill: parent
+        hoverEnabled: true
         onClicked: popup.flow.popupVisible ? popup.flow.dismiss() : popup.flow.answerConfirm(false)
     }
 
