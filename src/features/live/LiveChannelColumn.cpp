@@ -35,22 +35,39 @@ constexpr int kFocusRetryMs = 90;
 
 } // namespace
 
-std::vector<state::RowRole<ChannelRowView>> ChannelRowView::roles() {
-    return {{"identity", [](const ChannelRowView& r) { return QVariant(r.channel.identity()); }},
-            {"streamId", [](const ChannelRowView& r) { return QVariant(r.channel.streamId()); }},
-            {"name", [](const ChannelRowView& r) { return QVariant(r.channel.name()); }},
-            {"selected", &ChannelRowView::selected},
-            {"contended", &ChannelRowView::contended},
-            {"dotColour", &ChannelRowView::dotColour},
-            {"dotIcon", &ChannelRowView::dotIcon},
-            {"archive", [](const ChannelRowView& r) { return QVariant(r.channel.tvArchive()); }},
-            {"attribution", &ChannelRowView::attribution}};
+std::vector<state::SharedRowListModel<LiveChannel>::Role> LiveChannelColumn::rowRoles() {
+    const auto mark = [this](const LiveChannel& ch) {
+        return m_marks.value(ch.playlistId().value_or(QString()).trimmed());
+    };
+    return {{"identity", [](const LiveChannel& ch) { return QVariant(ch.identity()); }},
+            {"streamId", [](const LiveChannel& ch) { return QVariant(ch.streamId()); }},
+            {"name", [](const LiveChannel& ch) { return QVariant(ch.name()); }},
+            {"selected",
+             [this](const LiveChannel& ch) {
+                 return QVariant(!m_selectedIdentity.isEmpty() && hasLiveIdentity(ch, m_selectedIdentity));
+             }},
+            {"contended", [this](const LiveChannel& ch) { return QVariant(contended(ch)); }},
+            {"dotColour", [mark](const LiveChannel& ch) { return QVariant(mark(ch).first); }},
+            {"dotIcon", [mark](const LiveChannel& ch) { return QVariant(mark(ch).second); }},
+            {"archive", [](const LiveChannel& ch) { return QVariant(ch.tvArchive()); }},
+            {"attribution", [this](const LiveChannel& ch) {
+                 return QVariant(m_attributions.isEmpty() ? QString() : m_attributions.value(ch.streamId()).toString());
+             }}};
+}
+
+bool LiveChannelColumn::contended(const LiveChannel& ch) const {
+    if (m_running.isEmpty() || !alive()) return false;
+    const QString pid = ch.playlistId().value_or(QString()).trimmed();
+    auto it = m_lineLimits.constFind(pid);
+    if (it == m_lineLimits.constEnd())
+        it = m_lineLimits.insert(pid, m_container->read(state::lineConnectionLimitProvider, pid));
+    return contendedWith(ch, m_running, *it);
 }
 
 LiveChannelColumn::LiveChannelColumn(QObject* parent) : LiveChannelColumn(appContainer(), parent) {}
 
 LiveChannelColumn::LiveChannelColumn(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container) {
+    : QObject(parent), m_container(container), m_rows(rowRoles(), liveChannelKey) {
     if (!m_container) return;
     auto& c = *m_container;
     m_primer = [c = QPointer<state::Container>(m_container)](QList<LiveChannel> channels) -> QCoro::Task<int> {
@@ -174,7 +191,7 @@ void LiveChannelColumn::rebuild() {
     if (list && !m_query.isEmpty() && m_selection) list = state::channelsNamed(*list, m_query);
     if (!list) {
         m_shown.clear();
-        m_rows.setRows({});
+        m_rows.setItems({});
         Q_EMIT changed();
         return;
     }
@@ -189,44 +206,26 @@ void LiveChannelColumn::rebuild() {
     }
 
     // Playlist marks only with two or more playlists.
-    QHash<QString, std::pair<QString, QString>> marks;
+    m_marks.clear();
     const auto* playlists = c.read(state::playlistsProvider).value();
-    const bool marked = playlists && playlists->size() > 1;
-    if (marked)
+    if (playlists && playlists->size() > 1)
         for (const auto& p : *playlists) {
             const QString id = p.id.trimmed();
-            marks.insert(id, {playlistColour(c.read(state::playlistColourIndexProvider, id)).name(),
-                              playlistIconName(c.read(state::playlistIconProvider, id))});
+            m_marks.insert(id, {playlistColour(c.read(state::playlistColourIndexProvider, id)).name(),
+                                playlistIconName(c.read(state::playlistIconProvider, id))});
         }
-    const QList<state::ActiveRecording> running = c.read(state::activeRecordingsProvider);
-    QHash<QString, int> limits;
-    std::vector<ChannelRowView> rows;
-    rows.reserve(size_t(m_shown.size()));
-    for (const LiveChannel& ch : m_shown) {
-        ChannelRowView row{ch};
-        row.selected = !m_selectedIdentity.isEmpty() && hasLiveIdentity(ch, m_selectedIdentity);
-        if (!running.isEmpty()) {
-            const QString pid = ch.playlistId().value_or(QString()).trimmed();
-            auto it = limits.constFind(pid);
-            if (it == limits.constEnd()) it = limits.insert(pid, c.read(state::lineConnectionLimitProvider, pid));
-            row.contended = contendedWith(ch, running, *it);
-        }
-        if (marked) {
-            const auto mark = marks.value(ch.playlistId().value_or(QString()).trimmed());
-            row.dotColour = mark.first;
-            row.dotIcon = mark.second;
-        }
-        if (!m_attributions.isEmpty()) row.attribution = m_attributions.value(ch.streamId()).toString();
-        rows.push_back(std::move(row));
-    }
-    // Another list (a new selection or search) replaces the rows in two steps, which costs far
-    // less than matching the old rows to the new ones one by one.
+    m_running = c.read(state::activeRecordingsProvider);
+    m_lineLimits.clear();
+    // Another list (a new selection or search) replaces the rows at once rather than being
+    // matched to the old ones.
     const QString listKey = m_selection.value_or(QString()) + u'\n' + m_query;
     if (listKey != m_shownListKey) {
         m_shownListKey = listKey;
-        m_rows.setRows({});
+        m_rows.setItems({});
     }
-    m_rows.setRows(std::move(rows));
+    m_rows.setItems(m_shown);
+    // The marks are read when a delegate asks: the rows it holds read them again.
+    m_rows.refresh({"selected", "contended", "dotColour", "dotIcon", "attribution"});
     Q_EMIT changed();
 
     if (const auto range = nextPrimeRange(m_primed, m_selection, m_focusedIndex, int(m_shown.size()))) {

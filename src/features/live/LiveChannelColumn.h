@@ -11,7 +11,8 @@
 #include "data/models/LiveChannelKey.h"
 #include "features/live/LiveColumnRules.h"
 #include "features/live/LiveScreenState.h"
-#include "state/lists/RowListModel.h"
+#include "state/lists/SharedRowListModel.h"
+#include "state/recordings/Recorder.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,27 +30,6 @@ class CellBase;
 } // namespace tarvo::state
 
 namespace tarvo::ui {
-
-// One row of the column: the channel itself (its texts are shared with the list it came from)
-// and what the column marks on it. The texts delegates read are made when a delegate asks, so a
-// list of hundreds of thousands of channels costs no string per row.
-struct ChannelRowView {
-    LiveChannel channel{QString(), QString()};
-    bool selected{false};
-    bool contended{false};
-    QString dotColour; // "" without a playlist mark
-    QString dotIcon;   // "" for the plain dot
-    QString attribution;
-    bool operator==(const ChannelRowView& other) const {
-        return key() == other.key() && selected == other.selected && contended == other.contended &&
-               dotColour == other.dotColour && dotIcon == other.dotIcon && attribution == other.attribution &&
-               channel.nameUtf8() == other.channel.nameUtf8() && channel.tvArchive() == other.channel.tvArchive();
-    }
-    [[nodiscard]] LiveChannelKey key() const { return liveChannelKey(channel); }
-    // Roles: "identity", "streamId", "name", "dotColour", "dotIcon", "attribution" (strings),
-    // "selected", "contended", "archive" (bools).
-    static std::vector<state::RowRole<ChannelRowView>> roles();
-};
 
 class LiveChannelColumn : public QObject {
     Q_OBJECT
@@ -170,7 +150,16 @@ private:
     QMetaObject::Connection m_listConnection;
     Debouncer m_debouncer;
     int m_lastRestorePulse{0};
-    state::RowListModel<ChannelRowView> m_rows;
+    // What the rows mark, read by their roles when a delegate asks (see rowRoles()).
+    QHash<QString, std::pair<QString, QString>> m_marks; // playlist id -> (colour, icon); empty: no marks
+    QList<state::ActiveRecording> m_running;
+    mutable QHash<QString, int> m_lineLimits; // by playlist id, while m_running holds
+    // The rows: the shown channels themselves, their texts made when a delegate reads them.
+    // Roles: "identity", "streamId", "name", "dotColour", "dotIcon", "attribution" (strings),
+    // "selected", "contended", "archive" (bools).
+    [[nodiscard]] std::vector<state::SharedRowListModel<LiveChannel>::Role> rowRoles();
+    [[nodiscard]] bool contended(const LiveChannel& channel) const;
+    state::SharedRowListModel<LiveChannel> m_rows;
 };
 
 } // namespace tarvo::ui

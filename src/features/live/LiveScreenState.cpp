@@ -76,10 +76,12 @@ std::vector<state::RowRole<LiveListRow>> LiveListRow::roles() {
     return {{"rowId", &LiveListRow::id}, {"label", &LiveListRow::label}, {"current", &LiveListRow::current}};
 }
 
-std::vector<state::RowRole<LiveChannelListRow>> LiveChannelListRow::roles() {
-    return {{"rowId", [](const LiveChannelListRow& r) { return QVariant(r.channel.identity()); }},
-            {"label", [](const LiveChannelListRow& r) { return QVariant(r.channel.name()); }},
-            {"current", &LiveChannelListRow::current}};
+std::vector<state::SharedRowListModel<LiveChannel>::Role> LiveScreenState::channelRoles() {
+    return {{"rowId", [](const LiveChannel& ch) { return QVariant(ch.identity()); }},
+            {"label", [](const LiveChannel& ch) { return QVariant(ch.name()); }},
+            {"current", [this](const LiveChannel& ch) {
+                 return QVariant(m_highlightedId && hasLiveIdentity(ch, *m_highlightedId));
+             }}};
 }
 
 std::vector<state::RowRole<LivePlaylistRow>> LivePlaylistRow::roles() {
@@ -786,17 +788,8 @@ void LiveScreenState::refreshLists() {
     if (list.cell)
         connect(list.cell, &state::CellBase::changed, this, &LiveScreenState::onSelectionListChanged,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    // The same list with the same highlight (most changes of the cells watched here) keeps its rows.
-    const bool same = m_shownLoaded && m_channels.count() == shown.size() && m_rowsHighlight == m_highlightedId &&
-                      shown.constData() == m_shownChannels.constData();
-    if (!same) {
-        std::vector<LiveChannelListRow> rows;
-        rows.reserve(size_t(shown.size()));
-        for (const LiveChannel& ch : shown)
-            rows.push_back({ch, m_highlightedId && hasLiveIdentity(ch, *m_highlightedId)});
-        m_rowsHighlight = m_highlightedId;
-        m_channels.setRows(std::move(rows));
-    }
+    m_channels.setItems(shown);
+    m_channels.refresh({"current"});
     m_shownChannels = std::move(shown);
 
     std::vector<LivePlaylistRow> playlists;

@@ -9,6 +9,7 @@
 #include "features/live/LiveChannelTap.h"
 #include "features/live/LiveRecordFlow.h"
 #include "state/lists/RowListModel.h"
+#include "state/lists/SharedRowListModel.h"
 #include "widgets/video/LivePreviewPlayer.h"
 
 #include <QObject>
@@ -41,19 +42,6 @@ struct LiveListRow {
     [[nodiscard]] const QString& key() const { return id; }
     // Roles: "rowId", "label" (strings), "current" (bool).
     static std::vector<state::RowRole<LiveListRow>> roles();
-};
-
-// One entry of the stand-in channel list: the channel (its texts shared with the list it came
-// from, made when asked) and whether it is the highlighted one.
-struct LiveChannelListRow {
-    LiveChannel channel{QString(), QString()};
-    bool current{false};
-    bool operator==(const LiveChannelListRow& other) const {
-        return key() == other.key() && current == other.current && channel.nameUtf8() == other.channel.nameUtf8();
-    }
-    [[nodiscard]] LiveChannelKey key() const { return liveChannelKey(channel); }
-    // Roles: "rowId" (the identity), "label" (the name) (strings), "current" (bool).
-    static std::vector<state::RowRole<LiveChannelListRow>> roles();
 };
 
 // One playlist of the header's picker: id, name, type ("xtream" or "m3u"), the active one.
@@ -288,8 +276,10 @@ private:
     QList<LiveChannel> m_shownChannels;
     bool m_shownLoaded{false};
     state::RowListModel<LiveListRow> m_categories;
-    state::RowListModel<LiveChannelListRow> m_channels;
-    std::optional<QString> m_rowsHighlight; // the highlight m_channels was built with
+    // The shown channels themselves. Roles: "rowId" (the identity), "label" (the name) (strings),
+    // "current" (bool, the highlighted channel).
+    [[nodiscard]] std::vector<state::SharedRowListModel<LiveChannel>::Role> channelRoles();
+    state::SharedRowListModel<LiveChannel> m_channels{channelRoles(), liveChannelKey};
     state::RowListModel<LivePlaylistRow> m_playlists;
     LiveChannelTap m_tap;
     LiveRecordFlow m_record;
