@@ -5,7 +5,8 @@ import TarvoTV
 
 // The scrolling grid of poster tiles. Tiles are built lazily; the arrow keys move one tile at a
 // time and hold at the row ends, Up from the first row asks the screen, and Down from the last
-// row leaves through the directional search (the rules are PosterGridRules').
+// row leaves through the directional search; Page Up and Page Down move a screenful of rows (the
+// rules are PosterGridRules').
 //
 // The tiles are the rows of `model` (any list model, in practice a RowListModel). Each tile made
 // from `itemDelegate` is handed, when it declares them, `property int index` (its row, kept up to
@@ -55,11 +56,14 @@ FocusScope {
     function handleKey(event) {
         const i = focusedIndex()
         if (i < 0) return false
-        const m = PosterGridRules.move(i, columns, itemCount, event.key)
+        const pageRows = Math.max(1, Math.floor(view.height / view.cellHeight))
+        const m = PosterGridRules.move(i, columns, itemCount, event.key, pageRows)
         switch (m.step) {
         case PosterGridRules.Stay:
             return true
         case PosterGridRules.MoveTo:
+            // A page away the tile may not be built yet.
+            if (!tileAt(m.target)) view.positionViewAtIndex(m.target, GridView.Contain)
             return FocusKit.moveFocus(tileAt(m.target))
         case PosterGridRules.UpFromTop:
             return typeof upFromTop === "function" ? upFromTop() === true : false
@@ -105,6 +109,7 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         // A row and a half of tiles either side stay built, so a key move finds its target.
         cacheBuffer: Math.round(cellHeight * 1.5)
+        reuseItems: true
 
         delegate: Item {
             id: cell
@@ -122,7 +127,7 @@ FocusScope {
                 onLoaded: {
                     item.width = Qt.binding(() => grid.tileWidth)
                     if ("index" in item) item.index = Qt.binding(() => cell.index)
-                    if ("row" in item) item.row = cell.model
+                    if ("row" in item) item.row = Qt.binding(() => cell.model)
                     item.objectName = Qt.binding(() => "poster" + cell.index)
                 }
             }

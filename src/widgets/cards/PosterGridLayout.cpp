@@ -20,7 +20,7 @@ double posterGridCellWidth(double availableWidth, int columns) {
 
 double posterGridCellHeight(double cellWidth) { return cellWidth / kPosterCellAspect; }
 
-GridMove posterGridMove(int focused, int columns, int itemCount, GridKey key) {
+GridMove posterGridMove(int focused, int columns, int itemCount, GridKey key, int pageRows) {
     if (focused < 0 || focused >= itemCount) return {};
     const int c = std::max(1, columns);
     const int col = focused % c;
@@ -40,6 +40,16 @@ GridMove posterGridMove(int focused, int columns, int itemCount, GridKey key) {
         if (focused / c >= last / c) return {GridStep::LeaveDown};
         // The row below is shorter: land on its last tile rather than doing nothing.
         return {GridStep::MoveTo, last};
+    }
+    case GridKey::PageUp: {
+        if (focused < c) return {GridStep::Stay};
+        return {GridStep::MoveTo, std::max(col, focused - c * std::max(1, pageRows))};
+    }
+    case GridKey::PageDown: {
+        const int last = itemCount - 1;
+        if (focused / c >= last / c) return {GridStep::Stay};
+        // On the last row: the same column, or the row's last tile when it is shorter.
+        return {GridStep::MoveTo, std::min(focused + c * std::max(1, pageRows), std::min(last, (last / c) * c + col))};
     }
     case GridKey::Other: break;
     }

@@ -6,7 +6,7 @@
 
 namespace tarvo::ui {
 
-enum class GridKey { Left, Right, Up, Down, Other };
+enum class GridKey { Left, Right, Up, Down, PageUp, PageDown, Other };
 
 enum class GridStep {
     Ignore,    // pass the key on
@@ -30,7 +30,9 @@ inline constexpr double kPosterCellAspect = 0.554;
 [[nodiscard]] double posterGridCellWidth(double availableWidth, int columns);
 [[nodiscard]] double posterGridCellHeight(double cellWidth);
 
-// What a key-down or key-repeat does on tile `focused` (-1: no tile has focus).
-[[nodiscard]] GridMove posterGridMove(int focused, int columns, int itemCount, GridKey key);
+// What a key-down or key-repeat does on tile `focused` (-1: no tile has focus). Page Up and Page
+// Down move `pageRows` rows (what the view shows) in the same column, and stop at the first and
+// the last row.
+[[nodiscard]] GridMove posterGridMove(int focused, int columns, int itemCount, GridKey key, int pageRows = 1);
 
 } // namespace tarvo::ui

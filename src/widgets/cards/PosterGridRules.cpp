@@ -24,16 +24,18 @@ double PosterGridRules::cellWidth(double availableWidth, int columns) const {
 
 double PosterGridRules::cellHeight(double cellWidth) const { return posterGridCellHeight(cellWidth); }
 
-QVariantMap PosterGridRules::move(int focused, int columns, int itemCount, int qtKey) const {
+QVariantMap PosterGridRules::move(int focused, int columns, int itemCount, int qtKey, int pageRows) const {
     GridKey key = GridKey::Other;
     switch (qtKey) {
     case Qt::Key_Left: key = GridKey::Left; break;
     case Qt::Key_Right: key = GridKey::Right; break;
     case Qt::Key_Up: key = GridKey::Up; break;
     case Qt::Key_Down: key = GridKey::Down; break;
+    case Qt::Key_PageUp: key = GridKey::PageUp; break;
+    case Qt::Key_PageDown: key = GridKey::PageDown; break;
     default: break;
     }
-    const GridMove m = key == GridKey::Other ? GridMove{} : posterGridMove(focused, columns, itemCount, key);
+    const GridMove m = key == GridKey::Other ? GridMove{} : posterGridMove(focused, columns, itemCount, key, pageRows);
     return {{QStringLiteral("step"), static_cast<int>(m.step)}, {QStringLiteral("target"), m.target}};
 }
 

@@ -25,8 +25,10 @@ public:
     Q_INVOKABLE [[nodiscard]] int columnsFor(double availableWidth, double availableHeight) const;
     Q_INVOKABLE [[nodiscard]] double cellWidth(double availableWidth, int columns) const;
     Q_INVOKABLE [[nodiscard]] double cellHeight(double cellWidth) const;
-    // {step, target} for a Qt key on tile `focused` (-1: none) of `itemCount` in `columns`.
-    Q_INVOKABLE [[nodiscard]] QVariantMap move(int focused, int columns, int itemCount, int qtKey) const;
+    // {step, target} for a Qt key on tile `focused` (-1: none) of `itemCount` in `columns`, of
+    // which `pageRows` rows are in view.
+    Q_INVOKABLE [[nodiscard]] QVariantMap move(int focused, int columns, int itemCount, int qtKey,
+                                               int pageRows = 1) const;
 };
 
 } // namespace tarvo::ui

@@ -19,6 +19,8 @@ const char* name(GridKey k) {
     case GridKey::Right: return "Right";
     case GridKey::Up: return "Up";
     case GridKey::Down: return "Down";
+    case GridKey::PageUp: return "PageUp";
+    case GridKey::PageDown: return "PageDown";
     case GridKey::Other: return "Other";
     }
     return "?";
@@ -46,6 +48,28 @@ TEST(PosterGridMove, SevenTilesInThreeColumns) {
     };
     for (const MoveCase& c : cases) {
         const GridMove m = posterGridMove(c.from, 3, 7, c.key);
+        EXPECT_EQ(m.step, c.step) << name(c.key) << " from " << c.from;
+        if (c.step == GridStep::MoveTo) {
+            EXPECT_EQ(m.target, c.target) << name(c.key) << " from " << c.from;
+        }
+    }
+}
+
+// 23 tiles in 4 columns, 2 rows in view:   0..3 / 4..7 / 8..11 / 12..15 / 16..19 / 20 21 22
+TEST(PosterGridMove, PageKeysMoveARowsInViewInTheSameColumnAndStopAtTheEnds) {
+    const MoveCase cases[] = {
+        {1, GridKey::PageDown, GridStep::MoveTo, 9},
+        {13, GridKey::PageDown, GridStep::MoveTo, 21},
+        {15, GridKey::PageDown, GridStep::MoveTo, 22}, // the column ends above: the last tile
+        {18, GridKey::PageDown, GridStep::MoveTo, 22}, // less than a page left
+        {17, GridKey::PageDown, GridStep::MoveTo, 21}, // less than a page left, same column
+        {21, GridKey::PageDown, GridStep::Stay, -1},   // on the last row
+        {21, GridKey::PageUp, GridStep::MoveTo, 13},
+        {6, GridKey::PageUp, GridStep::MoveTo, 2}, // less than a page left
+        {2, GridKey::PageUp, GridStep::Stay, -1},  // on the first row
+    };
+    for (const MoveCase& c : cases) {
+        const GridMove m = posterGridMove(c.from, 4, 23, c.key, 2);
         EXPECT_EQ(m.step, c.step) << name(c.key) << " from " << c.from;
         if (c.step == GridStep::MoveTo) {
             EXPECT_EQ(m.target, c.target) << name(c.key) << " from " << c.from;

@@ -135,6 +135,27 @@ TEST_F(PosterGridViewTest, ArrowKeysMoveAlongRowsAndColumnsWithoutWrapping) {
     EXPECT_DOUBLE_EQ(frameOf(4)->height(), frameOf(4)->width() * 1.5);
 }
 
+TEST_F(PosterGridViewTest, PageDownAndUpMoveAScreenfulIntoTilesNotBuiltYet) {
+    load({}, {}, 300);
+    QQuickItem* view = h.item(QStringLiteral("posterGridView"));
+    ASSERT_NE(view, nullptr);
+    const int pageRows = int(view->height() / view->property("cellHeight").toReal());
+    ASSERT_GE(pageRows, 1);
+    const int page = 3 * pageRows;
+    focusTile(1);
+    for (int i = 1; i <= 20; ++i) {
+        h.press(Qt::Key_PageDown);
+        h.settle(30);
+    }
+    // 100 rows: twenty pages down lands in the same column, far below what was built at first.
+    const int expected = std::min(1 + 20 * page, 298);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster%1").arg(expected));
+    EXPECT_GT(view->property("contentY").toReal(), 0);
+    h.press(Qt::Key_PageUp);
+    h.settle(30);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("poster%1").arg(expected - page));
+}
+
 TEST_F(PosterGridViewTest, UpFromTheFirstRowAsksTheScreen) {
     load(sevenPosters());
     QQuickItem* page = h.root();
