@@ -383,14 +383,24 @@ QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 ki
     const QString text = search::queryText(typed);
     // Each condition's own first rows in name order, merged: the first rows of the union are
     // among them, so the answer is the scan's, row for row.
+    const auto holding = [&](const QString& literal) {
+        auto found = textByTrigrams(c, playlistId, kind, literal, limit, true);
+        if (!found) found = orderedScan(c, playlistId, kind, QStringLiteral("%") + escapeLike(literal) + u'%', limit);
+        return std::move(*found);
+    };
     std::vector<IndexHit> hits;
     for (const QString& pattern : alsoLike) {
-        auto found = prefixPattern(c, playlistId, kind, pattern, limit);
+        std::optional<std::vector<IndexHit>> found;
+        // "%" + a literal + "%" asks what a text asks (a backslash is literal in both).
+        const QString inner = pattern.mid(1).chopped(pattern.size() >= 2 ? 1 : 0);
+        if (pattern.size() >= 2 && pattern.startsWith(u'%') && pattern.endsWith(u'%') && !inner.contains(u'%') &&
+            !inner.contains(u'_'))
+            found = holding(inner);
+        else found = prefixPattern(c, playlistId, kind, pattern, limit);
         if (!found) return searchIndexScan(c, playlistId, kind, text, alsoLike, limit);
         hits.insert(hits.end(), std::make_move_iterator(found->begin()), std::make_move_iterator(found->end()));
     }
-    auto found = textByTrigrams(c, playlistId, kind, text, limit, true);
-    if (!found) found = orderedScan(c, playlistId, kind, QStringLiteral("%") + escapeLike(text) + u'%', limit);
+    std::optional<std::vector<IndexHit>> found = holding(text);
     if (alsoLike.isEmpty()) {
         QStringList out;
         out.reserve(static_cast<qsizetype>(found->size()));

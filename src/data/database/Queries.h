@@ -109,8 +109,9 @@ void searchIndexClear(Connection& c, const QString& playlistId);
 // first `limit` rows in name order (equal names in the order they were written): the same rows,
 // in the same order, as searchIndexScan's. A text of two letters or more is looked up through the
 // trigram index of names when few names of the kind hold it (else the names are walked in order,
-// which a common text stops early); patterns that ask only for a beginning ("nf - %") read the
-// name ranges it spans; any other pattern makes the whole query a scan.
+// which a common text stops early); a pattern "%literal%" is asked like a text, one that asks
+// only for a beginning ("nf - %") reads the name ranges it spans; any other pattern makes the
+// whole query a scan.
 [[nodiscard]] QStringList searchIndexQuery(Connection& c, const QString& playlistId, qint64 kind, const QString& text,
                                            const QStringList& alsoLike = {}, int limit = kSearchLimit);
 // The rows whose name holds every one of `parts` literally, in that order, with anything between.
