@@ -109,6 +109,8 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         // A row and a half of tiles either side stay built, so a key move finds its target.
         cacheBuffer: Math.round(cellHeight * 1.5)
+        // A new list (another category, order or search) takes the tiles it replaces instead of
+        // building them again: building a screenful of tiles held a category switch for 0.1 s.
         reuseItems: true
 
         delegate: Item {
@@ -127,6 +129,7 @@ FocusScope {
                 onLoaded: {
                     item.width = Qt.binding(() => grid.tileWidth)
                     if ("index" in item) item.index = Qt.binding(() => cell.index)
+                    // Bound: a reused cell shows the row it is given next.
                     if ("row" in item) item.row = Qt.binding(() => cell.model)
                     item.objectName = Qt.binding(() => "poster" + cell.index)
                 }
