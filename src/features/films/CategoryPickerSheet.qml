@@ -141,6 +141,8 @@ FocusScope {
             }
             ListView {
                 id: list
+                // Page Up and Page Down move a screenful of rows.
+                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
                 objectName: "categoryPickerList"
                 anchors.top: filterBox.visible ? filterBox.bottom : handle.bottom
                 anchors.topMargin: 12

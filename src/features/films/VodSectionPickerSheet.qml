@@ -50,6 +50,8 @@ FocusScope {
 
         ListView {
             id: list
+            // Page Up and Page Down move a screenful of rows.
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
             objectName: "vodSectionPickerRows"
             y: 20
             width: parent.width

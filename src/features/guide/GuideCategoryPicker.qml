@@ -111,6 +111,8 @@ FocusScope {
             }
             ListView {
                 id: rows
+                // Page Up and Page Down move a screenful of rows.
+                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(rows, event.key) } // qmllint disable type
                 objectName: "guidePickerList"
                 anchors.top: header.bottom
                 anchors.bottom: parent.bottom

@@ -77,6 +77,8 @@ Rectangle {
 
         ListView {
             id: list
+            // Page Up and Page Down move a screenful of rows.
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
             objectName: "inboxList"
             anchors.top: appBar.bottom
             anchors.bottom: parent.bottom

@@ -58,6 +58,8 @@ Item {
 
     ListView {
         id: list
+        // Page Up and Page Down move a screenful of rows.
+        Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
         objectName: "remindersList"
         anchors.fill: parent
         anchors.margins: 12

@@ -89,6 +89,8 @@ Rectangle {
             }
             ListView {
                 id: rows
+                // Page Up and Page Down move a screenful of rows.
+                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(rows, event.key) } // qmllint disable type
                 objectName: "continueManageRows"
                 width: parent.width
                 height: parent.height - y - removeButton.height - 12

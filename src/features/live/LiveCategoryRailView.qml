@@ -64,6 +64,8 @@ FocusScope {
     ListView {
         id: list
         objectName: "liveCategoryList"
+        // Page Up and Page Down move a screenful of rows.
+        Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
         anchors.top: search.bottom
         anchors.topMargin: TarvoSpacing.sm
         anchors.bottom: parent.bottom

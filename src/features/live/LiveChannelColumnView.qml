@@ -225,6 +225,8 @@ FocusScope {
         ListView {
             id: list
             objectName: "liveChannelList"
+            // Page Up and Page Down move a screenful of rows.
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
             anchors.fill: parent
             visible: logic.listState === "data"
             clip: true

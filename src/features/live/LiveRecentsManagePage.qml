@@ -62,6 +62,8 @@ FocusScope {
         }
         ListView {
             id: list
+            // Page Up and Page Down move a screenful of rows.
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
             objectName: "liveRecentsList"
             visible: logic.phase === "list"
             anchors.top: hint.bottom

@@ -95,6 +95,8 @@ Item {
         }
         ListView {
             id: list
+            // Page Up and Page Down move a screenful of rows.
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
             objectName: "multiViewSheetList"
             anchors.top: top.bottom
             anchors.topMargin: TarvoSpacing.sm

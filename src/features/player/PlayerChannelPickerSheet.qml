@@ -71,6 +71,8 @@ FocusScope {
 
         ListView {
             id: list
+            // Page Up and Page Down move a screenful of rows.
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
             objectName: "playerChannelPickerList"
             anchors.top: header.bottom
             anchors.bottom: parent.bottom

@@ -7,6 +7,8 @@ import TarvoTV.Search
 // The sections of the shown tab: a header per kind, then one row per hit.
 ListView {
     id: list
+    // Page Up and Page Down move a screenful of rows.
+    Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
 
     required property SearchScreenState logic
     // function() -> bool: Up on the very first row; true when focus moved.

@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace tarvo::ui {
 
 namespace {
@@ -30,6 +32,37 @@ QVariant FocusKit::focusRect(QQuickItem* item) const {
 bool FocusKit::moveFocusDirectionally(int direction) const {
     if (direction < 0 || direction > 3) return false;
     return focus::moveFocusDirectionally(focus::inputWindow(), FocusDirection(direction));
+}
+
+bool FocusKit::pageList(QQuickItem* view, int qtKey) const {
+    if (qtKey != Qt::Key_PageDown && qtKey != Qt::Key_PageUp) return false;
+    QQuickWindow* window = view ? view->window() : nullptr;
+    QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+    auto* content = view ? view->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!focused || !content || !content->isAncestorOf(focused)) return false;
+    QQuickItem* row = focused;
+    while (row->parentItem() != content) row = row->parentItem();
+    const bool across = view->property("orientation").toInt() == Qt::Horizontal;
+    const QPointF middle = row->position() + QPointF(row->width() / 2, row->height() / 2);
+    int index = -1;
+    QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, middle.x()),
+                              Q_ARG(qreal, middle.y()));
+    const int count = view->property("count").toInt();
+    if (index < 0 || count <= 0) return false;
+    const qreal rowExtent = (across ? row->width() : row->height()) + view->property("spacing").toReal();
+    const qreal viewExtent = across ? view->width() : view->height();
+    const int step = rowExtent > 0 ? std::max(1, int(viewExtent / rowExtent)) : 1;
+    const int target = std::clamp(index + (qtKey == Qt::Key_PageDown ? step : -step), 0, count - 1);
+    if (target == index) return true;
+    // A reveal still running from the last move would scroll on past the jump.
+    const char* position = across ? "contentX" : "contentY";
+    reveal::animateTo(view, across ? Qt::Horizontal : Qt::Vertical, view->property(position).toReal(), 0);
+    constexpr int kContain = 4; // ListView.Contain
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, kContain));
+    QQuickItem* next = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, next), Q_ARG(int, target));
+    if (next) focus::moveFocus(next);
+    return true;
 }
 
 void FocusKit::reveal(QQuickItem* item) const {

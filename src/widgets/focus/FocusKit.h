@@ -36,6 +36,11 @@ public:
     // keeps, as a focusable control does for itself (text inputs do not).
     Q_INVOKABLE void reveal(QQuickItem* item) const;
 
+    // Page Up and Page Down in a ListView whose row holds the focus: the focus moves a
+    // screenful of rows (stopping at the first and the last), into rows not built yet. True when
+    // the key was one of them and the focus is in the list (also when it stays on an end row).
+    Q_INVOKABLE bool pageList(QQuickItem* listView, int qtKey) const;
+
     // Up under a chip bar: inside the content first, at its top to the selected chip.
     // `event` is the key event handed to Keys.onPressed. True when handled.
     Q_INVOKABLE bool handleChipContentUp(QQuickItem* content, QObject* event, QQuickItem* chip) const;

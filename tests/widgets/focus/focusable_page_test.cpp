@@ -425,6 +425,56 @@ DpadRescue {
     EXPECT_TRUE(lines.filter(QStringLiteral("rescue THREW: ")).first().contains(QStringLiteral("boom")));
 }
 
+TEST(ListPaging, PageKeysMoveAScreenfulOfRowsIntoRowsNotBuiltAndStopAtTheEnds) {
+    // 500 rows of 50 px in a 400 px list: 8 rows a page.
+    QmlHarness h;
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV
+Item {
+    ListView {
+        id: list
+        objectName: "list"
+        width: 300; height: 400
+        clip: true
+        model: 500
+        reuseItems: true
+        keyNavigationEnabled: false
+        delegate: TarvoFocusable {
+            required property int index
+            objectName: "row" + index
+            width: 300; height: 50
+            autofocus: index === 0
+        }
+        Keys.onPressed: (e) => { e.accepted = FocusKit.pageList(list, e.key) }
+    }
+})")) << h.errors().toStdString();
+    h.settle(50);
+    ASSERT_EQ(h.focusedName(), QStringLiteral("row0"));
+    struct Step {
+        int key;
+        const char* lands;
+    };
+    const Step steps[] = {
+        {Qt::Key_PageUp, "row0"}, // at the top already
+        {Qt::Key_PageDown, "row8"},
+        {Qt::Key_PageDown, "row16"},
+        {Qt::Key_PageUp, "row8"},
+    };
+    for (const Step& st : steps) {
+        h.press(st.key);
+        h.settle(30);
+        EXPECT_EQ(h.focusedName(), QString::fromLatin1(st.lands));
+    }
+    for (int i = 0; i < 70; ++i) h.press(Qt::Key_PageDown);
+    h.settle(kAnimMs + 100);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("row499")) << "stops on the last row";
+    QQuickItem* last = h.item(QStringLiteral("row499"));
+    ASSERT_NE(last, nullptr);
+    QQuickItem* list = h.item(QStringLiteral("list"));
+    EXPECT_LE(last->mapToItem(list, QPointF(0, last->height())).y(), list->height() + 0.5)
+        << "the last row is out of view";
+}
+
 TEST(Harness, HandsFakeDataToThePageBeforeItCompletes) {
     QmlHarness h;
     ASSERT_TRUE(h.loadData(R"(import QtQuick
