@@ -82,16 +82,16 @@ std::optional<M3uContentRepository::Index> M3uContentRepository::indexBody(const
     index.categories = std::move(catalogue.categories);
     index.byCategory.reserve(index.categories.size() + 1);
     index.firstByStream.reserve(catalogue.channels.size());
-    QString lastId;
-    QList<LiveChannel>* last = nullptr;
+    QByteArray lastId;
+    QList<qsizetype>* last = nullptr;
     for (qsizetype i = 0; i < catalogue.channels.size(); ++i) {
         const LiveChannel& channel = catalogue.channels.at(i);
-        const QString categoryId = channel.categoryId().value_or(QString());
+        const QByteArrayView categoryId = channel.categoryIdUtf8().value_or(QByteArrayView());
         if (!last || categoryId != lastId) {
-            last = &index.byCategory[categoryId];
-            lastId = categoryId;
+            lastId = categoryId.toByteArray();
+            last = &index.byCategory[QString::fromUtf8(lastId)];
         }
-        last->append(channel);
+        last->append(i);
         if (const auto key = streamKey(channel.streamIdUtf8()); key && !index.firstByStream.contains(*key))
             index.firstByStream.insert(*key, i);
     }
@@ -100,7 +100,7 @@ std::optional<M3uContentRepository::Index> M3uContentRepository::indexBody(const
         // The first entry of an address is the one its stream id stands for.
         if (key && index.firstByStream.value(*key, -1) == position) index.catchups.insert(*key, catchup);
     }
-    index.byCategory.insert(QString(), std::move(catalogue.channels));
+    index.channels = std::move(catalogue.channels);
     index.groupTitles = std::move(catalogue.groupTitles);
     return index;
 }
@@ -293,9 +293,8 @@ db::CategoryRekey::ItemCategories categoriesOfItemsIn(M3uContentRepository::Shar
         QSet<quint64> wanted;
         for (const QString& id : itemIds)
             if (const auto key = streamKey(id.toLatin1())) wanted.insert(*key);
-        const auto all = index->byCategory.constFind(QString());
-        if (wanted.isEmpty() || all == index->byCategory.constEnd()) return out;
-        for (const LiveChannel& channel : *all) {
+        if (wanted.isEmpty()) return out;
+        for (const LiveChannel& channel : index->channels) {
             const auto key = streamKey(channel.streamIdUtf8());
             if (!key || !wanted.contains(*key)) continue;
             const QString categoryId = channel.categoryId().value_or(QString());
@@ -320,8 +319,7 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::load() {
 
 QCoro::Task<> M3uContentRepository::rekeyOnce(SharedIndex index) {
     // An empty list (a provider's bad moment) says nothing of the ids: a later list re-keys.
-    const auto all = index->byCategory.constFind(QString());
-    if (all == index->byCategory.constEnd() || all->isEmpty()) co_return;
+    if (index->channels.isEmpty()) co_return;
     if (m_rekey) {
         const Signal running = *m_rekey;
         auto waiting = running.wait();
@@ -395,7 +393,14 @@ QCoro::Task<QList<Category>> M3uContentRepository::seriesCategories() { co_retur
 QCoro::Task<QList<LiveChannel>> M3uContentRepository::liveStreams(ListOptions options) {
     auto task = load();
     const SharedIndex index = co_await std::move(task);
-    co_return index->byCategory.value(options.categoryId.value_or(QString()));
+    const QString categoryId = options.categoryId.value_or(QString());
+    if (categoryId.isEmpty()) co_return index->channels;
+    QList<LiveChannel> channels;
+    const auto positions = index->byCategory.constFind(categoryId);
+    if (positions == index->byCategory.constEnd()) co_return channels;
+    channels.reserve(positions->size());
+    for (const qsizetype at : *positions) channels.append(index->channels.at(at));
+    co_return channels;
 }
 
 QCoro::Task<QList<Movie>> M3uContentRepository::vodStreams(ListOptions) { co_return QList<Movie>{}; }
@@ -426,7 +431,7 @@ QCoro::Task<std::optional<M3uContentRepository::Entry>> M3uContentRepository::en
     if (!key) co_return std::nullopt;
     const auto found = index->firstByStream.constFind(*key);
     if (found == index->firstByStream.constEnd()) co_return std::nullopt;
-    LiveChannel channel = index->byCategory.constFind(QString())->at(found.value());
+    LiveChannel channel = index->channels.at(found.value());
     co_return Entry{std::move(index), std::move(channel), *key};
 }
 

@@ -70,8 +70,11 @@ public:
     // Everything the catalogue answers, built once per download on a worker thread.
     struct Index {
         QList<Category> categories;
-        // The channels of each category id; every channel under the empty id.
-        QHash<QString, QList<LiveChannel>> byCategory;
+        // Every channel, in list order.
+        QList<LiveChannel> channels;
+        // The positions in `channels` of each category id's channels (the list keeps one copy of
+        // each channel; a category's list is made when asked).
+        QHash<QString, QList<qsizetype>> byCategory;
         // The 64 bits of a stream id's hex digits -> the position of its first channel.
         QHash<quint64, qsizetype> firstByStream;
         // The archive of the channels whose entry declares one, by the same key.

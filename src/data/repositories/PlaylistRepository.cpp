@@ -879,7 +879,7 @@ QCoro::Task<int> PlaylistRepository::probeM3uChannelCount(QString address, SaveS
     auto indexing = M3uContentRepository::indexOnWorker(std::move(body), contentType);
     std::optional<M3uContentRepository::Indexed> list = co_await std::move(indexing);
     if (!list) co_return 0;
-    const int count = int(list->index->byCategory.value(QString()).size());
+    const int count = int(list->index->channels.size());
     if (count > 0) M3uContentRepository::handOver(address, std::move(*list));
     co_return count;
 }

@@ -232,7 +232,7 @@ TEST(M3uIndexTest, BodiesThatAreNoPlaylistGiveNoIndex) {
         const auto index = M3uContentRepository::indexBody(c.body, "text/plain");
         ASSERT_EQ(index.has_value(), c.playlist) << c.body.toStdString();
         if (index) {
-            EXPECT_EQ(index->byCategory.value(QString()).size(), c.channels);
+            EXPECT_EQ(index->channels.size(), c.channels);
         }
     }
 }
@@ -283,7 +283,7 @@ TEST(M3uDecodeTest, ListsWithAByteOrderMarkAreReadByIt) {
         SCOPED_TRACE(c.what);
         const auto index = M3uContentRepository::indexBody(c.body, "audio/x-mpegurl");
         ASSERT_TRUE(index);
-        const QList<LiveChannel> all = index->byCategory.value(QString());
+        const QList<LiveChannel> all = index->channels;
         ASSERT_EQ(all.size(), 2);
         EXPECT_EQ(all[0].name(), u"Caf\u00e9 \u041f\u044f\u0442\u044b\u0439"_s);
         ASSERT_FALSE(index->categories.isEmpty());
