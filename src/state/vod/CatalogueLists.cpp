@@ -13,7 +13,9 @@
 #include "state/prefs/CatalogRefresh.h"
 #include "state/scope/Scopes.h"
 
+#include <QCoroFuture>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 #include <typeinfo>
@@ -246,6 +248,28 @@ QCoro::Task<QList<T>> mergedScope(std::shared_ptr<Ref> ref, QStringList playlist
     co_return merged;
 }
 
+// A category of this many titles is stamped and filtered on a worker: each step copies every
+// title, about 0.2 s of the main thread at 100,000 films.
+constexpr qsizetype kShapeOnWorkerFrom = 5'000;
+
+// The titles as the catalogue shows them: bound to the playlist, without adult titles while
+// those are hidden and, on a low-memory device, without high-resolution ones.
+template <typename T>
+QCoro::Task<QList<T>> shownTitles(QList<T> items, QString stamp, AdultVisibility visibility, QSet<QString> adultIds) {
+    const bool lowRam = DeviceTier::isLowRam();
+    const auto shape = [lowRam](const QList<T>& list, const QString& playlistId, AdultVisibility v,
+                                const QSet<QString>& ids) {
+        return hideHighResVod(
+            withoutAdult(stamped(list, playlistId), v, ids), [](const T& t) { return t.name(); }, lowRam);
+    };
+    if (items.size() < kShapeOnWorkerFrom) co_return shape(items, stamp, visibility, adultIds);
+    QFuture<QList<T>> shaping = QtConcurrent::run(
+        [shape, items = std::move(items), stamp = std::move(stamp), visibility, adultIds = std::move(adultIds)] {
+            return shape(items, stamp, visibility, adultIds);
+        });
+    co_return co_await shaping;
+}
+
 template <typename T>
 QCoro::Task<QList<T>> buildForCategory(std::shared_ptr<Ref> ref, std::optional<QString> categoryId) {
     (void)ref->watch(catalogueRefreshTickProvider);
@@ -266,9 +290,6 @@ QCoro::Task<QList<T>> buildForCategory(std::shared_ptr<Ref> ref, std::optional<Q
         const PlaylistAdultIds judged = co_await knowing;
         if (!judged) co_return QList<T>{};
         const QSet<QString> adultIds = *judged;
-        const auto shown = [&](const QList<T>& items, const QSet<QString>& ids) {
-            return withoutHighRes(withoutAdult(items, visibility, ids));
-        };
         auto sourcing = scopeRepo(ref);
         const std::shared_ptr<ContentRepository> repo = co_await sourcing;
         if (!repo) co_return QList<T>{};
@@ -278,10 +299,14 @@ QCoro::Task<QList<T>> buildForCategory(std::shared_ptr<Ref> ref, std::optional<Q
             ListOptions options;
             options.categoryId = *categoryId;
             auto loading = titlesOf<T>(repo, std::move(options));
-            co_return shown(stamped(co_await loading, stamp), adultIds);
+            QList<T> titles = co_await loading;
+            auto shaping = shownTitles<T>(std::move(titles), stamp, visibility, adultIds);
+            co_return co_await shaping;
         }
         auto capping = cappedAllOf<T>(repo, visibility, hidden);
-        co_return shown(stamped(co_await capping, stamp), adultIds);
+        QList<T> titles = co_await capping;
+        auto shaping = shownTitles<T>(std::move(titles), stamp, visibility, adultIds);
+        co_return co_await shaping;
     } catch (...) {
         co_return providerErrorOr(std::current_exception(), u"vodForCategory", QList<T>{});
     }
