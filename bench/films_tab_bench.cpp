@@ -30,7 +30,7 @@ using tarvo::ui::VodTabState;
 namespace {
 
 constexpr int kFilms = 100'000;
-constexpr int kSwitches = 4;  // each way
+constexpr int kSwitches = 6;  // each way
 constexpr int kSnapshots = 8; // statistics snapshots
 
 struct Figures {
@@ -41,7 +41,7 @@ struct Figures {
     std::vector<double> idleFrameMs; // a frame with nothing changed
     std::vector<double> snapshotMs;  // main-thread time of each statistics snapshot
     int snapshotResorts{0};          // snapshots after which the tab held a new list
-    double stallMs{-1};              // longest main-thread stall from the answer to the end
+    double stallMs{-1};              // longest main-thread stall from the category's pick to the end
     int shownTitles{0};
 };
 
@@ -81,9 +81,9 @@ public:
             if (answeredNs || !bigCell.get().value()) return;
             answeredNs = clock.nsecsElapsed();
             firstMeter.emplace();
-            wholeMeter.emplace();
         };
         auto watching = QObject::connect(&bigCell, &state::CellBase::changed, window, answered);
+        wholeMeter.emplace();
         tab()->catalogue()->pickCategory(big);
         answered();
         const auto frame = frameWhen([&] { return shows(big); }, 300'000);
@@ -240,6 +240,7 @@ int main(int argc, char** argv) {
     std::printf("  statistics snapshot, main-thread time: median %.2f ms   max %.2f ms; re-sorted in %d of %zu\n",
                 bench::percentile(f->snapshotMs, 0.5), bench::percentile(f->snapshotMs, 1.0), f->snapshotResorts,
                 f->snapshotMs.size());
-    std::printf("  longest main-thread stall from the answer to the end: %.1f ms\n", f->stallMs);
+    std::printf("  longest main-thread stall from the pick of the 100,000-film category to the end: %.1f ms\n",
+                f->stallMs);
     return 0;
 }

@@ -184,9 +184,11 @@ private:
 };
 
 struct Figures {
-    double listMs{-1};  // the answer's last byte (a restart: the program's start) to the full channel list
-    double frameMs{-1}; // the same to the first frame after it
-    double stallMs{-1}; // longest main-thread stall in that time
+    double listMs{-1};     // the answer's last byte (a restart: the program's start) to the full channel list
+    double frameMs{-1};    // the same to the first frame after it
+    double stallMs{-1};    // longest main-thread stall in that time
+    double scaffoldMs{-1}; // the same start to the scaffold shown
+    double columnMs{-1};   // and to the Live tab's channel column made
     int downloads{0};
     long rssMb{-1};
 };
@@ -224,6 +226,8 @@ public:
         f.listMs = double(shownAt->first - from) / 1e6;
         f.frameMs = double(shownAt->second - from) / 1e6;
         f.stallMs = ticks.longestStallMs(from, shownAt->second);
+        f.scaffoldMs = double(m_scaffoldAt - from) / 1e6;
+        f.columnMs = double(m_columnAt - from) / 1e6;
         settle(3'000);
         f.downloads = server().downloads();
         f.rssMb = bench::rssKb() / 1024;
@@ -248,6 +252,8 @@ public:
         f.listMs = double(shownAt->first - from) / 1e6;
         f.frameMs = double(shownAt->second - from) / 1e6;
         f.stallMs = ticks.longestStallMs(from, shownAt->second);
+        f.scaffoldMs = double(m_scaffoldAt - from) / 1e6;
+        f.columnMs = double(m_columnAt - from) / 1e6;
         settle(3'000);
         f.downloads = server().downloads();
         f.rssMb = bench::rssKb() / 1024;
@@ -272,6 +278,7 @@ private:
             if (!tabChosen) {
                 auto* shell = window->findChild<app::MainScaffoldState*>(QStringLiteral("scaffoldState"));
                 if (!shell || !shown(QStringLiteral("mainScaffold"))) return;
+                m_scaffoldAt = monotonicNs();
                 shell->selectTab(int(app::ScaffoldTabs::Live));
                 tabChosen = true;
                 return;
@@ -280,6 +287,7 @@ private:
                 QQuickItem* view = item(QStringLiteral("liveColumn"));
                 column = view ? view->property("column").value<ui::LiveChannelColumn*>() : nullptr;
                 if (!column) return;
+                m_columnAt = monotonicNs();
             }
             if (column->rowCount() == kEntries && column->rowModel()->rowCount() == kEntries) {
                 listAt = monotonicNs();
@@ -292,6 +300,9 @@ private:
         if (!drawn) return std::nullopt;
         return std::pair{*listAt, *frameAt};
     }
+    qint64 m_scaffoldAt{0};
+    qint64 m_columnAt{0};
+
     void stop() {
         root.reset();
         window = nullptr;
@@ -338,8 +349,10 @@ void BM_M3uAddThenRestart(benchmark::State& state) {
 BENCHMARK(BM_M3uAddThenRestart)->Iterations(kAdds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void print(const char* what, const std::vector<Figures>& runs, const char* from) {
-    std::vector<double> list, frame, stall, rss, downloads;
+    std::vector<double> list, frame, stall, rss, downloads, scaffold, column;
     for (const Figures& f : runs) {
+        scaffold.push_back(f.scaffoldMs);
+        column.push_back(f.columnMs);
         list.push_back(f.listMs);
         frame.push_back(f.frameMs);
         stall.push_back(f.stallMs);
@@ -351,6 +364,8 @@ void print(const char* what, const std::vector<Figures>& runs, const char* from)
                 bench::percentile(list, 0.5), bench::percentile(list, 1.0));
     std::printf("    %s -> first frame after it: median %.0f ms   max %.0f ms\n", from, bench::percentile(frame, 0.5),
                 bench::percentile(frame, 1.0));
+    std::printf("    of which: the scaffold shown at median %.0f ms, the Live tab's column made at median %.0f ms\n",
+                bench::percentile(scaffold, 0.5), bench::percentile(column, 0.5));
     std::printf("    longest main-thread stall in between: median %.1f ms   max %.1f ms\n",
                 bench::percentile(stall, 0.5), bench::percentile(stall, 1.0));
     std::printf("    downloads of the list: max %.0f\n", bench::percentile(downloads, 1.0));
