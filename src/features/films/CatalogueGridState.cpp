@@ -344,6 +344,7 @@ void CatalogueGridState::jumpToTop(double offset) { Q_EMIT scrollToTop(!(offset 
 // ---- empty states ----
 
 void CatalogueGridState::recomputeBody() {
+    const QString before = m_body;
     m_stateIcon.clear();
     m_stateTitle.clear();
     m_stateMessage.clear();
@@ -385,6 +386,7 @@ void CatalogueGridState::recomputeBody() {
         m_body = QStringLiteral("grid");
     }
     Q_EMIT changed();
+    if (m_body != before) Q_EMIT bodyChanged();
 }
 
 // ---- the filter bar ----

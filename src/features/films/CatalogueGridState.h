@@ -116,7 +116,7 @@ class CatalogueGridState : public QObject {
     Q_PROPERTY(QAbstractListModel* tiles READ tileModel CONSTANT)
     Q_PROPERTY(QAbstractListModel* sortEntries READ sortModel CONSTANT)
     // "skeleton", "expired", "empty" or "grid".
-    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(QString body READ body NOTIFY bodyChanged)
     Q_PROPERTY(QString emptyStateIcon READ emptyStateIcon NOTIFY changed)
     Q_PROPERTY(QString emptyStateTitle READ emptyStateTitle NOTIFY changed)
     Q_PROPERTY(QString emptyStateMessage READ emptyStateMessage NOTIFY changed)
@@ -234,6 +234,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The body shown changed (the loader of the body reads only this, so a change made while a
+    // body is being made does not re-read it).
+    void bodyChanged();
     // To the caller.
     void opened(int source);
     void queryReported(const QString& text);

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQml.Models
 import TarvoTV
 import TarvoTV.Films
 
@@ -105,7 +106,7 @@ Item {
         }
     }
     // In the narrow row the dropdown stands for every chip.
-    Repeater {
+    Instantiator {
         model: row.narrow ? 9 : 0
         VodFocusNode {
             required property int index
