@@ -70,6 +70,8 @@ TarvoFocusable {
         background: Rectangle { color: TarvoColors.bgSecondary; radius: TarvoRadii.card }
         property Item currentEntry: null
         onOpened: Qt.callLater(() => { if (menu.currentEntry) FocusKit.moveFocus(menu.currentEntry) }) // qmllint disable type
+        // Closed by a choice, Back or a press outside: focus goes back to the pill.
+        onClosed: if (button.visible) FocusKit.moveFocus(button) // qmllint disable type
 
         contentItem: Column { // qmllint disable deferred-property-id
             Repeater {

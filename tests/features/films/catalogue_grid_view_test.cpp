@@ -353,6 +353,8 @@ TEST(CatalogueFilterBarView, TheSortMenuSendsTheCurrentOrderAgain) {
     f.h.settle(200);
     ASSERT_EQ(sorts.size(), 1);
     EXPECT_EQ(sorts.at(0).at(0).toInt(), 2);
+    // The closed menu hands focus back to the pill, not to the top of the screen.
+    EXPECT_TRUE(f.h.focusIsIn(u"catalogueSortButton"_s)) << f.h.focusedName().toStdString();
 
     // By mouse: another order.
     f.h.click(f.h.item(u"catalogueSortButton"_s));
