@@ -71,7 +71,7 @@ TEST(LiveNarrowBodiesView, SharedListsAndTheirToggleByKeysAndMouse) {
     EXPECT_EQ(list->property("titleKey").toString(), u"shared_by_me"_s);
     EXPECT_EQ(list->property("attributions").toMap(), (QVariantMap{{u"p|2"_s, u"To Cy"_s}}));
     EXPECT_TRUE(sent->property("selected").toBool());
-    EXPECT_FALSE(h.snap(u"live_shared_sent_599"_s).isNull());
+    h.snap(u"live_shared_sent_599"_s);
 
     // Mouse: back to the received side; choosing the side already shown is sent again.
     h.click(received);

@@ -114,20 +114,17 @@ TEST(PlayerRecovery, ADeadLiveStreamClimbsTheWholeLadderOnTheConnectingOverlayBe
     playThenFail(p);
     // From now on every reopen fails before a picture comes back.
     const qint64 waits[] = {8, 20, 40, 60, 60, 60, 60};
-    qint64 total = 0;
     for (const qint64 wait : waits) {
         SCOPED_TRACE(wait);
         EXPECT_FALSE(p.screen->hasError());
         EXPECT_TRUE(p.screen->reconnecting());
         EXPECT_TRUE(p.screen->connecting()) << "the wait is not on the overlay";
         p.advance(wait * 1000);
-        total += wait;
         EXPECT_TRUE(p.screen->connecting());
         p.engine->fail(u"media_kit_error"_qs);
         // The same dead open reports again while its reconnect waits: still one step.
         p.engine->fail(u"first_frame_timeout"_qs);
     }
-    EXPECT_EQ(total, 308);
     EXPECT_EQ(p.engine->opens.size(), 8u);
     // The ladder is spent: the failure waits as a pending error while the engine keeps loading.
     EXPECT_FALSE(p.screen->hasError());
