@@ -168,7 +168,6 @@ TEST(StateCells, FutureCellsGoLoadingDataErrorAndDropOvertakenResults) {
     tarvo::test::ScopedFakeClock clock;
     Container c;
     const FutureProvider<int> slow{"slow", [](std::shared_ptr<Ref> ref) { return delayedDouble(ref, 1000); }};
-    auto& cell = c.cell(slow);
     EXPECT_TRUE(c.read(slow).isLoading());
     clock->advance(1000);
     ASSERT_TRUE(c.read(slow).hasData());
@@ -192,7 +191,6 @@ TEST(StateCells, FutureCellsGoLoadingDataErrorAndDropOvertakenResults) {
     clock->advance(1000);
     EXPECT_TRUE(c.read(slow).hasError());
     EXPECT_EQ(c.read(slow).error, "negative");
-    EXPECT_EQ(cell.errorText(), "negative");
 }
 
 TEST(StateCells, StreamCellsFollowTheirSourceUntilDisposed) {

@@ -133,14 +133,10 @@ Q_SIGNALS:
     void stateChanged();
 };
 
-// One cell instance in a container. QML can bind to `value` (for types QVariant can hold) and to
-// `loading`/`error` of asynchronous cells; `changed()` fires when the cell's value may differ.
+// One cell instance in a container; `changed()` fires when the cell's value may differ. Views never
+// read cells: a screen state reads them in C++ and hands QML plain properties and models.
 class CellBase : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(QVariant value READ variantValue NOTIFY changed)
-    Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
-    Q_PROPERTY(QString error READ errorText NOTIFY changed)
 public:
     CellBase(Container& container, QString name);
     ~CellBase() override;
@@ -153,9 +149,6 @@ public:
     // Runs the dispose callbacks of the current build and forgets it (container tear-down).
     void dispose();
 
-    [[nodiscard]] virtual QVariant variantValue() { return {}; }
-    [[nodiscard]] virtual bool isLoading() { return false; }
-    [[nodiscard]] virtual QString errorText() { return {}; }
     // How many times the cell was built (tests and diagnostics).
     [[nodiscard]] int buildCount() const { return m_buildCount; }
 
@@ -251,10 +244,6 @@ public:
         ensureBuilt();
         return *m_value;
     }
-    QVariant variantValue() override {
-        if constexpr (std::is_copy_constructible_v<T>) return QVariant::fromValue(get());
-        else return {};
-    }
 
 protected:
     void rebuild(Ref& ref) override { m_value.emplace(m_builder(ref)); }
@@ -294,16 +283,6 @@ public:
     const AsyncValue<T>& get() {
         ensureBuilt();
         return m_state;
-    }
-    bool isLoading() override { return get().isLoading(); }
-    QString errorText() override { return get().error; }
-    QVariant variantValue() override {
-        if constexpr (std::is_copy_constructible_v<T>) {
-            const auto* v = get().value();
-            return v ? QVariant::fromValue(*v) : QVariant();
-        } else {
-            return {};
-        }
     }
 
 protected:
@@ -367,8 +346,6 @@ public:
         ensureBuilt();
         return m_state;
     }
-    bool isLoading() override { return get().isLoading(); }
-    QString errorText() override { return get().error; }
 
 protected:
     void rebuild(Ref& ref) override {
@@ -399,7 +376,6 @@ public:
         ensureBuilt();
         return *m_object;
     }
-    QVariant variantValue() override { return QVariant::fromValue(static_cast<QObject*>(&get())); }
 
 protected:
     void rebuild(Ref& ref) override {
