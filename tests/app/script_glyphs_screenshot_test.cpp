@@ -100,7 +100,7 @@ Window {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 textStyle: TarvoType.bodyLarge
-                text: Strings.tr("loading_your_library")
+                text: Strings.tr("loading_your_library", Strings.revision)
             }
             StyledText {
                 objectName: "monoLine"

@@ -34,7 +34,7 @@ Item {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.titleLarge
-                text: dialog.title.length > 0 ? dialog.title : Strings.tr("exit_title") // qmllint disable type
+                text: dialog.title.length > 0 ? dialog.title : Strings.tr("exit_title", Strings.revision)
             }
             Item { width: 1; height: 12 }
             StyledText {
@@ -43,7 +43,7 @@ Item {
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary
-                text: dialog.message.length > 0 ? dialog.message : Strings.tr("exit_message") // qmllint disable type
+                text: dialog.message.length > 0 ? dialog.message : Strings.tr("exit_message", Strings.revision)
             }
             Item { width: 1; height: 24 }
             Row {
@@ -54,7 +54,7 @@ Item {
                     objectName: "exitStay"
                     KeyNavigation.right: close
                     width: (parent.width - 12) / 2
-                    label: Strings.tr("stay") // qmllint disable type
+                    label: Strings.tr("stay", Strings.revision)
                     background: TarvoColors.accent
                     autofocus: true
                     onSelect: dialog.answered(false)
@@ -64,7 +64,7 @@ Item {
                     objectName: "exitClose"
                     KeyNavigation.left: stay
                     width: (parent.width - 12) / 2
-                    label: Strings.tr("close") // qmllint disable type
+                    label: Strings.tr("close", Strings.revision)
                     background: TarvoColors.error
                     onSelect: dialog.answered(true)
                 }

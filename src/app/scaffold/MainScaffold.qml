@@ -97,7 +97,7 @@ Item {
         anchors.fill: parent
         active: !shell.showEmptyState && shell.showSplash
         sourceComponent: SplashScreen {
-            text: Strings.tr("loading_your_library") // qmllint disable type
+            text: Strings.tr("loading_your_library", Strings.revision)
             showProgress: true
             durationMs: 90000
         }
@@ -141,7 +141,7 @@ Item {
                         id: placeholder
                         SectionPlaceholder {
                             objectName: "tabPage" + tabSlot.tab // qmllint disable unqualified
-                            title: Strings.tr(tabSlot.textKey) // qmllint disable unqualified
+                            title: Strings.tr(tabSlot.textKey, Strings.revision) // qmllint disable unqualified
                             icon: tabSlot.iconName // qmllint disable unqualified
                         }
                     }
@@ -282,7 +282,7 @@ Item {
                              watchlist: ["my_list", "bookmark"], notifications: ["notifications", "notifications"] }
             const t = titles[page]
             if (shell.navigator && t)
-                shell.navigator.push(sectionPage, { objectName: page + "Page", title: Strings.tr(t[0]), icon: t[1] }) // qmllint disable type
+                shell.navigator.push(sectionPage, { objectName: page + "Page", title: Strings.tr(t[0], Strings.revision), icon: t[1] })
         }
         function onDialogRequested(id, title, message) {
             const nav = shell.navigator

@@ -12,6 +12,6 @@ Rectangle {
         anchors.fill: parent
         icon: page.icon
         title: page.title
-        message: Strings.tr("section_not_available_yet") // qmllint disable type
+        message: Strings.tr("section_not_available_yet", Strings.revision)
     }
 }

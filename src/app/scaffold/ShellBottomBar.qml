@@ -44,7 +44,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         textStyle: TarvoType.labelSmall
                         color: destination.tab === bar.currentIndex ? "white" : TarvoColors.textSecondary
-                        text: Strings.tr(destination.textKey) // qmllint disable type
+                        text: Strings.tr(destination.textKey, Strings.revision)
                     }
                 }
             }

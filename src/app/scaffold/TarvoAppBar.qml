@@ -44,12 +44,12 @@ Rectangle {
         NavIconButton {
             objectName: "appBarNotifications"
             icon: "notifications_none"
-            tooltip: Strings.tr("notifications") // qmllint disable type
+            tooltip: Strings.tr("notifications", Strings.revision)
             badge: bar.notificationsBadge
             onSelect: bar.notifications()
         }
-        NavIconButton { objectName: "appBarMyList"; icon: "bookmark_border"; tooltip: Strings.tr("my_list"); onSelect: bar.myList() } // qmllint disable type
-        NavIconButton { objectName: "appBarFavourites"; icon: "favorite_border"; tooltip: Strings.tr("favourites"); onSelect: bar.favourites() } // qmllint disable type
-        NavIconButton { objectName: "appBarSettings"; icon: "settings"; tooltip: Strings.tr("settings"); onSelect: bar.settings() } // qmllint disable type
+        NavIconButton { objectName: "appBarMyList"; icon: "bookmark_border"; tooltip: Strings.tr("my_list", Strings.revision); onSelect: bar.myList() }
+        NavIconButton { objectName: "appBarFavourites"; icon: "favorite_border"; tooltip: Strings.tr("favourites", Strings.revision); onSelect: bar.favourites() }
+        NavIconButton { objectName: "appBarSettings"; icon: "settings"; tooltip: Strings.tr("settings", Strings.revision); onSelect: bar.settings() }
     }
 }

@@ -89,7 +89,7 @@ Rectangle {
                                 id: navTab
                                 objectName: "navTab" + tabCell.tab
                                 x: 2
-                                label: Strings.tr(tabCell.textKey) // qmllint disable type
+                                label: Strings.tr(tabCell.textKey, Strings.revision)
                                 icon: tabCell.iconName
                                 selected: tabCell.tab === nav.currentIndex
                                 autofocus: tabCell.tab === ScaffoldTabs.Home
@@ -116,14 +116,14 @@ Rectangle {
                     id: searchButton
                     objectName: "navSearch"
                     icon: "search"
-                    tooltip: Strings.tr("search") // qmllint disable type
+                    tooltip: Strings.tr("search", Strings.revision)
                     onSelect: nav.search()
                 }
                 NavIconButton {
                     id: notificationsButton
                     objectName: "navNotifications"
                     icon: "notifications_none"
-                    tooltip: Strings.tr("notifications") // qmllint disable type
+                    tooltip: Strings.tr("notifications", Strings.revision)
                     badge: nav.notificationsBadge
                     onSelect: nav.notifications()
                 }
@@ -131,14 +131,14 @@ Rectangle {
                     id: favouritesButton
                     objectName: "navFavourites"
                     icon: "favorite_border"
-                    tooltip: Strings.tr("favourites") // qmllint disable type
+                    tooltip: Strings.tr("favourites", Strings.revision)
                     onSelect: nav.favourites()
                 }
                 NavIconButton {
                     id: settingsButton
                     objectName: "navSettings"
                     icon: "settings"
-                    tooltip: Strings.tr("settings") // qmllint disable type
+                    tooltip: Strings.tr("settings", Strings.revision)
                     badge: nav.settingsBadge
                     onSelect: nav.settings()
                 }

@@ -6,7 +6,7 @@ import TarvoTV.App
 // optional bar that fills over `durationMs`. It takes no input.
 //
 //   SplashScreen { text: "Setting things up…" }                               // no bar
-//   SplashScreen { text: Strings.tr("loading_your_library"); showProgress: true }
+//   SplashScreen { text: Strings.tr("loading_your_library", Strings.revision); showProgress: true }
 //
 // Properties: `text` (empty: no line), `showProgress` (bool, default false), `durationMs`
 // (the bar's run, default 90 000). The bar starts from 0 each time the screen is created.

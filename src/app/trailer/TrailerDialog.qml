@@ -71,7 +71,7 @@ Rectangle {
                 }
                 StyledText {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: Strings.tr("trailer_unavailable") // qmllint disable type
+                    text: Strings.tr("trailer_unavailable", Strings.revision)
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
                 }
@@ -86,7 +86,7 @@ Rectangle {
             anchors.rightMargin: 4
             borderRadius: 20
             Accessible.role: Accessible.Button
-            Accessible.name: Strings.tr("close") // qmllint disable type
+            Accessible.name: Strings.tr("close", Strings.revision)
             onSelect: dialog.close()
             Rectangle {
                 implicitWidth: 40

@@ -128,7 +128,7 @@ DetailPage {
                         visible: page.screen.showsFromStart
                         compact: true
                         icon: "replay"
-                        label: Strings.tr("play_from_start") // qmllint disable type
+                        label: Strings.tr("play_from_start", Strings.revision)
                         action: () => page.screen.playFromStart()
                         // Gone from under the focus (the position went away): play takes it.
                         onVisibleChanged: if (!visible && activeFocus) Qt.callLater(() => { const p = page.playButton(); if (p) p.forceActiveFocus() }) // qmllint disable type
@@ -138,7 +138,7 @@ DetailPage {
                         visible: page.screen.showsVersions
                         compact: true
                         icon: "layers"
-                        label: Strings.tr("other_versions") // qmllint disable type
+                        label: Strings.tr("other_versions", Strings.revision)
                         action: () => page.screen.openOtherVersions()
                     }
                     DetailAction {
@@ -147,7 +147,7 @@ DetailPage {
                         visible: page.screen.showsTrailer
                         compact: true
                         icon: "smart_display"
-                        label: Strings.tr("trailer") // qmllint disable type
+                        label: Strings.tr("trailer", Strings.revision)
                         action: () => page.screen.openTrailer()
                     }
                 }
@@ -161,13 +161,13 @@ DetailPage {
                 CreditRow {
                     objectName: "creditDirector"
                     width: parent.width
-                    label: Strings.tr("director") // qmllint disable type
+                    label: Strings.tr("director", Strings.revision)
                     value: page.screen.director
                 }
                 CreditRow {
                     objectName: "creditCast"
                     width: parent.width
-                    label: Strings.tr("cast") // qmllint disable type
+                    label: Strings.tr("cast", Strings.revision)
                     value: page.screen.cast
                 }
                 Item { width: 1; height: 8; visible: attribution.visible }
@@ -224,8 +224,8 @@ DetailPage {
         EmptyState {
             width: errorBody.width
             icon: "error_outline"
-            title: Strings.tr("couldnt_load_title") // qmllint disable type
-            message: Strings.tr("check_connection_try_again") // qmllint disable type
+            title: Strings.tr("couldnt_load_title", Strings.revision)
+            message: Strings.tr("check_connection_try_again", Strings.revision)
         }
         onVisibleChanged: if (visible) Qt.callLater(() => retry.forceActiveFocus()) // qmllint disable type
     }

@@ -22,13 +22,13 @@ Column {
         CreditRow {
             objectName: "creditDirector"
             width: parent.width
-            label: Strings.tr("director") // qmllint disable type
+            label: Strings.tr("director", Strings.revision)
             value: footer.screen.director
         }
         CreditRow {
             objectName: "creditCast"
             width: parent.width
-            label: Strings.tr("cast") // qmllint disable type
+            label: Strings.tr("cast", Strings.revision)
             value: footer.screen.cast
         }
         StyledText {

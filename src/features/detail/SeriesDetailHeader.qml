@@ -28,7 +28,7 @@ Column {
         spacing: 8
         TarvoIcon { name: "info_outline"; size: 18; color: TarvoColors.textTertiary }
         StyledText {
-            text: Strings.tr("no_episodes_from_provider") // qmllint disable type
+            text: Strings.tr("no_episodes_from_provider", Strings.revision)
             textStyle: TarvoType.bodySmall
             color: TarvoColors.textTertiary
             anchors.verticalCenter: parent.verticalCenter
@@ -85,7 +85,7 @@ Column {
                 visible: header.screen.showsFromStart
                 compact: true
                 icon: "replay"
-                label: Strings.tr("play_from_start") // qmllint disable type
+                label: Strings.tr("play_from_start", Strings.revision)
                 action: () => header.screen.playFromStart()
                 // Gone from under the focus (the episode was finished): play takes it.
                 onVisibleChanged: if (!visible && activeFocus) Qt.callLater(() => { const p = header.firstAction(); if (p) p.forceActiveFocus() }) // qmllint disable type
@@ -95,7 +95,7 @@ Column {
                 visible: header.screen.showsVersions
                 compact: true
                 icon: "layers"
-                label: Strings.tr("other_versions") // qmllint disable type
+                label: Strings.tr("other_versions", Strings.revision)
                 action: () => header.screen.openOtherVersions()
             }
             DetailAction {
@@ -104,7 +104,7 @@ Column {
                 visible: header.screen.showsTrailer
                 compact: true
                 icon: "smart_display"
-                label: Strings.tr("trailer") // qmllint disable type
+                label: Strings.tr("trailer", Strings.revision)
                 action: () => header.screen.openTrailer()
             }
         }
@@ -129,7 +129,7 @@ Column {
             objectName: "seriesNoEpisodes"
             x: header.inset
             y: 24
-            text: Strings.tr("no_episodes") // qmllint disable type
+            text: Strings.tr("no_episodes", Strings.revision)
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textTertiary
         }

@@ -179,8 +179,8 @@ DetailPage {
         EmptyState {
             width: errorBody.width
             icon: "error_outline"
-            title: Strings.tr("couldnt_load_series") // qmllint disable type
-            message: Strings.tr("check_connection_try_again") // qmllint disable type
+            title: Strings.tr("couldnt_load_series", Strings.revision)
+            message: Strings.tr("check_connection_try_again", Strings.revision)
         }
         onVisibleChanged: if (visible) Qt.callLater(() => retry.forceActiveFocus()) // qmllint disable type
     }

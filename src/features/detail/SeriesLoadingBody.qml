@@ -36,7 +36,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 StyledText {
-                    text: Strings.tr("loading") // qmllint disable type
+                    text: Strings.tr("loading", Strings.revision)
                     textStyle: TarvoType.bodyLarge
                     color: "white"
                     anchors.verticalCenter: parent.verticalCenter

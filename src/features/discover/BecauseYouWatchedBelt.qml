@@ -38,8 +38,8 @@ Item {
         id: suggestAction
         BeltTextAction {
             objectName: "becauseSuggest" + logic.skip // qmllint disable unqualified
-            label: Strings.tr("suggest_something_else") // qmllint disable type
-            busyLabel: Strings.tr("finding_something") // qmllint disable type
+            label: Strings.tr("suggest_something_else", Strings.revision)
+            busyLabel: Strings.tr("finding_something", Strings.revision)
             busy: logic.busy // qmllint disable unqualified
             onPressed: logic.suggestSomethingElse() // qmllint disable unqualified
         }

@@ -24,7 +24,7 @@ KeyboardDialogFrame {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
 
-    label: Strings.tr("mood_prompt") // qmllint disable type
+    label: Strings.tr("mood_prompt", Strings.revision)
     labelAlwaysShown: true
     enterKeyType: Qt.EnterKeySearch
     input.objectName: "moodPromptInput"
@@ -56,6 +56,6 @@ KeyboardDialogFrame {
         color: TarvoColors.textTertiary
     }
 
-    TarvoDialogButton { objectName: "moodPromptCancel"; label: Strings.tr("cancel"); onPressed: dlg.finish(false) } // qmllint disable type
-    TarvoDialogButton { objectName: "moodPromptSearch"; label: Strings.tr("search"); onPressed: dlg.finish(true) } // qmllint disable type
+    TarvoDialogButton { objectName: "moodPromptCancel"; label: Strings.tr("cancel", Strings.revision); onPressed: dlg.finish(false) }
+    TarvoDialogButton { objectName: "moodPromptSearch"; label: Strings.tr("search", Strings.revision); onPressed: dlg.finish(true) }
 }

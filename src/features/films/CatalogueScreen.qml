@@ -53,7 +53,7 @@ Rectangle {
                 textStyle: TarvoType.displaySmall
                 elide: Text.ElideRight
                 color: "white"
-                text: Strings.tr("my_catalogue") // qmllint disable type
+                text: Strings.tr("my_catalogue", Strings.revision)
             }
         }
 
@@ -82,7 +82,7 @@ Rectangle {
                     textStyle: TarvoType.bodyMedium
                     lineHeight: Math.round(font.pixelSize * 1.35)
                     color: TarvoColors.textSecondary
-                    text: Strings.tr("catalogue_intro") // qmllint disable type
+                    text: Strings.tr("catalogue_intro", Strings.revision)
                 }
                 Repeater {
                     id: sections

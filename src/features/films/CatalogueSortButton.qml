@@ -18,7 +18,7 @@ TarvoFocusable {
     implicitWidth: pill.implicitWidth + 2 * TarvoSpacing.md
     implicitHeight: 36
     ToolTip.visible: hovered
-    ToolTip.text: Strings.tr("sort") // qmllint disable type
+    ToolTip.text: Strings.tr("sort", Strings.revision)
     onSelect: button.openMenu()
 
     // Under the pill, its right edge on the pill's, kept inside the window; nothing before the

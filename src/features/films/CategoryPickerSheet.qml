@@ -133,7 +133,7 @@ FocusScope {
                     StyledText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: filterInput.text.length === 0
-                        text: Strings.tr("search_categories") // qmllint disable type
+                        text: Strings.tr("search_categories", Strings.revision)
                         color: TarvoColors.textTertiary
                         textStyle: TarvoType.bodyLarge
                     }
@@ -162,7 +162,7 @@ FocusScope {
                 objectName: "noMatchingCategories"
                 visible: logic.noMatch
                 anchors.centerIn: list
-                text: Strings.tr("no_matching_categories") // qmllint disable type
+                text: Strings.tr("no_matching_categories", Strings.revision)
                 color: TarvoColors.textSecondary
                 textStyle: TarvoType.bodyLarge
             }

@@ -34,7 +34,7 @@ Item {
             id: pill
             objectName: "recentlyWatchedPill"
             icon: root.showingRecent ? "arrow_back" : "history"
-            label: Strings.tr(root.showingRecent ? root.backLabel : "recently_watched") // qmllint disable type
+            label: Strings.tr(root.showingRecent ? root.backLabel : "recently_watched", Strings.revision)
             fill: root.showingRecent ? TarvoColors.accent : TarvoColors.bgTertiary
             iconColor: root.showingRecent ? TarvoColors.onAccent : TarvoColors.textSecondary
             labelColor: root.showingRecent ? TarvoColors.onAccent : "white"

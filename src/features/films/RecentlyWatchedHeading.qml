@@ -5,5 +5,5 @@ import TarvoTV
 StyledText {
     objectName: "recentlyWatchedHeading"
     textStyle: TarvoType.displaySmall
-    text: Strings.tr("recently_watched") // qmllint disable type
+    text: Strings.tr("recently_watched", Strings.revision)
 }

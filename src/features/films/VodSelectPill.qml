@@ -8,6 +8,6 @@ CatalogHeaderButton {
     required property VodTabState tab
     objectName: "vodSelectPill"
     icon: tab.selectMode ? "close" : "checklist"
-    label: Strings.tr(tab.selectMode ? "done" : "select") // qmllint disable type
+    label: Strings.tr(tab.selectMode ? "done" : "select", Strings.revision)
     onTriggered: pill.tab.toggleSelectMode()
 }

@@ -31,7 +31,7 @@ FocusScope {
             objectName: "vodManageShares"
             visible: !section.tab.series
             icon: "manage_history"
-            label: Strings.tr("manage_shares") // qmllint disable type
+            label: Strings.tr("manage_shares", Strings.revision)
             Component.onCompleted: { manage.onDown = section.toPoster; manage.onUp = () => { if (!section.tab.focusNode(section.tab.sentShown ? section.byMeHalf : section.withMeHalf)) section.toChip() } }
             onTriggered: section.tab.openShareManager()
         }

@@ -38,8 +38,8 @@ FocusScope {
         visible: tabLogic.noPlaylist
         anchors.fill: parent
         icon: screen.series ? "video_library" : "movie"
-        title: Strings.tr(screen.series ? "no_series_yet" : "no_movies_yet") // qmllint disable type
-        message: Strings.tr(screen.series ? "add_playlist_to_browse_series" : "add_playlist_to_browse_movies") // qmllint disable type
+        title: Strings.tr(screen.series ? "no_series_yet" : "no_movies_yet", Strings.revision)
+        message: Strings.tr(screen.series ? "add_playlist_to_browse_series" : "add_playlist_to_browse_movies", Strings.revision)
     }
 
     FocusScope {
@@ -135,7 +135,7 @@ FocusScope {
         EmptyState {
             icon: "auto_awesome"
             title: "Discover"
-            message: Strings.tr("section_not_available_yet") // qmllint disable type
+            message: Strings.tr("section_not_available_yet", Strings.revision)
         }
     }
 

@@ -78,7 +78,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignLeft
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textSecondary
-                text: Strings.tr("catch_up_tv") // qmllint disable type
+                text: Strings.tr("catch_up_tv", Strings.revision)
             }
         }
     }
@@ -99,9 +99,9 @@ Rectangle {
             anchors.centerIn: parent
             visible: page.catchup.phase === "failed" || page.catchup.phase === "empty"
             icon: "history_toggle_off"
-            title: page.catchup.phase === "failed" ? Strings.tr("schedule_unavailable") // qmllint disable type
-                                                   : Strings.tr("catch_up_none_title") // qmllint disable type
-            message: page.catchup.phase === "empty" ? Strings.tr("catch_up_none_body") : "" // qmllint disable type
+            title: page.catchup.phase === "failed" ? Strings.tr("schedule_unavailable", Strings.revision)
+                                                   : Strings.tr("catch_up_none_title", Strings.revision)
+            message: page.catchup.phase === "empty" ? Strings.tr("catch_up_none_body", Strings.revision) : ""
         }
         Flickable {
             id: list

@@ -126,7 +126,7 @@ FocusScope {
         width: Math.min(parent.width, 480)
         visible: screen.grid.status === EpgGridState.Failed || screen.grid.status === EpgGridState.Empty
         icon: screen.grid.status === EpgGridState.Failed ? "error_outline" : "grid_view"
-        title: screen.grid.status === EpgGridState.Failed ? Strings.tr("couldnt_load_guide") : Strings.tr("no_channels_here") // qmllint disable type
+        title: screen.grid.status === EpgGridState.Failed ? Strings.tr("couldnt_load_guide", Strings.revision) : Strings.tr("no_channels_here", Strings.revision)
     }
 
     Rectangle {
@@ -145,7 +145,7 @@ FocusScope {
             color: TarvoColors.textSecondary
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: Strings.tr("guide_unavailable") // qmllint disable type
+            text: Strings.tr("guide_unavailable", Strings.revision)
         }
     }
 
@@ -246,7 +246,7 @@ FocusScope {
                         dimTextColor: TarvoColors.textTertiary
                         nowLineColor: TarvoColors.error
                         ruleColor: TarvoColors.menuDivider
-                        noDataText: Strings.tr("no_guide_data") // qmllint disable type
+                        noDataText: Strings.tr("no_guide_data", Strings.revision)
                     }
                 }
             }

@@ -98,14 +98,14 @@ FocusScope {
                     font.weight: Font.Bold
                     color: "white"
                     horizontalAlignment: Text.AlignLeft
-                    text: Strings.tr("choose_group") // qmllint disable type
+                    text: Strings.tr("choose_group", Strings.revision)
                 }
                 TvSearchField {
                     id: search
                     objectName: "guidePickerSearch"
                     width: parent.width
                     controller: searchText
-                    hint: Strings.tr("search_groups") // qmllint disable type
+                    hint: Strings.tr("search_groups", Strings.revision)
                     downHandler: () => sheet.focusRow(0)
                 }
             }

@@ -32,7 +32,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.titleLarge
             color: "white"
-            text: Strings.tr("guide") // qmllint disable type
+            text: Strings.tr("guide", Strings.revision)
         }
         GuideClock {
             anchors.right: parent.right

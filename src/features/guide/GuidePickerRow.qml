@@ -50,7 +50,7 @@ TarvoFocusable {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                text: line.all ? Strings.tr("all") : line.name // qmllint disable type
+                text: line.all ? Strings.tr("all", Strings.revision) : line.name
             }
             StyledText {
                 visible: line.all
@@ -58,7 +58,7 @@ TarvoFocusable {
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textSecondary
                 elide: Text.ElideRight
-                text: Strings.tr("all_guide_hint") // qmllint disable type
+                text: Strings.tr("all_guide_hint", Strings.revision)
             }
         }
         TarvoIcon {

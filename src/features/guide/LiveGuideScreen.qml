@@ -138,7 +138,7 @@ Rectangle {
         visible: page.guide.channelRows.length === 0 && !page.guide.loading && page.guide.sourcesLoaded
         color: "white"
         textStyle: TarvoType.titleMedium
-        text: Strings.tr("no_channels_found") // qmllint disable type
+        text: Strings.tr("no_channels_found", Strings.revision)
     }
     GuideHints {
         id: hints

@@ -61,7 +61,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: TarvoType.titleLarge
                 color: "white"
-                text: Strings.tr("notifications") // qmllint disable type
+                text: Strings.tr("notifications", Strings.revision)
             }
         }
 

@@ -14,10 +14,10 @@ FocusScope {
     property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
     readonly property var buttons: {
         const out = []
-        if (sheet.details.watch) out.push({ name: "watch", label: Strings.tr("watch_now"), icon: "play_arrow" }) // qmllint disable type
-        if (sheet.details.record) out.push({ name: "record", label: Strings.tr("record"), icon: "fiber_manual_record" }) // qmllint disable type
-        if (sheet.details.remind) out.push({ name: "remind", label: Strings.tr("remind_me"), icon: "notifications" }) // qmllint disable type
-        if (out.length === 0) out.push({ name: "close", label: Strings.tr("close"), icon: "close" }) // qmllint disable type
+        if (sheet.details.watch) out.push({ name: "watch", label: Strings.tr("watch_now", Strings.revision), icon: "play_arrow" })
+        if (sheet.details.record) out.push({ name: "record", label: Strings.tr("record", Strings.revision), icon: "fiber_manual_record" })
+        if (sheet.details.remind) out.push({ name: "remind", label: Strings.tr("remind_me", Strings.revision), icon: "notifications" })
+        if (out.length === 0) out.push({ name: "close", label: Strings.tr("close", Strings.revision), icon: "close" })
         return out
     }
 

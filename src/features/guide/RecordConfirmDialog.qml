@@ -50,7 +50,7 @@ FocusScope {
                 width: parent.width
                 textStyle: TarvoType.titleLarge
                 color: "white"
-                text: Strings.tr("confirm_record_title") // qmllint disable type
+                text: Strings.tr("confirm_record_title", Strings.revision)
             }
             StyledText {
                 width: parent.width
@@ -60,7 +60,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 // The first "%s" takes the title, the second the channel, whatever the title holds.
                 text: {
-                    const parts = Strings.tr("confirm_record_body").split("%s") // qmllint disable type
+                    const parts = Strings.tr("confirm_record_body", Strings.revision).split("%s")
                     const fills = [dialog.programmeTitle, dialog.channelName]
                     let out = parts[0]
                     for (let i = 1; i < parts.length; ++i) out += (i <= fills.length ? fills[i - 1] : "%s") + parts[i]
@@ -76,8 +76,8 @@ FocusScope {
             }
             Row {
                 spacing: TarvoSpacing.md
-                TarvoDialogButton { id: noBtn; objectName: "confirmCancel"; label: Strings.tr("cancel"); autofocus: true; onPressed: dialog.answer(false); KeyNavigation.right: yesBtn } // qmllint disable type
-                TarvoDialogButton { id: yesBtn; objectName: "confirmRecord"; label: Strings.tr("schedule_recording"); onPressed: dialog.answer(true) } // qmllint disable type
+                TarvoDialogButton { id: noBtn; objectName: "confirmCancel"; label: Strings.tr("cancel", Strings.revision); autofocus: true; onPressed: dialog.answer(false); KeyNavigation.right: yesBtn }
+                TarvoDialogButton { id: yesBtn; objectName: "confirmRecord"; label: Strings.tr("schedule_recording", Strings.revision); onPressed: dialog.answer(true) }
             }
         }
     }

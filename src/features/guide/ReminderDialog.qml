@@ -64,25 +64,25 @@ Rectangle {
                 TarvoDialogButton {
                     id: cancelButton
                     objectName: "dialogCancelReminder"
-                    label: Strings.tr("cancel_reminder") // qmllint disable type
+                    label: Strings.tr("cancel_reminder", Strings.revision)
                     destructive: true
                     onPressed: dialog.closeThen(i => dialog.reminders.cancel(i))
                 }
                 TarvoDialogButton {
                     objectName: "dialogOpenGuide"
                     visible: dialog.row.hasChannel === true
-                    label: Strings.tr("open_guide") // qmllint disable type
+                    label: Strings.tr("open_guide", Strings.revision)
                     onPressed: dialog.closeThen(i => dialog.reminders.openGuide(i))
                 }
                 TarvoDialogButton {
                     objectName: "dialogShare"
                     visible: dialog.row.hasChannel === true
-                    label: Strings.tr("share_to_friend") // qmllint disable type
+                    label: Strings.tr("share_to_friend", Strings.revision)
                     onPressed: dialog.closeThen(i => dialog.reminders.share(i))
                 }
                 TarvoDialogButton {
                     objectName: "dialogClose"
-                    label: Strings.tr("close") // qmllint disable type
+                    label: Strings.tr("close", Strings.revision)
                     onPressed: dialog.closeRequested()
                 }
             }

@@ -53,7 +53,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: TarvoType.titleLarge
                 color: "white"
-                text: Strings.tr("reminders") // qmllint disable type
+                text: Strings.tr("reminders", Strings.revision)
             }
         }
         Item { width: 1; height: 12 }

@@ -45,15 +45,15 @@ Item {
         anchors.fill: parent
         visible: logic.failed
         icon: "error_outline"
-        title: Strings.tr("something_went_wrong") // qmllint disable type
+        title: Strings.tr("something_went_wrong", Strings.revision)
     }
     EmptyState {
         objectName: "remindersEmpty"
         anchors.fill: parent
         visible: logic.empty
         icon: "notifications_off"
-        title: Strings.tr("no_reminders") // qmllint disable type
-        message: Strings.tr("no_reminders_hint") // qmllint disable type
+        title: Strings.tr("no_reminders", Strings.revision)
+        message: Strings.tr("no_reminders_hint", Strings.revision)
     }
 
     ListView {

@@ -41,7 +41,7 @@ Rectangle {
             DetailBackButton { id: back }
             StyledText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: Strings.tr("continue_manage") // qmllint disable type
+                text: Strings.tr("continue_manage", Strings.revision)
                 textStyle: TarvoType.titleLarge
                 color: "white"
             }
@@ -66,7 +66,7 @@ Rectangle {
             objectName: "continueManageEmpty"
             visible: page.manage.empty
             anchors.centerIn: parent
-            text: Strings.tr("continue_manage_empty") // qmllint disable type
+            text: Strings.tr("continue_manage_empty", Strings.revision)
             textStyle: TarvoType.bodyLarge
             color: TarvoColors.textSecondary
         }
@@ -82,7 +82,7 @@ Rectangle {
             spacing: 12
             StyledText {
                 width: parent.width
-                text: Strings.tr("continue_manage_hint") // qmllint disable type
+                text: Strings.tr("continue_manage_hint", Strings.revision)
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary
                 wrapMode: Text.WordWrap

@@ -50,7 +50,7 @@ Rectangle {
             anchors.bottom: parent.bottom
             icon: page.icon
             title: page.title
-            message: Strings.tr("section_not_available_yet") // qmllint disable type
+            message: Strings.tr("section_not_available_yet", Strings.revision)
         }
     }
 }

@@ -62,7 +62,7 @@ Belt {
         }
     }
     viewAllAction: editTile ? (() => belt.home.openManage()) : viewAll ? (() => belt.home.viewAll(belt.beltId)) : null
-    viewAllLabel: editTile ? Strings.tr("edit") : "" // qmllint disable type
+    viewAllLabel: editTile ? Strings.tr("edit", Strings.revision) : ""
 
     itemDelegate: PosterCard {
         id: card

@@ -67,8 +67,8 @@ FocusScope {
             }
             Row {
                 spacing: TarvoSpacing.md
-                TarvoDialogButton { id: noBtn; objectName: "homeRemoveCancel"; label: Strings.tr("cancel"); onPressed: dialog.answer(false); KeyNavigation.right: yesBtn } // qmllint disable type
-                TarvoDialogButton { id: yesBtn; objectName: "homeRemoveConfirm"; label: Strings.tr("remove"); destructive: true; onPressed: dialog.answer(true); KeyNavigation.left: noBtn } // qmllint disable type
+                TarvoDialogButton { id: noBtn; objectName: "homeRemoveCancel"; label: Strings.tr("cancel", Strings.revision); onPressed: dialog.answer(false); KeyNavigation.right: yesBtn }
+                TarvoDialogButton { id: yesBtn; objectName: "homeRemoveConfirm"; label: Strings.tr("remove", Strings.revision); destructive: true; onPressed: dialog.answer(true); KeyNavigation.left: noBtn }
             }
         }
     }

@@ -26,8 +26,8 @@ FocusScope {
         visible: logic.noRepository
         anchors.fill: parent
         icon: "home"
-        title: Strings.tr("nothing_here_yet") // qmllint disable type
-        message: Strings.tr("add_playlist_home_feed") // qmllint disable type
+        title: Strings.tr("nothing_here_yet", Strings.revision)
+        message: Strings.tr("add_playlist_home_feed", Strings.revision)
     }
 
     HomePage {

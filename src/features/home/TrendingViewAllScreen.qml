@@ -35,7 +35,7 @@ Rectangle {
             DetailBackButton { id: back }
             StyledText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: Strings.tr("trending_now") // qmllint disable type
+                text: Strings.tr("trending_now", Strings.revision)
                 textStyle: TarvoType.titleLarge
                 color: "white"
             }

@@ -39,7 +39,7 @@ FocusScope {
             anchors.leftMargin: TarvoSpacing.md
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.displaySmall
-            text: Strings.tr("about_tarvotv") // qmllint disable type
+            text: Strings.tr("about_tarvotv", Strings.revision)
         }
     }
 
@@ -72,7 +72,7 @@ FocusScope {
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.displaySmall
                 color: "white"
-                text: Strings.tr("disclaimer_title") // qmllint disable type
+                text: Strings.tr("disclaimer_title", Strings.revision)
             }
             Item { width: 1; height: 16 }
             StyledText {
@@ -82,7 +82,7 @@ FocusScope {
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.bodyLarge
                 color: TarvoColors.textSecondary
-                text: Strings.tr("disclaimer_body") // qmllint disable type
+                text: Strings.tr("disclaimer_body", Strings.revision)
             }
             Item { width: 1; height: 32; visible: screen.acknowledgeable }
             TarvoFocusable {
@@ -106,7 +106,7 @@ FocusScope {
                         anchors.centerIn: parent
                         textStyle: TarvoType.titleLarge
                         color: TarvoColors.onAccent
-                        text: Strings.tr("i_understand") // qmllint disable type
+                        text: Strings.tr("i_understand", Strings.revision)
                     }
                 }
             }

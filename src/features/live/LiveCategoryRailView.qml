@@ -57,7 +57,7 @@ FocusScope {
         objectName: "liveCatSearch"
         width: parent.width
         controller: searchText
-        hint: Strings.tr("search") // qmllint disable type
+        hint: Strings.tr("search", Strings.revision)
         downHandler: () => FocusKit.moveFocus(list.count > 0 ? list.itemAtIndex(0) : null) // qmllint disable type
     }
 

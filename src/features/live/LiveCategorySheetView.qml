@@ -57,7 +57,7 @@ FocusScope {
                 id: hideRow
                 objectName: "liveCategoryHide"
                 icon: "visibility_off"
-                label: Strings.tr("hide_this_group") // qmllint disable type
+                label: Strings.tr("hide_this_group", Strings.revision)
                 onSelect: {
                     const text = logic.hideCategory(sheet.categoryId, sheet.name)
                     sheet.closeRequested()
@@ -67,7 +67,7 @@ FocusScope {
             LiveSheetRow {
                 objectName: "liveCategoryManage"
                 icon: "tune"
-                label: Strings.tr("manage_hidden_groups") // qmllint disable type
+                label: Strings.tr("manage_hidden_groups", Strings.revision)
                 onSelect: {
                     sheet.closeRequested()
                     sheet.manageRequested()

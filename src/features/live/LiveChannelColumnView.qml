@@ -41,8 +41,8 @@ FocusScope {
     function showMessage(text, ms) { snack.show(text, ms) }
     function confirmClear() {
         const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveConfirmDialog.qml"), {
-            objectName: "liveClearRecentsDialog", title: Strings.tr("live_recents_clear_title"), // qmllint disable type
-            body: Strings.tr("live_recents_clear_body"), confirmText: Strings.tr("clear") }) // qmllint disable type
+            objectName: "liveClearRecentsDialog", title: Strings.tr("live_recents_clear_title", Strings.revision),
+            body: Strings.tr("live_recents_clear_body", Strings.revision), confirmText: Strings.tr("clear", Strings.revision) })
         const dialog = session ? session.view as LiveConfirmDialog : null
         if (!dialog) return
         dialog.answered.connect((yes) => { if (yes && pane && pane.visible) logic.clearRecents() })
@@ -126,12 +126,12 @@ FocusScope {
                 id: reorderPill
                 objectName: "liveFavReorder"
                 icon: "swap_vert"
-                label: Strings.tr("reorder") // qmllint disable type
+                label: Strings.tr("reorder", Strings.revision)
             }
             LivePill {
                 objectName: "liveEditGroups"
                 icon: "playlist_add"
-                label: Strings.tr("edit_groups") // qmllint disable type
+                label: Strings.tr("edit_groups", Strings.revision)
             }
         }
         Flow {
@@ -143,13 +143,13 @@ FocusScope {
                 id: recentsEditPill
                 objectName: "liveRecentsEdit"
                 icon: "playlist_remove"
-                label: Strings.tr("live_recents_edit") // qmllint disable type
+                label: Strings.tr("live_recents_edit", Strings.revision)
                 onSelect: pane.openRecentsManager()
             }
             LivePill {
                 objectName: "liveRecentsClear"
                 icon: "delete_sweep"
-                label: Strings.tr("live_recents_clear") // qmllint disable type
+                label: Strings.tr("live_recents_clear", Strings.revision)
                 onSelect: pane.confirmClear()
             }
         }
@@ -161,14 +161,14 @@ FocusScope {
             LivePill {
                 objectName: "liveSharedReceived"
                 icon: "call_received"
-                label: Strings.tr("shared_with_me") // qmllint disable type
+                label: Strings.tr("shared_with_me", Strings.revision)
                 selected: logic.selection !== "__shared_by_me__"
                 onSelect: if (pane.screenState) pane.screenState.selectMode(LiveScreenState.SharedWithMe)
             }
             LivePill {
                 objectName: "liveSharedSent"
                 icon: "call_made"
-                label: Strings.tr("shared_by_me") // qmllint disable type
+                label: Strings.tr("shared_by_me", Strings.revision)
                 selected: logic.selection === "__shared_by_me__"
                 onSelect: if (pane.screenState) pane.screenState.selectMode(LiveScreenState.SharedByMe)
             }
@@ -208,18 +208,18 @@ FocusScope {
             anchors.fill: parent
             visible: logic.listState === "error"
             icon: "error_outline"
-            title: Strings.tr("couldnt_load_channels") // qmllint disable type
-            message: Strings.tr("pull_down_to_retry") // qmllint disable type
+            title: Strings.tr("couldnt_load_channels", Strings.revision)
+            message: Strings.tr("pull_down_to_retry", Strings.revision)
         }
         EmptyState {
             objectName: "liveListEmpty"
             anchors.fill: parent
             visible: logic.listState === "empty"
             icon: logic.emptyKind === "favourites" ? "favorite_border" : (logic.emptyKind === "expired" ? "report_gmailerrorred" : "tv")
-            title: Strings.tr(logic.emptyKind === "favourites" ? "no_favourite_channels" // qmllint disable type
-                              : logic.emptyKind === "expired" ? "playlist_expired_title" : "no_channels_here")
-            message: Strings.tr(logic.emptyKind === "favourites" ? "add_favourites_hint" // qmllint disable type
-                                : logic.emptyKind === "expired" ? "" : "try_category_or_search")
+            title: Strings.tr(logic.emptyKind === "favourites" ? "no_favourite_channels"
+                              : logic.emptyKind === "expired" ? "playlist_expired_title" : "no_channels_here", Strings.revision)
+            message: Strings.tr(logic.emptyKind === "favourites" ? "add_favourites_hint"
+                                : logic.emptyKind === "expired" ? "" : "try_category_or_search", Strings.revision)
         }
 
         ListView {

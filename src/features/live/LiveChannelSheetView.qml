@@ -83,7 +83,7 @@ FocusScope {
                             objectName: "liveSheetStop" + index
                             icon: "stop_circle"
                             iconColour: TarvoColors.error
-                            label: Strings.tr("stop_recording") + " · " + modelData // qmllint disable type
+                            label: Strings.tr("stop_recording", Strings.revision) + " · " + modelData
                             labelColour: TarvoColors.textSecondary
                             onSelect: logic.stop(index)
                         }
@@ -94,7 +94,7 @@ FocusScope {
                         enabled: logic.favouriteEnabled
                         icon: logic.favourite ? "favorite" : "favorite_border"
                         iconColour: logic.favourite ? TarvoColors.accent : TarvoColors.textSecondary
-                        label: Strings.tr(logic.favourite ? "remove_from_favourites" : "add_to_favourites") // qmllint disable type
+                        label: Strings.tr(logic.favourite ? "remove_from_favourites" : "add_to_favourites", Strings.revision)
                         onSelect: logic.toggleFavourite()
                     }
                     LiveSheetRow {
@@ -102,7 +102,7 @@ FocusScope {
                         height: visible ? 52 : 0
                         objectName: "liveSheetSchedule"
                         icon: "schedule"
-                        label: Strings.tr("schedule_recording") // qmllint disable type
+                        label: Strings.tr("schedule_recording", Strings.revision)
                         onSelect: logic.open("schedule")
                     }
                     LiveSheetRow {
@@ -110,26 +110,26 @@ FocusScope {
                         height: visible ? 52 : 0
                         objectName: "liveSheetGroup"
                         icon: "star_border"
-                        label: Strings.tr("add_to_group") // qmllint disable type
+                        label: Strings.tr("add_to_group", Strings.revision)
                         onSelect: logic.open("add_to_group")
                     }
                     LiveSheetRow {
                         objectName: "liveSheetShare"
                         icon: "share"
-                        label: Strings.tr("share_to_friend") // qmllint disable type
+                        label: Strings.tr("share_to_friend", Strings.revision)
                         onSelect: logic.open("share")
                     }
                     LiveSheetRow {
                         objectName: "liveSheetGuide"
                         icon: "calendar_today"
-                        label: Strings.tr("view_channel_epg") // qmllint disable type
+                        label: Strings.tr("view_channel_epg", Strings.revision)
                         onSelect: logic.open("channel_epg")
                     }
                     LiveSheetRow {
                         objectName: "liveSheetHide"
                         icon: "visibility_off"
-                        label: Strings.tr("hide_channel") // qmllint disable type
-                        subtitle: Strings.tr("hide_channel_subtitle") // qmllint disable type
+                        label: Strings.tr("hide_channel", Strings.revision)
+                        subtitle: Strings.tr("hide_channel_subtitle", Strings.revision)
                         onSelect: logic.hide()
                     }
                 }

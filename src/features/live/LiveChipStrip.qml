@@ -107,7 +107,7 @@ Item {
                     required property int count
                     required property bool selected
                     objectName: "liveChip_" + chipId
-                    chipLabel: labelKey.length > 0 ? Strings.tr(labelKey) : "" // qmllint disable type
+                    chipLabel: labelKey.length > 0 ? Strings.tr(labelKey, Strings.revision) : ""
                     chipIcon: icon
                     chipCount: count
                     chipSelected: selected
@@ -150,7 +150,7 @@ Item {
                 color: "white"
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                text: logic.dropdownTextIsKey ? Strings.tr(logic.dropdownText) : logic.dropdownText // qmllint disable type
+                text: logic.dropdownTextIsKey ? Strings.tr(logic.dropdownText, Strings.revision) : logic.dropdownText
             }
             TarvoIcon {
                 id: arrow

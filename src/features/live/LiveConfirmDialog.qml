@@ -68,7 +68,7 @@ FocusScope {
                 LivePill {
                     id: cancelButton
                     objectName: "confirmCancel"
-                    label: Strings.tr("cancel") // qmllint disable type
+                    label: Strings.tr("cancel", Strings.revision)
                     onSelect: dialog.answer(false)
                 }
                 TarvoFocusable {

@@ -66,7 +66,7 @@ Item {
             width: parent.unit
             height: parent.height
             autofocus: header.screenState.tvDevice
-            label: Strings.tr("all_channels") // qmllint disable type
+            label: Strings.tr("all_channels", Strings.revision)
             iconName: "live_tv"
             onSelect: header.screenState.selectMode(LiveScreenState.AllChannels)
         }
@@ -82,7 +82,7 @@ Item {
                 objectName: "liveChip4"
                 width: modes.buttonWidth
                 height: parent.height
-                label: Strings.tr("reminders") // qmllint disable type
+                label: Strings.tr("reminders", Strings.revision)
                 iconName: "notifications_active"
                 onSelect: header.screenState.selectMode(LiveScreenState.Reminders)
             }
@@ -92,7 +92,7 @@ Item {
                 visible: header.screenState.canRecord
                 width: modes.buttonWidth
                 height: parent.height
-                label: Strings.tr("recordings") // qmllint disable type
+                label: Strings.tr("recordings", Strings.revision)
                 iconName: "fiber_manual_record"
                 iconColor: TarvoColors.error
                 onSelect: header.screenState.selectMode(LiveScreenState.Recordings)
@@ -102,7 +102,7 @@ Item {
                 objectName: "liveChip6"
                 width: modes.buttonWidth
                 height: parent.height
-                label: Strings.tr("shared") // qmllint disable type
+                label: Strings.tr("shared", Strings.revision)
                 iconName: "swap_horiz"
                 badge: header.screenState.unseenShared
                 onSelect: header.screenState.selectMode(LiveScreenState.SharedWithMe)

@@ -44,7 +44,7 @@ Item {
         // The narrow shared body shows the direction toggle above the preview.
         sharedToggle: false
         listSelection: body.selection
-        listTitle: body.titleKey !== "" ? Strings.tr(body.titleKey) : "" // qmllint disable type
+        listTitle: body.titleKey !== "" ? Strings.tr(body.titleKey, Strings.revision) : ""
         listAttributions: body.attributions
         y: body.wide ? 0 : divider.y + 1
         width: body.wide ? body.width / 2 : body.width

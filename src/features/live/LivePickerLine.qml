@@ -16,7 +16,7 @@ Item {
     required property string action
 
     readonly property bool isEntry: kind === "entry"
-    readonly property string shownText: textKey.length > 0 ? Strings.tr(textKey) : text // qmllint disable type
+    readonly property string shownText: textKey.length > 0 ? Strings.tr(textKey, Strings.revision) : text
 
     signal picked(string rowKey, string action)
 

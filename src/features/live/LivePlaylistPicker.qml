@@ -117,14 +117,14 @@ Popup {
                 objectName: "pickerAddPlaylist"
                 width: list.width
                 iconName: "add"
-                label: Strings.tr("add_playlist") // qmllint disable type
+                label: Strings.tr("add_playlist", Strings.revision)
                 onSelect: picker.choose("__add_playlist__")
             }
             LivePickerActionRow {
                 objectName: "pickerAddEpg"
                 width: list.width
                 iconName: "event_note"
-                label: Strings.tr("add_epg") // qmllint disable type
+                label: Strings.tr("add_epg", Strings.revision)
                 onSelect: picker.choose("__add_epg__")
             }
         }

@@ -37,7 +37,7 @@ TarvoFocusable {
                 textStyle: TarvoType.bodyMedium
                 font.weight: Font.Bold
                 color: "white"
-                text: root.name !== "" ? root.name : Strings.tr("playlists") // qmllint disable type
+                text: root.name !== "" ? root.name : Strings.tr("playlists", Strings.revision)
             }
             StyledText {
                 objectName: "switcherCount"

@@ -46,7 +46,7 @@ Item {
         id: narrow
         selection: portrait.selection
         senders: portrait.senders
-        sendersTemplate: Strings.tr("shared_by") // qmllint disable type
+        sendersTemplate: Strings.tr("shared_by", Strings.revision)
     }
 
     Component {

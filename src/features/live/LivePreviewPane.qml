@@ -95,7 +95,7 @@ FocusScope {
         anchors.fill: parent
         visible: !pane.chosen
         icon: "live_tv"
-        title: Strings.tr("select_a_channel") // qmllint disable type
+        title: Strings.tr("select_a_channel", Strings.revision)
     }
 
     Flickable {
@@ -281,7 +281,7 @@ FocusScope {
             StyledText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 textStyle: TarvoType.bodyMedium
-                text: Strings.tr("unable_to_play") // qmllint disable type
+                text: Strings.tr("unable_to_play", Strings.revision)
             }
             LiveHeaderButton {
                 objectName: "livePreviewRetry"
@@ -290,7 +290,7 @@ FocusScope {
                 width: 140
                 height: 40
                 iconName: "refresh"
-                label: Strings.tr("retry") // qmllint disable type
+                label: Strings.tr("retry", Strings.revision)
                 onSelect: pane.player.retry()
             }
         }
@@ -339,7 +339,7 @@ FocusScope {
                     textStyle: TarvoType.labelSmall
                     font.weight: Font.Bold
                     color: "white"
-                    text: Strings.tr("recording").toUpperCase() // qmllint disable type
+                    text: Strings.tr("recording", Strings.revision).toUpperCase()
                 }
             }
         }
@@ -353,7 +353,7 @@ FocusScope {
                 id: fullScreenButton
                 objectName: "livePreviewAction"
                 icon: "fullscreen"
-                tooltip: Strings.tr("watch_fullscreen") // qmllint disable type
+                tooltip: Strings.tr("watch_fullscreen", Strings.revision)
                 fill: TarvoColors.accent
                 iconColor: TarvoColors.onAccent
                 onSelect: actions.openFullScreen()
@@ -364,7 +364,7 @@ FocusScope {
                 objectName: "livePreviewFavourite"
                 icon: actions.favourite ? "favorite" : "favorite_border"
                 iconColor: actions.favourite ? TarvoColors.accent : "white"
-                tooltip: Strings.tr(actions.favourite ? "favourited" : "favourite") // qmllint disable type
+                tooltip: Strings.tr(actions.favourite ? "favourited" : "favourite", Strings.revision)
                 hasAction: actions.favouriteEnabled
                 onSelect: actions.toggleFavourite()
                 onDownPressed: pane.focusInfo()
@@ -373,7 +373,7 @@ FocusScope {
                 objectName: "livePreviewLeaveGroup"
                 visible: actions.leaveGroupShown
                 icon: "group_remove"
-                tooltip: Strings.tr("remove_from_group") // qmllint disable type
+                tooltip: Strings.tr("remove_from_group", Strings.revision)
                 onSelect: actions.leaveGroup()
                 onDownPressed: pane.focusInfo()
             }
@@ -382,7 +382,7 @@ FocusScope {
                 visible: actions.recordShown
                 icon: actions.recordingNow ? "stop" : "fiber_manual_record"
                 iconColor: TarvoColors.error
-                tooltip: Strings.tr(actions.recordingNow ? "stop_recording" : "record") // qmllint disable type
+                tooltip: Strings.tr(actions.recordingNow ? "stop_recording" : "record", Strings.revision)
                 onSelect: actions.record()
                 onDownPressed: pane.focusInfo()
             }
@@ -405,7 +405,7 @@ FocusScope {
                 objectName: "livePreviewMore"
                 tooltipAtEnd: true
                 icon: "more_vert"
-                tooltip: Strings.tr("more_options") // qmllint disable type
+                tooltip: Strings.tr("more_options", Strings.revision)
                 onSelect: actions.moreOptions()
                 onDownPressed: pane.focusInfo()
             }
@@ -435,7 +435,7 @@ FocusScope {
                 objectName: "livePreviewGuidePill"
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "calendar_month"
-                label: Strings.tr("view_channel_epg") // qmllint disable type
+                label: Strings.tr("view_channel_epg", Strings.revision)
                 onSelect: actions.openChannelGuide()
                 Keys.onPressed: (e) => pane.towardColumn(e)
                 Keys.onDownPressed: (e) => { e.accepted = true; FocusKit.moveFocusFirst([scheduleBox]) } // qmllint disable type
@@ -453,7 +453,7 @@ FocusScope {
             maximumLineCount: 2
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
-            text: Strings.tr("guide_unavailable") // qmllint disable type
+            text: Strings.tr("guide_unavailable", Strings.revision)
         }
         Row {
             id: nowLine

@@ -93,7 +93,7 @@ FocusScope {
                     id: closeButton
                     objectName: "programmeDialogClose"
                     icon: "close"
-                    label: Strings.tr("close") // qmllint disable type
+                    label: Strings.tr("close", Strings.revision)
                     onSelect: dialog.answer("")
                 }
             }

@@ -10,7 +10,7 @@ FocusScope {
     id: page
     objectName: "liveRecentsManage"
     property bool showAppBar: true
-    readonly property string title: Strings.tr("live_recents_manage") // qmllint disable type
+    readonly property string title: Strings.tr("live_recents_manage", Strings.revision)
 
     LiveRecentsManageState {
         id: logic
@@ -49,7 +49,7 @@ FocusScope {
             anchors.centerIn: parent
             textStyle: TarvoType.bodySmall
             color: TarvoColors.textTertiary
-            text: Strings.tr("live_recents_manage_empty") // qmllint disable type
+            text: Strings.tr("live_recents_manage_empty", Strings.revision)
         }
         StyledText {
             id: hint
@@ -58,7 +58,7 @@ FocusScope {
             wrapMode: Text.Wrap
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
-            text: Strings.tr("live_recents_manage_hint") // qmllint disable type
+            text: Strings.tr("live_recents_manage_hint", Strings.revision)
         }
         ListView {
             id: list

@@ -113,13 +113,13 @@ FocusScope {
         EmptyState {
             objectName: "liveNoRepository"
             icon: "live_tv"
-            title: Strings.tr("no_live_tv_yet") // qmllint disable type
-            message: Strings.tr("add_xtream_to_watch_live") // qmllint disable type
+            title: Strings.tr("no_live_tv_yet", Strings.revision)
+            message: Strings.tr("add_xtream_to_watch_live", Strings.revision)
         }
     }
     Component {
         id: noLine
-        EmptyState { icon: "report_gmailerrorred"; title: Strings.tr("playlist_expired_title") } // qmllint disable type
+        EmptyState { icon: "report_gmailerrorred"; title: Strings.tr("playlist_expired_title", Strings.revision) }
     }
 
     DpadRescue {
@@ -231,7 +231,7 @@ FocusScope {
             objectName: "liveRecordingsStandIn"
             readonly property Item firstEntry: null
             icon: "fiber_manual_record"
-            title: Strings.tr("recordings") // qmllint disable type
+            title: Strings.tr("recordings", Strings.revision)
         }
     }
     Component {
@@ -240,7 +240,7 @@ FocusScope {
             objectName: "liveRemindersStandIn"
             readonly property Item firstEntry: null
             icon: "notifications_active"
-            title: Strings.tr("reminders") // qmllint disable type
+            title: Strings.tr("reminders", Strings.revision)
         }
     }
 }

@@ -30,8 +30,8 @@ Item {
         sentView: shared.sentView
         senders: shared.senders
         recipients: shared.recipients
-        sendersTemplate: Strings.tr("shared_by") // qmllint disable type
-        recipientsTemplate: Strings.tr("shared_to") // qmllint disable type
+        sendersTemplate: Strings.tr("shared_by", Strings.revision)
+        recipientsTemplate: Strings.tr("shared_to", Strings.revision)
     }
 
     // Aligned to the start edge.

@@ -56,7 +56,7 @@ Item {
             }
             Component {
                 id: remindersStandIn
-                EmptyState { objectName: "liveRemindersStandIn"; icon: "notifications_active"; title: Strings.tr("reminders") } // qmllint disable type
+                EmptyState { objectName: "liveRemindersStandIn"; icon: "notifications_active"; title: Strings.tr("reminders", Strings.revision) }
             }
             LiveChannelColumnView {
                 id: columnView

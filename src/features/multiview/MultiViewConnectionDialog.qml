@@ -30,7 +30,7 @@ Item {
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.titleLarge
                 color: "white"
-                text: Strings.tr("multiview_2_channels") // qmllint disable type
+                text: Strings.tr("multiview_2_channels", Strings.revision)
             }
             Item { width: 1; height: 12 }
             StyledText {
@@ -38,7 +38,7 @@ Item {
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary
-                text: Strings.tr("multiview_one_connection_warning") // qmllint disable type
+                text: Strings.tr("multiview_one_connection_warning", Strings.revision)
             }
             Item { width: 1; height: 24 }
             Row {
@@ -48,7 +48,7 @@ Item {
                     id: cancel
                     objectName: "multiViewCancel"
                     KeyNavigation.right: tryAnyway
-                    label: Strings.tr("cancel") // qmllint disable type
+                    label: Strings.tr("cancel", Strings.revision)
                     autofocus: true
                     onPressed: dialog.answered(false)
                 }
@@ -56,7 +56,7 @@ Item {
                     id: tryAnyway
                     objectName: "multiViewTryAnyway"
                     KeyNavigation.left: cancel
-                    label: Strings.tr("multiview_try_anyway") // qmllint disable type
+                    label: Strings.tr("multiview_try_anyway", Strings.revision)
                     onPressed: dialog.answered(true)
                 }
             }

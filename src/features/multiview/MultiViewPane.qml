@@ -67,7 +67,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 textStyle: TarvoType.bodyMedium
                 color: "white"
-                text: Strings.tr("couldnt_play_channel") // qmllint disable type
+                text: Strings.tr("couldnt_play_channel", Strings.revision)
             }
             TarvoFocusable {
                 id: retry
@@ -86,7 +86,7 @@ Item {
                         anchors.centerIn: parent
                         spacing: TarvoSpacing.sm
                         TarvoIcon { name: "refresh"; size: 18; color: "white" }
-                        StyledText { textStyle: TarvoType.bodyMedium; color: "white"; text: Strings.tr("retry") } // qmllint disable type
+                        StyledText { textStyle: TarvoType.bodyMedium; color: "white"; text: Strings.tr("retry", Strings.revision) }
                     }
                 }
             }

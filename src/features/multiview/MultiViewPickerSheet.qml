@@ -50,8 +50,8 @@ Item {
             StyledText {
                 textStyle: TarvoType.titleMedium
                 color: "white"
-                text: sheet.mode === "playlists" ? Strings.tr("pick_second_channel") // qmllint disable type
-                    : sheet.mode === "groups" ? Strings.tr("categories") : sheet.picker.header // qmllint disable type
+                text: sheet.mode === "playlists" ? Strings.tr("pick_second_channel", Strings.revision)
+                    : sheet.mode === "groups" ? Strings.tr("categories", Strings.revision) : sheet.picker.header
             }
             TarvoFocusable {
                 id: groupSelector
@@ -67,7 +67,7 @@ Item {
                     StyledText {
                         textStyle: TarvoType.bodyLarge
                         color: "white"
-                        text: sheet.picker.groupTranslated ? Strings.tr(sheet.picker.groupLabel) : sheet.picker.groupLabel // qmllint disable type
+                        text: sheet.picker.groupTranslated ? Strings.tr(sheet.picker.groupLabel, Strings.revision) : sheet.picker.groupLabel
                     }
                     TarvoIcon { name: "arrow_drop_down"; size: 20; color: "white" }
                 }
@@ -91,7 +91,7 @@ Item {
             visible: sheet.mode === "channels" && list.count === 0
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
-            text: Strings.tr("no_channels_match") // qmllint disable type
+            text: Strings.tr("no_channels_match", Strings.revision)
         }
         ListView {
             id: list
@@ -145,13 +145,13 @@ Item {
                             color: row.selected ? TarvoColors.accent : "white"
                             maximumLineCount: 1
                             elide: Text.ElideRight
-                            text: row.translated ? Strings.tr(row.name) : row.name // qmllint disable type
+                            text: row.translated ? Strings.tr(row.name, Strings.revision) : row.name
                         }
                         StyledText {
                             visible: row.subtitle !== ""
                             textStyle: TarvoType.bodySmall
                             color: TarvoColors.textTertiary
-                            text: row.subtitle === "" ? "" : Strings.tr(row.subtitle) // qmllint disable type
+                            text: row.subtitle === "" ? "" : Strings.tr(row.subtitle, Strings.revision)
                         }
                     }
                 }

@@ -42,7 +42,7 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.margins: 4
                 iconName: "swap_horiz"
-                label: Strings.tr("change_channel") // qmllint disable type
+                label: Strings.tr("change_channel", Strings.revision)
                 onSelect: page.view.addOrChangeRight()
             }
             TarvoFocusable {
@@ -62,7 +62,7 @@ FocusScope {
                         anchors.centerIn: parent
                         spacing: TarvoSpacing.sm
                         TarvoIcon { name: "add"; size: 22; color: "white" }
-                        StyledText { textStyle: TarvoType.bodyLarge; color: "white"; text: Strings.tr("add_second_channel") } // qmllint disable type
+                        StyledText { textStyle: TarvoType.bodyLarge; color: "white"; text: Strings.tr("add_second_channel", Strings.revision) }
                     }
                 }
             }
@@ -75,7 +75,7 @@ FocusScope {
         x: 4
         y: 4
         iconName: "close"
-        label: Strings.tr("exit_multi_view") // qmllint disable type
+        label: Strings.tr("exit_multi_view", Strings.revision)
         onSelect: page.view.requestLeave()
     }
 
@@ -96,7 +96,7 @@ FocusScope {
                 anchors.centerIn: parent
                 textStyle: TarvoType.bodyLarge
                 color: "white"
-                text: Strings.tr("multiview_loading_playlist").replace("%s", page.picker.loadingLabel) // qmllint disable type
+                text: Strings.tr("multiview_loading_playlist", Strings.revision).replace("%s", page.picker.loadingLabel)
             }
         }
     }
@@ -136,7 +136,7 @@ FocusScope {
         Connections {
             target: page.picker
             function onSnackRequested(key: string) {
-                snack.text = Strings.tr(key); // qmllint disable type
+                snack.text = Strings.tr(key, Strings.revision);
                 snackTimer.restart();
             }
         }

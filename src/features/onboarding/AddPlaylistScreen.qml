@@ -126,7 +126,7 @@ FocusScope {
                     }
                     StyledText {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: ctl.editing ? Strings.tr("edit_playlist") : Strings.tr("add_playlist") // qmllint disable type
+                        text: ctl.editing ? Strings.tr("edit_playlist", Strings.revision) : Strings.tr("add_playlist", Strings.revision)
                         textStyle: TarvoType.displaySmall
                     }
                 }
@@ -145,7 +145,7 @@ FocusScope {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: Strings.tr("add_your_playlist") // qmllint disable type
+                        text: Strings.tr("add_your_playlist", Strings.revision)
                         textStyle: TarvoType.displayMedium
                     }
                     Item { width: 1; height: 8 }
@@ -153,7 +153,7 @@ FocusScope {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: Strings.tr("connect_provider_subtitle") // qmllint disable type
+                        text: Strings.tr("connect_provider_subtitle", Strings.revision)
                         textStyle: TarvoType.bodyMedium
                         color: TarvoColors.textSecondary
                     }
@@ -173,7 +173,7 @@ FocusScope {
                     AddPlaylistSourceChip {
                         id: m3uChip
                         objectName: "sourceM3u"
-                        label: Strings.tr("m3u_url") // qmllint disable type
+                        label: Strings.tr("m3u_url", Strings.revision)
                         selected: ctl.sourceType === AddPlaylistController.M3u
                         onSelect: screen.pickType(AddPlaylistController.M3u)
                     }
@@ -185,8 +185,8 @@ FocusScope {
                     objectName: "fieldName"
                     width: parent.width
                     controller: ctl.name
-                    label: Strings.tr("playlist_name") // qmllint disable type
-                    hint: Strings.tr("hint_my_provider") // qmllint disable type
+                    label: Strings.tr("playlist_name", Strings.revision)
+                    hint: Strings.tr("hint_my_provider", Strings.revision)
                     validator: (t) => ctl.requiredError(t)
                     enabled: !ctl.busy
                     glow: true
@@ -203,7 +203,7 @@ FocusScope {
                         objectName: "fieldServer"
                         width: parent.width
                         controller: ctl.server
-                        label: Strings.tr("server_url") // qmllint disable type
+                        label: Strings.tr("server_url", Strings.revision)
                         hint: "http://provider.example:8080"
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy
@@ -215,7 +215,7 @@ FocusScope {
                         objectName: "fieldUsername"
                         width: parent.width
                         controller: ctl.username
-                        label: Strings.tr("username") // qmllint disable type
+                        label: Strings.tr("username", Strings.revision)
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy
                         glow: true
@@ -226,7 +226,7 @@ FocusScope {
                         objectName: "fieldPassword"
                         width: parent.width
                         controller: ctl.password
-                        label: Strings.tr("password") // qmllint disable type
+                        label: Strings.tr("password", Strings.revision)
                         obscure: true
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy
@@ -243,7 +243,7 @@ FocusScope {
                         objectName: "fieldM3u"
                         width: parent.width
                         controller: ctl.m3uUrl
-                        label: Strings.tr("m3u_url") // qmllint disable type
+                        label: Strings.tr("m3u_url", Strings.revision)
                         hint: "http://provider.example/playlist.m3u"
                         validator: (t) => ctl.requiredError(t)
                         enabled: !ctl.busy
@@ -255,7 +255,7 @@ FocusScope {
                         objectName: "fieldEpg"
                         width: parent.width
                         controller: ctl.epgUrl
-                        label: Strings.tr("epg_url_optional") // qmllint disable type
+                        label: Strings.tr("epg_url_optional", Strings.revision)
                         hint: "http://provider.example/xmltv.php"
                         enabled: !ctl.busy
                         glow: true
@@ -307,14 +307,14 @@ FocusScope {
                                 StyledText {
                                     width: parent.width
                                     wrapMode: Text.WordWrap
-                                    text: Strings.tr("no_playlist_still_free") // qmllint disable type
+                                    text: Strings.tr("no_playlist_still_free", Strings.revision)
                                     textStyle: TarvoType.titleMedium
                                 }
                                 Item { width: 1; height: 8 }
                                 StyledText {
                                     width: parent.width
                                     wrapMode: Text.WordWrap
-                                    text: Strings.tr("no_playlist_still_free_body") // qmllint disable type
+                                    text: Strings.tr("no_playlist_still_free_body", Strings.revision)
                                     textStyle: TarvoType.bodyMedium
                                     color: TarvoColors.textSecondary
                                 }
@@ -322,7 +322,7 @@ FocusScope {
                                 AddPlaylistPrimaryButton {
                                     id: exploreButton
                                     objectName: "exploreFree"
-                                    label: Strings.tr("explore_free") // qmllint disable type
+                                    label: Strings.tr("explore_free", Strings.revision)
                                     onPressed: ctl.exploreFree()
                                 }
                             }
@@ -348,7 +348,7 @@ FocusScope {
                         id: cancelButton
                         objectName: "addPlaylistCancel"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        label: Strings.tr("cancel") // qmllint disable type
+                        label: Strings.tr("cancel", Strings.revision)
                         onPressed: ctl.cancel()
                     }
                 }

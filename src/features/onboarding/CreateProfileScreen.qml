@@ -15,7 +15,7 @@ FocusScope {
     id: screen
 
     property alias profileId: ctl.profileId
-    property string title: Strings.tr("personalise_profile_title") // qmllint disable type
+    property string title: Strings.tr("personalise_profile_title", Strings.revision)
     property bool showSkip: true
     readonly property bool saving: ctl.saving
     readonly property alias controller: ctl
@@ -63,7 +63,7 @@ FocusScope {
                     StyledText {
                         id: skipText
                         anchors.centerIn: parent
-                        text: Strings.tr("skip") // qmllint disable type
+                        text: Strings.tr("skip", Strings.revision)
                         textStyle: TarvoType.titleMedium
                         color: TarvoColors.textSecondary
                     }
@@ -100,8 +100,8 @@ FocusScope {
                     objectName: "profileName"
                     width: parent.width
                     controller: ctl.name
-                    label: Strings.tr("profile_name") // qmllint disable type
-                    hint: Strings.tr("profile_name_hint") // qmllint disable type
+                    label: Strings.tr("profile_name", Strings.revision)
+                    hint: Strings.tr("profile_name_hint", Strings.revision)
                     maxLength: 20
                     glow: true
                     autofocus: true
@@ -111,14 +111,14 @@ FocusScope {
                     KeyNavigation.down: styleSegments.itemAt(ctl.useIcon ? 1 : 0)
                 }
                 Item { width: 1; height: 16 }
-                StyledText { text: Strings.tr("avatar_style"); textStyle: TarvoType.titleMedium } // qmllint disable type
+                StyledText { text: Strings.tr("avatar_style", Strings.revision); textStyle: TarvoType.titleMedium }
                 Item { width: 1; height: 8 }
                 Row {
                     spacing: 0
                     Repeater {
                         id: styleSegments
-                        model: [{ label: Strings.tr("avatar_letter"), icon: false }, // qmllint disable type
-                                { label: Strings.tr("avatar_icon"), icon: true }]
+                        model: [{ label: Strings.tr("avatar_letter", Strings.revision), icon: false },
+                                { label: Strings.tr("avatar_icon", Strings.revision), icon: true }]
                         TarvoFocusable {
                             id: segment
                             required property var modelData
@@ -210,8 +210,8 @@ FocusScope {
                 CreateProfileSwitchRow {
                     objectName: "kidSwitch"
                     width: parent.width
-                    title: Strings.tr("kid_profile_title") // qmllint disable type
-                    subtitle: Strings.tr("kid_profile_subtitle") // qmllint disable type
+                    title: Strings.tr("kid_profile_title", Strings.revision)
+                    subtitle: Strings.tr("kid_profile_subtitle", Strings.revision)
                     checked: ctl.isKid
                     enabled: !ctl.saving
                     onToggled: (on) => ctl.isKid = on
@@ -220,8 +220,8 @@ FocusScope {
                     id: pinSwitch
                     objectName: "pinSwitch"
                     width: parent.width
-                    title: Strings.tr("lock_with_pin") // qmllint disable type
-                    subtitle: Strings.tr("pin_subtitle") // qmllint disable type
+                    title: Strings.tr("lock_with_pin", Strings.revision)
+                    subtitle: Strings.tr("pin_subtitle", Strings.revision)
                     checked: ctl.pinLock
                     enabled: !ctl.saving
                     onToggled: (on) => ctl.pinLock = on
@@ -235,7 +235,7 @@ FocusScope {
                         objectName: "profilePin"
                         width: parent.width
                         controller: ctl.pin
-                        label: Strings.tr("pin_label") // qmllint disable type
+                        label: Strings.tr("pin_label", Strings.revision)
                         obscure: true
                         keyboardType: "number"
                         maxLength: 4
@@ -273,7 +273,7 @@ FocusScope {
                         StyledText {
                             anchors.centerIn: parent
                             visible: !ctl.saving
-                            text: Strings.tr("save") // qmllint disable type
+                            text: Strings.tr("save", Strings.revision)
                             textStyle: TarvoType.titleMedium
                             color: "white"
                             font.weight: 700

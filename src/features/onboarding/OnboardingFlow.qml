@@ -44,7 +44,7 @@ FocusScope {
         CreateProfileScreen {
             objectName: "onboardingPersonalise"
             profileId: model.profileId // qmllint disable unqualified
-            title: Strings.tr("personalise_profile_title") // qmllint disable type
+            title: Strings.tr("personalise_profile_title", Strings.revision)
             focus: true
             // Done rebuilds the step; the gate moves on once the playlist list has it.
             onSaved: flow.rebuild() // qmllint disable unqualified

@@ -38,7 +38,7 @@ TarvoFocusable {
                     visible: tile.connecting
                     textStyle: TarvoType.bodySmall
                     color: TarvoColors.textSecondary
-                    text: Strings.tr("connecting") // qmllint disable type
+                    text: Strings.tr("connecting", Strings.revision)
                 }
             }
         }

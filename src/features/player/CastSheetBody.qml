@@ -27,7 +27,7 @@ FocusScope {
         StyledText {
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
-            text: Strings.tr("cast_playing_here") // qmllint disable type
+            text: Strings.tr("cast_playing_here", Strings.revision)
         }
         Item { width: 1; height: TarvoSpacing.sm }
         CastPillButton {
@@ -35,7 +35,7 @@ FocusScope {
             focus: body.castState.connected
             fill: TarvoColors.error
             iconName: "stop"
-            label: Strings.tr("stop_casting") // qmllint disable type
+            label: Strings.tr("stop_casting", Strings.revision)
             onSelect: body.castState.stop()
         }
     }
@@ -56,7 +56,7 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
-            text: Strings.tr("searching_tvs") // qmllint disable type
+            text: Strings.tr("searching_tvs", Strings.revision)
         }
     }
 
@@ -108,7 +108,7 @@ FocusScope {
             StyledText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 textStyle: TarvoType.titleMedium
-                text: Strings.tr("no_tvs_found") // qmllint disable type
+                text: Strings.tr("no_tvs_found", Strings.revision)
             }
             StyledText {
                 width: parent.width
@@ -116,7 +116,7 @@ FocusScope {
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textSecondary
-                text: Strings.tr("cast_empty_hint") // qmllint disable type
+                text: Strings.tr("cast_empty_hint", Strings.revision)
             }
             Item { width: 1; height: TarvoSpacing.xs }
             CastPillButton {
@@ -124,7 +124,7 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 focus: body.castState.empty
                 iconName: "refresh"
-                label: Strings.tr("search_again") // qmllint disable type
+                label: Strings.tr("search_again", Strings.revision)
                 onSelect: body.castState.search()
             }
         }

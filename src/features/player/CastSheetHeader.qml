@@ -48,6 +48,6 @@ Item {
         }
         ToolTip.visible: refresh.hovered || refresh.activeFocus
         ToolTip.delay: 400
-        ToolTip.text: Strings.tr("search_again") // qmllint disable type
+        ToolTip.text: Strings.tr("search_again", Strings.revision)
     }
 }

@@ -65,7 +65,7 @@ FocusScope {
             focus: true
             filled: true
             iconName: "stop"
-            label: Strings.tr("stop_casting") // qmllint disable type
+            label: Strings.tr("stop_casting", Strings.revision)
             onSelect: overlay.actions.stopCasting()
         }
     }

@@ -24,7 +24,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: TarvoType.titleLarge
             color: "white"
-            text: Strings.tr("catch_up_skipping") + " " + skip.controls.skipClockText(skip.seconds) // qmllint disable type
+            text: Strings.tr("catch_up_skipping", Strings.revision) + " " + skip.controls.skipClockText(skip.seconds)
         }
     }
 }

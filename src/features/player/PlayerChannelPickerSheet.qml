@@ -65,7 +65,7 @@ FocusScope {
                 width: parent.width - 32
                 horizontalAlignment: Text.AlignLeft
                 textStyle: TarvoType.titleMedium
-                text: Strings.tr("channel_list") // qmllint disable type
+                text: Strings.tr("channel_list", Strings.revision)
             }
         }
 

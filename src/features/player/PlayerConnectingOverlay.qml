@@ -41,7 +41,7 @@ Item {
             wrapMode: Text.WordWrap
             textStyle: TarvoType.bodyMedium
             color: "white"
-            text: overlay.reconnecting ? Strings.tr("reconnecting") : Strings.tr("connecting") // qmllint disable type
+            text: overlay.reconnecting ? Strings.tr("reconnecting", Strings.revision) : Strings.tr("connecting", Strings.revision)
         }
         Item { width: 1; height: 6; visible: overlay.reconnecting }
         StyledText {
@@ -52,7 +52,7 @@ Item {
             wrapMode: Text.WordWrap
             textStyle: TarvoType.bodySmall
             color: Qt.rgba(1, 1, 1, 0.75)
-            text: Strings.tr("reconnecting_line_hint") // qmllint disable type
+            text: Strings.tr("reconnecting_line_hint", Strings.revision)
         }
     }
 }

@@ -53,7 +53,7 @@ Item {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             icon: "arrow_back"
-            tooltip: Strings.tr("back") // qmllint disable type
+            tooltip: Strings.tr("back", Strings.revision)
             enabled: overlay.can["exit"] === true
             onSelect: overlay.controls.trigger("exit")
         }
@@ -115,14 +115,14 @@ Item {
                 objectName: "playerCast"
                 visible: !overlay.controls.tvDevice
                 icon: "cast"
-                tooltip: Strings.tr("cast_to_device") // qmllint disable type
+                tooltip: Strings.tr("cast_to_device", Strings.revision)
                 enabled: visible && overlay.can["cast"] === true
                 onSelect: overlay.controls.trigger("cast")
             }
             PlayerIconButton {
                 objectName: "playerSettings"
                 icon: "settings"
-                tooltip: Strings.tr("settings") // qmllint disable type
+                tooltip: Strings.tr("settings", Strings.revision)
                 enabled: overlay.can["settings"] === true
                 onSelect: overlay.controls.trigger("settings")
             }

@@ -72,7 +72,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: TarvoType.bodyMedium
                 color: "white"
-                text: Strings.tr("live") // qmllint disable type
+                text: Strings.tr("live", Strings.revision)
             }
             Column {
                 id: texts
@@ -193,14 +193,14 @@ FocusScope {
                 TarvoDialogButton {
                     id: recordButton
                     objectName: "liveEpgStripDialog_record"
-                    label: Strings.tr("schedule_recording") // qmllint disable type
+                    label: Strings.tr("schedule_recording", Strings.revision)
                     KeyNavigation.down: remindButton
                     onPressed: dialog.choose("record")
                 }
                 TarvoDialogButton {
                     id: remindButton
                     objectName: "liveEpgStripDialog_remind"
-                    label: Strings.tr("remind_me") // qmllint disable type
+                    label: Strings.tr("remind_me", Strings.revision)
                     KeyNavigation.up: recordButton
                     KeyNavigation.down: shareButton.visible ? shareButton : cancelButton
                     onPressed: dialog.choose("remind")
@@ -209,7 +209,7 @@ FocusScope {
                     id: shareButton
                     objectName: "liveEpgStripDialog_share"
                     visible: (strip.model?.canShare ?? false)
-                    label: Strings.tr("share_to_friend") // qmllint disable type
+                    label: Strings.tr("share_to_friend", Strings.revision)
                     KeyNavigation.up: remindButton
                     KeyNavigation.down: cancelButton
                     onPressed: dialog.choose("share")
@@ -217,7 +217,7 @@ FocusScope {
                 TarvoDialogButton {
                     id: cancelButton
                     objectName: "liveEpgStripDialog_cancel"
-                    label: Strings.tr("cancel") // qmllint disable type
+                    label: Strings.tr("cancel", Strings.revision)
                     KeyNavigation.up: shareButton.visible ? shareButton : remindButton
                     onPressed: dialog.choose("cancel")
                 }

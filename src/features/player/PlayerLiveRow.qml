@@ -49,7 +49,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.bodyMedium
             color: "white"
-            text: Strings.tr("live") // qmllint disable type
+            text: Strings.tr("live", Strings.revision)
         }
     }
 }

@@ -341,7 +341,7 @@ Item {
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 color: "white"
-                text: Strings.tr("preroll_slow_title") // qmllint disable type
+                text: Strings.tr("preroll_slow_title", Strings.revision)
             }
             Item { width: 1; height: TarvoSpacing.xs }
             StyledText {
@@ -350,7 +350,7 @@ Item {
                 textStyle: TarvoType.bodySmall
                 font.pixelSize: 12
                 color: Qt.rgba(1, 1, 1, 0.7)
-                text: Strings.tr("preroll_slow_body") // qmllint disable type
+                text: Strings.tr("preroll_slow_body", Strings.revision)
             }
             Item { width: 1; height: 14 }
             Row {
@@ -360,17 +360,17 @@ Item {
                     objectName: "preRollWait"
                     primary: true
                     focus: true
-                    label: Strings.tr("preroll_slow_wait") // qmllint disable type
+                    label: Strings.tr("preroll_slow_wait", Strings.revision)
                     onSelect: root.preRoll.keepWaiting()
                 }
                 PlayerPreRollButton {
                     objectName: "preRollRetry"
-                    label: Strings.tr("preroll_slow_retry") // qmllint disable type
+                    label: Strings.tr("preroll_slow_retry", Strings.revision)
                     onSelect: root.screen.retry()
                 }
                 PlayerPreRollButton {
                     objectName: "preRollBack"
-                    label: Strings.tr("preroll_slow_back") // qmllint disable type
+                    label: Strings.tr("preroll_slow_back", Strings.revision)
                     onSelect: root.screen.exit()
                 }
             }

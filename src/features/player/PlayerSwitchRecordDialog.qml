@@ -70,7 +70,7 @@ FocusScope {
                     objectName: "playerSwitchRecordCancel"
                     KeyNavigation.right: yesButton
                     iconName: "close"
-                    label: Strings.tr("cancel") // qmllint disable type
+                    label: Strings.tr("cancel", Strings.revision)
                     onSelect: dialog.recording.answerSwitch(false)
                 }
                 PlayerCardButton {

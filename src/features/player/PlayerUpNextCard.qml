@@ -87,7 +87,7 @@ Item {
                 objectName: "upNextPlayNow"
                 width: parent.width - dismiss.width - parent.spacing
                 iconName: "play_arrow"
-                label: Strings.tr("play_now") // qmllint disable type
+                label: Strings.tr("play_now", Strings.revision)
                 primary: true
                 highlighted: card.upNext.focus === 0
                 onTapped: card.upNext.playNow()
@@ -96,7 +96,7 @@ Item {
                 id: dismiss
                 objectName: "upNextDismiss"
                 iconName: "close"
-                label: Strings.tr("dismiss") // qmllint disable type
+                label: Strings.tr("dismiss", Strings.revision)
                 highlighted: card.upNext.focus === 1
                 onTapped: card.upNext.dismiss()
             }

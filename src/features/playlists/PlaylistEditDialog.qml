@@ -59,7 +59,7 @@ Popup {
                 width: parent.width
                 textStyle: TarvoType.displaySmall
                 color: "white"
-                text: Strings.tr("rename") // qmllint disable type
+                text: Strings.tr("rename", Strings.revision)
             }
             Item { width: 1; height: 16 }
             TvTextField {
@@ -67,7 +67,7 @@ Popup {
                 objectName: "playlistNameField"
                 width: parent.width
                 controller: ctl.name
-                label: Strings.tr("playlist_name") // qmllint disable type
+                label: Strings.tr("playlist_name", Strings.revision)
                 maxLength: ctl.maxNameLength
                 autofocus: true
                 KeyNavigation.down: swatches.itemAt(ctl.chosenColour)
@@ -161,12 +161,12 @@ Popup {
                 spacing: TarvoSpacing.sm
                 TarvoDialogButton {
                     objectName: "playlistEditCancel"
-                    label: Strings.tr("cancel") // qmllint disable type
+                    label: Strings.tr("cancel", Strings.revision)
                     onPressed: dialog.close()
                 }
                 TarvoDialogButton {
                     objectName: "playlistEditSave"
-                    label: Strings.tr("save") // qmllint disable type
+                    label: Strings.tr("save", Strings.revision)
                     onPressed: dialog.saveAndClose()
                 }
             }

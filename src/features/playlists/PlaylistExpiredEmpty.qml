@@ -18,8 +18,8 @@ Item {
     EmptyState {
         anchors.fill: parent
         icon: "report_gmailerrorred"
-        title: Strings.tr(line.titleKey) // qmllint disable type
-        message: Strings.tr(line.messageKey) + (line.addendumKey ? "\n\n" + Strings.tr(line.addendumKey) : "") // qmllint disable type
+        title: Strings.tr(line.titleKey, Strings.revision)
+        message: Strings.tr(line.messageKey, Strings.revision) + (line.addendumKey ? "\n\n" + Strings.tr(line.addendumKey, Strings.revision) : "")
         action: actions
     }
 
@@ -37,7 +37,7 @@ Item {
             autofocus: root.autofocusRecheck
             busy: line.checking
             iconName: "refresh"
-            label: line.checking ? Strings.tr("playlist_expired_checking") : Strings.tr("playlist_expired_recheck") // qmllint disable type
+            label: line.checking ? Strings.tr("playlist_expired_checking", Strings.revision) : Strings.tr("playlist_expired_recheck", Strings.revision)
             onSelect: line.recheck()
         }
         EmptyActionButton {
@@ -45,7 +45,7 @@ Item {
             objectName: "switchPlaylistButton"
             visible: line.canSwitch
             iconName: "swap_horiz"
-            label: Strings.tr("switch_playlist") // qmllint disable type
+            label: Strings.tr("switch_playlist", Strings.revision)
             onSelect: if (line.playlists.rowCount() > 1) picker.open()
         }
     }

@@ -85,8 +85,8 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     width: Math.min(implicitWidth, root.maxLabelWidth)
-                    text: selector.allMode ? Strings.tr("all_playlists") // qmllint disable type
-                          : selector.shownName !== "" ? selector.shownName : Strings.tr("playlists")
+                    text: selector.allMode ? Strings.tr("all_playlists", Strings.revision)
+                          : selector.shownName !== "" ? selector.shownName : Strings.tr("playlists", Strings.revision)
                 }
                 TarvoIcon {
                     id: expand
@@ -190,7 +190,7 @@ Item {
                     visible: root.showAll
                     width: parent.width
                     iconName: "all_inclusive"
-                    label: Strings.tr("all_playlists") // qmllint disable type
+                    label: Strings.tr("all_playlists", Strings.revision)
                     selected: selector.currentValue === "__all__"
                     onSelect: popup.choose("__all__")
                 }
@@ -233,7 +233,7 @@ Item {
                     visible: root.addPlaylistPage !== null
                     width: parent.width
                     iconName: "add"
-                    label: Strings.tr("add_playlist") // qmllint disable type
+                    label: Strings.tr("add_playlist", Strings.revision)
                     selected: false
                     onSelect: popup.choose("__add_playlist__")
                 }

@@ -31,7 +31,7 @@ Popup {
             textStyle: TarvoType.titleMedium
             font.weight: Font.Bold
             color: "white"
-            text: Strings.tr("switch_playlist") // qmllint disable type
+            text: Strings.tr("switch_playlist", Strings.revision)
         }
         Item { width: 1; height: 8 }
         Repeater {

@@ -48,7 +48,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             visible: input.text.length === 0
-            text: Strings.tr("search_hint") // qmllint disable type
+            text: Strings.tr("search_hint", Strings.revision)
             color: TarvoColors.textTertiary
             textStyle: TarvoType.bodyLarge
             elide: Text.ElideRight

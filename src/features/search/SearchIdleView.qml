@@ -28,7 +28,7 @@ Flickable {
             StyledText {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: Strings.tr("recent_searches") // qmllint disable type
+                text: Strings.tr("recent_searches", Strings.revision)
                 textStyle: TarvoType.titleMedium
             }
             TarvoFocusable {
@@ -43,7 +43,7 @@ Flickable {
                     rightPadding: TarvoSpacing.md
                     topPadding: TarvoSpacing.xs
                     bottomPadding: TarvoSpacing.xs
-                    text: Strings.tr("clear") // qmllint disable type
+                    text: Strings.tr("clear", Strings.revision)
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.accent
                 }
@@ -104,7 +104,7 @@ Flickable {
         StyledText {
             objectName: "searchMoodPrompt"
             topPadding: TarvoSpacing.sm
-            text: Strings.tr("mood_prompt") // qmllint disable type
+            text: Strings.tr("mood_prompt", Strings.revision)
             textStyle: TarvoType.titleMedium
         }
         Flow {

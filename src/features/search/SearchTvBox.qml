@@ -17,7 +17,7 @@ FocusScope {
         anchors.fill: parent
         focus: true
         controller: box.logic.field
-        hint: Strings.tr("search_hint") // qmllint disable type
+        hint: Strings.tr("search_hint", Strings.revision)
         downHandler: box.logic.hasQuery ? box.downHandler : null
         onChanged: (text) => box.logic.textEdited(text)
         onSubmitted: (text) => box.logic.submit(text)

@@ -65,7 +65,7 @@ FocusScope {
                     objectName: "otherVersionsTitle"
                     x: TarvoSpacing.lg
                     width: parent.width - TarvoSpacing.lg * 2
-                    text: Strings.tr("other_versions") // qmllint disable type
+                    text: Strings.tr("other_versions", Strings.revision)
                     textStyle: TarvoType.titleLarge
                     color: "white"
                 }
@@ -74,7 +74,7 @@ FocusScope {
                     x: TarvoSpacing.lg
                     width: parent.width - TarvoSpacing.lg * 2
                     bottomPadding: TarvoSpacing.sm
-                    text: Strings.tr("other_versions_hint") // qmllint disable type
+                    text: Strings.tr("other_versions_hint", Strings.revision)
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
                 }

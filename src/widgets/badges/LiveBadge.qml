@@ -4,7 +4,7 @@ import TarvoTV
 // The red tag beside live programmes and channels.
 Rectangle {
     id: badge
-    property string label: Strings.tr("live_badge") // qmllint disable type
+    property string label: Strings.tr("live_badge", Strings.revision)
     color: TarvoColors.withAlpha(TarvoColors.error, 0.18)
     radius: TarvoRadii.chip
     implicitWidth: row.implicitWidth + 12

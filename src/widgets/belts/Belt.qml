@@ -213,7 +213,7 @@ BeltFocusReveal {
         BeltViewAllTile {
             objectName: "beltViewAll"
             height: belt.itemHeight // qmllint disable unqualified
-            label: belt.viewAllLabel !== "" ? belt.viewAllLabel : Strings.tr("view_all") // qmllint disable unqualified
+            label: belt.viewAllLabel !== "" ? belt.viewAllLabel : Strings.tr("view_all", Strings.revision) // qmllint disable unqualified
             onSelect: belt.viewAllAction() // qmllint disable unqualified
         }
     }

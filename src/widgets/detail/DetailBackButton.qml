@@ -9,7 +9,7 @@ TarvoFocusable {
 
     borderRadius: 11
     Accessible.role: Accessible.Button
-    Accessible.name: Strings.tr("back") // qmllint disable type
+    Accessible.name: Strings.tr("back", Strings.revision)
     onSelect: {
         const nav = back.RootNavigator.navigator
         if (nav) nav.maybePop()

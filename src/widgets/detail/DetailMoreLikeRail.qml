@@ -27,7 +27,7 @@ Column {
         width: Math.max(0, rail.width - 2 * rail.inset)
         // From the reading side: an explicit start alignment mirrors with the page.
         horizontalAlignment: Text.AlignLeft
-        text: Strings.tr("more_like_this") // qmllint disable type
+        text: Strings.tr("more_like_this", Strings.revision)
         textStyle: TarvoType.titleLarge
         color: "white"
     }

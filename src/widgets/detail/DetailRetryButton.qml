@@ -10,6 +10,6 @@ DetailAction {
     primary: true
     autofocus: true
     icon: "refresh"
-    label: Strings.tr("try_again") // qmllint disable type
+    label: Strings.tr("try_again", Strings.revision)
     action: retryAction
 }

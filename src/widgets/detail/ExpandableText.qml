@@ -58,7 +58,7 @@ Column {
         StyledText {
             leftPadding: 4
             rightPadding: 4
-            text: Strings.tr(expandable.expanded ? "less" : "more") // qmllint disable type
+            text: Strings.tr(expandable.expanded ? "less" : "more", Strings.revision)
             textStyle: TarvoType.bodyMedium
             font.weight: 600
             color: TarvoColors.accent

@@ -21,7 +21,7 @@ Rectangle {
         StyledText {
             objectName: "sharedByText"
             anchors.verticalCenter: parent.verticalCenter
-            text: Strings.tr("shared_by_banner").replace("%s", banner.senderName) // qmllint disable type
+            text: Strings.tr("shared_by_banner", Strings.revision).replace("%s", banner.senderName)
             textStyle: TarvoType.bodyMedium
             textFormat: Text.PlainText
             color: "white"

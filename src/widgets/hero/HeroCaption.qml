@@ -122,7 +122,7 @@ Item {
                 HeroButton {
                     visible: !caption.hasActions
                     icon: "play_arrow"
-                    label: caption.item.watchLabel || Strings.tr("watch_now")
+                    label: caption.item.watchLabel || Strings.tr("watch_now", Strings.revision)
                     primary: true
                     action: caption.actionFor("watch", !!caption.item.watchable)
                     compact: caption.landscape
@@ -130,14 +130,14 @@ Item {
                 HeroButton {
                     visible: !caption.hasActions && !!caption.item.moreInfo
                     icon: "info"
-                    label: Strings.tr("more_info") // qmllint disable type
+                    label: Strings.tr("more_info", Strings.revision)
                     action: caption.actionFor("moreInfo", true)
                     compact: caption.landscape
                 }
                 HeroButton {
                     visible: !caption.hasActions && caption.landscape && !!caption.item.myList
                     icon: "add"
-                    label: Strings.tr("my_list") // qmllint disable type
+                    label: Strings.tr("my_list", Strings.revision)
                     action: caption.actionFor("myList", true)
                     compact: true
                 }

@@ -224,7 +224,7 @@ Item {
                     id: watchButton
                     objectName: "heroWatchNow"
                     icon: "play_arrow"
-                    label: overlay.item.watchLabel || Strings.tr("watch_now")
+                    label: overlay.item.watchLabel || Strings.tr("watch_now", Strings.revision)
                     primary: true
                     action: overlay.actionFor("watch", !overlay.hasActions && !!overlay.item.watchable)
                     compact: overlay.isShort
@@ -233,7 +233,7 @@ Item {
                     objectName: "heroMoreInfo"
                     visible: !!overlay.item.moreInfo
                     icon: "info"
-                    label: Strings.tr("more_info") // qmllint disable type
+                    label: Strings.tr("more_info", Strings.revision)
                     action: overlay.actionFor("moreInfo", !overlay.hasActions && !!overlay.item.moreInfo)
                     compact: overlay.isShort
                 }

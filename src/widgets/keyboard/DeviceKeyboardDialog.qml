@@ -32,7 +32,7 @@ KeyboardDialogFrame {
 
     TarvoDialogButton {
         objectName: "deviceKeyboardDone"
-        label: Strings.tr("done") // qmllint disable type
+        label: Strings.tr("done", Strings.revision)
         onPressed: dlg.closeRequested()
     }
 }

@@ -165,7 +165,7 @@ FocusScope {
             Item { width: 1; height: kb.numeric ? 0 : 8 }
             StyledText {
                 visible: !kb.numeric
-                text: Strings.tr("keyboard_type_hint") // qmllint disable type
+                text: Strings.tr("keyboard_type_hint", Strings.revision)
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textTertiary
             }

@@ -42,7 +42,7 @@ Item {
                 textStyle: TarvoType.bodySmall
                 font.weight: 700
                 color: half.selected ? TarvoColors.onAccent : TarvoColors.textSecondary
-                text: Strings.tr(half.sent ? "shared_by_me" : "shared_with_me") // qmllint disable type
+                text: Strings.tr(half.sent ? "shared_by_me" : "shared_with_me", Strings.revision)
             }
         }
     }

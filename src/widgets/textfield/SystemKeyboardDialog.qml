@@ -31,6 +31,6 @@ KeyboardDialogFrame {
     onDismissed: finish(false)
     onSubmitted: finish(true)
 
-    TarvoDialogButton { objectName: "systemKeyboardCancel"; label: Strings.tr("cancel"); onPressed: dlg.finish(false) } // qmllint disable type
-    TarvoDialogButton { objectName: "systemKeyboardDone"; label: Strings.tr("done"); onPressed: dlg.finish(true) } // qmllint disable type
+    TarvoDialogButton { objectName: "systemKeyboardCancel"; label: Strings.tr("cancel", Strings.revision); onPressed: dlg.finish(false) }
+    TarvoDialogButton { objectName: "systemKeyboardDone"; label: Strings.tr("done", Strings.revision); onPressed: dlg.finish(true) }
 }

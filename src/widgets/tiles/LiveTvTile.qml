@@ -117,7 +117,7 @@ Item {
                         Text {
                             textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
-                            text: Strings.tr("watch").toUpperCase() // qmllint disable type
+                            text: Strings.tr("watch", Strings.revision).toUpperCase()
                             color: TarvoColors.watchPillInk
                             font.family: TarvoType.labelSmall.font.family
                             font.pixelSize: TarvoType.labelSmall.font.pixelSize

@@ -32,7 +32,7 @@ Rectangle {
             font.weight: Font.ExtraBold
             font.pixelSize: 9
             font.letterSpacing: 0.6
-            text: Strings.tr("live_badge") // qmllint disable type
+            text: Strings.tr("live_badge", Strings.revision)
         }
     }
 }

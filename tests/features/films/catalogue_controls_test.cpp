@@ -62,13 +62,13 @@ Rectangle {
             CatalogHeaderButton {
                 objectName: "select"
                 icon: "checklist"
-                label: Strings.tr("select")
+                label: Strings.tr("select", Strings.revision)
                 onDown: function() { page.headerDowns++; return page.headerDownAnswer }
                 onTriggered: page.selects++
             }
         }
         RecentlyWatchedHeading { objectName: "heading"; x: 40; y: 170; visible: page.recent }
-        CatalogHeaderButton { objectName: "plain"; x: 40; y: 260; icon: "share"; label: Strings.tr("manage_shares") }
+        CatalogHeaderButton { objectName: "plain"; x: 40; y: 260; icon: "share"; label: Strings.tr("manage_shares", Strings.revision) }
         TarvoDialogButton { objectName: "below"; x: 40; y: 400; label: "Below" }
     }
 }
@@ -228,7 +228,7 @@ Rectangle {
         ProviderDownBanner { objectName: "banner"; width: parent.width }
         RecentlyWatchedButton {
             showingRecent: true
-            CatalogHeaderButton { icon: "checklist"; label: Strings.tr("select") }
+            CatalogHeaderButton { icon: "checklist"; label: Strings.tr("select", Strings.revision) }
         }
         RecentlyWatchedHeading {}
         SharedDirectionToggle { byMe: true }

@@ -74,8 +74,8 @@ Item {
                 anchors.fill: parent; anchors.margins: TarvoSpacing.lg
                 spacing: TarvoSpacing.sm
                 StyledText { width: parent.width; text: barState.sheetHeading; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
-                TarvoDialogButton { visible: barState.sheetCanWatch; label: Strings.tr("watch"); onPressed: barState.watchSelected() } // qmllint disable type
-                TarvoDialogButton { label: Strings.tr("stop_recording"); destructive: true; onPressed: barState.stopSelected() } // qmllint disable type
+                TarvoDialogButton { visible: barState.sheetCanWatch; label: Strings.tr("watch", Strings.revision); onPressed: barState.watchSelected() }
+                TarvoDialogButton { label: Strings.tr("stop_recording", Strings.revision); destructive: true; onPressed: barState.stopSelected() }
             }
         }
         Rectangle {
@@ -89,12 +89,12 @@ Item {
                 id: lineColumn
                 anchors.fill: parent; anchors.margins: TarvoSpacing.xl
                 spacing: TarvoSpacing.md
-                StyledText { width: parent.width; text: Strings.tr("recording_took_line_title"); textStyle: TarvoType.titleLarge } // qmllint disable type
+                StyledText { width: parent.width; text: Strings.tr("recording_took_line_title", Strings.revision); textStyle: TarvoType.titleLarge }
                 StyledText { width: parent.width; text: barState.lineDialogBody; wrapMode: Text.WordWrap; color: TarvoColors.textSecondary }
                 Row {
                     spacing: TarvoSpacing.sm
-                    TarvoDialogButton { visible: barState.lineDialogCanWatch; label: Strings.tr("watch"); onPressed: barState.lineDialogWatch() } // qmllint disable type
-                    TarvoDialogButton { label: Strings.tr("dismiss"); onPressed: barState.lineDialogDismiss() } // qmllint disable type
+                    TarvoDialogButton { visible: barState.lineDialogCanWatch; label: Strings.tr("watch", Strings.revision); onPressed: barState.lineDialogWatch() }
+                    TarvoDialogButton { label: Strings.tr("dismiss", Strings.revision); onPressed: barState.lineDialogDismiss() }
                 }
             }
         }

@@ -17,12 +17,12 @@ Item {
         onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? viewBtn : dismissBtn).forceActiveFocus()) // qmllint disable type
         Rectangle { width: 22; height: 22; radius: 11; color: TarvoColors.error }
         StyledText { width: parent.width; text: popup.flow ? popup.flow.title : ""; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
-        StyledText { width: parent.width; text: Strings.tr("recording_soon_body"); color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight } // qmllint disable type
+        StyledText { width: parent.width; text: Strings.tr("recording_soon_body", Strings.revision); color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight }
         Row {
             spacing: TarvoSpacing.sm
-            TarvoDialogButton { id: viewBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("view_now"); onPressed: popup.flow.viewNow(); KeyNavigation.right: shareBtn } // qmllint disable type
-            TarvoDialogButton { id: shareBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("share_to_friend"); onPressed: popup.flow.share(); KeyNavigation.right: dismissBtn } // qmllint disable type
-            TarvoDialogButton { id: dismissBtn; label: Strings.tr("dismiss"); onPressed: popup.flow.dismiss() } // qmllint disable type
+            TarvoDialogButton { id: viewBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("view_now", Strings.revision); onPressed: popup.flow.viewNow(); KeyNavigation.right: shareBtn }
+            TarvoDialogButton { id: shareBtn; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("share_to_friend", Strings.revision); onPressed: popup.flow.share(); KeyNavigation.right: dismissBtn }
+            TarvoDialogButton { id: dismissBtn; label: Strings.tr("dismiss", Strings.revision); onPressed: popup.flow.dismiss() }
         }
     }
 }

@@ -34,9 +34,9 @@ Item {
         }
         Row {
             spacing: TarvoSpacing.sm
-            TarvoDialogButton { id: watchBtn; objectName: "reminderWatch"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("watch"); onPressed: popup.flow.watch(); KeyNavigation.right: recordBtn } // qmllint disable type
-            TarvoDialogButton { id: recordBtn; objectName: "reminderRecord"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("record"); onPressed: popup.flow.record(); KeyNavigation.right: dismissBtn } // qmllint disable type
-            TarvoDialogButton { id: dismissBtn; objectName: "reminderDismiss"; label: Strings.tr("dismiss"); onPressed: popup.flow.dismiss() } // qmllint disable type
+            TarvoDialogButton { id: watchBtn; objectName: "reminderWatch"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("watch", Strings.revision); onPressed: popup.flow.watch(); KeyNavigation.right: recordBtn }
+            TarvoDialogButton { id: recordBtn; objectName: "reminderRecord"; visible: popup.flow && popup.flow.channelKnown; label: Strings.tr("record", Strings.revision); onPressed: popup.flow.record(); KeyNavigation.right: dismissBtn }
+            TarvoDialogButton { id: dismissBtn; objectName: "reminderDismiss"; label: Strings.tr("dismiss", Strings.revision); onPressed: popup.flow.dismiss() }
         }
     }
 
@@ -60,8 +60,8 @@ Item {
             StyledText { width: parent.width; text: popup.flow ? popup.flow.confirmBody : ""; color: TarvoColors.textSecondary; wrapMode: Text.WordWrap }
             Row {
                 spacing: TarvoSpacing.sm
-                TarvoDialogButton { id: cancelBtn; label: Strings.tr("cancel"); onPressed: popup.flow.answerConfirm(false); KeyNavigation.right: yesBtn } // qmllint disable type
-                TarvoDialogButton { id: yesBtn; label: Strings.tr("record"); onPressed: popup.flow.answerConfirm(true) } // qmllint disable type
+                TarvoDialogButton { id: cancelBtn; label: Strings.tr("cancel", Strings.revision); onPressed: popup.flow.answerConfirm(false); KeyNavigation.right: yesBtn }
+                TarvoDialogButton { id: yesBtn; label: Strings.tr("record", Strings.revision); onPressed: popup.flow.answerConfirm(true) }
             }
         }
     }

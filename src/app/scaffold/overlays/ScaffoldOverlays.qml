@@ -17,8 +17,8 @@ Item {
         visible: state.update.offered
         title: state.update.title
         message: state.update.message
-        laterLabel: Strings.tr("later") // qmllint disable type
-        confirmLabel: Strings.tr("update") // qmllint disable type
+        laterLabel: Strings.tr("later", Strings.revision)
+        confirmLabel: Strings.tr("update", Strings.revision)
         icon: "system_update"
         onLater: state.update.later()
         onConfirm: state.update.confirm()
@@ -30,9 +30,9 @@ Item {
         visible: !state.update.offered && state.expiry.shown
         title: state.expiry.title
         message: state.expiry.message
-        laterLabel: Strings.tr("later") // qmllint disable type
+        laterLabel: Strings.tr("later", Strings.revision)
         confirmLabel: state.expiry.confirmLabel
-        extraLabel: Strings.tr("browse_demo") // qmllint disable type
+        extraLabel: Strings.tr("browse_demo", Strings.revision)
         icon: "report"
         onLater: state.expiry.later()
         onConfirm: state.expiry.confirm()
@@ -43,10 +43,10 @@ Item {
         objectName: "updateScreen"
         anchors.fill: parent
         visible: state.update.failed
-        title: Strings.tr("couldnt_download_update") // qmllint disable type
-        message: Strings.tr("check_connection_storage") // qmllint disable type
-        laterLabel: Strings.tr("later") // qmllint disable type
-        confirmLabel: Strings.tr("retry") // qmllint disable type
+        title: Strings.tr("couldnt_download_update", Strings.revision)
+        message: Strings.tr("check_connection_storage", Strings.revision)
+        laterLabel: Strings.tr("later", Strings.revision)
+        confirmLabel: Strings.tr("retry", Strings.revision)
         icon: "system_update"
         onLater: state.update.giveUp()
         onConfirm: state.update.retry()
@@ -71,7 +71,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: TarvoSpacing.xl
                 spacing: 10
-                StyledText { text: Strings.tr("downloading_update"); textStyle: TarvoType.titleMedium } // qmllint disable type
+                StyledText { text: Strings.tr("downloading_update", Strings.revision); textStyle: TarvoType.titleMedium }
                 Rectangle {
                     width: parent.width; height: 6; radius: 4
                     color: Qt.rgba(1, 1, 1, 0.12)
