@@ -175,7 +175,7 @@ Rectangle {
                 anchors.left: back.right
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Trending Shorts"
+                text: Strings.tr("trending_shorts", Strings.revision)
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 1)
                 font.pixelSize: 20

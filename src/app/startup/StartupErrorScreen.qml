@@ -49,7 +49,7 @@ FocusScope {
                     anchors.centerIn: parent
                     textStyle: TarvoType.titleMedium
                     color: TarvoColors.onAccent
-                    text: "Retry"
+                    text: Strings.tr("retry", Strings.revision)
                 }
             }
         }

@@ -39,7 +39,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Text.AlignLeft
             readonly property bool blank: box.query.trim() === ""
-            text: "\u{1F50D}  " + (blank ? "Describe what you feel like watching\u2026" : box.query)
+            text: "\u{1F50D}  " + (blank ? Strings.tr("describe_what_to_watch", Strings.revision) : box.query)
             textStyle: TarvoType.bodyLarge
             font.weight: blank ? 400 : 700
             color: blank ? TarvoColors.textTertiary : "white"

@@ -51,7 +51,7 @@ KeyboardDialogFrame {
         anchors.leftMargin: 32
         anchors.verticalCenter: parent.verticalCenter
         visible: dlg.input.text === ""
-        text: "e.g. a scary movie from the 90s"
+        text: Strings.tr("mood_example_hint", Strings.revision)
         textStyle: TarvoType.bodyLarge
         color: TarvoColors.textTertiary
     }

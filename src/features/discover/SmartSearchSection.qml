@@ -17,7 +17,7 @@ Column {
     function prompt() {
         if (section.logic.tvDevice && OwnKeyboardSetting.on) { // qmllint disable type
             const text = textHolder.createObject(section, { text: section.logic.query })
-            const session = TvKeyboard.show(describe.field, text, { label: "e.g. a scary movie from the 90s" }) // qmllint disable type
+            const session = TvKeyboard.show(describe.field, text, { label: Strings.tr("mood_example_hint", Strings.revision) }) // qmllint disable type
             if (!session) { text.destroy(); return }
             session.closed.connect(() => { section.logic.setQuery(text.text); text.destroy() })
             return
@@ -110,7 +110,7 @@ Column {
         StyledText {
             objectName: "moodNoMatches"
             leftPadding: 16
-            text: "No matches \u2014 try another mood."
+            text: Strings.tr("smart_search_no_matches", Strings.revision)
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
             horizontalAlignment: Text.AlignLeft
@@ -120,7 +120,7 @@ Column {
         id: resultsBelt
         DiscoverCardBelt {
             objectName: "moodSuggestions"
-            title: "Suggestions"
+            title: Strings.tr("suggestions", Strings.revision)
             model: section.logic.cards // qmllint disable unqualified
             cardWidth: section.logic.cardWidth // qmllint disable unqualified
             itemHeight: section.logic.beltHeight // qmllint disable unqualified

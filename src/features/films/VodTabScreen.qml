@@ -134,7 +134,7 @@ FocusScope {
         id: discoverStandIn
         EmptyState {
             icon: "auto_awesome"
-            title: "Discover"
+            title: Strings.tr("discover", Strings.revision)
             message: Strings.tr("section_not_available_yet", Strings.revision)
         }
     }

@@ -217,7 +217,7 @@ Rectangle {
             visible: !page.guide.loading && page.rows.length === 0
             textStyle: TarvoType.titleMedium
             color: TarvoColors.textTertiary
-            text: page.guide.day === 0 ? "No guide data for this channel" : "Nothing listed for this day"
+            text: page.guide.day === 0 ? Strings.tr("no_guide_data_for_channel", Strings.revision) : Strings.tr("nothing_listed_for_day", Strings.revision)
         }
         ListView {
             id: list

@@ -86,8 +86,8 @@ Rectangle {
         function onQueryWanted(sources: bool, current: string) {
             query.text = current
             const session = TvKeyboard.show(page, query, { // qmllint disable type
-                hint: sources ? "Search categories" : "Search channels",
-                label: sources ? "Categories" : "Channels"
+                hint: sources ? Strings.tr("search_categories", Strings.revision) : Strings.tr("search_channels", Strings.revision),
+                label: sources ? Strings.tr("categories", Strings.revision) : Strings.tr("channels", Strings.revision)
             })
             if (session === null) return
             session.closed.connect(() => {

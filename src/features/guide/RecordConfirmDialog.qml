@@ -72,7 +72,7 @@ FocusScope {
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textTertiary
                 wrapMode: Text.WordWrap
-                text: "Recordings only run while this PC is on and TarvoTV is open"
+                text: Strings.tr("desktop_recording_needs_app", Strings.revision)
             }
             Row {
                 spacing: TarvoSpacing.md

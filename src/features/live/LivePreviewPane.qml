@@ -238,7 +238,7 @@ FocusScope {
                     horizontalAlignment: Text.AlignHCenter
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
-                    text: parent.recording ? "Watch here and the recording will stop" : "Only one device at a time"
+                    text: parent.recording ? Strings.tr("takeover_stops_recording", Strings.revision) : Strings.tr("one_device_at_a_time", Strings.revision)
                 }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -250,7 +250,7 @@ FocusScope {
                         height: 40
                         iconName: "play_arrow"
                         iconColor: TarvoColors.error
-                        label: "Watch here"
+                        label: Strings.tr("watch_here", Strings.revision)
                         onSelect: pane.player.watchHere()
                         // Takes the focus when the card shows it.
                         onVisibleChanged: if (visible) forceActiveFocus()
@@ -260,7 +260,7 @@ FocusScope {
                         width: 150
                         height: 40
                         iconName: "close"
-                        label: "Don't watch"
+                        label: Strings.tr("dont_watch", Strings.revision)
                         // The buttons go with the answer: focus stays in the pane.
                         onSelect: {
                             pane.player.dontWatch()
@@ -389,7 +389,7 @@ FocusScope {
             LivePreviewActionButton {
                 objectName: "livePreviewSubtitles"
                 icon: "subtitles"
-                tooltip: "Subtitles"
+                tooltip: Strings.tr("subtitles_title", Strings.revision)
                 onSelect: actions.showSubtitles()
                 onDownPressed: pane.focusInfo()
             }
@@ -397,7 +397,7 @@ FocusScope {
                 objectName: "livePreviewMute"
                 icon: actions.muted ? "volume_off" : "volume_up"
                 iconColor: actions.muted ? TarvoColors.accent : "white"
-                tooltip: actions.muted ? "Unmute" : "Mute"
+                tooltip: actions.muted ? Strings.tr("unmute", Strings.revision) : Strings.tr("mute", Strings.revision)
                 onSelect: actions.toggleMute()
                 onDownPressed: pane.focusInfo()
             }

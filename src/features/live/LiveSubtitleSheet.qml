@@ -51,13 +51,13 @@ FocusScope {
                 id: rows
                 width: parent.width
                 spacing: TarvoSpacing.xs
-                StyledText { textStyle: TarvoType.titleMedium; color: "white"; text: "Subtitles" }
+                StyledText { textStyle: TarvoType.titleMedium; color: "white"; text: Strings.tr("subtitles_title", Strings.revision) }
                 LiveSheetRow {
                     id: offRow
                     objectName: "liveSubtitleOff"
                     width: parent.width
                     icon: "subtitles_off"
-                    label: "Off"
+                    label: Strings.tr("subtitles_off", Strings.revision)
                     onSelect: sheet.choose(-1)
                 }
                 Repeater {

@@ -76,7 +76,7 @@ Item {
                 id: search
                 visible: sheet.mode === "channels"
                 width: parent.width
-                hint: "Search " + sheet.picker.playlistName
+                hint: Strings.fill(Strings.tr("search_in_playlist", Strings.revision), "%s", sheet.picker.playlistName)
                 controller: TextController { id: searchText }
                 onChanged: function (text) { sheet.picker.setSearch(text); }
                 downHandler: function () { list.forceActiveFocus(); return true; }

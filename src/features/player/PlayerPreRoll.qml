@@ -243,7 +243,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textTertiary
-                text: "Playback will begin automatically"
+                text: Strings.tr("playback_begins_automatically", Strings.revision)
             }
             Item { width: 1; height: 10; visible: root.preRoll.ultraHd }
             StyledText {

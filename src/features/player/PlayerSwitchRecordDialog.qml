@@ -48,7 +48,7 @@ FocusScope {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.titleLarge
-                text: "Change channel and record?"
+                text: Strings.tr("switch_record_title", Strings.revision)
             }
             Item { width: 1; height: 12 }
             StyledText {
@@ -58,8 +58,7 @@ FocusScope {
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary
                 textFormat: Text.PlainText
-                text: "This is on now, so recording it means watching it. " + dialog.recording.askChannelTitle
-                      + " will start playing and recording."
+                text: Strings.fill(Strings.tr("switch_record_body", Strings.revision), "%s", dialog.recording.askChannelTitle)
             }
             Item { width: 1; height: 24 }
             Row {
@@ -78,7 +77,7 @@ FocusScope {
                     objectName: "playerSwitchRecordYes"
                     KeyNavigation.left: cancelButton
                     iconName: "fiber_manual_record"
-                    label: "Change & record"
+                    label: Strings.tr("change_and_record", Strings.revision)
                     filled: true
                     focus: true
                     onSelect: dialog.recording.answerSwitch(true)

@@ -103,7 +103,7 @@ Popup {
                 width: parent.width
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textTertiary
-                text: "Icon (optional)"
+                text: Strings.tr("playlist_icon_optional", Strings.revision)
             }
             Item { width: 1; height: 8 }
             ListView {

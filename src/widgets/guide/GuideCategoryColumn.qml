@@ -21,13 +21,13 @@ Column {
         textStyle: TarvoType.labelSmall
         font.weight: Font.Bold
         color: Qt.rgba(1, 1, 1, 0.6)
-        text: qsTr("CATEGORIES")
+        text: Strings.tr("categories", Strings.revision).toUpperCase()
     }
     GuideSearchRow {
         visible: column.searchRows
         width: parent.width
         text: column.searchText
-        hint: qsTr("Search categories")
+        hint: Strings.tr("search_categories", Strings.revision)
         focused: column.focused && column.focusedIndex < 0
     }
     BusyIndicator {

@@ -30,7 +30,7 @@ Column {
         visible: column.searchRows
         width: parent.width
         text: column.searchText
-        hint: qsTr("Search channels")
+        hint: Strings.tr("search_channels", Strings.revision)
         focused: column.focused && column.focusedIndex < 0
     }
     ListView {

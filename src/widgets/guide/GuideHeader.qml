@@ -37,7 +37,7 @@ Column {
             textStyle: TarvoType.titleLarge
             color: "white"
             font.weight: Font.Bold
-            text: qsTr("TV Guide")
+            text: Strings.tr("epg_guide", Strings.revision)
         }
         StyledText {
             id: guideClock

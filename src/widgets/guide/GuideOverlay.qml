@@ -92,7 +92,7 @@ Rectangle {
                 visible: guide.columns.channels
                 width: guide.narrow ? parent.width : guide.columns.channelWidth
                 height: parent.height
-                title: (guide.sourceLabel.length > 0 ? guide.sourceLabel : qsTr("Channels")).toUpperCase()
+                title: (guide.sourceLabel.length > 0 ? guide.sourceLabel : Strings.tr("channels", Strings.revision)).toUpperCase()
                 channels: guide.channels
                 focusedIndex: guide.focusedChannel
                 focused: guide.pane === 1

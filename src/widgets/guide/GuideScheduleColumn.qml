@@ -43,9 +43,9 @@ Column {
         wrapMode: Text.Wrap
         textStyle: TarvoType.bodyMedium
         color: Qt.rgba(1, 1, 1, 0.7)
-        text: column.scheduleState === "failed" ? qsTr("No guide data")
-            : column.day === 0 ? qsTr("Your playlist provider has no guide for this channel")
-            : qsTr("No guide data for this day")
+        text: column.scheduleState === "failed" ? Strings.tr("no_guide_data", Strings.revision)
+            : column.day === 0 ? Strings.tr("guide_provider_has_no_guide", Strings.revision)
+            : Strings.tr("no_guide_data_for_day", Strings.revision)
     }
     ListView {
         id: progList

@@ -35,7 +35,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             textStyle: TarvoType.labelSmall
             color: "white"
-            text: qsTr("OK to edit")
+            text: Strings.tr("guide_ok_to_edit", Strings.revision)
         }
     }
 }
