@@ -18,13 +18,13 @@ DetailPage {
 
     backdrop: screen.backdrop
     poster: screen.poster
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     function playButton(): Item { return bar.button("play") }
     // Down (or Up) where no control lies that way scrolls by 40 % of the screen.
     function pageKey(event: KeyEvent, down: bool) {
-        if (FocusKit.moveFocusDirectionally(down ? FocusKit.Down : FocusKit.Up)) { // qmllint disable type
+        if (FocusKit.moveFocusDirectionally(down ? FocusKit.Down : FocusKit.Up)) {
             event.accepted = true
             return
         }

@@ -20,7 +20,7 @@ DetailPage {
 
     backdrop: screen.backdrop
     poster: screen.poster
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     function firstAction(): Item { return page.head ? page.head.firstAction() : null } // qmllint disable type
@@ -40,7 +40,7 @@ DetailPage {
     }
     // Down (or Up) where no control lies that way scrolls by 40 % of the screen.
     function pageKey(event: KeyEvent, down: bool) {
-        if (FocusKit.moveFocusDirectionally(down ? FocusKit.Down : FocusKit.Up)) { // qmllint disable type
+        if (FocusKit.moveFocusDirectionally(down ? FocusKit.Down : FocusKit.Up)) {
             event.accepted = true
             return
         }

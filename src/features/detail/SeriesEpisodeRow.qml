@@ -49,11 +49,11 @@ Item {
 
         Keys.onRightPressed: (event) => { event.accepted = true }
         Keys.onUpPressed: (event) => {
-            if (row.index === 0) event.accepted = typeof row.upFromTop === "function" && row.upFromTop() // qmllint disable type
-            else event.accepted = typeof row.focusRow === "function" && row.focusRow(row.index - 1) // qmllint disable type
+            if (row.index === 0) event.accepted = typeof row.upFromTop === "function" && row.upFromTop()
+            else event.accepted = typeof row.focusRow === "function" && row.focusRow(row.index - 1)
         }
         Keys.onDownPressed: (event) => {
-            event.accepted = typeof row.focusRow === "function" && row.focusRow(row.index + 1) // qmllint disable type
+            event.accepted = typeof row.focusRow === "function" && row.focusRow(row.index + 1)
         }
     }
 }

@@ -15,7 +15,7 @@ Rectangle {
     readonly property real cardWidth: screen.cardWidthFor(width)
 
     color: TarvoColors.bgPrimary
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     function takeFocus() {

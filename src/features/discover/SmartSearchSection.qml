@@ -15,9 +15,9 @@ Column {
     spacing: TarvoSpacing.md
 
     function prompt() {
-        if (section.logic.tvDevice && OwnKeyboardSetting.on) { // qmllint disable type
+        if (section.logic.tvDevice && OwnKeyboardSetting.on) {
             const text = textHolder.createObject(section, { text: section.logic.query })
-            const session = TvKeyboard.show(describe.field, text, { label: Strings.tr("mood_example_hint", Strings.revision) }) // qmllint disable type
+            const session = TvKeyboard.show(describe.field, text, { label: Strings.tr("mood_example_hint", Strings.revision) })
             if (!session) { text.destroy(); return }
             session.closed.connect(() => { section.logic.setQuery(text.text); text.destroy() })
             return
@@ -98,8 +98,8 @@ Column {
         width: section.width
         active: section.logic.hasQuery && section.logic.body !== SmartSearchSectionState.Nothing
         visible: active
-        sourceComponent: section.logic.body === SmartSearchSectionState.Loading ? loadingView // qmllint disable unqualified
-                         : section.logic.body === SmartSearchSectionState.NoMatches ? noMatches : resultsBelt // qmllint disable unqualified
+        sourceComponent: section.logic.body === SmartSearchSectionState.Loading ? loadingView
+                         : section.logic.body === SmartSearchSectionState.NoMatches ? noMatches : resultsBelt
     }
     Component {
         id: loadingView
@@ -124,7 +124,7 @@ Column {
             model: section.logic.cards // qmllint disable unqualified
             cardWidth: section.logic.cardWidth // qmllint disable unqualified
             itemHeight: section.logic.beltHeight // qmllint disable unqualified
-            onOpened: (i) => section.logic.open(i) // qmllint disable unqualified
+            onOpened: (i) => section.logic.open(i)
             onViewAllChosen: section.logic.viewAll() // qmllint disable unqualified
         }
     }

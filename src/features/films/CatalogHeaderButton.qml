@@ -21,7 +21,7 @@ Item {
     implicitWidth: pill.implicitWidth
     implicitHeight: pill.implicitHeight
 
-    Keys.onPressed: (event) => { event.accepted = PillKeys.handle(event.key, root.onDown, root.onUp) } // qmllint disable type
+    Keys.onPressed: (event) => { event.accepted = PillKeys.handle(event.key, root.onDown, root.onUp) }
 
     CatalogPill {
         id: pill

@@ -12,8 +12,8 @@ FocusScope {
     required property CatalogueGridState logic
     // The open picker's session (TvKeyboard.openView) and sheet.
     property var pickerSession: null
-    readonly property bool pickerOpen: pickerSession !== null && !pickerSession.finished // qmllint disable type
-    readonly property CategoryPickerSheet picker: pickerOpen ? pickerSession.view as CategoryPickerSheet : null // qmllint disable type
+    readonly property bool pickerOpen: pickerSession !== null && !pickerSession.finished
+    readonly property CategoryPickerSheet picker: pickerOpen ? pickerSession.view as CategoryPickerSheet : null
 
     function openPicker() {
         if (selector.pickerOpen || selector.logic.categoriesLoading) return

@@ -20,7 +20,7 @@ FocusScope {
     readonly property Item playlistPicker: bar.playlistPicker
     readonly property PosterGrid posterGrid: body.item as PosterGrid
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     // Gives focus to the first tile; true when it took it.
@@ -33,7 +33,7 @@ FocusScope {
     function focusSearch() {
         const box = root.searchBox
         if (!box) return false
-        const target = root.logic.tvDevice ? box.button : box.input // qmllint disable type
+        const target = root.logic.tvDevice ? box.button : box.input
         return FocusKit.moveFocus(target)
     }
 
@@ -130,7 +130,7 @@ FocusScope {
         id: grid
         CatalogueGridBody {
             logic: root.logic // qmllint disable unqualified
-            upFallback: () => root.focusSearch() // qmllint disable unqualified
+            upFallback: () => root.focusSearch()
         }
     }
 }

@@ -14,7 +14,7 @@ Rectangle {
 
     color: TarvoColors.bgPrimary
     focus: true
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Component.onCompleted: focusFirst.restart()

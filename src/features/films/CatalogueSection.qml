@@ -107,7 +107,7 @@ Rectangle {
                         const step = event.key === Qt.Key_Down ? 1 : event.key === Qt.Key_Up ? -1 : 0
                         if (step === 0) return
                         const next = row.index + step < 0 ? header : rowRepeater.itemAt(row.index + step)
-                        if (next) event.accepted = FocusKit.moveFocus(next) // qmllint disable type
+                        if (next) event.accepted = FocusKit.moveFocus(next)
                     }
                     Item {
                         width: row.width

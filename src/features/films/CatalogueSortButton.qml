@@ -71,7 +71,7 @@ TarvoFocusable {
         property Item currentEntry: null
         onOpened: Qt.callLater(() => { if (menu.currentEntry) FocusKit.moveFocus(menu.currentEntry) }) // qmllint disable type
         // Closed by a choice, Back or a press outside: focus goes back to the pill.
-        onClosed: if (button.visible) FocusKit.moveFocus(button) // qmllint disable type
+        onClosed: if (button.visible) FocusKit.moveFocus(button)
 
         contentItem: Column { // qmllint disable deferred-property-id
             Repeater {

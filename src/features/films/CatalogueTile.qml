@@ -15,7 +15,7 @@ FocusScope {
     property int index: -1
     property var row: null
 
-    readonly property bool placeholder: row ? row.placeholder === true : false // qmllint disable type
+    readonly property bool placeholder: row ? row.placeholder === true : false
 
     implicitHeight: placeholder ? skeletonTile.implicitHeight : card.implicitHeight
 
@@ -46,7 +46,7 @@ FocusScope {
             } else {
                 // The search box spans the row above; the directional search would pick the
                 // narrower pill whose centre is nearer.
-                event.accepted = typeof tile.grid.upFallback === "function" && tile.grid.upFallback() === true // qmllint disable type
+                event.accepted = typeof tile.grid.upFallback === "function" && tile.grid.upFallback() === true
             }
             break
         case PosterGridRules.LeaveDown:
@@ -67,13 +67,13 @@ FocusScope {
         enabled: !tile.placeholder
         focus: true
         width: tile.width
-        title: tile.row ? tile.row.title : "" // qmllint disable type
-        posterUrl: tile.row ? tile.row.poster : "" // qmllint disable type
-        subtitle: tile.row ? tile.row.subtitle : "" // qmllint disable type
-        rating: tile.row ? tile.row.rating : "" // qmllint disable type
-        playlistId: tile.row ? tile.row.playlistId : "" // qmllint disable type
-        fallbackId: tile.row ? tile.row.titleId : "" // qmllint disable type
-        adult: tile.row ? tile.row.adult === true : false // qmllint disable type
+        title: tile.row ? tile.row.title : ""
+        posterUrl: tile.row ? tile.row.poster : ""
+        subtitle: tile.row ? tile.row.subtitle : ""
+        rating: tile.row ? tile.row.rating : ""
+        playlistId: tile.row ? tile.row.playlistId : ""
+        fallbackId: tile.row ? tile.row.titleId : ""
+        adult: tile.row ? tile.row.adult === true : false
         isSeries: tile.logic.isSeries
         showPlaylistMark: tile.logic.showMarks
         onSelect: tile.logic.open(tile.index)

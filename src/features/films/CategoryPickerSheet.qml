@@ -85,7 +85,7 @@ FocusScope {
 
         DpadRescue {
             anchors.fill: parent
-            LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+            LayoutMirroring.enabled: Strings.isRightToLeft
             LayoutMirroring.childrenInherit: true
             Rectangle {
                 id: handle
@@ -129,7 +129,7 @@ FocusScope {
                     enabled: !sheet.tvDevice
                     clip: true
                     color: "white"
-                    font.pixelSize: TarvoType.bodyLarge.pixelSize // qmllint disable type
+                    font.pixelSize: TarvoType.bodyLarge.pixelSize
                     StyledText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: filterInput.text.length === 0
@@ -142,7 +142,7 @@ FocusScope {
             ListView {
                 id: list
                 // Page Up and Page Down move a screenful of rows.
-                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
                 objectName: "categoryPickerList"
                 anchors.top: filterBox.visible ? filterBox.bottom : handle.bottom
                 anchors.topMargin: 12

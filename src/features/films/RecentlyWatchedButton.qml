@@ -24,7 +24,7 @@ Item {
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
-    Keys.onPressed: (event) => { event.accepted = PillKeys.handle(event.key, root.onDown, root.onUp, true) } // qmllint disable type
+    Keys.onPressed: (event) => { event.accepted = PillKeys.handle(event.key, root.onDown, root.onUp, true) }
 
     Row {
         id: row

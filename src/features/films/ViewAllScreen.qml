@@ -11,7 +11,7 @@ Rectangle {
     required property ViewAllScreenState screen
 
     color: TarvoColors.bgPrimary
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     // The first tile takes the focus once the grid has laid it out; the back arrow while none.

@@ -26,17 +26,17 @@ Item {
             property int index: -1
             property var row: null
             objectName: "vodTile" + index
-            title: row ? row.title : "" // qmllint disable type
-            posterUrl: row ? row.poster : "" // qmllint disable type
-            subtitle: row ? row.subtitle : "" // qmllint disable type
-            rating: row ? row.rating : "" // qmllint disable type
-            fallbackId: row ? row.fallbackId : "" // qmllint disable type
-            playlistId: row ? row.playlistId : "" // qmllint disable type
-            shareTitle: row ? row.shareTitle : "" // qmllint disable type
-            isSeries: row ? row.series : false // qmllint disable type
-            progress: row && row.progress >= 0 ? row.progress : undefined // qmllint disable type
+            title: row ? row.title : ""
+            posterUrl: row ? row.poster : ""
+            subtitle: row ? row.subtitle : ""
+            rating: row ? row.rating : ""
+            fallbackId: row ? row.fallbackId : ""
+            playlistId: row ? row.playlistId : ""
+            shareTitle: row ? row.shareTitle : ""
+            isSeries: row ? row.series : false
+            progress: row && row.progress >= 0 ? row.progress : undefined
             selectMode: section.tab.selectMode // qmllint disable unqualified
-            selected: row ? row.picked : false // qmllint disable type
+            selected: row ? row.picked : false
             onSelect: section.tab.openTile(card.index) // qmllint disable unqualified
         }
     }

@@ -51,7 +51,7 @@ FocusScope {
         ListView {
             id: list
             // Page Up and Page Down move a screenful of rows.
-            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
             objectName: "vodSectionPickerRows"
             y: 20
             width: parent.width

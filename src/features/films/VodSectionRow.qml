@@ -21,7 +21,7 @@ Item {
 
     function openPicker() {
         if (row.pickerSession && !row.pickerSession.finished) return
-        const session = TvKeyboard.openView(row, Qt.resolvedUrl("VodSectionPickerSheet.qml"), { // qmllint disable type
+        const session = TvKeyboard.openView(row, Qt.resolvedUrl("VodSectionPickerSheet.qml"), {
             objectName: "vodSectionPicker", tab: row.tab, unseen: row.tab.unseenShares })
         if (!session) return
         row.pickerSession = session

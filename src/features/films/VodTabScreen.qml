@@ -25,7 +25,7 @@ FocusScope {
         series: screen.series
     }
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Connections {

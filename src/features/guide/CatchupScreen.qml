@@ -15,7 +15,7 @@ Rectangle {
 
     color: TarvoColors.bgPrimary
     focus: true
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Connections {

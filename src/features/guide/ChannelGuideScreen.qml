@@ -28,7 +28,7 @@ Rectangle {
         fadeIn.start()
         forceActiveFocus()
     }
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
     RootNavigator.popGuard: function () {
         page.close()

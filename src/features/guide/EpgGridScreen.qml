@@ -25,9 +25,9 @@ FocusScope {
 
     function takeFocus() { focusArea.forceActiveFocus() }
     function openSheet(sheet) {
-        const session = TvKeyboard.openView(screen, Qt.resolvedUrl("ProgrammeDetailSheet.qml"), { // qmllint disable type
+        const session = TvKeyboard.openView(screen, Qt.resolvedUrl("ProgrammeDetailSheet.qml"), {
             objectName: "programmeDetailSheet", details: sheet })
-        const view = session ? session.view as ProgrammeDetailSheet : null // qmllint disable type
+        const view = session ? session.view as ProgrammeDetailSheet : null
         if (!view) return
         view.action.connect(name => screen.grid.sheetAction(name))
         session.closed.connect(() => {
@@ -38,9 +38,9 @@ FocusScope {
         screen.sheetSession = session
     }
     function openConfirm(channelName, title) {
-        const session = TvKeyboard.openView(screen, Qt.resolvedUrl("RecordConfirmDialog.qml"), { // qmllint disable type
+        const session = TvKeyboard.openView(screen, Qt.resolvedUrl("RecordConfirmDialog.qml"), {
             objectName: "recordConfirm", channelName: channelName, programmeTitle: title })
-        const view = session ? session.view as RecordConfirmDialog : null // qmllint disable type
+        const view = session ? session.view as RecordConfirmDialog : null
         if (!view) {
             screen.grid.answerConfirm(false)
             return
@@ -98,7 +98,7 @@ FocusScope {
             }
         }
         function onDetailsRequested(sheet) { screen.openSheet(sheet) }
-        function onCloseDetailsRequested() { if (screen.sheetSession) screen.sheetSession.close() } // qmllint disable type
+        function onCloseDetailsRequested() { if (screen.sheetSession) screen.sheetSession.close() }
         function onConfirmRecordRequested(channelName, programmeTitle) { screen.openConfirm(channelName, programmeTitle) }
         function onFocusRequested() { screen.takeFocus() }
     }

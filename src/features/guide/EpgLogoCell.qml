@@ -14,7 +14,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: cell.current ? TarvoColors.withAlpha(TarvoColors.accent, 0.18) : "transparent" // qmllint disable type
+        color: cell.current ? TarvoColors.withAlpha(TarvoColors.accent, 0.18) : "transparent"
     }
     Rectangle {
         width: 3

@@ -83,7 +83,7 @@ FocusScope {
             id: body
             anchors.fill: parent
             implicitHeight: header.implicitHeight + rows.contentHeight + TarvoSpacing.lg
-            LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+            LayoutMirroring.enabled: Strings.isRightToLeft
             LayoutMirroring.childrenInherit: true
             Column {
                 id: header
@@ -112,7 +112,7 @@ FocusScope {
             ListView {
                 id: rows
                 // Page Up and Page Down move a screenful of rows.
-                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(rows, event.key) } // qmllint disable type
+                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(rows, event.key) }
                 objectName: "guidePickerList"
                 anchors.top: header.bottom
                 anchors.bottom: parent.bottom

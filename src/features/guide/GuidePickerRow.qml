@@ -26,7 +26,7 @@ TarvoFocusable {
             anchors.leftMargin: TarvoSpacing.sm
             anchors.rightMargin: TarvoSpacing.sm
             radius: TarvoRadii.card
-            color: line.selected ? TarvoColors.withAlpha(TarvoColors.accent, 0.18) : "transparent" // qmllint disable type
+            color: line.selected ? TarvoColors.withAlpha(TarvoColors.accent, 0.18) : "transparent"
         }
         TarvoIcon {
             id: icon

@@ -43,7 +43,7 @@ Rectangle {
         page.leave()
         return false
     }
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     NumberAnimation {
@@ -85,7 +85,7 @@ Rectangle {
         target: page.guide
         function onQueryWanted(sources: bool, current: string) {
             query.text = current
-            const session = TvKeyboard.show(page, query, { // qmllint disable type
+            const session = TvKeyboard.show(page, query, {
                 hint: sources ? Strings.tr("search_categories", Strings.revision) : Strings.tr("search_channels", Strings.revision),
                 label: sources ? Strings.tr("categories", Strings.revision) : Strings.tr("channels", Strings.revision)
             })

@@ -20,7 +20,7 @@ Rectangle {
     }
 
     color: TarvoColors.bgPrimary
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     NotificationsInboxState {
@@ -78,7 +78,7 @@ Rectangle {
         ListView {
             id: list
             // Page Up and Page Down move a screenful of rows.
-            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
             objectName: "inboxList"
             anchors.top: appBar.bottom
             anchors.bottom: parent.bottom

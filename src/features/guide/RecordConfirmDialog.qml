@@ -25,7 +25,7 @@ FocusScope {
             dialog.answer(false)
         }
     }
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Rectangle {

@@ -17,10 +17,10 @@ Rectangle {
     property var pickerSession: null
 
     function showPicker() {
-        if (!logic.hasCategories || (page.pickerSession && !page.pickerSession.finished)) return // qmllint disable type
-        const session = TvKeyboard.openView(page, Qt.resolvedUrl("GuideCategoryPicker.qml"), { // qmllint disable type
+        if (!logic.hasCategories || (page.pickerSession && !page.pickerSession.finished)) return
+        const session = TvKeyboard.openView(page, Qt.resolvedUrl("GuideCategoryPicker.qml"), {
             objectName: "guideCategoryPicker", categories: logic.categories, currentId: logic.categoryId })
-        const sheet = session ? session.view as GuideCategoryPicker : null // qmllint disable type
+        const sheet = session ? session.view as GuideCategoryPicker : null
         if (!sheet) return
         sheet.picked.connect((id, name, all) => logic.choose(id, name, all))
         session.closed.connect(() => {
@@ -32,7 +32,7 @@ Rectangle {
     }
 
     color: TarvoColors.bgPrimary
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     StandaloneGuideState {

@@ -59,7 +59,7 @@ Item {
     ListView {
         id: list
         // Page Up and Page Down move a screenful of rows.
-        Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+        Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
         objectName: "remindersList"
         anchors.fill: parent
         anchors.margins: 12

@@ -13,7 +13,7 @@ Rectangle {
     required property ContinueManageState manage
 
     color: TarvoColors.bgPrimary
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Connections {
@@ -23,7 +23,7 @@ Rectangle {
     // The first row takes the focus once it exists; the back arrow while there is none.
     function takeFocus() {
         const first = rows.itemAtIndex(0)
-        if (first) FocusKit.moveFocus(first) // qmllint disable type
+        if (first) FocusKit.moveFocus(first)
         else back.forceActiveFocus()
     }
     Timer { interval: 0; running: true; onTriggered: page.takeFocus() }
@@ -90,7 +90,7 @@ Rectangle {
             ListView {
                 id: rows
                 // Page Up and Page Down move a screenful of rows.
-                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(rows, event.key) } // qmllint disable type
+                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(rows, event.key) }
                 objectName: "continueManageRows"
                 width: parent.width
                 height: parent.height - y - removeButton.height - 12

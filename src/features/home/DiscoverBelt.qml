@@ -16,9 +16,9 @@ Belt {
     function focusCard(id) {
         for (let i = 0; i < list.count; ++i) {
             const s = list.itemAtIndex(i)
-            if (s && s.tile && s.tile.cardId === id) { // qmllint disable type
+            if (s && s.tile && s.tile.cardId === id) {
                 list.positionViewAtIndex(i, ListView.Center)
-                return FocusKit.moveFocus(s.tile) // qmllint disable type
+                return FocusKit.moveFocus(s.tile)
             }
         }
         return false

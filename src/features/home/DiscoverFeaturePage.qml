@@ -13,7 +13,7 @@ Rectangle {
     property string activity: ""
 
     color: TarvoColors.bgPrimary
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     ActivityScope { label: page.activity }

@@ -18,7 +18,7 @@ Flickable {
     function beltItem(beltId) {
         for (let i = 0; i < belts.count; ++i) {
             const slot = belts.itemAt(i)
-            if (slot && slot.beltId === beltId) return slot // qmllint disable type
+            if (slot && slot.beltId === beltId) return slot
         }
         return null
     }
@@ -30,17 +30,17 @@ Flickable {
         restore.framesLeft = 30
         restore.held = 0
         const slot = beltItem(beltId)
-        if (slot) slot.focusCard(source) // qmllint disable type
+        if (slot) slot.focusCard(source)
         restore.restart()
     }
     // From belt `from`, the nearest belt `step` away that takes focus; above the first, the hero.
     function leaveBelt(from, step) {
         for (let i = from + step; i >= 0 && i < belts.count; i += step) {
             const slot = belts.itemAt(i)
-            if (slot && slot.height > 0 && FocusKit.moveFocus(slot)) return // qmllint disable type
+            if (slot && slot.height > 0 && FocusKit.moveFocus(slot)) return
         }
         if (step < 0) {
-            FocusKit.moveFocus(heroBox) // qmllint disable type
+            FocusKit.moveFocus(heroBox)
             page.contentY = 0
         }
     }
@@ -58,12 +58,12 @@ Flickable {
         repeat: true
         onTriggered: {
             const slot = page.beltItem(beltId)
-            const card = slot ? slot.cardItem(source) : null // qmllint disable type
+            const card = slot ? slot.cardItem(source) : null
             if (card && card.activeFocus) {
                 if (++held >= 2) stop()
             } else {
                 held = 0
-                if (slot) slot.focusCard(source) // qmllint disable type
+                if (slot) slot.focusCard(source)
             }
             if (--framesLeft <= 0) stop()
         }

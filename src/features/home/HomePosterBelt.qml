@@ -24,7 +24,7 @@ Belt {
     function cardItem(source) {
         for (let i = 0; i < list.count; ++i) {
             const s = list.itemAtIndex(i)
-            if (s && s.tile && s.tile.source === source) return s.tile // qmllint disable type
+            if (s && s.tile && s.tile.source === source) return s.tile
         }
         return null
     }
@@ -35,7 +35,7 @@ Belt {
         if (returningTo < 0) return
         const card = cardItem(returningTo)
         returningTo = -1
-        if (card && !card.activeFocus) FocusKit.moveFocus(card) // qmllint disable type
+        if (card && !card.activeFocus) FocusKit.moveFocus(card)
     }
 
     // Focus coming back to a card is a return, not an entry: the row keeps its place.
@@ -44,7 +44,7 @@ Belt {
         belt.returningTo = source
         if (source >= 0 && source < list.count) list.positionViewAtIndex(source, ListView.Contain)
         const card = cardItem(source)
-        return card ? FocusKit.moveFocus(card) : false // qmllint disable type
+        return card ? FocusKit.moveFocus(card) : false
     }
 
     model: home.cards(beltId)

@@ -11,7 +11,7 @@ FocusScope {
 
     HomeScreenState { id: logic }
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Connections {

@@ -20,7 +20,7 @@ Belt {
     function cardItem(source) {
         for (let i = 0; i < list.count; ++i) {
             const s = list.itemAtIndex(i)
-            if (s && s.tile && s.tile.source === source) return s.tile // qmllint disable type
+            if (s && s.tile && s.tile.source === source) return s.tile
         }
         return null
     }
@@ -29,7 +29,7 @@ Belt {
         if (returningTo < 0) return
         const card = cardItem(returningTo)
         returningTo = -1
-        if (card && !card.activeFocus) FocusKit.moveFocus(card) // qmllint disable type
+        if (card && !card.activeFocus) FocusKit.moveFocus(card)
     }
     // Focus coming back to a card is a return, not an entry: the row keeps its place.
     function focusCard(source) {
@@ -37,7 +37,7 @@ Belt {
         belt.returningTo = source
         if (source >= 0 && source < list.count) list.positionViewAtIndex(source, ListView.Contain)
         const card = cardItem(source)
-        return card ? FocusKit.moveFocus(card) : false // qmllint disable type
+        return card ? FocusKit.moveFocus(card) : false
     }
 
     itemGap: 8

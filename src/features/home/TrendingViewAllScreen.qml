@@ -12,12 +12,12 @@ Rectangle {
     required property TrendingViewAllState trending
 
     color: TarvoColors.bgPrimary
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     function takeFocus() {
         const first = grid.itemAtIndex(0)
-        if (first) FocusKit.moveFocus(first) // qmllint disable type
+        if (first) FocusKit.moveFocus(first)
         else back.forceActiveFocus()
     }
     Timer { interval: 0; running: true; onTriggered: page.takeFocus() }

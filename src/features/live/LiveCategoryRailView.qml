@@ -31,7 +31,7 @@ FocusScope {
         search.button.forceActiveFocus()
     }
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     LiveCategoryRail {
@@ -58,14 +58,14 @@ FocusScope {
         width: parent.width
         controller: searchText
         hint: Strings.tr("search", Strings.revision)
-        downHandler: () => FocusKit.moveFocus(list.count > 0 ? list.itemAtIndex(0) : null) // qmllint disable type
+        downHandler: () => FocusKit.moveFocus(list.count > 0 ? list.itemAtIndex(0) : null)
     }
 
     ListView {
         id: list
         objectName: "liveCategoryList"
         // Page Up and Page Down move a screenful of rows.
-        Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+        Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
         anchors.top: search.bottom
         anchors.topMargin: TarvoSpacing.sm
         anchors.bottom: parent.bottom

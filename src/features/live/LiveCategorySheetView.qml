@@ -21,7 +21,7 @@ FocusScope {
             sheet.closeRequested()
         }
     }
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     LiveCategorySheet { id: logic }

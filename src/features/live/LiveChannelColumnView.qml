@@ -52,7 +52,7 @@ FocusScope {
         if (nav) nav.push(recentsPage, { showAppBar: true })
     }
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     LiveChannelColumn {
@@ -101,8 +101,8 @@ FocusScope {
             hint: logic.searchHint
             downHandler: function() {
                 const pill = pane.firstPill()
-                if (pill && pill.visible) return FocusKit.moveFocus(pill) // qmllint disable type
-                return FocusKit.moveFocus(list.count > 0 ? list.itemAtIndex(0) : null) // qmllint disable type
+                if (pill && pill.visible) return FocusKit.moveFocus(pill)
+                return FocusKit.moveFocus(list.count > 0 ? list.itemAtIndex(0) : null)
             }
         }
         StyledText {
@@ -226,7 +226,7 @@ FocusScope {
             id: list
             objectName: "liveChannelList"
             // Page Up and Page Down move a screenful of rows.
-            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
             anchors.fill: parent
             visible: logic.listState === "data"
             clip: true

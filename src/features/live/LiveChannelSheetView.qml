@@ -28,7 +28,7 @@ FocusScope {
             sheet.closeRequested()
         }
     }
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     LiveChannelSheet {

@@ -28,8 +28,8 @@ Item {
     readonly property Item dropdown: dropdownButton
     // The open picker's session (TvKeyboard.openView) and sheet.
     property var pickerSession: null
-    readonly property bool pickerOpen: pickerSession !== null && !pickerSession.finished // qmllint disable type
-    readonly property LiveGroupPickerSheet picker: pickerOpen ? pickerSession.view as LiveGroupPickerSheet : null // qmllint disable type
+    readonly property bool pickerOpen: pickerSession !== null && !pickerSession.finished
+    readonly property LiveGroupPickerSheet picker: pickerOpen ? pickerSession.view as LiveGroupPickerSheet : null
 
     signal selected(string id, string label)
     signal editGroupsRequested()
@@ -55,7 +55,7 @@ Item {
         strip.pickerSession = session
     }
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     implicitWidth: part === LiveChipStripModel.Chips ? chipRow.implicitWidth + 2 * TarvoSpacing.md : 240
@@ -89,7 +89,7 @@ Item {
         Row {
             id: chipRow
             // Right-to-left: the row starts at the right edge and runs leftwards.
-            x: Strings.isRightToLeft ? Math.max(0, chipFlick.width - implicitWidth) : 0 // qmllint disable type
+            x: Strings.isRightToLeft ? Math.max(0, chipFlick.width - implicitWidth) : 0
             spacing: TarvoSpacing.sm
             Loader {
                 objectName: "leadingSelector"

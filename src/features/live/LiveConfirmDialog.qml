@@ -27,7 +27,7 @@ FocusScope {
             dialog.closeRequested()
         }
     }
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Rectangle {

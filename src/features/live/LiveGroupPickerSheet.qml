@@ -105,7 +105,7 @@ FocusScope {
             id: body
             anchors.fill: parent
             implicitHeight: header.implicitHeight + list.contentHeight + TarvoSpacing.lg
-            LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+            LayoutMirroring.enabled: Strings.isRightToLeft
             LayoutMirroring.childrenInherit: true
             Column {
                 id: header
@@ -135,7 +135,7 @@ FocusScope {
             ListView {
                 id: list
                 // Page Up and Page Down move a screenful of rows.
-                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
                 objectName: "pickerList"
                 anchors.top: header.bottom
                 anchors.bottom: parent.bottom

@@ -62,7 +62,7 @@ Item {
             unseenCount: portrait.unseenCount // qmllint disable unqualified
             recordingsCount: portrait.recordingsCount // qmllint disable unqualified
             leadingSelector: portrait.playlistSelector // qmllint disable unqualified
-            onSelected: (id, label) => portrait.selected(id, label) // qmllint disable unqualified
+            onSelected: (id, label) => portrait.selected(id, label)
         }
     }
 

@@ -23,7 +23,7 @@ FocusScope {
     readonly property Item actionNode: fullScreenButton
     objectName: "livePreviewPane"
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     LivePreviewActions {
@@ -39,14 +39,14 @@ FocusScope {
     }
 
     function openChannelSheet() {
-        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveChannelSheetView.qml"), { // qmllint disable type
+        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveChannelSheetView.qml"), {
             objectName: "liveChannelSheetView", column: actions, row: 0 })
         const sheet = session ? session.view as LiveChannelSheetView : null
         if (sheet) sheet.noticed.connect((text) => snack.show(text, 3000))
     }
 
     function openProgrammeDialog(title, body, remindLabel, recordLabel) {
-        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveProgrammeDialog.qml"), { // qmllint disable type
+        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveProgrammeDialog.qml"), {
             objectName: "liveProgrammeDialog", title: title, body: body, remindLabel: remindLabel, recordLabel: recordLabel })
         const dialog = session ? session.view as LiveProgrammeDialog : null
         if (!dialog) {
@@ -59,7 +59,7 @@ FocusScope {
         })
     }
     function askLeaveGroup(title, body, confirmText) {
-        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveConfirmDialog.qml"), { // qmllint disable type
+        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveConfirmDialog.qml"), {
             objectName: "liveLeaveGroupDialog", title: title, body: body, confirmText: confirmText, confirmFocused: true })
         const dialog = session ? session.view as LiveConfirmDialog : null
         if (!dialog) {
@@ -71,24 +71,24 @@ FocusScope {
         dialog.closeRequested.connect(() => { if (!answered) actions.answerLeaveGroup(false) })
     }
     function openSubtitles(tracks) {
-        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveSubtitleSheet.qml"), { // qmllint disable type
+        const session = TvKeyboard.openView(pane, Qt.resolvedUrl("LiveSubtitleSheet.qml"), {
             objectName: "liveSubtitleSheet", tracks: tracks })
         const sheet = session ? session.view as LiveSubtitleSheet : null
         if (sheet) sheet.chosen.connect((index) => actions.chooseSubtitle(index))
     }
     // The arrow toward the channel column (Left, or Right when mirrored) hands focus back to it.
     function towardColumn(e) {
-        if (e.key !== (Strings.isRightToLeft ? Qt.Key_Right : Qt.Key_Left)) return // qmllint disable type
+        if (e.key !== (Strings.isRightToLeft ? Qt.Key_Right : Qt.Key_Left)) return
         e.accepted = true
         if (!e.isAutoRepeat) actions.restoreChannelFocus()
     }
-    function focusInfo() { FocusKit.moveFocusFirst([guidePill, scheduleBox]) } // qmllint disable type
+    function focusInfo() { FocusKit.moveFocusFirst([guidePill, scheduleBox]) }
     function revealCursor() {
         const offset = actions.revealOffset(scheduleList.contentY, Math.max(0, scheduleList.contentHeight - scheduleList.height))
         if (offset >= 0) scheduleList.contentY = offset
     }
 
-    EmptyState { // qmllint disable type
+    EmptyState {
         objectName: "livePreviewEmpty"
         // Filled, not centred: a centred one takes its width from its own text and breaks the
         // title after every word.
@@ -438,8 +438,8 @@ FocusScope {
                 label: Strings.tr("view_channel_epg", Strings.revision)
                 onSelect: actions.openChannelGuide()
                 Keys.onPressed: (e) => pane.towardColumn(e)
-                Keys.onDownPressed: (e) => { e.accepted = true; FocusKit.moveFocusFirst([scheduleBox]) } // qmllint disable type
-                Keys.onUpPressed: (e) => { e.accepted = FocusKit.moveFocus(fullScreenButton) } // qmllint disable type
+                Keys.onDownPressed: (e) => { e.accepted = true; FocusKit.moveFocusFirst([scheduleBox]) }
+                Keys.onUpPressed: (e) => { e.accepted = FocusKit.moveFocus(fullScreenButton) }
             }
         }
 
@@ -500,11 +500,11 @@ FocusScope {
             activeFocusOnTab: visible
             onActiveFocusChanged: if (activeFocus) {
                 pane.revealCursor()
-                FocusKit.reveal(scheduleBox) // qmllint disable type
+                FocusKit.reveal(scheduleBox)
             }
             Keys.onPressed: (e) => {
                 // Left means toward the channel column, which is on the right when mirrored.
-                const mirrored = Strings.isRightToLeft // qmllint disable type
+                const mirrored = Strings.isRightToLeft
                 const key = !mirrored ? e.key : e.key === Qt.Key_Left ? Qt.Key_Right : e.key === Qt.Key_Right ? Qt.Key_Left : e.key
                 const result = actions.scheduleKey(key, e.isAutoRepeat)
                 if (result === LivePreviewActions.NotHandled) return

@@ -31,7 +31,7 @@ FocusScope {
             dialog.answer("")
         }
     }
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Rectangle {

@@ -17,7 +17,7 @@ FocusScope {
         onMessage: (text) => snack.show(text, 0)
     }
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
     focus: true
     Component.onCompleted: Qt.callLater(() => { // qmllint disable type
@@ -63,7 +63,7 @@ FocusScope {
         ListView {
             id: list
             // Page Up and Page Down move a screenful of rows.
-            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
             objectName: "liveRecentsList"
             visible: logic.phase === "list"
             anchors.top: hint.bottom

@@ -187,7 +187,7 @@ FocusScope {
             tvDevice: live.tvDevice // qmllint disable unqualified
             sentView: live.sharedSentView // qmllint disable unqualified
             listBody: listPreview // qmllint disable unqualified
-            onSideChosen: (sent) => live.chooseSharedSide(sent) // qmllint disable unqualified
+            onSideChosen: (sent) => live.chooseSharedSide(sent)
         }
     }
     Component {
@@ -216,7 +216,7 @@ FocusScope {
                     screenFirstRow: false
                 }
             }
-            onSelected: (id, label) => live.selectCategory(id, label) // qmllint disable unqualified
+            onSelected: (id, label) => live.selectCategory(id, label)
             onShowHideGroupsRequested: screen.openLiveCategories() // qmllint disable unqualified
         }
     }

@@ -35,7 +35,7 @@ Item {
     }
 
     // Aligned to the start edge.
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     SharedDirectionToggle {

@@ -96,7 +96,7 @@ Item {
         ListView {
             id: list
             // Page Up and Page Down move a screenful of rows.
-            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
             objectName: "multiViewSheetList"
             anchors.top: top.bottom
             anchors.topMargin: TarvoSpacing.sm

@@ -86,7 +86,7 @@ FocusScope {
         anchors.bottom: parent.bottom
         width: Math.min(parent.width, 640)
         height: Math.min(content.implicitHeight, sheet.height * 0.85)
-        LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+        LayoutMirroring.enabled: Strings.isRightToLeft
         LayoutMirroring.childrenInherit: true
         // Taps on the sheet stay on it.
         MouseArea {

@@ -72,7 +72,7 @@ FocusScope {
         ListView {
             id: list
             // Page Up and Page Down move a screenful of rows.
-            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+            Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
             objectName: "playerChannelPickerList"
             anchors.top: header.bottom
             anchors.bottom: parent.bottom

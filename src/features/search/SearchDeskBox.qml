@@ -36,9 +36,9 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
         focus: true
         clip: true
-        horizontalAlignment: Strings.isRightToLeft ? TextInput.AlignRight : TextInput.AlignLeft // qmllint disable type
+        horizontalAlignment: Strings.isRightToLeft ? TextInput.AlignRight : TextInput.AlignLeft
         color: "white"
-        font.pixelSize: TarvoType.bodyLarge.pixelSize // qmllint disable type
+        font.pixelSize: TarvoType.bodyLarge.pixelSize
         selectByMouse: true
         EnterKey.type: Qt.EnterKeySearch
         text: box.logic.field.text

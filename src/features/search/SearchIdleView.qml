@@ -88,7 +88,7 @@ Flickable {
                         anchors.right: parent.right
                         anchors.rightMargin: TarvoSpacing.sm
                         anchors.verticalCenter: parent.verticalCenter
-                        name: Strings.isRightToLeft ? "north_east" : "north_west" // qmllint disable type
+                        name: Strings.isRightToLeft ? "north_east" : "north_west"
                         size: 20
                         color: TarvoColors.textTertiary
                     }

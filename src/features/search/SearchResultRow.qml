@@ -110,7 +110,7 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: TarvoSpacing.md
                     anchors.verticalCenter: parent.verticalCenter
-                    name: Strings.isRightToLeft ? "chevron_left" : "chevron_right" // qmllint disable type
+                    name: Strings.isRightToLeft ? "chevron_left" : "chevron_right"
                     size: 24
                     color: TarvoColors.textSecondary
                 }

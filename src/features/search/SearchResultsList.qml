@@ -8,7 +8,7 @@ import TarvoTV.Search
 ListView {
     id: list
     // Page Up and Page Down move a screenful of rows.
-    Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+    Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
 
     required property SearchScreenState logic
     // function() -> bool: Up on the very first row; true when focus moved.

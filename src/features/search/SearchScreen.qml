@@ -20,7 +20,7 @@ FocusScope {
 
     SearchScreenState { id: searchLogic }
 
-    LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+    LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
     Connections {
@@ -82,7 +82,7 @@ FocusScope {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: screen.playlistSelector
-            onLoaded: item.maxLabelWidth = 240 - 60 // qmllint disable type
+            onLoaded: item.maxLabelWidth = 240 - 60
             Keys.onPressed: (event) => {
                 if (event.key === Qt.Key_Right && !screen.LayoutMirroring.enabled
                         || event.key === Qt.Key_Left && screen.LayoutMirroring.enabled)
@@ -112,7 +112,7 @@ FocusScope {
         id: tvBox
         SearchTvBox {
             logic: searchLogic // qmllint disable unqualified
-            downHandler: () => screen.moveDownFromSearchBox() // qmllint disable unqualified
+            downHandler: () => screen.moveDownFromSearchBox()
         }
     }
     Component {

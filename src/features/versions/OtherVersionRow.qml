@@ -97,7 +97,7 @@ TarvoFocusable {
         anchors.right: parent.right
         anchors.rightMargin: TarvoSpacing.lg
         anchors.verticalCenter: parent.verticalCenter
-        name: Strings.isRightToLeft ? "chevron_left" : "chevron_right" // qmllint disable type
+        name: Strings.isRightToLeft ? "chevron_left" : "chevron_right"
         size: 24
         color: TarvoColors.textSecondary
     }

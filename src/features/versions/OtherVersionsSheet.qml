@@ -45,7 +45,7 @@ FocusScope {
 
         DpadRescue {
             anchors.fill: parent
-            LayoutMirroring.enabled: Strings.isRightToLeft // qmllint disable type
+            LayoutMirroring.enabled: Strings.isRightToLeft
             LayoutMirroring.childrenInherit: true
 
             Column {
@@ -83,7 +83,7 @@ FocusScope {
             ListView {
                 id: list
                 // Page Up and Page Down move a screenful of rows.
-                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) } // qmllint disable type
+                Keys.onPressed: (event) => { event.accepted = FocusKit.pageList(list, event.key) }
                 objectName: "otherVersionsList"
                 anchors.top: header.bottom
                 anchors.bottom: parent.bottom

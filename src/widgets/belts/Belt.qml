@@ -153,8 +153,8 @@ BeltFocusReveal {
                     // Edge stop: the row's first and last items keep Left and Right.
                     Keys.onPressed: (event) => {
                         if ((event.key === Qt.Key_Left && slot.index === 0)
-                                || (event.key === Qt.Key_Right && !belt.hasViewAll // qmllint disable unqualified
-                                    && slot.index === list.count - 1)) // qmllint disable unqualified
+                                || (event.key === Qt.Key_Right && !belt.hasViewAll
+                                    && slot.index === list.count - 1))
                             event.accepted = true
                     }
                     Loader {
@@ -175,7 +175,7 @@ BeltFocusReveal {
                     width: tile ? (list.count > 0 ? belt.itemGap : 0) + tile.width : 0 // qmllint disable unqualified
                     height: belt.itemHeight + 20 // qmllint disable unqualified
                     Keys.onPressed: (event) => {
-                        if (event.key === Qt.Key_Right || (event.key === Qt.Key_Left && list.count === 0)) // qmllint disable unqualified
+                        if (event.key === Qt.Key_Right || (event.key === Qt.Key_Left && list.count === 0))
                             event.accepted = true
                     }
                     Loader {
@@ -192,7 +192,7 @@ BeltFocusReveal {
                     focusedIndex: () => {
                         for (let i = 0; i < list.count; ++i) {
                             const slot = list.itemAtIndex(i)
-                            if (slot && slot.tile && slot.tile.activeFocus) return i // qmllint disable type
+                            if (slot && slot.tile && slot.tile.activeFocus) return i
                         }
                         return -1
                     }
@@ -201,7 +201,7 @@ BeltFocusReveal {
                         const i = at < list.count || !belt.hasViewAll ? Math.min(at, list.count - 1) : -1
                         if (i >= 0) list.positionViewAtIndex(i, ListView.Contain)
                         const slot = i >= 0 ? list.itemAtIndex(i) : list.footerItem
-                        if (slot) FocusKit.moveFocus(slot.tile) // qmllint disable type
+                        if (slot) FocusKit.moveFocus(slot.tile)
                     }
                 }
             }

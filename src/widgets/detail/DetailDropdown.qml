@@ -41,7 +41,7 @@ TarvoFocusable {
     function choose(index: int) {
         menu.close()
         if (index < 0 || index >= items.length) return
-        if (typeof onChanged === "function") onChanged(items[index].value) // qmllint disable type
+        if (typeof onChanged === "function") onChanged(items[index].value)
     }
 
     Item {
@@ -99,11 +99,11 @@ TarvoFocusable {
         onOpened: Qt.callLater(() => { // qmllint disable type
             list.currentIndex = dropdown.chosenIndex
             list.positionViewAtIndex(dropdown.chosenIndex, ListView.Contain)
-            FocusKit.moveFocus(list.currentItem ? list.currentItem : list) // qmllint disable type
+            FocusKit.moveFocus(list.currentItem ? list.currentItem : list)
         })
         // Closed by a choice, Back or a press outside: the keys go on from the box, not from
         // wherever the window would otherwise put them.
-        onClosed: if (dropdown.visible) FocusKit.moveFocus(dropdown) // qmllint disable type
+        onClosed: if (dropdown.visible) FocusKit.moveFocus(dropdown)
 
         contentItem: ListView { // qmllint disable deferred-property-id
             id: list

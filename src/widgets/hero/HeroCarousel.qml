@@ -122,7 +122,7 @@ FocusScope {
                     height: pager.height // qmllint disable unqualified
                     item: model ?? ({}) // a removed row reads as null while its slide goes
                     livePreview: carousel.livePreview // qmllint disable unqualified
-                    trigger: (what, action) => carousel.trigger(index, what, action) // qmllint disable unqualified
+                    trigger: (what, action) => carousel.trigger(index, what, action)
                     wide: carousel.wide // qmllint disable unqualified
                     landscape: carousel.landscape // qmllint disable unqualified
                     current: index === mech.currentIndex // qmllint disable unqualified
@@ -140,7 +140,7 @@ FocusScope {
             sourceComponent: HeroOverlay {
                 readonly property var current: mech.currentRow // qmllint disable unqualified
                 item: current
-                trigger: (what, action) => carousel.trigger(mech.currentIndex, what, action) // qmllint disable unqualified
+                trigger: (what, action) => carousel.trigger(mech.currentIndex, what, action)
                 showPoster: !!current.posterUrl
                 carouselHeight: carousel.height // qmllint disable unqualified
                 upAction: () => billboard.forceActiveFocus()

@@ -45,7 +45,7 @@ Item {
 
     // The button's action for `what`, or null when the slide does not offer it.
     function actionFor(what, offered, index) {
-        return offered && typeof trigger === "function" ? () => trigger(what, index) : null // qmllint disable type
+        return offered && typeof trigger === "function" ? () => trigger(what, index) : null
     }
 
     Item {

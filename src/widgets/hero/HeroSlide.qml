@@ -59,8 +59,8 @@ Item {
             anchors.fill: parent
             onClicked: {
                 if (typeof slide.trigger !== "function") return
-                if (slide.item.moreInfo) slide.trigger("moreInfo") // qmllint disable type
-                else if (slide.item.watchable) slide.trigger("watch") // qmllint disable type
+                if (slide.item.moreInfo) slide.trigger("moreInfo")
+                else if (slide.item.watchable) slide.trigger("watch")
             }
         }
 

@@ -25,7 +25,7 @@ KeyboardDialogFrame {
     onSubmitted: closeRequested()
     onEdited: (text) => {
         if (dlg.controller) dlg.controller.text = text
-        if (typeof dlg.changeHandler === "function") dlg.changeHandler(text) // qmllint disable type
+        if (typeof dlg.changeHandler === "function") dlg.changeHandler(text)
     }
 
     RegularExpressionValidator { id: digitsOnly; regularExpression: /[0-9]*/ }

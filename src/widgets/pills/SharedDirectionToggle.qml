@@ -22,7 +22,7 @@ Item {
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
-    Keys.onPressed: (event) => { event.accepted = PillKeys.handle(event.key, null, toggle.onUp) } // qmllint disable type
+    Keys.onPressed: (event) => { event.accepted = PillKeys.handle(event.key, null, toggle.onUp) }
 
     component Half: TarvoFocusable {
         id: half
