@@ -55,7 +55,7 @@ DetailPage {
     Connections {
         target: page.screen
         function onActionEnded(id: string) { bar.restoreFocus(id) }
-        function onTrailerEnded() { Qt.callLater(() => { if (trailerButton.visible) trailerButton.forceActiveFocus() }) } // qmllint disable type
+        function onTrailerEnded() { Later.call(() => { if (trailerButton.visible) trailerButton.forceActiveFocus() }) }
         function onSnack(text: string) {
             snack.text = text
             snackTimer.restart()
@@ -131,7 +131,7 @@ DetailPage {
                         label: Strings.tr("play_from_start", Strings.revision)
                         action: () => page.screen.playFromStart()
                         // Gone from under the focus (the position went away): play takes it.
-                        onVisibleChanged: if (!visible && activeFocus) Qt.callLater(() => { const p = page.playButton(); if (p) p.forceActiveFocus() }) // qmllint disable type
+                        onVisibleChanged: if (!visible && activeFocus) Later.call(() => { const p = page.playButton(); if (p) p.forceActiveFocus() })
                     }
                     DetailAction {
                         objectName: "versions"
@@ -227,7 +227,7 @@ DetailPage {
             title: Strings.tr("couldnt_load_title", Strings.revision)
             message: Strings.tr("check_connection_try_again", Strings.revision)
         }
-        onVisibleChanged: if (visible) Qt.callLater(() => retry.forceActiveFocus()) // qmllint disable type
+        onVisibleChanged: if (visible) Later.call(() => retry.forceActiveFocus())
     }
 
     // A page opened from a share says who sent it.

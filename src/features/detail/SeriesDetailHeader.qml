@@ -88,7 +88,7 @@ Column {
                 label: Strings.tr("play_from_start", Strings.revision)
                 action: () => header.screen.playFromStart()
                 // Gone from under the focus (the episode was finished): play takes it.
-                onVisibleChanged: if (!visible && activeFocus) Qt.callLater(() => { const p = header.firstAction(); if (p) p.forceActiveFocus() }) // qmllint disable type
+                onVisibleChanged: if (!visible && activeFocus) Later.call(() => { const p = header.firstAction(); if (p) p.forceActiveFocus() })
             }
             DetailAction {
                 objectName: "versions"

@@ -82,7 +82,7 @@ DetailPage {
         target: page.screen
         function onActionEnded(id: string) { if (page.head) page.head.actionBar.restoreFocus(id) } // qmllint disable type
         function onTrailerEnded() {
-            Qt.callLater(() => { if (page.head && page.head.trailerButton.visible) page.head.trailerButton.forceActiveFocus() }) // qmllint disable type
+            Later.call(() => { if (page.head && page.head.trailerButton.visible) page.head.trailerButton.forceActiveFocus() })
         }
         function onSnack(text: string) {
             snack.text = text
@@ -182,7 +182,7 @@ DetailPage {
             title: Strings.tr("couldnt_load_series", Strings.revision)
             message: Strings.tr("check_connection_try_again", Strings.revision)
         }
-        onVisibleChanged: if (visible) Qt.callLater(() => retry.forceActiveFocus()) // qmllint disable type
+        onVisibleChanged: if (visible) Later.call(() => retry.forceActiveFocus())
     }
 
     // A page opened from a share says who sent it.

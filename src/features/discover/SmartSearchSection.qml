@@ -57,7 +57,7 @@ Column {
         // Arriving from outside lands on the first chip, wherever the arrow pointed.
         onActiveFocusChanged: {
             if (!activeFocus || !section.firstChip || section.firstChip.activeFocus) return
-            Qt.callLater(() => { if (section.firstChip) FocusKit.moveFocus(section.firstChip) }) // qmllint disable type
+            Later.call(() => { if (section.firstChip) FocusKit.moveFocus(section.firstChip) })
         }
         Flickable {
             id: chipFlick

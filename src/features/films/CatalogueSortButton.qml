@@ -69,7 +69,7 @@ TarvoFocusable {
         width: 240
         background: Rectangle { color: TarvoColors.bgSecondary; radius: TarvoRadii.card }
         property Item currentEntry: null
-        onOpened: Qt.callLater(() => { if (menu.currentEntry) FocusKit.moveFocus(menu.currentEntry) }) // qmllint disable type
+        onOpened: Later.call(() => { if (menu.currentEntry) FocusKit.moveFocus(menu.currentEntry) })
         // Closed by a choice, Back or a press outside: focus goes back to the pill.
         onClosed: if (button.visible) FocusKit.moveFocus(button)
 

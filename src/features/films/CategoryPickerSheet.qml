@@ -34,7 +34,7 @@ FocusScope {
     }
 
     focus: true
-    Component.onCompleted: Qt.callLater(() => { // qmllint disable type
+    Component.onCompleted: Later.call(() => {
         if (sheet.tvDevice && logic.firstSelected >= 0) {
             list.forceLayout()
             list.positionViewAtIndex(logic.firstSelected, ListView.Contain)

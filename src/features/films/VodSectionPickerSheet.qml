@@ -24,7 +24,7 @@ FocusScope {
             sheet.close()
         }
     }
-    Component.onCompleted: Qt.callLater(() => { if (list.itemAtIndex(0)) list.itemAtIndex(0).forceActiveFocus() }) // qmllint disable type
+    Component.onCompleted: Later.call(() => { if (list.itemAtIndex(0)) list.itemAtIndex(0).forceActiveFocus() })
 
     MouseArea {
         anchors.fill: parent

@@ -37,7 +37,7 @@ FocusScope {
 
     anchors.fill: parent
     focus: true
-    Component.onCompleted: Qt.callLater(() => { // qmllint disable type
+    Component.onCompleted: Later.call(() => {
         rows.contentY = Math.max(0, Math.min(logic.startScroll, rows.contentHeight - rows.height))
         if (!sheet.focusRow(logic.focusRow)) search.button.forceActiveFocus()
     })
@@ -53,7 +53,7 @@ FocusScope {
         categories: sheet.categories
         currentId: sheet.currentId
         query: searchText.text
-        onQueryChanged: Qt.callLater(() => { // qmllint disable type
+        onQueryChanged: Later.call(() => {
             rows.positionViewAtBeginning()
             if (logic.searching) sheet.focusRow(logic.focusRow)
         })

@@ -14,7 +14,7 @@ FocusScope {
     signal closeRequested()
 
     focus: true
-    Component.onCompleted: Qt.callLater(() => hideRow.forceActiveFocus()) // qmllint disable type
+    Component.onCompleted: Later.call(() => hideRow.forceActiveFocus())
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {
             e.accepted = true

@@ -20,7 +20,7 @@ FocusScope {
     focus: true
     Component.onCompleted: {
         logic.openFor(sheet.column, sheet.row)
-        Qt.callLater(() => favouriteRow.forceActiveFocus()) // qmllint disable type
+        Later.call(() => favouriteRow.forceActiveFocus())
     }
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {

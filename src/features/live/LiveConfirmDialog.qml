@@ -20,7 +20,7 @@ FocusScope {
     }
 
     focus: true
-    Component.onCompleted: Qt.callLater(() => (dialog.confirmFocused ? confirm : cancelButton).forceActiveFocus()) // qmllint disable type
+    Component.onCompleted: Later.call(() => (dialog.confirmFocused ? confirm : cancelButton).forceActiveFocus())
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {
             e.accepted = true

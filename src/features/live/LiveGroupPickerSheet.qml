@@ -54,7 +54,7 @@ FocusScope {
 
     focus: true
     // Focus starts on the search field; Down from it reaches the first entry.
-    Component.onCompleted: Qt.callLater(() => search.button.forceActiveFocus()) // qmllint disable type
+    Component.onCompleted: Later.call(() => search.button.forceActiveFocus())
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {
             e.accepted = true

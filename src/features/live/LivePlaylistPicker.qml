@@ -26,7 +26,7 @@ Popup {
     // The active playlist's row; the picker opens with focus on it.
     property Item currentPick: null
     onAboutToShow: result = ""
-    onOpened: Qt.callLater(function() { if (picker.currentPick) FocusKit.moveFocus(picker.currentPick) }) // qmllint disable type
+    onOpened: Later.call(function() { if (picker.currentPick) FocusKit.moveFocus(picker.currentPick) })
     onClosed: finished(result)
 
     function choose(value) {

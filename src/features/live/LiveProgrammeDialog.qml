@@ -23,7 +23,7 @@ FocusScope {
     }
 
     focus: true
-    Component.onCompleted: Qt.callLater(() => closeButton.forceActiveFocus()) // qmllint disable type
+    Component.onCompleted: Later.call(() => closeButton.forceActiveFocus())
     Component.onDestruction: if (!dialog.done) dialog.answered("")
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {

@@ -20,7 +20,7 @@ FocusScope {
     LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
     focus: true
-    Component.onCompleted: Qt.callLater(() => { // qmllint disable type
+    Component.onCompleted: Later.call(() => {
         const first = list.itemAtIndex(0)
         if (first) first.forceActiveFocus()
     })

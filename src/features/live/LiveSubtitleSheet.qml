@@ -19,7 +19,7 @@ FocusScope {
     }
 
     focus: true
-    Component.onCompleted: Qt.callLater(() => offRow.forceActiveFocus()) // qmllint disable type
+    Component.onCompleted: Later.call(() => offRow.forceActiveFocus())
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Escape || e.key === Qt.Key_Back) {
             e.accepted = true

@@ -66,7 +66,7 @@ Item {
                 screenState: panes.screenState
                 onSheetRequested: (row) => panes.openChannelSheet(row)
                 // After the row's own move to the right, the preview's main action takes the focus.
-                onRightRequested: Qt.callLater(() => FocusKit.moveFocus(previewPane.actionNode)) // qmllint disable type
+                onRightRequested: Later.call(() => FocusKit.moveFocus(previewPane.actionNode))
             }
         }
 

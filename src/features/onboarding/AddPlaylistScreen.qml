@@ -31,7 +31,7 @@ FocusScope {
         onSaved: (id) => screen.saved(id)
         onDemoRequested: screen.demoRequested()
         onDone: screen.done()
-        onBusyEnded: Qt.callLater(screen.focusSubmit) // qmllint disable type
+        onBusyEnded: Later.call(screen.focusSubmit)
         onPrefilled: screen.clearFieldErrors()
     }
 
@@ -107,7 +107,7 @@ FocusScope {
                 width: Math.min(scroller.width - 32, 640)
                 Keys.onPressed: (event) => screen.onFormKey(event)
                 // A message that grows above the focused main button keeps the button in view.
-                onImplicitHeightChanged: if (submitButton.activeFocus) Qt.callLater(screen.revealSubmit) // qmllint disable type
+                onImplicitHeightChanged: if (submitButton.activeFocus) Later.call(screen.revealSubmit)
 
                 // Title bar (every use but onboarding).
                 Row {

@@ -43,7 +43,7 @@ FocusScope {
         if (first) first.forceActiveFocus()
         else if (options.length > 0) options[0].forceActiveFocus()
     }
-    Component.onCompleted: Qt.callLater(sheet.focusFirst) // qmllint disable type
+    Component.onCompleted: Later.call(sheet.focusFirst)
 
     Keys.onPressed: event => {
         switch (event.key) {

@@ -137,7 +137,7 @@ BeltFocusReveal {
                 }
                 property bool offsetRestored: false
                 onContentXChanged: if (offsetRestored) offsetStore.save(contentX)
-                Component.onCompleted: Qt.callLater(function() { // qmllint disable type
+                Component.onCompleted: Later.call(function() {
                     const x = offsetStore.restore()
                     if (!isNaN(x) && list.contentWidth > list.width) list.contentX = x
                     list.offsetRestored = true

@@ -19,7 +19,7 @@ TarvoFocusable {
         if (busy) return
         pressed()
         // The belt may rebuild around the button: keep focus on it.
-        Qt.callLater(() => { if (button.parent) button.forceActiveFocus() }) // qmllint disable type
+        Later.call(() => { if (button.parent) button.forceActiveFocus() })
     }
 
     onBusyChanged: if (busy && !spin.running) spin.start()

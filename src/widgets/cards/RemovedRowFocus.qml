@@ -28,7 +28,7 @@ QtObject {
             if (i >= first && i <= last) keeper.pending = first
         }
         function onRowsRemoved() {
-            if (keeper.pending >= 0) Qt.callLater(keeper.settle) // qmllint disable type
+            if (keeper.pending >= 0) Later.call(keeper.settle)
         }
     }
 }

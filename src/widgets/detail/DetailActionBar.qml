@@ -30,7 +30,7 @@ Item {
     }
     // After the next frame, when the page is still on top, the action's button takes the focus back.
     function restoreFocus(id: string) {
-        Qt.callLater(() => { // qmllint disable type
+        Later.call(() => {
             const b = bar.button(id)
             if (!b || !bar.visible || b.activeFocus) return
             if (bar.RootNavigator.navigator !== null && !bar.RootNavigator.isCurrent) return

@@ -96,7 +96,7 @@ TarvoFocusable {
         height: Math.min(list.contentHeight + 8, (parent ? parent.height : 600) * 0.6)
         background: Rectangle { color: TarvoColors.bgSecondary; radius: 8 }
         // The keys start on the chosen entry, whatever row they left the menu on last time.
-        onOpened: Qt.callLater(() => { // qmllint disable type
+        onOpened: Later.call(() => {
             list.currentIndex = dropdown.chosenIndex
             list.positionViewAtIndex(dropdown.chosenIndex, ListView.Contain)
             FocusKit.moveFocus(list.currentItem ? list.currentItem : list)

@@ -39,7 +39,7 @@ FocusScope {
         onDone: kb.done()
         onDeviceKeyboardRequested: OwnKeyboardSetting.set(false)
         onFocusChanged: kb.focusModelCell()
-        onLayoutChanged: Qt.callLater(kb.focusModelCell) // qmllint disable type
+        onLayoutChanged: Later.call(kb.focusModelCell)
     }
 
     function keyAt(rowId, column) {
@@ -56,7 +56,7 @@ FocusScope {
 
     Keys.onPressed: (e) => { e.accepted = kbModel.handleKey(e.key, e.text) }
 
-    Component.onCompleted: Qt.callLater(focusModelCell) // qmllint disable type
+    Component.onCompleted: Later.call(focusModelCell)
 
     Rectangle {
         id: panel

@@ -34,5 +34,5 @@ Flickable {
 
     Keys.enabled: tvDevice
     Keys.onPressed: (event) => { event.accepted = scroller.handleKey(event.key) }
-    Component.onCompleted: if (tvDevice) Qt.callLater(() => root.forceActiveFocus()) // qmllint disable type
+    Component.onCompleted: if (tvDevice) Later.call(() => root.forceActiveFocus())
 }

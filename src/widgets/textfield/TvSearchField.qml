@@ -41,7 +41,7 @@ FocusScope {
             if (!session) { logic.keyboardClosed(); return }
             session.closed.connect(() => logic.keyboardClosed())
         }
-        onFocusFieldRequested: Qt.callLater(() => { if (logic.editing) input.forceActiveFocus() }) // qmllint disable type
+        onFocusFieldRequested: Later.call(() => { if (logic.editing) input.forceActiveFocus() })
         onRestoreFocusRequested: sf.restoreFocus(3)
         onLeftFieldWith: (down) => sf.afterFrames(2, () => {
             if (down) { if (typeof sf.downHandler === "function") sf.downHandler() }
@@ -51,7 +51,7 @@ FocusScope {
 
     function afterFrames(n, fn) {
         if (n <= 0) { fn(); return }
-        Qt.callLater(() => sf.afterFrames(n - 1, fn))
+        Later.call(() => sf.afterFrames(n - 1, fn))
     }
     // Focus back on the button once the layers have swapped; the keyboard's route may still be
     // tearing down, so a few frames are allowed.

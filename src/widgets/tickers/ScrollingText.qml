@@ -42,6 +42,6 @@ Item {
     }
     NumberAnimation { id: slide; target: line; property: "x" }
 
-    Component.onCompleted: Qt.callLater(driver.start) // qmllint disable type
+    Component.onCompleted: Later.call(driver.start)
     Component.onDestruction: driver.stop()
 }

@@ -14,7 +14,7 @@ Item {
         objectName: "recordingSoonPopup"
         focus: popup.visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.dismiss() } }
-        onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? viewBtn : dismissBtn).forceActiveFocus()) // qmllint disable type
+        onVisibleChanged: if (visible) Later.call(() => (popup.flow.channelKnown ? viewBtn : dismissBtn).forceActiveFocus())
         Rectangle { width: 22; height: 22; radius: 11; color: TarvoColors.error }
         StyledText { width: parent.width; text: popup.flow ? popup.flow.title : ""; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
         StyledText { width: parent.width; text: Strings.tr("recording_soon_body", Strings.revision); color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight }

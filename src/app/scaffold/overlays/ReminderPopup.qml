@@ -21,7 +21,7 @@ Item {
         visible: popup.flow && popup.flow.popupVisible
         focus: visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.dismiss() } }
-        onVisibleChanged: if (visible) Qt.callLater(() => (popup.flow.channelKnown ? watchBtn : dismissBtn).forceActiveFocus()) // qmllint disable type
+        onVisibleChanged: if (visible) Later.call(() => (popup.flow.channelKnown ? watchBtn : dismissBtn).forceActiveFocus())
         OverlayIcon { name: "notifications_active"; size: 22; color: TarvoColors.accent }
         StyledText { objectName: "reminderTitle"; width: parent.width; text: popup.flow ? popup.flow.title : ""; textStyle: TarvoType.titleMedium; elide: Text.ElideRight }
         StyledText {
@@ -50,7 +50,7 @@ Item {
         color: TarvoColors.bgSecondary
         focus: visible
         Keys.onPressed: (event) => { if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) { event.accepted = true; popup.flow.answerConfirm(false) } }
-        onVisibleChanged: if (visible) Qt.callLater(() => cancelBtn.forceActiveFocus()) // qmllint disable type
+        onVisibleChanged: if (visible) Later.call(() => cancelBtn.forceActiveFocus())
         Column {
             id: confirmColumn
             anchors.fill: parent

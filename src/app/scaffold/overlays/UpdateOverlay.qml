@@ -28,8 +28,8 @@ Rectangle {
     MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
 
     function focusConfirm() { if (visible && !confirmButton.activeFocus) confirmButton.forceActiveFocus() }
-    onVisibleChanged: if (visible) { Qt.callLater(focusConfirm); refocus.restart() } // qmllint disable type
-    Component.onCompleted: if (visible) { Qt.callLater(focusConfirm); refocus.restart() } // qmllint disable type
+    onVisibleChanged: if (visible) { Later.call(focusConfirm); refocus.restart() }
+    Component.onCompleted: if (visible) { Later.call(focusConfirm); refocus.restart() }
     Timer { id: refocus; interval: 250; onTriggered: overlay.focusConfirm() }
 
     Column {
