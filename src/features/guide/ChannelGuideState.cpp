@@ -362,12 +362,12 @@ QCoro::Task<> ChannelGuideState::record(EpgProgramme programme) {
         if (onAir && running) {
             auto stopping = recorder->stopRecordNow(*running);
             co_await std::move(stopping);
-            status = u"Recording stopped"_s;
+            status = strings.tr(u"recording_stopped"_s);
         } else if (booking) {
             auto cancelling = recorder->cancel(booking->id);
             co_await std::move(cancelling);
             container.invalidate(state::scheduledRecordingsProvider);
-            status = u"Recording cancelled"_s;
+            status = strings.tr(u"recording_cancelled"_s);
         } else {
             auto building = state::buildLivePlayable(container, channel);
             const auto playable = co_await std::move(building);
@@ -401,7 +401,7 @@ QCoro::Task<> ChannelGuideState::schedule(EpgProgramme programme, playback::Play
     const QDateTime s = std::max(programme.start().toLocalTime(), guideNow().toLocalTime());
     const QDateTime e = programme.end().toLocalTime();
     if (e <= s) {
-        say(u"That programme has already finished"_s);
+        say(strings.tr(u"programme_already_finished"_s));
         co_return;
     }
     const QString title = bookingTitle(playable.title(), programme.title());

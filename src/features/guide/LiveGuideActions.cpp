@@ -1,5 +1,6 @@
 #include "features/guide/LiveGuideActions.h"
 
+#include "core/i18n/AppStrings.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
@@ -28,7 +29,7 @@ QCoro::Task<QString> scheduleLiveGuideProgramme(state::Container& container, pla
                                                 EpgProgramme programme) {
     const QDateTime start = std::max(programme.start(), Clock::instance().nowUtc()).toLocalTime();
     const QDateTime end = programme.end().toLocalTime();
-    if (end <= start) co_return u"That programme has already finished"_s;
+    if (end <= start) co_return actionTr(u"programme_already_finished"_s);
     QPointer<state::Container> cells(&container);
     const QString name = bookingTitle(request.title(), programme.title());
     bool booked = false;
@@ -108,7 +109,7 @@ QCoro::Task<QString> runLiveGuideRecordChip(state::Container& container, playbac
     if (onNow && running) {
         auto stopping = recorder->stopRecordNow(*running);
         co_await std::move(stopping);
-        co_return u"Stopped recording "_s + running->title;
+        co_return i18n::fillPlaceholder(actionTr(u"stopped_recording_title"_s), u"%s", running->title);
     }
     if (booking) {
         try {
@@ -116,10 +117,10 @@ QCoro::Task<QString> runLiveGuideRecordChip(state::Container& container, playbac
             co_await std::move(cancelling);
         } catch (...) {
             log::caught(u"live guide cancel booking");
-            co_return u"Could not cancel that recording"_s;
+            co_return actionTr(u"could_not_cancel_recording"_s);
         }
         if (cells) cells->invalidate(state::scheduledRecordingsProvider);
-        co_return u"Recording cancelled"_s;
+        co_return actionTr(u"recording_cancelled"_s);
     }
     if (!onNow) {
         auto scheduling = scheduleLiveGuideProgramme(container, std::move(request), std::move(programme));

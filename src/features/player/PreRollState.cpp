@@ -39,9 +39,9 @@ QString PreRollState::heading() const {
 QString PreRollState::title() const { return state::shownTitle(m_item); }
 
 QString PreRollState::statusLine() const {
-    if (m_percent >= 99) return u"Starting the video…"_s;
-    if (m_ultraHd) return u"Optimising video playback…"_s;
-    return u"Loading the video…"_s;
+    if (m_percent >= 99) return i18n::trKey(u"preroll_starting"_s);
+    if (m_ultraHd) return i18n::trKey(u"preroll_optimising"_s);
+    return i18n::trKey(u"preroll_loading"_s);
 }
 
 void PreRollState::setItem(const playback::Playable& item) {

@@ -35,8 +35,8 @@ public:
     // {code, nativeName, englishName, rtl} per interface language, in the settings' order.
     [[nodiscard]] QVariantList languages() const;
 
-    // The key's text in the interface language (the device wording with trDevice). `revision` is
-    // only read so that the calling binding depends on it; pass Strings.revision.
+    // The key's text in the interface language (the device wording with trDevice). `revision` goes
+    // unused: reading Strings.revision to pass it is what ties the calling binding to the language.
     Q_INVOKABLE QString tr(const QString& key, int revision) const;
     Q_INVOKABLE QString trDevice(const QString& key, int revision) const;
     Q_INVOKABLE void setLanguage(const QString& code);
