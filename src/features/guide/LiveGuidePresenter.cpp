@@ -59,7 +59,7 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
     // The state goes with the page, so the page never outlives it.
     state->setParent(page->data());
     (void)guide.release();
-    state->setSources(LiveGuideState::containerSources(m_container, state, [state] { Q_EMIT state->changed(); }));
+    state->setSources(LiveGuideState::containerSources(m_container, state, [state] { state->refresh(); }));
     // The record chip's label follows the bookings and the running recordings.
     namespace cells = tarvo::state;
     for (cells::CellBase* cell : {static_cast<cells::CellBase*>(&m_container.cell(cells::scheduledRecordingsProvider)),
