@@ -106,13 +106,16 @@ ChannelGuideState::ChannelGuideState(QObject* parent)
     : ChannelGuideState(ui::appContainer(), LiveChannel({}, {}), parent) {}
 
 ChannelGuideState::ChannelGuideState(state::Container* container, LiveChannel channel, QObject* parent)
-    : QObject(parent), m_container(*container), m_channel(std::move(channel)) {
+    : QObject(parent), m_container(*container), m_channel(std::move(channel)), m_rows(new ChannelGuideRows(this)) {
+    // First among the listeners: the rows are up to date when a view reads the cursor.
+    connect(this, &ChannelGuideState::cursorChanged, this, &ChannelGuideState::syncRows);
     connect(&m_container.cell(state::channelFullScheduleProvider, state::scheduleKeyOf(m_channel)),
             &state::CellBase::changed, this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
     for (state::CellBase* cell : {static_cast<state::CellBase*>(&m_container.cell(state::reminderSlotsProvider)),
                                   static_cast<state::CellBase*>(&m_container.cell(state::scheduledRecordingsProvider)),
                                   static_cast<state::CellBase*>(&m_container.cell(state::activeRecordingsProvider))})
         connect(cell, &state::CellBase::changed, this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
+    syncRows();
 }
 
 ChannelGuideState::~ChannelGuideState() {
@@ -128,13 +131,22 @@ void ChannelGuideState::startTicking() {
     });
 }
 
-QVariantList ChannelGuideState::rows() const {
+void ChannelGuideState::syncRows() {
+    m_rows->setRows(buildRows());
+    QVariantList tabs = dayTabs();
+    if (tabs != m_dayTabs) {
+        m_dayTabs = std::move(tabs);
+        Q_EMIT dayTabsChanged();
+    }
+}
+
+std::vector<ChannelGuideRow> ChannelGuideState::buildRows() const {
     const QList<EpgProgramme> list = programmes();
     const QDateTime now = guideNow();
     const bool recording = recordingNow().has_value();
     const auto clock = [](const QDateTime& t) { return state::formatClockTime(t.toLocalTime().time()); };
-    QVariantList out;
-    out.reserve(list.size());
+    std::vector<ChannelGuideRow> out;
+    out.reserve(size_t(list.size()));
     for (qsizetype i = 0; i < list.size(); ++i) {
         const EpgProgramme& p = list.at(i);
         const bool onAir = isNow(p);
@@ -152,16 +164,17 @@ QVariantList ChannelGuideState::rows() const {
                                        .canRecord = m_canRecord,
                                        .recordingNow = recording,
                                        .booked = booked});
-        out.append(QVariantMap{{u"time"_s, clock(p.start())},
-                               {u"title"_s, p.title()},
-                               {u"description"_s, p.description().value_or(QString()).trimmed()},
-                               {u"times"_s, clock(p.start()) + u" \u2013 "_s + clock(p.end())},
-                               {u"onAir"_s, onAir},
-                               {u"past"_s, past},
-                               {u"booked"_s, booked && !onAir},
-                               {u"reminded"_s, reminded},
-                               {u"progress"_s, progress},
-                               {u"chips"_s, chips}});
+        out.push_back({.startMs = p.start().toMSecsSinceEpoch(),
+                       .time = clock(p.start()),
+                       .title = p.title(),
+                       .description = p.description().value_or(QString()).trimmed(),
+                       .times = clock(p.start()) + u" \u2013 "_s + clock(p.end()),
+                       .onAir = onAir,
+                       .past = past,
+                       .booked = booked && !onAir,
+                       .reminded = reminded,
+                       .progress = double(progress),
+                       .chips = chips});
     }
     return out;
 }
