@@ -16,6 +16,8 @@ Column {
     signal tapped(int index)
 
     spacing: 8
+    // The focused row stays in view as it moves (the list scrolls only when it would leave it).
+    onFocusedIndexChanged: if (focusedIndex >= 0) catList.positionViewAtIndex(focusedIndex, ListView.Contain)
 
     StyledText {
         textStyle: TarvoType.labelSmall
@@ -48,6 +50,7 @@ Column {
             required property int index
             required property string label
             readonly property bool selected: catRow.index === column.focusedIndex
+            objectName: "guideCategoryRow_" + catRow.index
             width: catList.width
             height: 40
             radius: 8

@@ -19,6 +19,8 @@ Column {
 
     spacing: 8
     opacity: focused ? 1 : 0.88
+    // The focused row stays in view as it moves (the list scrolls only when it would leave it).
+    onFocusedIndexChanged: if (focusedIndex >= 0) chList.positionViewAtIndex(focusedIndex, ListView.Contain)
 
     StyledText {
         textStyle: TarvoType.labelSmall
@@ -39,6 +41,8 @@ Column {
         height: column.height - y
         clip: true
         model: column.channels
+        // A row scrolled out is kept for the next one scrolled in (a held key moves one a press).
+        reuseItems: true
         Component.onCompleted: contentY = GuideOverlayRules.scrollOffset(column.focusedIndex, 3, 64, 1e9)
         delegate: Rectangle {
             id: chRow

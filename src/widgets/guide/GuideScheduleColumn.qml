@@ -17,6 +17,8 @@ Column {
     property bool touch: false
     signal rowTapped(int index)
     signal chipTapped(int index)
+    // The focused row stays in view as it moves (the list scrolls only when it would leave it).
+    onFocusedIndexChanged: if (focusedIndex >= 0) progList.positionViewAtIndex(focusedIndex, ListView.Contain)
 
     StyledText {
         width: parent.width

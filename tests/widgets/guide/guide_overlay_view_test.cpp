@@ -43,10 +43,15 @@ struct GuideLists {
     ui::GuideProgrammeRows programmes;
     ui::GuideLabelRows categories;
 
-    GuideLists() {
-        channels.setChannels({channel("Arena One", "101"), channel("Arena Two HD", "102"),
-                              channel("Motor World", "103", "ftp://not-a-logo"),
-                              channel("A Channel With A Rather Long Name Without Guide", "104")});
+    // The four channels and six sources of the pictures, then as many more as asked.
+    explicit GuideLists(int moreChannels = 0, int moreSources = 0) {
+        QList<playback::Playable> list{channel("Arena One", "101"), channel("Arena Two HD", "102"),
+                                       channel("Motor World", "103", "ftp://not-a-logo"),
+                                       channel("A Channel With A Rather Long Name Without Guide", "104")};
+        for (int i = 0; i < moreChannels; ++i) {
+            list << channel(qPrintable(QStringLiteral("More %1").arg(i)), qPrintable(QString::number(200 + i)));
+        }
+        channels.setChannels(list);
         channels.setFocused(1);
         programmes.setRows({
             {.startMs = 1,
@@ -69,9 +74,10 @@ struct GuideLists {
              .timing = 2,
              .chips = {QStringLiteral("Remind"), QStringLiteral("Record")}},
         });
-        categories.setRows(
-            ui::guideLabelRows({QStringLiteral("All channels"), QStringLiteral("News"), QStringLiteral("Sports"),
-                                QStringLiteral("Films"), QStringLiteral("Kids"), QStringLiteral("Music")}));
+        QStringList sources{QStringLiteral("All channels"), QStringLiteral("News"), QStringLiteral("Sports"),
+                            QStringLiteral("Films"),        QStringLiteral("Kids"), QStringLiteral("Music")};
+        for (int i = 0; i < moreSources; ++i) sources << QStringLiteral("Source %1").arg(i);
+        categories.setRows(ui::guideLabelRows(sources));
     }
     // The page's inputs, with `more` on top.
     QVariantMap properties(QVariantMap more = {}) {
@@ -94,6 +100,8 @@ Item {
     property bool touch: true
     property int tappedChannel: -1
     property int tappedChip: -1
+    property int channel: 1
+    property int category: 2
     property var channelModel: null
     property var programmeModel: null
     property var categoryModel: null
@@ -106,8 +114,8 @@ Item {
         sourceLabel: "Sports"
         clockText: "21:40"
         nowMs: 1781121600000
-        focusedChannel: 1
-        focusedCategory: 2
+        focusedChannel: page.channel
+        focusedCategory: page.category
         focusedProgramme: 1
         focusedAction: 0
         playingId: "102"
@@ -202,6 +210,39 @@ TEST(GuideOverlayView, RightToLeftTheColumnsAndTheDateTabsMirror) {
         EXPECT_LE(part->x() + part->width(), row->width());
     }
     h.snap(QStringLiteral("guide_overlay_rtl"));
+}
+
+TEST(GuideOverlayView, TheFocusedChannelAndSourceStayInViewAsTheyMove) {
+    GuideLists lists(56, 24); // 60 channels, 30 sources
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), lists.properties({{"pane", 1}})))
+        << h.errors().toStdString();
+    h.settle(200);
+    // Whether the row lies inside its column, top and bottom.
+    const auto inView = [&](const QString& row, const char* column) {
+        QQuickItem* item = h.item(row);
+        if (!item || !item->isVisible()) return false;
+        const QRectF r = QmlHarness::sceneRect(item);
+        const QRectF c = QmlHarness::sceneRect(h.item(QString::fromLatin1(column)));
+        return r.top() >= c.top() - 0.5 && r.bottom() <= c.bottom() + 0.5;
+    };
+    struct Step {
+        const char* property;
+        int index;
+        const char* row;
+        const char* column;
+    };
+    const Step steps[] = {{"channel", 40, "guideChannelRow_", "guideChannelColumn"},
+                          {"channel", 59, "guideChannelRow_", "guideChannelColumn"},
+                          {"channel", 3, "guideChannelRow_", "guideChannelColumn"},
+                          {"category", 27, "guideCategoryRow_", "guideCategoryColumn"},
+                          {"category", 0, "guideCategoryRow_", "guideCategoryColumn"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.property) + " " + std::to_string(s.index));
+        h.root()->setProperty(s.property, s.index);
+        h.settle(50);
+        EXPECT_TRUE(inView(QString::fromLatin1(s.row) + QString::number(s.index), s.column));
+    }
 }
 
 TEST(GuideHintsView, TheMessageStripComesWithAMessageAndTheKeyPairsOnlyOnATv) {
