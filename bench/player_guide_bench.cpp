@@ -1,17 +1,20 @@
 // The guide overlay inside the player over a zap list of 50,000 channels, headless at 1280x720:
 // Down and Up pressed in the channel column, one key at a time. Prints the main thread's work per
 // key press: the key itself (the guide's state, the bindings and list updates it sets off) and the
-// layout of the next frame (polishing the lists), with the frame's drawing apart.
+// next frame's polish and sync (the lists' layout), with the frame's drawing apart (drawn on the
+// main thread here, offscreen; on the render thread with OpenGL).
 #include "BenchCommon.h"
 #include "features/player/PlayerGuideState.h"
 #include "support/QmlHarness.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -40,8 +43,9 @@ Rectangle {
 })";
 
 struct Figures {
+    std::vector<double> stateMs;  // the key press with no view: the guide's state and lists alone
     std::vector<double> keyMs;    // the key press itself
-    std::vector<double> layoutMs; // the next frame's polish (list layout)
+    std::vector<double> layoutMs; // the next frame's polish and sync (list layout)
     std::vector<double> drawMs;   // that frame's sync and drawing
     int reachedDown{-1};
     int reached{-1};
@@ -50,6 +54,19 @@ Figures& figures() {
     static Figures f;
     return f;
 }
+
+// Notes when the window starts a frame: the update request it handles polishes, syncs and draws.
+class FrameStart : public QObject {
+public:
+    explicit FrameStart(std::function<void()> started) : m_started(std::move(started)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) m_started();
+        return false;
+    }
+
+private:
+    std::function<void()> m_started;
+};
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return -1;
@@ -104,6 +121,14 @@ void BM_PlayerGuideKeys(benchmark::State& state) {
         PlayerGuideState guide(std::move(host), std::move(sources));
         // The player loads the overlay when the guide opens.
         guide.openLiveGuide();
+        for (const int key : {Qt::Key_Down, Qt::Key_Up}) {
+            for (int i = 0; i < kPresses; ++i) {
+                QElapsedTimer one;
+                one.start();
+                guide.handleKey(PlayerKey{key, Qt::NoModifier, KeyPhase::down});
+                f.stateMs.push_back(double(one.nsecsElapsed()) / 1e6);
+            }
+        }
 
         QmlHarness h(QSize(1280, 720));
         if (!h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
@@ -119,9 +144,10 @@ void BM_PlayerGuideKeys(benchmark::State& state) {
         qint64 frameStart = -1;
         qint64 polished = -1;
         bool measuring = false;
-        auto begin = QObject::connect(w, &QQuickWindow::afterAnimating, w, [&] { frameStart = clock.nsecsElapsed(); });
-        auto sync = QObject::connect(w, &QQuickWindow::beforeSynchronizing, w,
-                                     [&] { polished = clock.nsecsElapsed(); });
+        FrameStart frames([&] { frameStart = clock.nsecsElapsed(); });
+        w->installEventFilter(&frames);
+        auto sync = QObject::connect(
+            w, &QQuickWindow::beforeRendering, w, [&] { polished = clock.nsecsElapsed(); }, Qt::DirectConnection);
         auto end = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
             if (measuring && frameStart >= 0 && polished >= frameStart) {
                 f.layoutMs.push_back(double(polished - frameStart) / 1e6);
@@ -144,7 +170,7 @@ void BM_PlayerGuideKeys(benchmark::State& state) {
             if (key == Qt::Key_Down) f.reachedDown = guide.channel();
         }
         f.reached = guide.channel();
-        QObject::disconnect(begin);
+        w->removeEventFilter(&frames);
         QObject::disconnect(sync);
         QObject::disconnect(end);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
@@ -168,16 +194,19 @@ int main(int argc, char** argv) {
     std::printf("\nplayer guide overlay, %d channels, %d presses of Down then %d of Up from row %d, 1280x720 "
                 "offscreen:\n",
                 kChannels, kPresses, kPresses, kStart);
+    std::printf("  key press without a view (the guide's state and lists): median %.3f ms   p95 %.3f ms\n",
+                percentile(f.stateMs, 0.5), percentile(f.stateMs, 0.95));
     std::printf("  key press (state, bindings, list updates): median %.3f ms   p95 %.3f ms   max %.3f ms\n",
                 percentile(f.keyMs, 0.5), percentile(f.keyMs, 0.95), percentile(f.keyMs, 1.0));
-    std::printf("  next frame's layout (polish), %zu frames: median %.3f ms   p95 %.3f ms   max %.3f ms\n",
+    std::printf("  next frame's polish and sync, %zu frames: median %.3f ms   p95 %.3f ms   max %.3f ms\n",
                 f.layoutMs.size(), percentile(f.layoutMs, 0.5), percentile(f.layoutMs, 0.95),
                 percentile(f.layoutMs, 1.0));
-    std::printf("  main-thread work per key press (key + layout): mean %.3f ms   p95 %.3f ms\n", mean(total),
+    std::printf("  main-thread work per key press (key + polish and sync): mean %.3f ms   p95 %.3f ms\n", mean(total),
                 percentile(total, 0.95));
-    std::printf("  that frame's sync and drawing (apart): median %.2f ms   p95 %.2f ms\n", percentile(f.drawMs, 0.5),
+    std::printf("  that frame's drawing (apart): median %.2f ms   p95 %.2f ms\n", percentile(f.drawMs, 0.5),
                 percentile(f.drawMs, 0.95));
     std::printf("  focus went down to row %d and back up to row %d\n", f.reachedDown, f.reached);
-    std::printf("  target: key + layout p95 under 2 ms -> %s\n", percentile(total, 0.95) < 2.0 ? "met" : "NOT met");
+    std::printf("  target: key + polish and sync p95 under 2 ms -> %s\n",
+                percentile(total, 0.95) < 2.0 ? "met" : "NOT met");
     return 0;
 }
