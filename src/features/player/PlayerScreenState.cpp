@@ -9,6 +9,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
+#include "core/utils/Loopback.h"
 #include "data/sources/StreamProbe.h"
 #include "features/common/Failure.h"
 #include "features/player/PlayerTimeText.h"
@@ -42,11 +43,6 @@ bool isOpenCode(const QString& code) {
     using namespace tarvo::player::errors;
     return code == QLatin1String(OpenFailed) || code == QLatin1String(FirstFrameTimeout) ||
            code == QLatin1String(MediaKitError);
-}
-
-bool isLoopbackAddress(const QString& address) {
-    const QString host = QUrl(address).host();
-    return host == "127.0.0.1"_L1 || host == "localhost"_L1 || host == "::1"_L1;
 }
 
 QVariantMap cardButton(const QString& action, const QString& label, const QString& icon, bool filled) {
@@ -802,7 +798,7 @@ void PlayerScreenState::checkForStall() {
 }
 
 bool PlayerScreenState::dependsOnLine() const {
-    if (isLocalSource()) return isLive() && isLoopbackAddress(m_playable.url());
+    if (isLocalSource()) return isLive() && isOwnServerUrl(m_playable.url());
     return true;
 }
 
@@ -854,7 +850,7 @@ bool PlayerScreenState::endedFarTooEarly() const {
            (lengthMs / 1000) * 20 < expected;
 }
 
-bool PlayerScreenState::isLocalSource() const { return !m_playable.isNetwork() || isLoopbackAddress(m_playable.url()); }
+bool PlayerScreenState::isLocalSource() const { return !m_playable.isNetwork() || isOwnServerUrl(m_playable.url()); }
 
 // ---- history and presence -------------------------------------------------------------------------
 
