@@ -4,7 +4,7 @@
 
 #include "core/utils/Log.h"
 #include "data/sources/Completion.h"
-#include "state/cells/NextChange.h"
+#include "state/cells/SettledValue.h"
 #include "state/health/PlaylistHealth.h"
 #include "widgets/navigation/RootNavigator.h"
 
@@ -28,16 +28,9 @@ MultiViewPresenter::MultiViewPresenter(state::Container& container, MultiViewSta
 QCoro::Task<bool> MultiViewPresenter::confirmConnections() {
     QPointer<MultiViewPresenter> self(this);
     // The account may still be loading: wait for it a short while, as the warning shows without one.
-    std::optional<XtreamAccount> account;
-    for (int step = 0; step < 40 && self; ++step) {
-        const auto& value = m_container.read(state::activePlaylistAccountProvider);
-        if (!value.isLoading()) {
-            if (const auto* a = value.value()) account = *a;
-            break;
-        }
-        state::NextChange change(m_container.cell(state::activePlaylistAccountProvider), 50);
-        co_await change;
-    }
+    auto settling = state::settledValue(QPointer<state::Container>(&m_container), {2'000},
+                                        state::activePlaylistAccountProvider);
+    const std::optional<XtreamAccount> account = (co_await std::move(settling)).value_or(std::nullopt);
     if (!self) co_return false;
     if (reportedConnections(account) >= 2) co_return true;
     QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
