@@ -5,10 +5,9 @@
 #include "state/app/AppCells.h"
 #include "state/vod/ViewAllSeams.h"
 #include "widgets/navigation/PageGone.h"
+#include "widgets/navigation/PagePush.h"
 #include "widgets/navigation/RootNavigator.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 
 using namespace Qt::StringLiterals;
@@ -40,23 +39,19 @@ void TrendingViewAllState::open(int source) {
 }
 
 QCoro::Task<> showTrendingViewAll(QPointer<state::Container> container, QList<state::TrendingItem> items) {
-    ui::RootNavigator* navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine || !container) co_return;
+    if (!ui::rootPageEngine() || !container) co_return;
     auto* screen = new TrendingViewAllState(container, items);
-    QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
-    auto* component = new QQmlComponent(engine, screen);
-    component->setData("import TarvoTV.Home\nTrendingViewAllScreen {}"_ba,
-                       QUrl(u"qrc:/home/TrendingViewAllRoute.qml"_s));
-    QPointer<QQuickItem> page = navigator->push(QVariant::fromValue(component),
-                                                {{u"trending"_s, QVariant::fromValue(screen)}});
+    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Home"_s,
+                                                  u"TrendingViewAllScreen"_s,
+                                                  u"qrc:/home/TrendingViewAllRoute.qml"_s,
+                                                  {{u"trending"_s, QVariant::fromValue(screen)}}},
+                                                 u"TRENDING"_s);
     if (!page) {
-        log::line(u"TRENDING"_s, {{u"page"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
         screen->deleteLater();
         co_return;
     }
     screen->setParent(page);
-    auto waiting = ui::pageGone(page, navigator);
+    auto waiting = ui::pageGone(page, ui::RootNavigator::root());
     co_await std::move(waiting);
 }
 
