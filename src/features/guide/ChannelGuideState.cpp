@@ -9,6 +9,7 @@
 #include "features/guide/EpgGridState.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
+#include "state/guide/ReminderActions.h"
 #include "state/guide/ReminderCells.h"
 #include "state/live/ScheduleCells.h"
 #include "state/playback/ContentActions.h"
@@ -327,37 +328,20 @@ QCoro::Task<> ChannelGuideState::watch() {
 
 QCoro::Task<> ChannelGuideState::remind(EpgProgramme programme) {
     QPointer<ChannelGuideState> self(this);
-    auto& container = m_container;
-    const bool has = hasReminder(programme);
-    bool done = false;
+    QPointer<state::Container> container(&m_container);
+    std::optional<playback::Playable> playable;
     try {
-        auto building = state::buildLivePlayable(container, m_channel);
-        const auto playable = co_await std::move(building);
-        if (!playable || !playable->contentId() || playable->contentId()->isEmpty()) co_return;
-        const QString channelId = *playable->contentId();
-        const auto database = container.read(state::appDatabaseProvider);
-        auto reading = database->getSettings();
-        const db::AppSetting settings = co_await std::move(reading);
-        const auto playlistId = state::activePlaylistId(container.read(state::activePlaylistProvider));
-        const QString id = reminderIdFor(playlistId, programme.start(), channelId);
-        if (has) {
-            auto removing = database->removeReminder(id);
-            co_await std::move(removing);
-            auto removingLegacy = database->removeReminder(legacyReminderId(channelId, programme.start()));
-            co_await std::move(removingLegacy);
-        } else {
-            auto adding = database->addReminder(
-                db::RemindersCompanion::insert(id, reminderProfile(settings.currentProfileId), channelId,
-                                               reminderStartSeconds(programme.start()), programme.title()));
-            co_await std::move(adding);
-        }
-        done = true;
+        auto building = state::buildLivePlayable(m_container, m_channel);
+        playable = co_await std::move(building);
     } catch (...) {
         log::caught(u"channel guide remind");
     }
-    if (!done || !self) co_return;
-    container.invalidate(state::upcomingRemindersProvider);
-    self->say(i18n::LocaleController::instance().tr(has ? u"reminder_removed"_s : u"reminder_set"_s));
+    if (!playable || !playable->contentId() || playable->contentId()->isEmpty()) co_return;
+    auto toggling = state::toggleReminder(container, {*playable->contentId(), state::activeReminderScope(m_container),
+                                                      programme.start(), programme.title()});
+    const std::optional<bool> set = co_await std::move(toggling);
+    if (!set || !self) co_return;
+    self->say(i18n::LocaleController::instance().tr(*set ? u"reminder_set"_s : u"reminder_removed"_s));
 }
 
 QCoro::Task<> ChannelGuideState::record(EpgProgramme programme) {
