@@ -323,6 +323,37 @@ void HomeHero::scheduleRefresh() {
     });
 }
 
+bool HomeHero::placeArt(HeroSlideRow& s, const SlideArt& art,
+                        const state::Family<QString, state::FutureProvider<std::optional<QString>>>& fallbackProvider,
+                        const QString& id) {
+    // A listing without a backdrop shows its poster there; the record's pictures fill a gap.
+    QString backdrop = art.backdrop ? *art.backdrop : art.poster.value_or(QString());
+    if (backdrop.isEmpty()) backdrop = art.detailBackdrop.value_or(art.detailPoster.value_or(QString()));
+    QString poster = art.poster.value_or(QString());
+    if (backdrop.isEmpty() || poster.isEmpty()) {
+        auto& fallback = m_container->cell(fallbackProvider, id);
+        follow(fallback);
+        const auto& value = fallback.get();
+        if (const auto* found = value.value(); found && *found) {
+            if (backdrop.isEmpty()) backdrop = **found;
+            if (poster.isEmpty()) poster = **found;
+        }
+        if (!value.isLoading() && backdrop.isEmpty()) return false;
+    }
+    s.backdropUrl = backdrop;
+    s.posterUrl = poster;
+    return true;
+}
+
+void HomeHero::placeProgress(HeroSlideRow& s, const QString& resumeKey, const QString& kindKey) {
+    const auto* fractions = m_container->read(resumeProgressProvider).value();
+    const auto* left = m_container->read(resumeLeftProvider).value();
+    if (fractions && fractions->contains(resumeKey)) s.progress = fractions->value(resumeKey);
+    if (left) s.progressLabel = left->value(resumeKey);
+    s.badge = s.progress ? heroTr(u"jump_back_in"_s) : heroTr(u"new_badge"_s);
+    s.secondBadge = heroTr(kindKey);
+}
+
 std::optional<HeroSlideRow> HomeHero::filmSlide(const Movie& film, int source, bool withMyList) {
     const QString playlist = film.playlistId().value_or(QString()).trimmed();
     if (playlist.isEmpty()) return std::nullopt;
@@ -337,29 +368,12 @@ std::optional<HeroSlideRow> HomeHero::filmSlide(const Movie& film, int source, b
     s.source = source;
     s.title = displayTitle(film.name());
     s.description = trimmed(detail && !trimmed(detail->plot()).isEmpty() ? detail->plot() : film.plot());
-    QString backdrop = film.backdrop().value_or(QString());
-    if (!film.backdrop()) backdrop = film.poster().value_or(QString());
-    if (backdrop.isEmpty() && detail) backdrop = detail->backdrop().value_or(detail->poster().value_or(QString()));
-    QString poster = film.poster().value_or(QString());
-    if (backdrop.isEmpty() || poster.isEmpty()) {
-        auto& fallback = c.cell(state::moviePosterFallbackProvider, film.streamId());
-        follow(fallback);
-        const auto& value = fallback.get();
-        if (const auto* found = value.value(); found && *found) {
-            if (backdrop.isEmpty()) backdrop = **found;
-            if (poster.isEmpty()) poster = **found;
-        }
-        if (!value.isLoading() && backdrop.isEmpty()) return std::nullopt;
-    }
-    s.backdropUrl = backdrop;
-    s.posterUrl = poster;
-    const QString key = resumeKeyOf(film);
-    const auto* fractions = c.read(resumeProgressProvider).value();
-    const auto* left = c.read(resumeLeftProvider).value();
-    if (fractions && fractions->contains(key)) s.progress = fractions->value(key);
-    if (left) s.progressLabel = left->value(key);
-    s.badge = s.progress ? heroTr(u"jump_back_in"_s) : heroTr(u"new_badge"_s);
-    s.secondBadge = heroTr(u"movie"_s);
+    if (!placeArt(s,
+                  {film.backdrop(), film.poster(), detail ? detail->backdrop() : std::nullopt,
+                   detail ? detail->poster() : std::nullopt},
+                  state::moviePosterFallbackProvider, film.streamId()))
+        return std::nullopt;
+    placeProgress(s, resumeKeyOf(film), u"movie"_s);
     s.metaLine = heroMetaLine(detail && detail->genre() ? detail->genre() : film.genre(),
                               film.year() ? film.year() : (detail ? detail->year() : std::nullopt));
     s.tagline = s.metaLine;
@@ -402,29 +416,12 @@ std::optional<HeroSlideRow> HomeHero::seriesSlide(const Series& series, int sour
     s.title = displayTitle(series.name());
     if (episode && !trimmed(episode->plot()).isEmpty()) s.description = trimmed(episode->plot());
     else s.description = trimmed(detail && !trimmed(detail->plot()).isEmpty() ? detail->plot() : series.plot());
-    QString backdrop = series.backdrop().value_or(QString());
-    if (!series.backdrop()) backdrop = series.cover().value_or(QString());
-    if (backdrop.isEmpty() && detail) backdrop = detail->backdrop().value_or(detail->cover().value_or(QString()));
-    QString poster = series.cover().value_or(QString());
-    if (backdrop.isEmpty() || poster.isEmpty()) {
-        auto& fallback = c.cell(state::seriesPosterFallbackProvider, series.seriesId());
-        follow(fallback);
-        const auto& value = fallback.get();
-        if (const auto* found = value.value(); found && *found) {
-            if (backdrop.isEmpty()) backdrop = **found;
-            if (poster.isEmpty()) poster = **found;
-        }
-        if (!value.isLoading() && backdrop.isEmpty()) return std::nullopt;
-    }
-    s.backdropUrl = backdrop;
-    s.posterUrl = poster;
-    const QString key = resumeKeyOf(series);
-    const auto* fractions = c.read(resumeProgressProvider).value();
-    const auto* left = c.read(resumeLeftProvider).value();
-    if (fractions && fractions->contains(key)) s.progress = fractions->value(key);
-    if (left) s.progressLabel = left->value(key);
-    s.badge = s.progress ? heroTr(u"jump_back_in"_s) : heroTr(u"new_badge"_s);
-    s.secondBadge = heroTr(u"series"_s);
+    if (!placeArt(s,
+                  {series.backdrop(), series.cover(), detail ? detail->backdrop() : std::nullopt,
+                   detail ? detail->cover() : std::nullopt},
+                  state::seriesPosterFallbackProvider, series.seriesId()))
+        return std::nullopt;
+    placeProgress(s, resumeKeyOf(series), u"series"_s);
     const auto year = series.year() ? series.year() : (detail ? detail->year() : std::nullopt);
     s.metaLine = heroMetaLine(detail && detail->genre() ? detail->genre() : series.genre(), year);
     s.tagline = s.metaLine;

@@ -174,6 +174,20 @@ private:
     void follow(state::CellBase& cell);
     void scheduleRefresh();
     void refresh();
+    // A title slide's pictures as its listing and its record give them.
+    struct SlideArt {
+        std::optional<QString> backdrop;
+        std::optional<QString> poster;
+        std::optional<QString> detailBackdrop;
+        std::optional<QString> detailPoster;
+    };
+    // Sets the slide's backdrop and poster, the poster service's answer filling what neither gave;
+    // false when the slide has no backdrop at all once that service answered.
+    bool placeArt(HeroSlideRow& s, const SlideArt& art,
+                  const state::Family<QString, state::FutureProvider<std::optional<QString>>>& fallbackProvider,
+                  const QString& id);
+    // The watched share, its time-left text and the two badges.
+    void placeProgress(HeroSlideRow& s, const QString& resumeKey, const QString& kindKey);
     [[nodiscard]] std::optional<HeroSlideRow> filmSlide(const Movie& film, int source, bool withMyList);
     [[nodiscard]] std::optional<HeroSlideRow> seriesSlide(const Series& series, int source, bool withMyList);
     [[nodiscard]] QList<HeroSlideRow> liveSlides();
