@@ -6,9 +6,7 @@
 #include "data/domain/TitleMatch.h"
 #include "state/app/AppCells.h"
 #include "state/live/LiveListSeams.h"
-#include "widgets/navigation/PageGone.h"
 #include "widgets/navigation/PagePush.h"
-#include "widgets/navigation/RootNavigator.h"
 
 #include <QQuickItem>
 
@@ -141,18 +139,12 @@ QCoro::Task<> ContinueManageState::runRemoval(QList<state::ContinueItem> chosen)
 QCoro::Task<> showContinueManage(QPointer<state::Container> container) {
     if (!ui::rootPageEngine() || !container) co_return;
     auto* screen = new ContinueManageState(container);
-    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Home"_s,
-                                                  u"ContinueManageScreen"_s,
-                                                  u"qrc:/home/ContinueManageRoute.qml"_s,
-                                                  {{u"manage"_s, QVariant::fromValue(screen)}}},
-                                                 u"MANAGE"_s);
-    if (!page) {
-        screen->deleteLater();
-        co_return;
-    }
-    screen->setParent(page);
-    auto waiting = ui::pageGone(page, ui::RootNavigator::root());
-    co_await std::move(waiting);
+    auto showing = ui::showRootPage({u"TarvoTV.Home"_s,
+                                     u"ContinueManageScreen"_s,
+                                     u"qrc:/home/ContinueManageRoute.qml"_s,
+                                     {{u"manage"_s, QVariant::fromValue(screen)}}},
+                                    u"MANAGE"_s, screen);
+    co_await std::move(showing);
 }
 
 } // namespace tarvo::features::home

@@ -4,9 +4,7 @@
 #include "core/utils/Log.h"
 #include "state/app/AppCells.h"
 #include "state/vod/ViewAllSeams.h"
-#include "widgets/navigation/PageGone.h"
 #include "widgets/navigation/PagePush.h"
-#include "widgets/navigation/RootNavigator.h"
 
 #include <QQuickItem>
 
@@ -41,18 +39,12 @@ void TrendingViewAllState::open(int source) {
 QCoro::Task<> showTrendingViewAll(QPointer<state::Container> container, QList<state::TrendingItem> items) {
     if (!ui::rootPageEngine() || !container) co_return;
     auto* screen = new TrendingViewAllState(container, items);
-    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Home"_s,
-                                                  u"TrendingViewAllScreen"_s,
-                                                  u"qrc:/home/TrendingViewAllRoute.qml"_s,
-                                                  {{u"trending"_s, QVariant::fromValue(screen)}}},
-                                                 u"TRENDING"_s);
-    if (!page) {
-        screen->deleteLater();
-        co_return;
-    }
-    screen->setParent(page);
-    auto waiting = ui::pageGone(page, ui::RootNavigator::root());
-    co_await std::move(waiting);
+    auto showing = ui::showRootPage({u"TarvoTV.Home"_s,
+                                     u"TrendingViewAllScreen"_s,
+                                     u"qrc:/home/TrendingViewAllRoute.qml"_s,
+                                     {{u"trending"_s, QVariant::fromValue(screen)}}},
+                                    u"TRENDING"_s, screen);
+    co_await std::move(showing);
 }
 
 } // namespace tarvo::features::home

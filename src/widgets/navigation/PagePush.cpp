@@ -1,6 +1,7 @@
 #include "widgets/navigation/PagePush.h"
 
 #include "core/utils/Log.h"
+#include "widgets/navigation/PageGone.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QQmlComponent>
@@ -34,6 +35,17 @@ QPointer<QQuickItem> pushRootPage(const PageRequest& request, const QString& tag
     }
     component->setParent(pushed);
     return pushed;
+}
+
+QCoro::Task<> showRootPage(PageRequest request, QString tag, QObject* state) {
+    QPointer<QQuickItem> page = pushRootPage(request, tag);
+    if (!page) {
+        state->deleteLater();
+        co_return;
+    }
+    state->setParent(page);
+    auto waiting = pageGone(page, RootNavigator::root());
+    co_await std::move(waiting);
 }
 
 } // namespace tarvo::ui

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <QCoroTask>
+
 class QQmlEngine;
 
 namespace tarvo::ui {
@@ -30,5 +32,9 @@ struct PageRequest {
 // Pushes the page on the root navigator; null when there is none, or when the page could not be
 // made (one "`tag` page=<type> shown=false why=…" line then). The component goes with the page.
 QPointer<QQuickItem> pushRootPage(const PageRequest& request, const QString& tag);
+
+// Pushes the page with `state` among its properties and gives `state` to the page (deleted at once
+// when the page cannot be made); completes once the page has left the window.
+QCoro::Task<> showRootPage(PageRequest request, QString tag, QObject* state);
 
 } // namespace tarvo::ui
