@@ -445,34 +445,29 @@ QCoro::Task<> SeriesDetailState::play(std::optional<Episode> episode, bool fromS
         if (!flat.isEmpty()) target = flat.first();
     }
     if (!self) co_return;
-    std::optional<playback::Playable> request;
-    if (target) {
-        auto building = state::buildEpisodePlayable(*container, *target, series);
-        request = co_await std::move(building);
-        if (!self || !container) co_return;
-    }
-    if (!target || !request) {
+    if (!target) {
         Q_EMIT snack(seriesTr(u"unable_to_play"_s));
         co_return;
     }
-    state::OpenPlayerOptions options;
-    options.episodes = queueFor(series, *target);
-    if (fromStart) request = request->copyWith(std::nullopt, 0);
+    std::optional<qint64> startMs;
+    if (fromStart) startMs = 0;
     else if (resume && resume->episodeId == target->id() && resume->seconds.value_or(0) >= 1)
-        request = request->copyWith(std::nullopt, *resume->seconds * 1000);
-    auto opening = state::openPlayer(this, *container, *request, std::move(options));
+        startMs = *resume->seconds * 1000;
+    auto opening = openEpisode(*target, series, key, startMs);
     co_await std::move(opening);
-    auto refreshing = refreshAfterPlayer(container, key);
-    co_await std::move(refreshing);
 }
 
 QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
+    // Starts where this device's history holds the episode, whatever another device reached.
+    auto opening = openEpisode(std::move(episode), m_series, nextKey(), std::nullopt);
+    co_await std::move(opening);
+}
+
+QCoro::Task<> SeriesDetailState::openEpisode(Episode episode, Series series, state::TitleKey key,
+                                             std::optional<qint64> startMs) {
     QPointer<SeriesDetailState> self(this);
     QPointer<state::Container> container = m_container;
     if (!container) co_return;
-    const Series series = m_series;
-    const state::TitleKey key = nextKey();
-    // Starts where this device's history holds the episode, whatever another device reached.
     auto building = state::buildEpisodePlayable(*container, episode, series);
     std::optional<playback::Playable> request = co_await std::move(building);
     if (!self || !container) co_return;
@@ -480,10 +475,12 @@ QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
         Q_EMIT snack(seriesTr(u"unable_to_play"_s));
         co_return;
     }
+    if (startMs) request = request->copyWith(std::nullopt, *startMs);
     state::OpenPlayerOptions options;
     options.episodes = queueFor(series, episode);
     auto opening = state::openPlayer(this, *container, *request, std::move(options));
     co_await std::move(opening);
+    // Even when the page went away meanwhile: the refresh is owed to the container.
     auto refreshing = refreshAfterPlayer(container, key);
     co_await std::move(refreshing);
 }

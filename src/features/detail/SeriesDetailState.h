@@ -186,6 +186,10 @@ private:
     void applyProgress();
     [[nodiscard]] state::TitleKey infoKey() const;
     [[nodiscard]] DetailTitle detailTitle() const;
+    // Builds the episode's request and opens the player on it with the series' queue behind it, at
+    // `startMs` when given (else where the request resumes by itself); then refreshes what follows
+    // the history. Says "unable to play" when there is no request.
+    QCoro::Task<> openEpisode(Episode episode, Series series, state::TitleKey key, std::optional<qint64> startMs);
     [[nodiscard]] state::TitleKey nextKey() const;
     [[nodiscard]] std::optional<EpisodeRow> rowFor(const QString& episodeId) const;
     [[nodiscard]] const Episode* shownEpisode(int row) const;
