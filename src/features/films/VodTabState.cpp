@@ -35,13 +35,6 @@ namespace {
 
 using i18n::trKey;
 
-// A title without a playlist belongs to the scope's.
-template <typename T>
-T withScopePlaylist(const T& title, const QString& scopePlaylist) {
-    if (!title.playlistId() || title.playlistId()->isEmpty()) return title.withPlaylist(scopePlaylist);
-    return title;
-}
-
 template <typename T>
 const QList<T>* valueOf(const state::AsyncValue<QList<T>>& v) {
     return v.value();
@@ -179,18 +172,13 @@ void VodTabState::start() {
         scheduleRefresh();
     });
     connect(&m_grid, &CatalogueGridState::opened, this, [this](int source) {
-        if (!m_container || source < 0 || !m_gridShown || !m_gridBuild || size_t(source) >= m_gridBuild->order.size())
-            return;
-        const qsizetype at = m_gridBuild->order[size_t(source)];
-        const GridSource& shown = *m_gridShown;
-        if (m_series && at < shown.series.size()) {
-            auto opening = m_container->read(state::openSeriesDetailProvider)(
-                withScopePlaylist(shown.series.at(at), shown.stamp));
-            runDetached(std::move(opening), u"tab series detail"_s);
-        } else if (!m_series && at < shown.movies.size()) {
-            auto opening = m_container->read(state::openMovieDetailProvider)(
-                withScopePlaylist(shown.movies.at(at), shown.stamp));
-            runDetached(std::move(opening), u"tab film detail"_s);
+        if (!m_container) return;
+        if (m_series) {
+            if (auto series = m_gridFeed.seriesAt(source))
+                runDetached(m_container->read(state::openSeriesDetailProvider)(std::move(*series)),
+                            u"tab series detail"_s);
+        } else if (auto film = m_gridFeed.filmAt(source)) {
+            runDetached(m_container->read(state::openMovieDetailProvider)(std::move(*film)), u"tab film detail"_s);
         }
     });
     connect(&m_grid, &CatalogueGridState::upFromTopRequested, this, [this] { focusNode(label(u"CatSearch"_s)); });
@@ -344,7 +332,7 @@ void VodTabState::refreshCategories() {
         return v.value() ? *v.value() : List{};
     };
     // The search results while a search runs, else the open group's titles, else the category's.
-    GridSource wanted;
+    VodTabGridFeed::Source wanted;
     wanted.sort = m_sort;
     wanted.reverse = m_reverse;
     wanted.stamp = scopePlaylist;
@@ -371,107 +359,7 @@ void VodTabState::refreshCategories() {
     m_grid.setSort(m_sort);
     m_grid.setReverse(m_reverse);
     m_grid.setSearchResetToken(m_resetCounter);
-    updateGrid(std::move(wanted));
-}
-
-bool VodTabState::GridSource::sameList(const GridSource& other) const {
-    return movies.isSharedWith(other.movies) && series.isSharedWith(other.series) && sort == other.sort &&
-           reverse == other.reverse && stamp == other.stamp;
-}
-
-VodTabState::GridBuildPtr VodTabState::buildGrid(const GridSource& source) {
-    auto build = std::make_shared<GridBuild>();
-    std::vector<CatalogueGridTitle> titles;
-    const bool stamps = !source.stamp.trimmed().isEmpty();
-    const auto add = [&](const auto& list) {
-        titles.reserve(build->order.size());
-        for (const qsizetype i : build->order) {
-            CatalogueGridTitle title = catalogueGridTitle(list.at(i));
-            if (title.playlistId.isEmpty() && stamps) title.playlistId = source.stamp;
-            titles.push_back(std::move(title));
-        }
-    };
-    if (!source.series.isEmpty()) {
-        build->order = seriesSortOrder(source.series, source.sort, source.reverse);
-        add(source.series);
-    } else {
-        build->order = movieSortOrder(source.movies, source.sort, source.reverse);
-        add(source.movies);
-    }
-    build->list = std::make_shared<const CatalogueGridList>(CatalogueGridState::prepare(std::move(titles)));
-    return build;
-}
-
-// A list already shown, being prepared or shown a moment ago is not sorted again; a small one is
-// sorted here, a large one on a worker while the grid keeps what it shows (as loading when it
-// showed another category, search or group).
-void VodTabState::updateGrid(GridSource wanted) {
-    if (m_gridShown && m_gridShown->sameList(wanted)) {
-        ++m_gridGeneration; // a build still running is not wanted any more
-        m_gridPending.reset();
-        m_gridShown->selection = wanted.selection;
-        m_gridShown->loading = wanted.loading;
-        m_grid.setLoading(wanted.loading);
-        return;
-    }
-    const bool otherSelection = !m_gridShown || m_gridShown->selection != wanted.selection;
-    if (m_gridPending && m_gridPending->sameList(wanted)) {
-        m_gridPending->selection = wanted.selection;
-        m_gridPending->loading = wanted.loading;
-        m_grid.setLoading(wanted.loading || otherSelection);
-        return;
-    }
-    ++m_gridGeneration;
-    m_gridPending.reset();
-    const auto recent = std::find_if(m_gridRecent.begin(), m_gridRecent.end(),
-                                     [&](const auto& entry) { return entry.first.sameList(wanted); });
-    if (recent != m_gridRecent.end()) {
-        GridBuildPtr build = std::move(recent->second);
-        m_gridRecent.erase(recent);
-        m_grid.setLoading(wanted.loading);
-        showGrid(std::move(wanted), std::move(build));
-        return;
-    }
-    if (wanted.movies.size() + wanted.series.size() < kGridOnWorkerFrom) {
-        ++m_gridBuilds;
-        GridBuildPtr build = buildGrid(wanted);
-        m_grid.setLoading(wanted.loading);
-        showGrid(std::move(wanted), std::move(build));
-        return;
-    }
-    m_grid.setLoading(wanted.loading || otherSelection);
-    m_gridPending = wanted;
-    runDetached(buildGridOnWorker(std::move(wanted), m_gridGeneration), u"tab grid list"_s);
-}
-
-void VodTabState::showGrid(GridSource source, GridBuildPtr build) {
-    if (m_gridShown && m_gridBuild) {
-        m_gridRecent.insert(m_gridRecent.begin(), {std::move(*m_gridShown), std::move(m_gridBuild)});
-        qsizetype titles = 0;
-        int kept = 0;
-        for (const auto& [from, made] : m_gridRecent) {
-            titles += qsizetype(made->order.size());
-            if (kept == kGridRecentLists || titles > kGridRecentTitles) break;
-            ++kept;
-        }
-        m_gridRecent.resize(size_t(kept));
-    }
-    m_gridShown = std::move(source);
-    m_gridBuild = std::move(build);
-    m_grid.setList(m_gridBuild->list);
-}
-
-QCoro::Task<> VodTabState::buildGridOnWorker(GridSource source, quint64 generation) {
-    QPointer<VodTabState> self(this);
-    QFuture<GridBuildPtr> building = QtConcurrent::run([source] { return buildGrid(source); });
-    GridBuildPtr build = co_await building;
-    if (!self || generation != m_gridGeneration || !m_gridPending) co_return;
-    // The pending entry holds the latest selection and loading state of the same list.
-    ++m_gridBuilds;
-    GridSource shown = std::move(*m_gridPending);
-    m_gridPending.reset();
-    m_grid.setLoading(shown.loading);
-    showGrid(std::move(shown), std::move(build));
+    m_gridFeed.update(std::move(wanted));
 }
 
 // ---- the other sections -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
 #include "features/films/CatalogueGridState.h"
+#include "features/films/VodTabGridFeed.h"
 #include "features/films/VodTabSections.h"
 #include "features/films/VodTabSelection.h"
 #include "state/lists/RowListModel.h"
@@ -139,13 +140,8 @@ public:
     [[nodiscard]] bool reverse() const { return m_reverse; }
     // How many lists the catalogue grid was given, each sorted and turned into tiles once: a
     // statistics change, or a list that came again unchanged, gives it none.
-    [[nodiscard]] int gridBuilds() const { return m_gridBuilds; }
-    // Lists from this many titles are sorted and prepared on a worker.
-    static constexpr qsizetype kGridOnWorkerFrom = 5'000;
-    // The grid keeps at most this many lists shown before the current one, and of those no more
-    // titles than kGridRecentTitles.
-    static constexpr int kGridRecentLists = 2;
-    static constexpr qsizetype kGridRecentTitles = 200'000;
+    [[nodiscard]] int gridBuilds() const { return m_gridFeed.builds(); }
+    static constexpr qsizetype kGridOnWorkerFrom = VodTabGridFeed::kOnWorkerFrom;
 
     // The frame.
     Q_INVOKABLE void selectSection(int section);
@@ -222,31 +218,6 @@ private:
         QString method;
     };
 
-    // What the catalogue grid's list is made of: the cell's list itself (shared with the cell, so
-    // the same list is known again without comparing titles), the order, and the playlist that
-    // stamps titles without one.
-    struct GridSource {
-        QList<Movie> movies;
-        QList<Series> series;
-        CatalogSort sort{CatalogSort::recentlyAdded};
-        bool reverse{false};
-        QString stamp;
-        // What the list stands for (a search, a group or a category) and whether its cell was
-        // loading; neither changes what the grid's list is.
-        QString selection;
-        bool loading{false};
-        [[nodiscard]] bool sameList(const GridSource& other) const;
-    };
-    struct GridBuild {
-        std::vector<qsizetype> order; // grid position -> position in the cell's list
-        std::shared_ptr<const CatalogueGridList> list;
-    };
-    using GridBuildPtr = std::shared_ptr<const GridBuild>;
-    [[nodiscard]] static GridBuildPtr buildGrid(const GridSource& source);
-    void updateGrid(GridSource wanted);
-    void showGrid(GridSource source, GridBuildPtr build);
-    QCoro::Task<> buildGridOnWorker(GridSource source, quint64 generation);
-
     QPointer<state::Container> m_container;
     bool m_series{false};
     bool m_tv{false};
@@ -271,15 +242,6 @@ private:
     QString m_emptyMessage;
     // What the tiles of the current section stand for.
     QList<state::VodContinueEntry> m_entries;
-    // The catalogue grid's list as shown, and the one being prepared on a worker.
-    std::optional<GridSource> m_gridShown;
-    std::optional<GridSource> m_gridPending;
-    quint64 m_gridGeneration{0};
-    GridBuildPtr m_gridBuild;
-    // The lists shown last before the current one, newest first, so a switch back to one of
-    // them sorts nothing.
-    std::vector<std::pair<GridSource, GridBuildPtr>> m_gridRecent;
-    int m_gridBuilds{0};
     QList<Movie> m_movies;
     QList<Series> m_seriesList;
     QList<state::SharedItem> m_shares;
@@ -288,6 +250,7 @@ private:
     std::vector<QMetaObject::Connection> m_fixed;
     QHash<QString, Node> m_nodes;
     CatalogueGridState m_grid;
+    VodTabGridFeed m_gridFeed{m_grid};
     state::RowListModel<VodTabChipRow> m_chips;
     state::RowListModel<VodTabTile> m_tiles;
     state::RowListModel<VodGroupChip> m_groupChips;

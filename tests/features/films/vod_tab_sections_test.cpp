@@ -44,7 +44,9 @@ TEST(VodTabSections, EverySectionsEmptyTextIsTheTablesEnglish) {
         const VodEmptyText text = vodEmptyText(c.section, c.series, u"Heist night"_s);
         const std::string where = std::to_string(int(c.section)) + (c.series ? " series" : " movies");
         EXPECT_EQ(text.title, QString::fromUtf16(c.title)) << where;
-        if (c.message) EXPECT_EQ(text.message, QString::fromUtf16(c.message)) << where;
+        if (c.message) {
+            EXPECT_EQ(text.message, QString::fromUtf16(c.message)) << where;
+        }
         // Whatever the section, a text is never a bare key.
         EXPECT_FALSE(text.message.isEmpty() || text.message.contains(u'_')) << where;
     }
