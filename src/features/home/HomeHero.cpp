@@ -82,204 +82,11 @@ QVariantMap actionEntry(const QString& icon, const QString& label, bool primary,
 
 } // namespace
 
-std::vector<state::RowRole<HeroSlideRow>> HeroSlideRow::roles() {
-    return {{"id", &HeroSlideRow::id},
-            {"title", &HeroSlideRow::title},
-            {"backdropUrl", &HeroSlideRow::backdropUrl},
-            {"posterUrl", &HeroSlideRow::posterUrl},
-            {"assetBackground", &HeroSlideRow::assetBackground},
-            {"gradient", &HeroSlideRow::gradient},
-            {"icon", &HeroSlideRow::icon},
-            {"badge", &HeroSlideRow::badge},
-            {"badgeColor",
-             [](const HeroSlideRow& r) { return r.badgeColor.isEmpty() ? QVariant() : QVariant(r.badgeColor); }},
-            {"secondBadge", &HeroSlideRow::secondBadge},
-            {"rating", &HeroSlideRow::rating},
-            {"tagline", &HeroSlideRow::tagline},
-            {"keepTaglineCase", &HeroSlideRow::keepTaglineCase},
-            {"metaLine", &HeroSlideRow::metaLine},
-            {"description", &HeroSlideRow::description},
-            {"progress", [](const HeroSlideRow& r) { return r.progress ? QVariant(*r.progress) : QVariant(); }},
-            {"progressLabel", &HeroSlideRow::progressLabel},
-            {"watchLabel",
-             [](const HeroSlideRow& r) { return r.watchLabel.isEmpty() ? QVariant() : QVariant(r.watchLabel); }},
-            {"watchable", &HeroSlideRow::watchable},
-            {"moreInfo", &HeroSlideRow::moreInfo},
-            {"myList", &HeroSlideRow::myList},
-            {"actions", [](const HeroSlideRow& r) { return r.actions.isEmpty() ? QVariant() : QVariant(r.actions); }},
-            {"holdsAutoplay", &HeroSlideRow::holdsAutoplay},
-            {"previewing", &HeroSlideRow::previewing}};
-}
-
-QList<HeroSlideRow> mixHeroSlides(QList<HeroSlideRow> titles, const QList<HeroSlideRow>& cinema,
-                                  std::optional<HeroSlideRow> hub, const QList<HeroSlideRow>& live, uint seed) {
-    QList<HeroSlideRow> out;
-    if (titles.isEmpty()) {
-        out = cinema;
-    } else {
-        std::stable_sort(titles.begin(), titles.end(), [seed](const HeroSlideRow& a, const HeroSlideRow& b) {
-            return (qHash(a.title) ^ seed) < (qHash(b.title) ^ seed);
-        });
-        const qsizetype n = titles.size();
-        const qsizetype c = cinema.size();
-        qsizetype next = 0;
-        for (const HeroSlideRow& slide : titles) {
-            out.push_back(slide);
-            if (next < c) {
-                // Halves go up: floor(x + 0.5) of (n + c)(i + 1)/(c + 1), in whole numbers.
-                const qsizetype due = (2 * (n + c) * (next + 1) + (c + 1)) / (2 * (c + 1));
-                if (out.size() >= due) out.push_back(cinema[next++]);
-            }
-        }
-        while (next < c) out.push_back(cinema[next++]);
-    }
-    if (hub) out.prepend(*hub);
-    if (!live.isEmpty()) {
-        const qsizetype l = live.size();
-        const qsizetype t = std::clamp<qsizetype>((out.size() + l) / l, 2, 6);
-        for (qsizetype j = 0; j < l; ++j) {
-            const qsizetype at = t * j + 1;
-            if (at >= out.size()) out.push_back(live[j]);
-            else out.insert(at, live[j]);
-        }
-    }
-    return out;
-}
-
-QList<HeroSlideRow> dropSlidesWithoutText(QList<HeroSlideRow> slides) {
-    const qsizetype before = slides.size();
-    slides.removeIf([](const HeroSlideRow& s) { return s.description.trimmed().isEmpty(); });
-    if (slides.size() != before)
-        qInfo().noquote()
-            << u"HERORULE dropped %1 of %2 slide(s) with no description"_s.arg(before - slides.size()).arg(before);
-    int liveCount = 0, cinema = 0, hub = 0, vod = 0;
-    for (const auto& s : slides) {
-        if (s.kind == HeroKind::live) ++liveCount;
-        else if (s.kind == HeroKind::cinema) ++cinema;
-        else if (!s.assetBackground.isEmpty()) ++hub;
-        else ++vod;
-    }
-    qInfo().noquote() << u"HEROMIX total=%1 live=%2 cinema=%3 hub=%4 vod=%5"_s.arg(slides.size())
-                             .arg(liveCount)
-                             .arg(cinema)
-                             .arg(hub)
-                             .arg(vod);
-    return slides;
-}
-
-HeroSlideRow freeHubSlide() {
-    HeroSlideRow s;
-    s.id = u"hub"_s;
-    s.kind = HeroKind::hub;
-    s.title = u"TarvoTV Free Hub"_s;
-    s.badge = u"FREE"_s;
-    s.metaLine = u"100% Free"_s;
-    s.tagline = s.metaLine;
-    s.description =
-        u"Everything TarvoTV gives you without a playlist \u2014 live cams from cities, beaches and wildlife, sport, "
-        u"true crime, documentaries and the unexplained, plus thousands of radio stations, podcasts, audiobooks, live "
-        u"views from orbit, daily trivia, weather and a Daily Dose of jokes, words and facts."_s;
-    s.rating = u"10"_s;
-    s.assetBackground = u"qrc:/assets/hub/hub_hero.jpg"_s;
-    s.watchLabel = u"Explore Free Hub"_s;
-    return s;
-}
-
-QString heroMetaLine(const std::optional<QString>& genre, const std::optional<QString>& year) {
-    QStringList parts;
-    const QString first = genre.value_or(QString()).section(u',', 0, 0).trimmed();
-    if (!first.isEmpty()) parts << first;
-    if (!trimmed(year).isEmpty()) parts << trimmed(year);
-    return parts.join(kJoin);
-}
-
-QString heroEpisodeLabel(const Episode& episode) {
-    return u"S"_s + QString::number(episode.season()) + u" E"_s + QString::number(episode.episodeNum().value_or(1));
-}
-
-QString cinemaMetaLine(const std::optional<QString>& year, std::optional<qint64> durationSecs) {
-    QStringList parts;
-    if (!trimmed(year).isEmpty()) parts << trimmed(year);
-    if (durationSecs && *durationSecs > 0) {
-        const qint64 minutes = *durationSecs / 60;
-        parts << (*durationSecs < 3600
-                      ? QString::number(minutes) + u"m"_s
-                      : QString::number(minutes / 60) + u"h "_s + QString::number(minutes % 60) + u"m"_s);
-    }
-    return parts.join(kJoin);
-}
-
-QList<state::CinemaHero> cinemaHeroPick(const QList<state::CinemaHero>& records, const QSet<QString>& filmKeys) {
-    QList<state::CinemaHero> out;
-    for (const auto& record : records) {
-        if (out.size() >= 3) break;
-        if (!filmKeys.contains(title_detail::yearlessKey(record.film.name()))) out.push_back(record);
-    }
-    return out;
-}
-
-qint64 heroSessionSeed() {
-    static const qint64 seed = QDateTime::currentMSecsSinceEpoch() * 1000;
-    return seed;
-}
-
-QStringList liveBannerKeys(const LiveChannel& channel) {
-    const QString name = channel.name().trimmed().toLower();
-    QStringList keys{channel.playlistId().value_or(QString()) + u'|' + channel.streamId(),
-                     channel.streamId() + u'|' + name};
-    const QString folded = name.simplified();
-    if (!folded.isEmpty()) keys << u"name#"_s + folded;
-    return keys;
-}
-
-bool claimLiveBanner(QSet<QString>& claimed, const LiveChannel& channel) {
-    bool fresh = true;
-    for (const QString& key : liveBannerKeys(channel)) {
-        if (claimed.contains(key)) fresh = false;
-        else claimed.insert(key);
-    }
-    return fresh;
-}
-
-QList<LiveChannel> liveBannerPool(const std::optional<LiveChannel>& recent, const QList<LiveChannel>& favourites) {
-    QSet<QString> claimed;
-    QList<LiveChannel> pool;
-    if (recent && claimLiveBanner(claimed, *recent)) pool.push_back(*recent);
-    for (const LiveChannel& c : favourites)
-        if (claimLiveBanner(claimed, c)) pool.push_back(c);
-    return pool;
-}
-
-QList<int> liveBannerPicks(const QList<LiveChannel>& pool, const QList<int>& offsets) {
-    QList<int> picks;
-    const int n = static_cast<int>(pool.size());
-    if (n == 0) return picks;
-    QSet<QString> claimed;
-    int made = 0;
-    for (int offset : offsets) {
-        if (made >= n) break;
-        for (int l = 0; l < n; ++l) {
-            const int b = (((offset + made + l) % n) + n) % n;
-            if (claimLiveBanner(claimed, pool[b])) {
-                picks.push_back(b);
-                ++made;
-                break;
-            }
-        }
-    }
-    return picks;
-}
-
-QString liveTimeLeft(qint64 secondsLeft) {
-    const qint64 h = secondsLeft / 3600;
-    const qint64 m = (secondsLeft % 3600) / 60;
-    return (h == 0 ? QString::number(m) + u"m"_s : QString::number(h) + u"h "_s + QString::number(m) + u"m"_s) +
-           u" left"_s;
-}
-
 // ---- the hero ---------------------------------------------------------------------------------
 
-HomeHero::HomeHero(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
+HomeHero::HomeHero(state::Container* container, QObject* parent)
+    : QObject(parent), m_container(container), m_preview(container, nullptr) {
+    connect(&m_preview, &HomeHeroPreview::playerChanged, this, &HomeHero::previewChanged);
     if (!m_container) return;
     for (state::CellBase* cell : std::initializer_list<state::CellBase*>{
              &m_container->cell(state::heroMoviesProvider), &m_container->cell(jumpBackInSeriesProvider),
@@ -292,21 +99,12 @@ HomeHero::HomeHero(state::Container* container, QObject* parent) : QObject(paren
              &m_container->cell(state::hiddenByPlaylistProvider, state::kHiddenLiveCategories),
              &m_container->cell(state::heroPreviewSlotProvider), &m_container->cell(state::homeHeroMutedProvider)})
         follow(*cell);
-    // These change no slide, only whether the preview runs.
-    for (state::CellBase* cell :
-         {&m_container->cell(state::liveHeroSuspendedProvider), &m_container->cell(state::homeTabActiveProvider)})
-        connect(cell, &state::CellBase::changed, this, [this] {
-            if (m_container) syncPreview();
-        });
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
             &HomeHero::scheduleRefresh);
     refresh();
 }
 
-HomeHero::~HomeHero() {
-    // The views may still hold the player for a moment; its engine is released at once.
-    if (m_preview) m_preview.release()->deleteLater();
-}
+HomeHero::~HomeHero() = default;
 
 void HomeHero::follow(state::CellBase& cell) {
     if (!m_followed.insert(&cell).second) return;
@@ -609,83 +407,14 @@ void HomeHero::refresh() {
     syncPreview();
 }
 
-void HomeHero::dropPreview() {
-    if (!m_preview) return;
-    // Deleted after the views let go of it; its engine is released at once.
-    m_preview.release()->deleteLater();
-    Q_EMIT previewChanged();
-}
-
 void HomeHero::syncPreview() {
-    auto& c = *m_container;
-    const std::optional<QString> slot = c.read(state::heroPreviewSlotProvider);
+    const std::optional<QString> slot = m_container->read(state::heroPreviewSlotProvider);
     const qsizetype at = slot ? m_liveSlots.indexOf(*slot) : -1;
     if (at < 0 || at >= m_livePoolIndex.size()) {
-        m_previewKey.clear();
-        m_previewUrl.reset();
-        dropPreview();
+        m_preview.showNothing();
         return;
     }
-    const LiveChannel& channel = m_livePool[m_livePoolIndex[at]];
-    const QString key = *slot + u':' + channel.playlistId().value_or(QString()) + u':' + channel.streamId();
-    if (key != m_previewKey) {
-        // Another channel: its address is resolved afresh and the old preview goes meanwhile.
-        m_previewKey = key;
-        m_previewUrl.reset();
-        dropPreview();
-        runDetached(resolvePreview(channel, key), u"hero preview address"_s);
-        return;
-    }
-    if (!m_previewUrl || c.read(state::liveHeroSuspendedProvider) || !c.read(state::homeTabActiveProvider)) {
-        dropPreview();
-        return;
-    }
-    const bool made = !m_preview;
-    if (made) {
-        state::Container* container = m_container;
-        auto makeEngine = [container]() -> std::unique_ptr<player::PlayerEngine> {
-            player::MediaKitFlags flags;
-            flags.isLive = true;
-            flags.desktop = true;
-            flags.viewComing = true;
-            flags.hwdec = container->read(state::hardwareDecodingProvider).state() ? u"auto-safe"_s : u"no"_s;
-            return std::make_unique<player::MediaKitEngine>(flags);
-        };
-        m_preview = std::make_unique<ui::LivePreviewPlayer>(makeEngine, c.read(state::playerServicesProvider));
-        m_preview->setLineArbiter(c.read(state::lineArbiterProvider));
-    }
-    ui::LivePreviewConfig config;
-    config.hero = true;
-    config.streamUrl = *m_previewUrl;
-    config.headers = channel.headers();
-    config.uaFallback = channel.streamUrl().has_value();
-    config.title = channel.name();
-    config.playlistId = channel.playlistId();
-    config.muted = c.read(state::homeHeroMutedProvider);
-    m_preview->setConfig(std::move(config));
-    if (made) Q_EMIT previewChanged();
-}
-
-QCoro::Task<> HomeHero::resolvePreview(LiveChannel channel, QString key) {
-    QPointer<HomeHero> self(this);
-    QPointer<state::Container> container = m_container;
-    std::optional<playback::Playable> playable;
-    try {
-        auto building = state::buildLivePlayable(*container, channel);
-        playable = co_await std::move(building);
-    } catch (...) {
-        log::caught(u"hero preview address"); // no address: the placeholder stays
-    }
-    if (!self || !container || key != m_previewKey) co_return;
-    if (!playable || playable->url().isEmpty()) co_return;
-    m_previewUrl = playable->url();
-    syncPreview();
-}
-
-void HomeHero::toggleMute() {
-    const bool muted = !m_container->read(state::homeHeroMutedProvider);
-    m_container->set(state::homeHeroMutedProvider, muted);
-    if (m_preview) m_preview->setMuted(muted);
+    m_preview.show(slot, m_livePool[m_livePoolIndex[at]]);
 }
 
 QList<HeroSlideRow> HomeHero::cinemaSlides(const QSet<QString>& filmKeys) {
@@ -803,7 +532,7 @@ void HomeHero::action(int index, int action) {
         return;
     case LiveNext: state::nextLiveHeroChannel(*m_container, row->id, static_cast<int>(m_livePool.size())); return;
     case LivePreviewOrMute:
-        if (previewing) toggleMute();
+        if (previewing) m_preview.toggleMute();
         else m_container->set(state::heroPreviewSlotProvider, std::optional<QString>(row->id));
         return;
     default: return;
@@ -880,7 +609,7 @@ QCoro::Task<> HomeHero::playLiveNow(int poolIndex) {
         co_return;
     }
     state::OpenPlayerOptions options;
-    options.zap = playback::LiveZapContext(entries, found, u"Recently Watched"_s);
+    options.zap = playback::LiveZapContext(entries, found, heroTr(u"recently_watched"_s));
     auto opening = state::openPlayer(this, *container, entries[found], std::move(options));
     co_await std::move(opening);
 }

@@ -119,7 +119,7 @@ TEST_F(HomeBelts, TheCinemaBeltCarriesTheAttributionBesideItsTitle) {
     });
     HomeScreenState home(&f.container, nullptr);
     ASSERT_TRUE(waitUntil([&] { return row(home, u"cinema"_s) != nullptr; }, 5'000));
-    EXPECT_EQ(row(home, u"cinema"_s)->title, state::kCinemaBeltTitle);
+    EXPECT_EQ(row(home, u"cinema"_s)->title, u"What's On at the Movies"_s);
     EXPECT_TRUE(row(home, u"cinema"_s)->note.isEmpty());
     f.container.set(state::wikipediaAttributionProvider, u" Summaries from Wikipedia (CC BY-SA) "_s);
     EXPECT_TRUE(waitUntil(
