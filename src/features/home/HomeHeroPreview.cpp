@@ -5,6 +5,7 @@
 #include "player/MediaKitEngine.h"
 #include "state/app/SignalCells.h"
 #include "state/home/LiveHero.h"
+#include "state/playback/ContentActions.h"
 #include "state/playback/LineArbiter.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"

@@ -159,9 +159,9 @@ private:
     void scheduleRefresh();
     void refresh();
     void setCards(const QString& beltId, std::vector<HomeCardRow> rows);
-    // The belts: `appendBelt` finds the belt's row in `beltTable` and runs its builder, which reads
-    // the belt's cells and adds its rows (none while it has nothing to show, a skeleton while it
-    // first loads).
+    // The belts (HomeScreenBelts.cpp): `appendBelt` finds the belt's row in `beltTable` and runs its
+    // builder, which reads the belt's cells and adds its rows (none while it has nothing to show, a
+    // skeleton while it first loads).
     struct BeltSpec;
     struct BeltContext {
         const BeltSpec& spec;
