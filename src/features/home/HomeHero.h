@@ -1,9 +1,10 @@
 #pragma once
 
 // The home hero's slides: the Free Hub slide, the new and resumable films and series, the films
-// now in cinemas, and the live channels of the household's recent and favourite viewing, mixed in an order that changes
-// with every launch and stays put while the program runs. The carousel of the UI kit shows the
-// rows; selecting a slide's buttons comes back here.
+// now in cinemas, and the live channels of the household's recent and favourite viewing, mixed in
+// an order that changes with every launch and stays put while the program runs. The carousel of
+// the UI kit shows the rows; selecting a slide's buttons comes back here. The rules that choose
+// and word the slides are in HeroSlides, the live slide's playing preview is HomeHeroPreview.
 
 #include "features/home/HeroSlides.h"
 #include "features/home/HomeHeroPreview.h"
@@ -63,6 +64,7 @@ Q_SIGNALS:
 private:
     void follow(state::CellBase& cell);
     void scheduleRefresh();
+    // The slides made from the cells (HomeHeroRows.cpp): `refresh` builds them all again.
     void refresh();
     // A title slide's pictures as its listing and its record give them.
     struct SlideArt {
