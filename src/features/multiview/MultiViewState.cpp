@@ -79,6 +79,13 @@ std::unique_ptr<PlayerEngine> MultiViewState::makeEngine() {
 void MultiViewState::watchErrors(PlayerEngine* engine, bool left) {
     connect(engine, &PlayerEngine::errorItem, this, [this, left](std::optional<tarvo::player::PlayerError> error) {
         if (m_closed) return;
+        tarvo::player::RecoveryLadder& recovery = left ? m_aRecovery : m_bRecovery;
+        if (!error) {
+            recovery.reset();
+        } else if (recovery.climb([this, left] { auto reopening = openPane(left ? 0 : 1); })) {
+            // A rung reopens the pane; its card waits until the ladder is spent.
+            return;
+        }
         (left ? m_aError : m_bError) = std::move(error);
         Q_EMIT changed();
     });
@@ -98,9 +105,17 @@ QCoro::Task<> MultiViewState::retryPane(int pane) {
     if (m_closed) co_return;
     const bool left = pane == 0;
     if (!left && (!m_b || !m_bPlayable)) co_return;
-    QPointer<MultiViewState> self(this);
     (left ? m_aError : m_bError).reset();
+    (left ? m_aRecovery : m_bRecovery).reset();
     Q_EMIT changed();
+    auto opening = openPane(pane);
+    co_await std::move(opening);
+}
+
+QCoro::Task<> MultiViewState::openPane(int pane) {
+    const bool left = pane == 0;
+    if (m_closed || (!left && (!m_b || !m_bPlayable))) co_return;
+    QPointer<MultiViewState> self(this);
     PlayerEngine* engine = left ? m_a.get() : m_b.get();
     const Playable p = left ? m_aPlayable : *m_bPlayable;
     try {
