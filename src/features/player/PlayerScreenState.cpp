@@ -39,12 +39,6 @@ namespace {
 
 using i18n::trKey;
 
-bool isOpenCode(const QString& code) {
-    using namespace tarvo::player::errors;
-    return code == QLatin1String(OpenFailed) || code == QLatin1String(FirstFrameTimeout) ||
-           code == QLatin1String(MediaKitError);
-}
-
 QVariantMap cardButton(const QString& action, const QString& label, const QString& icon, bool filled) {
     return {{u"action"_s, action}, {u"label"_s, label}, {u"icon"_s, icon}, {u"filled"_s, filled}};
 }
@@ -60,22 +54,8 @@ bool hardwareDecoding(state::Container& container) {
 }
 
 const QString kTakenOver = u"taken_over"_s;
-const QString kStreamFroze = u"stream_froze"_s;
 
 } // namespace
-
-bool HistoryThrottle::shouldSave(qint64 positionSeconds, bool force) {
-    const qint64 last = m_lastSaved.value_or(0);
-    const bool save = force ? (!m_lastSaved || positionSeconds != last)
-                            : (positionSeconds - last >= kStepSeconds || positionSeconds < last);
-    if (save) m_lastSaved = positionSeconds;
-    return save;
-}
-
-qint64 PlayerScreenState::reconnectWaitMs(int step) {
-    static constexpr std::array<qint64, kLadderSpent> kWaits{8, 20, 40, 60, 60, 60, 60};
-    return kWaits.at(static_cast<std::size_t>(std::clamp(step, 0, kLadderSpent - 1))) * 1000;
-}
 
 PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerRoute route, EngineFactory engineFactory,
                                      QObject* parent)
@@ -107,6 +87,8 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
                              {u"isNetworkLive"_s, flags.isLive ? u"true"_s : u"false"_s},
                              {u"engine"_s, u"MediaKit (pc)"_s}});
     m_engine = engineFactory ? engineFactory(flags) : std::make_unique<tarvo::player::MediaKitEngine>(flags);
+    makeRecovery();
+    makeReporting();
     makeUpNext(std::move(route.episodes));
     connect(this, &PlayerScreenState::changed, this, &PlayerScreenState::updatePreRoll);
     wireEngine();
@@ -148,14 +130,54 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     // The controls start hidden; the timer is armed once so a first show has a running hide.
     m_controls->scheduleHide();
     auto opening = openCurrent();
-    if (!isLive()) {
-        m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
-    }
+    if (!isLive()) m_recovery->startStallWatch();
     m_takeoverCheckTimer = Clock::instance().callLater(kTakeoverCheckMs, this,
                                                        [this] { auto check = checkLineTakenOver(); });
 }
 
 PlayerScreenState::~PlayerScreenState() { dispose(); }
+
+void PlayerScreenState::makeRecovery() {
+    m_recovery = std::make_unique<PlayerRecovery>(PlayerRecovery::Host{
+        .active = [this] { return shown() && !m_exiting && !playbackHeld(); },
+        .live = [this] { return isLive(); },
+        .localSource = [this] { return isLocalSource(); },
+        .playbackBegan = [this] { return m_playbackBegan; },
+        .sawFirstFrame = [this] { return m_sawFirstFrame; },
+        .lastPositionMs = [this] { return m_lastPositionMs; },
+        .lastProgressAtMs = [this] { return m_lastProgressAtMs; },
+        .engineState = [this]() -> const tarvo::player::PlaybackState& { return m_engine->state(); },
+        .card = [this]() -> const std::optional<PlayerError>& { return m_error; },
+        .showError = [this](const PlayerError& error) { showError(error); },
+        .healthy =
+            [this] {
+                m_error.reset();
+                m_deliveryBlocked = false;
+                Q_EMIT changed();
+            },
+        .dropCard =
+            [this] {
+                m_error.reset();
+                Q_EMIT changed();
+            },
+        .reopen =
+            [this](bool keepBudget, std::optional<qint64> resumeFromMs) {
+                if (!shown() || m_exiting) return;
+                auto reopen = openCurrent(keepBudget, resumeFromMs);
+            },
+        .changed = [this] { Q_EMIT changed(); },
+    });
+}
+
+void PlayerScreenState::makeReporting() {
+    PlayerReporting::Host host{
+        .playable = [this]() -> const Playable& { return m_playable; },
+        .engine = [this] { return m_engine.get(); },
+        .exiting = [this] { return m_exiting; },
+        .localSource = [this] { return isLocalSource(); },
+    };
+    m_reporting = std::make_unique<PlayerReporting>(m_services, std::move(host));
+}
 
 void PlayerScreenState::makeUpNext(std::optional<state::EpisodeQueue> queue) {
     UpNextState::Host host;
@@ -175,8 +197,8 @@ void PlayerScreenState::makeUpNext(std::optional<state::EpisodeQueue> queue) {
 }
 
 void PlayerScreenState::updatePreRoll() {
-    const bool wanted = !m_disposed && !m_closed && !m_error && !isLive() && !isLocalSource() && m_reconnectStep == 0 &&
-                        !m_playbackBegan;
+    const bool wanted = !m_disposed && !m_closed && !m_error && !isLive() && !isLocalSource() &&
+                        m_recovery->reconnectStep() == 0 && !m_playbackBegan;
     if (wanted && m_preRoll) {
         m_preRoll->setItem(m_playable);
     } else if (wanted) {
@@ -425,10 +447,10 @@ StateOverlay PlayerScreenState::stateOverlay() const {
         .catchupBasePositive = m_catchupBaseMs > 0,
         .live = isLive(),
         .localFile = isLocalSource(),
-        .reconnectStep = m_reconnectStep,
-        .reconnectWaiting = m_reconnectTimer != 0,
+        .reconnectStep = m_recovery->reconnectStep(),
+        .reconnectWaiting = m_recovery->reopenWaiting(),
         .playbackBegan = m_playbackBegan,
-        .waiting = state.buffering() || state.seeking || state.pausedForCache || state.stalled,
+        .waiting = state.waiting(),
     });
 }
 
@@ -436,7 +458,9 @@ bool PlayerScreenState::seekable() const { return !isLive() && effectiveDuration
 
 bool PlayerScreenState::viewerPaused() const {
     if (isLive() || !m_sawFirstFrame || !m_engine) return false;
-    return !m_engine->isPlaying() && !m_engine->isBuffering();
+    const tarvo::player::PlaybackPhase phase = m_engine->state().phase();
+    return phase == tarvo::player::PlaybackPhase::Paused || phase == tarvo::player::PlaybackPhase::Idle ||
+           phase == tarvo::player::PlaybackPhase::Ended;
 }
 
 void PlayerScreenState::back() {
@@ -460,32 +484,15 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::opti
     }
     // The engine stays stopped while casting or Multi-View has the screen.
     if (playbackHeld()) co_return;
-    if (!keepReconnectBudget) {
-        m_reconnectStep = 0;
-        m_silentReopens = 0;
-        m_lastMidPlayReopenAtMs.reset();
-        cancel(m_reconnectTimer);
-        cancel(m_reconnectResetTimer);
-        m_stallMayClear = false;
-    }
-    m_historyThrottle.reset();
-    if (!m_playable.isAdult() && m_playable.kind() == playback::PlayKind::Vod &&
-        !m_playable.title().trimmed().isEmpty()) {
-        m_services->reportTrendingPlay(m_playable.title().trimmed());
-    }
-    stampPresence();
-    if (isLive() && m_playable.contentId() && m_playable.playlistId()) {
-        auto liveView = writeHistory(0);
-    }
-    m_healthFailureRecorded = m_healthSuccessRecorded = m_sawFirstFrame = m_playbackBegan = false;
+    m_recovery->resetForOpen(keepReconnectBudget);
+    m_reporting->onOpen();
+    m_sawFirstFrame = m_playbackBegan = false;
     m_earlyEndSeen = false;
     m_upNext->resetForItem();
     m_tracks->resetForItem();
     m_firstFramePositionMs.reset();
     m_lastPositionMs = 0;
     m_lastProgressAtMs.reset();
-    cancel(m_pendingErrorTimer);
-    m_pendingError.reset();
     const qint64 start = resliceAtOpen(resumeFromMs.value_or(isLive() ? 0 : m_playable.startAtMs()));
     m_openAttempt = 0;
     Q_EMIT changed();
@@ -514,28 +521,18 @@ QCoro::Task<> PlayerScreenState::tryOpen(qint64 startMs, std::uint64_t generatio
             Q_EMIT changed();
             co_return;
         }
-        if (m_openAttempt >= kMaxOpenRetries) {
+        const std::optional<qint64> retryWait = m_recovery->policy().openRetryWaitMs(m_openAttempt + 1);
+        if (!retryWait) {
             const PlayerError error{QLatin1String(tarvo::player::errors::OpenFailed), describeFailure(failure)};
             showError(error);
-            recordHealthFailure(error.code);
+            m_reporting->recordHealthFailure(error.code);
             co_return;
         }
         ++m_openAttempt;
-        auto wait = sleepFor(qint64(m_openAttempt) * m_openAttempt * 300, this);
+        auto wait = sleepFor(*retryWait, this);
         co_await wait;
         if (!self || !shown() || m_exiting || generation != m_openGeneration) co_return;
     }
-}
-
-void PlayerScreenState::reopenLater(qint64 delayMs, bool keepBudget, std::optional<qint64> resumeFromMs) {
-    cancel(m_reconnectTimer);
-    m_ladderReopenPending = false;
-    m_reconnectTimer = Clock::instance().callLater(delayMs, this, [this, keepBudget, resumeFromMs] {
-        m_reconnectTimer = 0;
-        m_ladderReopenPending = false;
-        if (!shown() || m_exiting) return;
-        auto reopen = openCurrent(keepBudget, resumeFromMs);
-    });
 }
 
 // ---- the engine's state -------------------------------------------------------------------------------
@@ -564,30 +561,22 @@ void PlayerScreenState::onEngineTick() {
                           .endedFarTooEarly = endedFarTooEarly()})) {
         return;
     }
-    const bool waiting = m_engine->isBuffering();
+    const tarvo::player::PlaybackPhase phase = m_engine->state().phase();
     const StateOverlay overlay = stateOverlay();
-    if (waiting != m_lastWaiting || overlay != m_lastOverlay || !m_sawFirstFrame || m_error) Q_EMIT changed();
-    m_lastWaiting = waiting;
+    if (phase != m_lastPhase || overlay != m_lastOverlay || !m_sawFirstFrame || m_error) Q_EMIT changed();
+    m_lastPhase = phase;
     m_lastOverlay = overlay;
     m_tracks->onEngineTick();
 
     if (!m_engine->ended() || isLive() || m_exiting) {
         trackPlaybackHealth();
-        maybeRecordHistory(false);
-        const qint64 now = Clock::instance().nowMs();
-        if (m_engine->isPlaying() && !m_exiting && m_presenceSinceMs && now - *m_presenceSinceMs > kPresenceRestampMs) {
-            stampPresence();
-        }
+        m_reporting->onPlaying();
         return;
     }
     // Ended: a film the provider served as a short placeholder is remembered as such.
     if (m_playable.kind() == playback::PlayKind::Vod && !isLocalSource()) {
-        const qint64 lengthMs = m_engine->durationMs();
-        const QString contentId = m_playable.contentId().value_or(QString());
-        const QString playlistId = m_playable.playlistId().value_or(QString());
-        if (lengthMs > 0 && lengthMs <= 15'000) m_services->recordProviderStub(contentId, playlistId);
+        m_reporting->filmEnded(m_engine->durationMs(), endedFarTooEarly());
         if (endedFarTooEarly()) {
-            m_services->recordProviderStub(contentId, playlistId);
             state::PlayerPresenter* presenter = m_container.read(state::playerPresenterProvider);
             presenter->snack(u"This film is not available from your provider"_s, 4000);
         }
@@ -610,8 +599,7 @@ void PlayerScreenState::trackPlaybackHealth() {
         m_lastProgressAtMs = now;
     }
     if (playing && position > 0 && position > m_lastPositionMs && !m_playbackBegan) {
-        cancel(m_pendingErrorTimer);
-        m_pendingError.reset();
+        m_recovery->dropPending();
         log::line(u"PREROLL"_s, {{u"playbackBegan"_s, QString::number(position) + u"ms"_s}});
         m_playbackBegan = true;
         m_error.reset();
@@ -620,16 +608,11 @@ void PlayerScreenState::trackPlaybackHealth() {
     if (position != m_lastPositionMs) {
         m_lastPositionMs = position;
         m_lastProgressAtMs = now;
-        if (m_stallMayClear) {
-            m_stallMayClear = false;
-            if (m_error && m_error->code == kStreamFroze) {
-                m_error.reset();
-                Q_EMIT changed();
-            }
-        }
+        m_recovery->onPositionMoved();
     }
-    if (!m_healthSuccessRecorded && m_firstFramePositionMs && position / 1000 - *m_firstFramePositionMs / 1000 >= 20) {
-        recordHealthSuccess();
+    if (!m_reporting->healthSuccessRecorded() && m_firstFramePositionMs &&
+        position / 1000 - *m_firstFramePositionMs / 1000 >= 20) {
+        m_reporting->recordHealthSuccess();
     }
 }
 
@@ -637,85 +620,7 @@ void PlayerScreenState::trackPlaybackHealth() {
 
 void PlayerScreenState::onEngineError(const std::optional<PlayerError>& error) {
     if (!shown() || playbackHeld()) return;
-    if (!error) {
-        cancel(m_pendingErrorTimer);
-        m_pendingError.reset();
-        // A stalled line can let a frame or two through after it was handed over; that is no
-        // recovery, and a rung of the ladder once taken always reopens the stream.
-        if (!m_ladderReopenPending) cancel(m_reconnectTimer);
-        cancel(m_reconnectResetTimer);
-        m_reconnectResetTimer = Clock::instance().callLater(kReconnectResetMs, this, [this] {
-            m_reconnectResetTimer = 0;
-            m_reconnectStep = 0;
-            Q_EMIT changed();
-        });
-        m_error.reset();
-        m_deliveryBlocked = false;
-        Q_EMIT changed();
-        return;
-    }
-    const bool openCode = isOpenCode(error->code);
-    // A live stream already on the ladder that fails again before its picture came back keeps
-    // climbing it: holding the failure as a pending error would end the ladder after one step.
-    const bool reconnectingLive = isLive() && m_reconnectStep > 0 && m_reconnectStep < kLadderSpent;
-    // A dead open can report more than once (its failure, then its first-picture timeout); while
-    // its reconnect is already waiting, a further report is the same failure, not a new step.
-    if (openCode && reconnectingLive && !m_playbackBegan && m_reconnectTimer != 0) return;
-    if (openCode && !m_playbackBegan && !m_error && !reconnectingLive) {
-        m_pendingError = error;
-        m_pendingErrorWaits = 0;
-        cancel(m_pendingErrorTimer);
-        m_pendingErrorTimer = Clock::instance().callLater(kPendingErrorMs, this, [this] { maybeShowPendingError(); });
-        return;
-    }
-    if (openCode && isLive() && m_reconnectStep < kLadderSpent) {
-        ladderStep();
-        return;
-    }
-    if (openCode && !m_playbackBegan && m_silentReopens == 0) {
-        m_silentReopens = 1;
-        log::line(u"PREROLL"_s, {{u"noPicture"_s, error->code}, {u"action"_s, u"one silent reopen"_s}});
-        reopenLater(kSilentReopenMs, true, std::nullopt);
-        return;
-    }
-    if (openCode && m_playbackBegan && !isLive() && !isLocalSource() && m_lastPositionMs > 0 && !m_exiting) {
-        const qint64 now = Clock::instance().nowMs();
-        if (!m_lastMidPlayReopenAtMs || now - *m_lastMidPlayReopenAtMs >= kMidPlayReopenSpacingMs) {
-            m_lastMidPlayReopenAtMs = now;
-            log::line(u"PLAYBACK"_s, {{u"failedMidPlay"_s, error->code},
-                                      {u"at"_s, QString::number(m_lastPositionMs / 1000) + u"s"_s},
-                                      {u"action"_s, u"one silent reopen there"_s}});
-            reopenLater(kSilentReopenMs, true, m_lastPositionMs);
-            return;
-        }
-    }
-    showError(*error);
-}
-
-void PlayerScreenState::ladderStep() {
-    const qint64 wait = reconnectWaitMs(m_reconnectStep);
-    ++m_reconnectStep;
-    cancel(m_reconnectResetTimer);
-    // The pending failure is answered by this step; the overlay shows the wait.
-    cancel(m_pendingErrorTimer);
-    m_pendingError.reset();
-    log::line(u"PLAYBACK"_s,
-              {{u"reconnect"_s, QString::number(m_reconnectStep)}, {u"waitMs"_s, QString::number(wait)}});
-    reopenLater(wait, true, std::nullopt);
-    m_ladderReopenPending = true;
-    Q_EMIT changed();
-}
-
-void PlayerScreenState::maybeShowPendingError() {
-    m_pendingErrorTimer = 0;
-    if (!shown() || m_playbackBegan || !m_pendingError) return;
-    if (m_engine->isBuffering() && m_pendingErrorWaits < kPendingErrorMaxWaits) {
-        ++m_pendingErrorWaits;
-        m_pendingErrorTimer = Clock::instance().callLater(kPendingErrorMs, this, [this] { maybeShowPendingError(); });
-        return;
-    }
-    const PlayerError error = *m_pendingError;
-    showError(error);
+    m_recovery->onEngineError(error);
 }
 
 void PlayerScreenState::showError(const PlayerError& error) {
@@ -725,15 +630,14 @@ void PlayerScreenState::showError(const PlayerError& error) {
                                 {u"pos"_s, QString::number(m_engine->positionMs() / 1000)},
                                 {u"playbackBegan"_s, m_playbackBegan ? u"true"_s : u"false"_s},
                                 {u"sawFirstFrame"_s, m_sawFirstFrame ? u"true"_s : u"false"_s},
-                                {u"silentReopens"_s, QString::number(m_silentReopens)}});
-    m_pendingError.reset();
-    cancel(m_pendingErrorTimer);
+                                {u"silentReopens"_s, QString::number(m_recovery->silentReopens())}});
+    m_recovery->dropPending();
     m_error = error;
     loadCardVersions();
     Q_EMIT changed();
     probeDeliveryForError(error);
     keepControls();
-    if (error.code != QLatin1String(tarvo::player::errors::OpenFailed)) recordHealthFailure(error.code);
+    if (error.code != QLatin1String(tarvo::player::errors::OpenFailed)) m_reporting->recordHealthFailure(error.code);
 }
 
 bool PlayerScreenState::trySkipDamage() {
@@ -746,55 +650,11 @@ bool PlayerScreenState::trySkipDamage() {
     log::line(u"RECORDING"_s, {{u"damagedAt"_s, QString::number(position / 1000) + u"s"_s},
                                {u"skipTo"_s, QString::number(target / 1000) + u"s"_s},
                                {u"attempt"_s, QString::number(m_damageSkips)}});
-    m_pendingError.reset();
+    m_recovery->dropPending();
     m_error.reset();
     Q_EMIT changed();
     auto reopen = openCurrent(false, target);
     return true;
-}
-
-std::optional<QString> PlayerScreenState::healthKey() const {
-    if (m_exiting || isLive() || m_playable.contentId().value_or(QString()).isEmpty()) return std::nullopt;
-    const QString name = m_playable.kind() == playback::PlayKind::Episode ? u"episode"_s : u"movie"_s;
-    return name + u':' + m_playable.playlistId().value_or(QString()) + u':' + *m_playable.contentId();
-}
-
-void PlayerScreenState::recordHealthFailure(const QString& code) {
-    const auto key = healthKey();
-    if (m_healthFailureRecorded || !key) return;
-    m_healthFailureRecorded = true;
-    QString kind = u"dead"_s;
-    if (code == "unsupported_format"_L1 || code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) {
-        kind = u"unsupported"_s;
-    } else if (code == QLatin1String(tarvo::player::errors::FirstFrameTimeout)) {
-        kind = u"timeout"_s;
-    } else if (code == kStreamFroze) {
-        kind = u"froze"_s;
-    }
-    m_services->recordHealthFailure(*key, kind);
-}
-
-void PlayerScreenState::recordHealthSuccess() {
-    const auto key = healthKey();
-    if (m_healthSuccessRecorded || !key) return;
-    m_healthSuccessRecorded = true;
-    m_services->recordHealthSuccess(*key);
-}
-
-void PlayerScreenState::checkForStall() {
-    m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
-    if (!shown() || m_exiting || playbackHeld() || m_error || !m_sawFirstFrame || !m_engine->isPlaying() ||
-        !m_lastProgressAtMs) {
-        return;
-    }
-    const qint64 length = m_engine->durationMs();
-    if (length > 0 && m_engine->positionMs() >= length - 12'000) return;
-    const qint64 stalledFor = Clock::instance().nowMs() - *m_lastProgressAtMs;
-    if (stalledFor < kStallMs) return;
-    const auto& state = m_engine->state();
-    if ((state.seeking || state.pausedForCache || state.buffering()) && stalledFor < kStallWhileLoadingMs) return;
-    showError({kStreamFroze, u"Playback stalled"_s});
-    m_stallMayClear = true;
 }
 
 bool PlayerScreenState::dependsOnLine() const {
@@ -821,12 +681,9 @@ QCoro::Task<> PlayerScreenState::checkLineTakenOver() {
 
 void PlayerScreenState::showTakeover(const QString& watcher, const QString& recording) {
     if (!dependsOnLine() || !shown()) return;
-    m_pendingError.reset();
-    cancel(m_pendingErrorTimer);
     m_takeoverRecording = recording.isEmpty() ? std::nullopt : std::optional(recording);
     m_takeoverDevice = watcher.isEmpty() ? std::nullopt : std::optional(watcher);
-    cancel(m_reconnectTimer);
-    m_reconnectStep = kLadderSpent;
+    m_recovery->giveUp();
     auto stopping = m_engine->stop();
     const QString text = m_takeoverRecording
                              ? *m_takeoverRecording + u"\n\nWatch here and the recording will stop."_s
@@ -852,74 +709,14 @@ bool PlayerScreenState::endedFarTooEarly() const {
 
 bool PlayerScreenState::isLocalSource() const { return !m_playable.isNetwork() || isOwnServerUrl(m_playable.url()); }
 
-// ---- history and presence -------------------------------------------------------------------------
-
-void PlayerScreenState::stampPresence() {
-    QString title = m_playable.title().trimmed();
-    const QString label = m_playable.episodeLabel().value_or(QString()).trimmed();
-    if (!label.isEmpty() && !title.isEmpty()) title += u" · "_s + label;
-    m_presenceSinceMs = Clock::instance().nowMs();
-    if (title.isEmpty() || isLocalSource()) {
-        m_services->setNowWatching(std::nullopt);
-    } else {
-        m_services->setNowWatching(state::NowWatching{title, *m_presenceSinceMs, m_playable.playlistId()});
-    }
-}
-
-void PlayerScreenState::maybeRecordHistory(bool force) {
-    if (!m_playable.tracksHistory() || !m_engine) return;
-    if (!force && !m_engine->isPlaying()) return;
-    const qint64 seconds = m_engine->positionMs() / 1000;
-    if (!m_historyThrottle.shouldSave(seconds, force)) return;
-    // The write can outlast the screen (and, at the program's end, the services): push only while
-    // the screen is still there.
-    [](QPointer<PlayerScreenState> screen, qint64 at, bool forced, state::PlayerServices* services) -> QCoro::Task<> {
-        auto writing = screen->writeHistory(at);
-        const bool written = co_await writing;
-        if (written && screen) services->pushHistory(forced);
-    }(QPointer<PlayerScreenState>(this), seconds, force, m_services);
-}
-
-QCoro::Task<bool> PlayerScreenState::writeHistory(qint64 seconds) {
-    const Playable& p = m_playable;
-    state::HistoryWrite write;
-    write.contentId = p.contentId().value_or(QString());
-    write.playlistId = p.playlistId().value_or(QString());
-    write.positionSeconds = seconds;
-    switch (p.kind()) {
-    case playback::PlayKind::Live: write.contentType = u"channel"_s; break;
-    case playback::PlayKind::Vod: write.contentType = u"movie"_s; break;
-    case playback::PlayKind::Episode: write.contentType = u"episode"_s; break;
-    }
-    const qint64 engineLength = m_engine ? m_engine->durationMs() / 1000 : 0;
-    write.durationSeconds = engineLength > 0 ? std::optional(engineLength) : p.durationSeconds();
-    if (p.kind() == playback::PlayKind::Live) write.durationSeconds.reset();
-    write.seriesId = p.seriesId();
-    write.isAdult = p.isAdult();
-    write.title = p.title();
-    write.imageUrl = p.imageUrl();
-    write.containerExt = p.containerExt();
-    if (p.kind() == playback::PlayKind::Vod) write.year = p.subtitle();
-    write.categoryId = p.categoryId();
-    write.episodeLabel = p.episodeLabel();
-    state::PlayerServices* services = m_services;
-    try {
-        auto recording = services->recordProgress(std::move(write));
-        co_return co_await recording;
-    } catch (...) {
-        log::caught(u"player history write");
-    }
-    co_return false;
-}
-
 // ---- the card -------------------------------------------------------------------------------------
 
 bool PlayerScreenState::isTakeover() const { return m_error && m_error->code == kTakenOver; }
 
 bool PlayerScreenState::connecting() const {
-    if (m_error || !(isLive() || isLocalSource() || m_reconnectStep > 0)) return false;
+    if (m_error || !(isLive() || isLocalSource() || m_recovery->reconnectStep() > 0)) return false;
     // Waiting for the picture of this open, or for the next reconnect.
-    return !m_playbackBegan || m_reconnectTimer != 0;
+    return !m_playbackBegan || m_recovery->reopenWaiting();
 }
 
 bool PlayerScreenState::streamIsOnActiveLine() const {
@@ -965,7 +762,7 @@ QString PlayerScreenState::cardTitle() const {
     if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_title"_s);
     if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_title"_s);
     if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_title"_s);
-    if (code == kStreamFroze) return trKey(u"err_froze_title"_s);
+    if (code == streamFrozeCode()) return trKey(u"err_froze_title"_s);
     if (localRecording()) return u"This recording is damaged"_s;
     return trKey(u"err_open_title"_s);
 }
@@ -986,7 +783,7 @@ QString PlayerScreenState::cardMessage() const {
     if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_msg"_s);
     if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_msg"_s);
     if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_msg"_s);
-    if (code == kStreamFroze) return trKey(u"err_froze_msg"_s);
+    if (code == streamFrozeCode()) return trKey(u"err_froze_msg"_s);
     if (localRecording()) {
         return u"The recording was interrupted while it was being made, and the picture cannot be read past this "
                u"point. Everything before it still plays."_s;
@@ -1083,7 +880,7 @@ void PlayerScreenState::probeDeliveryForError(const PlayerError& error) {
     using namespace tarvo::player::errors;
     const QString& code = error.code;
     const bool probed = code == QLatin1String(OpenFailed) || code == QLatin1String(FirstFrameTimeout) ||
-                        code == kStreamFroze || code == QLatin1String(DecodeFailed);
+                        code == streamFrozeCode() || code == QLatin1String(DecodeFailed);
     if (!probed || isLocalSource() || !streamIsOnActiveLine() ||
         m_container.read(state::playlistHealthProvider) != state::PlaylistHealth::Ok) {
         return;
@@ -1136,7 +933,7 @@ void PlayerScreenState::watchHere() {
     m_takeoverRecording.reset();
     m_takeoverDevice.reset();
     m_error.reset();
-    m_reconnectStep = 0;
+    m_recovery->resetLadder();
     retry();
 }
 
@@ -1145,11 +942,7 @@ void PlayerScreenState::setAppActive(bool active) {
     if (!active && !m_pausedInBackground) {
         m_pausedInBackground = true;
         m_resumeFromMs = isLiveNetwork() ? std::nullopt : std::optional(m_engine->positionMs());
-        if (m_playable.tracksHistory() && m_engine->positionMs() >= 1000) {
-            maybeRecordHistory(true);
-        } else if (isLive()) {
-            m_services->pushHistory(true);
-        }
+        m_reporting->saveOnLeave();
         auto stopping = m_engine->stop();
     } else if (active && m_pausedInBackground) {
         m_pausedInBackground = false;
@@ -1166,22 +959,22 @@ QCoro::Task<> PlayerScreenState::exitAsync() {
     if (m_exiting || !shown()) co_return;
     QPointer<PlayerScreenState> self(this);
     m_exiting = true;
-    cancel(m_reconnectTimer);
-    m_services->setNowWatching(std::nullopt);
+    m_recovery->cancelReopen();
+    m_reporting->clearPresence();
     const qint64 positionMs = m_engine->positionMs();
     if (m_playable.tracksHistory() && positionMs >= 1000) {
         // The write is waited for at most 3 s; a slow store does not hold the viewer back.
         auto limit = std::make_shared<FirstDone>();
-        auto writing = writeHistory(positionMs / 1000);
+        auto writing = m_reporting->writeHistory(positionMs / 1000);
         auto watching = finishWhenDone(std::move(writing), limit);
         const Clock::TimerId timer = Clock::instance().callLater(kExitWriteLimitMs, this, [limit] { limit->finish(); });
         FirstDone::Awaiter written{limit};
         co_await written;
         if (!self) co_return;
         Clock::instance().cancel(timer);
-        maybeRecordHistory(true);
+        m_reporting->maybeRecordHistory(true);
     } else if (isLive()) {
-        m_services->pushHistory(true);
+        m_reporting->pushHistory(true);
     }
     auto stopping = m_engine->stop();
     co_await stopping;
@@ -1219,11 +1012,8 @@ void PlayerScreenState::cancel(Clock::TimerId& timer) {
 }
 
 void PlayerScreenState::cancelTimers() {
-    cancel(m_stallCheckTimer);
     cancel(m_takeoverCheckTimer);
-    cancel(m_pendingErrorTimer);
-    cancel(m_reconnectTimer);
-    cancel(m_reconnectResetTimer);
+    m_recovery->cancelTimers();
     cancel(m_volumeBadgeTimer);
     m_catchupSeeker.cancel();
 }
@@ -1237,13 +1027,13 @@ void PlayerScreenState::dispose() {
     if (!m_engine) return;
     disconnect(m_engine.get(), nullptr, this, nullptr);
     const qint64 positionMs = m_engine->positionMs();
-    if (m_playable.tracksHistory() && positionMs > 0) auto writing = writeHistory(positionMs / 1000);
+    if (m_playable.tracksHistory() && positionMs > 0) auto writing = m_reporting->writeHistory(positionMs / 1000);
     // The engine lives until its own dispose has run; nothing calls it afterwards.
     [](std::unique_ptr<PlayerEngine> engine) -> QCoro::Task<> {
         auto disposing = engine->dispose();
         co_await disposing;
     }(std::move(m_engine));
-    m_services->setNowWatching(std::nullopt);
+    m_reporting->clearPresence();
     clearLineUse();
 }
 
