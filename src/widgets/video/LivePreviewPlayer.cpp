@@ -8,9 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <exception>
-#include <span>
 #include <utility>
 
 namespace tarvo::ui {
