@@ -12,6 +12,7 @@
 
 using namespace tarvo;
 using namespace tarvo::player;
+using tarvo::test::ScopedFakeClock;
 
 namespace {
 

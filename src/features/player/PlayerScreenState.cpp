@@ -37,12 +37,6 @@ namespace tarvo::features::player {
 
 namespace {
 
-using i18n::trKey;
-
-QVariantMap cardButton(const QString& action, const QString& label, const QString& icon, bool filled) {
-    return {{u"action"_s, action}, {u"label"_s, label}, {u"icon"_s, icon}, {u"filled"_s, filled}};
-}
-
 // The hardware-decoding setting; off when it cannot be read.
 bool hardwareDecoding(state::Container& container) {
     try {
@@ -52,8 +46,6 @@ bool hardwareDecoding(state::Container& container) {
     }
     return false;
 }
-
-const QString kTakenOver = u"taken_over"_s;
 
 } // namespace
 
@@ -137,65 +129,6 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
 
 PlayerScreenState::~PlayerScreenState() { dispose(); }
 
-void PlayerScreenState::makeRecovery() {
-    m_recovery = std::make_unique<PlayerRecovery>(PlayerRecovery::Host{
-        .active = [this] { return shown() && !m_exiting && !playbackHeld(); },
-        .live = [this] { return isLive(); },
-        .localSource = [this] { return isLocalSource(); },
-        .playbackBegan = [this] { return m_playbackBegan; },
-        .sawFirstFrame = [this] { return m_sawFirstFrame; },
-        .lastPositionMs = [this] { return m_lastPositionMs; },
-        .lastProgressAtMs = [this] { return m_lastProgressAtMs; },
-        .engineState = [this]() -> const tarvo::player::PlaybackState& { return m_engine->state(); },
-        .card = [this]() -> const std::optional<PlayerError>& { return m_error; },
-        .showError = [this](const PlayerError& error) { showError(error); },
-        .healthy =
-            [this] {
-                m_error.reset();
-                m_deliveryBlocked = false;
-                Q_EMIT changed();
-            },
-        .dropCard =
-            [this] {
-                m_error.reset();
-                Q_EMIT changed();
-            },
-        .reopen =
-            [this](bool keepBudget, std::optional<qint64> resumeFromMs) {
-                if (!shown() || m_exiting) return;
-                auto reopen = openCurrent(keepBudget, resumeFromMs);
-            },
-        .changed = [this] { Q_EMIT changed(); },
-    });
-}
-
-void PlayerScreenState::makeReporting() {
-    PlayerReporting::Host host{
-        .playable = [this]() -> const Playable& { return m_playable; },
-        .engine = [this] { return m_engine.get(); },
-        .exiting = [this] { return m_exiting; },
-        .localSource = [this] { return isLocalSource(); },
-    };
-    m_reporting = std::make_unique<PlayerReporting>(m_services, std::move(host));
-}
-
-void PlayerScreenState::makeUpNext(std::optional<state::EpisodeQueue> queue) {
-    UpNextState::Host host;
-    host.shown = [this] { return shown() && !m_exiting; };
-    host.switchTo = [this](Playable request) { return switchToPlayable(std::move(request)); };
-    host.exit = [this] { exit(); };
-    host.snack = [this](const QString& text) { m_container.read(state::playerPresenterProvider)->snack(text, 4000); };
-    host.controlsVisible = [this] { return m_controls && m_controls->controlsVisible(); };
-    host.showControls = [this] {
-        if (m_controls) m_controls->showControls();
-    };
-    state::Container* container = &m_container;
-    auto builder = [container](Episode episode, Series series) {
-        return state::buildEpisodePlayable(*container, std::move(episode), std::move(series));
-    };
-    m_upNext = std::make_unique<UpNextState>(std::move(host), std::move(builder), std::move(queue));
-}
-
 void PlayerScreenState::updatePreRoll() {
     const bool wanted = !m_disposed && !m_closed && !m_error && !isLive() && !isLocalSource() &&
                         m_recovery->reconnectStep() == 0 && !m_playbackBegan;
@@ -220,205 +153,6 @@ void PlayerScreenState::wireEngine() {
     connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
     connect(m_engine.get(), &PlayerEngine::errorItem, this,
             [this](const std::optional<PlayerError>& error) { onEngineError(error); });
-}
-
-// ---- the control overlay ----------------------------------------------------------------------------
-
-void PlayerScreenState::wireControls() {
-    m_controls = std::make_unique<PlayerControlsState>(PlayerControlsState::Facts{
-        .shown = [this] { return shown() && !m_exiting; },
-        .hasError = [this] { return hasError(); },
-        .viewerPaused = [this] { return viewerPaused(); },
-        .bar =
-            [this] {
-                BarFacts facts;
-                facts.live = isLive();
-                facts.playing = m_engine && m_engine->isPlaying();
-                facts.zapCount = m_zap ? int(m_zap->items().size()) : 0;
-                facts.zapIndex = m_zap ? int(m_zap->index()) : 0;
-                facts.lowRam = DeviceTier::isLowRam();
-                facts.aspectKey = u"aspect_"_s + aspectName();
-                facts.recordNowRuns = m_seams.recordingChannel && m_seams.recordingChannel(m_playable);
-                facts.recordOffered = m_recording && m_recording->recordOffered();
-                facts.recording = m_recording && m_recording->recording();
-                return facts;
-            },
-    });
-    connect(this, &PlayerScreenState::changed, m_controls.get(), &PlayerControlsState::refresh);
-    PlayerControlsState* c = m_controls.get();
-    m_controls->setAction(actions::Exit, [this](const QVariant&) { exit(); });
-    m_controls->setAction(actions::PlayPause, [this](const QVariant&) { togglePlayPause(); });
-    m_controls->setAction(actions::Seek, [this](const QVariant& seconds) { seekTo(seconds.toLongLong() * 1000); });
-    m_controls->setAction(actions::CycleAspect, [this](const QVariant&) { cycleAspect(); });
-    m_controls->setAction(actions::ZapPrev, [this](const QVariant&) { zapPrev(); });
-    m_controls->setAction(actions::ZapNext, [this](const QVariant&) { zapNext(); });
-
-    // What the keys ask of the controls and do through them.
-    m_seams.controlsVisible = [c] { return c->controlsVisible(); };
-    m_seams.guideOpen = [c] { return c->guideOpen(); };
-    m_seams.modalOpen = [c] { return c->modalOpen(); };
-    m_seams.upNextVisible = [c] { return c->upNextVisible(); };
-    m_seams.upNextFocus = [c] { return c->upNextFocus(); };
-    m_seams.showControls = [c] { c->showControls(); };
-    m_seams.showControlsOnLiveRow = [c] { c->showControlsOnLiveRow(); };
-    m_seams.keepControls = [c] { c->keepControls(); };
-    m_seams.scheduleHide = [c] { c->scheduleHide(); };
-    m_seams.setUpNextFocus = [c](int focus) { c->setUpNext(c->upNextVisible(), focus); };
-}
-
-// Recording and reminders from the player.
-void PlayerScreenState::wireRecording(std::optional<QString> recordingLiveUrl) {
-    PlayerControlsState* c = m_controls.get();
-    m_recording = std::make_unique<PlayerRecordingState>(
-        m_container,
-        PlayerRecordingState::Host{
-            .shown = [this] { return shown() && !m_exiting; },
-            .playable = [this] { return m_playable; },
-            .casting = [this] { return m_seams.casting && m_seams.casting(); },
-            .engineCanRecord = [this] { return m_engine && m_engine->canRecord(); },
-            .engineRecording = [this] { return m_engine && m_engine->isRecording(); },
-            .stopEngine = [this] { return m_engine->stop(); },
-            .switchTo = [this](Playable request) { return switchToPlayable(std::move(request)); },
-            .exit = [this] { return exitAsync(); },
-            .zapTo = [this](qsizetype index) { return zapTo(index, false); },
-            .closeGuide =
-                [this, c] {
-                    if (m_guide) m_guide->closeGuide();
-                    else c->setGuideOpen(false);
-                },
-            .keepControls = [c] { c->keepControls(); },
-            .snack = [c](const QString& text) { c->snack(text); },
-            .rebuild = [this] { Q_EMIT changed(); },
-            .withModal = [c](QCoro::Task<std::optional<bool>> question) { return c->withModal(std::move(question)); },
-        },
-        std::move(recordingLiveUrl));
-    connect(this, &PlayerScreenState::changed, m_recording.get(), &PlayerRecordingState::changed);
-    PlayerRecordingState* r = m_recording.get();
-    m_seams.recordingChannel = [r](const Playable& playing) { return r->runningFor(playing).has_value(); };
-    m_controls->setAction(actions::ToggleRecording, [r](const QVariant&) { auto toggling = r->toggleRecording(); });
-    if (!m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s))
-        auto probing = r->probeRecordingDuration(m_playable.url());
-}
-
-// ---- audio and subtitles ----------------------------------------------------------------------------
-
-void PlayerScreenState::makeTracks() {
-    m_tracks = std::make_unique<PlayerTracksState>(PlayerTracksState::Host{
-                                                       .engine = [this] { return m_engine.get(); },
-                                                       .live = [this] { return isLive(); },
-                                                       .showKey =
-                                                           [this] {
-                                                               return SubtitlePrefs::showKey(m_playable.contentId(),
-                                                                                             m_playable.playlistId(),
-                                                                                             m_playable.seriesId());
-                                                           },
-                                                       .active = [this] { return shown() && !m_exiting; },
-                                                   },
-                                                   *m_controls, m_container.read(subtitlePrefsProvider));
-    auto starting = m_tracks->start(m_container.read(subtitlesSwitchProvider));
-    m_controls->setAction(actions::Settings, [this](const QVariant&) { m_tracks->openSettings(); });
-}
-
-// Casting and the side actions.
-void PlayerScreenState::wireSideActions() {
-    m_sideActions = std::make_unique<PlayerSideActions>(*this);
-    PlayerSideActions* side = m_sideActions.get();
-    const auto run = [](QCoro::Task<> (PlayerSideActions::*action)(), PlayerSideActions* on, const char16_t* what) {
-        runDetached((on->*action)(), QString::fromUtf16(what));
-    };
-    m_controls->setAction(actions::ChannelPicker, [side, run](const QVariant&) {
-        run(&PlayerSideActions::openChannelPicker, side, u"player channel list");
-    });
-    m_controls->setAction(actions::MultiView, [side, run](const QVariant&) {
-        run(&PlayerSideActions::onMultiView, side, u"player multi-view");
-    });
-    m_controls->setAction(actions::Cast,
-                          [side, run](const QVariant&) { run(&PlayerSideActions::onCast, side, u"player cast"); });
-    m_seams.casting = [side] { return side->casting(); };
-}
-
-// ---- the guide inside the player ----------------------------------------------------------------------
-
-void PlayerScreenState::wireGuide(bool openAtStart) {
-    PlayerGuideState::Host host;
-    host.shown = [this] { return shown() && !m_exiting; };
-    host.zap = [this] { return m_zap; };
-    host.playable = [this] { return m_playable; };
-    host.replaceZap = [this](playback::LiveZapContext next) {
-        m_zap = std::move(next);
-        m_zapper.resetTarget();
-        Q_EMIT changed();
-    };
-    host.setOpen = [this](bool open) {
-        m_controls->setGuideOpen(open);
-        // The keys go to the screen's handler (and so to the guide), not to a hidden button.
-        if (open) m_controls->hideControls();
-    };
-    host.zapTo = [this](int index) { auto zapping = zapTo(index, false); };
-    host.setScreenOpen = [this](bool open) { m_controls->setGuideScreenOpen(open); };
-    host.keepControls = [this] { keepControls(); };
-    host.showControls = [this] { m_controls->showControls(); };
-    host.lowRam = [] { return DeviceTier::isLowRam(); };
-    host.stopEngine = [this] { auto stopping = m_engine->stop(); };
-    host.reopen = [this] {
-        m_sawFirstFrame = m_playbackBegan = false;
-        auto reopening = openCurrent();
-    };
-    host.switchTo = [this](Playable request) { auto switching = switchToPlayable(std::move(request)); };
-    host.recordingChannel = [this](const Playable& p) {
-        return m_seams.recordingChannel && m_seams.recordingChannel(p);
-    };
-    // The guide's and the strip's record, remind and share run the recording and side-action parts.
-    PlayerRecordingState* r = m_recording.get();
-    host.canRecord = [this] { return m_container.read(state::canRecordProvider); };
-    host.scheduledFor = [r](const Playable& channel, const EpgProgramme& p) {
-        return r->scheduledFor(p, channel).has_value();
-    };
-    host.cancelScheduled = [r](const Playable& channel, const EpgProgramme& p) {
-        if (const auto entry = r->scheduledFor(p, channel)) auto cancelling = r->cancelScheduled(*entry);
-    };
-    host.switchAndRecord = [this, r](const Playable& channel, const EpgProgramme&) {
-        if (!m_zap) return;
-        const auto& items = m_zap->items();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (items.at(i).contentId() == channel.contentId()) {
-                auto switching = r->switchAndRecord(i, channel);
-                return;
-            }
-        }
-    };
-    host.scheduleRecording = [r](const Playable& channel, const EpgProgramme& p) {
-        auto scheduling = r->scheduleEpgRecording(p, channel);
-    };
-    host.remind = [r](const Playable& channel, const EpgProgramme& p) {
-        auto reminding = r->setEpgReminder(p, channel);
-    };
-    host.toggleRecording = [r] { auto toggling = r->toggleRecording(); };
-    if (isLive() && m_playable.contentId()) {
-        PlayerSideActions* side = m_sideActions.get();
-        host.share = [side] { side->shareCurrentChannel(); };
-    }
-    m_guide = std::make_unique<PlayerGuideState>(std::move(host),
-                                                 PlayerGuideState::containerSources(m_container, this, [this] {
-                                                     if (m_guide) m_guide->refresh();
-                                                 }));
-    connect(m_controls.get(), &PlayerControlsState::guideMessage, m_guide.get(), &PlayerGuideState::guideSay);
-    PlayerGuideState* g = m_guide.get();
-    r->setGuideSay([g](const QString& text) { g->guideSay(text); });
-    m_seams.openLiveGuide = [this, g] {
-        if (isLive() && m_zap) g->openLiveGuide();
-    };
-    m_seams.guideKey = [g](const PlayerKey& key) { g->handleKey(key); };
-    if (isLive() && m_zap) m_controls->setAction(actions::OpenLiveGuide, [g](const QVariant&) { g->openLiveGuide(); });
-    if (isLive()) {
-        m_controls->setAction(actions::Guide, [g](const QVariant&) { auto opening = g->openGuide(); });
-        // The live row's strip follows the playing channel (a zap or a switch changes it).
-        connect(this, &PlayerScreenState::changed, g, &PlayerGuideState::refreshStrip);
-        g->refreshStrip();
-    }
-    if (openAtStart && isLive() && m_zap) {
-        Clock::instance().callLater(0, g, [this] { m_seams.openLiveGuide(); });
-    }
 }
 
 qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {
@@ -679,21 +413,6 @@ QCoro::Task<> PlayerScreenState::checkLineTakenOver() {
     showTakeover(busy->watcher, busy->recording);
 }
 
-void PlayerScreenState::showTakeover(const QString& watcher, const QString& recording) {
-    if (!dependsOnLine() || !shown()) return;
-    m_takeoverRecording = recording.isEmpty() ? std::nullopt : std::optional(recording);
-    m_takeoverDevice = watcher.isEmpty() ? std::nullopt : std::optional(watcher);
-    m_recovery->giveUp();
-    auto stopping = m_engine->stop();
-    const QString text = m_takeoverRecording
-                             ? *m_takeoverRecording + u"\n\nWatch here and the recording will stop."_s
-                             : m_takeoverDevice.value_or(u"Another device"_s) +
-                                   u" is now watching this playlist. This device stopped so it could — the line "
-                                   u"only allows one at a time."_s;
-    m_error = PlayerError{kTakenOver, text};
-    Q_EMIT changed();
-}
-
 bool PlayerScreenState::endedEarly() const {
     // libmpv's own length is what it read, so it cannot tell a cut from the end: its report that
     // the source broke off can.
@@ -709,190 +428,10 @@ bool PlayerScreenState::endedFarTooEarly() const {
 
 bool PlayerScreenState::isLocalSource() const { return !m_playable.isNetwork() || isOwnServerUrl(m_playable.url()); }
 
-// ---- the card -------------------------------------------------------------------------------------
-
-bool PlayerScreenState::isTakeover() const { return m_error && m_error->code == kTakenOver; }
-
 bool PlayerScreenState::connecting() const {
     if (m_error || !(isLive() || isLocalSource() || m_recovery->reconnectStep() > 0)) return false;
     // Waiting for the picture of this open, or for the next reconnect.
     return !m_playbackBegan || m_recovery->reopenWaiting();
-}
-
-bool PlayerScreenState::streamIsOnActiveLine() const {
-    const auto playlist = m_playable.playlistId();
-    if (!playlist) return true;
-    return state::activePlaylistId(m_container.read(state::activePlaylistProvider)) == *playlist;
-}
-
-state::PlaylistHealth PlayerScreenState::cardHealth() const {
-    if (!streamIsOnActiveLine()) return state::PlaylistHealth::Ok;
-    return m_container.read(state::playlistHealthProvider);
-}
-
-bool PlayerScreenState::localRecording() const {
-    return !m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s);
-}
-
-bool PlayerScreenState::cardBlamesLine() const {
-    return m_error && m_error->code != "unsupported_format"_L1 && !localRecording();
-}
-
-bool PlayerScreenState::hasNextChannel() const {
-    return m_zap && m_zap->items().size() >= 2 && m_zap->index() < m_zap->items().size() - 1;
-}
-
-QString PlayerScreenState::cardTitle() const {
-    if (!m_error) return {};
-    const QString& code = m_error->code;
-    // The line itself first, then the connection to the video, then the kind of failure.
-    if (cardBlamesLine()) {
-        switch (cardHealth()) {
-        case state::PlaylistHealth::Expired: return trKey(u"playlist_expired_empty_title"_s);
-        case state::PlaylistHealth::Refused: return trKey(u"playlist_refused_title"_s);
-        case state::PlaylistHealth::Unreachable: return trKey(u"playlist_unreachable_title"_s);
-        case state::PlaylistHealth::Ok: break;
-        }
-        if (m_deliveryBlocked) return trKey(u"err_blocked_title"_s);
-    }
-    if (code == kTakenOver) {
-        if (m_takeoverRecording) return m_takeoverDevice.value_or(u"Another device"_s) + u" is recording"_s;
-        return u"Another device is watching"_s;
-    }
-    if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_title"_s);
-    if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_title"_s);
-    if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_title"_s);
-    if (code == streamFrozeCode()) return trKey(u"err_froze_title"_s);
-    if (localRecording()) return u"This recording is damaged"_s;
-    return trKey(u"err_open_title"_s);
-}
-
-QString PlayerScreenState::cardMessage() const {
-    if (!m_error) return {};
-    const QString& code = m_error->code;
-    if (cardBlamesLine()) {
-        switch (cardHealth()) {
-        case state::PlaylistHealth::Expired: return trKey(u"playlist_expired_empty_msg"_s);
-        case state::PlaylistHealth::Refused: return trKey(u"playlist_refused_msg"_s);
-        case state::PlaylistHealth::Unreachable: return trKey(u"playlist_unreachable_msg"_s);
-        case state::PlaylistHealth::Ok: break;
-        }
-        if (m_deliveryBlocked) return trKey(u"err_blocked_msg"_s);
-    }
-    if (code == kTakenOver) return m_error->cause;
-    if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_msg"_s);
-    if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_msg"_s);
-    if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_msg"_s);
-    if (code == streamFrozeCode()) return trKey(u"err_froze_msg"_s);
-    if (localRecording()) {
-        return u"The recording was interrupted while it was being made, and the picture cannot be read past this "
-               u"point. Everything before it still plays."_s;
-    }
-    return trKey(u"err_open_msg"_s);
-}
-
-QVariantList PlayerScreenState::cardButtons() const {
-    if (!m_error) return {};
-    if (isTakeover() && m_takeoverRecording) {
-        return {cardButton(u"watchHere"_s, u"Watch here"_s, u"play_arrow"_s, true),
-                cardButton(u"exit"_s, u"Don't watch"_s, u"home"_s, false)};
-    }
-    const qsizetype versions = m_cardVersions.size();
-    const QString versionsLabel = trKey(u"other_versions_count"_s).replace(u"{n}"_s, QString::number(versions));
-    if (isTakeover() || m_error->code == "unsupported_format"_L1) {
-        QVariantList buttons;
-        if (!isTakeover() && versions > 0) buttons << cardButton(u"versions"_s, versionsLabel, u"layers"_s, true);
-        const bool leaveFirst = buttons.isEmpty();
-        if (isTakeover()) buttons << cardButton(u"exit"_s, trKey(u"home"_s), u"home"_s, leaveFirst);
-        else buttons << cardButton(u"exit"_s, trKey(u"back"_s), u"arrow_back"_s, leaveFirst);
-        return buttons;
-    }
-    QVariantList buttons{cardButton(u"retry"_s, trKey(u"retry"_s), u"refresh"_s, true)};
-    if (isLive() && hasNextChannel()) buttons << cardButton(u"next"_s, trKey(u"next_channel"_s), u"skip_next"_s, false);
-    if (versions > 0) buttons << cardButton(u"versions"_s, versionsLabel, u"layers"_s, false);
-    return buttons;
-}
-
-void PlayerScreenState::cardAction(const QString& action) {
-    if (!shown() || !m_error) return;
-    if (action == "retry"_L1) {
-        retry();
-    } else if (action == "next"_L1) {
-        zapNext();
-    } else if (action == "watchHere"_L1) {
-        watchHere();
-    } else if (action == "versions"_L1) {
-        runDetached(openVersionsFromCard(), u"player card versions"_s);
-    } else if (action == "exit"_L1) {
-        exit();
-    }
-}
-
-void PlayerScreenState::loadCardVersions() {
-    disconnect(m_versionsWatch);
-    m_cardVersions.clear();
-    if (!m_error) return;
-    const QString& code = m_error->code;
-    const bool offered = code == "unsupported_format"_L1 ||
-                         code == QLatin1String(tarvo::player::errors::UnsupportedCodec) ||
-                         code == QLatin1String(tarvo::player::errors::DecodeFailed);
-    const auto playlist = m_playable.playlistId();
-    const auto content = m_playable.contentId();
-    if (!offered || isLive() || isLocalSource() || !playlist || !content) return;
-    const state::OtherVersionsArgs args{.id = *content,
-                                        .playlistId = *playlist,
-                                        .series = m_playable.kind() == playback::PlayKind::Episode,
-                                        .title = m_playable.title()};
-    auto* cell = &m_container.cell(state::otherVersionsProvider, args);
-    const auto take = [this, cell] {
-        const QList<TitleVersion>* found = cell->get().value();
-        const QList<TitleVersion> versions = found ? *found : QList<TitleVersion>{};
-        if (versions.size() == m_cardVersions.size()) return;
-        m_cardVersions = versions;
-        Q_EMIT changed();
-    };
-    // The card gets its versions button once the look-up has answered.
-    m_versionsWatch = connect(cell, &state::CellBase::changed, this, [this, take] {
-        if (m_error) take();
-    });
-    take();
-}
-
-QCoro::Task<> PlayerScreenState::openVersionsFromCard() {
-    if (m_cardVersions.isEmpty() || !shown()) co_return;
-    QPointer<PlayerScreenState> self(this);
-    state::Container* container = &m_container;
-    state::OtherVersionsSeam* seam = m_container.read(state::openOtherVersionsProvider);
-    auto choosing = seam->choose(m_cardVersions);
-    const std::optional<TitleVersion> chosen = co_await std::move(choosing);
-    if (!self || !chosen || !shown()) co_return;
-    auto leaving = exitAsync();
-    co_await std::move(leaving);
-    // The player has gone: the chosen copy's page opens where the viewer came from.
-    if (const auto* film = std::get_if<Movie>(&chosen->item)) {
-        runDetached(container->read(state::openMovieDetailProvider)(*film), u"player other version"_s);
-    } else if (const auto* series = std::get_if<Series>(&chosen->item)) {
-        runDetached(container->read(state::openSeriesDetailProvider)(*series), u"player other version"_s);
-    }
-}
-
-void PlayerScreenState::probeDeliveryForError(const PlayerError& error) {
-    using namespace tarvo::player::errors;
-    const QString& code = error.code;
-    const bool probed = code == QLatin1String(OpenFailed) || code == QLatin1String(FirstFrameTimeout) ||
-                        code == streamFrozeCode() || code == QLatin1String(DecodeFailed);
-    if (!probed || isLocalSource() || !streamIsOnActiveLine() ||
-        m_container.read(state::playlistHealthProvider) != state::PlaylistHealth::Ok) {
-        return;
-    }
-    [](QPointer<PlayerScreenState> screen, state::PlayerServices* services, QString address) -> QCoro::Task<> {
-        auto probing = services->probeDelivery(std::move(address));
-        const DeliveryVerdict verdict = co_await std::move(probing);
-        if (!screen || !screen->shown() || !screen->m_error || verdict != DeliveryVerdict::blocked) co_return;
-        log::line(u"PLAYERCARD"_s, {{u"delivery"_s, u"blocked"_s}});
-        screen->m_deliveryBlocked = true;
-        Q_EMIT screen->changed();
-    }(QPointer<PlayerScreenState>(this), m_services, m_playable.url());
 }
 
 // ---- actions --------------------------------------------------------------------------------------
@@ -926,15 +465,6 @@ QCoro::Task<> PlayerScreenState::switchToPlayable(Playable request) {
     Q_EMIT changed();
     auto opening = openCurrent();
     co_await opening;
-}
-
-void PlayerScreenState::watchHere() {
-    if (!shown() || !m_takeoverRecording) return;
-    m_takeoverRecording.reset();
-    m_takeoverDevice.reset();
-    m_error.reset();
-    m_recovery->resetLadder();
-    retry();
 }
 
 void PlayerScreenState::setAppActive(bool active) {
