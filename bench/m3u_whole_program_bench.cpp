@@ -3,9 +3,10 @@
 // the scaffold shows, then a restart on the same profile folder (a new program, the list from
 // its stored copy). Printed: the time from the answer's last byte to the Live tab's channel list
 // holding every channel and to the first frame after it, the longest main-thread stall in that
-// time, the downloads of the list, and the resident memory once the list is shown; for the
-// restart, the time from the program's start to the list and to its frame, the stall, and the
-// memory again.
+// time, the downloads of the list, and the resident memory once the list is shown beside that of
+// the same program before the list was added (the program with no playlist); for the restart,
+// the time from the program's start to the list and to its frame, the stall, and the memory again.
+// The allocator is tuned as the program's main() tunes it.
 //
 // The list comes from a loopback server of the benchmark's own that makes each entry as it
 // sends it: the benchmark holds no copy of the file, so the memory printed is the program's.
@@ -16,6 +17,7 @@
 #include "app/AppRootFixture.h"
 #include "app/scaffold/MainScaffoldState.h"
 #include "app/scaffold/ScaffoldTabs.h"
+#include "core/utils/MemoryRelease.h"
 #include "features/live/LiveChannelColumn.h"
 #include "features/onboarding/AddPlaylistController.h"
 
@@ -191,6 +193,7 @@ struct Figures {
     double columnMs{-1};   // and to the Live tab's channel column made
     int downloads{0};
     long rssMb{-1};
+    long baselineMb{-1}; // an add: the program with no playlist, just before the list was added
 };
 
 class M3uProgram : public AppRootFixture {
@@ -212,6 +215,10 @@ public:
         start();
         if (!window) return std::nullopt;
         window->resize(1920, 1080);
+        // The program with no playlist, settled as the loaded one is before it is measured. A later
+        // add in this process starts from what the programs before it left in it.
+        settle(3'000);
+        f.baselineMb = bench::rssKb() / 1024;
         Ticks ticks;
         ui::AddPlaylistController form;
         form.componentComplete();
@@ -349,7 +356,7 @@ void BM_M3uAddThenRestart(benchmark::State& state) {
 BENCHMARK(BM_M3uAddThenRestart)->Iterations(kAdds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void print(const char* what, const std::vector<Figures>& runs, const char* from) {
-    std::vector<double> list, frame, stall, rss, downloads, scaffold, column;
+    std::vector<double> list, frame, stall, rss, downloads, scaffold, column, baseline;
     for (const Figures& f : runs) {
         scaffold.push_back(f.scaffoldMs);
         column.push_back(f.columnMs);
@@ -357,6 +364,7 @@ void print(const char* what, const std::vector<Figures>& runs, const char* from)
         frame.push_back(f.frameMs);
         stall.push_back(f.stallMs);
         rss.push_back(double(f.rssMb));
+        if (f.baselineMb >= 0) baseline.push_back(double(f.baselineMb));
         downloads.push_back(f.downloads);
     }
     std::printf("  %s, %zu runs:\n", what, runs.size());
@@ -371,11 +379,20 @@ void print(const char* what, const std::vector<Figures>& runs, const char* from)
     std::printf("    downloads of the list: max %.0f\n", bench::percentile(downloads, 1.0));
     std::printf("    resident memory 3 s after: median %.0f MB   max %.0f MB\n", bench::percentile(rss, 0.5),
                 bench::percentile(rss, 1.0));
+    if (!baseline.empty()) {
+        std::printf("    the same program with no playlist, just before the add:");
+        for (const Figures& f : runs) std::printf(" %ld MB", f.baselineMb);
+        std::printf("   (loaded:");
+        for (const Figures& f : runs) std::printf(" %ld MB", f.rssMb);
+        std::printf(")\n");
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program's main() does, before any thread exists.
+    tuneAllocator();
     bench::prepareGuiBenchmark();
     QGuiApplication app(argc, argv);
     (void)server();

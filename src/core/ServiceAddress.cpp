@@ -2,8 +2,8 @@
 
 #include "core/BuildConfig.h"
 #include "core/utils/Log.h"
+#include "core/utils/Loopback.h"
 
-#include <QHostAddress>
 #include <QMutex>
 #include <QUrl>
 
@@ -20,11 +20,6 @@ QString withoutTrailingSlash(QString url) {
     return url;
 }
 
-bool isLoopbackHost(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 } // namespace
 
 QString serviceBaseUrlFrom(const QString& text) {

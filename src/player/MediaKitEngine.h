@@ -2,6 +2,7 @@
 
 #include "player/MpvCore.h"
 #include "player/PlayerEngine.h"
+#include "player/RecoveryPolicy.h"
 
 #include "core/utils/Clock.h"
 
@@ -113,7 +114,7 @@ public:
     [[nodiscard]] std::optional<QString> diagRead(const QString& property) const;
 
     // The period of a live stream's stall watch.
-    static constexpr qint64 kStallWatchMs = 2'000;
+    static constexpr qint64 kStallWatchMs = RecoveryPolicy::kStallShownMs;
     // How long an open of an engine whose view is coming waits for the view and its renderer.
     static constexpr qint64 kViewWaitMs = 2'000;
 

@@ -156,6 +156,56 @@ void foldProperty(PlaybackState& s, const mpv_event_property& p, Observed id, bo
 
 } // namespace
 
+namespace {
+
+// One row of the phase table: a row matches when each of its conditions holds; the first
+// matching row gives the phase. An error counts as a failure only once libmpv has nothing left
+// to load, wait for or hold paused; an end of the file is the end whatever came before it.
+struct PhaseRow {
+    std::optional<bool> error, ended, fileActive, heldPaused, waiting, firstFrameSeen;
+    PlaybackPhase phase;
+};
+
+bool rowHolds(std::optional<bool> condition, bool fact) { return !condition || *condition == fact; }
+
+// Either way.
+constexpr std::optional<bool> kEither;
+// clang-format off
+const PhaseRow kPhaseTable[] = {
+    // error    ended    active   held     waiting  first    phase
+    {kEither, true,    kEither, kEither, kEither, kEither, PlaybackPhase::Ended},
+    {true,    kEither, false,   kEither, kEither, kEither, PlaybackPhase::Failed},
+    {kEither, kEither, false,   kEither, kEither, kEither, PlaybackPhase::Idle},
+    {kEither, kEither, kEither, true,    kEither, kEither, PlaybackPhase::Paused},
+    {kEither, kEither, kEither, kEither, true,    false,   PlaybackPhase::Opening},
+    {kEither, kEither, kEither, kEither, true,    true,    PlaybackPhase::Buffering},
+    {true,    kEither, kEither, kEither, kEither, kEither, PlaybackPhase::Failed},
+    {kEither, kEither, kEither, kEither, kEither, kEither, PlaybackPhase::Playing},
+};
+// clang-format on
+
+} // namespace
+
+PlaybackPhase playbackPhaseOf(const PhaseFacts& f) {
+    for (const PhaseRow& row : kPhaseTable) {
+        if (rowHolds(row.error, f.error) && rowHolds(row.ended, f.ended) && rowHolds(row.fileActive, f.fileActive) &&
+            rowHolds(row.heldPaused, f.heldPaused) && rowHolds(row.waiting, f.waiting) &&
+            rowHolds(row.firstFrameSeen, f.firstFrameSeen)) {
+            return row.phase;
+        }
+    }
+    return PlaybackPhase::Playing;
+}
+
+PlaybackPhase PlaybackState::phase() const {
+    return playbackPhaseOf({.error = error.has_value(),
+                            .ended = ended,
+                            .fileActive = fileActive,
+                            .heldPaused = paused && !pausedForCache && !seeking,
+                            .waiting = idle || pausedForCache || seeking || stalled,
+                            .firstFrameSeen = firstFrameSeen});
+}
+
 QStringList PlaybackState::audioTrackLabels() const { return labelsOf(audioTracks); }
 QStringList PlaybackState::subtitleTrackLabels() const { return labelsOf(subtitleTracks); }
 int PlaybackState::selectedAudioIndex() const { return selectedIndexOf(audioTracks); }

@@ -9,9 +9,53 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace tarvo::player {
+
+// Where one engine's playback stands, derived from the state's facts by one case table
+// (`playbackPhaseOf`, in PlaybackState.cpp). Screens read this rather than combining the facts
+// themselves.
+enum class PlaybackPhase : std::uint8_t {
+    // Nothing loaded (before the first open, after a stop).
+    Idle,
+    // A file is loading or waits for data before its first picture.
+    Opening,
+    // A file that showed its picture waits for data (cache, seek, a still live picture).
+    Buffering,
+    // libmpv advances the playback.
+    Playing,
+    // Paused by the viewer or the engine (not for the cache).
+    Paused,
+    // The file played to its end.
+    Ended,
+    // The engine reported an error and libmpv is neither loading, waiting nor paused: an error that
+    // comes while it still loads stays Opening or Buffering, since it may still come good.
+    Failed,
+};
+
+// The table's inputs, one flag each.
+struct PhaseFacts {
+    bool error{false};
+    bool ended{false};
+    bool fileActive{false};
+    // Paused, not for the cache nor in a seek.
+    bool heldPaused{false};
+    // libmpv waits: core-idle, paused for the cache, seeking, or a live picture stood still.
+    bool waiting{false};
+    bool firstFrameSeen{false};
+};
+
+[[nodiscard]] PlaybackPhase playbackPhaseOf(const PhaseFacts& facts);
+// Opening or Buffering: the screen shows that it waits.
+[[nodiscard]] constexpr bool isWaiting(PlaybackPhase phase) {
+    return phase == PlaybackPhase::Opening || phase == PlaybackPhase::Buffering;
+}
+// Opening, Buffering or Playing: the picture is meant to move.
+[[nodiscard]] constexpr bool isUnderWay(PlaybackPhase phase) {
+    return isWaiting(phase) || phase == PlaybackPhase::Playing;
+}
 
 // Everything a screen shows about one engine's playback, as one value. The engine computes a new
 // one once per batch of libmpv events (and after each of its own operations) and publishes it only
@@ -44,6 +88,10 @@ struct PlaybackState {
     Q_PROPERTY(bool hasError READ hasError)
     Q_PROPERTY(QString errorCode READ errorCode)
     Q_PROPERTY(QString errorCause READ errorCause)
+    // The phase (PlaybackPhase) as its number; `waiting` and `opening` are the phases a view shows.
+    Q_PROPERTY(int phase READ phaseNumber)
+    Q_PROPERTY(bool waiting READ waiting)
+    Q_PROPERTY(bool opening READ opening)
 
 public:
     qint64 positionMs{0};
@@ -85,8 +133,14 @@ public:
 
     [[nodiscard]] double position() const { return double(positionMs); }
     [[nodiscard]] double duration() const { return double(durationMs); }
+    // Playback is wanted: a file is active and not paused (also while it loads or waits).
     [[nodiscard]] bool playing() const { return fileActive && !paused; }
+    // libmpv waits for data with a file active (the engine's and diagnostics' fact; screens read `phase`).
     [[nodiscard]] bool buffering() const { return fileActive && ((idle && !paused) || pausedForCache); }
+    [[nodiscard]] PlaybackPhase phase() const;
+    [[nodiscard]] int phaseNumber() const { return int(phase()); }
+    [[nodiscard]] bool waiting() const { return isWaiting(phase()); }
+    [[nodiscard]] bool opening() const { return phase() == PlaybackPhase::Opening; }
     [[nodiscard]] QStringList audioTrackLabels() const;
     [[nodiscard]] QStringList subtitleTrackLabels() const;
     // Index in the track list of the selected track, -1 when none is.

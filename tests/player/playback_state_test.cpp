@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 using namespace tarvo::player;
@@ -329,6 +330,158 @@ TEST(PlaybackStateFold, EventsOfNoInterestLeaveTheStateAsItWas) {
     start.fileActive = true;
     EXPECT_EQ(b.fold(start), start);
     EXPECT_TRUE(b.happenings.isEmpty());
+}
+
+// The phase table, case by case: the facts a state holds and the one phase they make.
+TEST(PlaybackPhase, EachCombinationOfFactsHasItsPhase) {
+    struct Case {
+        const char* what;
+        std::function<void(PlaybackState&)> facts;
+        PlaybackPhase phase;
+    };
+    const auto loaded = [](PlaybackState& s) {
+        s.fileActive = true;
+        s.idle = true;
+    };
+    const auto moving = [](PlaybackState& s) {
+        s.fileActive = true;
+        s.idle = false;
+        s.firstFrameSeen = true;
+    };
+    const PlayerError gone{QStringLiteral("media_kit_error"), QStringLiteral("gone")};
+    const std::vector<Case> cases{
+        {"nothing loaded", [](PlaybackState&) {}, PlaybackPhase::Idle},
+        {"a stop after playing", [](PlaybackState& s) { s.firstFrameSeen = true; }, PlaybackPhase::Idle},
+        {"loading", loaded, PlaybackPhase::Opening},
+        {"loading, paused for the cache",
+         [&](PlaybackState& s) {
+             loaded(s);
+             s.pausedForCache = s.paused = true;
+         },
+         PlaybackPhase::Opening},
+        {"libmpv advances before a picture",
+         [](PlaybackState& s) {
+             s.fileActive = true;
+             s.idle = false;
+         },
+         PlaybackPhase::Playing},
+        {"playing", moving, PlaybackPhase::Playing},
+        {"waiting for the cache after the picture",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.idle = s.pausedForCache = true;
+         },
+         PlaybackPhase::Buffering},
+        {"core idle after the picture",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.idle = true;
+         },
+         PlaybackPhase::Buffering},
+        {"seeking",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.seeking = true;
+         },
+         PlaybackPhase::Buffering},
+        {"a still live picture",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.stalled = true;
+         },
+         PlaybackPhase::Buffering},
+        {"paused",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.paused = s.idle = true;
+         },
+         PlaybackPhase::Paused},
+        {"paused before the picture",
+         [&](PlaybackState& s) {
+             loaded(s);
+             s.paused = true;
+         },
+         PlaybackPhase::Paused},
+        {"a seek while paused",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.paused = s.idle = s.seeking = true;
+         },
+         PlaybackPhase::Buffering},
+        {"an error while it still loads",
+         [&](PlaybackState& s) {
+             loaded(s);
+             s.error = gone;
+         },
+         PlaybackPhase::Opening},
+        {"an error while it waits after the picture",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.pausedForCache = true;
+             s.error = gone;
+         },
+         PlaybackPhase::Buffering},
+        {"an error while paused",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.paused = true;
+             s.error = gone;
+         },
+         PlaybackPhase::Paused},
+        {"an error with the picture still moving",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.error = gone;
+         },
+         PlaybackPhase::Failed},
+        {"the file ended with an error", [&](PlaybackState& s) { s.error = gone; }, PlaybackPhase::Failed},
+        {"played to its end", [](PlaybackState& s) { s.ended = true; }, PlaybackPhase::Ended},
+        {"the end while the file stays open",
+         [&](PlaybackState& s) {
+             moving(s);
+             s.ended = true;
+         },
+         PlaybackPhase::Ended},
+        {"the end after an error",
+         [&](PlaybackState& s) {
+             s.ended = true;
+             s.error = gone;
+         },
+         PlaybackPhase::Ended},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaybackState s;
+        c.facts(s);
+        EXPECT_EQ(int(s.phase()), int(c.phase));
+        EXPECT_EQ(s.waiting(), c.phase == PlaybackPhase::Opening || c.phase == PlaybackPhase::Buffering);
+        EXPECT_EQ(s.opening(), c.phase == PlaybackPhase::Opening);
+    }
+}
+
+// The phases one open goes through as libmpv reports it.
+TEST(PlaybackPhase, FollowsAnOpenFromLoadingToItsEnd) {
+    PlaybackState s;
+    Batch start;
+    start.event(MPV_EVENT_START_FILE).flag(Observed::CoreIdle, true);
+    s = start.fold(s);
+    EXPECT_EQ(int(s.phase()), int(PlaybackPhase::Opening));
+    Batch picture;
+    picture.flag(Observed::CoreIdle, false).time(0.04);
+    s = picture.fold(s);
+    EXPECT_EQ(int(s.phase()), int(PlaybackPhase::Playing));
+    Batch cache;
+    cache.flag(Observed::PausedForCache, true).flag(Observed::CoreIdle, true);
+    s = cache.fold(s);
+    EXPECT_EQ(int(s.phase()), int(PlaybackPhase::Buffering));
+    Batch pause;
+    pause.flag(Observed::PausedForCache, false).flag(Observed::Pause, true);
+    s = pause.fold(s);
+    EXPECT_EQ(int(s.phase()), int(PlaybackPhase::Paused));
+    Batch end;
+    end.flag(Observed::Pause, false).endFile(MPV_END_FILE_REASON_EOF);
+    s = end.fold(s);
+    EXPECT_EQ(int(s.phase()), int(PlaybackPhase::Ended));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 
+#include <stdexcept>
 #include <tuple>
 
 using namespace tarvo::state;
@@ -474,5 +475,43 @@ TEST(StateCells, AWaitOutsideABuildWakesOnceAndNothingReachesItAfterItEnded) {
         clock->advance(1000);
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(resumes, 1);
+    }
+}
+
+// A bounded wait outside a build: the cell's data or its error once it stops loading, none once
+// the bound passed on the clock first (or the container went away).
+TEST(StateCells, ABoundedWaitGivesTheSettledStateOrNoneAfterItsBound) {
+    tarvo::test::ScopedFakeClock clock;
+    struct Case {
+        const char* what;
+        qint64 answerAfterMs; // how long the build takes
+        bool fails;
+        std::optional<int> value;
+        bool settles;
+    };
+    for (const Case& k : {Case{"data in time", 900, false, 7, true}, Case{"an error in time", 900, true, {}, true},
+                          Case{"nothing in time", 1'500, false, {}, false}}) {
+        SCOPED_TRACE(k.what);
+        Container c;
+        const FutureProvider<int> answer{"answer", [&k](std::shared_ptr<Ref>) -> QCoro::Task<int> {
+                                             co_await tarvo::sleepFor(k.answerAfterMs);
+                                             if (k.fails) throw std::runtime_error("refused");
+                                             co_return 7;
+                                         }};
+        std::optional<std::optional<AsyncValue<int>>> settled;
+        const auto wait = [&]() -> QCoro::Task<> {
+            auto waiting = settledState(QPointer<Container>(&c), {1'000}, answer);
+            settled = co_await std::move(waiting);
+        };
+        auto waiting = wait();
+        for (int ms = 0; ms < 2'000 && !settled; ms += 50) {
+            clock->advance(50);
+            QCoreApplication::sendPostedEvents();
+        }
+        ASSERT_TRUE(waitUntil([&] { return settled.has_value(); }));
+        ASSERT_EQ(settled->has_value(), k.settles);
+        if (!k.settles) continue;
+        EXPECT_EQ((*settled)->hasError(), k.fails);
+        EXPECT_EQ((*settled)->value() ? std::optional(*(*settled)->value()) : std::nullopt, k.value);
     }
 }

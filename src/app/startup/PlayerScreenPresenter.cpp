@@ -5,6 +5,7 @@
 #include "data/repositories/ProviderStubs.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
+#include "widgets/navigation/PagePush.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QQmlComponent>
@@ -97,31 +98,27 @@ PlayerScreenPresenter::~PlayerScreenPresenter() {
 
 QCoro::Task<std::optional<playback::Playable>> PlayerScreenPresenter::pushPlayer(state::PlayerRoute route) {
     QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine) {
+    if (!ui::rootPageEngine()) {
         log::line(u"PLAYBACK"_s, {{u"shown"_s, u"false"_s}, {u"why"_s, u"no navigator"_s}});
         co_return std::nullopt;
     }
     QPointer<PlayerScreenPresenter> self(this);
     auto* screen = new features::player::PlayerScreenState(m_container, std::move(route), m_engineFactory);
-    QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
     m_state = screen;
     // Resumed once: when the screen finished itself, or when its page went away.
     auto closing = std::make_shared<ScreenClosing>();
     connect(screen, &features::player::PlayerScreenState::finished, this,
             [closing](const std::optional<playback::Playable>& r) { closing->finish(r); });
-    auto* component = new QQmlComponent(engine, this);
-    component->setData("import TarvoTV.Player\nPlayerScreen {}", QUrl(u"qrc:/player/PlayerRoute.qml"_s));
-    QPointer<QQuickItem> page = navigator->push(QVariant::fromValue(component),
-                                                {{u"screen"_s, QVariant::fromValue(screen)}});
+    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Player"_s,
+                                                  u"PlayerScreen"_s,
+                                                  u"qrc:/player/PlayerRoute.qml"_s,
+                                                  {{u"screen"_s, QVariant::fromValue(screen)}}},
+                                                 u"PLAYBACK"_s);
     m_page = page;
     if (!page) {
-        log::line(u"PLAYBACK"_s, {{u"shown"_s, u"false"_s}, {u"why"_s, component->errorString()}});
-        component->deleteLater();
         delete screen;
         co_return std::nullopt;
     }
-    component->setParent(page);
     // A route closed by another party (a replacing open) ends the wait too.
     connect(page, &QObject::destroyed, this, [closing] { closing->finish(std::nullopt); });
     Q_EMIT playerShown(screen);

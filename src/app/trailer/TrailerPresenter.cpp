@@ -1,13 +1,10 @@
 #include "app/trailer/TrailerPresenter.h"
 
 #include "core/YoutubeLinks.h"
-#include "core/utils/Log.h"
 #include "widgets/navigation/PageGone.h"
-#include "widgets/navigation/RootNavigator.h"
+#include "widgets/navigation/PagePush.h"
 
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
 
@@ -24,18 +21,10 @@ QCoro::Task<> TrailerPresenter::showTrailer(QString reference) {
         co_await std::move(opening);
         co_return;
     }
-    ui::RootNavigator* navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine) co_return;
-    auto* component = new QQmlComponent(engine, this);
-    component->setData("import TarvoTV.App\nTrailerDialog {}"_ba, QUrl(u"qrc:/app/TrailerRoute.qml"_s));
-    QPointer<QQuickItem> dialog = navigator->pushDialog(QVariant::fromValue(component), {{u"videoId"_s, *id}});
-    if (!dialog) {
-        log::line(u"TRAILER"_s, {{u"dialog"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
-        component->deleteLater();
-        co_return;
-    }
-    component->setParent(dialog);
+    QPointer<QQuickItem> dialog = ui::pushRootPage(
+        {u"TarvoTV.App"_s, u"TrailerDialog"_s, u"qrc:/app/TrailerRoute.qml"_s, {{u"videoId"_s, *id}}, true},
+        u"TRAILER"_s);
+    if (!dialog) co_return;
     Q_EMIT shown(dialog);
     auto waiting = ui::pageGone(dialog, this);
     co_await std::move(waiting);

@@ -104,10 +104,14 @@ bool isAdultChannelUtf8(const LiveChannel& channel, const Utf8IdSet& adultCatego
 
 template <typename T, typename Adult>
 QList<T> keepNonAdult(const QList<T>& items, Adult adult) {
+    // Most lists hold nothing adult: those are returned as they are (shared, not copied).
+    const auto first = std::find_if(items.cbegin(), items.cend(), adult);
+    if (first == items.cend()) return items;
     QList<T> kept;
     kept.reserve(items.size());
-    for (const T& item : items) {
-        if (!adult(item)) kept.append(item);
+    for (auto it = items.cbegin(); it != first; ++it) kept.append(*it);
+    for (auto it = first + 1; it != items.cend(); ++it) {
+        if (!adult(*it)) kept.append(*it);
     }
     return kept;
 }

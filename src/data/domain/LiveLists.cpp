@@ -33,10 +33,16 @@ QList<LiveChannel> sortByRank(QList<LiveChannel> channels, Rank rankOf) {
     std::vector<std::pair<qint64, qsizetype>> keys;
     keys.reserve(size_t(channels.size()));
     for (qsizetype i = 0; i < channels.size(); ++i) keys.emplace_back(rankOf(channels.at(i)), i);
+    // A list already in order stays the same list (shared, not copied).
+    if (std::is_sorted(keys.begin(), keys.end())) return channels;
     std::sort(keys.begin(), keys.end());
     QList<LiveChannel> sorted;
     sorted.reserve(channels.size());
-    for (const auto& key : keys) sorted.append(std::move(channels[key.second]));
+    // A list shared with its cell is read, not detached: detaching would copy every channel first.
+    if (channels.isDetached())
+        for (const auto& key : keys) sorted.append(std::move(channels[key.second]));
+    else
+        for (const auto& key : keys) sorted.append(channels.at(key.second));
     return sorted;
 }
 
@@ -49,8 +55,15 @@ bool isChannelDividerName(QByteArrayView utf8Name) { return hasDividerRun(utf8Na
 
 QList<LiveChannel> stampPlaylistId(QList<LiveChannel> channels, const QString& playlistId) {
     if (playlistId.isEmpty()) return channels;
-    for (LiveChannel& channel : channels) {
-        if (!channel.playlistId() || channel.playlistId()->isEmpty()) channel = channel.withPlaylist(playlistId);
+    const auto unstamped = [](const LiveChannel& channel) {
+        return !channel.playlistId() || channel.playlistId()->isEmpty();
+    };
+    // Channels that all carry an id already (a repository that knows its playlist stamps them
+    // itself) are returned as they are: writing through the list would copy every channel.
+    const auto first = std::find_if(channels.cbegin(), channels.cend(), unstamped);
+    if (first == channels.cend()) return channels;
+    for (qsizetype i = first - channels.cbegin(); i < channels.size(); ++i) {
+        if (unstamped(channels.at(i))) channels[i] = channels.at(i).withPlaylist(playlistId);
     }
     return channels;
 }
@@ -59,14 +72,19 @@ QList<LiveChannel> visibleChannels(const QList<LiveChannel>& channels, const QSe
                                    const QSet<QString>& hiddenCategories) {
     const Utf8IdSet hiddenIds(hiddenChannels);
     const Utf8IdSet hiddenCats(hiddenCategories);
+    const auto shown = [&](const LiveChannel& channel) {
+        if (isChannelDividerName(channel.nameUtf8())) return false;
+        if (!hiddenIds.isEmpty() && hiddenIds.contains(channel.streamIdUtf8())) return false;
+        return hiddenCats.isEmpty() || !hiddenCats.contains(channel.categoryIdUtf8());
+    };
+    // A list that loses nothing is returned as it is (shared, not copied).
+    const auto first = std::find_if_not(channels.cbegin(), channels.cend(), shown);
+    if (first == channels.cend()) return channels;
     QList<LiveChannel> kept;
     kept.reserve(channels.size());
-    for (const LiveChannel& channel : channels) {
-        if (isChannelDividerName(channel.nameUtf8())) continue;
-        if (!hiddenIds.isEmpty() && hiddenIds.contains(channel.streamIdUtf8())) continue;
-        if (!hiddenCats.isEmpty() && hiddenCats.contains(channel.categoryIdUtf8())) continue;
-        kept.append(channel);
-    }
+    for (auto it = channels.cbegin(); it != first; ++it) kept.append(*it);
+    for (auto it = first + 1; it != channels.cend(); ++it)
+        if (shown(*it)) kept.append(*it);
     return kept;
 }
 

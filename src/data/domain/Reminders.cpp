@@ -29,7 +29,19 @@ QString reminderSlotKey(const QString& channelId, const QDateTime& start) {
 
 bool reminderCountsFor(const QString& reminderId, const std::optional<QString>& playlistId) {
     if (!playlistId) return false;
-    return reminderId.startsWith(kScopedPrefix + *playlistId + u':') || reminderId.startsWith(kLegacyPrefix);
+    return reminderId.startsWith(kScopedPrefix + *playlistId + u':') || reminderId.startsWith(kScopedPrefix + u':') ||
+           reminderId.startsWith(kLegacyPrefix);
+}
+
+QStringList reminderIdsFor(const std::vector<db::Reminder>& rows, const QString& profileId, const QString& channelId,
+                           const QDateTime& start, const std::optional<QString>& playlistId) {
+    const qint64 seconds = reminderStartSeconds(start);
+    QStringList ids;
+    for (const db::Reminder& row : rows)
+        if (row.profileId == profileId && row.channelId == channelId && row.startTime == seconds &&
+            reminderCountsFor(row.id, playlistId))
+            ids << row.id;
+    return ids;
 }
 
 std::optional<QString> reminderPlaylistOf(const db::Reminder& row, const std::optional<QString>& activePlaylistId,

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -32,9 +33,16 @@ inline constexpr auto kDefaultReminderProfile = "default";
 // The start a stored row keeps: epoch seconds, truncated like the slot key.
 [[nodiscard]] qint64 reminderStartSeconds(const QDateTime& start);
 
-// A reminder counts for the playlist when it is that playlist's own or a legacy one; none counts
-// while no playlist is active.
+// A reminder counts for the playlist when it is that playlist's own, a scoped one written without
+// a playlist, or a legacy one (as reminderPlaylistOf lists them); none counts without a playlist.
 [[nodiscard]] bool reminderCountsFor(const QString& reminderId, const std::optional<QString>& playlistId);
+
+// Whether a programme's reminder is set, the one test every screen asks: the ids of the profile's
+// stored reminders for the channel and start (in seconds, as stored) that count for the playlist
+// (the channel's own, else the active one). Empty when it is not set.
+[[nodiscard]] QStringList reminderIdsFor(const std::vector<db::Reminder>& rows, const QString& profileId,
+                                         const QString& channelId, const QDateTime& start,
+                                         const std::optional<QString>& playlistId);
 
 // The playlist a stored reminder is listed, fired and consumed under: the one its scoped id names
 // (whichever playlist is active) while that playlist exists, else the active one; none for a

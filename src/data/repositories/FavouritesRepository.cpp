@@ -6,11 +6,8 @@
 
 namespace tarvo {
 
-FavouritesRepository::FavouritesRepository(db::AppDatabase& db, ProfileFn profile, PendingDeletionQueue* deletions)
-    : m_db(db), m_profile(std::move(profile)), m_deletions(deletions) {}
-
 QCoro::Task<> FavouritesRepository::add(FavouriteItem item, std::optional<QString> profileId) {
-    auto p = givenOrCurrentProfile(m_profile, std::move(profileId));
+    auto p = rowsProfile(std::move(profileId));
     const QString profile = co_await std::move(p);
     auto row = db::FavouritesCompanion::insert(profile, item.contentType, item.contentId, item.playlistId,
                                                Clock::instance().nowMs());
@@ -21,17 +18,17 @@ QCoro::Task<> FavouritesRepository::add(FavouriteItem item, std::optional<QStrin
 }
 
 QCoro::Task<> FavouritesRepository::remove(QString contentId, QString contentType, QString playlistId) {
-    auto p = m_profile();
+    auto p = rowsProfile();
     const QString profile = co_await std::move(p);
     SyncSignal::userRemoving(SyncSignal::favouriteKey(profile, contentType, contentId, playlistId));
     auto write = m_db.removeFavourite(profile, contentType, contentId, playlistId);
     co_await std::move(write);
-    if (m_deletions) m_deletions->add(contentId, contentType, QStringLiteral("favourite"), playlistId);
+    queueDeletion(contentId, contentType, QStringLiteral("favourite"), playlistId);
     SyncSignal::markUser();
 }
 
 QCoro::Task<bool> FavouritesRepository::toggle(FavouriteItem item) {
-    auto p = m_profile();
+    auto p = rowsProfile();
     const QString profile = co_await std::move(p);
     auto check = m_db.isFavourite(profile, item.contentType, item.contentId, item.playlistId);
     if (co_await std::move(check)) {
@@ -45,7 +42,7 @@ QCoro::Task<bool> FavouritesRepository::toggle(FavouriteItem item) {
 }
 
 QCoro::Task<bool> FavouritesRepository::isFavourite(QString contentId, QString contentType, QString playlistId) {
-    auto p = m_profile();
+    auto p = rowsProfile();
     const QString profile = co_await std::move(p);
     auto check = m_db.isFavourite(profile, contentType, contentId, playlistId);
     co_return co_await std::move(check);
@@ -53,13 +50,13 @@ QCoro::Task<bool> FavouritesRepository::isFavourite(QString contentId, QString c
 
 QCoro::Task<db::AppDatabase::Watch<std::vector<db::Favourite>>> FavouritesRepository::watch(
     QString contentType, db::AppDatabase::Listener<std::vector<db::Favourite>> listener) {
-    auto p = m_profile();
+    auto p = rowsProfile();
     const QString profile = co_await std::move(p);
     co_return m_db.watchFavourites(profile, contentType, std::move(listener));
 }
 
 QCoro::Task<std::vector<db::Favourite>> FavouritesRepository::ordered(QString contentType) {
-    auto p = m_profile();
+    auto p = rowsProfile();
     const QString profile = co_await std::move(p);
     auto read = m_db.favouritesFor(profile, contentType);
     co_return co_await std::move(read);

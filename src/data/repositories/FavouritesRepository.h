@@ -2,9 +2,7 @@
 
 // Favourites and the watch list of the current profile, with the sync bookkeeping of user edits.
 
-#include "data/database/AppDatabase.h"
-#include "data/repositories/ProfileSource.h"
-#include "data/repositories/ServiceSeams.h"
+#include "data/repositories/SavedItemsRepository.h"
 
 #include <optional>
 
@@ -23,10 +21,9 @@ struct FavouriteItem {
     std::optional<QString> categoryId;
 };
 
-class FavouritesRepository {
+class FavouritesRepository : SavedItemsRepository {
 public:
-    // `deletions` may be null (nothing is queued then).
-    FavouritesRepository(db::AppDatabase& db, ProfileFn profile, PendingDeletionQueue* deletions = nullptr);
+    using SavedItemsRepository::SavedItemsRepository;
 
     // Writes the row for `profileId` (default: the current profile) with added time now; an
     // existing row keeps its position.
@@ -40,11 +37,6 @@ public:
     QCoro::Task<std::vector<db::Favourite>> ordered(QString contentType);
     // Renumbers and restamps so added times follow the order; no sync mark.
     QCoro::Task<> saveOrder(std::vector<db::Favourite> ordered);
-
-private:
-    db::AppDatabase& m_db;
-    ProfileFn m_profile;
-    PendingDeletionQueue* m_deletions{nullptr};
 };
 
 } // namespace tarvo

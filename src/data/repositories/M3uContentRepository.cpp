@@ -2,6 +2,7 @@
 
 #include "core/utils/Log.h"
 #include "core/utils/MemoryRelease.h"
+#include "data/domain/LiveLists.h"
 #include "data/repositories/M3uCategoryRekey.h"
 #include "data/sources/ReplyBody.h"
 
@@ -74,10 +75,12 @@ QString M3uContentRepository::decodeBody(const QByteArray& body, const QByteArra
 }
 
 std::optional<M3uContentRepository::Index> M3uContentRepository::indexBody(const QByteArray& body,
-                                                                           const QByteArray& contentType) {
+                                                                           const QByteArray& contentType,
+                                                                           const QString& playlistId) {
     const QByteArray utf8 = utf8Body(body, contentType);
     M3uParser::Catalogue catalogue = M3uParser::parseCatalogueUtf8(utf8);
     if (catalogue.channels.isEmpty() && !looksLikePlaylist(utf8)) return std::nullopt;
+    catalogue.channels = stampPlaylistId(std::move(catalogue.channels), playlistId);
     Index index;
     index.categories = std::move(catalogue.categories);
     index.byCategory.reserve(index.categories.size() + 1);
@@ -106,11 +109,12 @@ std::optional<M3uContentRepository::Index> M3uContentRepository::indexBody(const
 }
 
 QCoro::Task<std::optional<M3uContentRepository::Indexed>> M3uContentRepository::indexOnWorker(QByteArray body,
-                                                                                              QByteArray contentType) {
+                                                                                              QByteArray contentType,
+                                                                                              QString playlistId) {
     // Charset conversion, parsing and the per-category lists all happen on the worker: a big
     // list is hundreds of thousands of entries, far too much for the event loop.
     QFuture<std::optional<Indexed>> indexing = QtConcurrent::run(
-        [body = std::move(body), contentType]() mutable -> std::optional<Indexed> {
+        [body = std::move(body), contentType, playlistId = std::move(playlistId)]() mutable -> std::optional<Indexed> {
             const qint64 size = body.size();
             // Memory that earlier big reads freed (on other threads too) goes back before this one
             // builds its lists, so repeated reads do not stack up.
@@ -118,7 +122,7 @@ QCoro::Task<std::optional<M3uContentRepository::Indexed>> M3uContentRepository::
             // Valid UTF-8 comes back as the body itself: the text kept for the cache is no copy.
             QByteArray utf8 = utf8Body(body, contentType);
             body = QByteArray();
-            std::optional<Index> index = indexBody(utf8, QByteArrayLiteral("text/plain; charset=utf-8"));
+            std::optional<Index> index = indexBody(utf8, QByteArrayLiteral("text/plain; charset=utf-8"), playlistId);
             releaseFreedMemoryAfter(size);
             if (!index) return std::nullopt;
             return Indexed{std::make_shared<const Index>(std::move(*index)), std::move(utf8)};
@@ -202,7 +206,7 @@ QCoro::Task<M3uContentRepository::Indexed> M3uContentRepository::download() {
     auto read = readReplyBody(reply);
     QByteArray body = co_await std::move(read);
     if (!release.reply) throw XtreamException(XtreamErrorKind::network, QStringLiteral("playlist download was closed"));
-    auto indexing = indexOnWorker(std::move(body), contentType);
+    auto indexing = indexOnWorker(std::move(body), contentType, playlistId());
     std::optional<Indexed> indexed = co_await std::move(indexing);
     if (!indexed)
         throw XtreamException(XtreamErrorKind::parse, QStringLiteral("the address did not answer an M3U playlist"));
@@ -211,8 +215,15 @@ QCoro::Task<M3uContentRepository::Indexed> M3uContentRepository::download() {
 
 void M3uContentRepository::adopt(const SharedIndex& index) {
     m_index = index;
-    sharedLists()[m_m3uUrl].index = index;
+    sharedLists()[sharedKey()].index = index;
 }
+
+QString M3uContentRepository::playlistId() const {
+    static const QString kM3uScope = QStringLiteral("m3u:");
+    return m_scope.startsWith(kM3uScope) ? m_scope.mid(kM3uScope.size()).trimmed() : QString();
+}
+
+QString M3uContentRepository::sharedKey() const { return playlistId() + u'\n' + m_m3uUrl; }
 
 void M3uContentRepository::persist(QByteArray utf8) {
     if (!m_database || utf8.isEmpty()) return;
@@ -234,7 +245,16 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::obtain() {
         Indexed list = std::move(waiting->list);
         waiting.reset();
         persist(std::move(list.utf8));
-        co_return list.index;
+        // The check read the list before the playlist had an id: its channels take it now, on a
+        // worker (one pass over the list, which is then the only copy).
+        QFuture<SharedIndex> stamping = QtConcurrent::run([index = std::move(list.index), id = playlistId()] {
+            if (id.isEmpty()) return index;
+            Index stamped = *index;
+            stamped.channels = stampPlaylistId(std::move(stamped.channels), id);
+            return SharedIndex(std::make_shared<const Index>(std::move(stamped)));
+        });
+        SharedIndex stamped = co_await stamping;
+        co_return stamped;
     }
     std::optional<db::CacheBytesAge> stored;
     if (m_database) {
@@ -248,7 +268,8 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::obtain() {
     }
     if (stored) {
         const qint64 ageMs = stored->ageMs;
-        auto indexing = indexOnWorker(std::move(stored->utf8), QByteArrayLiteral("text/plain; charset=utf-8"));
+        auto indexing = indexOnWorker(std::move(stored->utf8), QByteArrayLiteral("text/plain; charset=utf-8"),
+                                      playlistId());
         stored.reset();
         std::optional<Indexed> indexed = co_await std::move(indexing);
         if (indexed) {
@@ -329,9 +350,9 @@ QCoro::Task<> M3uContentRepository::rekeyOnce(SharedIndex index) {
     Signal done;
     m_rekey = done;
     static const QString kM3uScope = QStringLiteral("m3u:");
-    const QString playlistId = m_scope.startsWith(kM3uScope) ? m_scope.mid(kM3uScope.size()) : QString();
-    if (m_database && !playlistId.isEmpty()) {
-        auto rekeying = rekeyM3uCategoryIds(QPointer<db::AppDatabase>(m_database), playlistId, index->groupTitles,
+    const QString playlist = m_scope.startsWith(kM3uScope) ? m_scope.mid(kM3uScope.size()) : QString();
+    if (m_database && !playlist.isEmpty()) {
+        auto rekeying = rekeyM3uCategoryIds(QPointer<db::AppDatabase>(m_database), playlist, index->groupTitles,
                                             categoriesOfItemsIn(index));
         co_await std::move(rekeying);
     }
@@ -343,7 +364,7 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::loadList() 
         const SharedIndex index = m_index;
         co_return index;
     }
-    SharedList& shared = sharedLists()[m_m3uUrl];
+    SharedList& shared = sharedLists()[sharedKey()];
     if (SharedIndex index = shared.index.lock()) {
         m_index = index;
         co_return index;
@@ -368,7 +389,7 @@ QCoro::Task<M3uContentRepository::SharedIndex> M3uContentRepository::loadList() 
         failure = std::current_exception();
     }
     // The map may have grown meanwhile: look the entry up again.
-    sharedLists()[m_m3uUrl].running.reset();
+    sharedLists()[sharedKey()].running.reset();
     if (failure) {
         // Not remembered: a failure is reported, and the next read tries the download again.
         done.reject(failure);

@@ -20,9 +20,11 @@ namespace tarvo {
 // The file is downloaded once and kept in the content cache (as the UTF-8 text it arrived as,
 // under fileKeyFor): a later repository of the playlist reads the stored copy, and one older
 // than the list lifetime is shown at once and downloaded again in the background. A failed
-// download with a stored copy shows the stored copy. One parsed list per address is shared by
-// every repository of the process, and the list the add-playlist check downloaded is taken over
-// instead of being downloaded again.
+// download with a stored copy shows the stored copy. One parsed list per playlist and address is
+// shared by every repository of the process, and the list the add-playlist check downloaded is
+// taken over instead of being downloaded again. The channels carry the playlist's id from the
+// start, so the lists made from them (the Live tab's all-channels list) share this one copy
+// instead of each stamping a copy of every channel.
 class M3uContentRepository : public ContentRepository {
     Q_OBJECT
 
@@ -84,8 +86,9 @@ public:
     };
     using SharedIndex = std::shared_ptr<const Index>;
     // The index of a downloaded body (pure, runs on any thread); none when the body holds no
-    // entries and is not a playlist at all.
-    [[nodiscard]] static std::optional<Index> indexBody(const QByteArray& body, const QByteArray& contentType);
+    // entries and is not a playlist at all. With a playlist id, every channel carries it.
+    [[nodiscard]] static std::optional<Index> indexBody(const QByteArray& body, const QByteArray& contentType,
+                                                        const QString& playlistId = {});
 
     // A body indexed on a worker, with the UTF-8 text it was read from (the body itself when it
     // already was UTF-8); none when it is not a playlist.
@@ -93,7 +96,8 @@ public:
         SharedIndex index;
         QByteArray utf8;
     };
-    [[nodiscard]] static QCoro::Task<std::optional<Indexed>> indexOnWorker(QByteArray body, QByteArray contentType);
+    [[nodiscard]] static QCoro::Task<std::optional<Indexed>> indexOnWorker(QByteArray body, QByteArray contentType,
+                                                                           QString playlistId = {});
     // The list just downloaded for `url` (by the add-playlist check), for the repository that
     // comes next for that address; dropped after kHandOverKeepMs.
     static void handOver(const QString& url, Indexed list);
@@ -115,6 +119,10 @@ private:
     QCoro::Task<> revalidate();
     void persist(QByteArray utf8);
     void adopt(const SharedIndex& index);
+    // The playlist id of the scope ("m3u:" + id), trimmed; "" for another scope.
+    [[nodiscard]] QString playlistId() const;
+    // The key of this repository's list among the shared ones: its playlist and its address.
+    [[nodiscard]] QString sharedKey() const;
     // The first entry of a stream id, in the list loaded if need be.
     struct Entry {
         SharedIndex index;

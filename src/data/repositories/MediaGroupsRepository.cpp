@@ -10,15 +10,12 @@ namespace {
 QString normalised(const QString& name) { return name.trimmed().toLower(); }
 } // namespace
 
-MediaGroupsRepository::MediaGroupsRepository(db::AppDatabase& db, ProfileFn profile, PendingDeletionQueue* deletions)
-    : m_db(db), m_profile(std::move(profile)), m_deletions(deletions) {}
-
 QString MediaGroupsRepository::groupId(qint64 createdAtMs, qsizetype existing) {
     return QStringLiteral("grp_%1_%2").arg(createdAtMs).arg(existing);
 }
 
 QCoro::Task<QString> MediaGroupsRepository::createGroup(QString contentType, QString name) {
-    auto p = m_profile();
+    auto p = rowsProfile();
     const QString profile = co_await std::move(p);
     auto read = m_db.mediaGroupsFor(profile, contentType);
     const qsizetype n = static_cast<qsizetype>((co_await std::move(read)).size());
@@ -67,15 +64,14 @@ QCoro::Task<> MediaGroupsRepository::removeMember(QString groupId, QString conte
     SyncSignal::userRemoving(SyncSignal::memberKey(groupId, contentId, playlistId));
     auto write = m_db.removeGroupMember(groupId, contentId, playlistId);
     co_await std::move(write);
-    if (group && m_deletions)
-        m_deletions->add(contentId, group->contentType, QStringLiteral("group_member"), playlistId, group->name);
+    if (group) queueDeletion(contentId, group->contentType, QStringLiteral("group_member"), playlistId, group->name);
     SyncSignal::markUser();
 }
 
 QCoro::Task<db::AppDatabase::Watch<std::vector<db::MediaGroup>>> MediaGroupsRepository::watchGroups(
     QString contentType, std::optional<QString> profileId,
     db::AppDatabase::Listener<std::vector<db::MediaGroup>> listener) {
-    auto p = givenOrCurrentProfile(m_profile, std::move(profileId));
+    auto p = rowsProfile(std::move(profileId));
     const QString profile = co_await std::move(p);
     co_return m_db.watchMediaGroups(profile, contentType, std::move(listener));
 }

@@ -2,9 +2,7 @@
 
 // Named groups of titles and channels for the current profile, and their members.
 
-#include "data/database/AppDatabase.h"
-#include "data/repositories/ProfileSource.h"
-#include "data/repositories/ServiceSeams.h"
+#include "data/repositories/SavedItemsRepository.h"
 
 #include <optional>
 
@@ -22,9 +20,9 @@ struct GroupMemberItem {
     std::optional<QString> categoryId;
 };
 
-class MediaGroupsRepository {
+class MediaGroupsRepository : SavedItemsRepository {
 public:
-    MediaGroupsRepository(db::AppDatabase& db, ProfileFn profile, PendingDeletionQueue* deletions = nullptr);
+    using SavedItemsRepository::SavedItemsRepository;
 
     // "grp_" + creation time in ms + "_" + the number of groups the profile already has of that type.
     [[nodiscard]] static QString groupId(qint64 createdAtMs, qsizetype existing);
@@ -43,11 +41,6 @@ public:
     QCoro::Task<> saveGroupOrder(QStringList groupIds);
     QCoro::Task<> saveMemberOrder(std::vector<db::MediaGroupMember> ordered);
     QCoro::Task<QStringList> groupIdsForItem(QString contentId, QString playlistId);
-
-private:
-    db::AppDatabase& m_db;
-    ProfileFn m_profile;
-    PendingDeletionQueue* m_deletions{nullptr};
 };
 
 } // namespace tarvo

@@ -2,6 +2,7 @@
 
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "core/utils/Loopback.h"
 #include "data/sources/Completion.h"
 
 #include <QHash>
@@ -148,9 +149,7 @@ QCoro::Task<DeliveryVerdict> probeDelivery(QString address, DeliveryOptions opti
     const QString host = first.host();
     if (!(address.startsWith(u"http://"_s) || address.startsWith(u"https://"_s)) || host.isEmpty())
         co_return DeliveryVerdict::unknown;
-    if (options.skipLoopback &&
-        (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || host.startsWith(u"127."_s) || host == u"::1"))
-        co_return DeliveryVerdict::unknown;
+    if (options.skipLoopback && isLoopbackHost(host)) co_return DeliveryVerdict::unknown;
 
     HostLookup lookup = options.lookup ? options.lookup : HostLookup(systemLookup);
     bool resolved = false;

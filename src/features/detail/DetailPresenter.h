@@ -42,9 +42,9 @@ Q_SIGNALS:
     void seriesShown(tarvo::features::detail::SeriesDetailState* screen, QQuickItem* page);
 
 private:
-    // Pushes `source` with `screen` as its state (owned by the page from then on); none when the
-    // page could not be made.
-    QPointer<QQuickItem> pushPage(QObject* screen, const QByteArray& source, const QString& route);
+    // Pushes the module's `type` with `screen` as its state (owned by the page from then on); none
+    // when the page could not be made.
+    QPointer<QQuickItem> pushPage(QObject* screen, const QString& type, const QString& route);
 
     state::Container& m_container;
 };

@@ -8,6 +8,7 @@
 
 #include "data/models/Movie.h"
 #include "features/detail/MovieDetailRules.h"
+#include "features/detail/TitleDetailCore.h"
 #include "state/cells/Cell.h"
 #include "state/vod/CatalogueLists.h"
 #include "widgets/detail/DetailKit.h"
@@ -63,9 +64,9 @@ public:
                      QString sharerName = {}, QObject* parent = nullptr);
 
     [[nodiscard]] const Movie& movie() const { return m_movie; }
-    [[nodiscard]] const std::optional<QString>& pagePlaylistId() const { return m_playlistId; }
+    [[nodiscard]] const std::optional<QString>& pagePlaylistId() const { return m_core.playlistId(); }
     [[nodiscard]] const PlayPosition& position() const { return m_position; }
-    [[nodiscard]] QList<DetailActionSpec> actionSpecs() const;
+    [[nodiscard]] QList<DetailActionSpec> actionSpecs() const { return m_core.actionSpecs(playLabel(), true); }
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString poster() const { return m_movie.poster().value_or(QString()); }
@@ -77,16 +78,16 @@ public:
     [[nodiscard]] QStringList narrowFacts() const { return movieFacts(m_movie, false); }
     [[nodiscard]] QStringList genres() const { return splitGenres(m_movie.genre()); }
     [[nodiscard]] QString playLabel() const;
-    [[nodiscard]] QVariantList actions() const;
+    [[nodiscard]] QVariantList actions() const { return m_core.actions(playLabel(), true); }
     [[nodiscard]] bool showsFromStart() const { return m_position.resumable(); }
-    [[nodiscard]] bool showsVersions() const { return m_hasVersions; }
-    [[nodiscard]] bool showsTrailer() const;
+    [[nodiscard]] bool showsVersions() const { return m_core.hasVersions(); }
+    [[nodiscard]] bool showsTrailer() const { return TitleDetailCore::showsTrailer(detailTitle()); }
     [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] const QString& sharerName() const { return m_sharerName; }
     [[nodiscard]] QString activityLabel() const;
     [[nodiscard]] QString attribution() const;
-    [[nodiscard]] QVariantList moreLike() const;
+    [[nodiscard]] QVariantList moreLike() const { return m_core.moreLike(); }
 
     // A bar button was selected (by the action's name).
     Q_INVOKABLE void trigger(const QString& id);
@@ -115,35 +116,23 @@ Q_SIGNALS:
 private:
     void followInfo();
     void followResume();
-    void followFavourites();
-    void lookForVersions();
-    void followMoreLike();
     void applyInfo();
     void applyResume();
-    QCoro::Task<> toggle(QString contentType);
-    QCoro::Task<> runAction(DetailActionId id);
     [[nodiscard]] TitleKey infoKey() const;
+    [[nodiscard]] DetailTitle detailTitle() const;
 
     QPointer<state::Container> m_container;
     Movie m_listed;
     Movie m_movie;
     std::optional<qint64> m_carried;
     QString m_sharerName;
-    std::optional<QString> m_playlistId;
+    TitleDetailCore m_core;
     std::optional<db::WatchHistoryData> m_row;
     PlayPosition m_position;
-    bool m_favourite{false};
-    bool m_inWatchList{false};
-    bool m_hasVersions{false};
     bool m_failed{false};
     bool m_loaded{false};
     QPointer<state::FutureCell<Movie>> m_infoCell;
     QPointer<state::FutureCell<std::optional<db::WatchHistoryData>>> m_resumeCell;
-    QPointer<state::FutureCell<bool>> m_favouriteCell;
-    QPointer<state::FutureCell<bool>> m_watchListCell;
-    std::optional<state::MoreLikeArgs> m_moreLikeKey;
-    QPointer<state::FutureCell<QList<CatalogueTitle>>> m_moreLikeCell;
-    QList<CatalogueTitle> m_moreLike;
 };
 
 } // namespace tarvo::features::detail

@@ -1,12 +1,9 @@
 #include "features/detail/SeriesDetailState.h"
 
-#include "core/YoutubeLinks.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
-#include "features/detail/DetailFavourites.h"
-#include "features/detail/DetailRail.h"
 
 #include "data/domain/TitleMatch.h"
 #include "state/app/AppCells.h"
@@ -18,7 +15,6 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/scope/Scopes.h"
 #include "state/search/TitleLookup.h"
-#include "state/shares/ShareSheet.h"
 #include "state/vod/DetailSeams.h"
 #include "state/vod/ShowInfoCells.h"
 #include "state/vod/ViewAllSeams.h"
@@ -28,12 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tarvo::features::detail {
-
-using ui::detailActionFromName;
-using ui::DetailActionId;
-using ui::detailActionName;
-using ui::DetailActionSpec;
-using ui::detailActionToVariant;
 
 namespace {
 
@@ -79,6 +69,8 @@ std::optional<state::EpisodeQueue> queueFor(const Series& series, const Episode&
     return state::EpisodeQueue(series, std::move(flat), *index);
 }
 
+QCoro::Task<> playNothing() { co_return; }
+
 // What Play says when the next episode could not be worked out.
 QString nextFailureText(const state::NextToWatchOutcome& outcome) {
     if (outcome.failedStage == state::NextEpisodeError::Stage::SeriesInfo) return seriesTr(u"couldnt_load_series"_s);
@@ -96,22 +88,38 @@ std::vector<state::RowRole<EpisodeRow>> EpisodeRow::roles() {
 }
 
 QString SeriesDetailState::activityLabel() const {
-    const QString name = m_series.name().trimmed();
-    return u"📺 "_s + (name.isEmpty() ? u"Series"_s : name);
+    return TitleDetailCore::activityLabel(u"📺"_s, m_series.name(), u"Series"_s);
+}
+
+DetailTitle SeriesDetailState::detailTitle() const {
+    return {kSeriesType,
+            kSeriesWatchListType,
+            true,
+            u"series"_s,
+            m_series.seriesId(),
+            m_series.name(),
+            m_series.cover(),
+            m_series.year(),
+            m_series.categoryId(),
+            std::nullopt,
+            m_series.trailer(),
+            m_series.playlistId(),
+            state::isAdultItemTitle(m_series.name())};
 }
 
 SeriesDetailState::SeriesDetailState(state::Container* container, Series listed, std::optional<QString> resumeEpisodeId,
                                      std::optional<qint64> resumeSeconds, QString sharerName, QObject* parent)
     : QObject(parent), m_container(container), m_listed(listed), m_series(std::move(listed)),
       m_explicitEpisodeId(std::move(resumeEpisodeId)), m_explicitSeconds(resumeSeconds),
-      m_sharerName(std::move(sharerName)) {
+      m_sharerName(std::move(sharerName)),
+      m_core(this, container, m_series.playlistId(),
+             {[this] { Q_EMIT changed(); }, [this] { Q_EMIT moreLikeChanged(); }, [this] { Q_EMIT trailerEnded(); },
+              [this](const QString& id) { Q_EMIT actionEnded(id); },
+              [this](const QString& text) { Q_EMIT snack(text); }}) {
     if (!m_container) return;
-    m_playlistId = m_series.playlistId();
-    if (!m_playlistId || m_playlistId->isEmpty()) m_playlistId = m_container->read(state::vodPlaylistIdProvider);
-    if (m_playlistId && m_playlistId->isEmpty()) m_playlistId.reset();
     if (m_explicitEpisodeId) m_resume = state::HouseholdResume{m_explicitEpisodeId->trimmed(), m_explicitSeconds};
     else followHousehold();
-    followFavourites();
+    m_core.followFavourites(detailTitle());
     followAttribution();
     followInfo();
 }
@@ -133,7 +141,7 @@ void SeriesDetailState::applyInfo() {
     if (const Series* full = value.value()) {
         const bool otherSeries = m_loaded && full->seriesId() != m_series.seriesId();
         m_series = guardSeries(*full, m_listed);
-        if (m_series.playlistId() && !m_series.playlistId()->isEmpty()) m_playlistId = m_series.playlistId();
+        if (m_series.playlistId() && !m_series.playlistId()->isEmpty()) m_core.setPlaylistId(m_series.playlistId());
         m_failed = false;
         m_loaded = true;
         if (otherSeries) {
@@ -142,8 +150,8 @@ void SeriesDetailState::applyInfo() {
         }
         placeSeason();
         followShow();
-        followMoreLike();
-        lookForVersions();
+        m_core.followMoreLike(detailTitle(), state::moreLikeSeriesProvider);
+        m_core.lookForVersions(detailTitle());
         followNext();
         rebuildRows();
     } else if (value.hasError()) {
@@ -263,10 +271,10 @@ void SeriesDetailState::rebuildRows() {
 
 void SeriesDetailState::followProgress() {
     std::optional<state::SeasonProgressKey> key;
-    if (m_playlistId && m_season) {
+    if (pagePlaylistId() && m_season) {
         QStringList ids;
         for (const Episode& e : m_series.episodes().value(*m_season)) ids.append(e.id());
-        if (!ids.isEmpty()) key = state::SeasonProgressKey{*m_playlistId, ids};
+        if (!ids.isEmpty()) key = state::SeasonProgressKey{*pagePlaylistId(), ids};
     }
     if (key == m_progressKey) return;
     m_progressKey = key;
@@ -364,66 +372,11 @@ void SeriesDetailState::followAttribution() {
     read();
 }
 
-void SeriesDetailState::followMoreLike() {
-    const state::MoreLikeArgs key{m_series.seriesId(), m_series.categoryId(), m_series.name(), m_series.playlistId(),
-                                  state::kMoreLikeLimit};
-    if (m_moreLikeKey == key) return;
-    m_moreLikeKey = key;
-    if (m_moreLikeCell) disconnect(m_moreLikeCell, nullptr, this, nullptr);
-    m_moreLikeCell = &m_container->cell(state::moreLikeSeriesProvider, key);
-    const auto read = [this] {
-        if (!m_moreLikeCell) return;
-        const auto* list = m_moreLikeCell->get().value();
-        m_moreLike = list ? *list : QList<state::CatalogueTitle>{};
-        Q_EMIT moreLikeChanged();
-    };
-    connect(m_moreLikeCell, &state::CellBase::changed, this, read);
-    read();
-}
+void SeriesDetailState::openMoreLike(int index) { m_core.openMoreLike(index); }
 
-QVariantList SeriesDetailState::moreLike() const { return moreLikeRows(m_moreLike); }
+void SeriesDetailState::openOtherVersions() { m_core.openOtherVersions(detailTitle()); }
 
-void SeriesDetailState::openMoreLike(int index) {
-    if (!m_container || index < 0 || index >= m_moreLike.size()) return;
-    // After the caller has popped this page, so the chosen title's page takes its place.
-    openMoreLikeTitle(m_container, m_moreLike.at(index));
-}
-
-void SeriesDetailState::lookForVersions() {
-    if (m_versionsAsked) return;
-    m_versionsAsked = true;
-    QPointer<SeriesDetailState> self(this);
-    auto* seam = m_container->read(state::openOtherVersionsProvider);
-    state::OtherVersionsQuery query{m_playlistId, m_series.seriesId(), m_series.name(), m_series.year(), true};
-    auto run = [](QPointer<SeriesDetailState> self, state::OtherVersionsSeam* seam,
-                  state::OtherVersionsQuery query) -> QCoro::Task<> {
-        auto asking = seam->available(std::move(query));
-        const bool any = co_await std::move(asking);
-        if (!self || any == self->m_hasVersions) co_return;
-        self->m_hasVersions = any;
-        Q_EMIT self->changed();
-    };
-    runDetached(run(self, seam, std::move(query)), u"series other versions"_s);
-}
-
-void SeriesDetailState::openOtherVersions() {
-    if (!m_container) return;
-    auto* seam = m_container->read(state::openOtherVersionsProvider);
-    runDetached(seam->open({m_playlistId, m_series.seriesId(), m_series.name(), m_series.year(), true}),
-                u"series other versions"_s);
-}
-
-void SeriesDetailState::openTrailer() {
-    if (!m_container || !showsTrailer()) return;
-    QPointer<SeriesDetailState> self(this);
-    auto run = [](QPointer<SeriesDetailState> self, state::OpenTrailer opener, QString reference) -> QCoro::Task<> {
-        auto showing = opener(std::move(reference));
-        co_await std::move(showing);
-        if (self) Q_EMIT self->trailerEnded();
-    };
-    runDetached(run(self, m_container->read(state::trailerOpenerProvider), m_series.trailer().value_or(QString())),
-                u"series trailer"_s);
-}
+void SeriesDetailState::openTrailer() { m_core.openTrailer(detailTitle()); }
 
 // ---- the bar ------------------------------------------------------------------------------------
 
@@ -446,136 +399,12 @@ bool SeriesDetailState::showsFromStart() const {
     return hasEpisodes() && episode && episode->resumes();
 }
 
-bool SeriesDetailState::showsTrailer() const { return parseYoutubeId(m_series.trailer()).has_value(); }
-
-void SeriesDetailState::followFavourites() {
-    if (!m_playlistId) return;
-    const auto emitChanged = [this] { Q_EMIT changed(); };
-    followFavourite(this, *m_container, {kSeriesType, m_series.seriesId(), m_playlistId}, m_favouriteCell, m_favourite,
-                    emitChanged);
-    followFavourite(this, *m_container, {kSeriesWatchListType, m_series.seriesId(), m_playlistId}, m_watchListCell,
-                    m_inWatchList, emitChanged);
-}
-
-QList<DetailActionSpec> SeriesDetailState::actionSpecs() const {
-    const bool episodes = hasEpisodes();
-    // The first action takes the first focus: play, else share without a playlist, else favourite.
-    const DetailActionId first = episodes ? DetailActionId::play
-                                          : (m_playlistId ? DetailActionId::favourite : DetailActionId::share);
-    QList<DetailActionSpec> out;
-    out.append({DetailActionId::play,
-                u"play_arrow"_s,
-                playLabel(),
-                episodes,
-                true,
-                false,
-                first == DetailActionId::play,
-                0,
-                false,
-                {}});
-    if (m_playlistId) {
-        out.append({DetailActionId::favourite,
-                    m_favourite ? u"favorite"_s : u"favorite_border"_s,
-                    seriesTr(u"favourite"_s),
-                    true,
-                    false,
-                    m_favourite,
-                    first == DetailActionId::favourite,
-                    1,
-                    false,
-                    {}});
-        out.append({DetailActionId::myList,
-                    m_inWatchList ? u"check"_s : u"add"_s,
-                    seriesTr(u"my_list"_s),
-                    true,
-                    false,
-                    m_inWatchList,
-                    false,
-                    2,
-                    false,
-                    {}});
-        out.append({DetailActionId::group,
-                    u"star_border"_s,
-                    seriesTr(u"add_to_group"_s),
-                    true,
-                    false,
-                    false,
-                    false,
-                    3,
-                    true,
-                    {}});
-    }
-    out.append({DetailActionId::share, u"share"_s, seriesTr(u"share"_s), true, false, false,
-                first == DetailActionId::share, 4, true, seriesTr(u"share_to_friend"_s)});
-    return out;
-}
-
-QVariantList SeriesDetailState::actions() const {
-    QVariantList out;
-    for (const DetailActionSpec& spec : actionSpecs()) out.append(detailActionToVariant(spec));
-    return out;
-}
-
 void SeriesDetailState::trigger(const QString& id) {
-    const auto action = detailActionFromName(id);
-    if (!action || !m_container) return;
-    runDetached(runAction(*action), u"series action "_s + id);
-}
-
-QCoro::Task<> SeriesDetailState::runAction(DetailActionId id) {
-    QPointer<SeriesDetailState> self(this);
-    const QString name = detailActionName(id);
-    const bool adult = state::isAdultCategory(*m_container, m_series.categoryId()) ||
-                       state::isAdultItemTitle(m_series.name());
-    switch (id) {
-    case DetailActionId::play: {
-        if (!hasEpisodes()) co_return;
+    m_core.trigger(id, detailTitle(), [this]() -> QCoro::Task<> {
+        if (!hasEpisodes()) return playNothing();
         const auto episode = labelEpisode();
-        auto playing = play(episode ? std::optional(episode->episode) : std::nullopt, false);
-        co_await std::move(playing);
-        co_return;
-    }
-    case DetailActionId::favourite: {
-        auto toggling = toggle(kSeriesType);
-        co_await std::move(toggling);
-        co_return;
-    }
-    case DetailActionId::myList: {
-        auto toggling = toggle(kSeriesWatchListType);
-        co_await std::move(toggling);
-        co_return;
-    }
-    case DetailActionId::group: {
-        state::GroupItemRef item{kSeriesType,     m_series.seriesId(),   m_playlistId,
-                                 m_series.name(), m_series.cover(),      m_series.year(),
-                                 std::nullopt,    m_series.categoryId(), adult};
-        auto opening = m_container->read(state::openAddToGroupProvider)(std::move(item));
-        co_await std::move(opening);
-        break;
-    }
-    case DetailActionId::share: {
-        QVariantMap extra{{u"playlistId"_s, m_playlistId.value_or(QString())}, {u"isAdult"_s, adult}};
-        if (m_series.year()) extra.insert(u"year"_s, *m_series.year());
-        state::showShareToFriendSheet(*m_container,
-                                      {kSeriesType, m_series.seriesId(), m_series.name(), m_series.cover(), extra},
-                                      [self](const QString& key) {
-                                          if (self) Q_EMIT self->snack(seriesTr(key));
-                                      });
-        break;
-    }
-    default: co_return;
-    }
-    if (self) Q_EMIT self->actionEnded(name);
-}
-
-QCoro::Task<> SeriesDetailState::toggle(QString contentType) {
-    if (!m_container) co_return;
-    state::FavouriteToggle item{
-        contentType,      m_series.seriesId(),   m_playlistId, m_series.name(),
-        m_series.cover(), m_series.categoryId(), std::nullopt, state::isAdultItemTitle(m_series.name()),
-        m_series.year()};
-    auto toggling = state::toggleFavourite(*m_container, std::move(item));
-    co_await std::move(toggling);
+        return play(episode ? std::optional(episode->episode) : std::nullopt, false);
+    });
 }
 
 // ---- playing ------------------------------------------------------------------------------------
@@ -616,34 +445,29 @@ QCoro::Task<> SeriesDetailState::play(std::optional<Episode> episode, bool fromS
         if (!flat.isEmpty()) target = flat.first();
     }
     if (!self) co_return;
-    std::optional<playback::Playable> request;
-    if (target) {
-        auto building = state::buildEpisodePlayable(*container, *target, series);
-        request = co_await std::move(building);
-        if (!self || !container) co_return;
-    }
-    if (!target || !request) {
+    if (!target) {
         Q_EMIT snack(seriesTr(u"unable_to_play"_s));
         co_return;
     }
-    state::OpenPlayerOptions options;
-    options.episodes = queueFor(series, *target);
-    if (fromStart) request = request->copyWith(std::nullopt, 0);
+    std::optional<qint64> startMs;
+    if (fromStart) startMs = 0;
     else if (resume && resume->episodeId == target->id() && resume->seconds.value_or(0) >= 1)
-        request = request->copyWith(std::nullopt, *resume->seconds * 1000);
-    auto opening = state::openPlayer(this, *container, *request, std::move(options));
+        startMs = *resume->seconds * 1000;
+    auto opening = openEpisode(*target, series, key, startMs);
     co_await std::move(opening);
-    auto refreshing = refreshAfterPlayer(container, key);
-    co_await std::move(refreshing);
 }
 
 QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
+    // Starts where this device's history holds the episode, whatever another device reached.
+    auto opening = openEpisode(std::move(episode), m_series, nextKey(), std::nullopt);
+    co_await std::move(opening);
+}
+
+QCoro::Task<> SeriesDetailState::openEpisode(Episode episode, Series series, state::TitleKey key,
+                                             std::optional<qint64> startMs) {
     QPointer<SeriesDetailState> self(this);
     QPointer<state::Container> container = m_container;
     if (!container) co_return;
-    const Series series = m_series;
-    const state::TitleKey key = nextKey();
-    // Starts where this device's history holds the episode, whatever another device reached.
     auto building = state::buildEpisodePlayable(*container, episode, series);
     std::optional<playback::Playable> request = co_await std::move(building);
     if (!self || !container) co_return;
@@ -651,10 +475,12 @@ QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
         Q_EMIT snack(seriesTr(u"unable_to_play"_s));
         co_return;
     }
+    if (startMs) request = request->copyWith(std::nullopt, *startMs);
     state::OpenPlayerOptions options;
     options.episodes = queueFor(series, episode);
     auto opening = state::openPlayer(this, *container, *request, std::move(options));
     co_await std::move(opening);
+    // Even when the page went away meanwhile: the refresh is owed to the container.
     auto refreshing = refreshAfterPlayer(container, key);
     co_await std::move(refreshing);
 }
@@ -662,15 +488,16 @@ QCoro::Task<> SeriesDetailState::playEpisode(Episode episode) {
 QCoro::Task<> SeriesDetailState::markWatched(Episode episode) {
     QPointer<SeriesDetailState> self(this);
     QPointer<state::Container> container = m_container;
-    if (!container || !m_playlistId) co_return;
+    const std::optional<QString> playlistId = pagePlaylistId();
+    if (!container || !playlistId) co_return;
     const state::TitleKey key = nextKey();
     ProgressDetails details;
     details.seriesId = m_series.seriesId();
     details.durationSeconds = episode.durationSecs();
     details.completed = true;
     auto history = container->read(state::historyRepositoryProvider);
-    auto writing = history->recordProgress(episode.id(), u"episode"_s, *m_playlistId,
-                                           episode.durationSecs().value_or(0), std::move(details));
+    auto writing = history->recordProgress(episode.id(), u"episode"_s, *playlistId, episode.durationSecs().value_or(0),
+                                           std::move(details));
     co_await std::move(writing);
     if (!self || !container) co_return;
     refreshAfterHistory(*container, key);

@@ -11,6 +11,7 @@
 #include "data/models/Series.h"
 #include "data/sources/TvmazeService.h"
 #include "features/detail/SeriesDetailRules.h"
+#include "features/detail/TitleDetailCore.h"
 #include "state/cells/Cell.h"
 #include "state/lists/RowListModel.h"
 #include "state/vod/CatalogueLists.h"
@@ -91,8 +92,10 @@ public:
                       std::optional<qint64> resumeSeconds = {}, QString sharerName = {}, QObject* parent = nullptr);
 
     [[nodiscard]] const Series& series() const { return m_series; }
-    [[nodiscard]] const std::optional<QString>& pagePlaylistId() const { return m_playlistId; }
-    [[nodiscard]] QList<ui::DetailActionSpec> actionSpecs() const;
+    [[nodiscard]] const std::optional<QString>& pagePlaylistId() const { return m_core.playlistId(); }
+    [[nodiscard]] QList<ui::DetailActionSpec> actionSpecs() const {
+        return m_core.actionSpecs(playLabel(), hasEpisodes());
+    }
     // The episode the play button names: the resume request's, else the next one (none while
     // that is not known).
     [[nodiscard]] std::optional<state::NextEpisode> labelEpisode() const;
@@ -112,11 +115,11 @@ public:
     [[nodiscard]] QStringList narrowFacts() const { return seriesFacts(m_series, m_show, false); }
     [[nodiscard]] QStringList genres() const { return seriesGenres(m_series, m_show); }
     [[nodiscard]] QString playLabel() const;
-    [[nodiscard]] QVariantList actions() const;
+    [[nodiscard]] QVariantList actions() const { return m_core.actions(playLabel(), hasEpisodes()); }
     [[nodiscard]] bool hasEpisodes() const { return detail::hasEpisodes(m_series); }
     [[nodiscard]] bool showsFromStart() const;
-    [[nodiscard]] bool showsVersions() const { return m_hasVersions; }
-    [[nodiscard]] bool showsTrailer() const;
+    [[nodiscard]] bool showsVersions() const { return m_core.hasVersions(); }
+    [[nodiscard]] bool showsTrailer() const { return TitleDetailCore::showsTrailer(detailTitle()); }
     [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] const QString& sharerName() const { return m_sharerName; }
@@ -128,7 +131,7 @@ public:
     [[nodiscard]] bool descending() const { return m_descending; }
     [[nodiscard]] QVariantList sortItems() const;
     [[nodiscard]] QAbstractListModel* episodes() { return &m_rows; }
-    [[nodiscard]] QVariantList moreLike() const;
+    [[nodiscard]] QVariantList moreLike() const { return m_core.moreLike(); }
 
     [[nodiscard]] QString sortLabel(double screenWidth) const;
     [[nodiscard]] QString sortLabelWide() const { return sortLabel(480); }
@@ -175,18 +178,18 @@ private:
     void applyHousehold();
     void followNext();
     void applyNext(bool arriving);
-    void followFavourites();
     void followShow();
-    void followMoreLike();
     void followAttribution();
-    void lookForVersions();
     void placeSeason();
     void rebuildRows();
     void followProgress();
     void applyProgress();
-    QCoro::Task<> toggle(QString contentType);
-    QCoro::Task<> runAction(ui::DetailActionId id);
     [[nodiscard]] state::TitleKey infoKey() const;
+    [[nodiscard]] DetailTitle detailTitle() const;
+    // Builds the episode's request and opens the player on it with the series' queue behind it, at
+    // `startMs` when given (else where the request resumes by itself); then refreshes what follows
+    // the history. Says "unable to play" when there is no request.
+    QCoro::Task<> openEpisode(Episode episode, Series series, state::TitleKey key, std::optional<qint64> startMs);
     [[nodiscard]] state::TitleKey nextKey() const;
     [[nodiscard]] std::optional<EpisodeRow> rowFor(const QString& episodeId) const;
     [[nodiscard]] const Episode* shownEpisode(int row) const;
@@ -197,7 +200,7 @@ private:
     std::optional<QString> m_explicitEpisodeId;
     std::optional<qint64> m_explicitSeconds;
     QString m_sharerName;
-    std::optional<QString> m_playlistId;
+    TitleDetailCore m_core;
     std::optional<state::HouseholdResume> m_resume;
     std::optional<state::NextEpisode> m_next;
     TvmazeShow m_show;
@@ -205,9 +208,6 @@ private:
     std::optional<qint64> m_season;
     bool m_seated{false};
     bool m_descending{false};
-    bool m_favourite{false};
-    bool m_inWatchList{false};
-    bool m_hasVersions{false};
     bool m_failed{false};
     bool m_loaded{false};
     QList<Episode> m_shown;
@@ -217,14 +217,8 @@ private:
     QPointer<state::FutureCell<std::optional<state::NextEpisode>>> m_nextCell;
     std::optional<state::SeasonProgressKey> m_progressKey;
     QPointer<state::FutureCell<QHash<QString, double>>> m_progressCell;
-    QPointer<state::FutureCell<bool>> m_favouriteCell;
-    QPointer<state::FutureCell<bool>> m_watchListCell;
     std::optional<TvmazeArgs> m_showKey;
     QPointer<state::FutureCell<TvmazeShow>> m_showCell;
-    std::optional<state::MoreLikeArgs> m_moreLikeKey;
-    QPointer<state::FutureCell<QList<state::CatalogueTitle>>> m_moreLikeCell;
-    QList<state::CatalogueTitle> m_moreLike;
-    bool m_versionsAsked{false};
 };
 
 } // namespace tarvo::features::detail

@@ -5,11 +5,10 @@
 #include "data/domain/TitleMatch.h"
 #include "features/discover/DiscoveryGridState.h"
 #include "state/vod/ViewAllSeams.h"
+#include "widgets/navigation/PagePush.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QCoreApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QTimer>
 
 #include <algorithm>
@@ -100,17 +99,14 @@ void openMixedResult(QPointer<state::Container> container, const state::Catalogu
 
 void openDiscoveryGrid(QPointer<state::Container> container, const QString& title,
                        const QList<state::CatalogueTitle>& items) {
-    ui::RootNavigator* navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine) return;
+    if (!ui::rootPageEngine()) return;
     auto* screen = new DiscoveryGridState(container, title, items);
-    QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
-    auto* component = new QQmlComponent(engine, screen);
-    component->setData("import TarvoTV.Discover\nDiscoveryResultsGridScreen {}"_ba,
-                       QUrl(u"qrc:/discover/DiscoveryGridRoute.qml"_s));
-    QQuickItem* page = navigator->push(QVariant::fromValue(component), {{u"screen"_s, QVariant::fromValue(screen)}});
+    QQuickItem* page = ui::pushRootPage({u"TarvoTV.Discover"_s,
+                                         u"DiscoveryResultsGridScreen"_s,
+                                         u"qrc:/discover/DiscoveryGridRoute.qml"_s,
+                                         {{u"screen"_s, QVariant::fromValue(screen)}}},
+                                        u"DISCOVER"_s);
     if (!page) {
-        log::line(u"DISCOVER"_s, {{u"page"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
         delete screen;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/DeviceFacts.h"
 #include "core/Preferences.h"
+#include "core/i18n/AppStrings.h"
 #include "core/i18n/LocaleController.h"
 #include "data/domain/AdultContent.h"
 #include "data/domain/TitleMatch.h"
@@ -366,21 +367,17 @@ void CatalogueGridState::recomputeBody() {
         } else if (plain) {
             m_stateIcon = m_emptyIcon;
             m_stateTitle = m_emptyTitle;
-            m_stateMessage = QStringLiteral("\u201C") + plain->name +
-                             QStringLiteral("\u201D is a plain M3U playlist \u2014 it carries live channels only, with "
-                                            "no films or shows. Use the playlist button above to pick one that has "
-                                            "them.");
+            m_stateMessage =
+                trKey(QStringLiteral("catalogue_plain_m3u_body")).replace(QStringLiteral("{playlist}"), plain->name);
         } else if (!q.isEmpty()) {
             m_stateIcon = QStringLiteral("search_off");
-            m_stateTitle = QStringLiteral("No matches for \"") + q + u'"';
-            m_stateMessage = m_selectedCategory
-                                 ? QStringLiteral("Try a different search.")
-                                 : QStringLiteral("Search scans the loaded titles \u2014 pick a category to search it "
-                                                  "fully.");
+            m_stateTitle = i18n::fillPlaceholder(trKey(QStringLiteral("catalogue_no_matches")), u"%s", q);
+            m_stateMessage = trKey(m_selectedCategory ? QStringLiteral("catalogue_try_other_search")
+                                                      : QStringLiteral("catalogue_search_loaded_only"));
         } else {
             m_stateIcon = m_emptyIcon;
             m_stateTitle = m_emptyTitle;
-            m_stateMessage = QStringLiteral("Try a different genre.");
+            m_stateMessage = trKey(QStringLiteral("catalogue_try_other_genre"));
         }
     } else {
         m_body = QStringLiteral("grid");
@@ -409,7 +406,8 @@ QString CatalogueGridState::badgePercentText() const {
 
 QString CatalogueGridState::categoryLabel() const {
     return categorySelectorLabel(m_selectedCategory, m_categories, m_groups, m_showCinema,
-                                 trKey(QStringLiteral("all_categories")), QStringLiteral("What's On at the Movies"));
+                                 trKey(QStringLiteral("all_categories")),
+                                 trKey(QStringLiteral("whats_on_at_the_movies")));
 }
 
 QString CatalogueGridState::sortLabel() const { return trKey(QString::fromLatin1(catalogSortLabelKey(m_sort))); }

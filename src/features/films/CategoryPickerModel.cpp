@@ -49,7 +49,8 @@ std::vector<CategoryPickerRow> categoryPickerRows(const CategoryPickerInputs& in
         rows.push_back({Kind::all, QString(), allLabel, in.selectedId.isEmpty()});
     if (f.isEmpty()) {
         if (in.showCinemaEntry)
-            rows.push_back({Kind::cinema, state::kCinemaSelectionId, QStringLiteral("What's On at the Movies"),
+            rows.push_back({Kind::cinema, state::kCinemaSelectionId,
+                            i18n::trKey(QStringLiteral("whats_on_at_the_movies")),
                             in.selectedId == state::kCinemaSelectionId});
         for (const NamedChoice& g : in.groups) {
             const QString sel = state::groupSelId(g.id);

@@ -35,40 +35,6 @@ namespace {
 
 using i18n::trKey;
 
-QString sectionIcon(VodTabState::Section section) {
-    switch (section) {
-    case VodTabState::Categories: return u"grid_view"_s;
-    case VodTabState::Discover: return u"auto_awesome"_s;
-    case VodTabState::ContinueWatching: return u"play_circle"_s;
-    case VodTabState::MyList: return u"bookmark_border"_s;
-    case VodTabState::Favourites: return u"favorite"_s;
-    case VodTabState::RecentlyWatched: return u"history"_s;
-    case VodTabState::Groups: return u"star_border"_s;
-    case VodTabState::SharedWithMe: return u"people"_s;
-    case VodTabState::SharedByMe: return u"outbox"_s;
-    }
-    return {};
-}
-
-QString yearOf(const std::optional<QString>& year) { return year.value_or(QString()); }
-
-QString ratingOf(const std::optional<double>& rating) { return rating ? QString::number(*rating, 'f', 1) : QString(); }
-
-// The Movies tab keeps the entries without a series, the Series tab those with one.
-QList<state::VodContinueEntry> ofKind(const QList<state::VodContinueEntry>& all, bool series) {
-    QList<state::VodContinueEntry> out;
-    for (const auto& e : all)
-        if (e.series.has_value() == series && (series || e.movie)) out.push_back(e);
-    return out;
-}
-
-// A title without a playlist belongs to the scope's.
-template <typename T>
-T withScopePlaylist(const T& title, const QString& scopePlaylist) {
-    if (!title.playlistId() || title.playlistId()->isEmpty()) return title.withPlaylist(scopePlaylist);
-    return title;
-}
-
 template <typename T>
 const QList<T>* valueOf(const state::AsyncValue<QList<T>>& v) {
     return v.value();
@@ -81,35 +47,6 @@ bool loadingOf(const V& v) {
 }
 
 } // namespace
-
-std::vector<state::RowRole<VodTabChipRow>> VodTabChipRow::roles() {
-    return {{"section", &VodTabChipRow::section},
-            {"label", &VodTabChipRow::label},
-            {"icon", &VodTabChipRow::icon},
-            {"current", &VodTabChipRow::current},
-            {"count", &VodTabChipRow::count}};
-}
-
-std::vector<state::RowRole<VodTabTile>> VodTabTile::roles() {
-    return {{"title", &VodTabTile::title},           {"poster", &VodTabTile::poster},
-            {"subtitle", &VodTabTile::subtitle},     {"rating", &VodTabTile::rating},
-            {"fallbackId", &VodTabTile::fallbackId}, {"playlistId", &VodTabTile::playlistId},
-            {"shareTitle", &VodTabTile::shareTitle}, {"progress", &VodTabTile::progress},
-            {"series", &VodTabTile::series},         {"picked", &VodTabTile::picked},
-            {"source", &VodTabTile::source}};
-}
-
-std::vector<state::RowRole<VodGroupChip>> VodGroupChip::roles() {
-    return {{"groupId", &VodGroupChip::groupId},
-            {"name", &VodGroupChip::name},
-            {"isNew", &VodGroupChip::isNew},
-            {"label", &VodGroupChip::label}};
-}
-
-QList<QPair<VodTabState::Section, QString>> VodTabState::sectionList() {
-    return {{Categories, u"Categories"_s}, {Discover, u"Discover"_s},     {ContinueWatching, u"Continue Watching"_s},
-            {MyList, u"My List"_s},        {Favourites, u"Favourites"_s}, {SharedWithMe, u"Shared"_s}};
-}
 
 QStringList VodTabState::chipDownTargets(Section section, FocusAt at, bool groupOpen, bool series, bool sentShown) {
     const QString prefix = series ? u"series"_s : u"movies"_s;
@@ -141,7 +78,7 @@ QStringList VodTabState::chipDownTargets(Section section, FocusAt at, bool group
 VodTabState::VodTabState(QObject* parent) : VodTabState(appContainer(), false, DeviceTier::isTv(), parent) {}
 
 VodTabState::VodTabState(state::Container* container, bool series, bool tv, QObject* parent)
-    : QObject(parent), m_container(container), m_series(series), m_tv(tv), m_grid(container) {}
+    : QObject(parent), m_container(container), m_series(series), m_tv(tv), m_selection(series), m_grid(container) {}
 
 VodTabState::~VodTabState() {
     for (auto& c : m_follows) disconnect(c);
@@ -153,6 +90,7 @@ void VodTabState::componentComplete() { start(); }
 void VodTabState::setSeries(bool on) {
     if (m_started || m_series == on) return;
     m_series = on;
+    m_selection.setSeries(on);
     Q_EMIT kindChanged();
 }
 
@@ -170,18 +108,18 @@ QString VodTabState::label(const QString& role) const { return labelPrefix() + r
 int VodTabState::chipSection() const { return m_section == RecentlyWatched ? ContinueWatching : m_section; }
 
 int VodTabState::dropdownSection() const {
-    for (const auto& [s, name] : sectionList())
-        if (s == m_section) return s;
+    for (const auto& [s, name] : vodChipSections())
+        if (int(s) == m_section) return int(s);
     return Categories;
 }
 
 QString VodTabState::dropdownLabel() const {
-    for (const auto& [s, name] : sectionList())
-        if (s == dropdownSection()) return name;
+    for (const auto& [s, name] : vodChipSections())
+        if (int(s) == dropdownSection()) return name;
     return {};
 }
 
-QString VodTabState::dropdownIcon() const { return sectionIcon(Section(dropdownSection())); }
+QString VodTabState::dropdownIcon() const { return vodSectionIcon(VodSection(dropdownSection())); }
 
 bool VodTabState::showSelectPill() const {
     if (m_tiles.rows().empty()) return false;
@@ -190,7 +128,7 @@ bool VodTabState::showSelectPill() const {
 }
 
 bool VodTabState::showSelectBar() const {
-    if (!m_selectMode) return false;
+    if (!m_selection.active()) return false;
     return m_section == ContinueWatching || (m_section == RecentlyWatched && !m_series);
 }
 
@@ -205,7 +143,8 @@ void VodTabState::start() {
     const auto translate = [this] {
         m_grid.setTitle(trKey(m_series ? u"series"_s : u"movies"_s));
         m_grid.setEmptyTitle(trKey(m_series ? u"no_series_here"_s : u"no_movies_here"_s));
-        if (m_started && m_section != Categories) scheduleRefresh();
+        // The chips' labels and the sections' empty texts are in the new language too.
+        if (m_started) scheduleRefresh();
     };
     translate();
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, translate);
@@ -233,18 +172,13 @@ void VodTabState::start() {
         scheduleRefresh();
     });
     connect(&m_grid, &CatalogueGridState::opened, this, [this](int source) {
-        if (!m_container || source < 0 || !m_gridShown || !m_gridBuild || size_t(source) >= m_gridBuild->order.size())
-            return;
-        const qsizetype at = m_gridBuild->order[size_t(source)];
-        const GridSource& shown = *m_gridShown;
-        if (m_series && at < shown.series.size()) {
-            auto opening = m_container->read(state::openSeriesDetailProvider)(
-                withScopePlaylist(shown.series.at(at), shown.stamp));
-            runDetached(std::move(opening), u"tab series detail"_s);
-        } else if (!m_series && at < shown.movies.size()) {
-            auto opening = m_container->read(state::openMovieDetailProvider)(
-                withScopePlaylist(shown.movies.at(at), shown.stamp));
-            runDetached(std::move(opening), u"tab film detail"_s);
+        if (!m_container) return;
+        if (m_series) {
+            if (auto series = m_gridFeed.seriesAt(source))
+                runDetached(m_container->read(state::openSeriesDetailProvider)(std::move(*series)),
+                            u"tab series detail"_s);
+        } else if (auto film = m_gridFeed.filmAt(source)) {
+            runDetached(m_container->read(state::openMovieDetailProvider)(std::move(*film)), u"tab film detail"_s);
         }
     });
     connect(&m_grid, &CatalogueGridState::upFromTopRequested, this, [this] { focusNode(label(u"CatSearch"_s)); });
@@ -325,12 +259,7 @@ void VodTabState::refresh() {
     Q_EMIT changed();
 }
 
-void VodTabState::refreshChips() {
-    std::vector<VodTabChipRow> rows;
-    for (const auto& [s, name] : sectionList())
-        rows.push_back({int(s), name, sectionIcon(s), s == m_section, s == SharedWithMe ? m_unseen : 0});
-    m_chips.setRows(std::move(rows));
-}
+void VodTabState::refreshChips() { m_chips.setRows(vodChipRows(VodSection(m_section), m_unseen)); }
 
 // ---- the categories section -------------------------------------------------------------------
 
@@ -403,7 +332,7 @@ void VodTabState::refreshCategories() {
         return v.value() ? *v.value() : List{};
     };
     // The search results while a search runs, else the open group's titles, else the category's.
-    GridSource wanted;
+    VodTabGridFeed::Source wanted;
     wanted.sort = m_sort;
     wanted.reverse = m_reverse;
     wanted.stamp = scopePlaylist;
@@ -430,162 +359,43 @@ void VodTabState::refreshCategories() {
     m_grid.setSort(m_sort);
     m_grid.setReverse(m_reverse);
     m_grid.setSearchResetToken(m_resetCounter);
-    updateGrid(std::move(wanted));
-}
-
-bool VodTabState::GridSource::sameList(const GridSource& other) const {
-    return movies.isSharedWith(other.movies) && series.isSharedWith(other.series) && sort == other.sort &&
-           reverse == other.reverse && stamp == other.stamp;
-}
-
-VodTabState::GridBuildPtr VodTabState::buildGrid(const GridSource& source) {
-    auto build = std::make_shared<GridBuild>();
-    std::vector<CatalogueGridTitle> titles;
-    const bool stamps = !source.stamp.trimmed().isEmpty();
-    const auto add = [&](const auto& list) {
-        titles.reserve(build->order.size());
-        for (const qsizetype i : build->order) {
-            CatalogueGridTitle title = catalogueGridTitle(list.at(i));
-            if (title.playlistId.isEmpty() && stamps) title.playlistId = source.stamp;
-            titles.push_back(std::move(title));
-        }
-    };
-    if (!source.series.isEmpty()) {
-        build->order = seriesSortOrder(source.series, source.sort, source.reverse);
-        add(source.series);
-    } else {
-        build->order = movieSortOrder(source.movies, source.sort, source.reverse);
-        add(source.movies);
-    }
-    build->list = std::make_shared<const CatalogueGridList>(CatalogueGridState::prepare(std::move(titles)));
-    return build;
-}
-
-// A list already shown, being prepared or shown a moment ago is not sorted again; a small one is
-// sorted here, a large one on a worker while the grid keeps what it shows (as loading when it
-// showed another category, search or group).
-void VodTabState::updateGrid(GridSource wanted) {
-    if (m_gridShown && m_gridShown->sameList(wanted)) {
-        ++m_gridGeneration; // a build still running is not wanted any more
-        m_gridPending.reset();
-        m_gridShown->selection = wanted.selection;
-        m_gridShown->loading = wanted.loading;
-        m_grid.setLoading(wanted.loading);
-        return;
-    }
-    const bool otherSelection = !m_gridShown || m_gridShown->selection != wanted.selection;
-    if (m_gridPending && m_gridPending->sameList(wanted)) {
-        m_gridPending->selection = wanted.selection;
-        m_gridPending->loading = wanted.loading;
-        m_grid.setLoading(wanted.loading || otherSelection);
-        return;
-    }
-    ++m_gridGeneration;
-    m_gridPending.reset();
-    const auto recent = std::find_if(m_gridRecent.begin(), m_gridRecent.end(),
-                                     [&](const auto& entry) { return entry.first.sameList(wanted); });
-    if (recent != m_gridRecent.end()) {
-        GridBuildPtr build = std::move(recent->second);
-        m_gridRecent.erase(recent);
-        m_grid.setLoading(wanted.loading);
-        showGrid(std::move(wanted), std::move(build));
-        return;
-    }
-    if (wanted.movies.size() + wanted.series.size() < kGridOnWorkerFrom) {
-        ++m_gridBuilds;
-        GridBuildPtr build = buildGrid(wanted);
-        m_grid.setLoading(wanted.loading);
-        showGrid(std::move(wanted), std::move(build));
-        return;
-    }
-    m_grid.setLoading(wanted.loading || otherSelection);
-    m_gridPending = wanted;
-    runDetached(buildGridOnWorker(std::move(wanted), m_gridGeneration), u"tab grid list"_s);
-}
-
-void VodTabState::showGrid(GridSource source, GridBuildPtr build) {
-    if (m_gridShown && m_gridBuild) {
-        m_gridRecent.insert(m_gridRecent.begin(), {std::move(*m_gridShown), std::move(m_gridBuild)});
-        qsizetype titles = 0;
-        int kept = 0;
-        for (const auto& [from, made] : m_gridRecent) {
-            titles += qsizetype(made->order.size());
-            if (kept == kGridRecentLists || titles > kGridRecentTitles) break;
-            ++kept;
-        }
-        m_gridRecent.resize(size_t(kept));
-    }
-    m_gridShown = std::move(source);
-    m_gridBuild = std::move(build);
-    m_grid.setList(m_gridBuild->list);
-}
-
-QCoro::Task<> VodTabState::buildGridOnWorker(GridSource source, quint64 generation) {
-    QPointer<VodTabState> self(this);
-    QFuture<GridBuildPtr> building = QtConcurrent::run([source] { return buildGrid(source); });
-    GridBuildPtr build = co_await building;
-    if (!self || generation != m_gridGeneration || !m_gridPending) co_return;
-    // The pending entry holds the latest selection and loading state of the same list.
-    ++m_gridBuilds;
-    GridSource shown = std::move(*m_gridPending);
-    m_gridPending.reset();
-    m_grid.setLoading(shown.loading);
-    showGrid(std::move(shown), std::move(build));
+    m_gridFeed.update(std::move(wanted));
 }
 
 // ---- the other sections -----------------------------------------------------------------------
 
-void VodTabState::setTiles(std::vector<VodTabTile> tiles, bool loading, QString title, QString message) {
+void VodTabState::setTiles(std::vector<VodTabTile> tiles, bool loading, VodEmptyText empty) {
     m_tiles.setRows(std::move(tiles));
     m_sectionLoading = loading;
-    m_emptyTitle = std::move(title);
-    m_emptyMessage = std::move(message);
+    m_emptyTitle = std::move(empty.title);
+    m_emptyMessage = std::move(empty.message);
 }
 
 void VodTabState::refreshSection() {
     auto& c = *m_container;
     const QString kind = m_series ? u"series"_s : u"movie"_s;
-    std::vector<VodTabTile> tiles;
     m_entries.clear();
     m_movies.clear();
     m_seriesList.clear();
     m_shares.clear();
     m_sent.clear();
 
-    const auto titleTiles = [&](auto& cell, bool withRating) {
+    // Follows a list cell and keeps its list in `kept`; true while it loads without a value.
+    const auto take = [&](auto& cell, auto& kept) {
         follow(cell);
         const auto& v = cell.get();
-        if (const auto* list = v.value()) {
-            int i = 0;
-            for (const auto& t : *list) {
-                VodTabTile tile;
-                tile.source = i++;
-                if constexpr (std::is_same_v<std::decay_t<decltype(t)>, Series>) {
-                    tile.rowKey = t.playlistId().value_or(QString()) + u'|' + t.seriesId();
-                    tile.title = t.name();
-                    tile.poster = t.cover().value_or(QString());
-                    tile.fallbackId = t.seriesId();
-                    tile.series = true;
-                    m_seriesList.push_back(t);
-                } else {
-                    tile.rowKey = t.playlistId().value_or(QString()) + u'|' + t.streamId();
-                    tile.title = t.name();
-                    tile.poster = t.poster().value_or(QString());
-                    tile.fallbackId = t.streamId();
-                    m_movies.push_back(t);
-                }
-                tile.playlistId = t.playlistId().value_or(QString());
-                tile.subtitle = yearOf(t.year());
-                if (withRating) tile.rating = ratingOf(t.rating());
-                tiles.push_back(std::move(tile));
-            }
-        }
+        if (const auto* list = v.value()) kept = *list;
         return loadingOf(v);
+    };
+    const auto titleSection = [&](auto& filmCell, auto& seriesCell, bool withRating, VodEmptyText empty) {
+        const bool loading = m_series ? take(seriesCell, m_seriesList) : take(filmCell, m_movies);
+        setTiles(m_series ? vodTitleTiles(m_seriesList, withRating) : vodTitleTiles(m_movies, withRating), loading,
+                 std::move(empty));
     };
 
     // Groups and the unusable-line panel: an open group wins over the panel.
     if (m_unusable && !(m_section == Favourites && m_openGroup)) {
-        setTiles({}, false, {}, {});
+        setTiles({}, false);
         m_groupChips.setRows({});
         return;
     }
@@ -600,107 +410,46 @@ void VodTabState::refreshSection() {
         auto& activePlaylist = c.cell(state::activePlaylistProvider);
         follow(activePlaylist);
         const auto* activeValue = activePlaylist.get().value();
-        const QString activeId = activeValue && *activeValue ? (*activeValue)->id : QString();
-        m_entries = ofKind(v.value() ? *v.value() : QList<state::VodContinueEntry>{}, m_series);
-        int i = 0;
-        for (const auto& e : m_entries) {
-            VodTabTile tile;
-            tile.source = i++;
-            tile.rowKey = selKey(e) + u'#' + QString::number(tile.source);
-            tile.title = e.series ? e.series->name() : e.movie ? e.movie->name() : QString();
-            tile.poster = e.series && e.series->cover()  ? *e.series->cover()
-                          : e.movie && e.movie->poster() ? *e.movie->poster()
-                                                         : QString();
-            tile.subtitle = e.subtitle;
-            // The Movies tab's recently-watched tiles carry no bar; the Series tab's do.
-            tile.progress = (recent && !m_series) ? -1 : e.progress;
-            const auto ownPlaylist = e.series ? e.series->playlistId() : e.movie->playlistId();
-            if (!e.fromDevice && ownPlaylist.value_or(QString()) == activeId)
-                tile.fallbackId = e.series ? e.series->seriesId() : e.movie->streamId();
-            tile.playlistId = ownPlaylist.value_or(QString());
-            tile.series = m_series;
-            tile.picked = m_picks.contains(selKey(e));
-            tiles.push_back(std::move(tile));
-        }
-        if (recent)
-            setTiles(std::move(tiles), loadingOf(v), u"Nothing watched yet"_s,
-                     m_series ? u"Shows you watch show up here."_s : u"Movies you watch show up here."_s);
-        else
-            setTiles(std::move(tiles), loadingOf(v), u"Nothing to continue"_s,
-                     m_series ? u"Shows you start watching appear here so you can jump back into the next episode."_s
-                              : u"Movies you start watching show up here so you can pick up where you left off. "
-                                u"Finished ones move to Recently Watched."_s);
+        m_entries = vodEntriesOfKind(v.value() ? *v.value() : QList<state::VodContinueEntry>{}, m_series);
+        const VodEntryTileInputs in{.series = m_series,
+                                    .recent = recent,
+                                    .activePlaylistId = activeValue && *activeValue ? (*activeValue)->id : QString(),
+                                    .picks = m_selection.picks()};
+        setTiles(vodEntryTiles(m_entries, in), loadingOf(v), vodEmptyText(VodSection(m_section), m_series));
         break;
     }
-    case MyList: {
-        const bool loading = m_series ? titleTiles(c.cell(state::watchlistSeriesProvider), true)
-                                      : titleTiles(c.cell(state::watchlistMoviesProvider), true);
-        setTiles(std::move(tiles), loading, u"Nothing in your list yet"_s,
-                 m_series ? u"Add a show to My List to save it for later."_s
-                          : u"Add a movie to My List to save it for later."_s);
+    case MyList:
+        titleSection(c.cell(state::watchlistMoviesProvider), c.cell(state::watchlistSeriesProvider), true,
+                     vodEmptyText(VodSection::myList, m_series));
         break;
-    }
     case Favourites: {
         if (m_openGroup) {
-            const bool loading = m_series ? titleTiles(c.cell(state::seriesInGroupProvider, *m_openGroup), false)
-                                          : titleTiles(c.cell(state::moviesInGroupProvider, *m_openGroup), false);
-            setTiles(std::move(tiles), loading, m_openGroupName,
-                     (m_series ? u"Nothing in this group yet. Open a show and use "_s
-                               : u"Nothing in this group yet. Open a film and use "_s) +
-                         u"\"Add to group\" to put it here."_s);
+            titleSection(c.cell(state::moviesInGroupProvider, *m_openGroup),
+                         c.cell(state::seriesInGroupProvider, *m_openGroup), false,
+                         vodEmptyText(VodSection::groups, m_series, m_openGroupName));
             break;
         }
         auto& groupsCell = c.cell(state::mediaGroupsProvider, kind);
         follow(groupsCell);
-        std::vector<VodGroupChip> chips;
-        if (const auto* list = groupsCell.get().value())
-            for (const auto& g : *list)
-                chips.push_back({g.id, g.name, false, chips.empty() ? label(u"GroupBar"_s) : QString()});
-        chips.push_back(
-            {QString(), trKey(u"new_group"_s), true, chips.empty() ? label(u"GroupBar"_s) : label(u"GroupsNew"_s)});
-        m_groupChips.setRows(std::move(chips));
-        const bool loading = m_series ? titleTiles(c.cell(state::favouriteSeriesProvider), true)
-                                      : titleTiles(c.cell(state::favouriteMoviesProvider), true);
-        setTiles(std::move(tiles), loading, m_series ? u"No favourite shows yet"_s : u"No favourite movies yet"_s,
-                 m_series ? u"Mark a show as a favourite and it appears here."_s
-                          : u"Mark a movie as a favourite and it appears here."_s);
+        const auto* groups = groupsCell.get().value();
+        m_groupChips.setRows(vodGroupChips(groups ? *groups : std::vector<db::MediaGroup>{}, labelPrefix()));
+        titleSection(c.cell(state::favouriteMoviesProvider), c.cell(state::favouriteSeriesProvider), true,
+                     vodEmptyText(VodSection::favourites, m_series));
         break;
     }
-    case SharedWithMe: {
-        // A share's tile: its title and logo, the sender or recipient under it.
-        const auto shareTiles = [&](auto& cell, auto& kept, const QString& lineKey, auto nameOf) {
-            follow(cell);
-            const auto& v = cell.get();
-            if (const auto* list = v.value()) kept = *list;
-            int i = 0;
-            for (const auto& s : kept) {
-                VodTabTile tile;
-                tile.source = i;
-                tile.rowKey = QString::number(s.id) + u'#' + QString::number(i++);
-                tile.title = s.title;
-                tile.poster = s.logo;
-                tile.subtitle = trKey(lineKey).replace(u"%s"_s, nameOf(s));
-                tile.fallbackId = s.referenceId;
-                tile.shareTitle = s.title;
-                tile.series = m_series;
-                tiles.push_back(std::move(tile));
-            }
-            return loadingOf(v);
-        };
+    case SharedWithMe:
         if (m_sharedByMe) {
-            const bool loading = shareTiles(c.cell(m_series ? state::sentSeriesProvider : state::sentMoviesProvider),
-                                            m_sent, u"shared_to"_s, [](const state::SentShare& s) { return s.toName; });
-            setTiles(std::move(tiles), loading, trKey(u"nothing_sent_yet"_s), trKey(u"nothing_sent_hint"_s));
+            const bool loading = take(c.cell(m_series ? state::sentSeriesProvider : state::sentMoviesProvider), m_sent);
+            setTiles(vodShareTiles(m_sent, m_series, u"shared_to"_s), loading,
+                     vodEmptyText(VodSection::sharedByMe, m_series));
         } else {
-            shareTiles(c.cell(m_series ? state::sharedSeriesProvider : state::sharedMoviesProvider), m_shares,
-                       u"shared_by"_s, [](const state::SharedItem& s) { return s.fromName; });
+            take(c.cell(m_series ? state::sharedSeriesProvider : state::sharedMoviesProvider), m_shares);
             // Received shares never show as loading.
-            setTiles(std::move(tiles), false, trKey(m_series ? u"no_shared_series"_s : u"no_shared_movies"_s),
-                     trKey(u"nothing_shared_hint"_s));
+            setTiles(vodShareTiles(m_shares, m_series, u"shared_by"_s), false,
+                     vodEmptyText(VodSection::sharedWithMe, m_series));
         }
         break;
-    }
-    default: setTiles({}, false, {}, {}); break;
+    default: setTiles({}, false); break;
     }
 }
 
@@ -753,9 +502,8 @@ void VodTabState::openTile(int index) {
     case RecentlyWatched: {
         if (source >= m_entries.size()) return;
         const auto& entry = m_entries.at(source);
-        if (m_selectMode) {
-            const QString key = selKey(entry);
-            if (!m_picks.remove(key)) m_picks.insert(key);
+        if (m_selection.active()) {
+            m_selection.toggle(entry);
             refresh();
             return;
         }
@@ -843,38 +591,24 @@ void VodTabState::openShareManager() {
 
 // ---- multi-select -------------------------------------------------------------------------------
 
-QString VodTabState::selKey(const state::VodContinueEntry& entry) const {
-    if (m_series) {
-        if (!entry.series) return u"|"_s;
-        return entry.series->playlistId().value_or(QString()) + u'|' + entry.series->seriesId();
-    }
-    if (!entry.movie) return u"|"_s;
-    return entry.movie->playlistId().value_or(QString()) + u'|' + entry.movie->streamId();
-}
-
 void VodTabState::toggleSelectMode() {
-    m_selectMode = !m_selectMode;
-    if (!m_selectMode) m_picks.clear();
+    m_selection.toggleMode();
     refresh();
 }
 
 void VodTabState::exitSelect() {
-    m_selectMode = false;
-    m_picks.clear();
+    m_selection.exit();
     refresh();
 }
 
 void VodTabState::endBulk(bool failed, const QString& messageKey, int count) {
-    m_busy = false;
+    // After a failure what was written stays, and the picks too, so the user can try again.
+    m_selection.finish(failed);
+    refresh();
     if (failed) {
-        // What was written stays; the picks stay too, so the user can try again.
-        refresh();
         toast(trKey(u"something_went_wrong"_s));
         return;
     }
-    m_picks.clear();
-    m_selectMode = false;
-    refresh();
     toast(trKey(messageKey).replace(u"{n}"_s, QString::number(count)));
 }
 
@@ -885,36 +619,33 @@ QList<state::VodContinueEntry> VodTabState::currentEntries() {
     const auto& cell = m_section == RecentlyWatched ? state::vodRecentlyWatchedProvider
                                                     : state::vodContinueWatchingProvider;
     const auto& v = m_container->read(cell);
-    return ofKind(v.value() ? *v.value() : QList<state::VodContinueEntry>{}, m_series);
-}
-
-QList<state::VodContinueEntry> VodTabState::picked(const QList<state::VodContinueEntry>& entries) const {
-    QList<state::VodContinueEntry> out;
-    for (const auto& e : entries)
-        if (m_picks.contains(selKey(e))) out.push_back(e);
-    return out;
+    return vodEntriesOfKind(v.value() ? *v.value() : QList<state::VodContinueEntry>{}, m_series);
 }
 
 void VodTabState::addAllToFavourites() {
-    if (m_busy) return;
+    if (m_selection.busy()) return;
     runDetached(runAddAll(m_series ? u"series"_s : u"movie"_s, u"select_added_fav_n"_s), u"add picks"_s);
 }
 
 void VodTabState::addAllToMyList() {
-    if (m_busy) return;
+    if (m_selection.busy()) return;
     runDetached(runAddAll(m_series ? u"watchlist_series"_s : u"watchlist_movie"_s, u"select_added_list_n"_s),
                 u"add picks"_s);
 }
 
 void VodTabState::removeAll() {
-    if (m_busy) return;
+    if (m_selection.busy()) return;
     runDetached(runRemoveAll(), u"remove picks"_s);
 }
 
 QCoro::Task<> VodTabState::runAddAll(QString contentType, QString messageKey) {
-    const auto chosen = picked(currentEntries());
+    const auto chosen = m_selection.picked(currentEntries());
     if (chosen.isEmpty() || !m_container) co_return;
-    m_busy = true;
+    // The rows are made before the first write: the tab may be gone when a write returns.
+    std::vector<FavouriteItem> items;
+    for (const auto& e : chosen)
+        if (auto item = m_selection.favouriteOf(e, contentType)) items.push_back(std::move(*item));
+    m_selection.begin();
     Q_EMIT changed();
     QPointer<VodTabState> self(this);
     QPointer<state::Container> container = m_container;
@@ -922,27 +653,7 @@ QCoro::Task<> VodTabState::runAddAll(QString contentType, QString messageKey) {
     int added = 0;
     bool failed = false;
     std::vector<state::FavouriteRef> written;
-    for (const auto& e : chosen) {
-        FavouriteItem item;
-        item.contentType = contentType;
-        if (m_series) {
-            if (!e.series || e.series->playlistId().value_or(QString()).isEmpty()) continue;
-            item.contentId = e.series->seriesId();
-            item.playlistId = *e.series->playlistId();
-            item.title = e.series->name();
-            item.imageUrl = e.series->cover();
-            item.year = e.series->year();
-            item.categoryId = e.series->categoryId();
-        } else {
-            if (!e.movie || e.movie->playlistId().value_or(QString()).isEmpty()) continue;
-            item.contentId = e.movie->streamId();
-            item.playlistId = *e.movie->playlistId();
-            item.title = e.movie->name();
-            item.imageUrl = e.movie->poster();
-            item.year = e.movie->year();
-            item.containerExt = e.movie->containerExtension();
-            item.categoryId = e.movie->categoryId();
-        }
+    for (const FavouriteItem& item : items) {
         try {
             auto adding = repository->add(item);
             co_await std::move(adding);
@@ -960,23 +671,15 @@ QCoro::Task<> VodTabState::runAddAll(QString contentType, QString messageKey) {
 }
 
 QCoro::Task<> VodTabState::runRemoveAll() {
-    const auto chosen = picked(currentEntries());
+    const auto chosen = m_selection.picked(currentEntries());
     if (chosen.isEmpty() || !m_container) co_return;
-    m_busy = true;
+    m_selection.begin();
     Q_EMIT changed();
     QPointer<VodTabState> self(this);
     QPointer<state::Container> container = m_container;
     std::vector<HistoryRemoval> rows;
-    for (const auto& e : chosen) {
-        if (m_series) {
-            if (!e.series) continue;
-            rows.push_back(
-                {u"series"_s, e.series->seriesId(), e.series->playlistId().value_or(QString()), e.series->seriesId()});
-        } else {
-            if (!e.movie) continue;
-            rows.push_back({u"movie"_s, e.movie->streamId(), e.movie->playlistId().value_or(QString()), std::nullopt});
-        }
-    }
+    for (const auto& e : chosen)
+        if (auto row = m_selection.removalOf(e)) rows.push_back(std::move(*row));
     int removed = 0;
     bool failed = false;
     try {

@@ -14,6 +14,9 @@
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
 #include "features/films/CatalogueGridState.h"
+#include "features/films/VodTabGridFeed.h"
+#include "features/films/VodTabSections.h"
+#include "features/films/VodTabSelection.h"
 #include "state/lists/RowListModel.h"
 #include "state/vod/VodTabSeams.h"
 
@@ -32,52 +35,6 @@
 #include <vector>
 
 namespace tarvo::ui {
-
-// One chip of the section row (and row of the picker). Roles: "section" (int), "label", "icon",
-// "current" (the section shown), "count" (the unseen-shares badge; 0 for none).
-struct VodTabChipRow {
-    int section{0};
-    QString label;
-    QString icon;
-    bool current{false};
-    int count{0};
-    bool operator==(const VodTabChipRow&) const = default;
-    [[nodiscard]] int key() const { return section; }
-    static std::vector<state::RowRole<VodTabChipRow>> roles();
-};
-
-// One tile of a section's poster grid. Roles: "title", "poster", "subtitle", "rating",
-// "fallbackId", "playlistId", "shareTitle" (strings), "progress" (0..1, or -1 for no bar),
-// "series", "picked" (bools), "source" (int: index into the section's list).
-struct VodTabTile {
-    QString rowKey;
-    int source{-1};
-    QString title;
-    QString poster;
-    QString subtitle;
-    QString rating;
-    QString fallbackId;
-    QString playlistId;
-    QString shareTitle;
-    double progress{-1};
-    bool series{false};
-    bool picked{false};
-    bool operator==(const VodTabTile&) const = default;
-    [[nodiscard]] const QString& key() const { return rowKey; }
-    static std::vector<state::RowRole<VodTabTile>> roles();
-};
-
-// One chip of the favourites' group bar: a group, or the new-group chip at the end. Roles:
-// "groupId", "name", "isNew" (bool), "label" (the focus label the chip carries, or "").
-struct VodGroupChip {
-    QString groupId;
-    QString name;
-    bool isNew{false};
-    QString label;
-    bool operator==(const VodGroupChip&) const = default;
-    [[nodiscard]] QString key() const { return isNew ? QStringLiteral("\n new") : groupId; }
-    static std::vector<state::RowRole<VodGroupChip>> roles();
-};
 
 class VodTabState : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -116,20 +73,20 @@ class VodTabState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showSelectBar READ showSelectBar NOTIFY changed)
     Q_PROPERTY(bool newSharesShowing READ newSharesShowing NOTIFY changed)
 public:
-    // The sections in their index order (QML wants enum values capitalised).
+    // The sections in their index order (QML wants enum values capitalised), those of VodSection.
     enum Section {
-        Categories,
-        Discover,
-        ContinueWatching,
-        MyList,
-        Favourites,
-        RecentlyWatched,
-        Groups,
-        SharedWithMe,
-        SharedByMe
+        Categories = int(VodSection::categories),
+        Discover = int(VodSection::discover),
+        ContinueWatching = int(VodSection::continueWatching),
+        MyList = int(VodSection::myList),
+        Favourites = int(VodSection::favourites),
+        RecentlyWatched = int(VodSection::recentlyWatched),
+        Groups = int(VodSection::groups),
+        SharedWithMe = int(VodSection::sharedWithMe),
+        SharedByMe = int(VodSection::sharedByMe)
     };
     Q_ENUM(Section)
-    static constexpr int kSectionCount = 9;
+    static constexpr int kSectionCount = kVodSectionCount;
     // Where focus is when Down is pressed, as the Down rule tells them apart.
     enum class FocusAt { chip, sortControl, playlistOrCategory, other };
 
@@ -144,8 +101,6 @@ public:
     // panel aside); "poster" stands for the section grid's first poster.
     [[nodiscard]] static QStringList chipDownTargets(Section section, FocusAt at, bool groupOpen, bool series,
                                                      bool sentShown);
-    // The six sections of the chip row in order, with their fixed labels.
-    [[nodiscard]] static QList<QPair<Section, QString>> sectionList();
 
     [[nodiscard]] bool series() const { return m_series; }
     void setSeries(bool on);
@@ -173,10 +128,10 @@ public:
     [[nodiscard]] bool groupOpen() const { return m_openGroup.has_value(); }
     [[nodiscard]] const QString& openGroupName() const { return m_openGroupName; }
     [[nodiscard]] bool sentShown() const { return m_sharedByMe; }
-    [[nodiscard]] bool selectMode() const { return m_selectMode; }
-    [[nodiscard]] int pickedCount() const { return int(m_picks.size()); }
-    [[nodiscard]] const QSet<QString>& picks() const { return m_picks; }
-    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] bool selectMode() const { return m_selection.active(); }
+    [[nodiscard]] int pickedCount() const { return m_selection.count(); }
+    [[nodiscard]] const QSet<QString>& picks() const { return m_selection.picks(); }
+    [[nodiscard]] bool busy() const { return m_selection.busy(); }
     [[nodiscard]] bool showSelectPill() const;
     [[nodiscard]] bool showSelectBar() const;
     [[nodiscard]] bool newSharesShowing() const { return m_noticeShowing; }
@@ -185,13 +140,8 @@ public:
     [[nodiscard]] bool reverse() const { return m_reverse; }
     // How many lists the catalogue grid was given, each sorted and turned into tiles once: a
     // statistics change, or a list that came again unchanged, gives it none.
-    [[nodiscard]] int gridBuilds() const { return m_gridBuilds; }
-    // Lists from this many titles are sorted and prepared on a worker.
-    static constexpr qsizetype kGridOnWorkerFrom = 5'000;
-    // The grid keeps at most this many lists shown before the current one, and of those no more
-    // titles than kGridRecentTitles.
-    static constexpr int kGridRecentLists = 2;
-    static constexpr qsizetype kGridRecentTitles = 200'000;
+    [[nodiscard]] int gridBuilds() const { return m_gridFeed.builds(); }
+    static constexpr qsizetype kGridOnWorkerFrom = VodTabGridFeed::kOnWorkerFrom;
 
     // The frame.
     Q_INVOKABLE void selectSection(int section);
@@ -232,9 +182,6 @@ public:
     // Up from the top row of a section grid: `leaveTopTo` when attached, else the current chip.
     Q_INVOKABLE bool leaveGridTop(const QString& leaveTopTo);
 
-    // The multi-select key of an entry.
-    [[nodiscard]] QString selKey(const state::VodContinueEntry& entry) const;
-
 Q_SIGNALS:
     void changed();
     void kindChanged();
@@ -250,14 +197,13 @@ private:
     void refreshChips();
     void refreshCategories();
     void refreshSection();
-    void setTiles(std::vector<VodTabTile> tiles, bool loading, QString title, QString message);
+    void setTiles(std::vector<VodTabTile> tiles, bool loading, VodEmptyText empty = {});
     void onTabActive();
     void toast(const QString& text);
     void afterFrame(std::function<void()> fn);
     [[nodiscard]] bool attached(const QString& label) const;
     [[nodiscard]] FocusAt focusAt() const;
     [[nodiscard]] QList<state::VodContinueEntry> currentEntries();
-    [[nodiscard]] QList<state::VodContinueEntry> picked(const QList<state::VodContinueEntry>& entries) const;
     void openEntry(const state::VodContinueEntry& entry);
     QCoro::Task<> runNewShares();
     QCoro::Task<> runAddAll(QString contentType, QString messageKey);
@@ -272,31 +218,6 @@ private:
         QString method;
     };
 
-    // What the catalogue grid's list is made of: the cell's list itself (shared with the cell, so
-    // the same list is known again without comparing titles), the order, and the playlist that
-    // stamps titles without one.
-    struct GridSource {
-        QList<Movie> movies;
-        QList<Series> series;
-        CatalogSort sort{CatalogSort::recentlyAdded};
-        bool reverse{false};
-        QString stamp;
-        // What the list stands for (a search, a group or a category) and whether its cell was
-        // loading; neither changes what the grid's list is.
-        QString selection;
-        bool loading{false};
-        [[nodiscard]] bool sameList(const GridSource& other) const;
-    };
-    struct GridBuild {
-        std::vector<qsizetype> order; // grid position -> position in the cell's list
-        std::shared_ptr<const CatalogueGridList> list;
-    };
-    using GridBuildPtr = std::shared_ptr<const GridBuild>;
-    [[nodiscard]] static GridBuildPtr buildGrid(const GridSource& source);
-    void updateGrid(GridSource wanted);
-    void showGrid(GridSource source, GridBuildPtr build);
-    QCoro::Task<> buildGridOnWorker(GridSource source, quint64 generation);
-
     QPointer<state::Container> m_container;
     bool m_series{false};
     bool m_tv{false};
@@ -307,9 +228,7 @@ private:
     CatalogSort m_sort{CatalogSort::recentlyAdded};
     bool m_reverse{false};
     int m_resetCounter{0};
-    bool m_selectMode{false};
-    QSet<QString> m_picks;
-    bool m_busy{false};
+    VodTabSelection m_selection;
     bool m_sharedByMe{false};
     bool m_noticeShowing{false};
     std::optional<QString> m_openGroup;
@@ -323,15 +242,6 @@ private:
     QString m_emptyMessage;
     // What the tiles of the current section stand for.
     QList<state::VodContinueEntry> m_entries;
-    // The catalogue grid's list as shown, and the one being prepared on a worker.
-    std::optional<GridSource> m_gridShown;
-    std::optional<GridSource> m_gridPending;
-    quint64 m_gridGeneration{0};
-    GridBuildPtr m_gridBuild;
-    // The lists shown last before the current one, newest first, so a switch back to one of
-    // them sorts nothing.
-    std::vector<std::pair<GridSource, GridBuildPtr>> m_gridRecent;
-    int m_gridBuilds{0};
     QList<Movie> m_movies;
     QList<Series> m_seriesList;
     QList<state::SharedItem> m_shares;
@@ -340,6 +250,7 @@ private:
     std::vector<QMetaObject::Connection> m_fixed;
     QHash<QString, Node> m_nodes;
     CatalogueGridState m_grid;
+    VodTabGridFeed m_gridFeed{m_grid};
     state::RowListModel<VodTabChipRow> m_chips;
     state::RowListModel<VodTabTile> m_tiles;
     state::RowListModel<VodGroupChip> m_groupChips;

@@ -13,7 +13,7 @@ Rectangle {
     objectName: "channelGuideScreen"
 
     required property ChannelGuideState guide
-    readonly property var rows: page.guide.rows
+    readonly property int rowCount: page.guide.rows.count // qmllint disable type
     readonly property var head: page.guide.header
 
     // Fades out, then leaves the navigator (Escape, Back, the back arrow or the system's back).
@@ -214,7 +214,7 @@ Rectangle {
         StyledText {
             objectName: "channelGuideEmpty"
             anchors.centerIn: parent
-            visible: !page.guide.loading && page.rows.length === 0
+            visible: !page.guide.loading && page.rowCount === 0
             textStyle: TarvoType.titleMedium
             color: TarvoColors.textTertiary
             text: page.guide.day === 0 ? Strings.tr("no_guide_data_for_channel", Strings.revision) : Strings.tr("nothing_listed_for_day", Strings.revision)
@@ -226,11 +226,12 @@ Rectangle {
             clip: true
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
-            model: page.rows.length
+            model: page.guide.rows
             delegate: ChannelGuideRow {
                 required property int index
+                required property var model
                 width: list.width
-                entry: page.rows[index] || ({})
+                entry: model
                 rowIndex: index
                 highlighted: index === page.guide.programmeIndex
                 paneActive: !page.guide.daysActive

@@ -9,6 +9,7 @@
 #include "features/guide/EpgGridState.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
+#include "state/guide/ReminderActions.h"
 #include "state/guide/ReminderCells.h"
 #include "state/live/ScheduleCells.h"
 #include "state/playback/ContentActions.h"
@@ -106,13 +107,16 @@ ChannelGuideState::ChannelGuideState(QObject* parent)
     : ChannelGuideState(ui::appContainer(), LiveChannel({}, {}), parent) {}
 
 ChannelGuideState::ChannelGuideState(state::Container* container, LiveChannel channel, QObject* parent)
-    : QObject(parent), m_container(*container), m_channel(std::move(channel)) {
+    : QObject(parent), m_container(*container), m_channel(std::move(channel)), m_rows(new ChannelGuideRows(this)) {
+    // First among the listeners: the rows are up to date when a view reads the cursor.
+    connect(this, &ChannelGuideState::cursorChanged, this, &ChannelGuideState::syncRows);
     connect(&m_container.cell(state::channelFullScheduleProvider, state::scheduleKeyOf(m_channel)),
             &state::CellBase::changed, this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
     for (state::CellBase* cell : {static_cast<state::CellBase*>(&m_container.cell(state::reminderSlotsProvider)),
                                   static_cast<state::CellBase*>(&m_container.cell(state::scheduledRecordingsProvider)),
                                   static_cast<state::CellBase*>(&m_container.cell(state::activeRecordingsProvider))})
         connect(cell, &state::CellBase::changed, this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
+    syncRows();
 }
 
 ChannelGuideState::~ChannelGuideState() {
@@ -128,13 +132,22 @@ void ChannelGuideState::startTicking() {
     });
 }
 
-QVariantList ChannelGuideState::rows() const {
+void ChannelGuideState::syncRows() {
+    m_rows->setRows(buildRows());
+    QVariantList tabs = dayTabs();
+    if (tabs != m_dayTabs) {
+        m_dayTabs = std::move(tabs);
+        Q_EMIT dayTabsChanged();
+    }
+}
+
+std::vector<ChannelGuideRow> ChannelGuideState::buildRows() const {
     const QList<EpgProgramme> list = programmes();
     const QDateTime now = guideNow();
     const bool recording = recordingNow().has_value();
     const auto clock = [](const QDateTime& t) { return state::formatClockTime(t.toLocalTime().time()); };
-    QVariantList out;
-    out.reserve(list.size());
+    std::vector<ChannelGuideRow> out;
+    out.reserve(size_t(list.size()));
     for (qsizetype i = 0; i < list.size(); ++i) {
         const EpgProgramme& p = list.at(i);
         const bool onAir = isNow(p);
@@ -152,16 +165,17 @@ QVariantList ChannelGuideState::rows() const {
                                        .canRecord = m_canRecord,
                                        .recordingNow = recording,
                                        .booked = booked});
-        out.append(QVariantMap{{u"time"_s, clock(p.start())},
-                               {u"title"_s, p.title()},
-                               {u"description"_s, p.description().value_or(QString()).trimmed()},
-                               {u"times"_s, clock(p.start()) + u" \u2013 "_s + clock(p.end())},
-                               {u"onAir"_s, onAir},
-                               {u"past"_s, past},
-                               {u"booked"_s, booked && !onAir},
-                               {u"reminded"_s, reminded},
-                               {u"progress"_s, progress},
-                               {u"chips"_s, chips}});
+        out.push_back({.startMs = p.start().toMSecsSinceEpoch(),
+                       .time = clock(p.start()),
+                       .title = p.title(),
+                       .description = p.description().value_or(QString()).trimmed(),
+                       .times = clock(p.start()) + u" \u2013 "_s + clock(p.end()),
+                       .onAir = onAir,
+                       .past = past,
+                       .booked = booked && !onAir,
+                       .reminded = reminded,
+                       .progress = double(progress),
+                       .chips = chips});
     }
     return out;
 }
@@ -314,37 +328,20 @@ QCoro::Task<> ChannelGuideState::watch() {
 
 QCoro::Task<> ChannelGuideState::remind(EpgProgramme programme) {
     QPointer<ChannelGuideState> self(this);
-    auto& container = m_container;
-    const bool has = hasReminder(programme);
-    bool done = false;
+    QPointer<state::Container> container(&m_container);
+    std::optional<playback::Playable> playable;
     try {
-        auto building = state::buildLivePlayable(container, m_channel);
-        const auto playable = co_await std::move(building);
-        if (!playable || !playable->contentId() || playable->contentId()->isEmpty()) co_return;
-        const QString channelId = *playable->contentId();
-        const auto database = container.read(state::appDatabaseProvider);
-        auto reading = database->getSettings();
-        const db::AppSetting settings = co_await std::move(reading);
-        const auto playlistId = state::activePlaylistId(container.read(state::activePlaylistProvider));
-        const QString id = reminderIdFor(playlistId, programme.start(), channelId);
-        if (has) {
-            auto removing = database->removeReminder(id);
-            co_await std::move(removing);
-            auto removingLegacy = database->removeReminder(legacyReminderId(channelId, programme.start()));
-            co_await std::move(removingLegacy);
-        } else {
-            auto adding = database->addReminder(
-                db::RemindersCompanion::insert(id, reminderProfile(settings.currentProfileId), channelId,
-                                               reminderStartSeconds(programme.start()), programme.title()));
-            co_await std::move(adding);
-        }
-        done = true;
+        auto building = state::buildLivePlayable(m_container, m_channel);
+        playable = co_await std::move(building);
     } catch (...) {
         log::caught(u"channel guide remind");
     }
-    if (!done || !self) co_return;
-    container.invalidate(state::upcomingRemindersProvider);
-    self->say(i18n::LocaleController::instance().tr(has ? u"reminder_removed"_s : u"reminder_set"_s));
+    if (!playable || !playable->contentId() || playable->contentId()->isEmpty()) co_return;
+    auto toggling = state::toggleReminder(container, {*playable->contentId(), state::activeReminderScope(m_container),
+                                                      programme.start(), programme.title()});
+    const std::optional<bool> set = co_await std::move(toggling);
+    if (!set || !self) co_return;
+    self->say(i18n::LocaleController::instance().tr(*set ? u"reminder_set"_s : u"reminder_removed"_s));
 }
 
 QCoro::Task<> ChannelGuideState::record(EpgProgramme programme) {

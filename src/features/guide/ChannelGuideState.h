@@ -9,8 +9,10 @@
 #include "data/models/LiveChannel.h"
 #include "data/playback/Playable.h"
 #include "state/cells/Cell.h"
+#include "state/lists/RowListModel.h"
 #include "state/recordings/Recorder.h"
 
+#include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -68,6 +70,39 @@ struct ChannelGuideFacts {
 };
 [[nodiscard]] QStringList channelGuideChips(const ChannelGuideFacts& facts);
 
+// One programme of the page's day.
+struct ChannelGuideRow {
+    qint64 startMs{0};
+    QString time;
+    QString title;
+    QString description;
+    QString times; // "start – end"
+    bool onAir{false};
+    bool past{false};
+    bool booked{false};   // not on air
+    bool reminded{false}; // later ones only
+    double progress{-1};  // -1 when not on air
+    QStringList chips;
+    bool operator==(const ChannelGuideRow&) const = default;
+    // A programme is its start and title: a mark or the progress changing keeps its delegate.
+    [[nodiscard]] QString key() const { return QString::number(startMs) + u'|' + title; }
+    // Roles, in order: "time", "title", "description", "times" (strings), "onAir", "past",
+    // "booked", "reminded" (bools), "progress" (number), "chips" (list of labels).
+    static std::vector<state::RowRole<ChannelGuideRow>> roles() {
+        return {{"time", &ChannelGuideRow::time},
+                {"title", &ChannelGuideRow::title},
+                {"description", &ChannelGuideRow::description},
+                {"times", &ChannelGuideRow::times},
+                {"onAir", &ChannelGuideRow::onAir},
+                {"past", &ChannelGuideRow::past},
+                {"booked", &ChannelGuideRow::booked},
+                {"reminded", &ChannelGuideRow::reminded},
+                {"progress", &ChannelGuideRow::progress},
+                {"chips", &ChannelGuideRow::chips}};
+    }
+};
+using ChannelGuideRows = state::RowListModel<ChannelGuideRow>;
+
 class ChannelGuideState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,9 +114,10 @@ class ChannelGuideState : public QObject {
     Q_PROPERTY(bool canRecord READ canRecord WRITE setCanRecord NOTIFY cursorChanged)
     Q_PROPERTY(QString channelName READ channelName CONSTANT)
     Q_PROPERTY(QString channelLogo READ channelLogo CONSTANT)
-    // What the page draws; redrawn on every change of the cursor, the cells it follows and the tick.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY cursorChanged)
-    Q_PROPERTY(QVariantList dayTabs READ dayTabs NOTIFY cursorChanged)
+    // What the page draws. The day's programmes follow the cells, the day and the tick (a model:
+    // a move of the highlight changes nothing in it); the tabs change with the date.
+    Q_PROPERTY(QAbstractListModel* rows READ rowModel CONSTANT)
+    Q_PROPERTY(QVariantList dayTabs READ dayTabs NOTIFY dayTabsChanged)
     Q_PROPERTY(QVariantMap header READ header NOTIFY cursorChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY cursorChanged)
 
@@ -121,9 +157,9 @@ public:
 
     [[nodiscard]] QString channelName() const { return m_channel.name(); }
     [[nodiscard]] QString channelLogo() const { return m_channel.icon().value_or(QString()); }
-    // One map per programme of the day: time, title, description, times ("start – end"), onAir,
-    // past, booked (not on air), reminded (later ones only), progress (-1 when not on air), chips.
-    [[nodiscard]] QVariantList rows() const;
+    // The programmes of the day as the page shows them.
+    [[nodiscard]] ChannelGuideRows* rowModel() const { return m_rows; }
+    [[nodiscard]] const std::vector<ChannelGuideRow>& rows() const { return m_rows->rows(); }
     // Seven {first, second}: "Today" or the short weekday, over the day and short month.
     [[nodiscard]] QVariantList dayTabs() const;
     // {clock, date, recording, title, description}: the clock and date of now, whether the
@@ -154,6 +190,7 @@ public:
 
 Q_SIGNALS:
     void cursorChanged();
+    void dayTabsChanged();
     void statusChanged();
     void closeRequested();
     void listToTop();
@@ -162,6 +199,9 @@ Q_SIGNALS:
 
 private:
     void apply(const ChannelGuideKeyOutcome& outcome);
+    // The rows and the tabs follow the day, the cells and the time (after every change).
+    void syncRows();
+    [[nodiscard]] std::vector<ChannelGuideRow> buildRows() const;
     void act();
     QCoro::Task<> watch();
     QCoro::Task<> schedule(EpgProgramme programme, playback::Playable playable);
@@ -173,6 +213,8 @@ private:
     QString m_status;
     quint64 m_statusTimer{0};
     quint64 m_tickTimer{0};
+    ChannelGuideRows* m_rows;
+    QVariantList m_dayTabs;
 };
 
 } // namespace tarvo::features::guide

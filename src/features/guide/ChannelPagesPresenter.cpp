@@ -1,17 +1,13 @@
 #include "features/guide/ChannelPagesPresenter.h"
 
-#include "core/utils/Log.h"
 #include "features/guide/CatchupScreenState.h"
 #include "features/guide/ChannelGuideState.h"
 #include "state/live/ScheduleCells.h"
 #include "state/recordings/RecordingCells.h"
 #include "widgets/navigation/PageGone.h"
-#include "widgets/navigation/RootNavigator.h"
+#include "widgets/navigation/PagePush.h"
 
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
 
 #include <memory>
 
@@ -23,21 +19,9 @@ ChannelPagesPresenter::ChannelPagesPresenter(state::Container& container, QObjec
     : QObject(parent), m_container(container) {}
 
 QQuickItem* ChannelPagesPresenter::push(const QString& type, const QString& property, QObject* state) {
-    ui::RootNavigator* navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine) return nullptr;
-    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
-    auto* component = new QQmlComponent(engine, this);
-    component->setData(("import TarvoTV.Guide\n"_L1 + type + " {}"_L1).toUtf8(),
-                       QUrl(u"qrc:/guide/"_s + type + u"Route.qml"_s));
-    QQuickItem* page = navigator->push(QVariant::fromValue(component), {{property, QVariant::fromValue(state)}});
-    if (!page) {
-        log::line(u"GUIDE"_s, {{type, u"not shown"_s}, {u"why"_s, component->errorString()}});
-        component->deleteLater();
-        return nullptr;
-    }
-    component->setParent(page);
-    return page;
+    return ui::pushRootPage(
+        {u"TarvoTV.Guide"_s, type, u"qrc:/guide/"_s + type + u"Route.qml"_s, {{property, QVariant::fromValue(state)}}},
+        u"GUIDE"_s);
 }
 
 QCoro::Task<> ChannelPagesPresenter::closed(QQuickItem* page) { return ui::pageGone(page, this); }

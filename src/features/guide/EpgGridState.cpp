@@ -6,6 +6,7 @@
 #include "data/domain/Reminders.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
+#include "state/guide/ReminderActions.h"
 #include "state/guide/ReminderCells.h"
 #include "state/live/LiveCells.h"
 #include "state/live/ScheduleCells.h"
@@ -418,22 +419,10 @@ QCoro::Task<> EpgGridState::watch(LiveChannel channel, std::optional<EpgProgramm
 
 QCoro::Task<> EpgGridState::remind(LiveChannel channel, EpgProgramme programme) {
     QPointer<EpgGridState> self(this);
-    auto& container = m_container;
-    try {
-        const auto database = container.read(state::appDatabaseProvider);
-        auto reading = database->getSettings();
-        const db::AppSetting settings = co_await std::move(reading);
-        const QString profile = reminderProfile(settings.currentProfileId);
-        const auto playlistId = state::activePlaylistId(container.read(state::activePlaylistProvider));
-        const QString id = reminderIdFor(playlistId, programme.start(), channel.streamId());
-        auto adding = database->addReminder(db::RemindersCompanion::insert(
-            id, profile, channel.streamId(), reminderStartSeconds(programme.start()), programme.title()));
-        co_await std::move(adding);
-    } catch (...) {
-        log::caught(u"epg grid remind");
-        co_return;
-    }
-    container.invalidate(state::upcomingRemindersProvider);
+    auto setting = state::setReminder(&m_container, {channel.streamId(), state::activeReminderScope(m_container),
+                                                     programme.start(), programme.title()});
+    const bool written = co_await std::move(setting);
+    if (!written) co_return;
     if (self) self->showMessage(gridText("reminder_set_for") + u' ' + programme.title(), kMessageMs);
 }
 

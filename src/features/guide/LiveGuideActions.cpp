@@ -7,7 +7,7 @@
 #include "data/domain/Reminders.h"
 #include "features/guide/EpgGridRules.h"
 #include "state/app/AppCells.h"
-#include "state/guide/ReminderCells.h"
+#include "state/guide/ReminderActions.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/Booking.h"
 #include "state/recordings/RecordingCells.h"
@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -55,28 +56,12 @@ QCoro::Task<QString> scheduleLiveGuideProgramme(state::Container& container, pla
 
 QCoro::Task<bool> toggleLiveGuideReminder(state::Container& container, playback::Playable request,
                                           EpgProgramme programme) {
-    const QString channelId = request.contentId().value_or(QString());
-    QPointer<state::Container> cells(&container);
-    const auto database = container.read(state::appDatabaseProvider);
-    const auto playlistId = state::activePlaylistId(container.read(state::activePlaylistProvider));
-    const auto* booked = container.read(state::reminderSlotsProvider).value();
-    const bool reminded = booked && booked->contains(reminderSlotKey(channelId, programme.start()));
-    if (reminded) {
-        auto removing = database->removeReminder(
-            scopedReminderId(playlistId.value_or(QString()), programme.start(), channelId));
-        co_await std::move(removing);
-        auto removingLegacy = database->removeReminder(legacyReminderId(channelId, programme.start()));
-        co_await std::move(removingLegacy);
-    } else {
-        auto reading = database->getSettings();
-        const db::AppSetting settings = co_await std::move(reading);
-        auto adding = database->addReminder(db::RemindersCompanion::insert(
-            reminderIdFor(playlistId, programme.start(), channelId), reminderProfile(settings.currentProfileId),
-            channelId, reminderStartSeconds(programme.start()), programme.title()));
-        co_await std::move(adding);
-    }
-    if (cells) cells->invalidate(state::upcomingRemindersProvider);
-    co_return !reminded;
+    auto toggling = state::toggleReminder(&container, {request.contentId().value_or(QString()),
+                                                       state::activeReminderScope(container), programme.start(),
+                                                       programme.title()});
+    const std::optional<bool> set = co_await std::move(toggling);
+    if (!set) throw std::runtime_error("the reminder could not be switched");
+    co_return *set;
 }
 
 std::optional<state::ScheduledRecording> liveGuideBooking(state::Container& container,

@@ -18,9 +18,9 @@ class Container;
 
 namespace tarvo::features::guide {
 
-// True when the programme is now reminded. A reminded one (its slot key is among the latest
-// reminder slots) loses both its scoped and its legacy id; otherwise it is set under the active
-// playlist (the legacy id while none is active). Database errors pass to the caller.
+// True when the programme is now reminded (state::toggleReminder): a reminded one loses every
+// stored form of its id; otherwise it is set under the active playlist (the legacy id while none
+// is active). A failure passes to the caller.
 QCoro::Task<bool> toggleLiveGuideReminder(state::Container& container, playback::Playable request,
                                           EpgProgramme programme);
 

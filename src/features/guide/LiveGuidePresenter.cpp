@@ -6,6 +6,7 @@
 #include "data/sources/Completion.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/recordings/Recorder.h"
+#include "widgets/navigation/PagePush.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QPointer>
@@ -23,9 +24,7 @@ LiveGuidePresenter::LiveGuidePresenter(state::Container& container, QObject* par
     : QObject(parent), m_container(container) {}
 
 QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
-    QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine) co_return;
+    if (!ui::rootPageEngine()) co_return;
     state::Container* container = &m_container;
     // The page once pushed, and the state once made: the host's functions read both.
     auto page = std::make_shared<QPointer<QQuickItem>>();
@@ -46,20 +45,16 @@ QCoro::Task<> LiveGuidePresenter::show(LiveGuideState::Inputs inputs) {
     auto guide = std::make_unique<LiveGuideState>(std::move(host), LiveGuideState::Sources{}, std::move(inputs));
     *self = guide.get();
     LiveGuideState* state = guide.get();
-    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
-    auto* component = new QQmlComponent(engine, this);
-    component->setData("import TarvoTV.Guide\nLiveGuideScreen {}", QUrl(u"qrc:/guide/LiveGuideRoute.qml"_s));
-    *page = navigator->push(QVariant::fromValue(component), {{u"guide"_s, QVariant::fromValue(state)}});
-    if (!*page) {
-        log::line(u"GUIDE"_s, {{u"live guide"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
-        component->deleteLater();
-        co_return;
-    }
-    component->setParent(page->data());
+    *page = ui::pushRootPage({u"TarvoTV.Guide"_s,
+                              u"LiveGuideScreen"_s,
+                              u"qrc:/guide/LiveGuideRoute.qml"_s,
+                              {{u"guide"_s, QVariant::fromValue(state)}}},
+                             u"GUIDE"_s);
+    if (!*page) co_return;
     // The state goes with the page, so the page never outlives it.
     state->setParent(page->data());
     (void)guide.release();
-    state->setSources(LiveGuideState::containerSources(m_container, state, [state] { Q_EMIT state->changed(); }));
+    state->setSources(LiveGuideState::containerSources(m_container, state, [state] { state->refresh(); }));
     // The record chip's label follows the bookings and the running recordings.
     namespace cells = tarvo::state;
     for (cells::CellBase* cell : {static_cast<cells::CellBase*>(&m_container.cell(cells::scheduledRecordingsProvider)),

@@ -14,6 +14,7 @@ Rectangle {
     required property LiveGuideState guide
     property bool tv: false
 
+    readonly property int channelCount: page.guide.channelRows.count // qmllint disable type
     // Set once the page has begun to fade out: keys and a second close do nothing more.
     property bool leaving: false
 
@@ -101,10 +102,11 @@ Rectangle {
         objectName: "liveGuideOverlay"
         anchors.fill: parent
         anchors.bottomMargin: hints.height
-        visible: page.guide.channelRows.length > 0
+        visible: page.channelCount > 0
         touch: true
         searchRows: true
         channels: page.guide.channelRows
+        scheduleTitle: page.guide.scheduleTitle
         sourceLabel: page.guide.sourceLabel
         focusedChannel: page.guide.channel
         pane: page.guide.pane
@@ -112,7 +114,7 @@ Rectangle {
         focusedProgramme: page.guide.programme
         focusedAction: page.guide.chip
         focusedCategory: page.guide.sourceIndex
-        categories: page.guide.sourcesLoaded ? page.guide.sourceLabels : null
+        categories: page.guide.sourcesLoaded ? page.guide.sourceRows : null
         sourcesLoading: page.guide.loading
         playingId: ""
         categorySearch: page.guide.sourceQuery
@@ -130,12 +132,12 @@ Rectangle {
     }
     BusyIndicator {
         anchors.centerIn: parent
-        visible: page.guide.channelRows.length === 0 && (page.guide.loading || !page.guide.sourcesLoaded)
+        visible: page.channelCount === 0 && (page.guide.loading || !page.guide.sourcesLoaded)
         running: visible
     }
     StyledText {
         anchors.centerIn: parent
-        visible: page.guide.channelRows.length === 0 && !page.guide.loading && page.guide.sourcesLoaded
+        visible: page.channelCount === 0 && !page.guide.loading && page.guide.sourcesLoaded
         color: "white"
         textStyle: TarvoType.titleMedium
         text: Strings.tr("no_channels_found", Strings.revision)

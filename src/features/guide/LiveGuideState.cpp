@@ -13,10 +13,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSet>
-#include <QVariantMap>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -53,9 +51,48 @@ LiveGuideState::Sources LiveGuideState::containerSources(state::Container& conta
 // ---- the state --------------------------------------------------------------------------------------
 
 LiveGuideState::LiveGuideState(Host host, Sources sources, Inputs inputs, QObject* parent)
-    : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_inputs(std::move(inputs)) {
+    : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_inputs(std::move(inputs)),
+      m_programmeRows(new ui::GuideProgrammeRows(this)), m_sourceRows(new ui::GuideLabelRows(this)) {
+    // What is on now: the focused channel's full schedule, what the rows near it glanced, and
+    // nothing further away (no request for rows nobody looks at).
+    ui::GuideChannelRows::Readers readers;
+    readers.schedule = [this](const playback::Playable& p, bool focused) -> std::optional<QList<EpgProgramme>> {
+        const auto& read = focused || !m_feed.glanced ? m_feed.schedule : m_feed.glanced;
+        return read ? read(state::scheduleKeyOf(p)) : std::nullopt;
+    };
+    readers.recording = [this](const playback::Playable& p) { return m_host.recordingNow && m_host.recordingNow(p); };
+    m_channelRows = new ui::GuideChannelRows(std::move(readers), {kGlanceRows, kGlanceRows}, this);
+    // First among the listeners: the lists are up to date when a view reads the cursor.
+    connect(this, &LiveGuideState::changed, this, &LiveGuideState::syncRows);
     // Every change may move the focus or the rows: the rows near it follow.
     connect(this, &LiveGuideState::changed, this, &LiveGuideState::glanceNear);
+}
+
+void LiveGuideState::refresh() {
+    if (m_disposed) return;
+    m_channelRows->refreshNow();
+    Q_EMIT changed();
+}
+
+void LiveGuideState::syncRows() {
+    if (m_disposed) return;
+    m_channelRows->setChannels(m_shownZap ? m_shownZap->items() : QList<playback::Playable>{});
+    m_channelRows->setFocused(focusedChannel());
+    // The programme on now moves on with the time; whether a channel records, with its
+    // recordings (a delegate re-reads only what it shows).
+    const qint64 minute = Clock::instance().nowMs() / 60'000;
+    if (minute != m_rowsMinute) {
+        m_rowsMinute = minute;
+        m_channelRows->refreshNow();
+    } else if (m_host.recordingNow) {
+        m_channelRows->refresh({"recording"});
+    }
+    m_programmeRows->setRows(buildProgrammeRows());
+    m_sourceRows->setRows(ui::guideLabelRows(sourceLabels()));
+}
+
+QString LiveGuideState::scheduleTitle() const {
+    return m_shownZap && !m_shownZap->items().isEmpty() ? m_shownZap->items().at(focusedChannel()).title() : QString();
 }
 
 LiveGuideState::~LiveGuideState() { dispose(); }
@@ -541,36 +578,14 @@ void LiveGuideState::runChip() {
     }(this, m_host.toggleReminder(request, p));
 }
 
-QVariantList LiveGuideState::channelRows() const {
-    QVariantList rows;
-    if (!m_shownZap) return rows;
-    const QList<playback::Playable>& items = m_shownZap->items();
-    rows.reserve(items.size());
-    // What is on now: the focused channel's full schedule, what the rows near it glanced, and
-    // nothing further away (no request for rows nobody looks at).
-    const int focused = focusedChannel();
-    const QDateTime now = Clock::instance().nowUtc();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const playback::Playable& p = items.at(i);
-        std::optional<QList<EpgProgramme>> schedule;
-        if (p.contentId() && std::abs(int(i) - focused) <= kGlanceRows) {
-            const auto& read = i == focused || !m_feed.glanced ? m_feed.schedule : m_feed.glanced;
-            if (read) schedule = read(state::scheduleKeyOf(p));
-        }
-        const bool recording = m_host.recordingNow && m_host.recordingNow(p);
-        rows.append(ui::guideChannelRow(p, schedule, now, recording));
-    }
-    return rows;
-}
-
 QString LiveGuideState::scheduleState() const {
     if (m_shownChannels.isEmpty() || !m_shownZap || !m_feed.schedule) return u"ready"_s;
     const auto& request = m_shownZap->items().at(focusedChannel());
     return !request.contentId() || m_feed.schedule(state::scheduleKeyOf(request)) ? u"ready"_s : u"loading"_s;
 }
 
-QVariantList LiveGuideState::programmeRows() const {
-    QVariantList rows;
+std::vector<ui::GuideProgrammeRow> LiveGuideState::buildProgrammeRows() const {
+    std::vector<ui::GuideProgrammeRow> rows;
     if (m_shownChannels.isEmpty() || !m_shownZap) return rows;
     const playback::Playable& request = m_shownZap->items().at(focusedChannel());
     ui::GuideProgrammeRowFacts facts{
@@ -583,7 +598,7 @@ QVariantList LiveGuideState::programmeRows() const {
     const QDateTime now = Clock::instance().nowUtc();
     for (const EpgProgramme& p : programmes()) {
         facts.booked = facts.recordingOffered && m_host.booked && m_host.booked(request, p);
-        rows.append(ui::guideProgrammeRow(p, now, facts));
+        rows.push_back(ui::guideProgrammeRow(p, now, facts));
     }
     return rows;
 }

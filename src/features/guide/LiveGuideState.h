@@ -12,14 +12,15 @@
 #include "data/models/LiveChannel.h"
 #include "data/playback/Playable.h"
 #include "state/live/GuideFeeds.h"
+#include "widgets/guide/GuideRows.h"
 
 #include "core/utils/Clock.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -56,17 +57,19 @@ class LiveGuideState : public QObject {
     Q_PROPERTY(int chip READ chip NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool sourcesLoaded READ sourcesLoaded NOTIFY changed)
-    // The labels of the shown sources.
-    Q_PROPERTY(QStringList sourceLabels READ sourceLabels NOTIFY changed)
+    // The labels of the shown sources (role "label").
+    Q_PROPERTY(QAbstractListModel* sourceRows READ sourceRows CONSTANT)
     Q_PROPERTY(QString sourceQuery READ sourceQuery NOTIFY changed)
     Q_PROPERTY(QString channelQuery READ channelQuery NOTIFY changed)
     Q_PROPERTY(QString message READ messageText NOTIFY changed)
-    // [{title, contentId, logo, nowTitle, progress (-1 none), recording}] of the shown channels.
-    Q_PROPERTY(QVariantList channelRows READ channelRows NOTIFY changed)
+    // The shown channels (ui::GuideChannelRows' roles) and the focused channel's day
+    // (ui::GuideProgrammeRow's roles): models that change with their lists, not with the cursor
+    // above; with the focused channel's title and "loading" while its schedule has no value, else
+    // "ready".
+    Q_PROPERTY(QAbstractListModel* channelRows READ channelRows CONSTANT)
     Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed)
-    // The focused channel's day: [{time, title, description, timing, booked, reminded, chips}], and
-    // "loading" while its schedule has no value, else "ready".
-    Q_PROPERTY(QVariantList programmeRows READ programmeRows NOTIFY changed)
+    Q_PROPERTY(QAbstractListModel* programmeRows READ programmeRows CONSTANT)
+    Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY changed)
     Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY changed)
     Q_PROPERTY(QString clockText READ clockText NOTIFY changed)
     Q_PROPERTY(double nowMs READ nowMs NOTIFY changed)
@@ -139,8 +142,10 @@ public:
     [[nodiscard]] const std::optional<playback::LiveZapContext>& shownZap() const { return m_shownZap; }
     [[nodiscard]] const std::optional<QString>& message() const { return m_message; }
     [[nodiscard]] QString messageText() const { return m_message.value_or(QString()); }
-    [[nodiscard]] QVariantList channelRows() const;
-    [[nodiscard]] QVariantList programmeRows() const;
+    [[nodiscard]] ui::GuideChannelRows* channelRows() const { return m_channelRows; }
+    [[nodiscard]] ui::GuideProgrammeRows* programmeRows() const { return m_programmeRows; }
+    [[nodiscard]] ui::GuideLabelRows* sourceRows() const { return m_sourceRows; }
+    [[nodiscard]] QString scheduleTitle() const;
     [[nodiscard]] QString scheduleState() const;
     [[nodiscard]] QString clockText() const;
     [[nodiscard]] double nowMs() const { return double(Clock::instance().nowMs()); }
@@ -152,6 +157,8 @@ public:
     [[nodiscard]] QList<EpgProgramme> programmes() const;
     // A message in the hint bar for 4 s; a newer one replaces it and restarts the 4 s.
     void say(const QString& text);
+    // A schedule or the reminder slots read here changed: the rows follow.
+    void refresh();
 
     // A key-down or key-repeat; true when consumed (every key is).
     Q_INVOKABLE bool handleKey(int key);
@@ -191,6 +198,9 @@ private:
     // Asks, in the background, the schedules of the rows around the focused channel; those left
     // behind since the last ask that still wait are dropped.
     void glanceNear();
+    // The overlay's lists follow the shown channels, the cursor and the schedules (after every change).
+    void syncRows();
+    [[nodiscard]] std::vector<ui::GuideProgrammeRow> buildProgrammeRows() const;
 
     Host m_host;
     Sources m_feed;
@@ -217,6 +227,10 @@ private:
     Clock::TimerId m_messageTimer{0};
     Clock::TimerId m_moveTimer{0};
     bool m_disposed{false};
+    ui::GuideChannelRows* m_channelRows;
+    ui::GuideProgrammeRows* m_programmeRows;
+    ui::GuideLabelRows* m_sourceRows;
+    qint64 m_rowsMinute{-1}; // the minute the channel rows' programmes on now were read in
 };
 
 } // namespace tarvo::features::guide

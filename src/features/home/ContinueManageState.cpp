@@ -6,11 +6,8 @@
 #include "data/domain/TitleMatch.h"
 #include "state/app/AppCells.h"
 #include "state/live/LiveListSeams.h"
-#include "widgets/navigation/PageGone.h"
-#include "widgets/navigation/RootNavigator.h"
+#include "widgets/navigation/PagePush.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 
 using namespace Qt::StringLiterals;
@@ -140,23 +137,14 @@ QCoro::Task<> ContinueManageState::runRemoval(QList<state::ContinueItem> chosen)
 }
 
 QCoro::Task<> showContinueManage(QPointer<state::Container> container) {
-    ui::RootNavigator* navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine || !container) co_return;
+    if (!ui::rootPageEngine() || !container) co_return;
     auto* screen = new ContinueManageState(container);
-    QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
-    auto* component = new QQmlComponent(engine, screen);
-    component->setData("import TarvoTV.Home\nContinueManageScreen {}"_ba, QUrl(u"qrc:/home/ContinueManageRoute.qml"_s));
-    QPointer<QQuickItem> page = navigator->push(QVariant::fromValue(component),
-                                                {{u"manage"_s, QVariant::fromValue(screen)}});
-    if (!page) {
-        log::line(u"MANAGE"_s, {{u"page"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
-        screen->deleteLater();
-        co_return;
-    }
-    screen->setParent(page);
-    auto waiting = ui::pageGone(page, navigator);
-    co_await std::move(waiting);
+    auto showing = ui::showRootPage({u"TarvoTV.Home"_s,
+                                     u"ContinueManageScreen"_s,
+                                     u"qrc:/home/ContinueManageRoute.qml"_s,
+                                     {{u"manage"_s, QVariant::fromValue(screen)}}},
+                                    u"MANAGE"_s, screen);
+    co_await std::move(showing);
 }
 
 } // namespace tarvo::features::home

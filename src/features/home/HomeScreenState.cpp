@@ -3,37 +3,24 @@
 #include "features/home/ContinueManageState.h"
 #include "features/home/TrendingViewAll.h"
 
-#include "core/Artwork.h"
 #include "core/DeviceFacts.h"
 #include "core/YoutubeLinks.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
-#include "data/domain/AdultContent.h"
 #include "data/domain/TitleMatch.h"
 #include "data/repositories/HistoryRemoval.h"
-#include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/UiContext.h"
 #include "state/health/PlaylistHealth.h"
-#include "state/hidden/HiddenContent.h"
-#include "state/hidden/HiddenKeys.h"
-#include "state/home/CinemaHeroes.h"
-#include "state/home/CinemaRailCells.h"
-#include "state/home/HomeHubRails.h"
-#include "state/home/HomePools.h"
 #include "state/home/ShortClipCells.h"
-#include "state/live/LiveListSeams.h"
-#include "state/notifications/NotificationBadge.h"
 #include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/prefs/PrefHolders.h"
-#include "state/search/TitleLookup.h"
 #include "state/shares/ShareCells.h"
 #include "state/shares/SharedItems.h"
 #include "state/vod/CatalogueLists.h"
-#include "state/vod/PosterFallbackCells.h"
 #include "state/vod/ViewAllSeams.h"
 #include "state/vod/VodTabSeams.h"
 
@@ -77,16 +64,6 @@ HomeCardRow titleCard(const HomeTitle& t, int source) {
     return t.movie ? filmCard(*t.movie, source) : seriesCard(*t.series, source);
 }
 
-// A title the watch list leaves out.
-bool watchlistDrops(const QString& name, const std::optional<QString>& categoryId,
-                    const std::optional<QString>& playlistId, const QSet<QString>& adultIds,
-                    const state::HiddenByPlaylist& hidden) {
-    if (looksHighRes(foldSuperscript(name)) || isAdultItemTitle(name)) return true;
-    const QString category = categoryId.value_or(QString());
-    if (category.isEmpty()) return false;
-    return adultIds.contains(category) || hidden.forPlaylist(playlistId.value_or(QString())).contains(category);
-}
-
 template <typename T>
 T boundTo(const T& title, const std::optional<QString>& activeId) {
     return title.playlistId().value_or(QString()).isEmpty() && activeId ? title.withPlaylist(*activeId) : title;
@@ -101,28 +78,6 @@ HomeTitle trendingTitle(const state::TrendingItem& item, const std::optional<QSt
     if (const Series* series = item.series()) return {std::nullopt, boundTo(*series, activeId)};
     return {};
 }
-
-namespace {
-
-template <typename T>
-QCoro::Task<> openViewAllOf(QPointer<state::Container> container, state::ViewAllRequest<T> request) {
-    if (!container) co_return;
-    if constexpr (std::is_same_v<T, Movie>) {
-        auto opening = container->read(state::openViewAllMoviesProvider)(std::move(request));
-        co_await std::move(opening);
-    } else {
-        auto opening = container->read(state::openViewAllSeriesProvider)(std::move(request));
-        co_await std::move(opening);
-    }
-}
-
-QCoro::Task<> openHubCategoryOf(QPointer<state::Container> container, state::HubCat category) {
-    if (!container) co_return;
-    auto opening = container->read(state::openHubCategoryProvider)(std::move(category));
-    co_await std::move(opening);
-}
-
-} // namespace
 
 HomeSizes HomeSizes::at(double s) {
     return {.cardWidth = 180 * s,
@@ -215,21 +170,6 @@ std::optional<HomeTitle> HomeScreenState::titleAt(const QString& beltId, int sou
     return it->second.at(source);
 }
 
-void HomeScreenState::posterBelt(const QString& beltId, const QString& title, const QList<HomeTitle>& titles,
-                                 bool viewAll, std::vector<HomePageRow>& rows) {
-    if (titles.isEmpty()) return;
-    std::vector<HomeCardRow> cardRows;
-    for (int i = 0; i < titles.size(); ++i) cardRows.push_back(titleCard(titles[i], i));
-    m_titles[beltId] = titles;
-    setCards(beltId, std::move(cardRows));
-    rows.push_back({.beltId = beltId,
-                    .kind = u"posters"_s,
-                    .title = title,
-                    .viewAll = viewAll,
-                    .itemHeight = m_sizes.rowHeight,
-                    .cardWidth = m_sizes.cardWidth});
-}
-
 void HomeScreenState::refresh() {
     if (!m_container) return;
     auto& c = *m_container;
@@ -266,43 +206,6 @@ void HomeScreenState::refresh() {
     Q_EMIT changed();
 }
 
-void HomeScreenState::hubRails(std::vector<HomePageRow>& rows) {
-    auto& c = *m_container;
-    auto& categoriesCell = c.cell(state::hubCategoriesProvider);
-    follow(categoriesCell);
-    const auto* categories = categoriesCell.get().value();
-    for (const auto& rail : state::homeHubRails()) {
-        auto& cell = c.cell(state::homeHubRailProvider, rail.slug);
-        follow(cell);
-        const auto* items = cell.get().value();
-        if (!items || items->isEmpty()) continue;
-        const QString beltId = u"hub:"_s + rail.slug;
-        m_hubItems[beltId] = *items;
-        std::vector<HomeCardRow> cardRows;
-        for (int i = 0; i < items->size(); ++i) {
-            const auto& item = items->at(i);
-            cardRows.push_back({.rowKey = item.id,
-                                .source = i,
-                                .title = item.title,
-                                .poster = item.thumbnail,
-                                .subtitle = item.durationLabel(),
-                                .live = item.live});
-        }
-        setCards(beltId, std::move(cardRows));
-        const auto category = state::hubRailCategory(rail.slug, categories ? *categories : QList<state::HubCat>{});
-        if (category)
-            m_viewAll[beltId] = [container = QPointer<state::Container>(m_container), cat = *category]() {
-                return openHubCategoryOf(container, cat);
-            };
-        rows.push_back({.beltId = beltId,
-                        .kind = u"hubRail"_s,
-                        .title = rail.title,
-                        .viewAll = category.has_value(),
-                        .itemHeight = kHubRailHeight,
-                        .cardWidth = kHubCardWidth});
-    }
-}
-
 void HomeScreenState::openHubItem(const QString& beltId, int source) {
     const auto it = m_hubItems.find(beltId);
     if (it == m_hubItems.end() || source < 0 || source >= it->second.size()) return;
@@ -313,276 +216,6 @@ void HomeScreenState::openHubItem(const QString& beltId, int source) {
         if (i != source) queue.push_back(clipOf(items[i]));
     auto opening = m_container->read(state::openArchivePlayerProvider)(clipOf(items[source]), std::move(queue));
     runDetached(openThenRestore(std::move(opening), beltId, source), u"home hub clip"_s);
-}
-
-void HomeScreenState::appendBelt(state::HomeBelt belt, std::vector<HomePageRow>& rows) {
-    auto& c = *m_container;
-    auto skeleton = [&](const QString& id, const QString& title) {
-        rows.push_back({.beltId = u"skeleton:"_s + id,
-                        .kind = u"skeleton"_s,
-                        .title = title,
-                        .itemHeight = m_sizes.rowHeight,
-                        .cardWidth = m_sizes.cardWidth});
-    };
-    switch (belt) {
-    case state::HomeBelt::continueWatching: {
-        auto& cell = c.cell(state::continueWatchingProvider);
-        follow(cell);
-        const auto& v = cell.get();
-        const QString title = homeTr(u"continue_watching"_s);
-        if (v.isLoading() && !v.data) return skeleton(u"continue"_s, title);
-        const auto* list = v.hasError() ? nullptr : (v.data ? &*v.data : nullptr);
-        if (!list || list->isEmpty()) {
-            m_continue.clear();
-            return;
-        }
-        m_continue = *list;
-        const QString ownName = MyDeviceName::listenable()->value().trimmed();
-        std::vector<HomeCardRow> cardRows;
-        QList<HomeTitle> titles;
-        for (int i = 0; i < m_continue.size(); ++i) {
-            const auto& e = m_continue[i];
-            HomeCardRow row;
-            row.rowKey = e.itemKey();
-            row.source = i;
-            row.title = displayTitle(e.title());
-            row.poster = e.series ? e.series->cover().value_or(QString())
-                                  : (e.movie ? e.movie->poster().value_or(QString()) : QString());
-            row.subtitle = e.subtitle();
-            row.progress = e.progress;
-            row.caption = e.fromDevice ? *e.fromDevice : ownName;
-            if (e.movie && !e.series && !e.isRemote()) row.fallbackId = e.movie->streamId();
-            row.playlistId = e.series ? e.series->playlistId().value_or(QString())
-                                      : (e.movie ? e.movie->playlistId().value_or(QString()) : QString());
-            cardRows.push_back(row);
-            titles.push_back({e.movie, e.series});
-        }
-        m_titles[u"continue"_s] = titles;
-        setCards(u"continue"_s, std::move(cardRows));
-        rows.push_back({.beltId = u"continue"_s,
-                        .kind = u"posters"_s,
-                        .title = title,
-                        .itemHeight = m_sizes.rowHeight,
-                        .cardWidth = m_sizes.cardWidth,
-                        .editTile = true});
-        return;
-    }
-    case state::HomeBelt::movies: {
-        auto& cell = c.cell(recentlyAddedMixedProvider);
-        follow(cell);
-        const auto& v = cell.get();
-        if (v.isLoading() && !v.data) return skeleton(u"movies"_s, homeTr(u"recently_added"_s));
-        if (const auto* list = v.value(); list || (v.isLoading() && v.data)) {
-            const auto& titles = list ? *list : *v.data;
-            m_viewAll[u"movies"_s] = [container = QPointer<state::Container>(m_container)]() {
-                state::ViewAllRequest<Movie> request{homeTr(u"recently_added"_s),
-                                                     &container->cell(recentlyAddedFullProvider), std::nullopt};
-                return openViewAllOf(container, request);
-            };
-            posterBelt(u"movies"_s, homeTr(u"recently_added"_s), titles, true, rows);
-        }
-        return;
-    }
-    case state::HomeBelt::series: {
-        auto& cell = c.cell(state::recentSeriesProvider);
-        follow(cell);
-        const auto& v = cell.get();
-        if (v.isLoading() && !v.data) return skeleton(u"series"_s, homeTr(u"series_and_shows"_s));
-        if (v.hasError() || !v.data) return;
-        // The newest series are the active playlist's, listed without their playlist id.
-        const auto activeId = state::activePlaylistId(c.read(state::activePlaylistProvider));
-        QList<HomeTitle> titles;
-        for (const auto& s : *v.data)
-            titles.push_back({std::nullopt, s.playlistId().value_or(QString()).isEmpty() && activeId
-                                                ? s.withPlaylist(*activeId)
-                                                : s});
-        m_viewAll[u"series"_s] = [container = QPointer<state::Container>(m_container)]() {
-            state::ViewAllRequest<Series> request{homeTr(u"series_and_shows"_s),
-                                                  &container->cell(state::allSeriesProvider), std::nullopt};
-            return openViewAllOf(container, request);
-        };
-        posterBelt(u"series"_s, homeTr(u"series_and_shows"_s), titles, true, rows);
-        return;
-    }
-    case state::HomeBelt::watchlist: {
-        auto& films = c.cell(state::watchlistMoviesProvider);
-        auto& shows = c.cell(state::watchlistSeriesProvider);
-        auto& adult = c.cell(state::adultCategoryIdsProvider);
-        auto& hiddenVod = c.cell(state::hiddenByPlaylistProvider, state::kHiddenVodCategories);
-        auto& hiddenSeries = c.cell(state::hiddenByPlaylistProvider, state::kHiddenSeriesCategories);
-        for (state::CellBase* cell :
-             std::initializer_list<state::CellBase*>{&films, &shows, &adult, &hiddenVod, &hiddenSeries})
-            follow(*cell);
-        const QSet<QString> adultIds = adult.get().value() ? *adult.get().value() : QSet<QString>{};
-        QList<HomeTitle> titles;
-        if (const auto* list = films.get().value())
-            for (const auto& m : *list)
-                if (!watchlistDrops(m.name(), m.categoryId(), m.playlistId(), adultIds, hiddenVod.get()))
-                    titles.push_back({m, std::nullopt});
-        if (const auto* list = shows.get().value())
-            for (const auto& s : *list)
-                if (!watchlistDrops(s.name(), s.categoryId(), s.playlistId(), adultIds, hiddenSeries.get()))
-                    titles.push_back({std::nullopt, s});
-        posterBelt(u"watchlist"_s, homeTr(u"my_list"_s), titles, false, rows);
-        return;
-    }
-    case state::HomeBelt::cinema: {
-        auto& cell = c.cell(state::cinemaRailProvider);
-        follow(cell);
-        // A refresh that empties or fails keeps the last list on screen.
-        m_cinemaBelt.take(cell.get());
-        QList<HomeTitle> titles;
-        for (const auto& m : m_cinemaBelt.shown()) titles.push_back({m, std::nullopt});
-        const QString title = state::kCinemaBeltTitle;
-        m_viewAll[u"cinema"_s] = [container = QPointer<state::Container>(m_container), title]() {
-            state::ViewAllRequest<Movie> request{title, &container->cell(state::cinemaRailProvider), std::nullopt};
-            return openViewAllOf(container, request);
-        };
-        const size_t before = rows.size();
-        posterBelt(u"cinema"_s, title, titles, m_cinemaBelt.hasSeeAll(), rows);
-        if (rows.size() > before) {
-            auto& attribution = c.cell(state::wikipediaAttributionProvider);
-            follow(attribution);
-            rows.back().note = attribution.get().trimmed();
-        }
-        return;
-    }
-    case state::HomeBelt::shorts: {
-        auto& cell = c.cell(state::trendingShortsProvider);
-        follow(cell);
-        const auto* list = cell.get().value();
-        if (!list || list->isEmpty()) return;
-        m_clips = *list;
-        m_clipsInApp = kInAppYoutube();
-        std::vector<HomeCardRow> cardRows;
-        for (int i = 0; i < m_clips.size(); ++i)
-            cardRows.push_back(
-                {.rowKey = m_clips[i].id, .source = i, .title = m_clips[i].label(), .poster = m_clips[i].thumb()});
-        setCards(u"shorts"_s, std::move(cardRows));
-        rows.push_back({.beltId = u"shorts"_s,
-                        .kind = u"shorts"_s,
-                        .title = homeTr(u"trending_shorts"_s),
-                        .itemHeight = m_sizes.cardWidth * 16 / 9 + 6 + 34,
-                        .cardWidth = m_sizes.cardWidth});
-        return;
-    }
-    case state::HomeBelt::sharedWithMe: {
-        auto& cell = c.cell(state::shareInboxProvider);
-        follow(cell);
-        const auto* inbox = cell.get().value();
-        if (!inbox || inbox->items.empty()) return;
-        m_shares = QList<state::SharedItem>(inbox->items.begin(), inbox->items.end());
-        std::vector<HomeCardRow> cardRows;
-        for (int i = 0; i < m_shares.size(); ++i) {
-            const auto& share = m_shares[i];
-            QString art = share.logo;
-            // A shared title without a logo takes the poster its playlist gives the same id, while
-            // the names still agree; a channel keeps its placeholder.
-            if (art.isEmpty() && !share.referenceId.isEmpty() && share.kind != u"channel"_s) {
-                auto& poster = c.cell(state::sharePosterProvider,
-                                      state::SharePosterArgs{share.kind, share.referenceId, share.title});
-                follow(poster);
-                if (const auto* found = poster.get().value(); found && *found) art = **found;
-            }
-            cardRows.push_back({.rowKey = QString::number(share.id) + u'|' + share.kind + u'|' + share.referenceId,
-                                .source = i,
-                                .title = share.kind == u"channel"_s ? share.title : displayTitle(share.title),
-                                .poster = art,
-                                .subtitle = homeTr(u"shared_by"_s).replace(u"%s"_s, share.fromName)});
-        }
-        setCards(u"shared"_s, std::move(cardRows));
-        rows.push_back({.beltId = u"shared"_s,
-                        .kind = u"shared"_s,
-                        .title = homeTr(u"shared_with_me"_s),
-                        .itemHeight = m_sizes.tileHeight,
-                        .cardWidth = m_sizes.tileWidth});
-        return;
-    }
-    case state::HomeBelt::movieCategories: {
-        auto& cell = c.cell(movieCategoryBeltsProvider);
-        follow(cell);
-        const auto& v = cell.get();
-        if (v.isLoading() && !v.data) return skeleton(u"movieCategories"_s, homeTr(u"movies"_s));
-        if (v.hasError() || !v.data) return;
-        for (const auto& record : v.data->mid(0, 5)) {
-            const QString id = u"movieCat:"_s + record.playlistId + u'|' + record.id;
-            QList<HomeTitle> titles;
-            for (const auto& m : record.movies) titles.push_back({m, std::nullopt});
-            m_viewAll[id] = [container = QPointer<state::Container>(m_container), record]() {
-                state::ViewAllRequest<Movie> request{
-                    record.title,
-                    &container->cell(homeCategoryMoviesProvider, HomeCategoryKey{record.id, record.playlistId}),
-                    record.playlistId};
-                return openViewAllOf(container, request);
-            };
-            posterBelt(id, record.title, titles, true, rows);
-        }
-        return;
-    }
-    case state::HomeBelt::seriesCategories: {
-        auto& cell = c.cell(seriesCategoryBeltsProvider);
-        follow(cell);
-        const auto& v = cell.get();
-        if (v.hasError() || !v.data) return;
-        for (const auto& record : v.data->mid(0, 3)) {
-            const QString id = u"seriesCat:"_s + record.playlistId + u'|' + record.id;
-            QList<HomeTitle> titles;
-            for (const auto& s : record.series) titles.push_back({std::nullopt, s});
-            m_viewAll[id] = [container = QPointer<state::Container>(m_container), record]() {
-                state::ViewAllRequest<Series> request{
-                    record.title,
-                    &container->cell(homeCategorySeriesProvider, HomeCategoryKey{record.id, record.playlistId}),
-                    record.playlistId};
-                return openViewAllOf(container, request);
-            };
-            posterBelt(id, record.title, titles, true, rows);
-        }
-        return;
-    }
-    case state::HomeBelt::top10: {
-        auto& cell = c.cell(state::top10Provider);
-        follow(cell);
-        const auto& v = cell.get();
-        if (v.isLoading() && !v.data) {
-            rows.push_back({.beltId = u"skeleton:top10"_s,
-                            .kind = u"skeleton"_s,
-                            .title = homeTr(u"trending_now"_s),
-                            .itemHeight = m_sizes.top10Height,
-                            .cardWidth = kTop10SkeletonWidth});
-            return;
-        }
-        const auto* list = v.value() ? v.value() : (v.isLoading() && v.data ? &*v.data : nullptr);
-        if (!list || list->size() < kTop10Fewest) {
-            m_top10.clear();
-            return;
-        }
-        m_top10 = *list;
-        // The home lists may leave the active playlist's titles without their playlist id.
-        const auto activeId = state::activePlaylistId(c.read(state::activePlaylistProvider));
-        QList<HomeTitle> titles;
-        std::vector<HomeCardRow> cardRows;
-        for (const auto& item : m_top10.mid(0, kTop10Shown)) {
-            HomeTitle t = trendingTitle(item, activeId);
-            const int at = static_cast<int>(titles.size());
-            titles.push_back(t);
-            HomeCardRow row = titleCard(t, at);
-            row.rank = at + 1;
-            cardRows.push_back(std::move(row));
-        }
-        m_titles[u"top10"_s] = titles;
-        setCards(u"top10"_s, std::move(cardRows));
-        m_viewAll[u"top10"_s] = [this]() { return showTrendingViewAll(m_container, m_top10); };
-        rows.push_back({.beltId = u"top10"_s,
-                        .kind = u"top10"_s,
-                        .title = homeTr(u"trending_now"_s),
-                        .viewAll = m_top10.size() > kTop10Shown,
-                        .itemHeight = m_sizes.top10Height,
-                        .cardWidth = m_sizes.top10Height * 2 / 3});
-        return;
-    }
-    case state::HomeBelt::live:
-    case state::HomeBelt::recordings: return;
-    }
 }
 
 // ---- actions -----------------------------------------------------------------------------------
@@ -669,9 +302,9 @@ QCoro::Task<> HomeScreenState::openContinue(state::ContinueItem entry, QString b
             const bool held = std::any_of(playlists->begin(), playlists->end(),
                                           [&](const db::Playlist& p) { return p.id == *entry.remotePlaylistId; });
             if (!held) {
-                Q_EMIT snack(displayTitle(entry.title()) +
-                             u" is on a playlist this device does not have. Add it in Settings to carry on from "_s +
-                             entry.fromDevice.value_or(QString()) + u"."_s);
+                Q_EMIT snack(homeTr(u"continue_other_playlist"_s)
+                                 .replace(u"{name}"_s, entry.fromDevice.value_or(QString()))
+                                 .replace(u"{title}"_s, displayTitle(entry.title())));
                 co_return;
             }
         }

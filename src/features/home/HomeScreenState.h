@@ -159,7 +159,36 @@ private:
     void scheduleRefresh();
     void refresh();
     void setCards(const QString& beltId, std::vector<HomeCardRow> rows);
+    // The belts (HomeScreenBelts.cpp): `appendBelt` finds the belt's row in `beltTable` and runs its
+    // builder, which reads the belt's cells and adds its rows (none while it has nothing to show, a
+    // skeleton while it first loads).
+    struct BeltSpec;
+    struct BeltContext {
+        const BeltSpec& spec;
+        std::vector<HomePageRow>& rows;
+        [[nodiscard]] QString id() const;
+        [[nodiscard]] QString title() const;
+    };
+    struct BeltSpec {
+        state::HomeBelt belt;
+        QStringView id;       // the belt's id on the page, and its cards' and titles' key
+        QStringView titleKey; // the translation key of its title; empty when the belt names itself
+        void (HomeScreenState::*add)(BeltContext& belt);
+    };
+    [[nodiscard]] static const std::vector<BeltSpec>& beltTable();
     void appendBelt(state::HomeBelt belt, std::vector<HomePageRow>& rows);
+    void skeletonRow(BeltContext& belt);
+    void skeletonRow(BeltContext& belt, double itemHeight, double cardWidth);
+    void continueBelt(BeltContext& belt);
+    void top10Belt(BeltContext& belt);
+    void shortsBelt(BeltContext& belt);
+    void cinemaBelt(BeltContext& belt);
+    void watchlistBelt(BeltContext& belt);
+    void recentFilmsBelt(BeltContext& belt);
+    void recentSeriesBelt(BeltContext& belt);
+    void sharedBelt(BeltContext& belt);
+    void filmCategoryBelts(BeltContext& belt);
+    void seriesCategoryBelts(BeltContext& belt);
     void hubRails(std::vector<HomePageRow>& rows);
     void openHubItem(const QString& beltId, int source);
     void posterBelt(const QString& beltId, const QString& title, const QList<HomeTitle>& titles, bool viewAll,

@@ -4,11 +4,8 @@
 #include "core/utils/Log.h"
 #include "state/app/AppCells.h"
 #include "state/vod/ViewAllSeams.h"
-#include "widgets/navigation/PageGone.h"
-#include "widgets/navigation/RootNavigator.h"
+#include "widgets/navigation/PagePush.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 
 using namespace Qt::StringLiterals;
@@ -40,24 +37,14 @@ void TrendingViewAllState::open(int source) {
 }
 
 QCoro::Task<> showTrendingViewAll(QPointer<state::Container> container, QList<state::TrendingItem> items) {
-    ui::RootNavigator* navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine || !container) co_return;
+    if (!ui::rootPageEngine() || !container) co_return;
     auto* screen = new TrendingViewAllState(container, items);
-    QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
-    auto* component = new QQmlComponent(engine, screen);
-    component->setData("import TarvoTV.Home\nTrendingViewAllScreen {}"_ba,
-                       QUrl(u"qrc:/home/TrendingViewAllRoute.qml"_s));
-    QPointer<QQuickItem> page = navigator->push(QVariant::fromValue(component),
-                                                {{u"trending"_s, QVariant::fromValue(screen)}});
-    if (!page) {
-        log::line(u"TRENDING"_s, {{u"page"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
-        screen->deleteLater();
-        co_return;
-    }
-    screen->setParent(page);
-    auto waiting = ui::pageGone(page, navigator);
-    co_await std::move(waiting);
+    auto showing = ui::showRootPage({u"TarvoTV.Home"_s,
+                                     u"TrendingViewAllScreen"_s,
+                                     u"qrc:/home/TrendingViewAllRoute.qml"_s,
+                                     {{u"trending"_s, QVariant::fromValue(screen)}}},
+                                    u"TRENDING"_s, screen);
+    co_await std::move(showing);
 }
 
 } // namespace tarvo::features::home

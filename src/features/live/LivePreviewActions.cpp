@@ -461,20 +461,8 @@ QCoro::Task<> LivePreviewActions::openActions(int row) {
     QPointer<LivePreviewActions> self(this);
     const LiveChannel channel = *infoChannel();
     const EpgProgramme programme = m_upcoming.at(row);
-    bool reminded = false;
-    try {
-        const auto ids = paneReminderIds(channel.playlistId(), programme.start(), channel.streamId());
-        auto database = m_container->read(state::appDatabaseProvider);
-        // The toggle removes either form, so either counts as set.
-        auto scoped = database->hasReminder(ids.scoped);
-        reminded = co_await std::move(scoped);
-        if (!reminded) {
-            auto legacy = database->hasReminder(ids.legacy);
-            reminded = co_await std::move(legacy);
-        }
-    } catch (...) {
-        log::caught(u"livePreviewReminderLookup");
-    }
+    auto asking = state::reminderIsSet(m_container, paneReminderTarget(channel, programme.start(), programme.title()));
+    const bool reminded = co_await std::move(asking);
     if (!self || !self->alive()) co_return;
     const auto booking = self->bookingFor(channel, programme);
     const bool offered = booking || self->m_container->read(state::canRecordProvider);
@@ -494,22 +482,10 @@ void LivePreviewActions::answerProgramme(const QString& answer) {
 
 QCoro::Task<> LivePreviewActions::toggleReminder(LiveChannel channel, EpgProgramme programme) {
     QPointer<LivePreviewActions> self(this);
-    QPointer<state::Container> container(m_container);
-    std::optional<bool> set;
-    try {
-        auto database = container->read(state::appDatabaseProvider);
-        auto reading = database->getSettings();
-        const db::AppSetting settings = co_await std::move(reading);
-        if (!container) co_return;
-        auto toggling = togglePaneReminder(database, channel, programme.start(), programme.title(),
-                                           reminderProfile(settings.currentProfileId));
-        set = co_await std::move(toggling);
-    } catch (...) {
-        log::caught(u"livePreviewReminder");
-    }
-    if (!set || !container) co_return;
-    container->invalidate(state::upcomingRemindersProvider);
-    if (self) self->say(paneTr(*set ? "reminder_set" : "reminder_removed"));
+    auto toggling = state::toggleReminder(m_container,
+                                          paneReminderTarget(channel, programme.start(), programme.title()));
+    const std::optional<bool> set = co_await std::move(toggling);
+    if (set && self) self->say(paneTr(*set ? "reminder_set" : "reminder_removed"));
 }
 
 QCoro::Task<> LivePreviewActions::toggleRecording(PendingProgramme pending) {

@@ -2,6 +2,7 @@
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
+#include "core/utils/Loopback.h"
 #include "state/cells/Cell.h"
 #include "state/playback/OpenPlayer.h"
 
@@ -29,11 +30,6 @@ QString minutesText(int minutes) {
     if (hours == 0) return QString::number(rest) + u'm';
     if (rest == 0) return QString::number(hours) + u'h';
     return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
-}
-
-bool isLoopbackAddress(const QString& url) {
-    const QString host = QUrl(url).host();
-    return host == u"127.0.0.1" || host == u"localhost" || host == u"::1";
 }
 
 } // namespace
@@ -172,7 +168,7 @@ void LiveRecordFlow::recordingsChanged(const QList<state::ActiveRecording>& prev
     const auto matches = [&](const auto& r) { return r.matches(stream, name, playlist); };
     if (std::any_of(next.begin(), next.end(), matches)) return;
     const auto& url = m_tap.previewUrl();
-    const bool onRelay = url && isLoopbackAddress(*url);
+    const bool onRelay = url && isOwnServerUrl(*url);
     const bool refused = m_tap.refusedId() == channel->identity();
     const bool stoppedForIt = !url && std::any_of(ended.begin(), ended.end(), matches);
     if (!onRelay && !refused && !stoppedForIt) return;

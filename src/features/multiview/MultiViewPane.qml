@@ -28,11 +28,11 @@ Item {
         onClicked: pane.view.setActive(pane.index)
     }
 
-    // Buffering: a spinner, and the channel's name until its first picture.
+    // Opening or buffering: a spinner, and the channel's name until its first picture.
     Column {
         anchors.centerIn: parent
         spacing: TarvoSpacing.sm
-        visible: !pane.failed && video.state.buffering
+        visible: !pane.failed && video.state.waiting
         Rectangle {
             id: spinner
             anchors.horizontalCenter: parent.horizontalCenter
@@ -43,7 +43,7 @@ Item {
             RotationAnimator on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: spinner.visible }
         }
         StyledText {
-            visible: !video.state.firstFrameSeen && pane.title !== ""
+            visible: video.state.opening && pane.title !== ""
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: TarvoType.bodyMedium
             color: "white"

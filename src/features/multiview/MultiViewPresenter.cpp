@@ -4,8 +4,9 @@
 
 #include "core/utils/Log.h"
 #include "data/sources/Completion.h"
-#include "state/cells/NextChange.h"
+#include "state/cells/SettledValue.h"
 #include "state/health/PlaylistHealth.h"
+#include "widgets/navigation/PagePush.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QQmlComponent>
@@ -28,30 +29,19 @@ MultiViewPresenter::MultiViewPresenter(state::Container& container, MultiViewSta
 QCoro::Task<bool> MultiViewPresenter::confirmConnections() {
     QPointer<MultiViewPresenter> self(this);
     // The account may still be loading: wait for it a short while, as the warning shows without one.
-    std::optional<XtreamAccount> account;
-    for (int step = 0; step < 40 && self; ++step) {
-        const auto& value = m_container.read(state::activePlaylistAccountProvider);
-        if (!value.isLoading()) {
-            if (const auto* a = value.value()) account = *a;
-            break;
-        }
-        state::NextChange change(m_container.cell(state::activePlaylistAccountProvider), 50);
-        co_await change;
-    }
+    auto settling = state::settledValue(QPointer<state::Container>(&m_container), {2'000},
+                                        state::activePlaylistAccountProvider);
+    const std::optional<XtreamAccount> account = (co_await std::move(settling)).value_or(std::nullopt);
     if (!self) co_return false;
     if (reportedConnections(account) >= 2) co_return true;
     QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine) co_return false;
-    auto* component = new QQmlComponent(engine, this);
-    component->setData("import TarvoTV.Multiview\nMultiViewConnectionDialog {}",
-                       QUrl(u"qrc:/multiview/MultiViewConnectionDialog.qml"_s));
-    QPointer<QQuickItem> dialog = navigator->pushDialog(QVariant::fromValue(component));
-    if (!dialog) {
-        component->deleteLater();
-        co_return false;
-    }
-    component->setParent(dialog);
+    QPointer<QQuickItem> dialog = ui::pushRootPage({u"TarvoTV.Multiview"_s,
+                                                    u"MultiViewConnectionDialog"_s,
+                                                    u"qrc:/multiview/MultiViewConnectionDialog.qml"_s,
+                                                    {},
+                                                    true},
+                                                   u"PLAYBACK"_s);
+    if (!dialog) co_return false;
     // Answered by a button, or false when the dialog goes away otherwise (Back).
     auto answer = std::make_shared<Completion<bool>>();
     connect(dialog, SIGNAL(answered(bool)), new CompletionRelay(answer, dialog), SLOT(answered(bool)));
@@ -64,24 +54,17 @@ QCoro::Task<bool> MultiViewPresenter::confirmConnections() {
 
 QCoro::Task<> MultiViewPresenter::show(playback::Playable playable, QList<playback::Playable> zapList) {
     QPointer<ui::RootNavigator> navigator = ui::RootNavigator::root();
-    QQmlEngine* engine = navigator ? qmlEngine(navigator) : nullptr;
-    if (!engine) co_return;
+    if (!ui::rootPageEngine()) co_return;
     auto picker = std::make_unique<MultiViewPicker>(playable.title());
     auto view = std::make_unique<MultiViewState>(m_container, std::move(playable), std::move(zapList), picker.get(),
                                                  m_engineFactory);
-    QQmlEngine::setObjectOwnership(picker.get(), QQmlEngine::CppOwnership);
-    QQmlEngine::setObjectOwnership(view.get(), QQmlEngine::CppOwnership);
-    auto* component = new QQmlComponent(engine, this);
-    component->setData("import TarvoTV.Multiview\nMultiViewScreen {}", QUrl(u"qrc:/multiview/MultiViewRoute.qml"_s));
-    QPointer<QQuickItem> page = navigator->push(
-        QVariant::fromValue(component),
-        {{u"view"_s, QVariant::fromValue(view.get())}, {u"picker"_s, QVariant::fromValue(picker.get())}});
-    if (!page) {
-        log::line(u"PLAYBACK"_s, {{u"multiview"_s, u"not shown"_s}, {u"why"_s, component->errorString()}});
-        component->deleteLater();
-        co_return;
-    }
-    component->setParent(page);
+    QPointer<QQuickItem> page = ui::pushRootPage(
+        {u"TarvoTV.Multiview"_s,
+         u"MultiViewScreen"_s,
+         u"qrc:/multiview/MultiViewRoute.qml"_s,
+         {{u"view"_s, QVariant::fromValue(view.get())}, {u"picker"_s, QVariant::fromValue(picker.get())}}},
+        u"PLAYBACK"_s);
+    if (!page) co_return;
     connect(view.get(), &MultiViewState::leaveRequested, page, [navigator, page] {
         if (navigator && page && navigator->currentPage() == page) navigator->pop();
     });

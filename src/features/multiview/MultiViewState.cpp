@@ -5,7 +5,7 @@
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
-#include "state/cells/NextChange.h"
+#include "state/cells/SettledValue.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/live/LiveCells.h"
 #include "state/live/RecentChannelCells.h"
@@ -23,30 +23,8 @@ using tarvo::player::PlayerEngine;
 namespace {
 
 constexpr int kVolumeOn = 100;
-constexpr int kCellWaitSteps = 600;
-constexpr qint64 kCellWaitStepMs = 50;
-
-// The settled value of an asynchronous cell, none on its error; waits on the cell's changes (with
-// a bounded wait per step, so a change that never comes cannot hold the picker for long). A list
-// may change twice in one turn while it loads: the wait is one that nothing the cell says after
-// it ended can reach.
-template <typename Value, typename P, typename... Key>
-QCoro::Task<std::optional<Value>> settledValue(QPointer<state::Container> container, const P& provider, Key... key) {
-    for (int step = 0; step < kCellWaitSteps && container; ++step) {
-        try {
-            auto& cell = container->cell(provider, key...);
-            const auto& value = cell.get();
-            if (const auto* data = value.value()) co_return *data;
-            if (value.hasError()) co_return std::nullopt;
-            state::NextChange change(cell, kCellWaitStepMs);
-            co_await change;
-        } catch (...) {
-            log::caught(u"multiview.cell");
-            co_return std::nullopt;
-        }
-    }
-    co_return std::nullopt;
-}
+// A list that never settles cannot hold the picker for long.
+constexpr state::SettleBound kCellWait{30'000};
 
 state::HiddenByPlaylist hiddenOrNone(state::Container& container, const QString& kind) {
     try {
@@ -101,6 +79,13 @@ std::unique_ptr<PlayerEngine> MultiViewState::makeEngine() {
 void MultiViewState::watchErrors(PlayerEngine* engine, bool left) {
     connect(engine, &PlayerEngine::errorItem, this, [this, left](std::optional<tarvo::player::PlayerError> error) {
         if (m_closed) return;
+        tarvo::player::RecoveryLadder& recovery = left ? m_aRecovery : m_bRecovery;
+        if (!error) {
+            recovery.reset();
+        } else if (recovery.climb([this, left] { auto reopening = openPane(left ? 0 : 1); })) {
+            // A rung reopens the pane; its card waits until the ladder is spent.
+            return;
+        }
         (left ? m_aError : m_bError) = std::move(error);
         Q_EMIT changed();
     });
@@ -120,9 +105,17 @@ QCoro::Task<> MultiViewState::retryPane(int pane) {
     if (m_closed) co_return;
     const bool left = pane == 0;
     if (!left && (!m_b || !m_bPlayable)) co_return;
-    QPointer<MultiViewState> self(this);
     (left ? m_aError : m_bError).reset();
+    (left ? m_aRecovery : m_bRecovery).reset();
     Q_EMIT changed();
+    auto opening = openPane(pane);
+    co_await std::move(opening);
+}
+
+QCoro::Task<> MultiViewState::openPane(int pane) {
+    const bool left = pane == 0;
+    if (m_closed || (!left && (!m_b || !m_bPlayable))) co_return;
+    QPointer<MultiViewState> self(this);
     PlayerEngine* engine = left ? m_a.get() : m_b.get();
     const Playable p = left ? m_aPlayable : *m_bPlayable;
     try {
@@ -218,7 +211,7 @@ QCoro::Task<std::optional<Playable>> MultiViewState::pickSecondChannel() {
 QCoro::Task<std::optional<ChannelListRequest>> MultiViewState::ownPlaylistList(QString name) {
     QPointer<state::Container> c = m_container;
     QPointer<MultiViewState> self(this);
-    auto reading = settledValue<QList<LiveChannel>>(c, state::liveChannelsProvider, QString());
+    auto reading = state::settledValue(c, kCellWait, state::liveChannelsProvider, QString());
     const QList<LiveChannel> channels = (co_await std::move(reading)).value_or(QList<LiveChannel>{});
     if (!self || !c) co_return std::nullopt;
 
@@ -233,11 +226,11 @@ QCoro::Task<std::optional<ChannelListRequest>> MultiViewState::ownPlaylistList(Q
         if (!shown.isEmpty()) out.groups.append({u"recently_watched"_s, u"history"_s, shown});
     }
     out.groups.append({u"all_channels"_s, u"list"_s, channels});
-    auto listing = settledValue<QList<Category>>(c, state::liveCategoriesProvider);
+    auto listing = state::settledValue(c, kCellWait, state::liveCategoriesProvider);
     const QList<Category> categories = (co_await std::move(listing)).value_or(QList<Category>{});
     for (const Category& category : categories) {
         if (!self || !c) co_return std::nullopt;
-        auto members = settledValue<QList<LiveChannel>>(c, state::liveChannelsProvider, category.categoryId());
+        auto members = state::settledValue(c, kCellWait, state::liveChannelsProvider, category.categoryId());
         const auto inCategory = co_await std::move(members);
         if (inCategory && !inCategory->isEmpty())
             out.groups.append({category.categoryName(), u"folder_open"_s, *inCategory});
@@ -252,7 +245,7 @@ QCoro::Task<std::optional<ChannelListRequest>> MultiViewState::otherPlaylistList
     m_ui->setLoading(playlist.name);
     std::optional<OtherCatalogue> catalogue;
     try {
-        auto reading = settledValue<OtherCatalogue>(c, otherPlaylistCatalogueProvider, playlist.id);
+        auto reading = state::settledValue(c, kCellWait, otherPlaylistCatalogueProvider, playlist.id);
         catalogue = co_await std::move(reading);
     } catch (...) {
         if (self && !m_closed) m_ui->setLoading(std::nullopt);

@@ -10,6 +10,7 @@
 #include "data/playback/Playable.h"
 #include "player/MediaKitEngine.h"
 #include "player/PlayerEngine.h"
+#include "player/RecoveryPolicy.h"
 #include "state/cells/Cell.h"
 
 #include <QObject>
@@ -109,6 +110,8 @@ Q_SIGNALS:
 private:
     std::unique_ptr<PlayerEngine> makeEngine();
     void watchErrors(PlayerEngine* engine, bool left);
+    // Opens the pane's channel in its engine; the volume follows the pane with the sound.
+    QCoro::Task<> openPane(int pane);
     QCoro::Task<std::optional<ChannelListRequest>> ownPlaylistList(QString name);
     QCoro::Task<std::optional<ChannelListRequest>> otherPlaylistList(db::Playlist playlist);
     QCoro::Task<std::optional<playback::Playable>> playableFor(db::Playlist playlist, bool samePlaylist,
@@ -125,6 +128,9 @@ private:
     int m_active{0};
     std::optional<tarvo::player::PlayerError> m_aError;
     std::optional<tarvo::player::PlayerError> m_bError;
+    // Each pane's recovery (`RecoveryPolicy::multiView`: its card and retry, no rung of its own).
+    tarvo::player::RecoveryLadder m_aRecovery{this, tarvo::player::RecoveryPolicy::multiView()};
+    tarvo::player::RecoveryLadder m_bRecovery{this, tarvo::player::RecoveryPolicy::multiView()};
     bool m_closed{false};
     bool m_picking{false};
 };

@@ -17,6 +17,7 @@ Item {
         touch: false
         searchRows: false
         channels: layer.guide.channelRows
+        scheduleTitle: layer.guide.scheduleTitle
         sourceLabel: layer.guide.zapLabel
         focusedChannel: layer.guide.channel
         pane: layer.guide.pane
@@ -24,7 +25,7 @@ Item {
         focusedProgramme: layer.guide.programme
         focusedAction: layer.guide.action
         focusedCategory: layer.guide.sourceIndex
-        categories: layer.guide.sourceLabels === undefined ? null : layer.guide.sourceLabels
+        categories: layer.guide.sourcesLoaded ? layer.guide.sourceRows : null
         sourcesLoading: layer.guide.sourceLoading
         playingId: layer.guide.playingId
         categorySearch: ""

@@ -20,7 +20,6 @@
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTimeZone>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <memory>
@@ -57,7 +56,20 @@ PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& c
 // ---- the state --------------------------------------------------------------------------------------
 
 PlayerGuideState::PlayerGuideState(Host host, Sources sources, QObject* parent)
-    : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_strip(new LiveEpgStrip(this)) {
+    : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_strip(new LiveEpgStrip(this)),
+      m_programmeRows(new ui::GuideProgrammeRows(this)), m_sourceRows(new ui::GuideLabelRows(this)) {
+    // The programme on now is read around the highlighted channel only, like the logos: each
+    // read starts that channel's schedule.
+    ui::GuideChannelRows::Readers readers;
+    readers.schedule = [this](const playback::Playable& p, bool) {
+        return m_feed.schedule ? m_feed.schedule(state::scheduleKeyOf(p)) : std::nullopt;
+    };
+    readers.recording = [this](const playback::Playable& p) {
+        return m_host.recordingChannel && m_host.recordingChannel(p);
+    };
+    m_channelRows = new ui::GuideChannelRows(std::move(readers), {ui::kGuideLogoSpan, ui::kGuideLogoSpan - 1}, this);
+    // First among the listeners: the lists are up to date when a view reads the cursor.
+    connect(this, &PlayerGuideState::changed, this, &PlayerGuideState::syncRows);
     LiveEpgStrip::Actions actions;
     const auto playing = [this] { return m_host.playable ? m_host.playable() : playback::Playable({}); };
     if (m_host.scheduleRecording) {
@@ -72,7 +84,44 @@ PlayerGuideState::PlayerGuideState(Host host, Sources sources, QObject* parent)
 
 void PlayerGuideState::refresh() {
     refreshStrip();
+    m_channelRows->refreshNow();
     Q_EMIT changed();
+}
+
+void PlayerGuideState::syncRows() {
+    const auto list = zap();
+    m_channelRows->setChannels(list ? list->items() : QList<playback::Playable>{});
+    m_channelRows->setFocused(m_cursor.channel);
+    askNearSchedules();
+    // The programme on now moves on with the time; whether a channel records, with its
+    // recordings (a delegate re-reads only what it shows).
+    const qint64 minute = Clock::instance().nowMs() / 60'000;
+    if (minute != m_rowsMinute) {
+        m_rowsMinute = minute;
+        m_channelRows->refreshNow();
+    } else if (m_host.recordingChannel) {
+        m_channelRows->refresh({"recording"});
+    }
+    m_programmeRows->setRows(buildProgrammeRows());
+    QStringList labels;
+    if (m_sources) {
+        for (const auto& s : *m_sources) labels << s.label;
+    }
+    m_sourceRows->setRows(ui::guideLabelRows(labels));
+}
+
+void PlayerGuideState::askNearSchedules() {
+    if (!m_feed.schedule || !m_open) return;
+    const QList<playback::Playable>& items = m_channelRows->items();
+    const ui::GuideSpan span = ui::guideLogoSpan(m_cursor.channel, int(items.size()));
+    const bool sameList = m_askedList == items.constData();
+    for (int i = span.from; i < span.to; ++i) {
+        if (sameList && i >= m_asked.from && i < m_asked.to) continue;
+        const playback::Playable& p = items.at(i);
+        if (p.contentId()) (void)m_feed.schedule(state::scheduleKeyOf(p));
+    }
+    m_askedList = items.constData();
+    m_asked = span;
 }
 
 void PlayerGuideState::refreshStrip() {
@@ -353,13 +402,6 @@ void PlayerGuideState::handleKey(const PlayerKey& key) {
 
 // ---- what the overlay draws ---------------------------------------------------------------------
 
-QVariant PlayerGuideState::sourceLabels() const {
-    if (!m_sources) return {};
-    QStringList labels;
-    for (const auto& s : *m_sources) labels << s.label;
-    return labels;
-}
-
 bool PlayerGuideState::hasZap() const {
     const auto list = zap();
     return list && !list->items().isEmpty();
@@ -374,23 +416,9 @@ QString PlayerGuideState::playingId() const {
     return m_host.playable ? m_host.playable().contentId().value_or(QString()) : QString();
 }
 
-QVariantList PlayerGuideState::channelRows() const {
-    const auto list = zap();
-    if (!list) return {};
-    const QList<playback::Playable>& items = list->items();
-    // The programme on now is looked up around the highlighted channel only, like the logos:
-    // each lookup starts that channel's schedule.
-    const ui::GuideSpan span = ui::guideLogoSpan(m_cursor.channel, int(items.size()));
-    const QDateTime now = Clock::instance().nowUtc();
-    QVariantList rows;
-    rows.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const playback::Playable& p = items.at(i);
-        const bool near = i >= span.from && i < span.to && p.contentId() && m_feed.schedule;
-        rows.append(ui::guideChannelRow(p, near ? m_feed.schedule(state::scheduleKeyOf(p)) : std::nullopt, now,
-                                        m_host.recordingChannel && m_host.recordingChannel(p)));
-    }
-    return rows;
+QString PlayerGuideState::scheduleTitle() const {
+    const auto channel = highlightedChannel();
+    return channel ? channel->title() : QString();
 }
 
 QString PlayerGuideState::scheduleState() const {
@@ -399,7 +427,7 @@ QString PlayerGuideState::scheduleState() const {
     return m_feed.schedule(state::scheduleKeyOf(*channel)) ? u"ready"_s : u"loading"_s;
 }
 
-QVariantList PlayerGuideState::programmeRows() const {
+std::vector<ui::GuideProgrammeRow> PlayerGuideState::buildProgrammeRows() const {
     const auto channel = highlightedChannel();
     if (!channel) return {};
     const QDateTime now = Clock::instance().nowUtc();
@@ -409,10 +437,10 @@ QVariantList PlayerGuideState::programmeRows() const {
         .recordingNow = m_host.recordingChannel && m_host.recordingChannel(*channel),
         .recordingOffered = m_host.canRecord && m_host.canRecord(),
     };
-    QVariantList rows;
+    std::vector<ui::GuideProgrammeRow> rows;
     for (const EpgProgramme& p : guideProgrammes()) {
         facts.booked = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
-        rows.append(ui::guideProgrammeRow(p, now, facts));
+        rows.push_back(ui::guideProgrammeRow(p, now, facts));
     }
     return rows;
 }

@@ -15,14 +15,16 @@
 #include "features/player/PlayerKeyRouter.h"
 #include "state/guide/GuideGridSeam.h"
 #include "state/live/GuideFeeds.h"
+#include "widgets/guide/GuideOverlayModel.h"
+#include "widgets/guide/GuideRows.h"
 
 #include "core/utils/Clock.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -55,18 +57,20 @@ class PlayerGuideState : public QObject {
     Q_PROPERTY(int programme READ programme NOTIFY changed)
     Q_PROPERTY(int action READ action NOTIFY changed)
     Q_PROPERTY(int sourceIndex READ sourceIndex NOTIFY changed)
-    // The sources' labels; null until they have loaded.
-    Q_PROPERTY(QVariant sourceLabels READ sourceLabels NOTIFY changed)
+    // The sources' labels (role "label"); `sourcesLoaded` is false until they have loaded.
+    Q_PROPERTY(QAbstractListModel* sourceRows READ sourceRows CONSTANT)
+    Q_PROPERTY(bool sourcesLoaded READ sourcesLoaded NOTIFY changed)
     Q_PROPERTY(bool sourceLoading READ sourceLoading NOTIFY changed)
     Q_PROPERTY(QString message READ messageText NOTIFY changed)
     Q_PROPERTY(bool hasZap READ hasZap NOTIFY changed)
     Q_PROPERTY(QString zapLabel READ zapLabel NOTIFY changed)
     Q_PROPERTY(QString playingId READ playingId NOTIFY changed)
-    // What the overlay draws: [{title, contentId, logo, nowTitle, progress, recording}].
-    Q_PROPERTY(QVariantList channelRows READ channelRows NOTIFY changed)
-    // The highlighted channel's day: [{time, title, description, timing, booked, reminded, chips}],
-    // and "loading" or "ready".
-    Q_PROPERTY(QVariantList programmeRows READ programmeRows NOTIFY changed)
+    // What the overlay draws. The models change with their lists, not with the cursor above: the
+    // zap list's channels (ui::GuideChannelRows' roles) and the highlighted channel's day
+    // (ui::GuideProgrammeRow's roles), with "loading" or "ready" and the channel's title.
+    Q_PROPERTY(QAbstractListModel* channelRows READ channelRows CONSTANT)
+    Q_PROPERTY(QAbstractListModel* programmeRows READ programmeRows CONSTANT)
+    Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY changed)
     Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY changed)
     Q_PROPERTY(QString clockText READ clockText NOTIFY changed)
     Q_PROPERTY(double nowMs READ nowMs NOTIFY changed)
@@ -134,15 +138,17 @@ public:
     [[nodiscard]] int sourceIndex() const { return m_cursor.source; }
     [[nodiscard]] const GuideCursor& cursor() const { return m_cursor; }
     [[nodiscard]] const std::optional<QList<GuideSource>>& sources() const { return m_sources; }
-    [[nodiscard]] QVariant sourceLabels() const;
+    [[nodiscard]] bool sourcesLoaded() const { return m_sources.has_value(); }
+    [[nodiscard]] ui::GuideLabelRows* sourceRows() const { return m_sourceRows; }
     [[nodiscard]] bool sourceLoading() const { return m_sourceLoading; }
     [[nodiscard]] const std::optional<QString>& message() const { return m_message; }
     [[nodiscard]] QString messageText() const { return m_message.value_or(QString()); }
     [[nodiscard]] bool hasZap() const;
     [[nodiscard]] QString zapLabel() const;
     [[nodiscard]] QString playingId() const;
-    [[nodiscard]] QVariantList channelRows() const;
-    [[nodiscard]] QVariantList programmeRows() const;
+    [[nodiscard]] ui::GuideChannelRows* channelRows() const { return m_channelRows; }
+    [[nodiscard]] ui::GuideProgrammeRows* programmeRows() const { return m_programmeRows; }
+    [[nodiscard]] QString scheduleTitle() const;
     [[nodiscard]] QString scheduleState() const;
     [[nodiscard]] QString clockText() const;
     [[nodiscard]] double nowMs() const;
@@ -184,6 +190,12 @@ private:
     // Switches without waiting; a failure is logged.
     void startSwitch(GuideSource source);
     void cancel(Clock::TimerId& timer);
+    // The overlay's lists follow the zap list, the cursor and the schedules (after every change).
+    void syncRows();
+    [[nodiscard]] std::vector<ui::GuideProgrammeRow> buildProgrammeRows() const;
+    // Asks the schedules of the rows that came near the highlighted channel (each once while it
+    // stays near), so their programme on now can show.
+    void askNearSchedules();
 
     Host m_host;
     Sources m_feed;
@@ -198,6 +210,13 @@ private:
     bool m_screenOpen{false};
     bool m_disposed{false};
     LiveEpgStrip* m_strip;
+    ui::GuideChannelRows* m_channelRows;
+    ui::GuideProgrammeRows* m_programmeRows;
+    ui::GuideLabelRows* m_sourceRows;
+    qint64 m_rowsMinute{-1}; // the minute the channel rows' programmes on now were read in
+    // The near rows whose schedules were asked, of the list with this data.
+    const void* m_askedList{nullptr};
+    ui::GuideSpan m_asked;
     QList<EpgProgramme> m_stripSchedule; // as last read, to skip reads that bring nothing new
     QString m_stripChannel;
 };

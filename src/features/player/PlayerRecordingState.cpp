@@ -7,7 +7,7 @@
 #include "core/utils/Log.h"
 #include "data/domain/Reminders.h"
 #include "state/app/AppCells.h"
-#include "state/guide/ReminderCells.h"
+#include "state/guide/ReminderActions.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/Booking.h"
 #include "state/recordings/RecordingCells.h"
@@ -385,26 +385,13 @@ QCoro::Task<> PlayerRecordingState::setEpgReminder(EpgProgramme programme, std::
     const playback::Playable on = channel ? std::move(*channel) : m_host.playable();
     if (!on.contentId()) co_return;
     QPointer<PlayerRecordingState> self(this);
-    try {
-        auto database = m_container.read(state::appDatabaseProvider);
-        auto reading = database->getSettings();
-        const db::AppSetting settings = co_await std::move(reading);
-        if (!self) co_return;
-        // The channel's own playlist scopes the id; the active one stands in for a channel without.
-        std::optional<QString> playlistId = on.playlistId();
-        if (!playlistId || playlistId->isEmpty())
-            playlistId = state::activePlaylistId(m_container.read(state::activePlaylistProvider));
-        const QString& channelId = *on.contentId();
-        auto adding = database->addReminder(db::RemindersCompanion::insert(
-            reminderIdFor(playlistId, programme.start(), channelId), reminderProfile(settings.currentProfileId),
-            channelId, reminderStartSeconds(programme.start()), programme.title()));
-        (void)co_await std::move(adding);
-    } catch (...) {
-        log::caught(u"player set reminder");
-        co_return;
-    }
-    if (!self) co_return;
-    m_container.invalidate(state::upcomingRemindersProvider);
+    // The channel's own playlist scopes the id; the active one stands in for a channel without.
+    std::optional<QString> playlistId = on.playlistId();
+    if (!playlistId || playlistId->isEmpty()) playlistId = state::activeReminderScope(m_container);
+    auto setting = state::setReminder(&m_container,
+                                      {*on.contentId(), playlistId, programme.start(), programme.title()});
+    const bool written = co_await std::move(setting);
+    if (!written || !self) co_return;
     if (shown()) snack(recTr(u"reminder_set"_s));
 }
 

@@ -9,6 +9,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
+#include "core/utils/Loopback.h"
 #include "data/sources/StreamProbe.h"
 #include "features/common/Failure.h"
 #include "features/player/PlayerTimeText.h"
@@ -36,23 +37,6 @@ namespace tarvo::features::player {
 
 namespace {
 
-using i18n::trKey;
-
-bool isOpenCode(const QString& code) {
-    using namespace tarvo::player::errors;
-    return code == QLatin1String(OpenFailed) || code == QLatin1String(FirstFrameTimeout) ||
-           code == QLatin1String(MediaKitError);
-}
-
-bool isLoopbackAddress(const QString& address) {
-    const QString host = QUrl(address).host();
-    return host == "127.0.0.1"_L1 || host == "localhost"_L1 || host == "::1"_L1;
-}
-
-QVariantMap cardButton(const QString& action, const QString& label, const QString& icon, bool filled) {
-    return {{u"action"_s, action}, {u"label"_s, label}, {u"icon"_s, icon}, {u"filled"_s, filled}};
-}
-
 // The hardware-decoding setting; off when it cannot be read.
 bool hardwareDecoding(state::Container& container) {
     try {
@@ -63,23 +47,7 @@ bool hardwareDecoding(state::Container& container) {
     return false;
 }
 
-const QString kTakenOver = u"taken_over"_s;
-const QString kStreamFroze = u"stream_froze"_s;
-
 } // namespace
-
-bool HistoryThrottle::shouldSave(qint64 positionSeconds, bool force) {
-    const qint64 last = m_lastSaved.value_or(0);
-    const bool save = force ? (!m_lastSaved || positionSeconds != last)
-                            : (positionSeconds - last >= kStepSeconds || positionSeconds < last);
-    if (save) m_lastSaved = positionSeconds;
-    return save;
-}
-
-qint64 PlayerScreenState::reconnectWaitMs(int step) {
-    static constexpr std::array<qint64, kLadderSpent> kWaits{8, 20, 40, 60, 60, 60, 60};
-    return kWaits.at(static_cast<std::size_t>(std::clamp(step, 0, kLadderSpent - 1))) * 1000;
-}
 
 PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerRoute route, EngineFactory engineFactory,
                                      QObject* parent)
@@ -111,6 +79,8 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
                              {u"isNetworkLive"_s, flags.isLive ? u"true"_s : u"false"_s},
                              {u"engine"_s, u"MediaKit (pc)"_s}});
     m_engine = engineFactory ? engineFactory(flags) : std::make_unique<tarvo::player::MediaKitEngine>(flags);
+    makeRecovery();
+    makeReporting();
     makeUpNext(std::move(route.episodes));
     connect(this, &PlayerScreenState::changed, this, &PlayerScreenState::updatePreRoll);
     wireEngine();
@@ -152,35 +122,16 @@ PlayerScreenState::PlayerScreenState(state::Container& container, state::PlayerR
     // The controls start hidden; the timer is armed once so a first show has a running hide.
     m_controls->scheduleHide();
     auto opening = openCurrent();
-    if (!isLive()) {
-        m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
-    }
+    if (!isLive()) m_recovery->startStallWatch();
     m_takeoverCheckTimer = Clock::instance().callLater(kTakeoverCheckMs, this,
                                                        [this] { auto check = checkLineTakenOver(); });
 }
 
 PlayerScreenState::~PlayerScreenState() { dispose(); }
 
-void PlayerScreenState::makeUpNext(std::optional<state::EpisodeQueue> queue) {
-    UpNextState::Host host;
-    host.shown = [this] { return shown() && !m_exiting; };
-    host.switchTo = [this](Playable request) { return switchToPlayable(std::move(request)); };
-    host.exit = [this] { exit(); };
-    host.snack = [this](const QString& text) { m_container.read(state::playerPresenterProvider)->snack(text, 4000); };
-    host.controlsVisible = [this] { return m_controls && m_controls->controlsVisible(); };
-    host.showControls = [this] {
-        if (m_controls) m_controls->showControls();
-    };
-    state::Container* container = &m_container;
-    auto builder = [container](Episode episode, Series series) {
-        return state::buildEpisodePlayable(*container, std::move(episode), std::move(series));
-    };
-    m_upNext = std::make_unique<UpNextState>(std::move(host), std::move(builder), std::move(queue));
-}
-
 void PlayerScreenState::updatePreRoll() {
-    const bool wanted = !m_disposed && !m_closed && !m_error && !isLive() && !isLocalSource() && m_reconnectStep == 0 &&
-                        !m_playbackBegan;
+    const bool wanted = !m_disposed && !m_closed && !m_error && !isLive() && !isLocalSource() &&
+                        m_recovery->reconnectStep() == 0 && !m_playbackBegan;
     if (wanted && m_preRoll) {
         m_preRoll->setItem(m_playable);
     } else if (wanted) {
@@ -202,205 +153,6 @@ void PlayerScreenState::wireEngine() {
     connect(m_engine.get(), &PlayerEngine::stateChanged, this, [this] { onEngineTick(); });
     connect(m_engine.get(), &PlayerEngine::errorItem, this,
             [this](const std::optional<PlayerError>& error) { onEngineError(error); });
-}
-
-// ---- the control overlay ----------------------------------------------------------------------------
-
-void PlayerScreenState::wireControls() {
-    m_controls = std::make_unique<PlayerControlsState>(PlayerControlsState::Facts{
-        .shown = [this] { return shown() && !m_exiting; },
-        .hasError = [this] { return hasError(); },
-        .viewerPaused = [this] { return viewerPaused(); },
-        .bar =
-            [this] {
-                BarFacts facts;
-                facts.live = isLive();
-                facts.playing = m_engine && m_engine->isPlaying();
-                facts.zapCount = m_zap ? int(m_zap->items().size()) : 0;
-                facts.zapIndex = m_zap ? int(m_zap->index()) : 0;
-                facts.lowRam = DeviceTier::isLowRam();
-                facts.aspectKey = u"aspect_"_s + aspectName();
-                facts.recordNowRuns = m_seams.recordingChannel && m_seams.recordingChannel(m_playable);
-                facts.recordOffered = m_recording && m_recording->recordOffered();
-                facts.recording = m_recording && m_recording->recording();
-                return facts;
-            },
-    });
-    connect(this, &PlayerScreenState::changed, m_controls.get(), &PlayerControlsState::refresh);
-    PlayerControlsState* c = m_controls.get();
-    m_controls->setAction(actions::Exit, [this](const QVariant&) { exit(); });
-    m_controls->setAction(actions::PlayPause, [this](const QVariant&) { togglePlayPause(); });
-    m_controls->setAction(actions::Seek, [this](const QVariant& seconds) { seekTo(seconds.toLongLong() * 1000); });
-    m_controls->setAction(actions::CycleAspect, [this](const QVariant&) { cycleAspect(); });
-    m_controls->setAction(actions::ZapPrev, [this](const QVariant&) { zapPrev(); });
-    m_controls->setAction(actions::ZapNext, [this](const QVariant&) { zapNext(); });
-
-    // What the keys ask of the controls and do through them.
-    m_seams.controlsVisible = [c] { return c->controlsVisible(); };
-    m_seams.guideOpen = [c] { return c->guideOpen(); };
-    m_seams.modalOpen = [c] { return c->modalOpen(); };
-    m_seams.upNextVisible = [c] { return c->upNextVisible(); };
-    m_seams.upNextFocus = [c] { return c->upNextFocus(); };
-    m_seams.showControls = [c] { c->showControls(); };
-    m_seams.showControlsOnLiveRow = [c] { c->showControlsOnLiveRow(); };
-    m_seams.keepControls = [c] { c->keepControls(); };
-    m_seams.scheduleHide = [c] { c->scheduleHide(); };
-    m_seams.setUpNextFocus = [c](int focus) { c->setUpNext(c->upNextVisible(), focus); };
-}
-
-// Recording and reminders from the player.
-void PlayerScreenState::wireRecording(std::optional<QString> recordingLiveUrl) {
-    PlayerControlsState* c = m_controls.get();
-    m_recording = std::make_unique<PlayerRecordingState>(
-        m_container,
-        PlayerRecordingState::Host{
-            .shown = [this] { return shown() && !m_exiting; },
-            .playable = [this] { return m_playable; },
-            .casting = [this] { return m_seams.casting && m_seams.casting(); },
-            .engineCanRecord = [this] { return m_engine && m_engine->canRecord(); },
-            .engineRecording = [this] { return m_engine && m_engine->isRecording(); },
-            .stopEngine = [this] { return m_engine->stop(); },
-            .switchTo = [this](Playable request) { return switchToPlayable(std::move(request)); },
-            .exit = [this] { return exitAsync(); },
-            .zapTo = [this](qsizetype index) { return zapTo(index, false); },
-            .closeGuide =
-                [this, c] {
-                    if (m_guide) m_guide->closeGuide();
-                    else c->setGuideOpen(false);
-                },
-            .keepControls = [c] { c->keepControls(); },
-            .snack = [c](const QString& text) { c->snack(text); },
-            .rebuild = [this] { Q_EMIT changed(); },
-            .withModal = [c](QCoro::Task<std::optional<bool>> question) { return c->withModal(std::move(question)); },
-        },
-        std::move(recordingLiveUrl));
-    connect(this, &PlayerScreenState::changed, m_recording.get(), &PlayerRecordingState::changed);
-    PlayerRecordingState* r = m_recording.get();
-    m_seams.recordingChannel = [r](const Playable& playing) { return r->runningFor(playing).has_value(); };
-    m_controls->setAction(actions::ToggleRecording, [r](const QVariant&) { auto toggling = r->toggleRecording(); });
-    if (!m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s))
-        auto probing = r->probeRecordingDuration(m_playable.url());
-}
-
-// ---- audio and subtitles ----------------------------------------------------------------------------
-
-void PlayerScreenState::makeTracks() {
-    m_tracks = std::make_unique<PlayerTracksState>(PlayerTracksState::Host{
-                                                       .engine = [this] { return m_engine.get(); },
-                                                       .live = [this] { return isLive(); },
-                                                       .showKey =
-                                                           [this] {
-                                                               return SubtitlePrefs::showKey(m_playable.contentId(),
-                                                                                             m_playable.playlistId(),
-                                                                                             m_playable.seriesId());
-                                                           },
-                                                       .active = [this] { return shown() && !m_exiting; },
-                                                   },
-                                                   *m_controls, m_container.read(subtitlePrefsProvider));
-    auto starting = m_tracks->start(m_container.read(subtitlesSwitchProvider));
-    m_controls->setAction(actions::Settings, [this](const QVariant&) { m_tracks->openSettings(); });
-}
-
-// Casting and the side actions.
-void PlayerScreenState::wireSideActions() {
-    m_sideActions = std::make_unique<PlayerSideActions>(*this);
-    PlayerSideActions* side = m_sideActions.get();
-    const auto run = [](QCoro::Task<> (PlayerSideActions::*action)(), PlayerSideActions* on, const char16_t* what) {
-        runDetached((on->*action)(), QString::fromUtf16(what));
-    };
-    m_controls->setAction(actions::ChannelPicker, [side, run](const QVariant&) {
-        run(&PlayerSideActions::openChannelPicker, side, u"player channel list");
-    });
-    m_controls->setAction(actions::MultiView, [side, run](const QVariant&) {
-        run(&PlayerSideActions::onMultiView, side, u"player multi-view");
-    });
-    m_controls->setAction(actions::Cast,
-                          [side, run](const QVariant&) { run(&PlayerSideActions::onCast, side, u"player cast"); });
-    m_seams.casting = [side] { return side->casting(); };
-}
-
-// ---- the guide inside the player ----------------------------------------------------------------------
-
-void PlayerScreenState::wireGuide(bool openAtStart) {
-    PlayerGuideState::Host host;
-    host.shown = [this] { return shown() && !m_exiting; };
-    host.zap = [this] { return m_zap; };
-    host.playable = [this] { return m_playable; };
-    host.replaceZap = [this](playback::LiveZapContext next) {
-        m_zap = std::move(next);
-        m_zapper.resetTarget();
-        Q_EMIT changed();
-    };
-    host.setOpen = [this](bool open) {
-        m_controls->setGuideOpen(open);
-        // The keys go to the screen's handler (and so to the guide), not to a hidden button.
-        if (open) m_controls->hideControls();
-    };
-    host.zapTo = [this](int index) { auto zapping = zapTo(index, false); };
-    host.setScreenOpen = [this](bool open) { m_controls->setGuideScreenOpen(open); };
-    host.keepControls = [this] { keepControls(); };
-    host.showControls = [this] { m_controls->showControls(); };
-    host.lowRam = [] { return DeviceTier::isLowRam(); };
-    host.stopEngine = [this] { auto stopping = m_engine->stop(); };
-    host.reopen = [this] {
-        m_sawFirstFrame = m_playbackBegan = false;
-        auto reopening = openCurrent();
-    };
-    host.switchTo = [this](Playable request) { auto switching = switchToPlayable(std::move(request)); };
-    host.recordingChannel = [this](const Playable& p) {
-        return m_seams.recordingChannel && m_seams.recordingChannel(p);
-    };
-    // The guide's and the strip's record, remind and share run the recording and side-action parts.
-    PlayerRecordingState* r = m_recording.get();
-    host.canRecord = [this] { return m_container.read(state::canRecordProvider); };
-    host.scheduledFor = [r](const Playable& channel, const EpgProgramme& p) {
-        return r->scheduledFor(p, channel).has_value();
-    };
-    host.cancelScheduled = [r](const Playable& channel, const EpgProgramme& p) {
-        if (const auto entry = r->scheduledFor(p, channel)) auto cancelling = r->cancelScheduled(*entry);
-    };
-    host.switchAndRecord = [this, r](const Playable& channel, const EpgProgramme&) {
-        if (!m_zap) return;
-        const auto& items = m_zap->items();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (items.at(i).contentId() == channel.contentId()) {
-                auto switching = r->switchAndRecord(i, channel);
-                return;
-            }
-        }
-    };
-    host.scheduleRecording = [r](const Playable& channel, const EpgProgramme& p) {
-        auto scheduling = r->scheduleEpgRecording(p, channel);
-    };
-    host.remind = [r](const Playable& channel, const EpgProgramme& p) {
-        auto reminding = r->setEpgReminder(p, channel);
-    };
-    host.toggleRecording = [r] { auto toggling = r->toggleRecording(); };
-    if (isLive() && m_playable.contentId()) {
-        PlayerSideActions* side = m_sideActions.get();
-        host.share = [side] { side->shareCurrentChannel(); };
-    }
-    m_guide = std::make_unique<PlayerGuideState>(std::move(host),
-                                                 PlayerGuideState::containerSources(m_container, this, [this] {
-                                                     if (m_guide) m_guide->refresh();
-                                                 }));
-    connect(m_controls.get(), &PlayerControlsState::guideMessage, m_guide.get(), &PlayerGuideState::guideSay);
-    PlayerGuideState* g = m_guide.get();
-    r->setGuideSay([g](const QString& text) { g->guideSay(text); });
-    m_seams.openLiveGuide = [this, g] {
-        if (isLive() && m_zap) g->openLiveGuide();
-    };
-    m_seams.guideKey = [g](const PlayerKey& key) { g->handleKey(key); };
-    if (isLive() && m_zap) m_controls->setAction(actions::OpenLiveGuide, [g](const QVariant&) { g->openLiveGuide(); });
-    if (isLive()) {
-        m_controls->setAction(actions::Guide, [g](const QVariant&) { auto opening = g->openGuide(); });
-        // The live row's strip follows the playing channel (a zap or a switch changes it).
-        connect(this, &PlayerScreenState::changed, g, &PlayerGuideState::refreshStrip);
-        g->refreshStrip();
-    }
-    if (openAtStart && isLive() && m_zap) {
-        Clock::instance().callLater(0, g, [this] { m_seams.openLiveGuide(); });
-    }
 }
 
 qint64 PlayerScreenState::barLengthMs(qint64 engineMs) const {
@@ -429,10 +181,10 @@ StateOverlay PlayerScreenState::stateOverlay() const {
         .catchupBasePositive = m_catchupBaseMs > 0,
         .live = isLive(),
         .localFile = isLocalSource(),
-        .reconnectStep = m_reconnectStep,
-        .reconnectWaiting = m_reconnectTimer != 0,
+        .reconnectStep = m_recovery->reconnectStep(),
+        .reconnectWaiting = m_recovery->reopenWaiting(),
         .playbackBegan = m_playbackBegan,
-        .waiting = state.buffering() || state.seeking || state.pausedForCache || state.stalled,
+        .waiting = state.waiting(),
     });
 }
 
@@ -440,7 +192,9 @@ bool PlayerScreenState::seekable() const { return !isLive() && effectiveDuration
 
 bool PlayerScreenState::viewerPaused() const {
     if (isLive() || !m_sawFirstFrame || !m_engine) return false;
-    return !m_engine->isPlaying() && !m_engine->isBuffering();
+    const tarvo::player::PlaybackPhase phase = m_engine->state().phase();
+    return phase == tarvo::player::PlaybackPhase::Paused || phase == tarvo::player::PlaybackPhase::Idle ||
+           phase == tarvo::player::PlaybackPhase::Ended;
 }
 
 void PlayerScreenState::back() {
@@ -464,32 +218,15 @@ QCoro::Task<> PlayerScreenState::openCurrent(bool keepReconnectBudget, std::opti
     }
     // The engine stays stopped while casting or Multi-View has the screen.
     if (playbackHeld()) co_return;
-    if (!keepReconnectBudget) {
-        m_reconnectStep = 0;
-        m_silentReopens = 0;
-        m_lastMidPlayReopenAtMs.reset();
-        cancel(m_reconnectTimer);
-        cancel(m_reconnectResetTimer);
-        m_stallMayClear = false;
-    }
-    m_historyThrottle.reset();
-    if (!m_playable.isAdult() && m_playable.kind() == playback::PlayKind::Vod &&
-        !m_playable.title().trimmed().isEmpty()) {
-        m_services->reportTrendingPlay(m_playable.title().trimmed());
-    }
-    stampPresence();
-    if (isLive() && m_playable.contentId() && m_playable.playlistId()) {
-        auto liveView = writeHistory(0);
-    }
-    m_healthFailureRecorded = m_healthSuccessRecorded = m_sawFirstFrame = m_playbackBegan = false;
+    m_recovery->resetForOpen(keepReconnectBudget);
+    m_reporting->onOpen();
+    m_sawFirstFrame = m_playbackBegan = false;
     m_earlyEndSeen = false;
     m_upNext->resetForItem();
     m_tracks->resetForItem();
     m_firstFramePositionMs.reset();
     m_lastPositionMs = 0;
     m_lastProgressAtMs.reset();
-    cancel(m_pendingErrorTimer);
-    m_pendingError.reset();
     const qint64 start = resliceAtOpen(resumeFromMs.value_or(isLive() ? 0 : m_playable.startAtMs()));
     m_openAttempt = 0;
     Q_EMIT changed();
@@ -518,28 +255,18 @@ QCoro::Task<> PlayerScreenState::tryOpen(qint64 startMs, std::uint64_t generatio
             Q_EMIT changed();
             co_return;
         }
-        if (m_openAttempt >= kMaxOpenRetries) {
+        const std::optional<qint64> retryWait = m_recovery->policy().openRetryWaitMs(m_openAttempt + 1);
+        if (!retryWait) {
             const PlayerError error{QLatin1String(tarvo::player::errors::OpenFailed), describeFailure(failure)};
             showError(error);
-            recordHealthFailure(error.code);
+            m_reporting->recordHealthFailure(error.code);
             co_return;
         }
         ++m_openAttempt;
-        auto wait = sleepFor(qint64(m_openAttempt) * m_openAttempt * 300, this);
+        auto wait = sleepFor(*retryWait, this);
         co_await wait;
         if (!self || !shown() || m_exiting || generation != m_openGeneration) co_return;
     }
-}
-
-void PlayerScreenState::reopenLater(qint64 delayMs, bool keepBudget, std::optional<qint64> resumeFromMs) {
-    cancel(m_reconnectTimer);
-    m_ladderReopenPending = false;
-    m_reconnectTimer = Clock::instance().callLater(delayMs, this, [this, keepBudget, resumeFromMs] {
-        m_reconnectTimer = 0;
-        m_ladderReopenPending = false;
-        if (!shown() || m_exiting) return;
-        auto reopen = openCurrent(keepBudget, resumeFromMs);
-    });
 }
 
 // ---- the engine's state -------------------------------------------------------------------------------
@@ -568,30 +295,22 @@ void PlayerScreenState::onEngineTick() {
                           .endedFarTooEarly = endedFarTooEarly()})) {
         return;
     }
-    const bool waiting = m_engine->isBuffering();
+    const tarvo::player::PlaybackPhase phase = m_engine->state().phase();
     const StateOverlay overlay = stateOverlay();
-    if (waiting != m_lastWaiting || overlay != m_lastOverlay || !m_sawFirstFrame || m_error) Q_EMIT changed();
-    m_lastWaiting = waiting;
+    if (phase != m_lastPhase || overlay != m_lastOverlay || !m_sawFirstFrame || m_error) Q_EMIT changed();
+    m_lastPhase = phase;
     m_lastOverlay = overlay;
     m_tracks->onEngineTick();
 
     if (!m_engine->ended() || isLive() || m_exiting) {
         trackPlaybackHealth();
-        maybeRecordHistory(false);
-        const qint64 now = Clock::instance().nowMs();
-        if (m_engine->isPlaying() && !m_exiting && m_presenceSinceMs && now - *m_presenceSinceMs > kPresenceRestampMs) {
-            stampPresence();
-        }
+        m_reporting->onPlaying();
         return;
     }
     // Ended: a film the provider served as a short placeholder is remembered as such.
     if (m_playable.kind() == playback::PlayKind::Vod && !isLocalSource()) {
-        const qint64 lengthMs = m_engine->durationMs();
-        const QString contentId = m_playable.contentId().value_or(QString());
-        const QString playlistId = m_playable.playlistId().value_or(QString());
-        if (lengthMs > 0 && lengthMs <= 15'000) m_services->recordProviderStub(contentId, playlistId);
+        m_reporting->filmEnded(m_engine->durationMs(), endedFarTooEarly());
         if (endedFarTooEarly()) {
-            m_services->recordProviderStub(contentId, playlistId);
             state::PlayerPresenter* presenter = m_container.read(state::playerPresenterProvider);
             presenter->snack(u"This film is not available from your provider"_s, 4000);
         }
@@ -614,8 +333,7 @@ void PlayerScreenState::trackPlaybackHealth() {
         m_lastProgressAtMs = now;
     }
     if (playing && position > 0 && position > m_lastPositionMs && !m_playbackBegan) {
-        cancel(m_pendingErrorTimer);
-        m_pendingError.reset();
+        m_recovery->dropPending();
         log::line(u"PREROLL"_s, {{u"playbackBegan"_s, QString::number(position) + u"ms"_s}});
         m_playbackBegan = true;
         m_error.reset();
@@ -624,16 +342,11 @@ void PlayerScreenState::trackPlaybackHealth() {
     if (position != m_lastPositionMs) {
         m_lastPositionMs = position;
         m_lastProgressAtMs = now;
-        if (m_stallMayClear) {
-            m_stallMayClear = false;
-            if (m_error && m_error->code == kStreamFroze) {
-                m_error.reset();
-                Q_EMIT changed();
-            }
-        }
+        m_recovery->onPositionMoved();
     }
-    if (!m_healthSuccessRecorded && m_firstFramePositionMs && position / 1000 - *m_firstFramePositionMs / 1000 >= 20) {
-        recordHealthSuccess();
+    if (!m_reporting->healthSuccessRecorded() && m_firstFramePositionMs &&
+        position / 1000 - *m_firstFramePositionMs / 1000 >= 20) {
+        m_reporting->recordHealthSuccess();
     }
 }
 
@@ -641,85 +354,7 @@ void PlayerScreenState::trackPlaybackHealth() {
 
 void PlayerScreenState::onEngineError(const std::optional<PlayerError>& error) {
     if (!shown() || playbackHeld()) return;
-    if (!error) {
-        cancel(m_pendingErrorTimer);
-        m_pendingError.reset();
-        // A stalled line can let a frame or two through after it was handed over; that is no
-        // recovery, and a rung of the ladder once taken always reopens the stream.
-        if (!m_ladderReopenPending) cancel(m_reconnectTimer);
-        cancel(m_reconnectResetTimer);
-        m_reconnectResetTimer = Clock::instance().callLater(kReconnectResetMs, this, [this] {
-            m_reconnectResetTimer = 0;
-            m_reconnectStep = 0;
-            Q_EMIT changed();
-        });
-        m_error.reset();
-        m_deliveryBlocked = false;
-        Q_EMIT changed();
-        return;
-    }
-    const bool openCode = isOpenCode(error->code);
-    // A live stream already on the ladder that fails again before its picture came back keeps
-    // climbing it: holding the failure as a pending error would end the ladder after one step.
-    const bool reconnectingLive = isLive() && m_reconnectStep > 0 && m_reconnectStep < kLadderSpent;
-    // A dead open can report more than once (its failure, then its first-picture timeout); while
-    // its reconnect is already waiting, a further report is the same failure, not a new step.
-    if (openCode && reconnectingLive && !m_playbackBegan && m_reconnectTimer != 0) return;
-    if (openCode && !m_playbackBegan && !m_error && !reconnectingLive) {
-        m_pendingError = error;
-        m_pendingErrorWaits = 0;
-        cancel(m_pendingErrorTimer);
-        m_pendingErrorTimer = Clock::instance().callLater(kPendingErrorMs, this, [this] { maybeShowPendingError(); });
-        return;
-    }
-    if (openCode && isLive() && m_reconnectStep < kLadderSpent) {
-        ladderStep();
-        return;
-    }
-    if (openCode && !m_playbackBegan && m_silentReopens == 0) {
-        m_silentReopens = 1;
-        log::line(u"PREROLL"_s, {{u"noPicture"_s, error->code}, {u"action"_s, u"one silent reopen"_s}});
-        reopenLater(kSilentReopenMs, true, std::nullopt);
-        return;
-    }
-    if (openCode && m_playbackBegan && !isLive() && !isLocalSource() && m_lastPositionMs > 0 && !m_exiting) {
-        const qint64 now = Clock::instance().nowMs();
-        if (!m_lastMidPlayReopenAtMs || now - *m_lastMidPlayReopenAtMs >= kMidPlayReopenSpacingMs) {
-            m_lastMidPlayReopenAtMs = now;
-            log::line(u"PLAYBACK"_s, {{u"failedMidPlay"_s, error->code},
-                                      {u"at"_s, QString::number(m_lastPositionMs / 1000) + u"s"_s},
-                                      {u"action"_s, u"one silent reopen there"_s}});
-            reopenLater(kSilentReopenMs, true, m_lastPositionMs);
-            return;
-        }
-    }
-    showError(*error);
-}
-
-void PlayerScreenState::ladderStep() {
-    const qint64 wait = reconnectWaitMs(m_reconnectStep);
-    ++m_reconnectStep;
-    cancel(m_reconnectResetTimer);
-    // The pending failure is answered by this step; the overlay shows the wait.
-    cancel(m_pendingErrorTimer);
-    m_pendingError.reset();
-    log::line(u"PLAYBACK"_s,
-              {{u"reconnect"_s, QString::number(m_reconnectStep)}, {u"waitMs"_s, QString::number(wait)}});
-    reopenLater(wait, true, std::nullopt);
-    m_ladderReopenPending = true;
-    Q_EMIT changed();
-}
-
-void PlayerScreenState::maybeShowPendingError() {
-    m_pendingErrorTimer = 0;
-    if (!shown() || m_playbackBegan || !m_pendingError) return;
-    if (m_engine->isBuffering() && m_pendingErrorWaits < kPendingErrorMaxWaits) {
-        ++m_pendingErrorWaits;
-        m_pendingErrorTimer = Clock::instance().callLater(kPendingErrorMs, this, [this] { maybeShowPendingError(); });
-        return;
-    }
-    const PlayerError error = *m_pendingError;
-    showError(error);
+    m_recovery->onEngineError(error);
 }
 
 void PlayerScreenState::showError(const PlayerError& error) {
@@ -729,15 +364,14 @@ void PlayerScreenState::showError(const PlayerError& error) {
                                 {u"pos"_s, QString::number(m_engine->positionMs() / 1000)},
                                 {u"playbackBegan"_s, m_playbackBegan ? u"true"_s : u"false"_s},
                                 {u"sawFirstFrame"_s, m_sawFirstFrame ? u"true"_s : u"false"_s},
-                                {u"silentReopens"_s, QString::number(m_silentReopens)}});
-    m_pendingError.reset();
-    cancel(m_pendingErrorTimer);
+                                {u"silentReopens"_s, QString::number(m_recovery->silentReopens())}});
+    m_recovery->dropPending();
     m_error = error;
     loadCardVersions();
     Q_EMIT changed();
     probeDeliveryForError(error);
     keepControls();
-    if (error.code != QLatin1String(tarvo::player::errors::OpenFailed)) recordHealthFailure(error.code);
+    if (error.code != QLatin1String(tarvo::player::errors::OpenFailed)) m_reporting->recordHealthFailure(error.code);
 }
 
 bool PlayerScreenState::trySkipDamage() {
@@ -750,59 +384,15 @@ bool PlayerScreenState::trySkipDamage() {
     log::line(u"RECORDING"_s, {{u"damagedAt"_s, QString::number(position / 1000) + u"s"_s},
                                {u"skipTo"_s, QString::number(target / 1000) + u"s"_s},
                                {u"attempt"_s, QString::number(m_damageSkips)}});
-    m_pendingError.reset();
+    m_recovery->dropPending();
     m_error.reset();
     Q_EMIT changed();
     auto reopen = openCurrent(false, target);
     return true;
 }
 
-std::optional<QString> PlayerScreenState::healthKey() const {
-    if (m_exiting || isLive() || m_playable.contentId().value_or(QString()).isEmpty()) return std::nullopt;
-    const QString name = m_playable.kind() == playback::PlayKind::Episode ? u"episode"_s : u"movie"_s;
-    return name + u':' + m_playable.playlistId().value_or(QString()) + u':' + *m_playable.contentId();
-}
-
-void PlayerScreenState::recordHealthFailure(const QString& code) {
-    const auto key = healthKey();
-    if (m_healthFailureRecorded || !key) return;
-    m_healthFailureRecorded = true;
-    QString kind = u"dead"_s;
-    if (code == "unsupported_format"_L1 || code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) {
-        kind = u"unsupported"_s;
-    } else if (code == QLatin1String(tarvo::player::errors::FirstFrameTimeout)) {
-        kind = u"timeout"_s;
-    } else if (code == kStreamFroze) {
-        kind = u"froze"_s;
-    }
-    m_services->recordHealthFailure(*key, kind);
-}
-
-void PlayerScreenState::recordHealthSuccess() {
-    const auto key = healthKey();
-    if (m_healthSuccessRecorded || !key) return;
-    m_healthSuccessRecorded = true;
-    m_services->recordHealthSuccess(*key);
-}
-
-void PlayerScreenState::checkForStall() {
-    m_stallCheckTimer = Clock::instance().callLater(kStallCheckMs, this, [this] { checkForStall(); });
-    if (!shown() || m_exiting || playbackHeld() || m_error || !m_sawFirstFrame || !m_engine->isPlaying() ||
-        !m_lastProgressAtMs) {
-        return;
-    }
-    const qint64 length = m_engine->durationMs();
-    if (length > 0 && m_engine->positionMs() >= length - 12'000) return;
-    const qint64 stalledFor = Clock::instance().nowMs() - *m_lastProgressAtMs;
-    if (stalledFor < kStallMs) return;
-    const auto& state = m_engine->state();
-    if ((state.seeking || state.pausedForCache || state.buffering()) && stalledFor < kStallWhileLoadingMs) return;
-    showError({kStreamFroze, u"Playback stalled"_s});
-    m_stallMayClear = true;
-}
-
 bool PlayerScreenState::dependsOnLine() const {
-    if (isLocalSource()) return isLive() && isLoopbackAddress(m_playable.url());
+    if (isLocalSource()) return isLive() && isOwnServerUrl(m_playable.url());
     return true;
 }
 
@@ -823,24 +413,6 @@ QCoro::Task<> PlayerScreenState::checkLineTakenOver() {
     showTakeover(busy->watcher, busy->recording);
 }
 
-void PlayerScreenState::showTakeover(const QString& watcher, const QString& recording) {
-    if (!dependsOnLine() || !shown()) return;
-    m_pendingError.reset();
-    cancel(m_pendingErrorTimer);
-    m_takeoverRecording = recording.isEmpty() ? std::nullopt : std::optional(recording);
-    m_takeoverDevice = watcher.isEmpty() ? std::nullopt : std::optional(watcher);
-    cancel(m_reconnectTimer);
-    m_reconnectStep = kLadderSpent;
-    auto stopping = m_engine->stop();
-    const QString text = m_takeoverRecording
-                             ? *m_takeoverRecording + u"\n\nWatch here and the recording will stop."_s
-                             : m_takeoverDevice.value_or(u"Another device"_s) +
-                                   u" is now watching this playlist. This device stopped so it could — the line "
-                                   u"only allows one at a time."_s;
-    m_error = PlayerError{kTakenOver, text};
-    Q_EMIT changed();
-}
-
 bool PlayerScreenState::endedEarly() const {
     // libmpv's own length is what it read, so it cannot tell a cut from the end: its report that
     // the source broke off can.
@@ -854,252 +426,12 @@ bool PlayerScreenState::endedFarTooEarly() const {
            (lengthMs / 1000) * 20 < expected;
 }
 
-bool PlayerScreenState::isLocalSource() const { return !m_playable.isNetwork() || isLoopbackAddress(m_playable.url()); }
-
-// ---- history and presence -------------------------------------------------------------------------
-
-void PlayerScreenState::stampPresence() {
-    QString title = m_playable.title().trimmed();
-    const QString label = m_playable.episodeLabel().value_or(QString()).trimmed();
-    if (!label.isEmpty() && !title.isEmpty()) title += u" · "_s + label;
-    m_presenceSinceMs = Clock::instance().nowMs();
-    if (title.isEmpty() || isLocalSource()) {
-        m_services->setNowWatching(std::nullopt);
-    } else {
-        m_services->setNowWatching(state::NowWatching{title, *m_presenceSinceMs, m_playable.playlistId()});
-    }
-}
-
-void PlayerScreenState::maybeRecordHistory(bool force) {
-    if (!m_playable.tracksHistory() || !m_engine) return;
-    if (!force && !m_engine->isPlaying()) return;
-    const qint64 seconds = m_engine->positionMs() / 1000;
-    if (!m_historyThrottle.shouldSave(seconds, force)) return;
-    // The write can outlast the screen (and, at the program's end, the services): push only while
-    // the screen is still there.
-    [](QPointer<PlayerScreenState> screen, qint64 at, bool forced, state::PlayerServices* services) -> QCoro::Task<> {
-        auto writing = screen->writeHistory(at);
-        const bool written = co_await writing;
-        if (written && screen) services->pushHistory(forced);
-    }(QPointer<PlayerScreenState>(this), seconds, force, m_services);
-}
-
-QCoro::Task<bool> PlayerScreenState::writeHistory(qint64 seconds) {
-    const Playable& p = m_playable;
-    state::HistoryWrite write;
-    write.contentId = p.contentId().value_or(QString());
-    write.playlistId = p.playlistId().value_or(QString());
-    write.positionSeconds = seconds;
-    switch (p.kind()) {
-    case playback::PlayKind::Live: write.contentType = u"channel"_s; break;
-    case playback::PlayKind::Vod: write.contentType = u"movie"_s; break;
-    case playback::PlayKind::Episode: write.contentType = u"episode"_s; break;
-    }
-    const qint64 engineLength = m_engine ? m_engine->durationMs() / 1000 : 0;
-    write.durationSeconds = engineLength > 0 ? std::optional(engineLength) : p.durationSeconds();
-    if (p.kind() == playback::PlayKind::Live) write.durationSeconds.reset();
-    write.seriesId = p.seriesId();
-    write.isAdult = p.isAdult();
-    write.title = p.title();
-    write.imageUrl = p.imageUrl();
-    write.containerExt = p.containerExt();
-    if (p.kind() == playback::PlayKind::Vod) write.year = p.subtitle();
-    write.categoryId = p.categoryId();
-    write.episodeLabel = p.episodeLabel();
-    state::PlayerServices* services = m_services;
-    try {
-        auto recording = services->recordProgress(std::move(write));
-        co_return co_await recording;
-    } catch (...) {
-        log::caught(u"player history write");
-    }
-    co_return false;
-}
-
-// ---- the card -------------------------------------------------------------------------------------
-
-bool PlayerScreenState::isTakeover() const { return m_error && m_error->code == kTakenOver; }
+bool PlayerScreenState::isLocalSource() const { return !m_playable.isNetwork() || isOwnServerUrl(m_playable.url()); }
 
 bool PlayerScreenState::connecting() const {
-    if (m_error || !(isLive() || isLocalSource() || m_reconnectStep > 0)) return false;
+    if (m_error || !(isLive() || isLocalSource() || m_recovery->reconnectStep() > 0)) return false;
     // Waiting for the picture of this open, or for the next reconnect.
-    return !m_playbackBegan || m_reconnectTimer != 0;
-}
-
-bool PlayerScreenState::streamIsOnActiveLine() const {
-    const auto playlist = m_playable.playlistId();
-    if (!playlist) return true;
-    return state::activePlaylistId(m_container.read(state::activePlaylistProvider)) == *playlist;
-}
-
-state::PlaylistHealth PlayerScreenState::cardHealth() const {
-    if (!streamIsOnActiveLine()) return state::PlaylistHealth::Ok;
-    return m_container.read(state::playlistHealthProvider);
-}
-
-bool PlayerScreenState::localRecording() const {
-    return !m_playable.isNetwork() && m_playable.url().toLower().endsWith(u".ts"_s);
-}
-
-bool PlayerScreenState::cardBlamesLine() const {
-    return m_error && m_error->code != "unsupported_format"_L1 && !localRecording();
-}
-
-bool PlayerScreenState::hasNextChannel() const {
-    return m_zap && m_zap->items().size() >= 2 && m_zap->index() < m_zap->items().size() - 1;
-}
-
-QString PlayerScreenState::cardTitle() const {
-    if (!m_error) return {};
-    const QString& code = m_error->code;
-    // The line itself first, then the connection to the video, then the kind of failure.
-    if (cardBlamesLine()) {
-        switch (cardHealth()) {
-        case state::PlaylistHealth::Expired: return trKey(u"playlist_expired_empty_title"_s);
-        case state::PlaylistHealth::Refused: return trKey(u"playlist_refused_title"_s);
-        case state::PlaylistHealth::Unreachable: return trKey(u"playlist_unreachable_title"_s);
-        case state::PlaylistHealth::Ok: break;
-        }
-        if (m_deliveryBlocked) return trKey(u"err_blocked_title"_s);
-    }
-    if (code == kTakenOver) {
-        if (m_takeoverRecording) return m_takeoverDevice.value_or(u"Another device"_s) + u" is recording"_s;
-        return u"Another device is watching"_s;
-    }
-    if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_title"_s);
-    if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_title"_s);
-    if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_title"_s);
-    if (code == kStreamFroze) return trKey(u"err_froze_title"_s);
-    if (localRecording()) return u"This recording is damaged"_s;
-    return trKey(u"err_open_title"_s);
-}
-
-QString PlayerScreenState::cardMessage() const {
-    if (!m_error) return {};
-    const QString& code = m_error->code;
-    if (cardBlamesLine()) {
-        switch (cardHealth()) {
-        case state::PlaylistHealth::Expired: return trKey(u"playlist_expired_empty_msg"_s);
-        case state::PlaylistHealth::Refused: return trKey(u"playlist_refused_msg"_s);
-        case state::PlaylistHealth::Unreachable: return trKey(u"playlist_unreachable_msg"_s);
-        case state::PlaylistHealth::Ok: break;
-        }
-        if (m_deliveryBlocked) return trKey(u"err_blocked_msg"_s);
-    }
-    if (code == kTakenOver) return m_error->cause;
-    if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_msg"_s);
-    if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_msg"_s);
-    if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_msg"_s);
-    if (code == kStreamFroze) return trKey(u"err_froze_msg"_s);
-    if (localRecording()) {
-        return u"The recording was interrupted while it was being made, and the picture cannot be read past this "
-               u"point. Everything before it still plays."_s;
-    }
-    return trKey(u"err_open_msg"_s);
-}
-
-QVariantList PlayerScreenState::cardButtons() const {
-    if (!m_error) return {};
-    if (isTakeover() && m_takeoverRecording) {
-        return {cardButton(u"watchHere"_s, u"Watch here"_s, u"play_arrow"_s, true),
-                cardButton(u"exit"_s, u"Don't watch"_s, u"home"_s, false)};
-    }
-    const qsizetype versions = m_cardVersions.size();
-    const QString versionsLabel = trKey(u"other_versions_count"_s).replace(u"{n}"_s, QString::number(versions));
-    if (isTakeover() || m_error->code == "unsupported_format"_L1) {
-        QVariantList buttons;
-        if (!isTakeover() && versions > 0) buttons << cardButton(u"versions"_s, versionsLabel, u"layers"_s, true);
-        const bool leaveFirst = buttons.isEmpty();
-        if (isTakeover()) buttons << cardButton(u"exit"_s, trKey(u"home"_s), u"home"_s, leaveFirst);
-        else buttons << cardButton(u"exit"_s, trKey(u"back"_s), u"arrow_back"_s, leaveFirst);
-        return buttons;
-    }
-    QVariantList buttons{cardButton(u"retry"_s, trKey(u"retry"_s), u"refresh"_s, true)};
-    if (isLive() && hasNextChannel()) buttons << cardButton(u"next"_s, trKey(u"next_channel"_s), u"skip_next"_s, false);
-    if (versions > 0) buttons << cardButton(u"versions"_s, versionsLabel, u"layers"_s, false);
-    return buttons;
-}
-
-void PlayerScreenState::cardAction(const QString& action) {
-    if (!shown() || !m_error) return;
-    if (action == "retry"_L1) {
-        retry();
-    } else if (action == "next"_L1) {
-        zapNext();
-    } else if (action == "watchHere"_L1) {
-        watchHere();
-    } else if (action == "versions"_L1) {
-        runDetached(openVersionsFromCard(), u"player card versions"_s);
-    } else if (action == "exit"_L1) {
-        exit();
-    }
-}
-
-void PlayerScreenState::loadCardVersions() {
-    disconnect(m_versionsWatch);
-    m_cardVersions.clear();
-    if (!m_error) return;
-    const QString& code = m_error->code;
-    const bool offered = code == "unsupported_format"_L1 ||
-                         code == QLatin1String(tarvo::player::errors::UnsupportedCodec) ||
-                         code == QLatin1String(tarvo::player::errors::DecodeFailed);
-    const auto playlist = m_playable.playlistId();
-    const auto content = m_playable.contentId();
-    if (!offered || isLive() || isLocalSource() || !playlist || !content) return;
-    const state::OtherVersionsArgs args{.id = *content,
-                                        .playlistId = *playlist,
-                                        .series = m_playable.kind() == playback::PlayKind::Episode,
-                                        .title = m_playable.title()};
-    auto* cell = &m_container.cell(state::otherVersionsProvider, args);
-    const auto take = [this, cell] {
-        const QList<TitleVersion>* found = cell->get().value();
-        const QList<TitleVersion> versions = found ? *found : QList<TitleVersion>{};
-        if (versions.size() == m_cardVersions.size()) return;
-        m_cardVersions = versions;
-        Q_EMIT changed();
-    };
-    // The card gets its versions button once the look-up has answered.
-    m_versionsWatch = connect(cell, &state::CellBase::changed, this, [this, take] {
-        if (m_error) take();
-    });
-    take();
-}
-
-QCoro::Task<> PlayerScreenState::openVersionsFromCard() {
-    if (m_cardVersions.isEmpty() || !shown()) co_return;
-    QPointer<PlayerScreenState> self(this);
-    state::Container* container = &m_container;
-    state::OtherVersionsSeam* seam = m_container.read(state::openOtherVersionsProvider);
-    auto choosing = seam->choose(m_cardVersions);
-    const std::optional<TitleVersion> chosen = co_await std::move(choosing);
-    if (!self || !chosen || !shown()) co_return;
-    auto leaving = exitAsync();
-    co_await std::move(leaving);
-    // The player has gone: the chosen copy's page opens where the viewer came from.
-    if (const auto* film = std::get_if<Movie>(&chosen->item)) {
-        runDetached(container->read(state::openMovieDetailProvider)(*film), u"player other version"_s);
-    } else if (const auto* series = std::get_if<Series>(&chosen->item)) {
-        runDetached(container->read(state::openSeriesDetailProvider)(*series), u"player other version"_s);
-    }
-}
-
-void PlayerScreenState::probeDeliveryForError(const PlayerError& error) {
-    using namespace tarvo::player::errors;
-    const QString& code = error.code;
-    const bool probed = code == QLatin1String(OpenFailed) || code == QLatin1String(FirstFrameTimeout) ||
-                        code == kStreamFroze || code == QLatin1String(DecodeFailed);
-    if (!probed || isLocalSource() || !streamIsOnActiveLine() ||
-        m_container.read(state::playlistHealthProvider) != state::PlaylistHealth::Ok) {
-        return;
-    }
-    [](QPointer<PlayerScreenState> screen, state::PlayerServices* services, QString address) -> QCoro::Task<> {
-        auto probing = services->probeDelivery(std::move(address));
-        const DeliveryVerdict verdict = co_await std::move(probing);
-        if (!screen || !screen->shown() || !screen->m_error || verdict != DeliveryVerdict::blocked) co_return;
-        log::line(u"PLAYERCARD"_s, {{u"delivery"_s, u"blocked"_s}});
-        screen->m_deliveryBlocked = true;
-        Q_EMIT screen->changed();
-    }(QPointer<PlayerScreenState>(this), m_services, m_playable.url());
+    return !m_playbackBegan || m_recovery->reopenWaiting();
 }
 
 // ---- actions --------------------------------------------------------------------------------------
@@ -1135,25 +467,12 @@ QCoro::Task<> PlayerScreenState::switchToPlayable(Playable request) {
     co_await opening;
 }
 
-void PlayerScreenState::watchHere() {
-    if (!shown() || !m_takeoverRecording) return;
-    m_takeoverRecording.reset();
-    m_takeoverDevice.reset();
-    m_error.reset();
-    m_reconnectStep = 0;
-    retry();
-}
-
 void PlayerScreenState::setAppActive(bool active) {
     if (!shown() || m_exiting) return;
     if (!active && !m_pausedInBackground) {
         m_pausedInBackground = true;
         m_resumeFromMs = isLiveNetwork() ? std::nullopt : std::optional(m_engine->positionMs());
-        if (m_playable.tracksHistory() && m_engine->positionMs() >= 1000) {
-            maybeRecordHistory(true);
-        } else if (isLive()) {
-            m_services->pushHistory(true);
-        }
+        m_reporting->saveOnLeave();
         auto stopping = m_engine->stop();
     } else if (active && m_pausedInBackground) {
         m_pausedInBackground = false;
@@ -1170,22 +489,22 @@ QCoro::Task<> PlayerScreenState::exitAsync() {
     if (m_exiting || !shown()) co_return;
     QPointer<PlayerScreenState> self(this);
     m_exiting = true;
-    cancel(m_reconnectTimer);
-    m_services->setNowWatching(std::nullopt);
+    m_recovery->cancelReopen();
+    m_reporting->clearPresence();
     const qint64 positionMs = m_engine->positionMs();
     if (m_playable.tracksHistory() && positionMs >= 1000) {
         // The write is waited for at most 3 s; a slow store does not hold the viewer back.
         auto limit = std::make_shared<FirstDone>();
-        auto writing = writeHistory(positionMs / 1000);
+        auto writing = m_reporting->writeHistory(positionMs / 1000);
         auto watching = finishWhenDone(std::move(writing), limit);
         const Clock::TimerId timer = Clock::instance().callLater(kExitWriteLimitMs, this, [limit] { limit->finish(); });
         FirstDone::Awaiter written{limit};
         co_await written;
         if (!self) co_return;
         Clock::instance().cancel(timer);
-        maybeRecordHistory(true);
+        m_reporting->maybeRecordHistory(true);
     } else if (isLive()) {
-        m_services->pushHistory(true);
+        m_reporting->pushHistory(true);
     }
     auto stopping = m_engine->stop();
     co_await stopping;
@@ -1223,11 +542,8 @@ void PlayerScreenState::cancel(Clock::TimerId& timer) {
 }
 
 void PlayerScreenState::cancelTimers() {
-    cancel(m_stallCheckTimer);
     cancel(m_takeoverCheckTimer);
-    cancel(m_pendingErrorTimer);
-    cancel(m_reconnectTimer);
-    cancel(m_reconnectResetTimer);
+    m_recovery->cancelTimers();
     cancel(m_volumeBadgeTimer);
     m_catchupSeeker.cancel();
 }
@@ -1241,13 +557,13 @@ void PlayerScreenState::dispose() {
     if (!m_engine) return;
     disconnect(m_engine.get(), nullptr, this, nullptr);
     const qint64 positionMs = m_engine->positionMs();
-    if (m_playable.tracksHistory() && positionMs > 0) auto writing = writeHistory(positionMs / 1000);
+    if (m_playable.tracksHistory() && positionMs > 0) auto writing = m_reporting->writeHistory(positionMs / 1000);
     // The engine lives until its own dispose has run; nothing calls it afterwards.
     [](std::unique_ptr<PlayerEngine> engine) -> QCoro::Task<> {
         auto disposing = engine->dispose();
         co_await disposing;
     }(std::move(m_engine));
-    m_services->setNowWatching(std::nullopt);
+    m_reporting->clearPresence();
     clearLineUse();
 }
 

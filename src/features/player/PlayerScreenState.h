@@ -1,11 +1,11 @@
 #pragma once
 
 // The full-screen player's behaviour: it owns the engine, opens the request (retrying a failed
-// open after 300, 1,200 and 2,700 ms), watches the engine's state and errors, holds an early
-// failure back while a slow start may still come good, reconnects a failing live stream after
-// 8, 20, 40, 60, 60, 60 and 60 s, reopens once silently, checks films for stalls and the line for
-// another device, writes the watch history (at most once per 10 s of playback, and on exit) and
-// publishes presence. QML lays out the video, the error card, the connecting overlay and the
+// open call after 300, 1,200 and 2,700 ms), watches the engine's state and errors, shows the error
+// card and checks the line for another device. Getting a failing stream back is `PlayerRecovery`
+// (the reconnect ladder, the held-back early failure, the silent and mid-play reopens, the stall
+// watch); what it tells the rest of the system (history, presence, stream health) is
+// `PlayerReporting`. QML lays out the video, the error card, the connecting overlay and the
 // control overlay from its properties; the overlay's visibility and focus rules are `controls`.
 
 #include "data/domain/TitleVersions.h"
@@ -15,9 +15,12 @@
 #include "features/player/PlayerGuideState.h"
 #include "features/player/PlayerKeyRouter.h"
 #include "features/player/PlayerRecordingState.h"
+#include "features/player/PlayerRecovery.h"
+#include "features/player/PlayerReporting.h"
 #include "features/player/PlayerSideActions.h"
 #include "features/player/ZapCoalescer.h"
 #include "player/PlayerEngine.h"
+#include "player/RecoveryPolicy.h"
 #include "state/cells/Cell.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/playback/OpenPlayer.h"
@@ -52,18 +55,6 @@ namespace tarvo::features::player {
 using playback::Playable;
 using tarvo::player::PlayerEngine;
 using tarvo::player::PlayerError;
-
-// Progress writes: one per 10 s of playback forward, any step back, and every forced write
-// except one at exactly the second saved last.
-class HistoryThrottle {
-public:
-    static constexpr qint64 kStepSeconds = 10;
-    [[nodiscard]] bool shouldSave(qint64 positionSeconds, bool force);
-    void reset() { m_lastSaved.reset(); }
-
-private:
-    std::optional<qint64> m_lastSaved;
-};
 
 class PlayerScreenState : public QObject {
     Q_OBJECT
@@ -108,21 +99,11 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(tarvo::features::player::PlayerGuideState* guide READ guide CONSTANT)
 
 public:
-    static constexpr int kMaxOpenRetries = 3;
-    static constexpr qint64 kPendingErrorMs = 5'000;
-    static constexpr int kPendingErrorMaxWaits = 12;
-    static constexpr int kLadderSpent = 7;
-    static constexpr qint64 kReconnectResetMs = 60'000;
-    static constexpr qint64 kSilentReopenMs = 600;
-    static constexpr qint64 kMidPlayReopenSpacingMs = 120'000;
-    static constexpr qint64 kStallCheckMs = 3'000;
-    static constexpr qint64 kStallMs = 20'000;
-    static constexpr qint64 kStallWhileLoadingMs = 90'000;
+    // The rungs of the live reconnect ladder; its waits and the other recovery rules are
+    // `RecoveryPolicy::player()`.
+    static constexpr int kLadderSpent = int(tarvo::player::rungs::kPlayerMs.size());
     static constexpr qint64 kTakeoverCheckMs = 12'000;
-    static constexpr qint64 kPresenceRestampMs = 30'000;
     static constexpr qint64 kExitWriteLimitMs = 3'000;
-    // Seconds waited before each live reconnect.
-    [[nodiscard]] static qint64 reconnectWaitMs(int step);
 
     static constexpr qint64 kVolumeBadgeMs = 1'400;
     static constexpr qint64 kCatchupOpenLimitMs = 20'000;
@@ -180,11 +161,11 @@ public:
     [[nodiscard]] const QList<TitleVersion>& cardVersions() const { return m_cardVersions; }
     QCoro::Task<> openVersionsFromCard();
     [[nodiscard]] bool connecting() const;
-    [[nodiscard]] bool reconnecting() const { return m_reconnectStep > 0; }
-    [[nodiscard]] int reconnectStep() const { return m_reconnectStep; }
+    [[nodiscard]] bool reconnecting() const { return m_recovery->reconnectStep() > 0; }
+    [[nodiscard]] int reconnectStep() const { return m_recovery->reconnectStep(); }
     [[nodiscard]] int openAttempt() const { return m_openAttempt; }
     [[nodiscard]] bool playbackBegan() const { return m_playbackBegan; }
-    [[nodiscard]] bool pendingError() const { return m_pendingError.has_value(); }
+    [[nodiscard]] bool pendingError() const { return m_recovery->pendingError(); }
     [[nodiscard]] bool exiting() const { return m_exiting; }
     [[nodiscard]] bool closed() const { return m_closed; }
     [[nodiscard]] Seams& seams() { return m_seams; }
@@ -294,8 +275,8 @@ private:
     void onEngineTick();
     void trackPlaybackHealth();
     void onEngineError(const std::optional<PlayerError>& error);
-    void ladderStep();
-    void maybeShowPendingError();
+    void makeRecovery();
+    void makeReporting();
     void showError(const PlayerError& error);
     // The request has no playlist or plays from the active one.
     [[nodiscard]] bool streamIsOnActiveLine() const;
@@ -310,9 +291,6 @@ private:
     void probeDeliveryForError(const PlayerError& error);
     void loadCardVersions();
     bool trySkipDamage();
-    void recordHealthFailure(const QString& code);
-    void recordHealthSuccess();
-    void checkForStall();
     QCoro::Task<> checkLineTakenOver();
     void showTakeover(const QString& watcher, const QString& recording);
     [[nodiscard]] bool endedFarTooEarly() const;
@@ -322,11 +300,6 @@ private:
     [[nodiscard]] bool isLiveNetwork() const { return isLive() && m_playable.isNetwork(); }
     [[nodiscard]] bool isLocalSource() const;
     [[nodiscard]] bool dependsOnLine() const;
-    [[nodiscard]] std::optional<QString> healthKey() const;
-    void stampPresence();
-    void maybeRecordHistory(bool force);
-    QCoro::Task<bool> writeHistory(qint64 seconds);
-    void reopenLater(qint64 delayMs, bool keepBudget, std::optional<qint64> resumeFromMs);
     void holdFullscreen();
     void releaseFullscreen();
     void cancel(Clock::TimerId& timer);
@@ -347,34 +320,20 @@ private:
     std::optional<PlayerError> m_error;
     int m_openAttempt{0};
     std::uint64_t m_openGeneration{0};
-    std::optional<PlayerError> m_pendingError;
-    Clock::TimerId m_pendingErrorTimer{0};
-    int m_pendingErrorWaits{0};
-    int m_reconnectStep{0};
-    Clock::TimerId m_reconnectTimer{0};
-    // The pending reopen is a step of the live reconnect ladder.
-    bool m_ladderReopenPending{false};
-    Clock::TimerId m_reconnectResetTimer{0};
-    bool m_healthFailureRecorded{false};
-    bool m_healthSuccessRecorded{false};
-    Clock::TimerId m_stallCheckTimer{0};
+    std::unique_ptr<PlayerRecovery> m_recovery;
+    std::unique_ptr<PlayerReporting> m_reporting;
     qint64 m_lastPositionMs{0};
     std::optional<qint64> m_lastProgressAtMs;
     Clock::TimerId m_takeoverCheckTimer{0};
     bool m_takeoverChecksOff{false};
-    bool m_stallMayClear{false};
     bool m_lastPlaying{false};
-    bool m_lastWaiting{false};
+    tarvo::player::PlaybackPhase m_lastPhase{tarvo::player::PlaybackPhase::Idle};
     StateOverlay m_lastOverlay{StateOverlay::None};
     bool m_sawFirstFrame{false};
     bool m_playbackBegan{false};
     std::optional<qint64> m_firstFramePositionMs;
     bool m_pausedInBackground{false};
     std::optional<qint64> m_resumeFromMs;
-    HistoryThrottle m_historyThrottle;
-    std::optional<qint64> m_presenceSinceMs;
-    int m_silentReopens{0};
-    std::optional<qint64> m_lastMidPlayReopenAtMs;
     std::optional<QString> m_takeoverRecording;
     std::optional<QString> m_takeoverDevice;
     int m_damageSkips{0};

@@ -159,7 +159,7 @@ QCoro::Task<> PlayerSideActions::onCast() {
     qint64 localMs = 0;
     if (!m_screen.isLive()) localMs = engineMs >= 1 ? engineMs : playable.startAtMs();
     const qint64 castStartMs = playable.catchup() ? 0 : localMs;
-    if (engineMs >= 1000) m_screen.maybeRecordHistory(true);
+    if (engineMs >= 1000) m_screen.m_reporting->maybeRecordHistory(true);
 
     // A live channel goes on playing behind the sheet, which starts at its live edge anyway: it
     // stops only once a receiver is chosen (the line is wanted there), so a sheet closed without
@@ -236,7 +236,7 @@ void PlayerSideActions::setCasting(bool on) {
     Q_EMIT m_screen.changed();
     if (!on) return;
     // The heartbeat counts a stamp older than 100 s as nothing watched.
-    m_screen.stampPresence();
+    m_screen.m_reporting->stampPresence();
     m_castPresenceTimer = Clock::instance().callLater(kCastPresenceMs, this, [this] { restampWhileCasting(); });
 }
 
@@ -244,14 +244,14 @@ void PlayerSideActions::castCurrent() {
     if (!m_casting || !shown()) return;
     QPointer<CastServiceCell> cell(&m_screen.m_container.read(castServiceProvider));
     runDetached(sendToReceiver(cell, m_screen.m_playable, m_screen.isLive()), u"player cast switch"_s);
-    m_screen.stampPresence();
+    m_screen.m_reporting->stampPresence();
     Q_EMIT castChanged();
 }
 
 void PlayerSideActions::restampWhileCasting() {
     m_castPresenceTimer = 0;
     if (!m_casting || m_screen.m_exiting || !shown()) return;
-    m_screen.stampPresence();
+    m_screen.m_reporting->stampPresence();
     m_castPresenceTimer = Clock::instance().callLater(kCastPresenceMs, this, [this] { restampWhileCasting(); });
 }
 

@@ -153,7 +153,7 @@ void PlayerScreenState::togglePlayPause() {
         return;
     }
     auto pausing = m_engine->pause();
-    maybeRecordHistory(true);
+    m_reporting->maybeRecordHistory(true);
 }
 
 void PlayerScreenState::skip(int seconds) {

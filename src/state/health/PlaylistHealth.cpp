@@ -3,6 +3,7 @@
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "data/domain/StreamUrl.h"
+#include "state/cells/SettledValue.h"
 
 #include <QPointer>
 
@@ -121,13 +122,8 @@ QCoro::Task<> recheckPlaylistHealth(Container& container) {
     container.invalidate(providerReachableProvider);
     container.invalidate(serverPlaylistStatusProvider);
     container.invalidate(rememberedExpiryProvider);
-    constexpr qint64 kWaitMs = 12'000;
-    constexpr qint64 kStepMs = 100;
-    for (qint64 waited = 0; waited < kWaitMs; waited += kStepMs) {
-        if (!guard || !guard->read(activePlaylistAccountProvider).isLoading()) co_return;
-        auto step = sleepFor(kStepMs, guard.data());
-        co_await step;
-    }
+    auto settling = settledState(guard, {12'000}, activePlaylistAccountProvider);
+    (void)co_await std::move(settling);
 }
 
 } // namespace tarvo::state

@@ -22,7 +22,6 @@
 
 namespace tarvo::state {
 
-inline const QString kCinemaBeltTitle = QStringLiteral("What's On at the Movies");
 inline constexpr int kCinemaBeltShown = 20;
 inline constexpr int kCinemaHeroes = 5;
 inline constexpr int kCinemaHeroProbes = 8;

@@ -1,5 +1,10 @@
 #include "state/live/LiveListSeams.h"
 
+#include "core/AsyncWait.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace tarvo::state {
@@ -31,9 +36,23 @@ QList<LiveChannel> channelsNamed(const QList<LiveChannel>& channels, const QStri
 LiveCatalogueStats statsOf(const QList<LiveChannel>& channels) {
     LiveCatalogueStats stats;
     stats.total = int(channels.size());
+    // Counted on the ids' bytes (a list has a few hundred categories and can have hundreds of
+    // thousands of channels); a string is made once per category.
+    QHash<QByteArrayView, int> counts;
     for (const LiveChannel& ch : channels)
-        if (const auto cat = ch.categoryId()) ++stats.perCategory[*cat];
+        if (const auto cat = ch.categoryIdUtf8()) ++counts[*cat];
+    stats.perCategory.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        stats.perCategory.insert(QString::fromUtf8(it.key()), it.value());
     return stats;
+}
+
+QCoro::Task<LiveCatalogueStats> buildCountedLiveChannels(std::shared_ptr<Ref> ref) {
+    auto waiting = awaitData(ref, allChannelsForCategoryProvider, QString());
+    const QList<LiveChannel> all = co_await waiting;
+    QFuture<LiveCatalogueStats> counting = QtConcurrent::run([all] { return statsOf(all); });
+    LiveCatalogueStats stats = co_await counting;
+    co_return stats;
 }
 
 } // namespace tarvo::state
@@ -65,10 +84,13 @@ const Family<QString, Provider<std::optional<int>>> groupMemberCountProvider{
 
 const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider{
     "liveChannelCountsProvider", [](Ref& ref) -> std::optional<LiveCatalogueStats> {
-        const auto* all = ref.watch(allChannelsForCategoryProvider, QString()).value();
-        if (!all) return std::nullopt;
-        return statsOf(*all);
+        const auto* stats = ref.watch(countedLiveChannelsProvider).value();
+        if (!stats) return std::nullopt;
+        return *stats;
     }};
+
+const FutureProvider<LiveCatalogueStats> countedLiveChannelsProvider{"countedLiveChannelsProvider",
+                                                                     buildCountedLiveChannels};
 
 const Family<QString, Provider<int>> lineConnectionLimitProvider{"lineConnectionLimitProvider",
                                                                  [](const QString&) { return [](Ref&) { return 1; }; }};

@@ -53,7 +53,11 @@ struct LiveCatalogueStats {
     bool operator==(const LiveCatalogueStats&) const = default;
 };
 [[nodiscard]] LiveCatalogueStats statsOf(const QList<LiveChannel>& channels);
-// None while the catalogue is not loaded; by default counted over all its channels. (Named apart
+// The statistics of the all-channels list, counted on a worker: a big playlist has too many
+// channels to count on the main thread.
+QCoro::Task<LiveCatalogueStats> buildCountedLiveChannels(std::shared_ptr<Ref> ref);
+extern const FutureProvider<LiveCatalogueStats> countedLiveChannelsProvider;
+// None while the catalogue is not loaded; by default countedLiveChannelsProvider's figures. (Named apart
 // from the catalogue statistics' own `liveCatalogueStatsProvider`: one name for two cells of
 // different types would break the program at link time.)
 extern const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider;

@@ -12,6 +12,7 @@
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/cells/SettledValue.h"
 #include "state/resume/ResumeState.h"
 #include "state/scope/Scopes.h"
 
@@ -29,7 +30,6 @@ using ContainerGuard = QPointer<Container>;
 using playback::SubtitleFile;
 
 constexpr qint64 kSourceWaitMs = 10'000;
-constexpr qint64 kSourceStepMs = 100;
 constexpr qint64 kCategoryLimitMs = 3'000;
 constexpr qint64 kDetailLimitMs = 4'000;
 const QString kUnresolvedPrefix = QStringLiteral("unresolved:");
@@ -83,14 +83,9 @@ std::optional<QString> activeId(Container& container) {
 // The active playlist's catalogue once built; none without one, after the wait or once the
 // container is gone.
 QCoro::Task<std::shared_ptr<ContentRepository>> activeContentRepo(ContainerGuard container) {
-    for (qint64 waited = 0; container; waited += kSourceStepMs) {
-        const auto& source = container->read(contentRepoForActivePlaylistProvider);
-        if (const auto* repository = source.value()) co_return *repository;
-        if (source.hasError() || waited >= kSourceWaitMs) break;
-        auto step = sleepFor(kSourceStepMs, container.data());
-        co_await step;
-    }
-    co_return std::shared_ptr<ContentRepository>{};
+    auto settling = settledValue(std::move(container), {kSourceWaitMs}, contentRepoForActivePlaylistProvider);
+    const auto source = co_await std::move(settling);
+    co_return source.value_or(std::shared_ptr<ContentRepository>{});
 }
 
 // The catalogue of the playlist an item belongs to: the active one for no id or the active id.

@@ -3,6 +3,7 @@
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "core/utils/Loopback.h"
 #include "state/playback/ContentActions.h"
 
 #include <QPointer>
@@ -94,8 +95,7 @@ PlayerPresenter* noPlayerPresenter() {
 
 bool isRemoteStream(const QString& url) {
     if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) return false;
-    const QString host = QUrl(url).host().toLower();
-    return host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost") && host != QLatin1String("::1");
+    return !isOwnServerUrl(url);
 }
 
 // ---- the guard ------------------------------------------------------------------------------------

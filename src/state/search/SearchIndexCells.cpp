@@ -2,6 +2,7 @@
 
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
+#include "state/cells/SettledValue.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/prefs/CatalogRefresh.h"
@@ -18,21 +19,16 @@ namespace {
 
 QCoro::Task<std::shared_ptr<ContentRepository>> repositoryOf(QPointer<Container> container, QString id,
                                                              std::optional<qint64> limitMs) {
-    const qint64 started = Clock::instance().monotonicMs();
-    for (;;) {
-        if (!container) throw std::runtime_error("the app is closing");
-        const auto& value = container->read(contentRepoForPlaylistProvider, id);
-        if (value.hasData()) co_return *value.data;
-        if (value.hasError()) {
-            // Keeps the provider's own error (a refused line stays a refusal).
-            if (value.exception) std::rethrow_exception(value.exception);
-            throw std::runtime_error(value.error.toStdString());
-        }
-        if (limitMs && Clock::instance().monotonicMs() - started >= *limitMs)
-            throw std::runtime_error("no catalogue within " + std::to_string(*limitMs / 1000) + " s");
-        auto pause = sleepFor(100);
-        co_await pause;
+    auto settling = settledState(container, {limitMs}, contentRepoForPlaylistProvider, std::move(id));
+    const auto value = co_await std::move(settling);
+    if (!container) throw std::runtime_error("the app is closing");
+    if (!value) throw std::runtime_error("no catalogue within " + std::to_string(limitMs.value_or(0) / 1000) + " s");
+    if (value->hasError()) {
+        // Keeps the provider's own error (a refused line stays a refusal).
+        if (value->exception) std::rethrow_exception(value->exception);
+        throw std::runtime_error(value->error.toStdString());
     }
+    co_return value->data.value_or(std::shared_ptr<ContentRepository>{});
 }
 
 QString fingerprintOf(const db::Playlist& p) {

@@ -10,6 +10,7 @@
 #include "data/sources/XtreamTypes.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
+#include "state/cells/SettledValue.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
 
@@ -161,19 +162,9 @@ QCoro::Task<std::optional<TlIndexed>> tlIndexedActive(QPointer<Container> contai
 }
 
 QCoro::Task<std::optional<QSet<QString>>> tlAdultIds(QPointer<Container> container) {
-    const qint64 until = Clock::instance().monotonicMs() + kAdultIdsWaitMs;
-    while (container) {
-        const auto& ids = container->read(adultCategoryIdsProvider);
-        if (ids.hasError()) break;
-        if (const auto* value = ids.value()) {
-            std::optional<QSet<QString>> out = *value;
-            co_return out;
-        }
-        if (Clock::instance().monotonicMs() >= until) break;
-        auto pause = sleepFor(100);
-        co_await pause;
-    }
-    co_return std::nullopt;
+    auto settling = settledValue(std::move(container), {kAdultIdsWaitMs}, adultCategoryIdsProvider);
+    std::optional<QSet<QString>> out = co_await std::move(settling);
+    co_return out;
 }
 
 QCoro::Task<QList<CatalogueTitle>> tlMatches(QPointer<Container> container, QSet<QString> excludeIds, int resultCap,

@@ -6,7 +6,7 @@ import TarvoTV
 // The channel groups: the search row, then one 40 px row per source (a spinner while absent).
 Column {
     id: column
-    property var categories: null
+    property var categories: null // a list model with the role label; null while absent
     property int focusedIndex: 0
     property bool focused: false
     property bool loading: false
@@ -16,6 +16,8 @@ Column {
     signal tapped(int index)
 
     spacing: 8
+    // The focused row stays in view as it moves (the list scrolls only when it would leave it).
+    onFocusedIndexChanged: if (focusedIndex >= 0) catList.positionViewAtIndex(focusedIndex, ListView.Contain)
 
     StyledText {
         textStyle: TarvoType.labelSmall
@@ -41,12 +43,14 @@ Column {
         width: parent.width
         height: column.height - y - (column.loading ? 36 : 0)
         clip: true
-        model: column.categories === null ? 0 : column.categories.length
+        model: column.categories
         Component.onCompleted: contentY = GuideOverlayRules.scrollOffset(column.focusedIndex, 4, 40, 1e9)
         delegate: Rectangle {
             id: catRow
             required property int index
+            required property string label
             readonly property bool selected: catRow.index === column.focusedIndex
+            objectName: "guideCategoryRow_" + catRow.index
             width: catList.width
             height: 40
             radius: 8
@@ -62,7 +66,7 @@ Column {
                 font.weight: catRow.selected ? Font.Bold : Font.Normal
                 color: "white"
                 elide: Text.ElideRight
-                text: column.categories[catRow.index]
+                text: catRow.label
             }
             TapHandler { enabled: column.touch; onTapped: column.tapped(catRow.index) }
         }

@@ -7,7 +7,7 @@ import TarvoTV
 Column {
     id: column
     property string title: ""
-    property var channels: []
+    property var channels: null // roles: title, contentId, logo, nowTitle, progress, recording
     property int focusedIndex: 0
     property bool focused: false
     property bool searchRows: true
@@ -19,6 +19,8 @@ Column {
 
     spacing: 8
     opacity: focused ? 1 : 0.88
+    // The focused row stays in view as it moves (the list scrolls only when it would leave it).
+    onFocusedIndexChanged: if (focusedIndex >= 0) chList.positionViewAtIndex(focusedIndex, ListView.Contain)
 
     StyledText {
         textStyle: TarvoType.labelSmall
@@ -38,14 +40,21 @@ Column {
         width: parent.width
         height: column.height - y
         clip: true
-        model: column.channels.length
+        model: column.channels
+        // A row scrolled out is kept for the next one scrolled in (a held key moves one a press).
+        reuseItems: true
         Component.onCompleted: contentY = GuideOverlayRules.scrollOffset(column.focusedIndex, 3, 64, 1e9)
         delegate: Rectangle {
             id: chRow
             required property int index
-            readonly property var channel: column.channels[chRow.index]
+            required property string title
+            required property string contentId
+            required property string logo
+            required property string nowTitle
+            required property real progress
+            required property bool recording
             readonly property bool hasFocus: column.focused && chRow.index === column.focusedIndex
-            readonly property bool onNow: (channel.nowTitle || "").length > 0
+            readonly property bool onNow: chRow.nowTitle.length > 0
             objectName: "guideChannelRow_" + chRow.index
             width: chList.width
             height: 64
@@ -62,19 +71,19 @@ Column {
                 width: 30
                 height: parent.height
                 StyledText {
-                    visible: !chRow.channel.recording
+                    visible: !chRow.recording
                     anchors.centerIn: parent
                     textStyle: TarvoType.labelSmall
                     color: Qt.rgba(1, 1, 1, 0.7)
                     text: chRow.index + 1
                 }
                 Rectangle {
-                    visible: chRow.channel.recording === true
+                    visible: chRow.recording
                     anchors.centerIn: parent
                     width: 12; height: 12; radius: 6
                     color: TarvoColors.error
                     SequentialAnimation on opacity {
-                        running: chRow.channel.recording === true
+                        running: chRow.recording
                         loops: Animation.Infinite
                         NumberAnimation { from: 1; to: 0.35; duration: 900; easing.type: Easing.InOutQuad }
                         NumberAnimation { from: 0.35; to: 1; duration: 900; easing.type: Easing.InOutQuad }
@@ -87,8 +96,8 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40; height: 40
                 radius: 4
-                name: chRow.channel.title
-                logoUrl: (chRow.channel.logo || "").trim().toLowerCase().startsWith("http") ? chRow.channel.logo.trim() : ""
+                name: chRow.title
+                logoUrl: chRow.logo.trim().toLowerCase().startsWith("http") ? chRow.logo.trim() : ""
                 showLogo: column.showLogos
             }
             Column {
@@ -105,7 +114,7 @@ Column {
                     wrapMode: Text.Wrap
                     maximumLineCount: chRow.onNow ? 1 : 2
                     elide: Text.ElideRight
-                    text: chRow.channel.title
+                    text: chRow.title
                 }
                 StyledText {
                     visible: chRow.onNow
@@ -114,10 +123,10 @@ Column {
                     textStyle: TarvoType.bodySmall
                     color: Qt.rgba(1, 1, 1, 0.7)
                     elide: Text.ElideRight
-                    text: chRow.channel.nowTitle || ""
+                    text: chRow.nowTitle
                 }
                 Item {
-                    visible: chRow.onNow && chRow.channel.progress >= 0
+                    visible: chRow.onNow && chRow.progress >= 0
                     width: parent.width
                     height: 6
                     Rectangle {
@@ -125,7 +134,7 @@ Column {
                         width: parent.width; height: 3; radius: 2
                         color: Qt.rgba(1, 1, 1, 0.18)
                         Rectangle {
-                            width: parent.width * Math.max(0, chRow.channel.progress)
+                            width: parent.width * Math.max(0, chRow.progress)
                             height: 3; radius: 2
                             color: chRow.hasFocus ? "white" : TarvoColors.accentHover
                         }
@@ -134,7 +143,7 @@ Column {
             }
             TarvoIcon {
                 id: playMark
-                visible: column.playingId.length > 0 && chRow.channel.contentId === column.playingId
+                visible: column.playingId.length > 0 && chRow.contentId === column.playingId
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter

@@ -10,7 +10,10 @@ Rectangle {
     objectName: "guideOverlay"
 
     // ---- inputs ----
-    property var channels: []           // [{title, contentId, logo, nowTitle, progress (-1 none), recording}]
+    // The channels: a list model with the roles title, contentId, logo, nowTitle, progress (-1
+    // none) and recording; it changes with the list, the focus is `focusedChannel`.
+    property var channels: null
+    property string scheduleTitle: ""   // the title of the channel whose schedule is shown
     property string sourceLabel: ""
     property int focusedChannel: 0      // -1: the channel search row
     property int pane: 1                // 0 categories, 1 channels, 2 programmes, 3 dates
@@ -18,7 +21,7 @@ Rectangle {
     property int focusedProgramme: 0
     property int focusedAction: 0
     property int focusedCategory: 0     // -1: the category search row
-    property var categories: null       // [label] or null while absent
+    property var categories: null       // a list model with the role label, or null while absent
     property bool sourcesLoading: false
     property bool touch: false
     property string playingId: ""
@@ -28,10 +31,11 @@ Rectangle {
     property bool showLogos: true
     property double nowMs: Date.now()
     property string clockText: ""
-    // The schedule of the shown channel for the day: "loading", "failed" or "ready", and its rows
-    // [{time, title, description, timing (0 past, 1 current, 2 future), booked, reminded, chips: [label]}].
+    // The schedule of the shown channel for the day: "loading", "failed" or "ready", and its rows,
+    // a list model with the roles time, title, description, timing (0 past, 1 current, 2 future),
+    // booked, reminded and chips ([label]).
     property string scheduleState: "ready"
-    property var programmes: []
+    property var programmes: null
 
     signal dayTapped(int index)
     signal sourceTapped(int index)
@@ -42,8 +46,6 @@ Rectangle {
 
     readonly property var columns: GuideOverlayRules.columns(width, pane)
     readonly property bool narrow: width < 600
-    readonly property int scheduleChannel: channels.length === 0 ? -1
-        : Math.max(0, Math.min(focusedChannel, channels.length - 1))
 
     color: TarvoColors.guideVeil
 
@@ -109,7 +111,7 @@ Rectangle {
                 width: guide.narrow ? parent.width
                     : parent.width - guide.columns.categoryWidth - guide.columns.channelWidth - 16
                 height: parent.height
-                channelTitle: guide.scheduleChannel >= 0 ? guide.channels[guide.scheduleChannel].title : ""
+                channelTitle: guide.scheduleTitle
                 dayLine: GuideOverlayRules.dayLine(guide.nowMs, guide.day)
                 day: guide.day
                 scheduleState: guide.scheduleState

@@ -4,36 +4,103 @@
 #include "state/prefs/PrefHolders.h"
 #include "widgets/guide/GuideOverlayModel.h"
 
-#include <QStringList>
+#include "core/utils/Clock.h"
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace tarvo::ui {
 
-QVariantMap guideChannelRow(const playback::Playable& channel, const std::optional<QList<EpgProgramme>>& schedule,
-                            const QDateTime& now, bool recording) {
-    QString nowTitle;
-    double progress = -1;
-    if (schedule) {
-        for (const auto& p : *schedule) {
-            if (p.start() <= now && now < p.end()) {
-                nowTitle = p.title();
-                progress = guideProgress(p.start(), p.end(), now);
-                break;
-            }
-        }
+GuideOnNow guideOnNow(const std::optional<QList<EpgProgramme>>& schedule, const QDateTime& now) {
+    if (!schedule) return {};
+    for (const auto& p : *schedule) {
+        if (p.start() <= now && now < p.end()) return {p.title(), guideProgress(p.start(), p.end(), now)};
     }
-    return {
-        {u"title"_s, channel.title()},
-        {u"contentId"_s, channel.contentId().value_or(QString())},
-        {u"logo"_s, channel.imageUrl().value_or(QString())},
-        {u"nowTitle"_s, nowTitle},
-        {u"progress"_s, progress},
-        {u"recording"_s, recording},
-    };
+    return {};
 }
 
-QVariantMap guideProgrammeRow(const EpgProgramme& p, const QDateTime& now, const GuideProgrammeRowFacts& facts) {
+namespace {
+
+// The roles' places in the table below.
+constexpr int kNowTitleRole = 3;
+constexpr int kProgressRole = 4;
+constexpr int kRecordingRole = 5;
+
+} // namespace
+
+GuideChannelRows::GuideChannelRows(Readers readers, Span span, QObject* parent)
+    : state::SharedRowListModel<playback::Playable>(
+          {
+              {"title", [](const playback::Playable& p) { return QVariant(p.title()); }},
+              {"contentId", [](const playback::Playable& p) { return QVariant(p.contentId().value_or(QString())); }},
+              {"logo", [](const playback::Playable& p) { return QVariant(p.imageUrl().value_or(QString())); }},
+              // Read in data(): they depend on the row's place and on the host.
+              {"nowTitle", [](const playback::Playable&) { return QVariant(); }},
+              {"progress", [](const playback::Playable&) { return QVariant(); }},
+              {"recording", [](const playback::Playable&) { return QVariant(); }},
+          },
+          [](const playback::Playable& p) { return std::pair(p.url(), p.contentId()); }, parent),
+      m_readers(std::move(readers)), m_span(span) {}
+
+QVariant GuideChannelRows::data(const QModelIndex& index, int role) const {
+    const int r = role - kFirstRole;
+    if (r < kNowTitleRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return state::SharedRowListModel<playback::Playable>::data(index, role);
+    switch (r) {
+    case kNowTitleRole: return onNowAt(index.row()).title;
+    case kProgressRole: return onNowAt(index.row()).progress;
+    case kRecordingRole: return m_readers.recording && m_readers.recording(items().at(index.row()));
+    default: return {};
+    }
+}
+
+bool GuideChannelRows::inSpan(int row, int focused) const {
+    return row >= focused - m_span.before && row <= focused + m_span.after;
+}
+
+GuideOnNow GuideChannelRows::onNowAt(int row) const {
+    if (row < 0 || row >= items().size() || !m_readers.schedule) return {};
+    const int focused = std::clamp(m_focused, 0, std::max(0, int(items().size()) - 1));
+    if (!inSpan(row, focused)) return {};
+    const playback::Playable& p = items().at(row);
+    if (!p.contentId()) return {};
+    return guideOnNow(m_readers.schedule(p, row == focused), Clock::instance().nowUtc());
+}
+
+void GuideChannelRows::reread(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, int(items().size()) - 1);
+    if (first <= last) emitChanged(first, last, {kNowTitleRole, kProgressRole});
+}
+
+void GuideChannelRows::setFocused(int row) {
+    const int count = int(items().size());
+    const int before = std::clamp(m_focused, 0, std::max(0, count - 1));
+    m_focused = row;
+    const int now = std::clamp(row, 0, std::max(0, count - 1));
+    if (before == now || count == 0) return;
+    // The rows of either span that are not in both, and the two focused rows (which read
+    // another way when focused).
+    const int oldFrom = before - m_span.before;
+    const int oldTo = before + m_span.after;
+    const int newFrom = now - m_span.before;
+    const int newTo = now + m_span.after;
+    if (newFrom > oldTo || oldFrom > newTo) {
+        reread(oldFrom, oldTo);
+        reread(newFrom, newTo);
+        return;
+    }
+    reread(std::min(oldFrom, newFrom), std::max(oldFrom, newFrom) - 1);
+    reread(std::min(oldTo, newTo) + 1, std::max(oldTo, newTo));
+    reread(before, before);
+    reread(now, now);
+}
+
+void GuideChannelRows::refreshNow() { refresh({"nowTitle", "progress", "recording"}); }
+
+GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now, const GuideProgrammeRowFacts& facts) {
     const GuideTiming timing = guideTiming(p.start(), p.end(), now);
     const bool reminded = timing == GuideTiming::future &&
                           facts.reminderSlots.contains(reminderSlotKey(facts.channelId, p.start()));
@@ -48,14 +115,22 @@ QVariantMap guideProgrammeRow(const EpgProgramme& p, const QDateTime& now, const
         if (chip != GuideChip::none) labels << guideChipLabel(chip);
     }
     return {
-        {u"time"_s, state::formatClockTime(p.start().toLocalTime().time())},
-        {u"title"_s, p.title()},
-        {u"description"_s, p.description().value_or(QString()).trimmed()},
-        {u"timing"_s, int(timing)},
-        {u"booked"_s, facts.booked},
-        {u"reminded"_s, reminded},
-        {u"chips"_s, labels},
+        .startMs = p.start().toMSecsSinceEpoch(),
+        .time = state::formatClockTime(p.start().toLocalTime().time()),
+        .title = p.title(),
+        .description = p.description().value_or(QString()).trimmed(),
+        .timing = int(timing),
+        .booked = facts.booked,
+        .reminded = reminded,
+        .chips = labels,
     };
+}
+
+std::vector<GuideLabelRow> guideLabelRows(const QStringList& labels) {
+    std::vector<GuideLabelRow> rows;
+    rows.reserve(size_t(labels.size()));
+    for (const QString& l : labels) rows.push_back({l});
+    return rows;
 }
 
 } // namespace tarvo::ui

@@ -1,25 +1,74 @@
 #pragma once
 
-// The rows a guide host hands to the guide overlay: one channel with the programme on now, and
-// one programme of the focused channel's day with its timing, marks and chips.
+// The lists a guide host hands to the guide overlay: its channels (read from the host's channel
+// list when a delegate asks, with the programme on now), the programmes of the focused channel's
+// day with their timing, marks and chips, and the labels of its source column. The models change
+// with their lists; the host's cursor is a property apart.
 
 #include "data/models/EpgProgramme.h"
 #include "data/playback/Playable.h"
+#include "state/lists/RowListModel.h"
+#include "state/lists/SharedRowListModel.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <QString>
-#include <QVariantMap>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace tarvo::ui {
 
-// {title, contentId, logo, nowTitle, progress (-1 none), recording}; the programme on now is
-// taken from `schedule` when given.
-[[nodiscard]] QVariantMap guideChannelRow(const playback::Playable& channel,
-                                          const std::optional<QList<EpgProgramme>>& schedule, const QDateTime& now,
-                                          bool recording);
+// The programme on now in a schedule: its title and elapsed fraction (-1 none).
+struct GuideOnNow {
+    QString title;
+    double progress{-1};
+};
+[[nodiscard]] GuideOnNow guideOnNow(const std::optional<QList<EpgProgramme>>& schedule, const QDateTime& now);
+
+// The channel column's model over the host's channel list, nothing built per row. Roles:
+// "title" (string), "contentId" (string), "logo" (string), "nowTitle" (string, "" when unknown),
+// "progress" (number, -1 none) and "recording" (bool).
+//
+// What is on now is read only for the rows within `span` of the focused row, and only when a
+// view asks (reading a schedule may start fetching it): `schedule(channel, focused)` is the
+// host's reader, told whether the row is the focused one. A move of the focus sends dataChanged
+// for the rows it brings into or takes out of the span and for the two focused rows, nothing else.
+class GuideChannelRows : public state::SharedRowListModel<playback::Playable> {
+public:
+    struct Readers {
+        std::function<std::optional<QList<EpgProgramme>>(const playback::Playable&, bool focused)> schedule;
+        std::function<bool(const playback::Playable&)> recording;
+    };
+    // Rows [focused - before, focused + after] read what is on now.
+    struct Span {
+        int before{0};
+        int after{0};
+    };
+
+    GuideChannelRows(Readers readers, Span span, QObject* parent = nullptr);
+
+    void setChannels(const QList<playback::Playable>& channels) { setItems(channels); }
+    // The focused row (clamped to the list); the rows whose span membership changed are re-read.
+    void setFocused(int row);
+    [[nodiscard]] int focused() const { return m_focused; }
+    // The schedules, the recordings or the time moved on: the rows' now-on and recording roles
+    // are read again (the view re-reads only the delegates it holds).
+    void refreshNow();
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    // What a delegate reads as "nowTitle" and "progress" for a row.
+    [[nodiscard]] GuideOnNow onNowAt(int row) const;
+
+private:
+    [[nodiscard]] bool inSpan(int row, int focused) const;
+    void reread(int first, int last);
+
+    Readers m_readers;
+    Span m_span;
+    int m_focused{0};
+};
 
 struct GuideProgrammeRowFacts {
     QString channelId;           // the stream id the reminder slots are keyed by
@@ -31,9 +80,45 @@ struct GuideProgrammeRowFacts {
     bool reminderCancel{false};
 };
 
-// {time, title, description, timing, booked, reminded, chips}; only a future programme counts as
-// reminded.
-[[nodiscard]] QVariantMap guideProgrammeRow(const EpgProgramme& programme, const QDateTime& now,
-                                            const GuideProgrammeRowFacts& facts);
+// One programme of the focused channel's day; only a future programme counts as reminded.
+struct GuideProgrammeRow {
+    qint64 startMs{0};
+    QString time;
+    QString title;
+    QString description;
+    int timing{0}; // GuideTiming: 0 past, 1 current, 2 future
+    bool booked{false};
+    bool reminded{false};
+    QStringList chips;
+    bool operator==(const GuideProgrammeRow&) const = default;
+    // A programme is its start and title: a changed mark keeps its delegate.
+    [[nodiscard]] QString key() const { return QString::number(startMs) + u'|' + title; }
+    // Roles, in order: "time", "title", "description" (strings), "timing" (int), "booked",
+    // "reminded" (bools), "chips" (list of labels).
+    static std::vector<state::RowRole<GuideProgrammeRow>> roles() {
+        return {{"time", &GuideProgrammeRow::time},
+                {"title", &GuideProgrammeRow::title},
+                {"description", &GuideProgrammeRow::description},
+                {"timing", &GuideProgrammeRow::timing},
+                {"booked", &GuideProgrammeRow::booked},
+                {"reminded", &GuideProgrammeRow::reminded},
+                {"chips", &GuideProgrammeRow::chips}};
+    }
+};
+using GuideProgrammeRows = state::RowListModel<GuideProgrammeRow>;
+
+[[nodiscard]] GuideProgrammeRow guideProgrammeRow(const EpgProgramme& programme, const QDateTime& now,
+                                                  const GuideProgrammeRowFacts& facts);
+
+// One entry of the source column.
+struct GuideLabelRow {
+    QString label;
+    bool operator==(const GuideLabelRow&) const = default;
+    [[nodiscard]] const QString& key() const { return label; }
+    // Roles: "label" (string).
+    static std::vector<state::RowRole<GuideLabelRow>> roles() { return {{"label", &GuideLabelRow::label}}; }
+};
+using GuideLabelRows = state::RowListModel<GuideLabelRow>;
+[[nodiscard]] std::vector<GuideLabelRow> guideLabelRows(const QStringList& labels);
 
 } // namespace tarvo::ui

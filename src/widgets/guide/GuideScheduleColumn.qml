@@ -10,12 +10,15 @@ Column {
     property string dayLine: ""
     property int day: 0
     property string scheduleState: "ready"
-    property var programmes: []
+    property var programmes: null // roles: time, title, description, timing, booked, reminded, chips
+    readonly property int programmeCount: programmes ? programmes.count : 0
     property int focusedIndex: -1
     property int focusedAction: 0
     property bool touch: false
     signal rowTapped(int index)
     signal chipTapped(int index)
+    // The focused row stays in view as it moves (the list scrolls only when it would leave it).
+    onFocusedIndexChanged: if (focusedIndex >= 0) progList.positionViewAtIndex(focusedIndex, ListView.Contain)
 
     StyledText {
         width: parent.width
@@ -38,7 +41,7 @@ Column {
     }
     StyledText {
         objectName: "guideScheduleEmpty"
-        visible: column.scheduleState === "failed" || (column.scheduleState === "ready" && column.programmes.length === 0)
+        visible: column.scheduleState === "failed" || (column.scheduleState === "ready" && column.programmeCount === 0)
         width: parent.width
         wrapMode: Text.Wrap
         textStyle: TarvoType.bodyMedium
@@ -49,18 +52,24 @@ Column {
     }
     ListView {
         id: progList
-        visible: column.scheduleState === "ready" && column.programmes.length > 0
+        visible: column.scheduleState === "ready" && column.programmeCount > 0
         width: parent.width
         height: column.height - y
         clip: true
         spacing: 2
-        model: column.programmes.length
+        model: column.programmes
         delegate: Rectangle {
             id: progRow
             required property int index
-            readonly property var programme: column.programmes[progRow.index]
+            required property string time
+            required property string title
+            required property string description
+            required property int timing
+            required property bool booked
+            required property bool reminded
+            required property var chips
             readonly property bool hasFocus: progRow.index === column.focusedIndex
-            readonly property bool current: programme.timing === 1
+            readonly property bool current: progRow.timing === 1
             objectName: "guideProgramme_" + progRow.index
             width: progList.width
             height: body.implicitHeight + 16
@@ -77,14 +86,14 @@ Column {
                 spacing: 6
                 Rectangle {
                     id: bookedDot
-                    visible: progRow.programme.booked === true
+                    visible: progRow.booked
                     y: 5
                     width: 11; height: 11; radius: 6
                     color: TarvoColors.error
                 }
                 TarvoIcon {
                     id: bell
-                    visible: progRow.programme.reminded === true && progRow.programme.timing === 2
+                    visible: progRow.reminded && progRow.timing === 2
                     name: "notifications_active"
                     size: 16
                     color: "white"
@@ -94,7 +103,7 @@ Column {
                     textStyle: TarvoType.bodyMedium
                     font.weight: progRow.current ? Font.Bold : Font.Normal
                     color: progRow.current || progRow.hasFocus ? "white" : Qt.rgba(1, 1, 1, 0.7)
-                    text: progRow.programme.time
+                    text: progRow.time
                 }
                 Column {
                     // What the items before it leave (not `x`: right to left, x follows the width).
@@ -107,24 +116,24 @@ Column {
                         font.weight: progRow.current ? Font.Bold : Font.Normal
                         color: progRow.current || progRow.hasFocus ? "white" : Qt.rgba(1, 1, 1, 0.85)
                         elide: Text.ElideRight
-                        text: progRow.programme.title
+                        text: progRow.title
                     }
                     StyledText {
-                        visible: (progRow.programme.description || "").trim().length > 0
+                        visible: progRow.description.trim().length > 0
                         width: parent.width
                         textStyle: TarvoType.bodySmall
                         color: Qt.rgba(1, 1, 1, 0.6)
                         wrapMode: Text.Wrap
                         maximumLineCount: progRow.hasFocus ? 2 : 1
                         elide: Text.ElideRight
-                        text: (progRow.programme.description || "").trim()
+                        text: progRow.description.trim()
                     }
                     Row {
-                        visible: progRow.hasFocus && progRow.programme.timing !== 0
+                        visible: progRow.hasFocus && progRow.timing !== 0
                         topPadding: 4
                         spacing: 8
                         Repeater {
-                            model: progRow.hasFocus ? (progRow.programme.chips || []).length : 0
+                            model: progRow.hasFocus ? (progRow.chips || []).length : 0
                             Rectangle {
                                 id: chip
                                 required property int index
@@ -142,7 +151,7 @@ Column {
                                     textStyle: TarvoType.labelSmall
                                     font.weight: Font.Bold
                                     color: chip.lit ? TarvoColors.guideChipInk : "white"
-                                    text: progRow.programme.chips[chip.index]
+                                    text: progRow.chips[chip.index]
                                 }
                                 TapHandler {
                                     enabled: column.touch

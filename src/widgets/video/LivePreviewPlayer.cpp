@@ -8,9 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <exception>
-#include <span>
 #include <utility>
 
 namespace tarvo::ui {
@@ -19,8 +17,6 @@ namespace {
 
 constexpr qint64 kLineNoteValidMs = 5'000;
 constexpr qint64 kAfterRecordingMs = 2'000;
-constexpr std::array<qint64, 4> kLoopbackBackoffMs{2'000, 4'000, 8'000, 15'000};
-constexpr std::array<qint64, 2> kRemoteBackoffMs{8'000, 30'000};
 const auto kTag = u"PREVIEW";
 
 struct LineNote {
@@ -91,7 +87,8 @@ LivePreviewPlayer::LivePreviewPlayer(EngineFactory makeEngine, state::PlayerServ
       m_lastInteraction(std::move(lastInteraction)) {}
 
 LivePreviewPlayer::~LivePreviewPlayer() {
-    for (Timer* t : {&m_reopenTimer, &m_startTimer, &m_freezeTimer, &m_lineTakenTimer}) cancel(*t);
+    m_reopens.cancelWait();
+    for (Timer* t : {&m_startTimer, &m_freezeTimer, &m_lineTakenTimer}) cancel(*t);
     releaseLine();
     auto gone = teardown(); // not waited for: the engine finishes its disposal on its own
     (void)gone;
@@ -107,13 +104,13 @@ void LivePreviewPlayer::setConfig(LivePreviewConfig config) {
     const bool restart = m_configured;
     m_config = std::move(config);
     m_configured = true;
+    m_reopens.setPolicy(policy());
     if (restart) {
         cancel(m_startTimer);
         releaseLine();
         cancel(m_lineTakenTimer);
-        cancel(m_reopenTimer);
         cancel(m_freezeTimer);
-        m_reopenCount = 0;
+        m_reopens.reset();
         m_ready = m_failed = m_retryOffered = m_attached = false;
         m_blockerName.clear();
         m_blockingRecording.clear();
@@ -170,13 +167,17 @@ void LivePreviewPlayer::armRepeating(Timer& timer, qint64 ms, void (LivePreviewP
     });
 }
 
+const player::RecoveryPolicy& LivePreviewPlayer::policy() const {
+    return player::RecoveryPolicy::preview(isLoopbackStreamUrl(m_config.streamUrl));
+}
+
 void LivePreviewPlayer::armTimers() {
-    arm(m_startTimer, kFirstPictureMs, [this] {
+    arm(m_startTimer, policy().firstPictureMs, [this] {
         if (!m_ready) failWithoutPicture();
     });
     m_hardReloads = 0;
     m_lastHardReloadMs.reset();
-    armRepeating(m_freezeTimer, kFreezeCheckMs, &LivePreviewPlayer::freezeTick);
+    armRepeating(m_freezeTimer, policy().freezeCheckMs, &LivePreviewPlayer::freezeTick);
     if (!m_lineTakenTimer.pending())
         armRepeating(m_lineTakenTimer, m_config.hero ? kLineTakenHeroMs : kLineTakenTabMs,
                      &LivePreviewPlayer::lineTakenTick);
@@ -267,7 +268,7 @@ void LivePreviewPlayer::onTick() {
     m_blockerName.clear();
     m_blockingRecording.clear();
     ignoringFailure(m_engine->setVolume(m_config.muted ? 0 : 100));
-    m_reopenCount = 0;
+    m_reopens.reset();
     startClaiming();
     Q_EMIT changed();
 }
@@ -286,20 +287,13 @@ void LivePreviewPlayer::failWithoutPicture() {
 
 void LivePreviewPlayer::scheduleReopen() {
     if (m_config.hero || m_ready || !m_failed || !m_blockerName.isEmpty() || !m_blockingRecording.isEmpty() ||
-        m_reopenTimer.pending())
+        m_reopens.waiting())
         return;
-    const bool loopback = isLoopbackStreamUrl(m_config.streamUrl);
-    const std::span<const qint64> backoff = loopback ? std::span<const qint64>(kLoopbackBackoffMs)
-                                                     : std::span<const qint64>(kRemoteBackoffMs);
-    if (m_reopenCount >= int(backoff.size())) {
+    const QString reason = QStringLiteral("no picture, try %1").arg(m_reopens.step() + 1);
+    if (!m_reopens.climb([this, reason] { reopen(m_config.streamUrl, reason); })) {
         log::line(kTag,
-                  QStringLiteral("pc: no picture after %1 re-open(s) — keeping the placeholder").arg(m_reopenCount));
-        return;
+                  QStringLiteral("pc: no picture after %1 re-open(s) — keeping the placeholder").arg(m_reopens.step()));
     }
-    const qint64 delay = backoff[std::size_t(m_reopenCount)];
-    ++m_reopenCount;
-    const QString reason = QStringLiteral("no picture, try %1").arg(m_reopenCount);
-    arm(m_reopenTimer, delay, [this, reason] { reopen(m_config.streamUrl, reason); });
 }
 
 void LivePreviewPlayer::recordingsChanged(const std::optional<QList<state::ActiveRecording>>& previous,
@@ -307,9 +301,9 @@ void LivePreviewPlayer::recordingsChanged(const std::optional<QList<state::Activ
     if (!pcARecordingEnded(previous, next) || m_config.hero || m_ready || !m_failed || !m_blockerName.isEmpty() ||
         !m_blockingRecording.isEmpty() || isLoopbackStreamUrl(m_config.streamUrl))
         return;
-    cancel(m_reopenTimer);
-    m_reopenCount = 0;
-    arm(m_reopenTimer, kAfterRecordingMs, [this] { reopen(m_config.streamUrl, QStringLiteral("a recording ended")); });
+    m_reopens.reset();
+    m_reopens.reopenAfter(kAfterRecordingMs,
+                          [this] { reopen(m_config.streamUrl, QStringLiteral("a recording ended")); });
 }
 
 bool LivePreviewPlayer::reopenIsStale(const QString& address) const {
@@ -345,15 +339,17 @@ void LivePreviewPlayer::retry() {
     releaseLine();
     m_ready = false;
     m_attached = false;
-    m_reopenCount = 0;
+    m_reopens.reset();
     auto gone = teardown();
     (void)gone;
     start();
 }
 
 bool LivePreviewPlayer::playIntent() const {
-    const player::PlaybackState& s = m_engine->state();
-    return !s.paused && (s.fileActive || s.ended);
+    // A preview is never paused by its viewer: anything but a stop or a pause is meant to move,
+    // an end or a failure of the stream included (the freeze repair reloads it).
+    const player::PlaybackPhase phase = m_engine->state().phase();
+    return phase != player::PlaybackPhase::Idle && phase != player::PlaybackPhase::Paused;
 }
 
 void LivePreviewPlayer::freezeTick() {
@@ -387,7 +383,8 @@ QCoro::Task<> LivePreviewPlayer::checkFreeze() {
     }
     if (m_failed) co_return;
     qint64 stall = engine->pictureStalledForMs().value_or(0);
-    if (engine->ended() && stall < kStallReloadMs) stall = kStallReloadMs;
+    const player::RecoveryPolicy& rules = policy();
+    if (engine->ended() && stall < rules.freezeReloadAfterMs) stall = rules.freezeReloadAfterMs;
     const qint64 now = Clock::instance().monotonicMs();
 
     if (stall >= kStallLineCheckMs &&
@@ -404,10 +401,10 @@ QCoro::Task<> LivePreviewPlayer::checkFreeze() {
             co_return;
         }
     }
-    if (stall >= kStallReloadMs) {
+    if (stall >= rules.freezeReloadAfterMs) {
         const qint64 at = Clock::instance().monotonicMs();
-        if (m_lastHardReloadMs && at - *m_lastHardReloadMs < kReloadSpacingMs) co_return;
-        if (m_hardReloads >= kMaxHardReloads) {
+        if (m_lastHardReloadMs && at - *m_lastHardReloadMs < rules.freezeReloadSpacingMs) co_return;
+        if (m_hardReloads >= rules.freezeReloads) {
             // The repair gave up: the card offers a retry rather than staying failed until the
             // channel changes.
             m_failed = true;
@@ -422,7 +419,7 @@ QCoro::Task<> LivePreviewPlayer::checkFreeze() {
                             .arg(stall / 1000)
                             .arg(engine->ended() ? QStringLiteral(" (the source ENDED the stream)") : QString())
                             .arg(m_hardReloads)
-                            .arg(kMaxHardReloads));
+                            .arg(rules.freezeReloads));
         m_freezeCheckRunning = true;
         try {
             auto reloading = engine->reloadLive(true);

@@ -7,6 +7,7 @@
 
 #include "core/utils/Clock.h"
 #include "player/PlayerEngine.h"
+#include "player/RecoveryPolicy.h"
 #include "state/playback/LineArbiter.h"
 #include "state/playback/PlayerServices.h"
 #include "state/recordings/Recorder.h"
@@ -68,16 +69,13 @@ class LivePreviewPlayer : public QObject {
     Q_PROPERTY(QObject* engine READ engineObject NOTIFY changed)
 
 public:
+    // The reopens without a picture, the first-picture limit and the freeze repair are
+    // `RecoveryPolicy::preview`; these are the line's rules.
     static constexpr qint64 kLineAnswerLimitMs = 3'000;
-    static constexpr qint64 kFirstPictureMs = 15'000;
-    static constexpr qint64 kFreezeCheckMs = 3'000;
     static constexpr qint64 kLineTakenTabMs = 12'000;
     static constexpr qint64 kLineTakenHeroMs = 5'000;
     static constexpr qint64 kStallLineCheckMs = 4'000;
     static constexpr qint64 kLineCheckSpacingMs = 7'000;
-    static constexpr qint64 kStallReloadMs = 7'000;
-    static constexpr qint64 kReloadSpacingMs = 8'000;
-    static constexpr int kMaxHardReloads = 3;
     static constexpr qint64 kClaimCheckMs = 10'000;
     static constexpr qint64 kClaimIdleMs = 90'000;
     static constexpr qint64 kStampMs = 45'000;
@@ -137,6 +135,8 @@ private:
     void arm(Timer& timer, qint64 ms, std::function<void()> fn);
     void cancel(Timer& timer);
     void armRepeating(Timer& timer, qint64 ms, void (LivePreviewPlayer::*step)());
+    // The recovery rules for the configured address (this machine's own or a remote one).
+    [[nodiscard]] const player::RecoveryPolicy& policy() const;
 
     QCoro::Task<> runStart(std::uint64_t generation);
     // Asks the line service; with a limit, a late answer counts as free.
@@ -187,7 +187,8 @@ private:
     QString m_blockerName;
     QString m_blockingRecording;
 
-    int m_reopenCount{0};
+    // The reopens of a preview that got no picture.
+    player::RecoveryLadder m_reopens{this, player::RecoveryPolicy::preview(false)};
     int m_checkCount{0};
     int m_hardReloads{0};
     int m_frameMark{0};
@@ -198,7 +199,6 @@ private:
     Timer m_startTimer;
     Timer m_freezeTimer;
     Timer m_lineTakenTimer;
-    Timer m_reopenTimer;
     Timer m_claimTimer;
     Timer m_stampTimer;
 };

@@ -112,7 +112,7 @@ TEST_F(ChannelPagesOnScreen, TheChannelGuideFromTheChannelSheetByKeysThenDaysAnd
     ASSERT_NE(g, nullptr);
     // The panel's guide: an hour on air now, then four more; the one that ended is not on day 0.
     ASSERT_TRUE(waitUntil([&] { return g->rows().size() >= 4; }, 20'000)) << g->rows().size();
-    EXPECT_TRUE(g->rows().front().toMap().value(u"onAir"_s).toBool());
+    EXPECT_TRUE(g->rows().front().onAir);
     EXPECT_EQ(g->chipsOf(0), (QStringList{u"Watch"_s, u"Record"_s}));
     EXPECT_EQ(g->cursor(), features::guide::ChannelGuideCursor{});
     EXPECT_TRUE(waitUntil([&] { return window->activeFocusItem() == item(u"channelGuideScreen"_s); }, 2'000))

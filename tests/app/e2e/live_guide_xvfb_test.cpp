@@ -142,7 +142,10 @@ TEST_F(LiveGuideOnScreen, TheProgrammeChipsByKeysAndByMouse) {
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !g->shownChannels().isEmpty() && g->programmes().size() > 1; }, 20'000))
         << "no schedule for the first channel";
-    const auto reminded = [&](int row) { return g->programmeRows().value(row).toMap().value(u"reminded"_s).toBool(); };
+    const auto reminded = [&](int row) {
+        const auto& rows = g->programmeRows()->rows();
+        return row < int(rows.size()) && rows.at(size_t(row)).reminded;
+    };
     ASSERT_FALSE(reminded(1));
 
     // Keys: into the schedule, down to the later programme, OK on its reminder chip.

@@ -521,7 +521,7 @@ TEST_F(PlayerOnScreen, TheGuideStripAndTheGuideOverlayShowOverALiveChannel) {
     EXPECT_EQ(screen->guide()->sourceIndex(), 0);
     press(Qt::Key_Right);
     EXPECT_EQ(screen->guide()->pane(), features::player::GuidePane::programmes);
-    ASSERT_TRUE(waitUntil([&] { return !screen->guide()->programmeRows().isEmpty(); }, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return !screen->guide()->programmeRows()->rows().empty(); }, 10'000));
     screen->guide()->guideSay(u"Recording scheduled"_s);
     shots(u"guide_overlay"_s);
     i18n::LocaleController::instance().setLanguage(u"ar"_s);

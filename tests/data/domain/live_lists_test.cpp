@@ -1,5 +1,7 @@
 #include "data/domain/LiveLists.h"
 
+#include "data/domain/AdultContent.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -72,4 +74,34 @@ TEST(LiveLists, AllChannelsFollowTheCategoryIndex) {
                                      Category(u"news"_s, u"News"_s)};
     EXPECT_EQ(ids(orderByCategories(in, categories)), (QStringList{u"3"_s, u"6"_s, u"4"_s, u"1"_s, u"5"_s, u"2"_s}));
     EXPECT_EQ(ids(orderByCategories(in, {})), ids(in));
+}
+
+// A big playlist's lists are shaped on every change of the screen's inputs: a step that changes
+// nothing hands back the list it was given instead of a copy of every channel, and a step that
+// reorders a list another holder shares reads it and leaves it as it was.
+TEST(LiveLists, StepsThatChangeNothingKeepTheListShared) {
+    const QList<LiveChannel> in{channel(u"1"_s, u"news"_s, u"p1"_s), channel(u"2"_s, u"sport"_s, u"p1"_s),
+                                channel(u"3"_s, u"news"_s, u"p1"_s)};
+    const QList<Category> inOrder{Category(u"news"_s, u"News"_s), Category(u"sport"_s, u"Sport"_s)};
+    const struct {
+        const char* step;
+        QList<LiveChannel> out;
+    } unchanged[] = {
+        {"stamp", stampPlaylistId(in, u"p1"_s)},
+        {"visible", visibleChannels(in, {u"9"_s}, {u"films"_s})},
+        {"adult filter", filterAdultChannels(in, AdultVisibility::hidden, {u"adult"_s}, false)},
+        {"saved order of listed ids", applyChannelOrder(in, {{u"1"_s, 0}, {u"2"_s, 1}, {u"3"_s, 2}})},
+    };
+    for (const auto& c : unchanged) {
+        EXPECT_TRUE(c.out.isSharedWith(in)) << c.step;
+        EXPECT_EQ(ids(c.out), ids(in)) << c.step;
+    }
+
+    const QList<LiveChannel> grouped = orderByCategories(in, inOrder);
+    EXPECT_EQ(ids(grouped), (QStringList{u"1"_s, u"3"_s, u"2"_s}));
+    EXPECT_FALSE(grouped.isSharedWith(in));
+    EXPECT_EQ(ids(in), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_TRUE(orderByCategories(grouped, inOrder).isSharedWith(grouped));
+    EXPECT_EQ(ids(stampPlaylistId(in, u"p2"_s)), ids(in));
+    EXPECT_EQ(stampPlaylistId({channel(u"4"_s), channel(u"5"_s, {}, u"p1"_s)}, u"p2"_s)[0].playlistId(), u"p2"_s);
 }

@@ -93,3 +93,40 @@ TEST(ReminderIds, MissingProfileIsDefault) {
     EXPECT_EQ(reminderProfile(u""_s), u"default"_s);
     EXPECT_EQ(reminderProfile(u"kid"_s), u"kid"_s);
 }
+
+// The one "is this reminder set?" rule: the profile's own rows for the channel and start that count
+// for the playlist, agreeing with where reminderPlaylistOf lists them. A scoped id written without a
+// playlist ("remp::") is listed under the active one, so it counts for it too.
+TEST(ReminderIds, TheSetTestTakesTheProfilesRowsThatCountForThePlaylist) {
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'789LL);
+    const qint64 seconds = reminderStartSeconds(start);
+    const struct {
+        const char* what;
+        db::Reminder stored;
+        std::optional<QString> playlist;
+        bool set;
+    } cases[] = {
+        {"its scoped id", row(scopedReminderId(u"p1"_s, start, u"42"_s), u"default"_s, u"42"_s, seconds), u"p1"_s,
+         true},
+        {"a legacy id", row(legacyReminderId(u"42"_s, start), u"default"_s, u"42"_s, seconds), u"p1"_s, true},
+        {"written without a playlist", row(scopedReminderId({}, start, u"42"_s), u"default"_s, u"42"_s, seconds),
+         u"p1"_s, true},
+        {"another playlist's", row(scopedReminderId(u"p2"_s, start, u"42"_s), u"default"_s, u"42"_s, seconds), u"p1"_s,
+         false},
+        {"another profile's", row(scopedReminderId(u"p1"_s, start, u"42"_s), u"kid"_s, u"42"_s, seconds), u"p1"_s,
+         false},
+        {"another channel's", row(scopedReminderId(u"p1"_s, start, u"43"_s), u"default"_s, u"43"_s, seconds), u"p1"_s,
+         false},
+        {"a second later", row(scopedReminderId(u"p1"_s, start, u"42"_s), u"default"_s, u"42"_s, seconds + 1), u"p1"_s,
+         false},
+        {"no playlist at all", row(legacyReminderId(u"42"_s, start), u"default"_s, u"42"_s, seconds), std::nullopt,
+         false},
+    };
+    for (const auto& c : cases) {
+        const QStringList ids = reminderIdsFor({c.stored}, u"default"_s, u"42"_s, start, c.playlist);
+        EXPECT_EQ(!ids.isEmpty(), c.set) << c.what;
+        EXPECT_EQ(reminderSlotKeys({c.stored}, c.playlist, u"default"_s).contains(reminderSlotKey(u"42"_s, start)),
+                  c.set)
+            << c.what << ": the guides' marks agree";
+    }
+}

@@ -208,3 +208,31 @@ TEST_F(M3uListCacheTest, ThePlaylistsGuideAddressIsOneOfItsGuideSourcesOnce) {
 }
 
 } // namespace
+
+// Channels come with their playlist's id by every road (the add check's list, a download, the
+// stored copy), so the lists made from them need no stamped copy; a second playlist of the same
+// address gets channels of its own id, never the first one's.
+TEST_F(M3uListCacheTest, ChannelsCarryTheirPlaylistsIdByEveryRoad) {
+    m_server.route("/list.m3u", FakeResponse::text(kFirst));
+    const auto idsOf = [&](M3uContentRepository& r, std::optional<QString> category = std::nullopt) {
+        ListOptions options;
+        options.categoryId = std::move(category);
+        const auto out = finish(r.liveStreams(options));
+        QStringList ids;
+        if (out->value)
+            for (const LiveChannel& c : *out->value) ids << c.playlistId().value_or(u"(none)"_s);
+        return ids;
+    };
+    ASSERT_EQ(finish(PlaylistRepository::probeM3uChannelCount(m_url))->value, std::optional<int>(2));
+    {
+        auto handedOver = repo();
+        EXPECT_EQ(idsOf(*handedOver), (QStringList{u"p1"_s, u"p1"_s}));
+        EXPECT_EQ(idsOf(*handedOver, M3uContentRepository::categoryIdFor(u"Sport"_s)), (QStringList{u"p1"_s}));
+        ASSERT_TRUE(stored(2));
+        auto otherPlaylist = std::make_unique<M3uContentRepository>(m_db.get(), m_url, u"m3u: p2 "_s, kTtlMs);
+        EXPECT_EQ(idsOf(*otherPlaylist), (QStringList{u"p2"_s, u"p2"_s}));
+    }
+    auto fromStore = repo();
+    EXPECT_EQ(idsOf(*fromStore), (QStringList{u"p1"_s, u"p1"_s}));
+    EXPECT_EQ(m_server.hits("/list.m3u"), 2);
+}

@@ -453,6 +453,22 @@ TEST_F(VodTabStateTest, AddAllToFavouritesSkipsTitlesWithoutAPlaylistAndCountsTh
     EXPECT_EQ(rows[0].contentId, u"1"_s);
 }
 
+TEST_F(VodTabStateTest, AddAllStoresEveryPickWhenTheTabClosesMeanwhile) {
+    fx.container.set(tabContinueRows, Entries{filmEntry(u"1"_s, u"p"_s), filmEntry(u"2"_s, u"p"_s)});
+    auto t = tab();
+    t->selectSection(VodTabState::ContinueWatching);
+    settle();
+    t->toggleSelectMode();
+    t->openTile(0);
+    t->openTile(1);
+    t->addAllToFavourites();
+    // Leaving the tab while the first write is under way: the writes go on without it.
+    t.reset();
+    auto favourites = fx.container.read(state::favouritesRepositoryProvider);
+    EXPECT_TRUE(waitUntil([&] { return test::await(favourites->ordered(u"movie"_s)).size() == 2; }));
+    EXPECT_TRUE(toasts.empty());
+}
+
 TEST_F(VodTabStateTest, RemoveFromHistoryRemovesThePickedRowsOfTheCurrentList) {
     auto history = fx.container.read(state::historyRepositoryProvider);
     for (const char* id : {"1", "2", "3", "4"})

@@ -1,4 +1,5 @@
 #include "features/guide/ChannelGuideState.h"
+#include "state/guide/ReminderCells.h"
 
 #include "core/i18n/LocaleController.h"
 #include "data/domain/Reminders.h"
@@ -326,13 +327,13 @@ TEST(ChannelGuideState, RowsHeaderAndTabsFollowTheProgrammesAndTheTick) {
     ChannelGuideFixture f(clock);
     auto page = f.open();
     page->setCanRecord(true);
-    const auto row = [&](int i) { return page->rows().at(i).toMap(); };
-    EXPECT_TRUE(row(0).value(u"onAir"_s).toBool());
-    EXPECT_DOUBLE_EQ(row(0).value(u"progress"_s).toDouble(), 0.5);
-    EXPECT_EQ(row(0).value(u"times"_s).toString(), u"11:00 \u2013 12:00"_s);
-    EXPECT_EQ(row(0).value(u"chips"_s).toStringList(), (QStringList{u"Watch"_s, u"Record"_s}));
-    EXPECT_EQ(row(1).value(u"progress"_s).toDouble(), -1) << "not on air";
-    EXPECT_FALSE(row(1).value(u"booked"_s).toBool());
+    const auto row = [&](size_t i) { return page->rows().at(i); };
+    EXPECT_TRUE(row(0).onAir);
+    EXPECT_DOUBLE_EQ(row(0).progress, 0.5);
+    EXPECT_EQ(row(0).times, u"11:00 \u2013 12:00"_s);
+    EXPECT_EQ(row(0).chips, (QStringList{u"Watch"_s, u"Record"_s}));
+    EXPECT_EQ(row(1).progress, -1) << "not on air";
+    EXPECT_FALSE(row(1).booked);
     EXPECT_EQ(page->header().value(u"title"_s).toString(), u"News"_s);
     EXPECT_EQ(page->header().value(u"clock"_s).toString(), u"11:30"_s);
     EXPECT_EQ(page->header().value(u"date"_s).toString(), u"Tuesday, 10 Mar"_s);
@@ -347,7 +348,7 @@ TEST(ChannelGuideState, RowsHeaderAndTabsFollowTheProgrammesAndTheTick) {
                                 .id = u"b1"_s});
     f.fx.container.invalidate(state::scheduledRecordingsProvider);
     f.clock->advance(0);
-    EXPECT_FALSE(row(1).value(u"booked"_s).toBool());
+    EXPECT_FALSE(row(1).booked);
     f.recorder.requests.append({.durationSeconds = 7200,
                                 .start = guideAt(20, 0),
                                 .title = u"Five \u2014 Film"_s,
@@ -356,8 +357,8 @@ TEST(ChannelGuideState, RowsHeaderAndTabsFollowTheProgrammesAndTheTick) {
                                 .padBeforeMinutes = 2,
                                 .id = u"b2"_s});
     f.fx.container.invalidate(state::scheduledRecordingsProvider);
-    ASSERT_TRUE(f.settleUntil([&] { return row(1).value(u"booked"_s).toBool(); }));
-    EXPECT_EQ(row(1).value(u"chips"_s).toStringList(), (QStringList{u"Remind"_s, u"Cancel"_s}));
+    ASSERT_TRUE(f.settleUntil([&] { return row(1).booked; }));
+    EXPECT_EQ(row(1).chips, (QStringList{u"Remind"_s, u"Cancel"_s}));
 
     const QVariantList tabs = page->dayTabs();
     ASSERT_EQ(tabs.size(), 7);
@@ -366,15 +367,18 @@ TEST(ChannelGuideState, RowsHeaderAndTabsFollowTheProgrammesAndTheTick) {
     EXPECT_EQ(tabs.at(6).toMap().value(u"second"_s).toString(), u"16 Mar"_s);
 
     // Every 30 s the page is redrawn with the time moved on; the ended programme drops off day 0.
+    // The reminders it reads have come from the database first (their arrival redraws it too).
+    ASSERT_TRUE(f.settleUntil([&] { return f.fx.container.read(state::reminderSlotsProvider).hasData(); }));
+    QCoreApplication::processEvents();
     QSignalSpy redraws(page.get(), &ChannelGuideState::cursorChanged);
     page->startTicking();
     f.clock->advance(29'999);
     EXPECT_EQ(redraws.count(), 0);
     f.clock->advance(1);
     EXPECT_EQ(redraws.count(), 1);
-    EXPECT_GT(row(0).value(u"progress"_s).toDouble(), 0.5);
+    EXPECT_GT(row(0).progress, 0.5);
     f.clock->advance(30LL * 60'000);
     EXPECT_EQ(redraws.count(), 61);
-    EXPECT_EQ(page->rows().size(), 1) << "News has ended and left day 0";
+    EXPECT_EQ(page->rows().size(), 1u) << "News has ended and left day 0";
     EXPECT_EQ(page->header().value(u"title"_s).toString(), u"Film"_s);
 }

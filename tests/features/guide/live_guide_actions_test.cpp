@@ -286,16 +286,15 @@ TEST(LiveGuideRecordChip, TheGuideWithTheAppsHostLabelsTheChipAndShowsTheOutcome
     guide.start();
     ASSERT_TRUE(waitUntil([&] { return guide.shownChannels().size() == 1; }));
 
-    const QVariantList rows = guide.programmeRows();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(0).toMap().value(u"chips"_s).toStringList().value(1), ui::guideChipLabel(ui::GuideChip::stop));
-    EXPECT_EQ(rows.at(1).toMap().value(u"chips"_s).toStringList().value(1),
-              ui::guideChipLabel(ui::GuideChip::cancelBooking));
-    EXPECT_TRUE(rows.at(1).toMap().value(u"booked"_s).toBool());
-    EXPECT_EQ(rows.at(1).toMap().value(u"chips"_s).toStringList().value(0),
-              ui::guideChipLabel(ui::GuideChip::cancelReminder))
+    const std::vector<ui::GuideProgrammeRow>& rows = guide.programmeRows()->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.at(0).chips.value(1), ui::guideChipLabel(ui::GuideChip::stop));
+    EXPECT_EQ(rows.at(1).chips.value(1), ui::guideChipLabel(ui::GuideChip::cancelBooking));
+    EXPECT_TRUE(rows.at(1).booked);
+    EXPECT_EQ(rows.at(1).chips.value(0), ui::guideChipLabel(ui::GuideChip::cancelReminder))
         << "the reminder chip of a reminded programme cancels it";
-    EXPECT_TRUE(guide.channelRows().at(0).toMap().value(u"recording"_s).toBool());
+    ui::GuideChannelRows* channels = guide.channelRows();
+    EXPECT_TRUE(channels->data(channels->index(0), channels->roleOf("recording")).toBool());
 
     // The record chip of the programme on now: Right, then OK stops the recording.
     for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}) guide.handleKey(key);

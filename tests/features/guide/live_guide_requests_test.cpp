@@ -32,14 +32,13 @@ protected:
         host.shown = [] { return true; };
         guide = std::make_unique<LiveGuideState>(std::move(host), LiveGuideState::Sources{}, LiveGuideState::Inputs{});
         LiveGuideState* g = guide.get();
-        g->setSources(LiveGuideState::containerSources(container(), g, [g] { Q_EMIT g->changed(); }));
-        // The screen reads the rows after every change.
+        g->setSources(LiveGuideState::containerSources(container(), g, [g] { g->refresh(); }));
+        // The screen reads what every row shows after every change (the programmes follow by themselves).
         QObject::connect(g, &LiveGuideState::changed, g, [g] {
-            (void)g->channelRows();
-            (void)g->programmeRows();
+            for (int row = 0; row < g->channelRows()->count(); ++row) (void)g->channelRows()->onNowAt(row);
         });
         g->start();
-        ASSERT_TRUE(pump([&] { return g->sourcesLoaded() && g->channelRows().size() == kChannels; }));
+        ASSERT_TRUE(pump([&] { return g->sourcesLoaded() && g->channelRows()->count() == kChannels; }));
     }
     void TearDown() override {
         guide.reset();
@@ -83,7 +82,7 @@ protected:
     }
     // The stream id of a row of the channel column (the rows follow the categories, not the ids).
     [[nodiscard]] int idOf(int row) const {
-        return guide->channelRows().at(row).toMap().value(u"contentId"_s).toString().toInt();
+        return guide->channelRows()->items().at(row).contentId().value_or(QString()).toInt();
     }
     [[nodiscard]] bool guideAsked(int streamId) const {
         const auto ids = guidesAsked();
@@ -91,8 +90,7 @@ protected:
     }
     // What is on now shows on the row (its schedule came).
     [[nodiscard]] bool showsNow(int row) const {
-        const QVariantList rows = guide->channelRows();
-        return row < rows.size() && !rows.at(row).toMap().value(u"nowTitle"_s).toString().isEmpty();
+        return row < guide->channelRows()->count() && !guide->channelRows()->onNowAt(row).title.isEmpty();
     }
     // How far the panel's log had come, and how many requests were on their way to it.
     struct Sent {
@@ -197,7 +195,7 @@ TEST_F(LiveGuideOnPanel, TheChannelTheFocusMovesOntoIsAskedBeforeTheRowsStillWai
     ASSERT_NE(mine, asked.end()) << "asked after the move: " << ::testing::PrintToString(guidesAsked(movedAt));
     EXPECT_LE(mine - asked.begin(), queued.onTheirWay)
         << "asked after the move: " << ::testing::PrintToString(guidesAsked(movedAt));
-    EXPECT_FALSE(guide->programmeRows().isEmpty());
+    EXPECT_FALSE(guide->programmeRows()->rows().empty());
 }
 
 } // namespace

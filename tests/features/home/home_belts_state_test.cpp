@@ -2,11 +2,12 @@
 // what the hero's and the detail pages' My List buttons store (films first, then series) and
 // empties as entries are removed; the cinema belt carries the related-titles attribution beside
 // its title; a short clip opens in the browser once the embedded player is known not to run, and
-// in the reel while it may; a shared film without a logo takes its playlist's poster and opening a
-// share hands it to the share road.
+// in the reel while it may; the belts' titles and the Free Hub slide follow the language; a shared
+// film without a logo takes its playlist's poster and opening a share hands it to the share road.
 #include "features/home/HomeScreenState.h"
 
 #include "core/YoutubeLinks.h"
+#include "core/i18n/LocaleController.h"
 #include "fakes/FakeContentRepository.h"
 #include "state/StateTestUtil.h"
 #include "state/app/ContentCells.h"
@@ -119,7 +120,7 @@ TEST_F(HomeBelts, TheCinemaBeltCarriesTheAttributionBesideItsTitle) {
     });
     HomeScreenState home(&f.container, nullptr);
     ASSERT_TRUE(waitUntil([&] { return row(home, u"cinema"_s) != nullptr; }, 5'000));
-    EXPECT_EQ(row(home, u"cinema"_s)->title, state::kCinemaBeltTitle);
+    EXPECT_EQ(row(home, u"cinema"_s)->title, u"What's On at the Movies"_s);
     EXPECT_TRUE(row(home, u"cinema"_s)->note.isEmpty());
     f.container.set(state::wikipediaAttributionProvider, u" Summaries from Wikipedia (CC BY-SA) "_s);
     EXPECT_TRUE(waitUntil(
@@ -127,6 +128,32 @@ TEST_F(HomeBelts, TheCinemaBeltCarriesTheAttributionBesideItsTitle) {
             return row(home, u"cinema"_s) && row(home, u"cinema"_s)->note == u"Summaries from Wikipedia (CC BY-SA)"_s;
         },
         5'000));
+}
+
+TEST_F(HomeBelts, BeltTitlesAndTheFreeHubSlideFollowTheLanguage) {
+    f.container.overrideWith(state::cinemaRailProvider, [](std::shared_ptr<state::Ref>) -> QCoro::Task<QList<Movie>> {
+        Movie::Data d;
+        d.streamId = u"c1"_s;
+        d.name = u"Now Showing"_s;
+        d.playlistId = u"p"_s;
+        co_return QList<Movie>{Movie(d)};
+    });
+    HomeScreenState home(&f.container, nullptr);
+    const auto hubTitle = [&] {
+        for (const auto& slide : home.hero()->rows())
+            if (slide.kind == HeroKind::hub) return slide.title;
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return row(home, u"cinema"_s) != nullptr; }, 5'000));
+    EXPECT_EQ(hubTitle(), u"TarvoTV Free Hub"_s);
+
+    struct EnglishAgain {
+        ~EnglishAgain() { i18n::LocaleController::instance().setLanguage(QString()); }
+    } english;
+    i18n::LocaleController::instance().setLanguage(u"de"_s);
+    EXPECT_TRUE(waitUntil(
+        [&] { return row(home, u"cinema"_s) && row(home, u"cinema"_s)->title == u"Aktuell im Kino"_s; }, 5'000));
+    EXPECT_TRUE(waitUntil([&] { return hubTitle() == u"TarvoTV Gratis-Hub"_s; }, 5'000)) << hubTitle().toStdString();
 }
 
 TEST_F(HomeBelts, AShortClipOpensInTheBrowserWhenTheEmbeddedPlayerCannotRun) {

@@ -171,7 +171,7 @@ TEST(MultiViewPicker, AChannelListThatChangesTwiceInOneTurnWhileLoadingStillOpen
         const qsizetype shown = m.picker.lists.size();
         m.picker.channelAnswer = id;
         auto adding = m.view->addOrChangeB();
-        ASSERT_TRUE(list.isLoading()) << "the picker did not have to wait";
+        ASSERT_TRUE(list.get().isLoading()) << "the picker did not have to wait";
         int changes = 0;
         bool refreshed = false;
         bool twice = false;

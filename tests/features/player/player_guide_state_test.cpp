@@ -245,12 +245,11 @@ TEST(PlayerGuideProgrammes, TheDaysProgrammesComeFromTheHighlightedChannelsSched
     const auto programmes = rig.guide->guideProgrammes();
     ASSERT_EQ(programmes.size(), 2);
     EXPECT_EQ(programmes.first().title(), u"On now"_qs);
-    const QVariantList rows = rig.guide->programmeRows();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_FALSE(rows.at(0).toMap().value(u"reminded"_qs).toBool()) << "only a future programme shows its bell";
-    EXPECT_TRUE(rows.at(1).toMap().value(u"reminded"_qs).toBool());
-    EXPECT_EQ(rows.at(1).toMap().value(u"chips"_qs).toStringList().value(0), u"Remind"_qs)
-        << "the player offers no reminder cancel";
+    const std::vector<ui::GuideProgrammeRow>& rows = rig.guide->programmeRows()->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows.at(0).reminded) << "only a future programme shows its bell";
+    EXPECT_TRUE(rows.at(1).reminded);
+    EXPECT_EQ(rows.at(1).chips.value(0), u"Remind"_qs) << "the player offers no reminder cancel";
 
     // A channel without a content id has no programmes: OK in the programmes column does nothing.
     rig.zap = playback::LiveZapContext(

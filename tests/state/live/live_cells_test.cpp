@@ -1,4 +1,5 @@
 #include "state/live/LiveCells.h"
+#include "state/live/LiveListSeams.h"
 
 #include "state/CatalogueTestUtil.h"
 #include "state/OtherPlaylistPanel.h"
@@ -207,4 +208,23 @@ TEST(LiveCells, HiddenOnOwnLine) {
     EXPECT_FALSE(liveHiddenOnOwnLine(categories, u"x"_s, channels, u"p2"_s, u"7"_s)); // same id, other playlist
     EXPECT_TRUE(liveHiddenOnOwnLine(categories, u"news"_s, channels, u"p2"_s, u"8"_s));
     EXPECT_FALSE(liveHiddenOnOwnLine(categories, u""_s, channels, u"p2"_s, u""_s));
+}
+
+TEST(LiveCells, ChannelCountsAreThoseOfTheShownCatalogue) {
+    LiveFixture f;
+    // Channels 4 and 5 are adult, so only the rest are counted; the divider is a channel here.
+    ASSERT_EQ(ids(f.all(QString())), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"6"_s}));
+    ASSERT_TRUE(waitUntil([&] { return f.fx.container.read(liveChannelCountsProvider).has_value(); }));
+    const LiveCatalogueStats counted = *f.fx.container.read(liveChannelCountsProvider);
+    EXPECT_EQ(counted.total, 4);
+    EXPECT_EQ(counted.perCategory, (QHash<QString, int>{{u"news"_s, 2}, {u"sport"_s, 2}}));
+
+    // Counted on the ids as written, in any script; a channel without a category counts only in the total.
+    LiveChannel::Data plain;
+    plain.streamId = u"9"_s;
+    plain.name = u"Nine"_s;
+    const LiveCatalogueStats mixed = statsOf({channel(u"7"_s, u"ünï_news"_s), LiveChannel(plain),
+                                              channel(u"8"_s, u"ünï_news"_s), channel(u"10"_s, u"news"_s)});
+    EXPECT_EQ(mixed.total, 4);
+    EXPECT_EQ(mixed.perCategory, (QHash<QString, int>{{u"ünï_news"_s, 2}, {u"news"_s, 1}}));
 }

@@ -1,14 +1,92 @@
-// The guide overlay in the QML harness with a small channel list and schedule: the columns by
-// width, the focused programme's chips, taps back to the host, and pictures for review.
+// The guide overlay in the QML harness with a small channel list and schedule (the kit's list
+// models, as the hosts give them): the columns by width, the focused programme's chips, taps back
+// to the host, and pictures for review.
 #include "support/QmlHarness.h"
+#include "widgets/guide/GuideRows.h"
+
+#include "core/utils/Clock.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
+
+playback::Playable channel(const char* title, const char* id, const char* logo = "") {
+    return playback::Playable({.url = QStringLiteral("http://panel.example/live/%1.ts").arg(QLatin1String(id)),
+                               .title = QString::fromUtf8(title),
+                               .kind = playback::PlayKind::Live,
+                               .contentId = QString::fromLatin1(id),
+                               .imageUrl = QString::fromLatin1(logo)});
+}
+
+// What the page's three columns show, as a host hands it over.
+struct GuideLists {
+    ui::GuideChannelRows channels{
+        {.schedule = [](const playback::Playable& p, bool) -> std::optional<QList<EpgProgramme>> {
+             // On now for the first two: 60 % and 25 % of an hour gone.
+             const QDateTime now = Clock::instance().nowUtc();
+             const auto hour = [&](const char* title, int minutesGone) {
+                 const QDateTime start = now.addSecs(-60 * minutesGone);
+                 return QList<EpgProgramme>{
+                     EpgProgramme(QString::fromUtf8(title), std::nullopt, start, start.addSecs(3600))};
+             };
+             if (p.contentId() == u"101") return hour("Evening Match", 36);
+             if (p.contentId() == u"102") return hour("Cup Highlights", 15);
+             return QList<EpgProgramme>{};
+         },
+         .recording = [](const playback::Playable& p) { return p.contentId() == u"103"; }},
+        {10, 10}};
+    ui::GuideProgrammeRows programmes;
+    ui::GuideLabelRows categories;
+
+    // The four channels and six sources of the pictures, then as many more as asked.
+    explicit GuideLists(int moreChannels = 0, int moreSources = 0) {
+        QList<playback::Playable> list{channel("Arena One", "101"), channel("Arena Two HD", "102"),
+                                       channel("Motor World", "103", "ftp://not-a-logo"),
+                                       channel("A Channel With A Rather Long Name Without Guide", "104")};
+        for (int i = 0; i < moreChannels; ++i) {
+            list << channel(qPrintable(QStringLiteral("More %1").arg(i)), qPrintable(QString::number(200 + i)));
+        }
+        channels.setChannels(list);
+        channels.setFocused(1);
+        programmes.setRows({
+            {.startMs = 1,
+             .time = QStringLiteral("20:00"),
+             .title = QStringLiteral("Cup Highlights"),
+             .description = QStringLiteral("The best goals of the round."),
+             .timing = 1,
+             .chips = {QStringLiteral("Watch"), QStringLiteral("Record")}},
+            {.startMs = 2,
+             .time = QStringLiteral("22:00"),
+             .title = QStringLiteral("Late Kick-off"),
+             .description = QStringLiteral("Live from the stadium, with the build-up and the post-match talk."),
+             .timing = 2,
+             .booked = true,
+             .reminded = true,
+             .chips = {QStringLiteral("Cancel reminder"), QStringLiteral("Cancel")}},
+            {.startMs = 3,
+             .time = QStringLiteral("23:45"),
+             .title = QStringLiteral("Night Desk"),
+             .timing = 2,
+             .chips = {QStringLiteral("Remind"), QStringLiteral("Record")}},
+        });
+        QStringList sources{QStringLiteral("All channels"), QStringLiteral("News"), QStringLiteral("Sports"),
+                            QStringLiteral("Films"),        QStringLiteral("Kids"), QStringLiteral("Music")};
+        for (int i = 0; i < moreSources; ++i) sources << QStringLiteral("Source %1").arg(i);
+        categories.setRows(ui::guideLabelRows(sources));
+    }
+    // The page's inputs, with `more` on top.
+    QVariantMap properties(QVariantMap more = {}) {
+        more.insert(QStringLiteral("channelModel"), QVariant::fromValue<QObject*>(&channels));
+        more.insert(QStringLiteral("programmeModel"), QVariant::fromValue<QObject*>(&programmes));
+        more.insert(QStringLiteral("categoryModel"), QVariant::fromValue<QObject*>(&categories));
+        return more;
+    }
+};
 
 const QByteArray kGuidePage = R"(
 import QtQuick
@@ -22,6 +100,11 @@ Item {
     property bool touch: true
     property int tappedChannel: -1
     property int tappedChip: -1
+    property int channel: 1
+    property int category: 2
+    property var channelModel: null
+    property var programmeModel: null
+    property var categoryModel: null
     GuideOverlay {
         id: overlay
         objectName: "overlay"
@@ -31,23 +114,15 @@ Item {
         sourceLabel: "Sports"
         clockText: "21:40"
         nowMs: 1781121600000
-        focusedChannel: 1
-        focusedCategory: 2
+        focusedChannel: page.channel
+        focusedCategory: page.category
         focusedProgramme: 1
         focusedAction: 0
         playingId: "102"
-        categories: ["All channels", "News", "Sports", "Films", "Kids", "Music"]
-        channels: [
-            { title: "Arena One", contentId: "101", logo: "", nowTitle: "Evening Match", progress: 0.6 },
-            { title: "Arena Two HD", contentId: "102", logo: "", nowTitle: "Cup Highlights", progress: 0.25 },
-            { title: "Motor World", contentId: "103", logo: "ftp://not-a-logo", nowTitle: "", progress: -1, recording: true },
-            { title: "A Channel With A Rather Long Name Without Guide", contentId: "104", logo: "", nowTitle: "", progress: -1 }
-        ]
-        programmes: [
-            { time: "20:00", title: "Cup Highlights", description: "The best goals of the round.", timing: 1, chips: ["Watch", "Record"] },
-            { time: "22:00", title: "Late Kick-off", description: "Live from the stadium, with the build-up and the post-match talk.", timing: 2, reminded: true, booked: true, chips: ["Cancel reminder", "Cancel"] },
-            { time: "23:45", title: "Night Desk", description: "", timing: 2, chips: ["Remind", "Record"] }
-        ]
+        categories: page.categoryModel
+        channels: page.channelModel
+        scheduleTitle: "Arena Two HD"
+        programmes: page.programmeModel
         onChannelTapped: (i) => page.tappedChannel = i
         onChipTapped: (i) => page.tappedChip = i
     }
@@ -78,8 +153,10 @@ TEST(GuideOverlayView, WideShowsThreeColumnsAndNarrowOneByPane) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size.width());
+        GuideLists lists;
         QmlHarness h(c.size);
-        ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"pane", c.pane}}))
+        ASSERT_TRUE(
+            h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), lists.properties({{"pane", c.pane}})))
             << h.errors().toStdString();
         h.settle(200);
         EXPECT_EQ(shown(h, "guideCategoryColumn"), c.categories);
@@ -99,8 +176,10 @@ TEST(GuideOverlayView, WideShowsThreeColumnsAndNarrowOneByPane) {
 
 TEST(GuideOverlayView, TapsReachTheHostOnlyWithTouch) {
     for (const bool touch : {true, false}) {
+        GuideLists lists;
         QmlHarness h({1280, 720});
-        ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"touch", touch}}))
+        ASSERT_TRUE(
+            h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), lists.properties({{"touch", touch}})))
             << h.errors().toStdString();
         h.settle(200);
         h.click(h.item(QStringLiteral("guideChannelRow_2")));
@@ -113,8 +192,10 @@ TEST(GuideOverlayView, TapsReachTheHostOnlyWithTouch) {
 }
 
 TEST(GuideOverlayView, RightToLeftTheColumnsAndTheDateTabsMirror) {
+    GuideLists lists;
     QmlHarness h({1280, 720});
-    ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), {{"mirrored", true}}))
+    ASSERT_TRUE(
+        h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), lists.properties({{"mirrored", true}})))
         << h.errors().toStdString();
     h.settle(200);
     const auto left = [&](const char* name) { return h.item(QString::fromLatin1(name))->mapToScene({0, 0}).x(); };
@@ -129,6 +210,39 @@ TEST(GuideOverlayView, RightToLeftTheColumnsAndTheDateTabsMirror) {
         EXPECT_LE(part->x() + part->width(), row->width());
     }
     h.snap(QStringLiteral("guide_overlay_rtl"));
+}
+
+TEST(GuideOverlayView, TheFocusedChannelAndSourceStayInViewAsTheyMove) {
+    GuideLists lists(56, 24); // 60 channels, 30 sources
+    QmlHarness h({1280, 720});
+    ASSERT_TRUE(h.loadData(kGuidePage, QUrl(QStringLiteral("qrc:/harness/Page.qml")), lists.properties({{"pane", 1}})))
+        << h.errors().toStdString();
+    h.settle(200);
+    // Whether the row lies inside its column, top and bottom.
+    const auto inView = [&](const QString& row, const char* column) {
+        QQuickItem* item = h.item(row);
+        if (!item || !item->isVisible()) return false;
+        const QRectF r = QmlHarness::sceneRect(item);
+        const QRectF c = QmlHarness::sceneRect(h.item(QString::fromLatin1(column)));
+        return r.top() >= c.top() - 0.5 && r.bottom() <= c.bottom() + 0.5;
+    };
+    struct Step {
+        const char* property;
+        int index;
+        const char* row;
+        const char* column;
+    };
+    const Step steps[] = {{"channel", 40, "guideChannelRow_", "guideChannelColumn"},
+                          {"channel", 59, "guideChannelRow_", "guideChannelColumn"},
+                          {"channel", 3, "guideChannelRow_", "guideChannelColumn"},
+                          {"category", 27, "guideCategoryRow_", "guideCategoryColumn"},
+                          {"category", 0, "guideCategoryRow_", "guideCategoryColumn"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.property) + " " + std::to_string(s.index));
+        h.root()->setProperty(s.property, s.index);
+        h.settle(50);
+        EXPECT_TRUE(inView(QString::fromLatin1(s.row) + QString::number(s.index), s.column));
+    }
 }
 
 TEST(GuideHintsView, TheMessageStripComesWithAMessageAndTheKeyPairsOnlyOnATv) {

@@ -69,6 +69,14 @@ public:
         s.ended = true;
         publish(s);
     }
+    // The stream broke off with an error: libmpv ended the file and the engine said why.
+    void failStream() {
+        player::PlaybackState s = state();
+        s.fileActive = false;
+        s.error = player::PlayerError{QStringLiteral("media_kit_error"), QStringLiteral("gone")};
+        publish(s);
+        Q_EMIT errorItem(s.error);
+    }
     void showFrames(int frames) {
         player::PlaybackState s = state();
         s.fileActive = true;
@@ -348,6 +356,18 @@ TEST_F(PreviewFixture, AnEndedStreamCountsAsASevenSecondStall) {
     current->endStream();
     clock->advance(3'000);
     EXPECT_EQ(log.reloads.size(), 1U);
+}
+
+// A stream that breaks off with an error after its picture ends the file: the picture stands
+// still as in a freeze, and was left black with no repair and no retry.
+TEST_F(PreviewFixture, AStreamThatBreaksOffAfterItsPictureIsRepairedAsAFreeze) {
+    make(kRemote);
+    showPictureThenStall(0);
+    current->failStream();
+    current->stalledMs = 9'000;
+    clock->advance(60'000);
+    EXPECT_EQ(log.reloads.size(), 3U);
+    EXPECT_TRUE(preview->retryOffered());
 }
 
 TEST_F(PreviewFixture, ALineTakenWhilePlayingTearsTheEngineDownAndShowsTheCard) {

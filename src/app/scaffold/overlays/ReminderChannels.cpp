@@ -6,6 +6,7 @@
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
+#include "state/cells/SettledValue.h"
 #include "state/guide/ReminderCells.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/notifications/NotificationBadge.h"
@@ -17,7 +18,6 @@ namespace tarvo::app {
 namespace {
 // The search index's kind of live channels.
 constexpr qint64 kLiveKind = 0;
-constexpr qint64 kWaitStepMs = 100;
 } // namespace
 
 namespace {
@@ -47,14 +47,10 @@ QCoro::Task<std::optional<LiveChannel>> indexedChannel(ContainerGuard container,
 // The active playlist's catalogue source once built; null without one, after the wait, or once
 // the container is gone.
 QCoro::Task<std::shared_ptr<ContentRepository>> contentSource(ContainerGuard container) {
-    for (qint64 waited = 0; container; waited += kWaitStepMs) {
-        const auto& source = container->read(state::contentRepoForActivePlaylistProvider);
-        if (const auto* repository = source.value()) co_return *repository;
-        if (source.hasError() || waited >= ReminderChannels::kSourceWaitMs) break;
-        auto step = sleepFor(kWaitStepMs, container.data());
-        co_await step;
-    }
-    co_return std::shared_ptr<ContentRepository>{};
+    auto settling = state::settledValue(std::move(container), {ReminderChannels::kSourceWaitMs},
+                                        state::contentRepoForActivePlaylistProvider);
+    const auto source = co_await std::move(settling);
+    co_return source.value_or(std::shared_ptr<ContentRepository>{});
 }
 
 QSet<QString> hiddenIn(const ContainerGuard& container, const QString& kind, const QString& playlistId) {

@@ -1,0 +1,126 @@
+// The guide overlay's channel model over a host's list: the programme on now is read only for the
+// rows near the focus (the focused one as such), a move of the focus re-reads only the rows whose
+// reading changed, and the list itself is taken without a copy or a row rebuilt.
+#include "widgets/guide/GuideRows.h"
+
+#include "core/utils/Clock.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace tarvo;
+using ui::GuideChannelRows;
+
+namespace {
+
+QList<playback::Playable> channels(int count) {
+    QList<playback::Playable> out;
+    for (int i = 0; i < count; ++i) {
+        out << playback::Playable({.url = QStringLiteral("http://panel.example/live/%1.ts").arg(i),
+                                   .title = QStringLiteral("Channel %1").arg(i),
+                                   .kind = playback::PlayKind::Live,
+                                   .contentId = QString::number(i)});
+    }
+    return out;
+}
+
+struct Rig {
+    QStringList reads; // "id" or "id*" for the focused row, in order
+    GuideChannelRows model{
+        {.schedule = [this](const playback::Playable& p, bool focused) -> std::optional<QList<EpgProgramme>> {
+             reads << *p.contentId() + (focused ? QStringLiteral("*") : QString());
+             const QDateTime now = Clock::instance().nowUtc();
+             return QList<EpgProgramme>{EpgProgramme(QStringLiteral("On %1").arg(*p.contentId()), std::nullopt,
+                                                     now.addSecs(-600), now.addSecs(600))};
+         },
+         .recording = [](const playback::Playable& p) { return p.contentId() == u"7"; }},
+        {2, 3}};
+
+    QString nowTitle(int row) { return model.data(model.index(row), model.roleOf("nowTitle")).toString(); }
+    // The rows of every dataChanged since the spy started, and whether each named the now-on roles only.
+    static std::set<int> rowsOf(const QSignalSpy& spy, bool* nowRolesOnly = nullptr) {
+        std::set<int> rows;
+        for (const auto& args : spy) {
+            const auto from = args.at(0).value<QModelIndex>().row();
+            const auto to = args.at(1).value<QModelIndex>().row();
+            for (int r = from; r <= to; ++r) rows.insert(r);
+            if (nowRolesOnly && args.at(2).value<QList<int>>().size() != 2) *nowRolesOnly = false;
+        }
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST(GuideChannelRows, WhatIsOnNowIsReadNearTheFocusOnlyAndTheFocusedRowAsSuch) {
+    Rig rig;
+    rig.model.setChannels(channels(20));
+    rig.model.setFocused(10);
+    struct Case {
+        int row;
+        QString nowTitle;
+        QString read; // what the host was asked, "" nothing
+    };
+    const Case cases[] = {{7, QString(), QString()},
+                          {8, QStringLiteral("On 8"), QStringLiteral("8")},
+                          {10, QStringLiteral("On 10"), QStringLiteral("10*")},
+                          {13, QStringLiteral("On 13"), QStringLiteral("13")},
+                          {14, QString(), QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        rig.reads.clear();
+        EXPECT_EQ(rig.nowTitle(c.row), c.nowTitle);
+        EXPECT_EQ(rig.reads, c.read.isEmpty() ? QStringList{} : QStringList{c.read});
+    }
+    EXPECT_DOUBLE_EQ(rig.model.data(rig.model.index(10), rig.model.roleOf("progress")).toDouble(), 0.5);
+    EXPECT_TRUE(rig.model.data(rig.model.index(7), rig.model.roleOf("recording")).toBool());
+    EXPECT_EQ(rig.model.data(rig.model.index(3), rig.model.roleOf("title")).toString(), QStringLiteral("Channel 3"));
+}
+
+TEST(GuideChannelRows, AMoveOfTheFocusRereadsOnlyTheRowsWhoseReadingChanged) {
+    struct Case {
+        const char* what;
+        int from;
+        int to;
+        std::set<int> reread;
+    };
+    const Case cases[] = {
+        // The span [f-2, f+3]: one row leaves at the top, one comes at the bottom, and the two
+        // focused rows read another way.
+        {"one row down", 10, 11, {8, 10, 11, 14}},
+        {"one row up", 10, 9, {7, 9, 10, 13}},
+        {"a jump", 3, 15, {1, 2, 3, 4, 5, 6, 13, 14, 15, 16, 17, 18}},
+        {"clamped at the end, no move", 19, 25, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.model.setChannels(channels(20));
+        rig.model.setFocused(c.from);
+        QSignalSpy changed(&rig.model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&rig.model, &QAbstractItemModel::modelReset);
+        rig.model.setFocused(c.to);
+        bool nowRolesOnly = true;
+        EXPECT_EQ(Rig::rowsOf(changed, &nowRolesOnly), c.reread);
+        EXPECT_TRUE(nowRolesOnly) << "only nowTitle and progress are re-read";
+        EXPECT_EQ(reset.count(), 0);
+    }
+}
+
+TEST(GuideChannelRows, TheSameListAgainSendsNothingAndAnotherOneIsShownAsItIs) {
+    Rig rig;
+    const QList<playback::Playable> list = channels(50'000);
+    rig.model.setChannels(list);
+    ASSERT_EQ(rig.model.count(), 50'000);
+    EXPECT_EQ(rig.model.items().constData(), list.constData()) << "the host's list is held, not copied";
+    QSignalSpy changed(&rig.model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&rig.model, &QAbstractItemModel::modelReset);
+    rig.model.setChannels(list);
+    EXPECT_EQ(changed.count() + reset.count(), 0);
+    rig.model.setChannels(channels(3));
+    EXPECT_EQ(rig.model.count(), 3);
+    EXPECT_EQ(rig.model.data(rig.model.index(2), rig.model.roleOf("contentId")).toString(), QStringLiteral("2"));
+}
