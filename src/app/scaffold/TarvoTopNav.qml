@@ -18,10 +18,16 @@ Rectangle {
     // The bell's count of unacknowledged notifications ("" for none).
     property string notificationsBadge: ""
     property real screenWidth: width
-    // The section items by index, for the scaffold's navigation focus.
+    // The section items by index, for the scaffold's navigation focus; read again whenever a tab's
+    // item is made or goes, since the items may be made after their count is known.
     readonly property var tabItems: {
         const out = [];
-        for (let i = 0; i < tabRepeater.count; ++i) out.push(tabRepeater.itemAt(i).focusable);
+        if (tabRepeater.made < 0) return out;
+        for (let i = 0; i < tabRepeater.count; ++i) {
+            const cell = tabRepeater.itemAt(i);
+            if (!cell) return [];
+            out.push(cell.focusable);
+        }
         return out;
     }
 
@@ -76,7 +82,10 @@ Rectangle {
                     scale: implicitWidth > 0 ? Math.min(1, tabArea.width / implicitWidth) : 1
                     Repeater {
                         id: tabRepeater
+                        property int made: 0
                         model: nav.tabs.barSections
+                        onItemAdded: tabRepeater.made++
+                        onItemRemoved: tabRepeater.made++
                         Item {
                             id: tabCell
                             required property int tab

@@ -9,7 +9,8 @@ Column {
     objectName: "smartSearchSection"
 
     required property SmartSearchSectionState logic
-    readonly property Item firstChip: chips.count > 0 ? chips.itemAt(0) : null
+    // Read again whenever a chip is made or goes: the chips may be made after their count is known.
+    readonly property Item firstChip: chips.made >= 0 && chips.count > 0 ? chips.itemAt(0) : null
 
     bottomPadding: 16
     spacing: TarvoSpacing.md
@@ -75,7 +76,10 @@ Column {
                 spacing: 8
                 Repeater {
                     id: chips
+                    property int made: 0
                     model: section.logic.chips
+                    onItemAdded: chips.made++
+                    onItemRemoved: chips.made++
                     MoodChipPill { onChosen: (i) => section.logic.chooseChip(i) }
                 }
             }
