@@ -509,6 +509,9 @@ TEST(StateCells, ABoundedWaitGivesTheSettledStateOrNoneAfterItsBound) {
             QCoreApplication::sendPostedEvents();
         }
         ASSERT_TRUE(waitUntil([&] { return settled.has_value(); }));
+        // The slow build ends too, so none of its frames outlives the container and the clock.
+        clock->advance(k.answerAfterMs);
+        QCoreApplication::sendPostedEvents();
         ASSERT_EQ(settled->has_value(), k.settles);
         if (!k.settles) continue;
         EXPECT_EQ((*settled)->hasError(), k.fails);
