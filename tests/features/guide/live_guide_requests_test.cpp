@@ -7,7 +7,7 @@
 #include "state/playback/PlaybackFixture.h"
 
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <set>
@@ -61,8 +61,12 @@ protected:
             if (!creep && XtreamApi::requestsOnWire() == 0 && clock->pendingTimers() > 0) {
                 clock->advance(std::max<qint64>(0, clock->nextDueInMs()));
             } else {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-                QThread::msleep(1);
+                // Waits for the next event (the panel's answer wakes it at once); a millisecond's
+                // timer wakes it when none comes, so the clock creeps while nothing arrives.
+                QTimer tick;
+                tick.setSingleShot(true);
+                tick.start(1);
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 clock->advance(1);
             }
         }
