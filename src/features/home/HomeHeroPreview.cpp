@@ -2,7 +2,6 @@
 
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
-#include "player/MediaKitEngine.h"
 #include "state/app/SignalCells.h"
 #include "state/home/LiveHero.h"
 #include "state/playback/ContentActions.h"
@@ -72,16 +71,8 @@ void HomeHeroPreview::apply() {
     }
     const bool made = !m_player;
     if (made) {
-        state::Container* container = m_container;
-        auto makeEngine = [container]() -> std::unique_ptr<player::PlayerEngine> {
-            player::MediaKitFlags flags;
-            flags.isLive = true;
-            flags.desktop = true;
-            flags.viewComing = true;
-            flags.hwdec = container->read(state::hardwareDecodingProvider).state() ? u"auto-safe"_s : u"no"_s;
-            return std::make_unique<player::MediaKitEngine>(flags);
-        };
-        m_player = std::make_unique<ui::LivePreviewPlayer>(makeEngine, c.read(state::playerServicesProvider));
+        m_player = std::make_unique<ui::LivePreviewPlayer>(ui::LivePreviewPlayer::desktopLiveEngine(m_container),
+                                                           c.read(state::playerServicesProvider));
         m_player->setLineArbiter(c.read(state::lineArbiterProvider));
     }
     ui::LivePreviewConfig config;

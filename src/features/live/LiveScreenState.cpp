@@ -7,7 +7,6 @@
 #include "features/live/LiveSelectionList.h"
 #include "features/live/LiveTexts.h"
 #include "player/DecoderBarrier.h"
-#include "player/MediaKitEngine.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
@@ -207,17 +206,8 @@ void LiveScreenState::syncPreview() {
         return;
     }
     if (!m_preview) {
-        state::Container* container = m_container;
-        auto makeEngine = [container]() -> std::unique_ptr<player::PlayerEngine> {
-            player::MediaKitFlags flags;
-            flags.isLive = true;
-            flags.desktop = true;
-            flags.viewComing = true;
-            flags.hwdec = container->read(state::hardwareDecodingProvider).state() ? QStringLiteral("auto-safe")
-                                                                                   : QStringLiteral("no");
-            return std::make_unique<player::MediaKitEngine>(flags);
-        };
-        m_preview = std::make_unique<LivePreviewPlayer>(makeEngine, m_container->read(state::playerServicesProvider));
+        m_preview = std::make_unique<LivePreviewPlayer>(LivePreviewPlayer::desktopLiveEngine(m_container),
+                                                        m_container->read(state::playerServicesProvider));
     }
     const LiveChannel& channel = *m_previewChannel;
     LivePreviewConfig config;

@@ -4,6 +4,8 @@
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "player/DecoderBarrier.h"
+#include "player/MediaKitEngine.h"
+#include "state/prefs/PrefHolders.h"
 
 #include <QUrl>
 
@@ -534,6 +536,18 @@ QCoro::Task<> LivePreviewPlayer::teardown() {
     disconnect(engine.get(), nullptr, this, nullptr);
     auto disposing = disposeEngine(engine.release());
     co_await std::move(disposing);
+}
+
+LivePreviewPlayer::EngineFactory LivePreviewPlayer::desktopLiveEngine(state::Container* container) {
+    return [container]() -> std::unique_ptr<player::PlayerEngine> {
+        player::MediaKitFlags flags;
+        flags.isLive = true;
+        flags.desktop = true;
+        flags.viewComing = true;
+        flags.hwdec = container->read(state::hardwareDecodingProvider).state() ? QStringLiteral("auto-safe")
+                                                                               : QStringLiteral("no");
+        return std::make_unique<player::MediaKitEngine>(flags);
+    };
 }
 
 } // namespace tarvo::ui

@@ -26,6 +26,10 @@
 #include <optional>
 #include <vector>
 
+namespace tarvo::state {
+class Container;
+}
+
 namespace tarvo::ui {
 
 // True when the address parses and its host is exactly 127.0.0.1, localhost or ::1.
@@ -81,6 +85,9 @@ public:
     static constexpr qint64 kStampMs = 45'000;
 
     using EngineFactory = std::function<std::unique_ptr<player::PlayerEngine>()>;
+    // The desktop engine of a live preview: libmpv for a view that is coming, hardware decoding as
+    // the setting says when the engine is made.
+    static EngineFactory desktopLiveEngine(state::Container* container);
     // Epoch ms of the user's last key or pointer event; none counts as just now.
     using LastInteraction = std::function<std::optional<qint64>()>;
 
