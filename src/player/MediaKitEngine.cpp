@@ -7,12 +7,11 @@
 #include "player/HlsFastStart.h"
 
 #include "core/utils/Log.h"
+#include "core/utils/NextSignal.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
-
-#include <QCoroSignal>
 
 #include <algorithm>
 #include <array>
@@ -358,8 +357,8 @@ QCoro::Task<bool> MediaKitEngine::waitForRenderer() {
         });
     }
     while (waiting()) {
-        auto ready = qCoro(this, &MediaKitEngine::renderReadyChanged);
-        co_await std::move(ready);
+        auto ready = nextSignal(this, &MediaKitEngine::renderReadyChanged);
+        co_await ready;
     }
     if (viewTimer != 0) Clock::instance().cancel(viewTimer);
     co_return self && !m_disposed;

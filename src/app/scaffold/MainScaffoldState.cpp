@@ -6,6 +6,7 @@
 #include "core/i18n/AppStrings.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
+#include "core/utils/NextSignal.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/SignalCells.h"
@@ -17,7 +18,6 @@
 #include "widgets/focus/FocusTree.h"
 #include "widgets/navigation/RootNavigator.h"
 
-#include <QCoroSignal>
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -598,8 +598,10 @@ QCoro::Task<bool> MainScaffoldState::askDialog(QString title, QString message) {
     const int id = m_nextDialogId++;
     Q_EMIT dialogRequested(id, title, message);
     while (self) {
-        auto answer = qCoro(self.data(), &MainScaffoldState::dialogAnswered);
-        const auto [answeredId, result] = co_await answer;
+        auto answer = nextSignal(self.data(), &MainScaffoldState::dialogAnswered);
+        const auto got = co_await answer;
+        if (!got) break;
+        const auto [answeredId, result] = *got;
         if (answeredId == id) co_return result;
     }
     co_return false;

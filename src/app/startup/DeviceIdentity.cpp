@@ -1,6 +1,6 @@
 #include "DeviceIdentity.h"
+#include "core/utils/NextSignal.h"
 
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUuid>
@@ -44,7 +44,7 @@ DeviceIdentity::DeviceIdentity(SerialSecureStorage store, HardwareIdSource hardw
 QCoro::Task<QString> DeviceIdentity::getOrCreateRawId() {
     if (std::shared_ptr<DeviceIdLookup> running = g_running) {
         if (!running->done) {
-            auto finished = qCoro(running.get(), &DeviceIdLookup::finished);
+            auto finished = nextSignal(running.get(), &DeviceIdLookup::finished);
             co_await finished;
         }
         if (running->error) std::rethrow_exception(running->error);

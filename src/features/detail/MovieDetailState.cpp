@@ -6,6 +6,7 @@
 #include "core/utils/Log.h"
 
 #include "data/domain/TitleMatch.h"
+#include "state/cells/NextChange.h"
 #include "state/playback/ContentActions.h"
 #include "state/playback/Favourites.h"
 #include "state/playback/OpenPlayer.h"
@@ -16,7 +17,6 @@
 #include "state/vod/ViewAllSeams.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -40,8 +40,8 @@ QCoro::Task<> readInfo(QPointer<state::FutureCell<Movie>> cell, std::shared_ptr<
             co_return;
         }
         if (value.hasError()) co_return;
-        auto changed = qCoro(static_cast<state::CellBase*>(cell.data()), &state::CellBase::changed);
-        co_await std::move(changed);
+        state::NextChange changed(*cell);
+        co_await changed;
     }
 }
 

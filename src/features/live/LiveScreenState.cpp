@@ -11,6 +11,7 @@
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
+#include "state/cells/NextChange.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/health/PlaylistHealth.h"
@@ -29,8 +30,6 @@
 
 #include <QTextStream>
 #include <QTimer>
-
-#include <QCoroSignal>
 
 #include <chrono>
 
@@ -621,8 +620,8 @@ QCoro::Task<> LiveScreenState::landOnRequestedChannel(QString streamId) {
         auto& cell = m_container->cell(state::liveChannelsProvider, QString());
         for (int waits = 0; m_container->read(state::liveChannelsProvider, QString()).isLoading(); ++waits) {
             if (waits == kRequestLoadWaits) co_return;
-            auto changed = qCoro(&cell, &state::CellBase::changed, std::chrono::seconds(1));
-            co_await std::move(changed);
+            state::NextChange changed(cell, 1'000);
+            co_await changed;
             if (!self || !alive()) co_return;
         }
         const auto* all = m_container->read(state::liveChannelsProvider, QString()).value();

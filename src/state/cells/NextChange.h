@@ -1,23 +1,12 @@
 #pragma once
 
-// Waiting outside a build for a cell's next change, with a time limit when one is wanted.
-//
-// QCoro 0.8's qCoro(cell, &CellBase::changed) is no way to do this: it hears the signal through
-// a queued call into the awaiting frame and disconnects only when that call runs, so a cell that
-// changes twice in one turn, or changes just before the time limit wakes the waiter, calls into
-// the frame again once it is gone. Here the connection's receiver belongs to the wait, so what
-// the cell says after the wait ended reaches nobody.
+// Waiting outside a build for a cell's next change, with a time limit when one is wanted (see
+// NextSignal for why not QCoro's qCoro(cell, &CellBase::changed)).
 
-#include "core/utils/Clock.h"
+#include "core/utils/NextSignal.h"
 #include "state/cells/Cell.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QObject>
-#include <QPointer>
-
 #include <coroutine>
-#include <memory>
 #include <optional>
 
 namespace tarvo::state {
@@ -28,59 +17,14 @@ namespace tarvo::state {
 class NextChange {
 public:
     explicit NextChange(CellBase& cell, std::optional<qint64> limitMs = std::nullopt)
-        : m_cell(&cell), m_limitMs(limitMs) {}
+        : m_next(&cell, &CellBase::changed, limitMs) {}
 
-    bool await_ready() const noexcept { return !m_cell; }
-
-    void await_suspend(std::coroutine_handle<> handle) {
-        m_wait = std::make_shared<Wait>();
-        m_wait->handle = handle;
-        const std::weak_ptr<Wait> weak = m_wait;
-        const auto settle = [weak](bool changed) {
-            const std::shared_ptr<Wait> wait = weak.lock();
-            if (!wait || wait->settled) return;
-            wait->settled = true;
-            wait->changed = changed;
-            QObject::disconnect(wait->onChange);
-            QObject::disconnect(wait->onGone);
-            if (wait->timer != 0) Clock::instance().cancel(wait->timer);
-            QObject* app = QCoreApplication::instance();
-            if (!app) {
-                wait->handle.resume();
-                return;
-            }
-            // The frame holds the wait until it resumes, so the lock below finds it.
-            QMetaObject::invokeMethod(
-                app,
-                [weak] {
-                    if (const std::shared_ptr<Wait> w = weak.lock()) w->handle.resume();
-                },
-                Qt::QueuedConnection);
-        };
-        m_wait->onChange = QObject::connect(m_cell.data(), &CellBase::changed, &m_wait->receiver,
-                                            [settle] { settle(true); });
-        m_wait->onGone = QObject::connect(m_cell.data(), &QObject::destroyed, &m_wait->receiver,
-                                          [settle] { settle(false); });
-        if (m_limitMs)
-            m_wait->timer = Clock::instance().callLater(*m_limitMs, &m_wait->receiver, [settle] { settle(false); });
-    }
-
-    bool await_resume() const noexcept { return m_wait && m_wait->changed; }
+    bool await_ready() const noexcept { return m_next.await_ready(); }
+    void await_suspend(std::coroutine_handle<> handle) { m_next.await_suspend(handle); }
+    bool await_resume() noexcept { return m_next.await_resume().has_value(); }
 
 private:
-    struct Wait {
-        QObject receiver; // owns the connections and the timer; goes with the wait
-        std::coroutine_handle<> handle;
-        QMetaObject::Connection onChange;
-        QMetaObject::Connection onGone;
-        Clock::TimerId timer{0};
-        bool settled{false};
-        bool changed{false};
-    };
-
-    QPointer<CellBase> m_cell;
-    std::optional<qint64> m_limitMs;
-    std::shared_ptr<Wait> m_wait;
+    NextSignal<> m_next;
 };
 
 } // namespace tarvo::state

@@ -10,8 +10,8 @@
 #include "state/live/ScheduleCells.h"
 
 #include "core/utils/Clock.h"
+#include "state/cells/NextChange.h"
 
-#include <QCoroSignal>
 #include <QHash>
 #include <QPointer>
 
@@ -34,8 +34,8 @@ auto guideCellData(CellT& cell) -> QCoro::Task<std::decay_t<decltype(*cell.get()
         const auto& value = cell.get();
         if (value.hasData()) co_return *value.data;
         if (value.hasError()) throw std::runtime_error(value.error.toStdString());
-        auto next = qCoro(alive.data(), &CellBase::changed);
-        co_await std::move(next);
+        NextChange next(*alive);
+        co_await next;
     }
 }
 

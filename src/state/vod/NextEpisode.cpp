@@ -2,9 +2,9 @@
 
 #include "state/app/RepositoryCells.h"
 #include "state/app/RowRevisions.h"
+#include "state/cells/NextChange.h"
 #include "state/scope/Scopes.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 #include <algorithm>
@@ -129,8 +129,8 @@ QCoro::Task<NextToWatchOutcome> awaitNextToWatch(Container& container, TitleKey 
     NextToWatchOutcome outcome;
     // Checked once a second, so a torn-down container ends the wait.
     while (alive && container.read(nextToWatchProvider, key).isLoading()) {
-        auto changed = qCoro(&container.cell(nextToWatchProvider, key), &CellBase::changed, std::chrono::seconds(1));
-        co_await std::move(changed);
+        NextChange changed(container.cell(nextToWatchProvider, key), 1'000);
+        co_await changed;
     }
     if (!alive) {
         outcome.failure = QStringLiteral("the app is closing");

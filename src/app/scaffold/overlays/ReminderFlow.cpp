@@ -3,12 +3,11 @@
 #include "app/scaffold/overlays/OverlayText.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
+#include "core/utils/NextSignal.h"
 #include "data/domain/Reminders.h"
 #include "state/app/AppCells.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/notifications/NotificationBadge.h"
-
-#include <QCoroSignal>
 
 #include <map>
 
@@ -167,7 +166,7 @@ QCoro::Task<void> ReminderFlow::showPopup(QString title, std::optional<LiveChann
     });
     Q_EMIT changed();
 
-    auto closed = qCoro(this, &ReminderFlow::popupClosed);
+    auto closed = nextSignal(this, &ReminderFlow::popupClosed);
     co_await closed;
     if (!self) co_return;
     const Choice choice = m_choice;
@@ -210,9 +209,9 @@ QCoro::Task<bool> ReminderFlow::confirmRecord(QString channelName) {
     m_confirmChannel = std::move(channelName);
     m_confirmOpen = true;
     Q_EMIT changed();
-    auto answer = qCoro(this, &ReminderFlow::confirmAnswered);
-    const bool yes = co_await answer;
-    co_return yes;
+    auto answer = nextSignal(this, &ReminderFlow::confirmAnswered);
+    const auto got = co_await answer;
+    co_return got&& std::get<0>(*got);
 }
 
 QCoro::Task<void> ReminderFlow::recordFlow(LiveChannel channel) {
