@@ -73,8 +73,8 @@ public:
         m_wait->onGone = QObject::connect(m_sender.data(), &QObject::destroyed, &m_wait->receiver,
                                           [settle] { settle(std::nullopt); });
         if (m_limitMs)
-            m_wait->timer =
-                Clock::instance().callLater(*m_limitMs, &m_wait->receiver, [settle] { settle(std::nullopt); });
+            m_wait->timer = Clock::instance().callLater(*m_limitMs, &m_wait->receiver,
+                                                        [settle] { settle(std::nullopt); });
     }
 
     Result await_resume() noexcept { return m_wait ? std::move(m_wait->result) : Result(); }

@@ -43,12 +43,8 @@ TEST(NextSignal, WakesOnceWithTheFirstEmissionAndNothingAfterItsFrameWent) {
                 sender->setObjectName(u"first"_s);
                 sender->setObjectName(u"second"_s);
                 break;
-            case End::SenderGone:
-                sender.reset();
-                break;
-            case End::LimitPassed:
-                clock->advance(1);
-                break;
+            case End::SenderGone: sender.reset(); break;
+            case End::LimitPassed: clock->advance(1); break;
             }
             ASSERT_TRUE(waitUntil([&] { return heard.has_value(); }));
             EXPECT_EQ(*heard, k.expected);
