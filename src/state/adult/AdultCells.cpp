@@ -46,6 +46,14 @@ QSet<QString> adultIdsOrNone(const AsyncValue<QSet<QString>>& ids) {
     return v ? *v : QSet<QString>{};
 }
 
+QSet<QString> knownAdultIdsFor(Ref& ref, const QString& playlistId) {
+    if (playlistId.isEmpty()) return {};
+    const auto& value = ref.watch(adultCategoryIdsForPlaylistProvider, playlistId);
+    // A heal or a reload keeps the last set known.
+    if (value.data && *value.data) return **value.data;
+    return {};
+}
+
 namespace {
 
 struct Heal : std::enable_shared_from_this<Heal> {

@@ -92,4 +92,9 @@ extern const FutureProvider<QSet<QString>> highResCategoryIdsProvider;
 // The ids of the active playlist while they are loading count as none.
 [[nodiscard]] QSet<QString> adultIdsOrNone(const AsyncValue<QSet<QString>>& ids);
 
+// A playlist's adult category ids as far as they are known now, watched (their arrival rebuilds
+// the reader): empty while they load or when they cannot be read. Lists of saved items (favourites,
+// group members) judge each item by its own playlist's ids with it, without waiting.
+[[nodiscard]] QSet<QString> knownAdultIdsFor(Ref& ref, const QString& playlistId);
+
 } // namespace tarvo::state

@@ -1,13 +1,21 @@
 #pragma once
 
-// The current profile's media groups by content type ("channel", "movie", "series"), and the
-// selection ids that name a channel group in the live tab.
+// The current profile's media groups by content type ("channel", "movie", "series"), their
+// members as the viewer may see them, and the selection ids that put a group among the categories
+// of the live rail and the catalogue pickers.
 
 #include "data/database/Tables.h"
+#include "data/domain/AdultContent.h"
+#include "data/models/LiveChannel.h"
+#include "data/models/Movie.h"
+#include "data/models/Series.h"
 #include "state/cells/Cell.h"
+#include "state/hidden/HiddenContent.h"
 
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace tarvo::state {
@@ -22,7 +30,37 @@ inline const QString kGroupSelectionPrefix = QStringLiteral("__group__");
 
 void buildMediaGroups(Ref& ref, const QString& contentType, StreamSink<std::vector<db::MediaGroup>> sink);
 
-// Successive lists of the profile's groups of one content type, in their saved order.
+// Successive lists of the profile's groups of one content type, in their saved order; made again
+// when the current profile changes.
 extern const Family<QString, StreamProvider<std::vector<db::MediaGroup>>> mediaGroupsProvider;
+
+// Successive lists of one group's stored members, in their saved order.
+extern const Family<QString, StreamProvider<std::vector<db::MediaGroupMember>>> groupMembersProvider;
+
+// What the viewer hides of one group content type, for every playlist: categories, and for
+// channels the channels themselves.
+struct ViewerHidden {
+    HiddenByPlaylist categories;
+    HiddenByPlaylist items;
+};
+[[nodiscard]] ViewerHidden viewerHiddenFor(Ref& ref, const QString& contentType);
+
+using MemberAdultIdsOf = std::function<QSet<QString>(const QString& playlistId)>;
+
+// The members shown, in order: with a title, of a known playlist (any while none is known), not
+// hidden on their own playlist and, while adult content is hidden, not adult by flag, title or a
+// category their own playlist files as adult.
+[[nodiscard]] std::vector<db::MediaGroupMember> visibleGroupMembers(const std::vector<db::MediaGroupMember>& members,
+                                                                    bool adultHidden, const QSet<QString>& knownPlaylists,
+                                                                    const ViewerHidden& hidden,
+                                                                    const MemberAdultIdsOf& adultIdsOf);
+
+[[nodiscard]] LiveChannel groupChannelOf(const db::MediaGroupMember& member);
+[[nodiscard]] Movie groupMovieOf(const db::MediaGroupMember& member);
+[[nodiscard]] Series groupSeriesOf(const db::MediaGroupMember& member);
+
+// channelsInGroupProvider and groupMemberCountProvider are declared with the live lists
+// (state/live/LiveListSeams.h), moviesInGroupProvider and seriesInGroupProvider with the
+// catalogue tabs' (state/vod/VodTabSeams.h).
 
 } // namespace tarvo::state

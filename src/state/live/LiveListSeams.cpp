@@ -59,12 +59,6 @@ QCoro::Task<LiveCatalogueStats> buildCountedLiveChannels(std::shared_ptr<Ref> re
 
 namespace tarvo::state {
 
-const Provider<ChannelListValue> favouriteChannelsProvider{"favouriteChannelsProvider",
-                                                           [](Ref&) { return ChannelListValue::ofData({}); }};
-
-const Family<QString, Provider<ChannelListValue>> channelsInGroupProvider{
-    "channelsInGroupProvider", [](const QString&) { return [](Ref&) { return ChannelListValue::ofData({}); }; }};
-
 const Provider<ChannelListValue> resolvedSharedChannelsProvider{"resolvedSharedChannelsProvider",
                                                                 [](Ref&) { return ChannelListValue::ofData({}); }};
 
@@ -75,12 +69,6 @@ const Family<QString, FutureProvider<QList<LiveChannel>>> visibleLiveSearchProvi
     "visibleLiveSearchProvider", [](const QString& query) {
         return [query](std::shared_ptr<Ref> ref) { return buildVisibleLiveSearch(std::move(ref), query); };
     }};
-
-const Provider<std::optional<QList<FavouriteChannelRow>>> favouriteChannelRowsProvider{
-    "favouriteChannelRowsProvider", [](Ref&) { return std::optional<QList<FavouriteChannelRow>>{}; }};
-
-const Family<QString, Provider<std::optional<int>>> groupMemberCountProvider{
-    "groupMemberCountProvider", [](const QString&) { return [](Ref&) { return std::optional<int>{}; }; }};
 
 const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider{
     "liveChannelCountsProvider", [](Ref& ref) -> std::optional<LiveCatalogueStats> {

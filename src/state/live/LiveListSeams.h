@@ -1,10 +1,10 @@
 #pragma once
 
 // The lists and facts the live tab's channel column and category rail read from neighbouring
-// subsystems that are not built yet (favourites and groups, shares, the catalogue statistics, the
-// provider line's connection limit). Each has a default the tab can live with; the subsystem that
-// builds the real one overrides it. The search of all channels is built by the search cells
-// (state/search/CatalogueSearch.cpp).
+// subsystems: the favourites and groups (built by state/favourites and state/groups), and the
+// shares, catalogue statistics and the provider line's connection limit, which have a default the
+// tab can live with until the subsystem that builds the real one overrides it. The search of all
+// channels is built by the search cells (state/search/CatalogueSearch.cpp).
 
 #include "data/models/LiveChannel.h"
 #include "data/repositories/ServiceSeams.h"
@@ -21,9 +21,9 @@ namespace tarvo::state {
 
 using ChannelListValue = AsyncValue<QList<LiveChannel>>;
 
-// The user's favourite channels in their saved order.
+// The user's favourite channels in their saved order (state/favourites/FavouriteCells.cpp).
 extern const Provider<ChannelListValue> favouriteChannelsProvider;
-// Keyed by a group id: the group's channels.
+// Keyed by a group id: the group's channels the viewer may see (state/groups/MediaGroupCells.cpp).
 extern const Family<QString, Provider<ChannelListValue>> channelsInGroupProvider;
 // Channels friends shared with the user, and those the user shared.
 extern const Provider<ChannelListValue> resolvedSharedChannelsProvider;

@@ -1,5 +1,7 @@
 #include "state/search/SearchIndexCells.h"
 
+#include "state/favourites/FavouritesRepair.h"
+
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/cells/SettledValue.h"
@@ -106,8 +108,15 @@ namespace tarvo::state {
 const Provider<std::function<QCoro::Task<qint64>()>> searchIndexFreeBytesProvider{
     "searchIndexFreeBytesProvider", [](Ref&) -> std::function<QCoro::Task<qint64>()> { return {}; }};
 
-const Provider<SearchFollowUps> searchFollowUpsProvider{"searchFollowUpsProvider",
-                                                        [](Ref&) { return SearchFollowUps{}; }};
+// The favourites repair is this program's own; the sync watcher comes with the account service.
+const Provider<SearchFollowUps> searchFollowUpsProvider{
+    "searchFollowUpsProvider", [](Ref& ref) {
+        SearchFollowUps followUps;
+        followUps.favouritesRepair = [container = QPointer<Container>(&ref.container())] {
+            (void)FavouritesRepair::runOnce(container);
+        };
+        return followUps;
+    }};
 
 const Provider<std::shared_ptr<SearchIndexMaintainer>> searchIndexMaintainerProvider{
     "searchIndexMaintainerProvider", [](Ref& ref) { return makeSearchIndexMaintainer(ref.container()); }};

@@ -15,8 +15,8 @@ namespace tarvo::state {
 // Free internal storage (bytes; negative when it cannot be measured, as on the desktop).
 extern const Provider<std::function<QCoro::Task<qint64>()>> searchIndexFreeBytesProvider;
 
-// What the maintainer starts some time after each start: the cross-device sync watcher (40 s)
-// and the favourites repair (180 s). Do nothing until their subsystems install them.
+// What the maintainer starts some time after each start: the cross-device sync watcher (40 s;
+// nothing until the account service installs it) and the favourites repair (180 s).
 struct SearchFollowUps {
     std::function<void()> sync;
     std::function<void()> favouritesRepair;

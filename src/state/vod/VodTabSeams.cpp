@@ -10,22 +10,9 @@ const FutureProvider<QList<VodContinueEntry>> vodContinueWatchingProvider{"vodCo
 const FutureProvider<QList<VodContinueEntry>> vodRecentlyWatchedProvider{"vodRecentlyWatchedProvider",
                                                                          buildVodRecentlyWatched};
 
-const FutureProvider<QList<Movie>> favouriteMoviesProvider = emptyListSeam<Movie>("favouriteMoviesProvider");
-
-const FutureProvider<QList<Series>> favouriteSeriesProvider = emptyListSeam<Series>("favouriteSeriesProvider");
-
 const FutureProvider<QList<Movie>> watchlistMoviesProvider{"watchlistMoviesProvider", buildWatchlistMovies};
 
 const FutureProvider<QList<Series>> watchlistSeriesProvider{"watchlistSeriesProvider", buildWatchlistSeries};
-
-const Family<QString, FutureProvider<QList<Movie>>> moviesInGroupProvider{
-    "moviesInGroupProvider",
-    [](const QString&) { return [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; }; }};
-
-const Family<QString, FutureProvider<QList<Series>>> seriesInGroupProvider{
-    "seriesInGroupProvider", [](const QString&) {
-        return [](std::shared_ptr<Ref>) -> QCoro::Task<QList<Series>> { co_return QList<Series>{}; };
-    }};
 
 const FutureProvider<QList<SharedItem>> sharedMoviesProvider = emptyListSeam<SharedItem>("sharedMoviesProvider");
 

@@ -68,12 +68,14 @@ QCoro::Task<QList<VodContinueEntry>> buildVodRecentlyWatched(std::shared_ptr<Ref
 extern const FutureProvider<QList<VodContinueEntry>> vodContinueWatchingProvider;
 extern const FutureProvider<QList<VodContinueEntry>> vodRecentlyWatchedProvider;
 
+// The favourites and the watch list (state/favourites, state/vod/WatchlistCells.cpp).
 extern const FutureProvider<QList<Movie>> favouriteMoviesProvider;
 extern const FutureProvider<QList<Series>> favouriteSeriesProvider;
 extern const FutureProvider<QList<Movie>> watchlistMoviesProvider;
 extern const FutureProvider<QList<Series>> watchlistSeriesProvider;
 
-// The members of one media group (by group id), with the hidden-list and adult rules applied.
+// The members of one media group (by group id), with the hidden-list and adult rules applied
+// (state/groups/MediaGroupCells.cpp).
 extern const Family<QString, FutureProvider<QList<Movie>>> moviesInGroupProvider;
 extern const Family<QString, FutureProvider<QList<Series>>> seriesInGroupProvider;
 

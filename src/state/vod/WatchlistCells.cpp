@@ -1,5 +1,8 @@
 #include "state/vod/WatchlistCells.h"
 
+#include "state/favourites/FavouriteCells.h"
+#include "state/vod/VodTabSeams.h"
+
 #include "data/repositories/FavouritesRepository.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
@@ -12,18 +15,6 @@ using namespace Qt::StringLiterals;
 namespace tarvo::state {
 
 namespace {
-
-// What every watch-list kind is read through: the rows that may be shown right now.
-QCoro::Task<std::vector<db::Favourite>> shownWatchlistRows(std::shared_ptr<Ref> ref, QString contentType) {
-    const AdultVisibility adult = ref->watch(adultVisibilityProvider);
-    auto playlistsWaiting = awaitData(ref, playlistsProvider);
-    const std::vector<db::Playlist> playlists = co_await std::move(playlistsWaiting);
-    auto rowsWaiting = awaitData(ref, favouriteRowsProvider, contentType);
-    const std::vector<db::Favourite> rows = co_await std::move(rowsWaiting);
-    QSet<QString> ids;
-    for (const auto& p : playlists) ids.insert(p.id);
-    co_return shownFavouriteRows(rows, ids, adult);
-}
 
 std::optional<QString> watchlistText(const std::optional<QString>& text) {
     return text && !text->trimmed().isEmpty() ? text : std::nullopt;
@@ -46,13 +37,7 @@ template QList<Series> withoutHiddenCategories(const QList<Series>&, const Hidde
 
 std::vector<db::Favourite> shownFavouriteRows(const std::vector<db::Favourite>& rows, const QSet<QString>& playlistIds,
                                               AdultVisibility adult) {
-    std::vector<db::Favourite> out;
-    for (const auto& row : rows) {
-        if (!playlistIds.contains(row.playlistId)) continue;
-        if (row.isAdult && adult == AdultVisibility::hidden) continue;
-        out.push_back(row);
-    }
-    return out;
+    return shownFavouriteRows(rows, playlistIds, adult, {});
 }
 
 QList<Movie> watchlistFilmsOf(const std::vector<db::Favourite>& rows) {
@@ -89,27 +74,23 @@ QList<Series> watchlistSeriesOf(const std::vector<db::Favourite>& rows) {
 }
 
 QCoro::Task<QList<Movie>> buildWatchlistMovies(std::shared_ptr<Ref> ref) {
-    const HiddenByPlaylist hidden = ref->watch(hiddenByPlaylistProvider, kHiddenVodCategories);
-    auto reading = shownWatchlistRows(std::move(ref), u"watchlist_movie"_s);
-    const auto rows = co_await std::move(reading);
-    co_return withoutHiddenCategories(watchlistFilmsOf(rows), hidden);
+    auto reading = awaitData(ref, favouriteRowsProvider, u"watchlist_movie"_s);
+    std::vector<db::Favourite> rows = co_await std::move(reading);
+    auto resolving = resolveFavouriteMovies(std::move(ref), std::move(rows));
+    co_return co_await std::move(resolving);
 }
 
 QCoro::Task<QList<Series>> buildWatchlistSeries(std::shared_ptr<Ref> ref) {
-    const HiddenByPlaylist hidden = ref->watch(hiddenByPlaylistProvider, kHiddenSeriesCategories);
-    auto reading = shownWatchlistRows(std::move(ref), u"watchlist_series"_s);
-    const auto rows = co_await std::move(reading);
-    co_return withoutHiddenCategories(watchlistSeriesOf(rows), hidden);
+    auto reading = awaitData(ref, favouriteRowsProvider, u"watchlist_series"_s);
+    std::vector<db::Favourite> rows = co_await std::move(reading);
+    auto resolving = resolveFavouriteSeries(std::move(ref), std::move(rows));
+    co_return co_await std::move(resolving);
 }
 
-const Family<QString, FutureProvider<std::vector<db::Favourite>>> favouriteRowsProvider{
-    "favouriteRowsProvider", [](const QString& contentType) {
-        return [contentType](std::shared_ptr<Ref> ref) -> QCoro::Task<std::vector<db::Favourite>> {
-            auto favourites = ref->watch(favouritesRepositoryProvider);
-            (void)watchRows(*ref, Rows::favourites);
-            auto reading = favourites->ordered(contentType);
-            co_return co_await std::move(reading);
-        };
-    }};
+const Provider<bool> hasAnyWatchlistProvider{"hasAnyWatchlistProvider", [](Ref& ref) {
+                                                 const auto* films = ref.watch(watchlistMoviesProvider).value();
+                                                 const auto* shows = ref.watch(watchlistSeriesProvider).value();
+                                                 return (films && !films->isEmpty()) || (shows && !shows->isEmpty());
+                                             }};
 
 } // namespace tarvo::state

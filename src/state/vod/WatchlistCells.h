@@ -1,9 +1,9 @@
 #pragma once
 
 // The watch list ("My List") of the current profile: the favourites rows of the kinds
-// "watchlist_movie" and "watchlist_series", made into films and series from the snapshot each row
-// keeps of its title. Rows of playlists that no longer exist, and adult rows while adult content
-// is hidden, are left out.
+// "watchlist_movie" and "watchlist_series", resolved like favourite films and series (the
+// snapshot each row keeps, else a bounded look-up). Rows of playlists that no longer exist, and
+// adult rows while adult content is hidden, are left out.
 
 #include "data/database/Tables.h"
 #include "data/domain/AdultContent.h"
@@ -21,12 +21,9 @@
 
 namespace tarvo::state {
 
-// The current profile's favourites rows of one content type, in their saved order; read again
-// after every write to the favourites table.
-extern const Family<QString, FutureProvider<std::vector<db::Favourite>>> favouriteRowsProvider;
-
-// The rows that may be shown: of an existing playlist, and not adult while adult content is
-// hidden.
+// The rows that may be shown: of an existing playlist, and not adult (by flag or title) while
+// adult content is hidden. The cells read favouriteRowsProvider, which also judges each row by
+// its own playlist's adult categories.
 [[nodiscard]] std::vector<db::Favourite> shownFavouriteRows(const std::vector<db::Favourite>& rows,
                                                             const QSet<QString>& playlistIds, AdultVisibility adult);
 // The film or series a row's snapshot describes, stamped with the row's playlist; rows without a
@@ -40,5 +37,8 @@ template <typename T>
 
 QCoro::Task<QList<Movie>> buildWatchlistMovies(std::shared_ptr<Ref> ref);
 QCoro::Task<QList<Series>> buildWatchlistSeries(std::shared_ptr<Ref> ref);
+
+// Whether either list holds something; a list without a value yet counts as empty.
+extern const Provider<bool> hasAnyWatchlistProvider;
 
 } // namespace tarvo::state
