@@ -24,18 +24,18 @@ template <typename T>
 // keeps its index in the whole list.
 template <typename T, typename Shown>
 [[nodiscard]] QList<T> moveWithinVisible(const QList<T>& items, Shown&& shown, qsizetype from, qsizetype to) {
-    QList<qsizetype> slots;
+    QList<qsizetype> places;
     for (qsizetype i = 0; i < items.size(); ++i)
-        if (shown(items[i])) slots.push_back(i);
-    const qsizetype n = slots.size();
+        if (shown(items[i])) places.push_back(i);
+    const qsizetype n = places.size();
     if (from < 0 || to < 0 || from >= n || to >= n || from == to) return items;
     QList<T> visible;
     visible.reserve(n);
-    for (qsizetype slot : slots) visible.push_back(items[slot]);
+    for (qsizetype slot : places) visible.push_back(items[slot]);
     visible.move(from, to);
     QList<T> out = items;
     out.detach();
-    for (qsizetype k = 0; k < n; ++k) out[slots[k]] = visible[k];
+    for (qsizetype k = 0; k < n; ++k) out[places[k]] = visible[k];
     return out;
 }
 
@@ -51,7 +51,8 @@ template <typename T, typename KeyOf>
 [[nodiscard]] QList<T> arrangeByKeys(const QList<T>& stored, const QStringList& keys, KeyOf&& keyOf) {
     QHash<QString, qsizetype> rank;
     rank.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) rank.try_emplace(keys[i], i);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (!rank.contains(keys[i])) rank.insert(keys[i], i);
     QList<std::pair<qsizetype, qsizetype>> known; // (rank, stored index)
     QList<qsizetype> unmatched;
     for (qsizetype i = 0; i < stored.size(); ++i) {
