@@ -98,8 +98,11 @@ QCoro::Task<QList<T>> buildTitlesInGroup(std::shared_ptr<Ref> ref, QString group
 } // namespace
 
 void buildMediaGroups(Ref& ref, const QString& contentType, StreamSink<std::vector<db::MediaGroup>> sink) {
-    const std::optional<QString> profileId = ref.select(currentProfileProvider, currentProfileIdOf);
-    listenToGroups(BuildLife::of(ref), ref.watch(mediaGroupsRepositoryProvider), contentType, profileId,
+    // Made again when the current profile changes; the groups are read for the profile the
+    // settings row names, the one the repository writes them for, so what a screen adds is what
+    // it lists.
+    (void)ref.select(currentProfileProvider, currentProfileIdOf);
+    listenToGroups(BuildLife::of(ref), ref.watch(mediaGroupsRepositoryProvider), contentType, std::nullopt,
                    std::move(sink));
 }
 

@@ -131,9 +131,6 @@ TEST(FavouriteCells, GroupMembersShowTheirSnapshotsWithTheViewersRules) {
     f.repo->live = {Category(u"9"_s, u"Adult"_s)};
     f.fx.setPlaylists({test::playlistRow(u"p1"_s, true), test::playlistRow(u"p2"_s)});
     f.setProfile(false);
-    db::AppSettingsCompanion current;
-    current.currentProfileId = u"grown"_s; // the profile the repositories write for, as at run time
-    test::await(f.database().updateSettings(current));
     f.hide(kHiddenChannels, u"p1"_s, {u"40"_s});
     auto& c = f.fx.container;
     auto groups = c.read(mediaGroupsRepositoryProvider);
