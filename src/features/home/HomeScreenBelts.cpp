@@ -251,21 +251,33 @@ void HomeScreenState::watchlistBelt(BeltContext& belt) {
     auto& c = *m_container;
     auto& films = c.cell(state::watchlistMoviesProvider);
     auto& shows = c.cell(state::watchlistSeriesProvider);
-    auto& adult = c.cell(state::adultCategoryIdsProvider);
     auto& hiddenVod = c.cell(state::hiddenByPlaylistProvider, state::kHiddenVodCategories);
     auto& hiddenSeries = c.cell(state::hiddenByPlaylistProvider, state::kHiddenSeriesCategories);
-    for (state::CellBase* cell :
-         std::initializer_list<state::CellBase*>{&films, &shows, &adult, &hiddenVod, &hiddenSeries})
+    for (state::CellBase* cell : std::initializer_list<state::CellBase*>{&films, &shows, &hiddenVod, &hiddenSeries})
         follow(*cell);
-    const QSet<QString> adultIds = adult.get().value() ? *adult.get().value() : QSet<QString>{};
+    // Each title's category is judged by its own playlist's adult categories: another
+    // playlist's ids say nothing about it.
+    QHash<QString, QSet<QString>> adultIdsByPlaylist;
+    const auto adultIdsOf = [&](const std::optional<QString>& playlistId) -> const QSet<QString>& {
+        const QString id = playlistId.value_or(QString());
+        if (auto it = adultIdsByPlaylist.constFind(id); it != adultIdsByPlaylist.constEnd()) return *it;
+        QSet<QString> ids;
+        if (!id.isEmpty()) {
+            auto& cell = c.cell(state::adultCategoryIdsForPlaylistProvider, id);
+            follow(cell);
+            if (cell.get().data && *cell.get().data) ids = **cell.get().data;
+        }
+        return *adultIdsByPlaylist.insert(id, std::move(ids));
+    };
     QList<HomeTitle> titles;
     if (const auto* list = films.get().value())
         for (const auto& m : *list)
-            if (!watchlistDrops(m.name(), m.categoryId(), m.playlistId(), adultIds, hiddenVod.get()))
+            if (!watchlistDrops(m.name(), m.categoryId(), m.playlistId(), adultIdsOf(m.playlistId()), hiddenVod.get()))
                 titles.push_back({m, std::nullopt});
     if (const auto* list = shows.get().value())
         for (const auto& s : *list)
-            if (!watchlistDrops(s.name(), s.categoryId(), s.playlistId(), adultIds, hiddenSeries.get()))
+            if (!watchlistDrops(s.name(), s.categoryId(), s.playlistId(), adultIdsOf(s.playlistId()),
+                                hiddenSeries.get()))
                 titles.push_back({std::nullopt, s});
     posterBelt(belt.id(), belt.title(), titles, false, belt.rows);
 }
