@@ -95,9 +95,8 @@ int main(int argc, char** argv) {
     auto container = std::make_unique<Container>();
     auto& c = *container;
     c.overrideValue(preferencesProvider, prefs.get());
-    c.overrideWith(appDatabaseProvider, [path = dir.filePath(u"store.sqlite"_s)](Ref& ref) {
-        return openAppDatabase(ref, {path});
-    });
+    c.overrideWith(appDatabaseProvider,
+                   [path = dir.filePath(u"store.sqlite"_s)](Ref& ref) { return openAppDatabase(ref, {path}); });
     c.overrideWith(currentProfileProvider, [](Ref& ref) { return ref.watch(benchProfile); });
     markAdultUnlocked(c);
 
@@ -131,10 +130,12 @@ int main(int argc, char** argv) {
     }
 
     const Measure firstFavourites = measure([] {}, [&] { return channelCount(c) == kFavourites; });
-    const Measure firstGroups = measure([] {}, [&] {
-        const auto* list = c.read(mediaGroupsProvider, u"channel"_s).value();
-        return list && int(list->size()) == kGroups && membersShown(c, groups) == kGroups * kMembersPerGroup;
-    });
+    const Measure firstGroups = measure([] {},
+                                        [&] {
+                                            const auto* list = c.read(mediaGroupsProvider, u"channel"_s).value();
+                                            return list && int(list->size()) == kGroups &&
+                                                   membersShown(c, groups) == kGroups * kMembersPerGroup;
+                                        });
     std::printf("favourites_state: %d favourites on %d playlists, first rows in %.1f ms (main thread %.1f ms of "
                 "work, longest block %.2f ms)\n",
                 kFavourites, kPlaylists, firstFavourites.elapsedMs, firstFavourites.cpuMs, firstFavourites.blockMs);
@@ -162,8 +163,8 @@ int main(int argc, char** argv) {
         const int before = membersShown(c, groups);
         const Measure m = measure([&] { (void)groupsRepo->addMember(joined); },
                                   [&] { return membersShown(c, groups) == before + 1; });
-        for (auto [sum, one] : std::initializer_list<std::pair<Measure*, const Measure*>>{
-                 {&add, &a}, {&remove, &d}, {&member, &m}}) {
+        for (auto [sum, one] :
+             std::initializer_list<std::pair<Measure*, const Measure*>>{{&add, &a}, {&remove, &d}, {&member, &m}}) {
             sum->elapsedMs += one->elapsedMs / kRounds;
             sum->cpuMs += one->cpuMs / kRounds;
             sum->blockMs = std::max(sum->blockMs, one->blockMs);

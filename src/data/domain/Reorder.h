@@ -42,7 +42,8 @@ template <typename T, typename Shown>
 // One item `delta` places on, in a list whose items are all shown; past either end: no move.
 template <typename T>
 [[nodiscard]] QList<T> moveBy(const QList<T>& items, qsizetype index, qsizetype delta) {
-    return moveWithinVisible(items, [](const T&) { return true; }, index, index + delta);
+    return moveWithinVisible(
+        items, [](const T&) { return true; }, index, index + delta);
 }
 
 // The stored items in the order of `keys` (a key's first place counts, keys of no item are passed
@@ -57,10 +58,8 @@ template <typename T, typename KeyOf>
     QList<qsizetype> unmatched;
     for (qsizetype i = 0; i < stored.size(); ++i) {
         const auto it = rank.constFind(keyOf(stored[i]));
-        if (it != rank.constEnd())
-            known.push_back({*it, i});
-        else
-            unmatched.push_back(i);
+        if (it != rank.constEnd()) known.push_back({*it, i});
+        else unmatched.push_back(i);
     }
     std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<T> out;

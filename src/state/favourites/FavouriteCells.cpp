@@ -119,8 +119,7 @@ template <typename T>
 QCoro::Task<std::optional<T>> indexedFavourite(std::shared_ptr<db::AppDatabase> database, db::Favourite row) {
     if (!database) co_return std::nullopt;
     try {
-        auto reading =
-            database->searchIndexSummary(row.playlistId, FavouriteTitleKind<T>::indexKind, row.contentId);
+        auto reading = database->searchIndexSummary(row.playlistId, FavouriteTitleKind<T>::indexKind, row.contentId);
         const std::optional<QString> summary = co_await std::move(reading);
         if (!summary) co_return std::nullopt;
         const JsonDocument doc = JsonDocument::parse(summary->toUtf8());
@@ -172,8 +171,8 @@ QCoro::Task<QList<T>> resolveFavouriteTitles(std::shared_ptr<Ref> ref, std::vect
         }
         if (!found) continue;
         T item = found->withPlaylist(row.playlistId);
-        if (adultHidden &&
-            isAdultRow(adultIds.of(row.playlistId), item.categoryId(), row.isAdult, std::optional<QString>(item.name())))
+        if (adultHidden && isAdultRow(adultIds.of(row.playlistId), item.categoryId(), row.isAdult,
+                                      std::optional<QString>(item.name())))
             continue;
         items.push_back(std::move(item));
     }
@@ -270,8 +269,8 @@ QList<LiveChannel> favouriteChannelsOf(const std::vector<db::Favourite>& rows,
         }
         const auto it = legacyIndex.constFind(row.contentId);
         if (it == legacyIndex.constEnd()) continue;
-        if (liveHiddenOnOwnLine(hiddenCategories, it->categoryId().value_or(QString()), hiddenChannels,
-                                row.playlistId, it->streamId()))
+        if (liveHiddenOnOwnLine(hiddenCategories, it->categoryId().value_or(QString()), hiddenChannels, row.playlistId,
+                                it->streamId()))
             continue;
         out.push_back(it->withPlaylist(row.playlistId));
     }
@@ -288,7 +287,8 @@ QCoro::Task<QList<Series>> resolveFavouriteSeries(std::shared_ptr<Ref> ref, std:
 
 const Family<QString, FutureProvider<std::vector<db::Favourite>>> storedFavouriteRowsProvider{
     "storedFavouriteRowsProvider", [](const QString& contentType) {
-        return [contentType](std::shared_ptr<Ref> ref) { return buildStoredFavouriteRows(std::move(ref), contentType); };
+        return
+            [contentType](std::shared_ptr<Ref> ref) { return buildStoredFavouriteRows(std::move(ref), contentType); };
     }};
 
 const Family<QString, FutureProvider<std::vector<db::Favourite>>> favouriteRowsProvider{
@@ -316,7 +316,8 @@ const Provider<std::optional<QList<FavouriteChannelRow>>> favouriteChannelRowsPr
         if (!rows) return std::nullopt;
         QList<FavouriteChannelRow> out;
         out.reserve(qsizetype(rows->size()));
-        for (const auto& row : *rows) out.push_back({row.contentId, row.categoryId.value_or(QString()), row.playlistId});
+        for (const auto& row : *rows)
+            out.push_back({row.contentId, row.categoryId.value_or(QString()), row.playlistId});
         return out;
     }};
 

@@ -44,9 +44,7 @@ using AdultIdsOf = std::function<QSet<QString>(const QString& playlistId)>;
                                                             const QSet<QString>& playlistIds,
                                                             AdultVisibility visibility, const AdultIdsOf& adultIdsOf);
 
-[[nodiscard]] inline bool isLegacyFavourite(const db::Favourite& row) {
-    return !row.title || row.title->isEmpty();
-}
+[[nodiscard]] inline bool isLegacyFavourite(const db::Favourite& row) { return !row.title || row.title->isEmpty(); }
 
 // The items a row's snapshot describes, on the row's playlist.
 [[nodiscard]] LiveChannel favouriteChannelOf(const db::Favourite& row);

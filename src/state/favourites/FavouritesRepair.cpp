@@ -137,12 +137,12 @@ QCoro::Task<FavouritesRepair::Outcome> FavouritesRepair::run(QPointer<Container>
         if (listings.size() >= 2) {
             for (const Step& step : plan(rows, order, listings)) {
                 if (step.remove) {
-                    auto removing =
-                        database->removeFavourite(profile, u"channel"_s, step.row.contentId, step.row.playlistId);
+                    auto removing = database->removeFavourite(profile, u"channel"_s, step.row.contentId,
+                                                              step.row.playlistId);
                     co_await std::move(removing);
                 } else {
-                    auto moving = database->moveFavouritePlaylist(step.row.contentId, u"channel"_s,
-                                                                  step.row.playlistId, profile, step.target);
+                    auto moving = database->moveFavouritePlaylist(step.row.contentId, u"channel"_s, step.row.playlistId,
+                                                                  profile, step.target);
                     (void)co_await std::move(moving);
                 }
                 ++outcome.corrected;
@@ -153,7 +153,8 @@ QCoro::Task<FavouritesRepair::Outcome> FavouritesRepair::run(QPointer<Container>
         if (prefs) prefs->setValue(kDoneKey, true);
         log::line(u"FAVREPAIR", u"done — %1 row(s) corrected"_s.arg(outcome.corrected));
     } else {
-        log::line(u"FAVREPAIR", u"not settled — %1 row(s) corrected; tried again at the next start"_s.arg(outcome.corrected));
+        log::line(u"FAVREPAIR",
+                  u"not settled — %1 row(s) corrected; tried again at the next start"_s.arg(outcome.corrected));
     }
     co_return outcome;
 }

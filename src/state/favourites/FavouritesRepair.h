@@ -50,7 +50,8 @@ public:
     [[nodiscard]] static QString normaliseName(const QString& name);
     [[nodiscard]] static Listing listingOf(const QList<LiveChannel>& channels, const QSet<QString>& favouriteIds);
     // The moves and removals, rows in position order; `listings` holds the playlists that answered.
-    [[nodiscard]] static std::vector<Step> plan(const std::vector<db::Favourite>& rows, const QStringList& playlistOrder,
+    [[nodiscard]] static std::vector<Step> plan(const std::vector<db::Favourite>& rows,
+                                                const QStringList& playlistOrder,
                                                 const QHash<QString, Listing>& listings);
 
     // At most once per process, and once per installation (after a settled pass); the search-index

@@ -39,8 +39,8 @@ QCoro::Task<> listenToGroups(std::shared_ptr<BuildLife> life, std::shared_ptr<Me
 void buildGroupMembers(Ref& ref, const QString& groupId, StreamSink<std::vector<db::MediaGroupMember>> sink) {
     auto groups = ref.watch(mediaGroupsRepositoryProvider);
     try {
-        auto watch = std::make_shared<MembersWatch>(groups->watchMembers(
-            groupId, [sink](const std::vector<db::MediaGroupMember>& rows) { sink.push(rows); }));
+        auto watch = std::make_shared<MembersWatch>(
+            groups->watchMembers(groupId, [sink](const std::vector<db::MediaGroupMember>& rows) { sink.push(rows); }));
         QObject::connect(watch->get(), &db::WatchQueryBase::failed, [sink](const QString& m) { sink.fail(m); });
         ref.onDispose([watch] { watch->reset(); });
     } catch (...) {
@@ -121,8 +121,7 @@ ViewerHidden viewerHiddenFor(Ref& ref, const QString& contentType) {
 
 std::vector<db::MediaGroupMember> visibleGroupMembers(const std::vector<db::MediaGroupMember>& members,
                                                       bool adultHidden, const QSet<QString>& knownPlaylists,
-                                                      const ViewerHidden& hidden,
-                                                      const MemberAdultIdsOf& adultIdsOf) {
+                                                      const ViewerHidden& hidden, const MemberAdultIdsOf& adultIdsOf) {
     std::vector<db::MediaGroupMember> out;
     out.reserve(members.size());
     for (const auto& m : members) {

@@ -51,7 +51,8 @@ using MemberAdultIdsOf = std::function<QSet<QString>(const QString& playlistId)>
 // hidden on their own playlist and, while adult content is hidden, not adult by flag, title or a
 // category their own playlist files as adult.
 [[nodiscard]] std::vector<db::MediaGroupMember> visibleGroupMembers(const std::vector<db::MediaGroupMember>& members,
-                                                                    bool adultHidden, const QSet<QString>& knownPlaylists,
+                                                                    bool adultHidden,
+                                                                    const QSet<QString>& knownPlaylists,
                                                                     const ViewerHidden& hidden,
                                                                     const MemberAdultIdsOf& adultIdsOf);
 

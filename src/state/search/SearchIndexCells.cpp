@@ -109,14 +109,14 @@ const Provider<std::function<QCoro::Task<qint64>()>> searchIndexFreeBytesProvide
     "searchIndexFreeBytesProvider", [](Ref&) -> std::function<QCoro::Task<qint64>()> { return {}; }};
 
 // The favourites repair is this program's own; the sync watcher comes with the account service.
-const Provider<SearchFollowUps> searchFollowUpsProvider{
-    "searchFollowUpsProvider", [](Ref& ref) {
-        SearchFollowUps followUps;
-        followUps.favouritesRepair = [container = QPointer<Container>(&ref.container())] {
-            (void)FavouritesRepair::runOnce(container);
-        };
-        return followUps;
-    }};
+const Provider<SearchFollowUps> searchFollowUpsProvider{"searchFollowUpsProvider", [](Ref& ref) {
+                                                            SearchFollowUps followUps;
+                                                            followUps.favouritesRepair =
+                                                                [container = QPointer<Container>(&ref.container())] {
+                                                                    (void)FavouritesRepair::runOnce(container);
+                                                                };
+                                                            return followUps;
+                                                        }};
 
 const Provider<std::shared_ptr<SearchIndexMaintainer>> searchIndexMaintainerProvider{
     "searchIndexMaintainerProvider", [](Ref& ref) { return makeSearchIndexMaintainer(ref.container()); }};

@@ -174,10 +174,12 @@ TEST_F(FavouritesOnScreen, TitlesMarkedOnTheirPagesReachTheTabsFavouritesAndHome
         << vodTab("tabPage3")->tileCount();
     EXPECT_FALSE(toggle(u"movie"_s, film.streamId(), film.name()));
     EXPECT_TRUE(waitUntil([&] { return storedRows(u"movie"_s).isEmpty(); }, 5'000));
-    EXPECT_TRUE(waitUntil([&] {
-        const auto* list = cells().read(state::favouriteMoviesProvider).value();
-        return list && list->isEmpty();
-    }, 5'000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto* list = cells().read(state::favouriteMoviesProvider).value();
+            return list && list->isEmpty();
+        },
+        5'000));
 }
 
 } // namespace

@@ -22,13 +22,13 @@ struct FavouritesStoreFolder {
 
 struct FavouritesFixture : FavouritesStoreFolder, CatalogueFixture {
     FavouritesFixture() {
-        fx.container.overrideWith(state::appDatabaseProvider,
-                                  [opened = fx.gone.opened, path = dir.filePath(QStringLiteral("store.sqlite"))](
-                                      state::Ref& ref) {
-                                      auto database = state::openAppDatabase(ref, {path});
-                                      *opened = database;
-                                      return database;
-                                  });
+        fx.container.overrideWith(
+            state::appDatabaseProvider,
+            [opened = fx.gone.opened, path = dir.filePath(QStringLiteral("store.sqlite"))](state::Ref& ref) {
+                auto database = state::openAppDatabase(ref, {path});
+                *opened = database;
+                return database;
+            });
     }
 
     db::AppDatabase& database() { return *fx.container.read(state::appDatabaseProvider); }

@@ -52,7 +52,7 @@ TEST(FavouriteCells, LegacyFilmRowsAreLookedUpAtMostThirtyPerComputation) {
     for (int i = 0; i < 40; ++i) {
         const QString id = QString::number(100 + i);
         f.addFavourite(u"movie"_s, id, u"p1"_s, std::nullopt); // a row from before snapshots
-        if (i == 5 || i == 7) continue;                          // not in the index
+        if (i == 5 || i == 7) continue;                        // not in the index
         Movie::Data d;
         d.streamId = id;
         d.name = u"Film "_s + id;
@@ -90,9 +90,10 @@ TEST(FavouriteCells, AHiddenCategoryOrChannelTakesAnItemOffOnlyOnItsOwnPlaylist)
 
     EXPECT_EQ(keysOf(f.settled(favouriteMoviesProvider)), (QStringList{u"p2/1"_s}));
     auto& c = f.fx.container;
-    EXPECT_TRUE(waitUntil([&] { return channelsAre(c, favouriteChannelsProvider, {u"p2/30"_s, u"p1/31"_s}); }))
-        << keysOf(c.read(favouriteChannelsProvider).value() ? *c.read(favouriteChannelsProvider).value()
-                                                             : QList<LiveChannel>{})
+    EXPECT_TRUE(waitUntil([&] {
+        return channelsAre(c, favouriteChannelsProvider, {u"p2/30"_s, u"p1/31"_s});
+    })) << keysOf(c.read(favouriteChannelsProvider).value() ? *c.read(favouriteChannelsProvider).value()
+                                                            : QList<LiveChannel>{})
                .join(u' ')
                .toStdString();
     // The rail counts every row of a known playlist; hiding is the lists' business.
@@ -103,7 +104,7 @@ TEST(FavouriteCells, AHiddenCategoryOrChannelTakesAnItemOffOnlyOnItsOwnPlaylist)
 TEST(FavouriteCells, AdultRowsAreJudgedByTheirOwnPlaylistsCategoriesUntilUnlocked) {
     test::FavouritesFixture f;
     f.repo->live = {Category(u"9"_s, u"Adult"_s)}; // the active p1's; on p2 "9" is nothing special
-    test::OtherPlaylistPanel other(f);              // p2: "2" is its adult category
+    test::OtherPlaylistPanel other(f);             // p2: "2" is its adult category
     f.setProfile(false);
     f.addFavourite(u"channel"_s, u"1"_s, u"p1"_s, u"Late"_s, u"9"_s);
     f.addFavourite(u"channel"_s, u"2"_s, u"p2"_s, u"Night"_s, u"2"_s);
