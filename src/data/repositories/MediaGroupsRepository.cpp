@@ -4,6 +4,8 @@
 #include "data/database/SyncSignal.h"
 #include "data/repositories/SavedItemSnapshot.h"
 
+#include <algorithm>
+
 namespace tarvo {
 
 namespace {
@@ -19,8 +21,15 @@ QCoro::Task<QString> MediaGroupsRepository::createGroup(QString contentType, QSt
     const QString profile = co_await std::move(p);
     auto read = m_db.mediaGroupsFor(profile, contentType);
     const qsizetype n = static_cast<qsizetype>((co_await std::move(read)).size());
-    const qint64 now = Clock::instance().nowMs();
-    const QString id = groupId(now, n);
+    qint64 now = Clock::instance().nowMs();
+    QString id = groupId(now, n);
+    // The count is per kind, so a group of another kind made in the same millisecond would get
+    // the same id, and the write would replace it.
+    for (;;) {
+        auto taken = m_db.mediaGroupById(id);
+        if (!co_await std::move(taken)) break;
+        id = groupId(++now, n);
+    }
     auto row = db::MediaGroupsCompanion::insert(id, profile, contentType, name.trimmed(), now);
     row.position = static_cast<qint64>(n);
     auto write = m_db.upsertMediaGroup(row);
@@ -29,24 +38,47 @@ QCoro::Task<QString> MediaGroupsRepository::createGroup(QString contentType, QSt
     co_return id;
 }
 
-QCoro::Task<> MediaGroupsRepository::rename(QString groupId, QString newName) {
+QCoro::Task<bool> MediaGroupsRepository::nameKeptByAnother(db::MediaGroup group) {
+    auto read = m_db.mediaGroupsFor(group.profileId, group.contentType);
+    const auto groups = co_await std::move(read);
+    const QString name = normalised(group.name);
+    co_return std::any_of(groups.begin(), groups.end(),
+                          [&](const db::MediaGroup& g) { return g.id != group.id && normalised(g.name) == name; });
+}
+
+QCoro::Task<GroupEdit> MediaGroupsRepository::rename(QString groupId, QString newName) {
     auto read = m_db.mediaGroupById(groupId);
     const auto group = co_await std::move(read);
-    // The sync knows a group by its normalised name: a real rename retires the old key.
-    if (group && normalised(group->name) != normalised(newName))
-        SyncSignal::userRemoving(SyncSignal::groupKey(group->profileId, group->contentType, group->name));
+    if (!group) co_return GroupEdit{};
+    GroupEdit edit{true, group->contentType, std::nullopt};
+    if (normalised(group->name) != normalised(newName)) {
+        auto kept = nameKeptByAnother(*group);
+        // A namesake keeps the name alive: retiring it would take that group away on every device.
+        if (!co_await std::move(kept)) {
+            SyncSignal::userRemoving(SyncSignal::groupKey(group->profileId, group->contentType, group->name));
+            edit.retiredName = group->name;
+        }
+    }
     auto write = m_db.renameMediaGroup(groupId, newName.trimmed());
     co_await std::move(write);
     SyncSignal::markUser();
+    co_return edit;
 }
 
-QCoro::Task<> MediaGroupsRepository::deleteGroup(QString groupId) {
+QCoro::Task<GroupEdit> MediaGroupsRepository::deleteGroup(QString groupId) {
     auto read = m_db.mediaGroupById(groupId);
     const auto group = co_await std::move(read);
-    if (group) SyncSignal::userRemoving(SyncSignal::groupKey(group->profileId, group->contentType, group->name));
+    if (!group) co_return GroupEdit{};
+    GroupEdit edit{true, group->contentType, std::nullopt};
+    auto kept = nameKeptByAnother(*group);
+    if (!co_await std::move(kept)) {
+        SyncSignal::userRemoving(SyncSignal::groupKey(group->profileId, group->contentType, group->name));
+        edit.retiredName = group->name;
+    }
     auto write = m_db.deleteMediaGroup(groupId);
     co_await std::move(write);
     SyncSignal::markUser();
+    co_return edit;
 }
 
 QCoro::Task<> MediaGroupsRepository::addMember(GroupMemberItem item) {
