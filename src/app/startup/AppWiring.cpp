@@ -13,6 +13,7 @@
 #include "state/app/RepositoryCells.h"
 #include "state/cells/KeepAlive.h"
 #include "state/cells/SettledValue.h"
+#include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/ReminderCells.h"
 #include "state/health/PlaylistHealth.h"
@@ -33,6 +34,7 @@
 #include "state/vod/DetailSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
 #include "state/vod/ViewAllSeams.h"
+#include "state/vod/VodTabSeams.h"
 #include "widgets/artwork/ArtworkCache.h"
 #include "widgets/artwork/FullscreenPlayer.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
@@ -104,6 +106,7 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_homeReady(std::make_unique<state::HomeReadiness>(container)),
       m_otherVersions(std::make_unique<AppOtherVersions>(container)),
       m_discover(std::make_unique<features::home::DiscoverFeaturePresenter>(container)),
+      m_groups(std::make_unique<features::groups::GroupDialogs>(container)),
       m_playlistCatalogue(std::make_unique<AppPlaylistCatalogue>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
@@ -179,6 +182,16 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         return features::guide::GridOpenPlayer([container](QObject* context, playback::Playable playable) {
             state::openPlayer(context, *container, std::move(playable));
         });
+    });
+    // Media groups are created, renamed, deleted and filled through one set of dialogs, wherever asked.
+    const state::MediaGroupDialogs groupDialogs = m_groups->seam();
+    m_container.overrideValue(state::mediaGroupDialogsProvider, groupDialogs);
+    m_container.overrideValue(state::openAddToGroupProvider, state::OpenAddToGroup(groupDialogs.addToGroup));
+    m_container.overrideWith(state::vodTabPagesProvider, [groupDialogs](state::Ref& ref) {
+        state::VodTabPages pages = state::vodTabPagesDefault(ref);
+        pages.promptCreateMediaGroup = groupDialogs.promptCreate;
+        pages.openManageMediaGroups = groupDialogs.manage;
+        return pages;
     });
     // The player's subtitles start on when the settings row's switch says so.
     m_container.overrideWith(features::player::subtitlesSwitchProvider, [](state::Ref& ref) {

@@ -13,6 +13,7 @@
 #include "features/detail/DetailPresenter.h"
 #include "features/films/MyCataloguePresenter.h"
 #include "features/films/ViewAllPresenter.h"
+#include "features/groups/GroupDialogs.h"
 #include "features/guide/ChannelPagesPresenter.h"
 #include "features/guide/GuideGridPresenter.h"
 #include "features/guide/LiveGuidePresenter.h"
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<ShortsPresenter> m_shorts{std::make_unique<ShortsPresenter>()};
     std::unique_ptr<AppOtherVersions> m_otherVersions;
     std::unique_ptr<features::home::DiscoverFeaturePresenter> m_discover;
+    std::unique_ptr<features::groups::GroupDialogs> m_groups;
     std::unique_ptr<state::PlaylistCatalogueSeam> m_playlistCatalogue;
 };
 

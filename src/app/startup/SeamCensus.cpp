@@ -7,6 +7,7 @@
 #include "features/player/PlayerTracksState.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
+#include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/GuideGridSeam.h"
 #include "state/health/PlaylistHealth.h"
@@ -97,6 +98,9 @@ std::vector<SeamCell> makeCensus() {
               u"AppWiring: AppOtherVersions (the title page's sheet and the player card's)"_s),
         wired(state::trailerOpenerProvider, u"AppWiring: TrailerPresenter"_s),
         wired(state::openMyCatalogueProvider, u"AppWiring: MyCataloguePresenter"_s),
+        wired(state::openAddToGroupProvider, u"AppWiring: GroupDialogs (the add-to-group sheet)"_s),
+        wiredUnseen(state::mediaGroupDialogsProvider.name,
+                    u"AppWiring: GroupDialogs (name prompt, delete question, add-to-group sheet, groups page)"_s),
         wired(features::guide::gridOpenPlayerProvider, u"AppWiring: the open-player guard"_s),
         wired(features::player::subtitlesSwitchProvider, u"AppWiring: the settings row's subtitles switch"_s),
         wired(state::storeChannelSubtitleProvider, u"AppWiring: SubtitlePrefs"_s),
@@ -129,8 +133,6 @@ std::vector<SeamCell> makeCensus() {
         later(recordingsSeamProvider.name, u"subsystem 15: recordings for the scaffold's overlays"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
-        later(state::openAddToGroupProvider.name, u"subsystem 14: add-to-group sheet"_s),
-        later(u"LiveChannelSheet: add_to_group"_s, u"subsystem 14: add-to-group sheet (a notice until then)"_s),
         later(sharesSeamProvider.name, u"subsystem 17: shares for the scaffold"_s),
         later(state::shareActionsProvider.name, u"subsystem 17: share actions"_s),
         later(state::newSharesPopupProvider.name, u"subsystem 17: new-shares popup"_s),

@@ -132,6 +132,7 @@ FocusScope {
                 objectName: "liveEditGroups"
                 icon: "playlist_add"
                 label: Strings.tr("edit_groups", Strings.revision)
+                onSelect: if (pane.screenState) pane.screenState.editGroups()
             }
         }
         Flow {

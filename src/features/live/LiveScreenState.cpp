@@ -2,6 +2,7 @@
 
 #include "core/DeviceFacts.h"
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "features/live/LiveNarrowModel.h"
 #include "features/live/LiveSelectionList.h"
@@ -12,6 +13,7 @@
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
 #include "state/cells/NextChange.h"
+#include "state/groups/GroupDialogSeam.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/health/PlaylistHealth.h"
@@ -728,6 +730,12 @@ void LiveScreenState::chooseSharedSide(bool sent) {
 }
 
 QString LiveScreenState::laterNotice(const QString& labelKey) const { return livesel::laterNotice(labelKey); }
+
+void LiveScreenState::editGroups() {
+    if (!m_container) return;
+    runDetached(m_container->read(state::mediaGroupDialogsProvider).manage(QStringLiteral("channel")),
+                QStringLiteral("liveEditGroups"));
+}
 
 void LiveScreenState::setWide(bool wide) {
     if (wide == m_wide) return;

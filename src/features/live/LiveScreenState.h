@@ -191,6 +191,8 @@ public:
     Q_INVOKABLE void chooseSharedSide(bool sent);
     // What a control whose page is not built yet says when chosen (`labelKey` is its label).
     Q_INVOKABLE [[nodiscard]] QString laterNotice(const QString& labelKey) const;
+    // The page of the channel groups (their names, new, rename, delete).
+    Q_INVOKABLE void editGroups();
     // Where the picker card goes for a switcher at `anchor` in a window of `screen`.
     Q_INVOKABLE [[nodiscard]] QRectF pickerGeometry(QRectF anchor, QSizeF screen, qreal topInset) const;
 

@@ -11,6 +11,7 @@
 #include "features/live/LiveTexts.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
+#include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/live/LiveCells.h"
@@ -175,6 +176,23 @@ void LiveChannelSheet::open(const QString& route) { runRoute(route); }
 
 QCoro::Task<> LiveChannelSheet::runRoute(QString route) {
     if (!alive()) co_return;
+    if (route == u"add_to_group" && m_channel && m_channel->playlistId()) {
+        const LiveChannel& ch = *m_channel;
+        state::GroupItemRef item{.contentType = QStringLiteral("channel"),
+                                 .contentId = ch.streamId(),
+                                 .playlistId = ch.playlistId(),
+                                 .name = ch.name(),
+                                 .poster = ch.icon(),
+                                 .year = std::nullopt,
+                                 .containerExtension = std::nullopt,
+                                 .categoryId = ch.categoryId(),
+                                 .isAdult = ch.isAdult()};
+        auto open = m_container->read(state::mediaGroupDialogsProvider).addToGroup;
+        Q_EMIT closeRequested();
+        auto opening = open(std::move(item));
+        co_await std::move(opening);
+        co_return;
+    }
     if (!m_routeSet && route != u"channel_epg") {
         static const QHash<QString, QString> labels{{QStringLiteral("schedule"), QStringLiteral("schedule_recording")},
                                                     {QStringLiteral("add_to_group"), QStringLiteral("add_to_group")},

@@ -51,9 +51,9 @@ public:
 }
 extern const Provider<OtherVersionsSeam*> openOtherVersionsProvider;
 
-// One title for the add-to-group sheet.
+// One channel or title for the add-to-group sheet.
 struct GroupItemRef {
-    QString contentType; // "movie", "series"
+    QString contentType; // "channel", "movie", "series"
     QString contentId;
     std::optional<QString> playlistId;
     QString name;

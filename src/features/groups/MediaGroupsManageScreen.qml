@@ -1,0 +1,104 @@
+import QtQuick
+import TarvoTV
+import TarvoTV.Groups
+
+// The groups of one kind: the new-group button (focused first), then one row per group with its
+// rename and delete buttons, or the empty state while there is none.
+FocusScope {
+    id: screen
+    objectName: "mediaGroupsManageScreen"
+
+    required property MediaGroupsManageState manage
+
+    // After a change the focus goes back to the row the page names, else the new-group button.
+    function reseat() {
+        const row = screen.manage.focusRow
+        const item = row >= 0 ? rows.itemAt(row) as ManagedGroupRowView : null
+        if (item) item.seat(screen.manage.focusOnDelete)
+        else newButton.forceActiveFocus()
+    }
+
+    focus: true
+    Rectangle { anchors.fill: parent; color: TarvoColors.bgPrimary }
+
+    Connections {
+        target: screen.manage
+        function onActionDone() { Later.call(screen.reseat) }
+    }
+
+    DpadRescue {
+        anchors.fill: parent
+        focus: true
+
+        Flickable {
+            id: page
+            anchors.fill: parent
+            contentHeight: body.height + 2 * TarvoSpacing.xl
+            boundsBehavior: Flickable.StopAtBounds
+            function reveal(item) {
+                const y = item.mapToItem(body, 0, 0).y + TarvoSpacing.xl
+                if (y < page.contentY) page.contentY = Math.max(0, y - TarvoSpacing.lg)
+                else if (y + item.height > page.contentY + page.height)
+                    page.contentY = y + item.height - page.height + TarvoSpacing.lg
+            }
+
+            Column {
+                id: body
+                x: TarvoSpacing.xl
+                y: TarvoSpacing.xl
+                width: Math.min(page.width - 2 * TarvoSpacing.xl, 960)
+                spacing: TarvoSpacing.lg
+
+                Row {
+                    spacing: TarvoSpacing.md
+                    PageBackButton { objectName: "groupsManageBack" }
+                    StyledText {
+                        objectName: "groupsManageTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Strings.tr(screen.manage.titleKey, Strings.revision)
+                        textStyle: TarvoType.displaySmall
+                    }
+                }
+                StyledText {
+                    width: body.width
+                    text: Strings.tr(screen.manage.howKey, Strings.revision)
+                    textStyle: TarvoType.bodyMedium
+                    color: TarvoColors.textSecondary
+                    wrapMode: Text.WordWrap
+                }
+                GroupActionButton {
+                    id: newButton
+                    objectName: "groupsManageNew"
+                    focus: true
+                    icon: "add"
+                    label: Strings.tr(screen.manage.newKey, Strings.revision)
+                    onSelect: screen.manage.newGroup()
+                    onActiveFocusChanged: if (activeFocus) page.reveal(this)
+                }
+                EmptyState {
+                    objectName: "groupsManageEmpty"
+                    visible: screen.manage.loaded && rows.count === 0
+                    width: body.width
+                    icon: "folder_open"
+                    title: Strings.tr("no_groups_yet", Strings.revision)
+                    message: Strings.tr("groups_hint", Strings.revision)
+                }
+                Repeater {
+                    id: rows
+                    model: screen.manage.groups
+                    ManagedGroupRowView {
+                        required property int index
+                        required property string name
+                        objectName: "groupsManageRow" + index
+                        width: body.width // qmllint disable unqualified
+                        label: name
+                        onRenameRequested: screen.manage.rename(index) // qmllint disable unqualified
+                        onDeleteRequested: screen.manage.remove(index) // qmllint disable unqualified
+                        onRevealRequested: (item) => page.reveal(item) // qmllint disable unqualified
+                    }
+                }
+            }
+        }
+    }
+    Component.onCompleted: newButton.forceActiveFocus()
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The page of the groups of one kind ("channel", "movie", "series"): its texts, the groups in
+// their saved order, and the new-group, rename and delete actions, each through the group dialogs.
+
+#include "data/database/Tables.h"
+#include "state/cells/Cell.h"
+#include "state/lists/RowListModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::features::groups {
+
+class GroupDialogs;
+
+struct ManagedGroupRow {
+    QString id;
+    QString name;
+    bool operator==(const ManagedGroupRow&) const = default;
+    [[nodiscard]] const QString& key() const { return id; }
+    // Roles: "groupId", "name" (strings).
+    static std::vector<state::RowRole<ManagedGroupRow>> roles();
+};
+
+class MediaGroupsManageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the group dialogs")
+    // Text keys by kind, looked up by the view.
+    Q_PROPERTY(QString titleKey READ titleKey CONSTANT)
+    Q_PROPERTY(QString howKey READ howKey CONSTANT)
+    Q_PROPERTY(QString newKey READ newKey CONSTANT)
+    Q_PROPERTY(QAbstractListModel* groups READ groupsModel CONSTANT)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    // The row whose button should hold the focus after a change (-1: the new-group button).
+    Q_PROPERTY(int focusRow READ focusRow NOTIFY focusRowChanged)
+    // Whether that row's delete button takes it (after a deletion was asked), else its rename button.
+    Q_PROPERTY(bool focusOnDelete READ focusOnDelete NOTIFY focusRowChanged)
+
+public:
+    MediaGroupsManageState(state::Container* container, GroupDialogs* dialogs, QString kind, QObject* parent = nullptr);
+
+    [[nodiscard]] QString kind() const { return m_kind; }
+    [[nodiscard]] QString titleKey() const;
+    [[nodiscard]] QString howKey() const;
+    [[nodiscard]] QString newKey() const;
+    [[nodiscard]] QAbstractListModel* groupsModel() { return &m_groups; }
+    [[nodiscard]] const std::vector<ManagedGroupRow>& groups() const { return m_groups.rows(); }
+    [[nodiscard]] bool loaded() const { return m_loaded; }
+    [[nodiscard]] int focusRow() const;
+    [[nodiscard]] bool focusOnDelete() const { return m_focusOnDelete; }
+
+    Q_INVOKABLE void newGroup();
+    Q_INVOKABLE void rename(int index);
+    Q_INVOKABLE void remove(int index);
+
+Q_SIGNALS:
+    void loadedChanged();
+    void focusRowChanged();
+    // An action ended, whatever the user chose (tests wait on it).
+    void actionDone();
+
+private:
+    QCoro::Task<> runNew();
+    QCoro::Task<> runRename(int index);
+    QCoro::Task<> runRemove(int index);
+    void refresh();
+    void setFocusId(QString id, bool onDelete);
+    [[nodiscard]] std::optional<db::MediaGroup> groupAt(int index) const;
+
+    QPointer<state::Container> m_container;
+    QPointer<GroupDialogs> m_dialogs;
+    QString m_kind;
+    state::RowListModel<ManagedGroupRow> m_groups;
+    std::vector<db::MediaGroup> m_stored;
+    bool m_loaded{false};
+    QString m_focusId;
+    bool m_focusOnDelete{false};
+};
+
+} // namespace tarvo::features::groups
