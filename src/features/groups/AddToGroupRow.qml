@@ -17,7 +17,8 @@ TarvoFocusable {
         implicitHeight: 56
         TarvoIcon {
             id: glyph
-            x: TarvoSpacing.lg
+            anchors.left: parent.left
+            anchors.leftMargin: TarvoSpacing.lg
             anchors.verticalCenter: parent.verticalCenter
             name: row.icon
             size: 24
@@ -33,6 +34,7 @@ TarvoFocusable {
             textFormat: Text.PlainText
             textStyle: TarvoType.bodyLarge
             elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
         }
     }
 }

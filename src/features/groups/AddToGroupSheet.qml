@@ -45,7 +45,8 @@ FocusScope {
         StyledText {
             id: heading
             objectName: "addToGroupTitle"
-            x: TarvoSpacing.lg
+            anchors.left: parent.left
+            anchors.leftMargin: TarvoSpacing.lg
             y: TarvoSpacing.lg
             width: panel.width - 2 * TarvoSpacing.lg
             text: root.sheet.title
@@ -53,6 +54,7 @@ FocusScope {
             textStyle: TarvoType.titleMedium
             maximumLineCount: 1
             elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
         }
         Flickable {
             id: list

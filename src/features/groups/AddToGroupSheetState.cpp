@@ -25,6 +25,8 @@ AddToGroupSheetState::AddToGroupSheetState(state::Container* container, GroupDia
     connect(&groups, &state::CellBase::changed, this, &AddToGroupSheetState::refreshRows);
     auto& playlists = m_container->cell(state::playlistsProvider);
     connect(&playlists, &state::CellBase::changed, this, &AddToGroupSheetState::refreshTitle);
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &AddToGroupSheetState::refreshTitle);
     refreshTitle();
     refreshRows();
     runDetached(readMembership(), u"addToGroupMembership"_s);
@@ -115,7 +117,7 @@ void AddToGroupSheetState::newGroup() { runDetached(runNewGroup(), u"addToGroupN
 QCoro::Task<> AddToGroupSheetState::runNewGroup() {
     if (!m_dialogs || !m_container) co_return;
     QPointer<AddToGroupSheetState> self(this);
-    auto asking = m_dialogs->promptName(i18n::trKey(u"new_group"_s));
+    auto asking = m_dialogs->promptName(u"new_group"_s);
     const std::optional<QString> name = co_await std::move(asking);
     if (!self || !name || !m_container) co_return;
     auto repository = m_container->read(state::mediaGroupsRepositoryProvider);

@@ -39,7 +39,8 @@ FocusScope {
         MouseArea { anchors.fill: parent }
         Column {
             id: box
-            x: TarvoSpacing.xl
+            anchors.left: parent.left
+            anchors.leftMargin: TarvoSpacing.xl
             y: TarvoSpacing.xl
             width: parent.width - 2 * TarvoSpacing.xl
             spacing: TarvoSpacing.md
@@ -51,6 +52,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 text: dialog.confirm.groupName
             }
             StyledText {

@@ -16,8 +16,8 @@ std::optional<QString> renameAnswer(const std::optional<QString>& given, const Q
     return name;
 }
 
-GroupNamePromptState::GroupNamePromptState(QString title, QString initialText, QObject* parent)
-    : QObject(parent), m_title(std::move(title)), m_initial(initialText.left(kGroupNameMaxLength)) {}
+GroupNamePromptState::GroupNamePromptState(QString titleKey, QString initialText, QObject* parent)
+    : QObject(parent), m_titleKey(std::move(titleKey)), m_initial(initialText.left(kGroupNameMaxLength)) {}
 
 void GroupNamePromptState::save(const QString& typed) {
     if (m_done) return;

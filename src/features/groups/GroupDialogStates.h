@@ -25,14 +25,15 @@ class GroupNamePromptState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the group dialogs")
-    Q_PROPERTY(QString title READ title CONSTANT)
+    // The text key of the title, so that the title follows a change of language.
+    Q_PROPERTY(QString titleKey READ titleKey CONSTANT)
     Q_PROPERTY(QString initialText READ initialText CONSTANT)
     Q_PROPERTY(int maxLength READ maxLength CONSTANT)
 
 public:
-    GroupNamePromptState(QString title, QString initialText, QObject* parent = nullptr);
+    GroupNamePromptState(QString titleKey, QString initialText, QObject* parent = nullptr);
 
-    [[nodiscard]] QString title() const { return m_title; }
+    [[nodiscard]] QString titleKey() const { return m_titleKey; }
     [[nodiscard]] QString initialText() const { return m_initial; }
     [[nodiscard]] int maxLength() const { return kGroupNameMaxLength; }
     // None until Save, and after Cancel, Back or a dismissal.
@@ -47,7 +48,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    QString m_title;
+    QString m_titleKey;
     QString m_initial;
     std::optional<QString> m_answer;
     bool m_done{false};

@@ -1,6 +1,5 @@
 #include "features/groups/GroupDialogs.h"
 
-#include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "features/groups/AddToGroupSheetState.h"
 #include "features/groups/GroupDialogStates.h"
@@ -31,9 +30,9 @@ ui::PageRequest groupsPage(const QString& type, const QString& property, QObject
 
 GroupDialogs::GroupDialogs(state::Container& container, QObject* parent) : QObject(parent), m_container(container) {}
 
-QCoro::Task<std::optional<QString>> GroupDialogs::promptName(QString title, QString initial) {
+QCoro::Task<std::optional<QString>> GroupDialogs::promptName(QString titleKey, QString initial) {
     if (!ui::rootPageEngine()) co_return std::nullopt;
-    auto prompt = std::make_unique<GroupNamePromptState>(std::move(title), std::move(initial));
+    auto prompt = std::make_unique<GroupNamePromptState>(std::move(titleKey), std::move(initial));
     QPointer<QQuickItem> page = ui::pushRootPage(groupsPage(u"GroupNamePrompt"_s, u"prompt"_s, prompt.get(), true),
                                                  u"GROUPS"_s);
     if (!page) co_return std::nullopt;
@@ -44,7 +43,7 @@ QCoro::Task<std::optional<QString>> GroupDialogs::promptName(QString title, QStr
 }
 
 QCoro::Task<std::optional<QString>> GroupDialogs::promptCreate(QString kind) {
-    auto asking = promptName(i18n::trKey(u"new_group"_s));
+    auto asking = promptName(u"new_group"_s);
     const std::optional<QString> name = co_await std::move(asking);
     if (!name) co_return std::nullopt;
     try {
@@ -57,7 +56,7 @@ QCoro::Task<std::optional<QString>> GroupDialogs::promptCreate(QString kind) {
 }
 
 QCoro::Task<bool> GroupDialogs::rename(db::MediaGroup group) {
-    auto asking = promptName(i18n::trKey(u"rename"_s), group.name);
+    auto asking = promptName(u"rename"_s, group.name);
     const auto name = renameAnswer(co_await std::move(asking), group.name);
     if (!name) co_return false;
     try {

@@ -31,7 +31,7 @@ public:
     explicit GroupDialogs(state::Container& container, QObject* parent = nullptr);
 
     // The name prompt: the trimmed name after Save, none after Cancel, Back or an empty name.
-    QCoro::Task<std::optional<QString>> promptName(QString title, QString initial = {});
+    QCoro::Task<std::optional<QString>> promptName(QString titleKey, QString initial = {});
     QCoro::Task<std::optional<QString>> promptCreate(QString kind);
     // False when nothing was renamed: no new name, the same name, or a group that is gone.
     QCoro::Task<bool> rename(db::MediaGroup group);

@@ -18,7 +18,7 @@ KeyboardDialogFrame {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
 
-    label: dlg.prompt.title
+    label: Strings.tr(dlg.prompt.titleKey, Strings.revision)
     labelStyle: TarvoType.displaySmall
     labelAlwaysShown: true
     hint: Strings.tr("group_name", Strings.revision)

@@ -23,7 +23,8 @@ Rectangle {
 
     TarvoIcon {
         id: kindIcon
-        x: TarvoSpacing.md
+        anchors.left: parent.left
+        anchors.leftMargin: TarvoSpacing.md
         anchors.verticalCenter: parent.verticalCenter
         name: "folder"
         size: 24
@@ -36,6 +37,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: row.label
         textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
         textStyle: TarvoType.titleMedium
         elide: Text.ElideRight
     }

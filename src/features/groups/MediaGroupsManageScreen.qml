@@ -44,12 +44,14 @@ FocusScope {
 
             Column {
                 id: body
-                x: TarvoSpacing.xl
+                anchors.left: parent.left
+                anchors.leftMargin: TarvoSpacing.xl
                 y: TarvoSpacing.xl
                 width: Math.min(page.width - 2 * TarvoSpacing.xl, 960)
                 spacing: TarvoSpacing.lg
 
                 Row {
+                    anchors.left: parent.left
                     spacing: TarvoSpacing.md
                     PageBackButton { objectName: "groupsManageBack" }
                     StyledText {
@@ -64,11 +66,13 @@ FocusScope {
                     text: Strings.tr(screen.manage.howKey, Strings.revision)
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.WordWrap
                 }
                 GroupActionButton {
                     id: newButton
                     objectName: "groupsManageNew"
+                    anchors.left: parent.left
                     focus: true
                     icon: "add"
                     label: Strings.tr(screen.manage.newKey, Strings.revision)
