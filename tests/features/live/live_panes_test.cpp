@@ -11,6 +11,7 @@
 #include "state/CatalogueTestUtil.h"
 #include "state/app/RepositoryCells.h"
 #include "state/categories/CategoryRails.h"
+#include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/live/LiveListSeams.h"
@@ -457,9 +458,9 @@ TEST(LiveSheets, TheGuideRowOpensTheChannelsGuideAndOtherPagesOpenNothingYet) {
     EXPECT_EQ(closes.size(), 2) << "the sheet closes before the page opens";
 }
 
-// The schedule, group and share rows lead to pages of later subsystems: until a route to them is
-// set, each says in a sentence naming the row that it comes later, and closes; with a route set,
-// the row opens that route instead.
+// The schedule and share rows lead to pages of later subsystems: until a route to them is set,
+// each says in a sentence naming the row that it comes later, and closes; with a route set, the
+// row opens that route instead.
 TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
     PanesFixture f;
     auto& c = f.fx.container;
@@ -468,7 +469,6 @@ TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
     QSignalSpy closes(&sheet, &ui::LiveChannelSheet::closeRequested);
     sheet.setChannel(panesChannel("3", "Three", "p1"));
     const std::pair<QString, QString> rows[] = {{QStringLiteral("schedule"), QStringLiteral("schedule_recording")},
-                                                {QStringLiteral("add_to_group"), QStringLiteral("add_to_group")},
                                                 {QStringLiteral("share"), QStringLiteral("share_to_friend")}};
     for (const auto& [route, label] : rows) {
         const qsizetype before = notices.size();
@@ -479,7 +479,7 @@ TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
         EXPECT_TRUE(text.contains(name)) << text.toStdString();
         EXPECT_GT(text.size(), name.size() + 5) << "the notice is the label alone";
     }
-    EXPECT_EQ(closes.size(), 3) << "every row closes the sheet";
+    EXPECT_EQ(closes.size(), 2) << "every row closes the sheet";
 
     QStringList routed;
     sheet.setRoute([&routed](QString route, std::optional<LiveChannel>, QVariantMap) -> QCoro::Task<> {
@@ -488,7 +488,35 @@ TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
     });
     sheet.open(QStringLiteral("share"));
     EXPECT_TRUE(waitUntil([&] { return routed == QStringList{QStringLiteral("share")}; }));
-    EXPECT_EQ(notices.size(), 3) << "a row with its page said it was missing";
+    EXPECT_EQ(notices.size(), 2) << "a row with its page said it was missing";
+}
+
+// The group row closes the sheet and opens the add-to-group sheet for the channel, with the
+// snapshot a group member keeps.
+TEST(LiveSheets, TheGroupRowOpensTheAddToGroupSheetForTheChannel) {
+    PanesFixture f;
+    auto& c = f.fx.container;
+    std::vector<state::GroupItemRef> asked;
+    c.overrideWith(state::mediaGroupDialogsProvider, [&asked](state::Ref&) {
+        state::MediaGroupDialogs dialogs;
+        dialogs.addToGroup = [&asked](state::GroupItemRef item) -> QCoro::Task<> {
+            asked.push_back(std::move(item));
+            co_return;
+        };
+        return dialogs;
+    });
+    ui::LiveChannelSheet sheet(&c);
+    QSignalSpy notices(&sheet, &ui::LiveChannelSheet::notice);
+    QSignalSpy closes(&sheet, &ui::LiveChannelSheet::closeRequested);
+    sheet.setChannel(panesChannel("3", "Three", "p1"));
+    sheet.open(QStringLiteral("add_to_group"));
+    ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked[0].contentType, u"channel");
+    EXPECT_EQ(asked[0].contentId, u"3");
+    EXPECT_EQ(asked[0].playlistId, std::optional<QString>(QStringLiteral("p1")));
+    EXPECT_EQ(asked[0].name, u"Three");
+    EXPECT_EQ(closes.size(), 1);
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 // ---- recents ----
