@@ -32,14 +32,21 @@ GroupDialogs::GroupDialogs(state::Container& container, QObject* parent) : QObje
 
 QCoro::Task<std::optional<QString>> GroupDialogs::promptName(QString titleKey, QString initial) {
     if (!ui::rootPageEngine()) co_return std::nullopt;
-    auto prompt = std::make_unique<GroupNamePromptState>(std::move(titleKey), std::move(initial));
-    QPointer<QQuickItem> page = ui::pushRootPage(groupsPage(u"GroupNamePrompt"_s, u"prompt"_s, prompt.get(), true),
-                                                 u"GROUPS"_s);
-    if (!page) co_return std::nullopt;
-    Q_EMIT promptShown(prompt.get(), page);
+    // The state goes with the page (its last bindings may outlive the wait); the answer is copied out.
+    auto* prompt = new GroupNamePromptState(std::move(titleKey), std::move(initial));
+    auto answer = std::make_shared<std::optional<QString>>();
+    connect(prompt, &GroupNamePromptState::finished, prompt, [prompt, answer] { *answer = prompt->answer(); });
+    QPointer<QQuickItem> page =
+        ui::pushRootPage(groupsPage(u"GroupNamePrompt"_s, u"prompt"_s, prompt, true), u"GROUPS"_s);
+    if (!page) {
+        prompt->deleteLater();
+        co_return std::nullopt;
+    }
+    prompt->setParent(page);
+    Q_EMIT promptShown(prompt, page);
     auto waiting = ui::pageGone(page, this);
     co_await std::move(waiting);
-    co_return prompt->answer();
+    co_return *answer;
 }
 
 QCoro::Task<std::optional<QString>> GroupDialogs::promptCreate(QString kind) {
@@ -72,14 +79,21 @@ QCoro::Task<bool> GroupDialogs::rename(db::MediaGroup group) {
 
 QCoro::Task<bool> GroupDialogs::confirmDelete(QString name) {
     if (!ui::rootPageEngine()) co_return false;
-    auto confirm = std::make_unique<GroupDeleteConfirmState>(std::move(name));
-    QPointer<QQuickItem> page = ui::pushRootPage(groupsPage(u"GroupDeleteDialog"_s, u"confirm"_s, confirm.get(), true),
-                                                 u"GROUPS"_s);
-    if (!page) co_return false;
-    Q_EMIT confirmShown(confirm.get(), page);
+    auto* confirm = new GroupDeleteConfirmState(std::move(name));
+    auto confirmed = std::make_shared<bool>(false);
+    connect(confirm, &GroupDeleteConfirmState::finished, confirm,
+            [confirm, confirmed] { *confirmed = confirm->confirmed(); });
+    QPointer<QQuickItem> page =
+        ui::pushRootPage(groupsPage(u"GroupDeleteDialog"_s, u"confirm"_s, confirm, true), u"GROUPS"_s);
+    if (!page) {
+        confirm->deleteLater();
+        co_return false;
+    }
+    confirm->setParent(page);
+    Q_EMIT confirmShown(confirm, page);
     auto waiting = ui::pageGone(page, this);
     co_await std::move(waiting);
-    co_return confirm->confirmed();
+    co_return *confirmed;
 }
 
 QCoro::Task<bool> GroupDialogs::remove(db::MediaGroup group) {

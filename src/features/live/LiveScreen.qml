@@ -218,6 +218,7 @@ FocusScope {
             }
             onSelected: (id, label) => live.selectCategory(id, label)
             onShowHideGroupsRequested: screen.openLiveCategories() // qmllint disable unqualified
+            onEditGroupsRequested: live.editGroups() // qmllint disable unqualified
         }
     }
     LiveSnack {
