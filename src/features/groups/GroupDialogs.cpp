@@ -36,8 +36,8 @@ QCoro::Task<std::optional<QString>> GroupDialogs::promptName(QString titleKey, Q
     auto* prompt = new GroupNamePromptState(std::move(titleKey), std::move(initial));
     auto answer = std::make_shared<std::optional<QString>>();
     connect(prompt, &GroupNamePromptState::finished, prompt, [prompt, answer] { *answer = prompt->answer(); });
-    QPointer<QQuickItem> page =
-        ui::pushRootPage(groupsPage(u"GroupNamePrompt"_s, u"prompt"_s, prompt, true), u"GROUPS"_s);
+    QPointer<QQuickItem> page = ui::pushRootPage(groupsPage(u"GroupNamePrompt"_s, u"prompt"_s, prompt, true),
+                                                 u"GROUPS"_s);
     if (!page) {
         prompt->deleteLater();
         co_return std::nullopt;
@@ -83,8 +83,8 @@ QCoro::Task<bool> GroupDialogs::confirmDelete(QString name) {
     auto confirmed = std::make_shared<bool>(false);
     connect(confirm, &GroupDeleteConfirmState::finished, confirm,
             [confirm, confirmed] { *confirmed = confirm->confirmed(); });
-    QPointer<QQuickItem> page =
-        ui::pushRootPage(groupsPage(u"GroupDeleteDialog"_s, u"confirm"_s, confirm, true), u"GROUPS"_s);
+    QPointer<QQuickItem> page = ui::pushRootPage(groupsPage(u"GroupDeleteDialog"_s, u"confirm"_s, confirm, true),
+                                                 u"GROUPS"_s);
     if (!page) {
         confirm->deleteLater();
         co_return false;
