@@ -87,13 +87,15 @@ protected:
         settle(200);
     }
 
+    void openMoviesFavourites();
+
     RecordingSyncRemover service;
 };
 
 } // namespace
 
-TEST_F(MediaGroupsOnScreen, AFilmGroupIsMadeRenamedAndDeletedByKeys) {
-    openScaffold();
+// The Movies tab by keys, on its favourites with the group bar.
+void MediaGroupsOnScreen::openMoviesFavourites() {
     if (!moveTo(u"navTab2"_s, Qt::Key_Left, 8)) {
         ASSERT_TRUE(moveTo(u"navTab2"_s, Qt::Key_Right, 8));
     }
@@ -108,6 +110,11 @@ TEST_F(MediaGroupsOnScreen, AFilmGroupIsMadeRenamedAndDeletedByKeys) {
         5'000));
     movies->selectSection(VodTabState::Favourites);
     ASSERT_TRUE(shows(u"vodGroupNew"_s, 5'000));
+}
+
+TEST_F(MediaGroupsOnScreen, AFilmGroupIsMadeRenamedAndDeletedByKeys) {
+    openScaffold();
+    ASSERT_NO_FATAL_FAILURE(openMoviesFavourites());
     ASSERT_TRUE(moveTo(u"vodGroupNew"_s, Qt::Key_Down, 8)) << focusPath().toStdString();
 
     // The new-group chip asks for a name; Enter on the line only moves to Save.
@@ -175,6 +182,26 @@ TEST_F(MediaGroupsOnScreen, AFilmGroupIsMadeRenamedAndDeletedByKeys) {
 
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }, 5'000));
+}
+
+TEST_F(MediaGroupsOnScreen, AFilmGroupIsMadeFromTheNewGroupChipByMouse) {
+    openScaffold();
+    ASSERT_NO_FATAL_FAILURE(openMoviesFavourites());
+    click(u"vodGroupNew"_s);
+    ASSERT_TRUE(shows(u"groupNamePrompt"_s, 5'000));
+    // Save on a name of spaces only makes nothing.
+    click(u"groupNameInput"_s);
+    typeInto(u"groupNameInput"_s, u"   "_s);
+    click(u"groupNameSave"_s);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"groupNamePrompt"_s); }, 5'000));
+    EXPECT_TRUE(groups(u"movie"_s).empty());
+    click(u"vodGroupNew"_s);
+    ASSERT_TRUE(shows(u"groupNamePrompt"_s, 5'000));
+    click(u"groupNameInput"_s);
+    typeInto(u"groupNameInput"_s, u"Late"_s);
+    click(u"groupNameSave"_s);
+    ASSERT_TRUE(waitUntil([&] { return names(u"movie"_s) == QStringList{u"Late"_s}; }, 5'000));
+    ASSERT_TRUE(shows(u"vodGroupChip0"_s, 5'000));
 }
 
 TEST_F(MediaGroupsOnScreen, ChannelGroupsOfOneNameByMouse) {
