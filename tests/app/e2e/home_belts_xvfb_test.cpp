@@ -155,10 +155,19 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     // The see-all tile by mouse: every entry on a page of its own, a poster opening its film.
     QQuickItem* list = item(u"homeBelt_top10"_s)->findChild<QQuickItem*>(u"beltList"_s);
     ASSERT_NE(list, nullptr);
-    QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    settle(300);
-    QQuickItem* seeAll = visualChild(list, u"beltViewAll"_s);
-    ASSERT_NE(seeAll, nullptr);
+    // The belt is laid out again after the pictures' resizes and language switch, so it is moved
+    // to its end until the tile is wholly in the window.
+    QQuickItem* seeAll = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            seeAll = visualChild(list, u"beltViewAll"_s);
+            if (!seeAll) return false;
+            const QRectF r = seeAll->mapRectToScene(QRectF(QPointF(), seeAll->size()));
+            return r.left() >= 0 && r.right() <= window->width() && r.width() > 0;
+        },
+        5'000))
+        << "the see-all tile never came into the window";
     click(seeAll, u"see all"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(u"trendingCell_15"_s); }, 10'000));
     EXPECT_FALSE(shown(u"trendingCell_16"_s));
