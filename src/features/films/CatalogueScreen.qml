@@ -88,9 +88,7 @@ Rectangle {
                     id: sections
                     model: page.catalogue.sections
                     CatalogueSection {
-                        required property var modelData
                         width: column.width
-                        section: modelData as MyCatalogueSection
                     }
                 }
             }

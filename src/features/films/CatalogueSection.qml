@@ -89,15 +89,16 @@ Rectangle {
         Column {
             objectName: "catalogueRows_" + card.section.kind
             width: parent.width
-            visible: card.section.expanded && card.section.rows.length > 0
+            visible: card.section.expanded && rowRepeater.count > 0
             Rectangle { width: parent.width; height: 1; color: TarvoColors.bgTertiary }
             Repeater {
                 id: rowRepeater
-                model: card.section.expanded ? card.section.rows : []
+                model: card.section.expanded ? card.section.rows : null
                 TarvoFocusable {
                     id: row
                     required property int index
-                    required property var modelData
+                    required property string name
+                    required property string count
                     objectName: "catalogueRow_" + card.section.kind + "_" + index
                     width: parent.width
                     borderRadius: 6
@@ -115,7 +116,7 @@ Rectangle {
                         StyledText {
                             anchors.left: parent.left
                             anchors.leftMargin: 16
-                            anchors.right: count.left
+                            anchors.right: countText.left
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
                             horizontalAlignment: Text.AlignLeft
@@ -124,16 +125,16 @@ Rectangle {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            text: row.modelData.name
+                            text: row.name
                         }
                         StyledText {
-                            id: count
+                            id: countText
                             anchors.right: parent.right
                             anchors.rightMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
                             textStyle: TarvoType.bodyMedium
                             color: TarvoColors.textSecondary
-                            text: row.modelData.count
+                            text: row.count
                         }
                     }
                 }

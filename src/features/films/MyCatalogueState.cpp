@@ -5,8 +5,6 @@
 #include "state/app/UiContext.h"
 #include "state/vod/CatalogueStatsCells.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +19,15 @@ CatalogueSummary catalogueSummary(const state::AsyncValue<CatalogueStats>& value
     text += ui::formatCatalogueCount(stats->total) + u' ' + words.unit + u" · "_s +
             ui::formatCatalogueCount(stats->categories.size()) + u' ' + words.categories;
     return {false, text};
+}
+
+std::vector<state::RowRole<CatalogueCountRow>> CatalogueCountRow::roles() {
+    return {{"name", &CatalogueCountRow::name},
+            {"count", [](const CatalogueCountRow& r) { return QVariant(ui::formatCatalogueCount(r.count)); }}};
+}
+
+std::vector<state::RowRole<CatalogueSectionRow>> CatalogueSectionRow::roles() {
+    return {{"section", [](const CatalogueSectionRow& r) { return QVariant::fromValue(r.section); }}};
 }
 
 QList<CatalogueCountRow> catalogueCountRows(const state::AsyncValue<CatalogueStats>& value) {
@@ -70,13 +77,7 @@ QString MyCatalogueSection::icon() const { return factsOf(m_kind).icon.toString(
 
 QString MyCatalogueSection::title() const { return catalogueText(factsOf(m_kind).titleKey); }
 
-QVariantList MyCatalogueSection::rows() const {
-    QVariantList out;
-    out.reserve(m_rows.size());
-    for (const CatalogueCountRow& r : m_rows)
-        out.append(QVariantMap{{u"name"_s, r.name}, {u"count"_s, ui::formatCatalogueCount(r.count)}});
-    return out;
-}
+QList<CatalogueCountRow> MyCatalogueSection::countRows() const { return {m_rows.rows().begin(), m_rows.rows().end()}; }
 
 void MyCatalogueSection::setExpanded(bool expanded) {
     if (expanded == m_expanded) return;
@@ -88,7 +89,8 @@ void MyCatalogueSection::refresh() {
     const state::AsyncValue<CatalogueStats> value = m_read ? m_read() : state::AsyncValue<CatalogueStats>::loading();
     m_summary = catalogueSummary(value, {catalogueText("counting"), catalogueText("couldnt_load_counts"),
                                          catalogueText(factsOf(m_kind).unitKey), catalogueText("categories")});
-    m_rows = catalogueCountRows(value);
+    const QList<CatalogueCountRow> rows = catalogueCountRows(value);
+    m_rows.setRows({rows.begin(), rows.end()});
     Q_EMIT changed();
 }
 
@@ -96,7 +98,11 @@ MyCatalogueState::MyCatalogueState(QObject* parent) : MyCatalogueState(ui::appCo
 
 MyCatalogueState::MyCatalogueState(state::Container* container, QObject* parent) : QObject(parent) {
     const auto add = [this](CatalogueKind kind, MyCatalogueSection::Reader read, state::CellBase* cell) {
-        m_sections.append(new MyCatalogueSection(kind, std::move(read), cell, this));
+        auto* section = new MyCatalogueSection(kind, std::move(read), cell, this);
+        m_sections.append(section);
+        std::vector<CatalogueSectionRow> rows = m_sectionRows.rows();
+        rows.push_back({section->kindName(), section});
+        m_sectionRows.setRows(std::move(rows));
     };
     if (!container) {
         for (CatalogueKind kind : {CatalogueKind::live, CatalogueKind::movies, CatalogueKind::series})
@@ -113,12 +119,6 @@ MyCatalogueState::MyCatalogueState(state::Container* container, QObject* parent)
     add(
         CatalogueKind::series, [container] { return container->read(state::seriesCatalogueStatsProvider); },
         &c.cell(state::seriesCatalogueStatsProvider));
-}
-
-QVariantList MyCatalogueState::sectionList() const {
-    QVariantList out;
-    for (MyCatalogueSection* s : m_sections) out.append(QVariant::fromValue(s));
-    return out;
 }
 
 MyCatalogueSection* MyCatalogueState::section(CatalogueKind kind) const {

@@ -8,11 +8,11 @@
 
 #include "data/repositories/CatalogueStats.h"
 #include "state/cells/Cell.h"
+#include "state/lists/RowListModel.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -46,10 +46,14 @@ struct CatalogueSummary {
 [[nodiscard]] CatalogueSummary catalogueSummary(const state::AsyncValue<CatalogueStats>& value,
                                                 const SummaryWords& words);
 
+// One category's row. Roles: "name", "count" (strings, the count formatted).
 struct CatalogueCountRow {
     QString name;
     qint64 count{0};
     bool operator==(const CatalogueCountRow&) const = default;
+    // A category keeps its row while its count grows and the rows reorder.
+    [[nodiscard]] const QString& key() const { return name; }
+    static std::vector<state::RowRole<CatalogueCountRow>> roles();
 };
 
 // The categories of the figures by their count, largest first (a category without a count has
@@ -66,8 +70,8 @@ class MyCatalogueSection : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool counting READ counting NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
-    // [{name, count}], the count already formatted.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The categories by count (CatalogueCountRow).
+    Q_PROPERTY(QAbstractListModel* rows READ rows CONSTANT)
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
 public:
     using Reader = std::function<state::AsyncValue<CatalogueStats>()>;
@@ -79,8 +83,8 @@ public:
     [[nodiscard]] QString title() const;
     [[nodiscard]] bool counting() const { return m_summary.counting; }
     [[nodiscard]] QString summary() const { return m_summary.text; }
-    [[nodiscard]] QVariantList rows() const;
-    [[nodiscard]] const QList<CatalogueCountRow>& countRows() const { return m_rows; }
+    [[nodiscard]] QAbstractListModel* rows() { return &m_rows; }
+    [[nodiscard]] QList<CatalogueCountRow> countRows() const;
     [[nodiscard]] bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     Q_INVOKABLE void toggle() { setExpanded(!m_expanded); }
@@ -95,27 +99,37 @@ private:
     CatalogueKind m_kind;
     Reader m_read;
     CatalogueSummary m_summary;
-    QList<CatalogueCountRow> m_rows;
+    state::RowListModel<CatalogueCountRow> m_rows;
     bool m_expanded{false};
+};
+
+// One section of the page. Role: "section" (the MyCatalogueSection).
+struct CatalogueSectionRow {
+    QString kind;
+    MyCatalogueSection* section{nullptr};
+    bool operator==(const CatalogueSectionRow&) const = default;
+    [[nodiscard]] const QString& key() const { return kind; }
+    static std::vector<state::RowRole<CatalogueSectionRow>> roles();
 };
 
 class MyCatalogueState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // The sections (MyCatalogueSection) in page order.
-    Q_PROPERTY(QVariantList sections READ sectionList CONSTANT)
+    // The sections in page order (CatalogueSectionRow).
+    Q_PROPERTY(QAbstractListModel* sections READ sectionRows CONSTANT)
 public:
     // Over the app's container (made by QML).
     explicit MyCatalogueState(QObject* parent = nullptr);
     MyCatalogueState(state::Container* container, QObject* parent);
 
     [[nodiscard]] const QList<MyCatalogueSection*>& sections() const { return m_sections; }
-    [[nodiscard]] QVariantList sectionList() const;
+    [[nodiscard]] QAbstractListModel* sectionRows() { return &m_sectionRows; }
     // The section of a kind (live, movies, series are always there, in this order).
     [[nodiscard]] MyCatalogueSection* section(CatalogueKind kind) const;
 
 private:
     QList<MyCatalogueSection*> m_sections;
+    state::RowListModel<CatalogueSectionRow> m_sectionRows;
 };
 
 } // namespace tarvo::features::films

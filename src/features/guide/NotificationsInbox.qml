@@ -95,11 +95,18 @@ Rectangle {
             focus: true
             delegate: FocusScope {
                 id: tile
-                required property var modelData
                 required property int index
+                required property string heading
+                required property string icon
+                required property string title
+                required property string subtitle
+                required property string primary
+                required property string secondary
+                required property string dismiss
+                required property bool first
                 width: ListView.view.width
                 height: tileColumn.implicitHeight
-                focus: tile.modelData.first
+                focus: tile.first
                 Column {
                     id: tileColumn
                     width: parent.width
@@ -107,13 +114,13 @@ Rectangle {
                     StyledText {
                         // On the reading side (mirrored right to left).
                         anchors.left: parent.left
-                        visible: tile.modelData.heading !== ""
+                        visible: tile.heading !== ""
                         topPadding: tile.index === 0 ? 0 : 16
                         bottomPadding: 8
                         textStyle: TarvoType.labelSmall
                         font.letterSpacing: 1.1
                         color: TarvoColors.textTertiary
-                        text: tile.modelData.heading.toUpperCase()
+                        text: tile.heading.toUpperCase()
                     }
                     Rectangle {
                         width: parent.width
@@ -127,7 +134,7 @@ Rectangle {
                             spacing: 12
                             TarvoIcon {
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: tile.modelData.icon
+                                name: tile.icon
                                 size: 22
                                 color: TarvoColors.accent
                             }
@@ -141,7 +148,7 @@ Rectangle {
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     horizontalAlignment: Text.AlignLeft
-                                    text: tile.modelData.title
+                                    text: tile.title
                                 }
                                 StyledText {
                                     width: parent.width
@@ -151,7 +158,7 @@ Rectangle {
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     horizontalAlignment: Text.AlignLeft
-                                    text: tile.modelData.subtitle
+                                    text: tile.subtitle
                                 }
                             }
                             Row {
@@ -161,23 +168,23 @@ Rectangle {
                                 TarvoDialogButton {
                                     id: primaryButton
                                     objectName: "inboxPrimary" + tile.index
-                                    visible: tile.modelData.primary !== ""
-                                    label: tile.modelData.primary
-                                    focus: tile.modelData.first && visible
+                                    visible: tile.primary !== ""
+                                    label: tile.primary
+                                    focus: tile.first && visible
                                     onPressed: logic.act(tile.index, "primary")
                                 }
                                 TarvoDialogButton {
                                     id: secondaryButton
                                     objectName: "inboxSecondary" + tile.index
-                                    visible: tile.modelData.secondary !== ""
-                                    label: tile.modelData.secondary
-                                    focus: tile.modelData.first && visible && !primaryButton.visible
+                                    visible: tile.secondary !== ""
+                                    label: tile.secondary
+                                    focus: tile.first && visible && !primaryButton.visible
                                     onPressed: logic.act(tile.index, "secondary")
                                 }
                                 TarvoDialogButton {
                                     objectName: "inboxDismiss" + tile.index
-                                    label: tile.modelData.dismiss
-                                    focus: tile.modelData.first && !primaryButton.visible && !secondaryButton.visible
+                                    label: tile.dismiss
+                                    focus: tile.first && !primaryButton.visible && !secondaryButton.visible
                                     onPressed: logic.act(tile.index, "dismiss")
                                 }
                             }

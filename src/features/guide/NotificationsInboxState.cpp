@@ -223,6 +223,28 @@ std::vector<InboxTile> inboxTiles(const InboxInputs& in) {
     return out;
 }
 
+std::vector<state::RowRole<InboxTileRow>> InboxTileRow::roles() {
+    return {{"section", &InboxTileRow::section},     {"heading", &InboxTileRow::heading},
+            {"icon", &InboxTileRow::icon},           {"title", &InboxTileRow::title},
+            {"subtitle", &InboxTileRow::subtitle},   {"primary", &InboxTileRow::primary},
+            {"secondary", &InboxTileRow::secondary}, {"dismiss", &InboxTileRow::dismiss},
+            {"first", &InboxTileRow::first}};
+}
+
+std::vector<InboxTileRow> inboxTileRows(const std::vector<InboxTile>& tiles) {
+    std::vector<InboxTileRow> out;
+    out.reserve(tiles.size());
+    QString section;
+    const auto label = [](const QString& key) { return key.isEmpty() ? QString() : inboxTr(key); };
+    for (const InboxTile& t : tiles) {
+        const bool heading = t.section != section;
+        section = t.section;
+        out.push_back({t.section + u'|' + t.ref, t.section, heading ? inboxTr(t.section) : QString(), t.icon, t.title,
+                       t.subtitle, label(t.primary), label(t.secondary), label(t.dismiss), out.empty()});
+    }
+    return out;
+}
+
 NotificationsInboxState::NotificationsInboxState(QObject* parent)
     : NotificationsInboxState(ui::appContainer(), parent) {}
 
@@ -263,28 +285,9 @@ void NotificationsInboxState::rebuild() {
     in.shares = m_container.read(state::shareInboxProvider).value();
     in.now = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
     m_tiles = inboxTiles(in);
+    m_rows.setRows(inboxTileRows(m_tiles));
     m_keys = m_container.read(notificationBadgeKeysProvider);
     Q_EMIT changed();
-}
-
-QVariantList NotificationsInboxState::tiles() const {
-    QVariantList out;
-    QString section;
-    for (const InboxTile& t : m_tiles) {
-        const bool heading = t.section != section;
-        section = t.section;
-        const auto label = [](const QString& key) { return key.isEmpty() ? QString() : inboxTr(key); };
-        out.append(QVariantMap{{u"section"_s, t.section},
-                               {u"heading"_s, heading ? inboxTr(t.section) : QString()},
-                               {u"icon"_s, t.icon},
-                               {u"title"_s, t.title},
-                               {u"subtitle"_s, t.subtitle},
-                               {u"primary"_s, label(t.primary)},
-                               {u"secondary"_s, label(t.secondary)},
-                               {u"dismiss"_s, label(t.dismiss)},
-                               {u"first"_s, out.isEmpty()}});
-    }
-    return out;
 }
 
 void NotificationsInboxState::cancelMessageTimer() {

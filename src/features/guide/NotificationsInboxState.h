@@ -10,6 +10,7 @@
 #include "core/utils/Clock.h"
 #include "state/cells/Cell.h"
 #include "state/guide/ReminderCells.h"
+#include "state/lists/RowListModel.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/shares/SharedItems.h"
 
@@ -18,7 +19,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -92,12 +92,33 @@ struct InboxInputs {
 // The tiles in section order; absent inputs give nothing.
 [[nodiscard]] std::vector<InboxTile> inboxTiles(const InboxInputs& in);
 
+// One tile as the page shows it, its labels translated. Roles: "section", "heading" (set on the
+// first tile of each section only), "icon", "title", "subtitle", "primary", "secondary",
+// "dismiss" (strings; "" for a button the tile has not), "first" (bool, the list's first tile).
+struct InboxTileRow {
+    QString rowKey; // section and ref: one tile per thing it is about
+    QString section;
+    QString heading;
+    QString icon;
+    QString title;
+    QString subtitle;
+    QString primary;
+    QString secondary;
+    QString dismiss;
+    bool first{false};
+    bool operator==(const InboxTileRow&) const = default;
+    [[nodiscard]] const QString& key() const { return rowKey; }
+    static std::vector<state::RowRole<InboxTileRow>> roles();
+};
+
+// The rows of the tiles, in their order.
+[[nodiscard]] std::vector<InboxTileRow> inboxTileRows(const std::vector<InboxTile>& tiles);
+
 class NotificationsInboxState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // [{section, heading, icon, title, subtitle, primary, secondary, dismiss, first}], labels translated;
-    // `heading` is set on the first tile of each section.
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    // The tiles (InboxTileRow).
+    Q_PROPERTY(QAbstractListModel* tiles READ tiles CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
@@ -109,7 +130,8 @@ public:
     // Leaving the inbox acknowledges the keys taken last.
     ~NotificationsInboxState() override;
 
-    [[nodiscard]] QVariantList tiles() const;
+    [[nodiscard]] QAbstractListModel* tiles() { return &m_rows; }
+    [[nodiscard]] const state::RowListModel<InboxTileRow>& tileRows() const { return m_rows; }
     [[nodiscard]] bool empty() const { return m_tiles.empty(); }
     [[nodiscard]] static QString emptyText();
     [[nodiscard]] QString message() const { return m_message; }
@@ -138,6 +160,7 @@ private:
 
     state::Container& m_container;
     std::vector<InboxTile> m_tiles;
+    state::RowListModel<InboxTileRow> m_rows;
     QStringList m_keys;
     QString m_message;
     // Clears the message when its time on screen is up.

@@ -10,13 +10,12 @@ Rectangle {
     objectName: "reminderDialog"
 
     required property UpcomingRemindersState reminders
-    // The row shown (-1: none, and the dialog is hidden).
+    // The row shown (-1: none, and the dialog is hidden); its texts come from `reminders`, whose
+    // dialogRow the owner keeps equal to it.
     property int rowIndex: -1
     // The owner hides the dialog (rowIndex = -1) and puts the focus back on the row.
     signal closeRequested()
 
-    readonly property var row: dialog.rowIndex >= 0 && dialog.rowIndex < dialog.reminders.rows.length
-                               ? dialog.reminders.rows[dialog.rowIndex] : ({})
 
     function closeThen(action) {
         const index = dialog.rowIndex
@@ -49,14 +48,14 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                text: dialog.row.title ?? ""
+                text: dialog.reminders.dialogTitle
             }
             StyledText {
                 width: parent.width
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: TarvoColors.textSecondary
-                text: dialog.row.dialogBody ?? ""
+                text: dialog.reminders.dialogBody
             }
             Flow {
                 width: parent.width
@@ -70,13 +69,13 @@ Rectangle {
                 }
                 TarvoDialogButton {
                     objectName: "dialogOpenGuide"
-                    visible: dialog.row.hasChannel === true
+                    visible: dialog.reminders.dialogHasChannel
                     label: Strings.tr("open_guide", Strings.revision)
                     onPressed: dialog.closeThen(i => dialog.reminders.openGuide(i))
                 }
                 TarvoDialogButton {
                     objectName: "dialogShare"
-                    visible: dialog.row.hasChannel === true
+                    visible: dialog.reminders.dialogHasChannel
                     label: Strings.tr("share_to_friend", Strings.revision)
                     onPressed: dialog.closeThen(i => dialog.reminders.share(i))
                 }

@@ -7,7 +7,11 @@ import TarvoTV
 FocusScope {
     id: rowItem
 
-    property var row: ({})
+    // The row's texts (the roles of the same names).
+    property string title
+    property string when
+    property string countdown
+    property string channelName
     // Left (on the row or its button) sends the focus out of the list (moveLeft); without it the
     // key passes on.
     property bool movesLeft: false
@@ -63,32 +67,32 @@ FocusScope {
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    text: rowItem.row.title ?? ""
+                    text: rowItem.title
                 }
                 StyledText {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     textStyle: TarvoType.bodySmall
                     color: TarvoColors.textSecondary
-                    text: rowItem.row.when ?? ""
+                    text: rowItem.when
                 }
                 StyledText {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     textStyle: TarvoType.bodySmall
                     color: TarvoColors.textSecondary
-                    text: rowItem.row.countdown ?? ""
+                    text: rowItem.countdown
                 }
                 StyledText {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
-                    visible: (rowItem.row.channelName ?? "") !== ""
+                    visible: rowItem.channelName !== ""
                     textStyle: TarvoType.bodySmall
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: TarvoColors.textTertiary
-                    text: rowItem.row.channelName ?? ""
+                    text: rowItem.channelName
                 }
             }
         }

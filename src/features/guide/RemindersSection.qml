@@ -13,9 +13,9 @@ Item {
     objectName: "remindersSection"
 
     readonly property UpcomingRemindersState reminders: logic
-    readonly property bool hasRows: logic.rows.length > 0
+    readonly property bool hasRows: rows.count > 0
     // The row whose dialog is open (-1 for none).
-    property int dialogRow: -1
+    property alias dialogRow: logic.dialogRow
 
     implicitHeight: section.hasRows ? content.implicitHeight + 8 + 16 : 0
     height: implicitHeight
@@ -62,13 +62,19 @@ Item {
             model: logic.rows
             delegate: Column {
                 id: entry
-                required property var modelData
                 required property int index
+                required property string title
+                required property string when
+                required property string countdown
+                required property string channelName
                 width: content.width
                 ReminderRowItem {
                     objectName: "sectionReminder" + entry.index
                     width: parent.width
-                    row: entry.modelData
+                    title: entry.title
+                    when: entry.when
+                    countdown: entry.countdown
+                    channelName: entry.channelName
                     onOpened: section.dialogRow = entry.index
                     onCancelled: logic.cancel(entry.index)
                 }

@@ -50,6 +50,17 @@ ReminderRowTexts reminderRowTexts(const state::UpcomingReminder& entry, const QD
     return t;
 }
 
+std::vector<state::RowRole<ReminderRow>> ReminderRow::roles() {
+    return {{"reminderId", &ReminderRow::reminderId},
+            {"title", [](const ReminderRow& r) { return QVariant(r.texts.title); }},
+            {"when", [](const ReminderRow& r) { return QVariant(r.texts.when); }},
+            {"countdown", [](const ReminderRow& r) { return QVariant(r.texts.countdown); }},
+            {"fullLine", [](const ReminderRow& r) { return QVariant(r.texts.fullLine); }},
+            {"channelName", [](const ReminderRow& r) { return QVariant(r.texts.channelName); }},
+            {"dialogBody", [](const ReminderRow& r) { return QVariant(r.texts.dialogBody); }},
+            {"hasChannel", &ReminderRow::hasChannel}};
+}
+
 state::ShareableContent shareableFromChannel(const LiveChannel& channel) {
     state::ShareableContent content{.kind = u"channel"_s,
                                     .referenceId = channel.streamId(),
@@ -85,25 +96,38 @@ void UpcomingRemindersState::refresh() {
     m_failed = value.hasError();
     m_entries = value.value() ? *value.value() : std::vector<state::UpcomingReminder>{};
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
-    m_texts.clear();
-    for (const auto& e : m_entries) m_texts.push_back(reminderRowTexts(e, now));
+    std::vector<ReminderRow> rows;
+    rows.reserve(m_entries.size());
+    for (const auto& e : m_entries) rows.push_back({e.reminder.id, reminderRowTexts(e, now), e.channel.has_value()});
+    m_rows.setRows(std::move(rows));
     Q_EMIT changed();
+    Q_EMIT dialogChanged();
 }
 
-QVariantList UpcomingRemindersState::rows() const {
-    QVariantList out;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const ReminderRowTexts& t = m_texts[i];
-        out.append(QVariantMap{{u"id"_s, m_entries[i].reminder.id},
-                               {u"title"_s, t.title},
-                               {u"when"_s, t.when},
-                               {u"countdown"_s, t.countdown},
-                               {u"fullLine"_s, t.fullLine},
-                               {u"channelName"_s, t.channelName},
-                               {u"hasChannel"_s, m_entries[i].channel.has_value()},
-                               {u"dialogBody"_s, t.dialogBody}});
-    }
-    return out;
+void UpcomingRemindersState::setDialogRow(int row) {
+    if (row == m_dialogRow) return;
+    m_dialogRow = row;
+    Q_EMIT dialogChanged();
+}
+
+const ReminderRow* UpcomingRemindersState::dialogRowShown() const {
+    if (m_dialogRow < 0 || m_dialogRow >= m_rows.count()) return nullptr;
+    return &m_rows.at(m_dialogRow);
+}
+
+QString UpcomingRemindersState::dialogTitle() const {
+    const ReminderRow* row = dialogRowShown();
+    return row ? row->texts.title : QString();
+}
+
+QString UpcomingRemindersState::dialogBody() const {
+    const ReminderRow* row = dialogRowShown();
+    return row ? row->texts.dialogBody : QString();
+}
+
+bool UpcomingRemindersState::dialogHasChannel() const {
+    const ReminderRow* row = dialogRowShown();
+    return row && row->hasChannel;
 }
 
 void UpcomingRemindersState::cancel(int index) {

@@ -15,7 +15,7 @@ Item {
 
     readonly property UpcomingRemindersState reminders: logic
     // The row whose dialog is open (-1 for none).
-    property int dialogRow: -1
+    property alias dialogRow: logic.dialogRow
 
     function focusFirstRow() {
         const first = list.itemAtIndex(0) as ReminderRowItem
@@ -69,10 +69,12 @@ Item {
         model: logic.rows
         keyNavigationEnabled: false
         delegate: ReminderRowItem {
-            required property var modelData
             required property int index
+            required title
+            required when
+            required countdown
+            required channelName
             width: ListView.view.width
-            row: modelData
             movesLeft: true
             onOpened: view.dialogRow = index
             onCancelled: logic.cancel(index)

@@ -169,7 +169,7 @@ TEST(MyCatalogueState, FiguresGrowAndFailuresStayInTheirSection) {
     c.set(fakeFilmFigures, Stats::ofData(shelfStats({{"a", 5}, {"b", 7'000}}, 7'005, true)));
     ASSERT_TRUE(waitUntil([&] { return movies->summary() == u"7,005 "_s + unit + u" · 2 "_s + words; }));
     EXPECT_EQ(movies->countRows().first(), (CatalogueCountRow{u"Shelf b"_s, 7'000}));
-    EXPECT_EQ(movies->rows().first().toMap().value(u"count"_s).toString(), u"7,000"_s);
+    EXPECT_EQ(movies->rows()->index(0).data(movies->rows()->roleNames().key("count")).toString(), u"7,000"_s);
 
     ASSERT_TRUE(waitUntil([&] { return !live->counting(); }));
     const QString liveBefore = live->summary();

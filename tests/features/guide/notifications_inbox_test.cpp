@@ -24,6 +24,12 @@ namespace {
 
 QString inboxText(const char* key) { return i18n::LocaleController::instance().tr(QString::fromLatin1(key)); }
 
+// A role of a shown tile, as its delegate reads it.
+QVariant inboxTileRole(NotificationsInboxState& inbox, int row, const char* role) {
+    QAbstractListModel* tiles = inbox.tiles();
+    return tiles->index(row).data(tiles->roleNames().key(role));
+}
+
 inline const state::StateProvider<UpdateInfo> inboxUpdate{"inboxUpdate", [](state::Ref&) { return UpdateInfo{}; }};
 inline const state::StateProvider<state::FriendList> inboxFriends{"inboxFriends",
                                                                   [](state::Ref&) { return state::FriendList{}; }};
@@ -126,7 +132,7 @@ TEST(NotificationsInbox, EmptyShowsNoNotifications) {
     NotificationsInboxState inbox(&f.c);
     QCoreApplication::processEvents();
     EXPECT_TRUE(inbox.empty());
-    EXPECT_TRUE(inbox.tiles().isEmpty());
+    EXPECT_EQ(inbox.tiles()->rowCount(), 0);
     EXPECT_EQ(inbox.emptyText(), inboxText("no_notifications"));
     EXPECT_NE(inbox.emptyText(), u"no_notifications"_s) << "a translated text, not the key";
 }
@@ -232,6 +238,38 @@ TEST(NotificationsInbox, DismissActions) {
     inbox.act(1, u"dismiss"_s);
     ASSERT_TRUE(waitUntil([&] { return inbox.tileList().size() == 1; }));
     EXPECT_TRUE(f.c.read(state::dismissedFriendRequestsProvider).contains(u"REQ1"_s));
+}
+
+// The page keeps its tiles (and the focus in them) while the list changes: a tile that goes is
+// one removed row, a new one one inserted row, and the heading moves to the section's new first.
+TEST(NotificationsInbox, ATileThatGoesOrComesIsOneRowOfTheModel) {
+    InboxFixture f;
+    f.c.set(inboxUpdate, availableUpdate(u"9.0"_s));
+    state::FriendList friends;
+    friends.incoming = {{u"REQ1"_s, u"Bo"_s}, {u"REQ2"_s, u"Al"_s}};
+    f.c.set(inboxFriends, friends);
+    f.settle();
+    NotificationsInboxState inbox(&f.c);
+    ASSERT_EQ(inbox.tiles()->rowCount(), 3);
+    QSignalSpy resets(inbox.tiles(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(inbox.tiles(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(inbox.tiles(), &QAbstractItemModel::rowsInserted);
+
+    inbox.act(1, u"dismiss"_s);
+    ASSERT_TRUE(waitUntil([&] { return inbox.tiles()->rowCount() == 2; }));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(removed.at(0).at(2).toInt(), 1);
+    EXPECT_EQ(inboxTileRole(inbox, 1, "title").toString(), u"Al"_s);
+    EXPECT_EQ(inboxTileRole(inbox, 1, "heading").toString(), inboxText("friend_requests"));
+
+    friends.incoming.push_back({u"REQ3"_s, u"Cy"_s});
+    f.c.set(inboxFriends, friends);
+    ASSERT_TRUE(waitUntil([&] { return inbox.tiles()->rowCount() == 3; }));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(inboxTileRole(inbox, 2, "title").toString(), u"Cy"_s);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST(NotificationsInbox, ViewOpensTheGuideOnTheReminderChannel) {
@@ -442,7 +480,7 @@ TEST(NotificationsInboxShares, WatchOpensLeavingAcknowledgesAndDismissDeletesAnd
     {
         NotificationsInboxState inbox(&f.c);
         ASSERT_TRUE(waitUntil([&] { return inbox.tileList().size() == 1; }));
-        EXPECT_EQ(inbox.tiles().at(0).toMap().value(u"heading"_s).toString(), inboxText("shared_with_me"));
+        EXPECT_EQ(inboxTileRole(inbox, 0, "heading").toString(), inboxText("shared_with_me"));
         inbox.act(0, u"primary"_s);
         ASSERT_TRUE(waitUntil([&] { return f.actions.calls.size() == 1; }));
         EXPECT_EQ(f.actions.calls.at(0), u"open 5"_s);

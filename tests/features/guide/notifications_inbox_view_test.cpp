@@ -122,11 +122,13 @@ TEST(NotificationsInboxView, SharesByKeysAndByMouseWithPicturesAtBothSizesAndRig
         ASSERT_TRUE(h.loadData(kInboxPage)) << h.errors().toStdString();
         ASSERT_TRUE(waitUntil([&] { return inboxOf(h) && inboxOf(h)->tileList().size() == 3; }));
         h.settle(300);
-        const QVariantList tiles = inboxOf(h)->tiles();
-        EXPECT_EQ(tiles.at(0).toMap().value(u"heading"_s).toString(),
-                  i18n::LocaleController::instance().tr(u"shared_with_me"_s));
-        EXPECT_EQ(tiles.at(0).toMap().value(u"title"_s).toString(), u"<b>City</b> TV"_s) << "shown as sent";
-        EXPECT_TRUE(tiles.at(1).toMap().value(u"heading"_s).toString().isEmpty()) << "one heading per section";
+        QAbstractListModel* tiles = inboxOf(h)->tiles();
+        const auto shown = [tiles](int row, const char* role) {
+            return tiles->index(row).data(tiles->roleNames().key(role)).toString();
+        };
+        EXPECT_EQ(shown(0, "heading"), i18n::LocaleController::instance().tr(u"shared_with_me"_s));
+        EXPECT_EQ(shown(0, "title"), u"<b>City</b> TV"_s) << "shown as sent";
+        EXPECT_TRUE(shown(1, "heading").isEmpty()) << "one heading per section";
         EXPECT_TRUE(h.focusIsIn(u"inboxPrimary0"_s))
             << "the first tile's Watch; focus: " << h.focusedName().toStdString();
         h.snap(QString::fromLatin1(c.shot));

@@ -99,8 +99,9 @@ TEST(UpcomingReminders, ViewStatesAndActions) {
     ASSERT_TRUE(waitUntil([&] { return view.entries().size() == 2 && *f.builds >= 2; }))
         << "read once, and again after the first frame";
     EXPECT_FALSE(view.empty());
-    EXPECT_TRUE(view.rows().at(0).toMap().value(u"hasChannel"_s).toBool());
-    EXPECT_FALSE(view.rows().at(1).toMap().value(u"hasChannel"_s).toBool());
+    const int hasChannel = view.rows()->roleNames().key("hasChannel");
+    EXPECT_TRUE(view.rows()->index(0).data(hasChannel).toBool());
+    EXPECT_FALSE(view.rows()->index(1).data(hasChannel).toBool());
 
     QSignalSpy guide(&view, &UpcomingRemindersState::openGuideRequested);
     view.openGuide(1); // no channel: nothing
