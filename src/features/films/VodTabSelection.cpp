@@ -2,9 +2,21 @@
 
 #include "features/films/VodTabSections.h"
 
+#include "state/app/AppCells.h"
+#include "state/app/RepositoryCells.h"
+#include "state/home/ContinueWatching.h"
+#include "state/live/LiveListSeams.h"
+#include "state/playback/Favourites.h"
+
+#include <QLoggingCategory>
+
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvo::ui {
+
+Q_LOGGING_CATEGORY(lcVodTab, "tarvo.films.tab")
 
 QString VodTabSelection::keyOf(const state::VodContinueEntry& entry) const { return vodSelectionKey(entry, m_series); }
 
@@ -70,6 +82,50 @@ std::optional<HistoryRemoval> VodTabSelection::removalOf(const state::VodContinu
     }
     if (!e.movie) return std::nullopt;
     return HistoryRemoval{u"movie"_s, e.movie->streamId(), e.movie->playlistId().value_or(QString()), std::nullopt};
+}
+
+QCoro::Task<VodBulkOutcome> addVodFavourites(QPointer<state::Container> container, std::vector<FavouriteItem> items,
+                                             QString contentType) {
+    VodBulkOutcome outcome;
+    if (!container) co_return outcome;
+    const auto repository = container->read(state::favouritesRepositoryProvider);
+    std::vector<state::FavouriteRef> written;
+    for (const FavouriteItem& item : items) {
+        try {
+            auto adding = repository->add(item);
+            co_await std::move(adding);
+        } catch (const std::exception& error) {
+            qCWarning(lcVodTab).noquote() << "TABSELECT add failed after" << outcome.count << ":" << error.what();
+            outcome.failed = true;
+            break;
+        }
+        written.push_back({contentType, item.contentId, item.playlistId});
+        ++outcome.count;
+    }
+    if (container)
+        for (const auto& ref : written) container->cell(state::isFavouriteProvider, ref).invalidate();
+    co_return outcome;
+}
+
+QCoro::Task<VodBulkOutcome> removeVodHistory(QPointer<state::Container> container, std::vector<HistoryRemoval> rows) {
+    VodBulkOutcome outcome;
+    if (!container) co_return outcome;
+    try {
+        auto database = container->read(state::appDatabaseProvider);
+        if (!database) throw std::runtime_error("no database");
+        auto removing = removeHistoryRows(*database, container->read(state::householdSyncRemoverProvider),
+                                          std::move(rows));
+        outcome.count = co_await std::move(removing);
+    } catch (const std::exception& error) {
+        qCWarning(lcVodTab).noquote() << "TABSELECT remove failed:" << error.what();
+        outcome.failed = true;
+    }
+    // The tabs' own lists are made from these two, so they follow.
+    if (container) {
+        container->invalidate(state::continueWatchingProvider);
+        container->invalidate(state::recentlyWatchedVodProvider);
+    }
+    co_return outcome;
 }
 
 } // namespace tarvo::ui

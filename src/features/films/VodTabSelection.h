@@ -2,17 +2,23 @@
 
 // Multi-select of the Movies and Series tabs' continue-watching and recently-watched lists: select
 // mode, the picked entries (by their selection key) and the busy state of a bulk action, with what
-// each bulk action writes for a picked entry. The tab wires it to its cells and views.
+// each bulk action writes for a picked entry, and the writes themselves. The tab wires it to its
+// cells and views.
 
 #include "data/repositories/FavouritesRepository.h"
 #include "data/repositories/HistoryRemoval.h"
+#include "state/cells/Cell.h"
 #include "state/vod/VodTabSeams.h"
+
+#include <QCoroTask>
+#include <QPointer>
 
 #include <QList>
 #include <QSet>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace tarvo::ui {
 
@@ -55,5 +61,19 @@ private:
     bool m_busy{false};
     QSet<QString> m_picks;
 };
+
+// What a bulk action did: how many rows it wrote, and whether it stopped on a failure.
+struct VodBulkOutcome {
+    int count{0};
+    bool failed{false};
+};
+
+// Adds the favourites rows one by one, stopping at the first failure; the marks of those written
+// are read again. Those written before a failure stay.
+QCoro::Task<VodBulkOutcome> addVodFavourites(QPointer<state::Container> container, std::vector<FavouriteItem> items,
+                                             QString contentType);
+// Removes the history rows of this profile and tells the household; the continue-watching lists
+// load again, also after a failure (rows removed before it stay removed).
+QCoro::Task<VodBulkOutcome> removeVodHistory(QPointer<state::Container> container, std::vector<HistoryRemoval> rows);
 
 } // namespace tarvo::ui

@@ -1,10 +1,10 @@
 #include "features/films/VodTabState.h"
 
+#include "features/films/VodTabCategories.h"
+
 #include "core/DeviceFacts.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
-#include "data/repositories/FavouritesRepository.h"
-#include "data/repositories/HistoryRemoval.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
@@ -13,67 +13,20 @@
 #include "state/groups/MediaGroupCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/home/ContinueWatching.h"
-#include "state/live/LiveListSeams.h"
 #include "state/playback/Favourites.h"
-#include "state/scope/Scopes.h"
-#include "state/vod/CatalogueStatsCells.h"
 #include "widgets/focus/FocusKit.h"
-#include "widgets/focus/FocusTree.h"
 
-#include <QCoroFuture>
-#include <QLoggingCategory>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
 namespace tarvo::ui {
 
-Q_LOGGING_CATEGORY(lcVodTab, "tarvo.films.tab")
-
 namespace {
 
 using i18n::trKey;
 
-template <typename T>
-const QList<T>* valueOf(const state::AsyncValue<QList<T>>& v) {
-    return v.value();
-}
-
-// Loading: the cell is loading and has no value yet.
-template <typename V>
-bool loadingOf(const V& v) {
-    return v.isLoading() && !v.value();
-}
-
 } // namespace
-
-QStringList VodTabState::chipDownTargets(Section section, FocusAt at, bool groupOpen, bool series, bool sentShown) {
-    const QString prefix = series ? u"series"_s : u"movies"_s;
-    if (section == Categories) {
-        switch (at) {
-        case FocusAt::chip:
-            if (series) return {u"catalogSortStop"_s, prefix + u"CatDropdown"_s, prefix + u"CatSearch"_s};
-            return {u"catalogSortStop"_s};
-        case FocusAt::sortControl:
-            return {prefix + u"PlaylistPill"_s, prefix + u"CatDropdown"_s, prefix + u"CatSearch"_s};
-        case FocusAt::playlistOrCategory: return {prefix + u"CatSearch"_s};
-        case FocusAt::other: return {};
-        }
-    }
-    if (at != FocusAt::chip) return {};
-    switch (section) {
-    case ContinueWatching:
-    case RecentlyWatched: return {prefix + u"RecentBtn"_s};
-    case Discover: return {prefix + u"DiscoverChip"_s};
-    case SharedWithMe:
-        return {prefix + (sentShown ? u"SharedByMeHalf"_s : u"SharedWithMeHalf"_s), prefix + u"ManageShares"_s};
-    case Favourites:
-        if (!groupOpen) return {prefix + u"GroupBar"_s, u"poster"_s};
-        return {u"poster"_s};
-    default: return {u"poster"_s};
-    }
-}
 
 VodTabState::VodTabState(QObject* parent) : VodTabState(appContainer(), false, DeviceTier::isTv(), parent) {}
 
@@ -264,102 +217,14 @@ void VodTabState::refreshChips() { m_chips.setRows(vodChipRows(VodSection(m_sect
 // ---- the categories section -------------------------------------------------------------------
 
 void VodTabState::refreshCategories() {
-    auto& c = *m_container;
-    const QString kind = m_series ? u"series"_s : u"movie"_s;
-    // The group list: a deleted group that was the selected category falls back to all titles.
-    auto& groupsCell = c.cell(state::mediaGroupsProvider, kind);
-    follow(groupsCell);
-    const auto& groups = groupsCell.get();
-    QList<NamedChoice> groupChoices;
-    if (const auto* list = groups.value()) {
-        for (const auto& g : *list) groupChoices.push_back({state::groupSelId(g.id), g.name});
-        if (m_category && state::isGroupSel(*m_category) && !groups.isLoading()) {
-            const bool present = std::any_of(list->begin(), list->end(), [&](const db::MediaGroup& g) {
-                return state::groupSelId(g.id) == *m_category;
-            });
-            if (!present) m_category.reset();
-        }
-    }
-    m_grid.setGroups(groupChoices);
-
-    auto& categoriesCell = c.cell(m_series ? state::seriesCategoriesProvider : state::movieCategoriesProvider);
-    follow(categoriesCell);
-    const auto& categories = categoriesCell.get();
-    QList<NamedChoice> categoryChoices;
-    if (const auto* list = categories.value())
-        for (const auto& cat : *list) categoryChoices.push_back({cat.categoryId(), cat.categoryName()});
-    m_grid.setCategories(categoryChoices);
-    m_grid.setCategoriesLoading(categories.isLoading());
-
-    auto& queryCell = c.cell(m_series ? state::seriesTabQueryProvider : state::movieTabQueryProvider);
-    follow(queryCell);
-    const QString query = queryCell.get().trimmed();
-
-    auto& playlists = c.cell(state::playlistsProvider);
-    follow(playlists);
-    const auto* playlistRows = playlists.get().value();
-    m_grid.setAlwaysShowPlaylistMarks(playlistRows && playlistRows->size() > 1);
-    auto& scopeId = c.cell(state::vodPlaylistIdProvider);
-    follow(scopeId);
-    const QString scopePlaylist = scopeId.get().value_or(QString());
-    auto& scopeAll = c.cell(state::vodScopeIsAllProvider);
-    follow(scopeAll);
-    const bool all = scopeAll.get();
-
-    // Statistics: per playlist outside the all-playlists scope, the summed total inside it.
-    if (!all) {
-        auto& statsCell = c.cell(m_series ? state::seriesCatalogueStatsProvider : state::movieCatalogueStatsProvider);
-        follow(statsCell);
-        const auto& stats = statsCell.get();
-        m_grid.setStats(!stats.isLoading() && stats.value() ? std::optional(*stats.value()) : std::nullopt);
-        m_grid.setScopeTotals(std::nullopt, std::nullopt);
-    } else {
-        auto& scopeCell = c.cell(m_series ? state::allPlaylistsSeriesScopeProvider
-                                          : state::allPlaylistsMovieScopeProvider);
-        follow(scopeCell);
-        m_grid.setStats(std::nullopt);
-        const auto* record = scopeCell.get().value();
-        const std::optional<ScopeRecord> scope = record ? std::optional(*record) : std::nullopt;
-        m_grid.setScopeTotals(scope ? scope->total : std::nullopt, scopePercent(scope));
-    }
-
-    bool loading = false;
-    const auto pick = [&](auto& cell, bool loadingAsCell) {
-        follow(cell);
-        const auto& v = cell.get();
-        loading = loadingAsCell ? v.isLoading() : loadingOf(v);
-        using List = std::decay_t<decltype(*v.value())>;
-        return v.value() ? *v.value() : List{};
-    };
-    // The search results while a search runs, else the open group's titles, else the category's.
-    VodTabGridFeed::Source wanted;
-    wanted.sort = m_sort;
-    wanted.reverse = m_reverse;
-    wanted.stamp = scopePlaylist;
-    const auto choose = [&](const auto& results, const auto& inGroup, const auto& forCategory, auto& list) {
-        if (!query.isEmpty()) {
-            list = pick(c.cell(results), true);
-            wanted.selection = u"search:"_s + query;
-        } else if (m_category && state::isGroupSel(*m_category)) {
-            list = pick(c.cell(inGroup, state::groupIdOf(*m_category)), false);
-            wanted.selection = u"group:"_s + *m_category;
-        } else {
-            list = pick(c.cell(forCategory, m_category), false);
-            wanted.selection = m_category ? u"category:"_s + *m_category : u"all"_s;
-        }
-    };
-    if (m_series)
-        choose(state::catalogSeriesResultsProvider, state::seriesInGroupProvider, state::seriesForCategoryProvider,
-               wanted.series);
-    else
-        choose(state::catalogMovieResultsProvider, state::moviesInGroupProvider, state::moviesForCategoryProvider,
-               wanted.movies);
-    wanted.loading = loading;
-    m_grid.setSelectedCategoryId(m_category);
-    m_grid.setSort(m_sort);
-    m_grid.setReverse(m_reverse);
-    m_grid.setSearchResetToken(m_resetCounter);
-    m_gridFeed.update(std::move(wanted));
+    m_category = feedVodCategories(
+        *m_container, [this](state::CellBase& cell) { follow(cell); },
+        {.series = m_series,
+         .category = m_category,
+         .sort = m_sort,
+         .reverse = m_reverse,
+         .resetCounter = m_resetCounter},
+        m_grid, m_gridFeed);
 }
 
 // ---- the other sections -----------------------------------------------------------------------
@@ -385,7 +250,7 @@ void VodTabState::refreshSection() {
         follow(cell);
         const auto& v = cell.get();
         if (const auto* list = v.value()) kept = *list;
-        return loadingOf(v);
+        return vodLoadingWithoutValue(v);
     };
     const auto titleSection = [&](auto& filmCell, auto& seriesCell, bool withRating, VodEmptyText empty) {
         const bool loading = m_series ? take(seriesCell, m_seriesList) : take(filmCell, m_movies);
@@ -415,7 +280,8 @@ void VodTabState::refreshSection() {
                                     .recent = recent,
                                     .activePlaylistId = activeValue && *activeValue ? (*activeValue)->id : QString(),
                                     .picks = m_selection.picks()};
-        setTiles(vodEntryTiles(m_entries, in), loadingOf(v), vodEmptyText(VodSection(m_section), m_series));
+        setTiles(vodEntryTiles(m_entries, in), vodLoadingWithoutValue(v),
+                 vodEmptyText(VodSection(m_section), m_series));
         break;
     }
     case MyList:
@@ -648,26 +514,9 @@ QCoro::Task<> VodTabState::runAddAll(QString contentType, QString messageKey) {
     m_selection.begin();
     Q_EMIT changed();
     QPointer<VodTabState> self(this);
-    QPointer<state::Container> container = m_container;
-    const auto repository = container->read(state::favouritesRepositoryProvider);
-    int added = 0;
-    bool failed = false;
-    std::vector<state::FavouriteRef> written;
-    for (const FavouriteItem& item : items) {
-        try {
-            auto adding = repository->add(item);
-            co_await std::move(adding);
-        } catch (const std::exception& error) {
-            qCWarning(lcVodTab).noquote() << "TABSELECT add failed after" << added << ":" << error.what();
-            failed = true;
-            break;
-        }
-        written.push_back({contentType, item.contentId, item.playlistId});
-        ++added;
-    }
-    if (container)
-        for (const auto& ref : written) container->cell(state::isFavouriteProvider, ref).invalidate();
-    if (self) endBulk(failed, messageKey, added);
+    auto adding = addVodFavourites(m_container, std::move(items), std::move(contentType));
+    const VodBulkOutcome done = co_await std::move(adding);
+    if (self) endBulk(done.failed, messageKey, done.count);
 }
 
 QCoro::Task<> VodTabState::runRemoveAll() {
@@ -676,94 +525,40 @@ QCoro::Task<> VodTabState::runRemoveAll() {
     m_selection.begin();
     Q_EMIT changed();
     QPointer<VodTabState> self(this);
-    QPointer<state::Container> container = m_container;
     std::vector<HistoryRemoval> rows;
     for (const auto& e : chosen)
         if (auto row = m_selection.removalOf(e)) rows.push_back(std::move(*row));
-    int removed = 0;
-    bool failed = false;
-    try {
-        auto database = container->read(state::appDatabaseProvider);
-        if (!database) throw std::runtime_error("no database");
-        auto removing = removeHistoryRows(*database, container->read(state::householdSyncRemoverProvider),
-                                          std::move(rows));
-        removed = co_await std::move(removing);
-    } catch (const std::exception& error) {
-        qCWarning(lcVodTab).noquote() << "TABSELECT remove failed:" << error.what();
-        failed = true;
-    }
-    // Rows removed before a failure stay removed: the lists load again either way. The tab's own
-    // lists are made from these two, so they follow.
-    if (container) {
-        container->invalidate(state::continueWatchingProvider);
-        container->invalidate(state::recentlyWatchedVodProvider);
-    }
-    if (self) endBulk(failed, m_series ? u"continue_removed_n"_s : u"select_removed_n"_s, removed);
+    const QString messageKey = m_series ? u"continue_removed_n"_s : u"select_removed_n"_s;
+    auto removing = removeVodHistory(m_container, std::move(rows));
+    const VodBulkOutcome done = co_await std::move(removing);
+    if (self) endBulk(done.failed, messageKey, done.count);
 }
 
 // ---- focus --------------------------------------------------------------------------------------
 
 void VodTabState::attachNode(const QString& label, QQuickItem* item, const QString& method) {
-    if (!item) return;
-    m_nodes.insert(label, Node{item, method});
+    m_focus.attach(label, item, method);
 }
 
-void VodTabState::detachNode(const QString& label, QQuickItem* item) {
-    auto it = m_nodes.find(label);
-    if (it != m_nodes.end() && it->item == item) m_nodes.erase(it);
-}
+void VodTabState::detachNode(const QString& label, QQuickItem* item) { m_focus.detach(label, item); }
 
-bool VodTabState::attached(const QString& label) const {
-    const auto it = m_nodes.constFind(label);
-    if (it == m_nodes.constEnd() || !it->item) return false;
-    const QQuickItem* item = it->item;
-    return item->window() && item->isVisible() && item->isEnabled();
-}
+bool VodTabState::focusNode(const QString& label) { return m_focus.focus(label); }
 
-bool VodTabState::focusNode(const QString& label) {
-    if (!attached(label)) return false;
-    const Node node = m_nodes.value(label);
-    if (!node.method.isEmpty()) {
-        QVariant answer;
-        if (!QMetaObject::invokeMethod(node.item, node.method.toLatin1().constData(), Q_RETURN_ARG(QVariant, answer)))
-            return false;
-        return answer.toBool();
-    }
-    return focus::moveFocus(node.item);
-}
-
-bool VodTabState::focusFirstOf(const QStringList& labels) {
-    for (const QString& l : labels)
-        if (focusNode(l)) return true;
-    return false;
-}
+bool VodTabState::focusFirstOf(const QStringList& labels) { return m_focus.focusFirstOf(labels); }
 
 bool VodTabState::focusChip(int section) { return focusNode(label(u"Chip"_s) + QString::number(section)); }
 
 bool VodTabState::focusFirstPoster() { return focusNode(u"poster"_s); }
 
-VodTabState::FocusAt VodTabState::focusAt() const {
-    const auto focused = [this](const QString& l) {
-        const auto it = m_nodes.constFind(l);
-        return it != m_nodes.constEnd() && it->item && it->item->hasActiveFocus();
-    };
-    for (int i = 0; i < kSectionCount; ++i)
-        if (focused(label(u"Chip"_s) + QString::number(i))) return FocusAt::chip;
-    if (focused(u"catalogSortStop"_s)) return FocusAt::sortControl;
-    if (focused(label(u"PlaylistPill"_s)) || focused(label(u"CatDropdown"_s))) return FocusAt::playlistOrCategory;
-    return FocusAt::other;
-}
-
 bool VodTabState::handleChipDown(int key) {
     if (key != Qt::Key_Down) return false;
-    if (m_unusable && attached(label(u"Expired"_s))) return focusNode(label(u"Expired"_s));
-    return focusFirstOf(chipDownTargets(m_section, focusAt(), m_openGroup.has_value(), m_series, m_sharedByMe));
+    if (m_unusable && m_focus.attached(label(u"Expired"_s))) return focusNode(label(u"Expired"_s));
+    return focusFirstOf(
+        chipDownTargets(m_section, m_focus.focusAt(labelPrefix()), m_openGroup.has_value(), m_series, m_sharedByMe));
 }
 
 bool VodTabState::handleContentUp(QQuickItem* content, int key) {
-    const auto it = m_nodes.constFind(label(u"Chip"_s) + QString::number(chipSection()));
-    QQuickItem* chip = it != m_nodes.constEnd() ? it->item.data() : nullptr;
-    return FocusKit::handleChipContentUp(content, key, chip);
+    return FocusKit::handleChipContentUp(content, key, m_focus.item(label(u"Chip"_s) + QString::number(chipSection())));
 }
 
 bool VodTabState::leaveGridTop(const QString& leaveTopTo) {

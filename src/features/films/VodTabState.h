@@ -6,21 +6,20 @@
 // between the chip row and the section content. The tab lives only while it is the scaffold's
 // selected tab: leaving it discards all of this, and the tab clears its search text as it goes.
 //
-// Focus nodes are the views' items, registered under their labels ("moviesChip0",
-// "catalogSortStop", "moviesRecentBtn", ...; the Series tab's begin "series"); the key rules move
-// focus among those that are attached (registered and visible).
+// Focus nodes are the views' items, registered under their labels (VodTabFocus); the key rules
+// move focus among those that are attached.
 
 #include "data/domain/CatalogSort.h"
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
 #include "features/films/CatalogueGridState.h"
+#include "features/films/VodTabFocus.h"
 #include "features/films/VodTabGridFeed.h"
 #include "features/films/VodTabSections.h"
 #include "features/films/VodTabSelection.h"
 #include "state/lists/RowListModel.h"
 #include "state/vod/VodTabSeams.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -87,8 +86,7 @@ public:
     };
     Q_ENUM(Section)
     static constexpr int kSectionCount = kVodSectionCount;
-    // Where focus is when Down is pressed, as the Down rule tells them apart.
-    enum class FocusAt { chip, sortControl, playlistOrCategory, other };
+    using FocusAt = VodFocusAt;
 
     explicit VodTabState(QObject* parent = nullptr);
     VodTabState(state::Container* container, bool series, bool tv, QObject* parent = nullptr);
@@ -97,10 +95,11 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    // The labels the Down key tries in order from a focus place in a section (the unusable-line
-    // panel aside); "poster" stands for the section grid's first poster.
+    // The labels the Down key tries in order (vodChipDownTargets).
     [[nodiscard]] static QStringList chipDownTargets(Section section, FocusAt at, bool groupOpen, bool series,
-                                                     bool sentShown);
+                                                     bool sentShown) {
+        return vodChipDownTargets(VodSection(section), at, groupOpen, series, sentShown);
+    }
 
     [[nodiscard]] bool series() const { return m_series; }
     void setSeries(bool on);
@@ -201,8 +200,6 @@ private:
     void onTabActive();
     void toast(const QString& text);
     void afterFrame(std::function<void()> fn);
-    [[nodiscard]] bool attached(const QString& label) const;
-    [[nodiscard]] FocusAt focusAt() const;
     [[nodiscard]] QList<state::VodContinueEntry> currentEntries();
     void openEntry(const state::VodContinueEntry& entry);
     QCoro::Task<> runNewShares();
@@ -212,11 +209,6 @@ private:
     // Busy off; after a success the picks emptied, select mode off and the count of `messageKey`
     // shown, after a failure the picks kept and the failure shown.
     void endBulk(bool failed, const QString& messageKey, int count);
-
-    struct Node {
-        QPointer<QQuickItem> item;
-        QString method;
-    };
 
     QPointer<state::Container> m_container;
     bool m_series{false};
@@ -248,7 +240,7 @@ private:
     QList<state::SentShare> m_sent;
     std::vector<QMetaObject::Connection> m_follows;
     std::vector<QMetaObject::Connection> m_fixed;
-    QHash<QString, Node> m_nodes;
+    VodTabFocus m_focus;
     CatalogueGridState m_grid;
     VodTabGridFeed m_gridFeed{m_grid};
     state::RowListModel<VodTabChipRow> m_chips;
