@@ -71,7 +71,7 @@ Rectangle {
                         textStyle: TarvoType.labelSmall
                         font.weight: Font.Bold
                         color: "white"
-                        text: "NOW"
+                        text: Strings.tr("guide_now_badge", Strings.revision)
                     }
                 }
                 Rectangle {
@@ -155,11 +155,12 @@ Rectangle {
                     required property int index
                     required property string modelData
                     readonly property bool lit: chip.index === row.chipIndex
-                    readonly property string icon: modelData === "Watch" ? "play_arrow"
-                                                 : modelData === "Remind" ? "notifications"
-                                                 : modelData === "Cancel reminder" ? "notifications_off"
-                                                 : modelData === "Stop" ? "stop"
-                                                 : modelData === "Cancel" ? "cancel" : "fiber_manual_record"
+                    // The chip is its label's key.
+                    readonly property string icon: modelData === "watch" ? "play_arrow"
+                                                 : modelData === "channel_guide_chip_remind" ? "notifications"
+                                                 : modelData === "cancel_reminder" ? "notifications_off"
+                                                 : modelData === "channel_guide_chip_stop" ? "stop"
+                                                 : modelData === "cancel" ? "cancel" : "fiber_manual_record"
                     objectName: "channelGuideChip_" + index
                     width: chipRow.implicitWidth + 24
                     height: 34
@@ -173,7 +174,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             name: chip.icon
                             size: 18
-                            color: !chip.lit ? "white" : chip.modelData === "Record" ? TarvoColors.error
+                            color: !chip.lit ? "white" : chip.modelData === "record_short" ? TarvoColors.error
                                                                                      : TarvoColors.accent
                         }
                         StyledText {
@@ -181,7 +182,7 @@ Rectangle {
                             textStyle: TarvoType.bodyMedium
                             font.weight: Font.Bold
                             color: chip.lit ? TarvoColors.bgPrimary : "white"
-                            text: chip.modelData
+                            text: Strings.tr(chip.modelData, Strings.revision)
                         }
                     }
                     // Held alone, so the row's own tap (which picks the main chip) does not follow.

@@ -95,11 +95,13 @@ ChannelGuideKeyOutcome channelGuideKey(ChannelGuideCursor cursor, int key, int p
 qreal channelGuideReveal(int index, int stride, int lead) { return std::max<qreal>(0, qreal(index) * stride - lead); }
 
 QStringList channelGuideChips(const ChannelGuideFacts& facts) {
-    QStringList chips{facts.onAir ? u"Watch"_s : facts.reminded ? u"Cancel reminder"_s : u"Remind"_s};
+    QStringList chips{facts.onAir      ? u"watch"_s
+                      : facts.reminded ? u"cancel_reminder"_s
+                                       : u"channel_guide_chip_remind"_s};
     if (!facts.canRecord) return chips;
-    if (facts.onAir && facts.recordingNow) chips.append(u"Stop"_s);
-    else if (facts.booked) chips.append(u"Cancel"_s);
-    else chips.append(u"Record"_s);
+    if (facts.onAir && facts.recordingNow) chips.append(u"channel_guide_chip_stop"_s);
+    else if (facts.booked) chips.append(u"cancel"_s);
+    else chips.append(u"record_short"_s);
     return chips;
 }
 

@@ -58,9 +58,10 @@ struct ChannelGuideKeyOutcome {
 // clamps the far end).
 [[nodiscard]] qreal channelGuideReveal(int index, int stride, int lead);
 
-// The chip labels of a programme that has not ended: the main chip ("Watch" on air, else
-// "Cancel reminder" or "Remind") and, when recording is available, the record chip ("Stop" while
-// the channel records the programme on air, else "Cancel" when booked, else "Record").
+// The chips of a programme that has not ended, as the keys of their labels: the main chip
+// ("watch" on air, else "cancel_reminder" or "channel_guide_chip_remind") and, when recording is
+// available, the record chip ("channel_guide_chip_stop" while the channel records the programme
+// on air, else "cancel" when booked, else "record_short").
 struct ChannelGuideFacts {
     bool onAir{false};
     bool reminded{false};
@@ -87,7 +88,7 @@ struct ChannelGuideRow {
     // A programme is its start and title: a mark or the progress changing keeps its delegate.
     [[nodiscard]] QString key() const { return QString::number(startMs) + u'|' + title; }
     // Roles, in order: "time", "title", "description", "times" (strings), "onAir", "past",
-    // "booked", "reminded" (bools), "progress" (number), "chips" (list of labels).
+    // "booked", "reminded" (bools), "progress" (number), "chips" (list of label keys).
     static std::vector<state::RowRole<ChannelGuideRow>> roles() {
         return {{"time", &ChannelGuideRow::time},
                 {"title", &ChannelGuideRow::title},

@@ -2,6 +2,7 @@
 
 #include "UpcomingRemindersState.h"
 
+#include "core/i18n/AppStrings.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "data/domain/TitleMatch.h"
@@ -40,7 +41,7 @@ QString inboxTr(const QString& key) { return i18n::LocaleController::instance().
 
 QString inboxFriendTitle(const Friend& f) {
     const QString name = f.name.trimmed();
-    return name.isEmpty() ? u"TarvoTV user"_s : name;
+    return name.isEmpty() ? inboxTr(u"inbox_unnamed_friend"_s) : name;
 }
 
 QString shareIcon(const QString& kind) {
@@ -419,7 +420,7 @@ QCoro::Task<> NotificationsInboxState::favouriteShare(state::SharedItem share) {
         const auto match = co_await std::move(resolving);
         if (!self) co_return;
         if (!match) {
-            text = title + u" — not in your playlist"_s;
+            text = i18n::fillPlaceholder(inboxTr(u"inbox_share_not_in_playlist"_s), u"%s"_s, title);
         } else {
             const FavouriteItem item = favouriteOf(*match, *playlistId);
             auto repository = m_container.read(state::favouritesRepositoryProvider);
@@ -430,11 +431,11 @@ QCoro::Task<> NotificationsInboxState::favouriteShare(state::SharedItem share) {
                 .cell(state::isFavouriteProvider,
                       state::FavouriteRef{item.contentType, item.contentId, item.playlistId})
                 .invalidate();
-            text = title + u" — added to Favourites"_s;
+            text = i18n::fillPlaceholder(inboxTr(u"inbox_share_added_to_favourites"_s), u"%s"_s, title);
         }
     } catch (...) {
         log::caught(u"inboxFavouriteShare");
-        text = u"Couldn't add that one"_s;
+        text = inboxTr(u"inbox_share_couldnt_add"_s);
     }
     if (self) say(text, kInboxShareMessageMs);
 }

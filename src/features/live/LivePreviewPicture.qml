@@ -126,8 +126,9 @@ Rectangle {
                 textStyle: TarvoType.bodyLarge
                 color: parent.recording ? TarvoColors.error : "white"
                 text: !picture.player ? "" : parent.recording
-                      ? picture.player.blockerName + " is recording\n" + picture.player.blockingRecording
-                      : picture.player.blockerName + " is watching"
+                      ? Strings.fill(Strings.tr("preview_line_recording", Strings.revision), "%s", picture.player.blockerName)
+                        + "\n" + picture.player.blockingRecording
+                      : Strings.fill(Strings.tr("preview_line_watching", Strings.revision), "%s", picture.player.blockerName)
             }
             StyledText {
                 width: parent.width
@@ -199,7 +200,7 @@ Rectangle {
         height: 22
         radius: 4
         color: TarvoColors.error
-        StyledText { id: liveText; anchors.centerIn: parent; textStyle: TarvoType.labelSmall; font.weight: Font.Bold; color: "white"; text: "LIVE" }
+        StyledText { id: liveText; anchors.centerIn: parent; textStyle: TarvoType.labelSmall; font.weight: Font.Bold; color: "white"; text: Strings.tr("live_badge", Strings.revision) }
     }
 
     // The channel's name, or a red chip while it records.

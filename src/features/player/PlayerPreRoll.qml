@@ -267,7 +267,7 @@ Item {
                     color: TarvoColors.prerollInk
                     font.weight: Font.Bold
                     font.letterSpacing: 2
-                    text: "DID YOU KNOW"
+                    text: Strings.tr("preroll_did_you_know", Strings.revision)
                 }
                 Item {
                     width: parent.width

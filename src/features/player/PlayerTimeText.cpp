@@ -1,5 +1,6 @@
 #include "features/player/PlayerTimeText.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/TextUtils.h"
 
 #include <QStringList>
@@ -50,7 +51,7 @@ QString skipClock(qint64 seconds) {
 }
 
 QString prerollMeta(bool catchup, bool episode, const std::optional<QString>& subtitle) {
-    QStringList parts{catchup ? u"Catch-up"_s : episode ? u"Show"_s : u"Movie"_s};
+    QStringList parts{i18n::trKey(catchup ? u"preroll_kind_catchup"_s : episode ? u"preroll_kind_show"_s : u"movie"_s)};
     const QString shown = subtitle.value_or(QString()).trimmed();
     if (!shown.isEmpty()) parts << shown;
     return parts.join(u"  \u2022  "_s);

@@ -44,7 +44,7 @@ struct SeekRowText {
 // "01:05", "1:02:05": the catch-up skip notice writes minutes with two digits.
 [[nodiscard]] QString skipClock(qint64 seconds);
 
-// "Movie", "Show  •  S1 E2", "Catch-up  •  Evening News": not translated.
+// "Movie", "Show  •  S1 E2", "Catch-up  •  Evening News", the kind in the interface language.
 [[nodiscard]] QString prerollMeta(bool catchup, bool episode, const std::optional<QString>& subtitle);
 
 } // namespace tarvo::features::player

@@ -57,7 +57,7 @@ public:
     [[nodiscard]] QString statusLine() const;
     [[nodiscard]] bool slowVisible() const { return m_slowVisible; }
     [[nodiscard]] int factIndex() const { return m_factIndex; }
-    [[nodiscard]] QString fact() const { return facts().at(m_factIndex % kFactCount); }
+    [[nodiscard]] QString fact() const;
 
     // The item being started changed (the screen switched to another request).
     void setItem(const playback::Playable& item);
@@ -68,8 +68,8 @@ public:
 
     // "Catch-up", "Show" or "Movie", then the item's second line, joined by "  •  ".
     [[nodiscard]] static QString metaLine(const playback::Playable& item);
-    // The film and television facts, in English in every language.
-    [[nodiscard]] static const QStringList& facts();
+    // The film and television facts, in the interface language.
+    [[nodiscard]] static QStringList facts();
 
 Q_SIGNALS:
     void changed();

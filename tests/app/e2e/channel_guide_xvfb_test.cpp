@@ -113,7 +113,7 @@ TEST_F(ChannelPagesOnScreen, TheChannelGuideFromTheChannelSheetByKeysThenDaysAnd
     // The panel's guide: an hour on air now, then four more; the one that ended is not on day 0.
     ASSERT_TRUE(waitUntil([&] { return g->rows().size() >= 4; }, 20'000)) << g->rows().size();
     EXPECT_TRUE(g->rows().front().onAir);
-    EXPECT_EQ(g->chipsOf(0), (QStringList{u"Watch"_s, u"Record"_s}));
+    EXPECT_EQ(g->chipsOf(0), (QStringList{u"watch"_s, u"record_short"_s}));
     EXPECT_EQ(g->cursor(), features::guide::ChannelGuideCursor{});
     EXPECT_TRUE(waitUntil([&] { return window->activeFocusItem() == item(u"channelGuideScreen"_s); }, 2'000))
         << focusPath().toStdString();
@@ -152,11 +152,11 @@ TEST_F(ChannelPagesOnScreen, TheChannelGuideFromTheChannelSheetByKeysThenDaysAnd
     EXPECT_EQ(g->programmeIndex(), 2);
     EXPECT_EQ(g->chipIndex(), 0);
     ASSERT_TRUE(waitUntil([&] { return shown(u"channelGuideChip_0"_s); }, 2'000));
-    EXPECT_EQ(g->chipsOf(2).value(0), u"Remind"_s);
+    EXPECT_EQ(g->chipsOf(2).value(0), u"channel_guide_chip_remind"_s);
     click(u"channelGuideChip_0"_s);
     ASSERT_TRUE(waitUntil([&] { return !g->status().isEmpty(); }, 5'000));
     EXPECT_EQ(g->status(), i18n::LocaleController::instance().tr(u"reminder_set"_s));
-    EXPECT_TRUE(waitUntil([&] { return g->chipsOf(2).value(0) == u"Cancel reminder"_s; }, 5'000));
+    EXPECT_TRUE(waitUntil([&] { return g->chipsOf(2).value(0) == u"cancel_reminder"_s; }, 5'000));
     EXPECT_TRUE(shown(u"channelGuideBell"_s));
     shots(u"guide_reminded"_s);
     const QString rtlFocus = rightToLeftAndBack(u"guide"_s);

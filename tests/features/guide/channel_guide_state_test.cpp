@@ -261,14 +261,19 @@ TEST(ChannelGuideChips, FollowAirTimeRemindersAndRecordings) {
         QStringList chips;
     };
     const Case cases[] = {
-        {{.onAir = true, .canRecord = true}, {u"Watch"_s, u"Record"_s}},
-        {{.onAir = true, .canRecord = true, .recordingNow = true, .booked = true}, {u"Watch"_s, u"Stop"_s}},
-        {{.onAir = true, .canRecord = true, .booked = true}, {u"Watch"_s, u"Cancel"_s}},
-        {{.reminded = true, .canRecord = true, .recordingNow = true}, {u"Cancel reminder"_s, u"Record"_s}},
-        {{.canRecord = true, .booked = true}, {u"Remind"_s, u"Cancel"_s}},
-        {{.onAir = true, .recordingNow = true}, {u"Watch"_s}},
+        {{.onAir = true, .canRecord = true}, {u"watch"_s, u"record_short"_s}},
+        {{.onAir = true, .canRecord = true, .recordingNow = true, .booked = true},
+         {u"watch"_s, u"channel_guide_chip_stop"_s}},
+        {{.onAir = true, .canRecord = true, .booked = true}, {u"watch"_s, u"cancel"_s}},
+        {{.reminded = true, .canRecord = true, .recordingNow = true}, {u"cancel_reminder"_s, u"record_short"_s}},
+        {{.canRecord = true, .booked = true}, {u"channel_guide_chip_remind"_s, u"cancel"_s}},
+        {{.onAir = true, .recordingNow = true}, {u"watch"_s}},
     };
-    for (const Case& c : cases) EXPECT_EQ(channelGuideChips(c.facts), c.chips) << c.chips.join(u',').toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(channelGuideChips(c.facts), c.chips) << c.chips.join(u',').toStdString();
+        // A chip is the key of its label: each has a text of its own in the tables.
+        for (const QString& chip : c.chips) EXPECT_NE(i18n::trKey(chip), chip);
+    }
 }
 
 TEST(ChannelGuideState, RecordChipStartsStopsBooksAndCancels) {
@@ -293,7 +298,7 @@ TEST(ChannelGuideState, RecordChipStartsStopsBooksAndCancels) {
     running.rowId = 42;
     running.streamId = u"5"_s;
     f.fx.container.set(state::activeRecordingsProvider, QList<state::ActiveRecording>{running});
-    EXPECT_EQ(page->chipsOf(0), (QStringList{u"Watch"_s, u"Stop"_s}));
+    EXPECT_EQ(page->chipsOf(0), (QStringList{u"watch"_s, u"channel_guide_chip_stop"_s}));
     pressRecord(0);
     ASSERT_TRUE(f.settleUntil([&] { return page->status() == u"Recording stopped"_s; }));
     EXPECT_EQ(f.recorder.stopped, QList<qint64>{42});
@@ -309,17 +314,17 @@ TEST(ChannelGuideState, RecordChipStartsStopsBooksAndCancels) {
     EXPECT_TRUE(page->status().contains(u": Film \u00b7 "_s)) << page->status().toStdString();
 
     // Once the bookings are read back the chip cancels it.
-    ASSERT_TRUE(f.settleUntil([&] { return page->chipsOf(1).value(1) == u"Cancel"_s; }));
+    ASSERT_TRUE(f.settleUntil([&] { return page->chipsOf(1).value(1) == u"cancel"_s; }));
     pressRecord(1);
     ASSERT_TRUE(f.settleUntil([&] { return page->status() == u"Recording cancelled"_s; }));
     EXPECT_EQ(f.recorder.cancelled, QStringList{booked.id});
-    ASSERT_TRUE(f.settleUntil([&] { return page->chipsOf(1).value(1) == u"Record"_s; }));
+    ASSERT_TRUE(f.settleUntil([&] { return page->chipsOf(1).value(1) == u"record_short"_s; }));
 
     // Without recording there is no record chip and Right keeps the main one.
     page->setCanRecord(false);
     page->pressKey(Qt::Key_Right);
     EXPECT_EQ(page->chipIndex(), 0);
-    EXPECT_EQ(page->chipsOf(1), QStringList{u"Remind"_s});
+    EXPECT_EQ(page->chipsOf(1), QStringList{u"channel_guide_chip_remind"_s});
 }
 
 TEST(ChannelGuideState, RowsHeaderAndTabsFollowTheProgrammesAndTheTick) {
@@ -331,7 +336,7 @@ TEST(ChannelGuideState, RowsHeaderAndTabsFollowTheProgrammesAndTheTick) {
     EXPECT_TRUE(row(0).onAir);
     EXPECT_DOUBLE_EQ(row(0).progress, 0.5);
     EXPECT_EQ(row(0).times, u"11:00 \u2013 12:00"_s);
-    EXPECT_EQ(row(0).chips, (QStringList{u"Watch"_s, u"Record"_s}));
+    EXPECT_EQ(row(0).chips, (QStringList{u"watch"_s, u"record_short"_s}));
     EXPECT_EQ(row(1).progress, -1) << "not on air";
     EXPECT_FALSE(row(1).booked);
     EXPECT_EQ(page->header().value(u"title"_s).toString(), u"News"_s);
@@ -358,7 +363,7 @@ TEST(ChannelGuideState, RowsHeaderAndTabsFollowTheProgrammesAndTheTick) {
                                 .id = u"b2"_s});
     f.fx.container.invalidate(state::scheduledRecordingsProvider);
     ASSERT_TRUE(f.settleUntil([&] { return row(1).booked; }));
-    EXPECT_EQ(row(1).chips, (QStringList{u"Remind"_s, u"Cancel"_s}));
+    EXPECT_EQ(row(1).chips, (QStringList{u"channel_guide_chip_remind"_s, u"cancel"_s}));
 
     const QVariantList tabs = page->dayTabs();
     ASSERT_EQ(tabs.size(), 7);

@@ -1,6 +1,7 @@
 // The notifications inbox page with shares from friends on fakes: the shares' heading and tiles,
 // Watch by keys on the focused first button, Favourite by mouse with its message, and pictures
 // at 1920x1080, 1280x720 and right to left.
+#include "core/i18n/AppStrings.h"
 #include "core/i18n/LocaleController.h"
 #include "features/guide/NotificationsInboxState.h"
 #include "state/StateTestUtil.h"
@@ -144,7 +145,12 @@ TEST(NotificationsInboxView, SharesByKeysAndByMouseWithPicturesAtBothSizesAndRig
         EXPECT_EQ(f.actions.calls.at(1), u"resolve 501"_s);
         QQuickItem* message = h.item(u"inboxMessage"_s);
         ASSERT_TRUE(waitUntil([&] { return message->isVisible(); }));
-        EXPECT_EQ(message->property("text").toString(), u"Up — not in your playlist"_s);
+        EXPECT_EQ(message->property("text").toString(),
+                  i18n::fillPlaceholder(i18n::LocaleController::instance().tr(u"inbox_share_not_in_playlist"_s), u"%s",
+                                        u"Up"_s))
+            << "in the page's language";
+        if (QString::fromLatin1(c.language) == u"en"_s)
+            EXPECT_EQ(message->property("text").toString(), u"Up — not in your playlist"_s);
         h.settle(200);
         if (QString::fromLatin1(c.language) == u"en"_s) {
             h.snap(QString::fromLatin1(c.shot) + u"_message"_s);
