@@ -53,6 +53,13 @@ LiveGuideState::Sources LiveGuideState::containerSources(state::Container& conta
 LiveGuideState::LiveGuideState(Host host, Sources sources, Inputs inputs, QObject* parent)
     : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_inputs(std::move(inputs)),
       m_programmeRows(new ui::GuideProgrammeRows(this)), m_sourceRows(new ui::GuideLabelRows(this)) {
+    m_clockShown = clockText();
+    connect(this, &LiveGuideState::changed, this, [this] {
+        if (QString shown = clockText(); shown != m_clockShown) {
+            m_clockShown = std::move(shown);
+            Q_EMIT clockChanged();
+        }
+    });
     // What is on now: the focused channel's full schedule, what the rows near it glanced, and
     // nothing further away (no request for rows nobody looks at).
     ui::GuideChannelRows::Readers readers;

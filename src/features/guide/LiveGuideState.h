@@ -71,8 +71,10 @@ class LiveGuideState : public QObject {
     Q_PROPERTY(QAbstractListModel* programmeRows READ programmeRows CONSTANT)
     Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY changed)
     Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY changed)
-    Q_PROPERTY(QString clockText READ clockText NOTIFY changed)
-    Q_PROPERTY(double nowMs READ nowMs NOTIFY changed)
+    // The clock and the instant the day tabs are made from, announced only when the clock's text
+    // moves on: on every key press they would make the day tabs again.
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
+    Q_PROPERTY(double nowMs READ nowMs NOTIFY clockChanged)
 
 public:
     static constexpr qint64 kMoveDelayMs = 550;
@@ -175,6 +177,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void clockChanged();
     // OK on a search row: the screen opens the text entry with the current query.
     void queryWanted(bool sources, const QString& current);
 
@@ -231,6 +234,8 @@ private:
     ui::GuideProgrammeRows* m_programmeRows;
     ui::GuideLabelRows* m_sourceRows;
     qint64 m_rowsMinute{-1}; // the minute the channel rows' programmes on now were read in
+    // The clock's text last announced (clockChanged).
+    QString m_clockShown;
 };
 
 } // namespace tarvo::features::guide

@@ -58,6 +58,13 @@ PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& c
 PlayerGuideState::PlayerGuideState(Host host, Sources sources, QObject* parent)
     : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_strip(new LiveEpgStrip(this)),
       m_programmeRows(new ui::GuideProgrammeRows(this)), m_sourceRows(new ui::GuideLabelRows(this)) {
+    m_clockShown = clockText();
+    connect(this, &PlayerGuideState::changed, this, [this] {
+        if (QString shown = clockText(); shown != m_clockShown) {
+            m_clockShown = std::move(shown);
+            Q_EMIT clockChanged();
+        }
+    });
     // The programme on now is read around the highlighted channel only, like the logos: each
     // read starts that channel's schedule.
     ui::GuideChannelRows::Readers readers;

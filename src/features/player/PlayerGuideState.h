@@ -72,8 +72,10 @@ class PlayerGuideState : public QObject {
     Q_PROPERTY(QAbstractListModel* programmeRows READ programmeRows CONSTANT)
     Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY changed)
     Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY changed)
-    Q_PROPERTY(QString clockText READ clockText NOTIFY changed)
-    Q_PROPERTY(double nowMs READ nowMs NOTIFY changed)
+    // The clock and the instant the day tabs are made from, announced only when the clock's text
+    // moves on: on every key press they would make the day tabs again.
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
+    Q_PROPERTY(double nowMs READ nowMs NOTIFY clockChanged)
     Q_PROPERTY(bool screenOpen READ screenOpen NOTIFY changed)
     // The playing channel's programme strip in the live row.
     Q_PROPERTY(tarvo::features::player::LiveEpgStrip* strip READ strip CONSTANT)
@@ -181,6 +183,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void clockChanged();
 
 private:
     [[nodiscard]] bool shown() const { return !m_disposed && m_host.shown && m_host.shown(); }
@@ -219,6 +222,8 @@ private:
     ui::GuideSpan m_asked;
     QList<EpgProgramme> m_stripSchedule; // as last read, to skip reads that bring nothing new
     QString m_stripChannel;
+    // The clock's text last announced (clockChanged).
+    QString m_clockShown;
 };
 
 } // namespace tarvo::features::player

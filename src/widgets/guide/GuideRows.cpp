@@ -116,7 +116,8 @@ GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now,
     }
     return {
         .startMs = p.start().toMSecsSinceEpoch(),
-        .time = state::formatClockTime(p.start().toLocalTime().time()),
+        .time = state::formatClockTime(
+            (facts.zone.isValid() ? p.start().toTimeZone(facts.zone) : p.start().toLocalTime()).time()),
         .title = p.title(),
         .description = p.description().value_or(QString()).trimmed(),
         .timing = int(timing),

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -78,6 +79,9 @@ struct GuideProgrammeRowFacts {
     bool recordingOffered{false};
     // A reminded programme's first chip cancels the reminder (else it still reads "Remind").
     bool reminderCancel{false};
+    // The zone the start times are shown in, taken once for a day's rows: on Qt 6.4 each
+    // conversion to local time reads the time-zone file's status again.
+    QTimeZone zone{QTimeZone::systemTimeZone()};
 };
 
 // One programme of the focused channel's day; only a future programme counts as reminded.
