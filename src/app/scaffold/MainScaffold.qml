@@ -108,10 +108,15 @@ Item {
         objectName: "scaffoldShell"
         anchors.fill: parent
         active: !shell.showEmptyState && !shell.showSplash
+        // The shell and the tab it shows are made in slices between frames; a key or a click
+        // meanwhile finishes them first. Drawn only once whole, as the gate draws its views.
+        asynchronous: true
+        visible: status === Loader.Ready
         // An offer or notice over the tabs keeps their keys from reaching them.
         enabled: !overlays.coversContent
         sourceComponent: shell.wideLayout ? wideShell : narrowShell
     }
+    LoadBeforeInput { loader: shellLoader }
 
     // The update offer, the expired-playlist notice, reminder and recording popups and banners.
     ScaffoldOverlays {
@@ -135,8 +140,15 @@ Item {
                     anchors.fill: parent
                     // Only the shown tab exists; leaving a tab discards it.
                     active: tab === shell.currentTab // qmllint disable unqualified
-                    visible: active
+                    // A tab's screen is made in slices between frames, so the window keeps drawing
+                    // while a big one (the Live tab over a big playlist) is made; a key or a click
+                    // meanwhile finishes it first.
+                    asynchronous: true
+                    // Shown once whole: until then the bar keeps the focus and the shell's backdrop
+                    // shows through.
+                    visible: active && status === Loader.Ready
                     sourceComponent: registry.screens[tab] || placeholder // qmllint disable unqualified
+                    LoadBeforeInput { loader: tabSlot }
                     Component {
                         id: placeholder
                         SectionPlaceholder {

@@ -20,12 +20,19 @@ FocusScope {
         id: shown
         anchors.fill: parent
         focus: true
+        // Made in slices between frames: the main scaffold is too big to make in one go without
+        // holding the window still. A key or a click meanwhile finishes it first.
+        asynchronous: true
+        // A view being made is in the window before it is whole, its bindings still unread:
+        // drawn only once whole.
+        visible: status === Loader.Ready
         sourceComponent: model.view === RootGateModel.Error ? errorView
                        : model.view === RootGateModel.Onboarding ? onboardingView
                        : model.view === RootGateModel.Scaffold ? scaffoldView
                        : model.view === RootGateModel.LoginNeeded ? loginView
                        : splashView
     }
+    LoadBeforeInput { loader: shown }
 
     Component { id: splashView; SplashScreen { text: model.splashText } } // qmllint disable unqualified
     Component {

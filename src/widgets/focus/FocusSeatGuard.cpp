@@ -6,6 +6,7 @@
 #include "widgets/navigation/RootNavigator.h"
 
 #include <QKeyEvent>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
 
 #include <vector>
@@ -95,7 +96,10 @@ void FocusSeatGuard::tick() {
         standDown();
         return;
     }
-    m_ticks = *m_ticks + 1;
+    // A page made between frames is in the window before it is whole, and its own focus request
+    // comes only once it is: while anything is still being made the screen has not settled, and
+    // seating one of the controls made so far would keep that request from being met.
+    m_ticks = objectsBeingMade() ? 0 : *m_ticks + 1;
     Q_EMIT stateChanged();
     // The first tick gives the screen time to settle (and focus something itself).
     if (*m_ticks >= 2) {
@@ -112,8 +116,17 @@ void FocusSeatGuard::tick() {
     schedule();
 }
 
+bool FocusSeatGuard::objectsBeingMade() const {
+    const QQmlEngine* engine = qmlEngine(this);
+    const QQmlIncubationController* making = engine ? engine->incubationController() : nullptr;
+    return making && making->incubatingObjectCount() > 0;
+}
+
 bool FocusSeatGuard::seatFocusWithin(QQuickItem* scope) {
     if (!scope || !scope->window()) return false;
+    // Controls made since the last frame are placed where that frame shows them before the
+    // top-left one is picked, not where a positioner has yet to move them from.
+    focus::layOutPositionersUnder(scope);
     const QSizeF screen = QSizeF(scope->window()->size());
     std::vector<QQuickItem*> ordinary;
     std::vector<QRectF> ordinaryRects;

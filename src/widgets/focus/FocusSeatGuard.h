@@ -14,7 +14,8 @@ namespace tarvo::ui {
 
 // Puts focus back on a control when it has fallen onto a focus scope that holds nothing (a
 // list reloaded, a dialog closed), so the arrow keys never go dead. While it cannot, a select
-// key closes the topmost route so the user is never trapped.
+// key closes the topmost route so the user is never trapped. It holds off while pages are still
+// made between frames: a page takes its own first focus once it is whole.
 class FocusSeatGuard : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -22,7 +23,7 @@ class FocusSeatGuard : public QQuickItem {
     Q_PROPERTY(int ticks READ ticks NOTIFY stateChanged)
 public:
     static constexpr qint64 kTickMs = 200;
-    // About 15 s of attempts before giving up.
+    // About 15 s of attempts, counted once nothing is being made, before giving up.
     static constexpr int kLastTick = 76;
 
     explicit FocusSeatGuard(QQuickItem* parent = nullptr);
@@ -51,6 +52,8 @@ private:
     void standDown();
     [[nodiscard]] QQuickItem* primaryFocus() const;
     [[nodiscard]] bool focusIsOnScope() const;
+    // Whether the engine is still making objects between frames (asynchronous loaders).
+    [[nodiscard]] bool objectsBeingMade() const;
     // Where to seat: the focused scope, or the scope around a focused control that went away.
     [[nodiscard]] QQuickItem* seatScope() const;
 

@@ -89,20 +89,16 @@ bool moveFocusFirst(const QList<QQuickItem*>& items) {
     return false;
 }
 
-namespace {
-// A positioner (Column, Row, Grid, Flow) places a child created since the last frame only when it
-// is next polished, just before that frame; until then the child sits at 0,0 over its siblings.
-// Laying the positioners out first (inner before outer, since an outer one reads the inner one's
-// size) makes the geometry read here the geometry the next frame shows. A clean positioner's
-// polish returns at once.
 void layOutPositionersUnder(QQuickItem* node) {
+    if (!node) return;
+    // Inner before outer, since an outer one reads the inner one's size. A clean positioner's
+    // polish returns at once.
     for (QQuickItem* child : node->childItems()) {
         if (!child->isVisible()) continue;
         layOutPositionersUnder(child);
         if (child->inherits("QQuickBasePositioner")) child->ensurePolished();
     }
 }
-} // namespace
 
 bool moveFocusDirectionally(QQuickWindow* window, FocusDirection dir, QQuickItem* within) {
     try {

@@ -38,6 +38,10 @@ namespace focus {
 // The item's box in window coordinates: its origin mapped to the scene with its own laid-out
 // size (a zoom drawn inside it does not count). Nothing before it is laid out or in a window.
 [[nodiscard]] std::optional<QRectF> focusRect(const QQuickItem* item);
+// A positioner (Column, Row, Grid, Flow) places a child made since the last frame only when it is
+// next polished, just before that frame; until then the child sits at 0,0 over its siblings. Lays
+// out the positioners under `node` now, so the boxes read next are those the next frame shows.
+void layOutPositionersUnder(QQuickItem* node);
 
 // When another route covers the item's page (the shell finishing while the player plays), makes the
 // item its own page's focus, which it gets back when that page is on top again, and says true; a

@@ -96,6 +96,7 @@ TEST_F(FirstRun, AnXtreamPlaylistFromTheNoticeToTheMainScaffold) {
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"mainScaffold"_s, 30'000)) << "the gate never moved on";
+    EXPECT_TRUE(focusComesTo(u"navTab0"_s)) << "Home's tab takes the first focus: " << focusPath().toStdString();
     shot(u"4_xtream_scaffold"_s);
     EXPECT_GT(panel.hits("account"), 0);
     // The login went into the keyring as typed, and not into the database.
@@ -126,6 +127,7 @@ TEST_F(FirstRun, AnM3uAddressFromTheNoticeToTheMainScaffold) {
     ASSERT_TRUE(moveTo(u"add-playlist-cta"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"mainScaffold"_s, 30'000)) << "the gate never moved on";
+    EXPECT_TRUE(focusComesTo(u"navTab0"_s)) << "Home's tab takes the first focus: " << focusPath().toStdString();
     shot(u"6_m3u_scaffold"_s);
     EXPECT_GT(server.hits("/list.m3u"), 0);
 }
@@ -181,6 +183,7 @@ TEST_P(FirstRunSized, DemoModeIsReachableFromOnboarding) {
     ASSERT_TRUE(shows(u"mainScaffold"_s, 30'000));
     ASSERT_NE(cells(), nullptr);
     EXPECT_TRUE(cells()->read(state::demoModeProvider));
+    EXPECT_TRUE(focusComesTo(u"navTab0"_s)) << "Home's tab takes the first focus: " << focusPath().toStdString();
     shot(u"8_demo_scaffold_%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
 }
 
@@ -277,7 +280,8 @@ TEST_F(FirstRun, RightToLeftTheTopBarsTabsAreDrawnMirroredAndReachable) {
         ASSERT_TRUE(movies);
         click(movies);
         EXPECT_TRUE(focusComesTo(u"navTab2"_s)) << "the clicked tab takes the keys: " << focusPath().toStdString();
-        EXPECT_TRUE(item(u"tabPage2"_s)) << "Movies is shown";
+        // The tab is made between frames after the click; it shows once whole.
+        EXPECT_TRUE(shows(u"tabPage2"_s, 10'000)) << "Movies is shown";
         shot(u"10_rtl_scaffold_%1x%2"_s.arg(size.width()).arg(size.height()));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                           item(u"navTab0"_s)->mapToScene(QPointF(10, 10)).toPoint());

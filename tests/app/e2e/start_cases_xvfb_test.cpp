@@ -108,6 +108,9 @@ TEST_F(StartCase, TheDemoOptionStartsOnTheDemoCatalogue) {
     ASSERT_NE(cells(), nullptr);
     EXPECT_TRUE(cells()->read(state::demoModeProvider));
     EXPECT_EQ(item(u"onboardingAddPlaylist"_s), nullptr);
+    // The bar's tabs hang only in the item tree: read by the focus path.
+    EXPECT_TRUE(waitUntil([&] { return focusPath().startsWith(u"navTab0 < "_s); }, 30'000))
+        << "Home's tab takes the first focus: " << focusPath().toStdString();
     shots(u"demo"_s);
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 
 using tarvo::test::QmlHarness;
 using tarvo::test::ScopedFakeClock;
@@ -39,6 +41,37 @@ Item {
             TarvoFocusable { objectName: "visibleLow"; x: 600; y: 500; width: 80; height: 40 }
         }
     }
+    // A control made at once and one made between frames that asks for the focus once made.
+    property Component madeLaterPage: Component {
+        Item {
+            id: page
+            TarvoFocusable { objectName: "madeFirst"; x: 0; y: 0; width: 80; height: 40 }
+            Component {
+                id: later
+                TarvoFocusable { objectName: "madeLater"; autofocus: true; x: 300; y: 200; width: 80; height: 40 }
+            }
+            Component.onCompleted: later.incubateObject(page, {}, Qt.Asynchronous)
+        }
+    }
+    // Cells made after their row was laid out, which it places only at the next frame.
+    property Component rowPage: Component {
+        Item {
+            Row {
+                Repeater {
+                    id: cells
+                    model: 0
+                    Item {
+                        required property int index
+                        width: 60
+                        height: 40
+                        TarvoFocusable { objectName: "rowCell" + parent.index; x: 2; width: 50; height: 40 }
+                    }
+                }
+                TarvoFocusable { objectName: "afterCells"; width: 50; height: 40 }
+            }
+            Component.onCompleted: cells.model = 2
+        }
+    }
     FocusSeatGuard {
         objectName: "guard"
         anchors.fill: parent
@@ -59,6 +92,21 @@ Item {
         }
     }
 })";
+
+// Makes objects between frames only when told to, and is the engine's while it lives.
+class HeldIncubation : public QQmlIncubationController {
+public:
+    explicit HeldIncubation(QQmlEngine& engine) : m_engine(engine) { m_engine.setIncubationController(this); }
+    ~HeldIncubation() override { m_engine.setIncubationController(nullptr); }
+    HeldIncubation(const HeldIncubation&) = delete;
+    HeldIncubation& operator=(const HeldIncubation&) = delete;
+    void finish() {
+        while (incubatingObjectCount() > 0) incubateFor(50);
+    }
+
+private:
+    QQmlEngine& m_engine;
+};
 
 class SeatGuardTest : public ::testing::Test {
 protected:
@@ -182,4 +230,29 @@ TEST_F(SeatGuardTest, AMoveOnAPageUnderAnotherWaitsForThatPageToBeOnTop) {
     nav->pop();
     h.settle(20);
     EXPECT_EQ(h.focusedName(), QStringLiteral("below"));
+}
+
+TEST_F(SeatGuardTest, APageStillBeingMadeBetweenFramesTakesItsOwnFocusOnceWhole) {
+    ticks(2);
+    ASSERT_EQ(h.focusedName(), QStringLiteral("leftLower"));
+    HeldIncubation making(h.engine());
+    nav->push(QVariant::fromValue(component("madeLaterPage")));
+    ASSERT_TRUE(h.item(QStringLiteral("madeFirst")));
+    ASSERT_GT(making.incubatingObjectCount(), 0);
+    ticks(4);
+    EXPECT_NE(h.focusedName(), QStringLiteral("madeFirst")) << "a control of a page not yet whole was seated";
+    EXPECT_TRUE(guard->timerRunning()) << "the guard keeps watching while the page is made";
+
+    making.finish();
+    h.settle(20);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("madeLater")) << "the page's own request is met";
+    ticks(3);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("madeLater"));
+}
+
+TEST_F(SeatGuardTest, ControlsARowHasNotPlacedYetAreSeatedWhereTheRowPutsThem) {
+    ticks(2);
+    nav->push(QVariant::fromValue(component("rowPage")));
+    ticks(2);
+    EXPECT_EQ(h.focusedName(), QStringLiteral("rowCell0"));
 }
