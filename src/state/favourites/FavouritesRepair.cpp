@@ -38,7 +38,8 @@ QCoro::Task<std::optional<QList<LiveChannel>>> catalogueChannels(QPointer<Contai
             QList<LiveChannel> channels = co_await std::move(reading);
             co_return channels;
         }
-        const bool changed = co_await NextChange(cell, kCatalogueWaitMs);
+        NextChange next(cell, kCatalogueWaitMs);
+        const bool changed = co_await next;
         if (!changed) co_return std::nullopt;
     }
 }
