@@ -283,6 +283,11 @@ Item {
         NotificationsInbox {}
     }
 
+    Component {
+        id: watchlistPage
+        WatchlistScreen {}
+    }
+
     Connections {
         target: shell
         function onPageRequested(page) {
@@ -290,8 +295,12 @@ Item {
                 if (shell.navigator) shell.navigator.push(inboxPage, { objectName: "notificationsPage" })
                 return
             }
+            if (page === "watchlist") {
+                if (shell.navigator) shell.navigator.push(watchlistPage)
+                return
+            }
             const titles = { favourites: ["favourites", "favorite"], settings: ["settings", "settings"],
-                             watchlist: ["my_list", "bookmark"], notifications: ["notifications", "notifications"] }
+                             notifications: ["notifications", "notifications"] }
             const t = titles[page]
             if (shell.navigator && t)
                 shell.navigator.push(sectionPage, { objectName: page + "Page", title: Strings.tr(t[0], Strings.revision), icon: t[1] })
