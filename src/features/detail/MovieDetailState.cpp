@@ -66,7 +66,7 @@ MovieDetailState::MovieDetailState(state::Container* container, Movie listed, st
 }
 
 QString MovieDetailState::activityLabel() const {
-    return TitleDetailCore::activityLabel(u"🎬"_s, m_movie.name(), u"Movie"_s);
+    return TitleDetailCore::activityLabel(u"🎬"_s, m_movie.name(), i18n::trKey(u"movie"_s));
 }
 
 DetailTitle MovieDetailState::detailTitle() const {

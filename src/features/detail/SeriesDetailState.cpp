@@ -88,7 +88,7 @@ std::vector<state::RowRole<EpisodeRow>> EpisodeRow::roles() {
 }
 
 QString SeriesDetailState::activityLabel() const {
-    return TitleDetailCore::activityLabel(u"📺"_s, m_series.name(), u"Series"_s);
+    return TitleDetailCore::activityLabel(u"📺"_s, m_series.name(), i18n::trKey(u"series"_s));
 }
 
 DetailTitle SeriesDetailState::detailTitle() const {

@@ -1,5 +1,6 @@
 #include "features/films/ViewAllScreenState.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "state/app/AppCells.h"
 
@@ -46,7 +47,7 @@ void ViewAllScreenState::setUpGrid() {
     m_grid.setAlwaysShowPlaylistMarks(false);
     m_grid.setIsSeries(m_isSeries);
     m_grid.setEmptyIcon(u"movie"_s);
-    m_grid.setEmptyTitle(u"Nothing here"_s);
+    m_grid.setEmptyTitle(i18n::trKey(u"nothing_here"_s));
     m_grid.setReverse(false);
     m_grid.setSort(m_sort);
     connect(&m_grid, &CatalogueGridState::sortChosen, this, [this](int index) {

@@ -186,7 +186,7 @@ Rectangle {
             width: 110
             height: 58
             radius: 10
-            first: modelData.first
+            first: Strings.tr(modelData.first, Strings.revision)
             second: modelData.second
             selected: index === page.guide.day
             chosenAlpha: 0.92

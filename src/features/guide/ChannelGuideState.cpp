@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -188,7 +189,9 @@ QVariantList ChannelGuideState::dayTabs() const {
     QVariantList out;
     for (int i = 0; i < kGuideDays; ++i) {
         const QDate date = now.addSecs(qint64(i) * 86'400).date();
-        out.append(QVariantMap{{u"first"_s, i == 0 ? u"Today"_s : english.toString(date, u"ddd"_s)},
+        static const std::array<QString, 7> kWeekdays{u"mon"_s, u"tue"_s, u"wed"_s, u"thu"_s,
+                                                      u"fri"_s, u"sat"_s, u"sun"_s};
+        out.append(QVariantMap{{u"first"_s, i == 0 ? u"today"_s : kWeekdays.at(size_t(date.dayOfWeek() - 1))},
                                {u"second"_s, english.toString(date, u"d MMM"_s)}});
     }
     return out;

@@ -161,7 +161,8 @@ public:
     // The programmes of the day as the page shows them.
     [[nodiscard]] ChannelGuideRows* rowModel() const { return m_rows; }
     [[nodiscard]] const std::vector<ChannelGuideRow>& rows() const { return m_rows->rows(); }
-    // Seven {first, second}: "Today" or the short weekday, over the day and short month.
+    // Seven {first, second}: the key of "Today" or of the short weekday ("today", "mon".."sun"),
+    // which the page translates, over the day and short month.
     [[nodiscard]] QVariantList dayTabs() const;
     // {clock, date, recording, title, description}: the clock and date of now, whether the
     // channel records now, and the highlighted programme (empty texts without one).

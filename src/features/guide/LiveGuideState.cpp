@@ -23,8 +23,6 @@ namespace tarvo::features::guide {
 
 namespace {
 
-const QString kAllChannels = u"All Channels"_s;
-
 bool isOk(int key) {
     return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
 }
@@ -149,7 +147,7 @@ QCoro::Task<> LiveGuideState::loadSources() {
 
 QCoro::Task<> LiveGuideState::openInitialSource() {
     QPointer<LiveGuideState> self(this);
-    LiveGuideSource source{.label = kAllChannels};
+    LiveGuideSource source{.label = i18n::trKey(u"guide_all_channels"_s)};
     if (!m_inputs.onChannelId) {
         const auto recents = m_feed.recents ? m_feed.recents() : std::nullopt;
         if (recents && !recents->isEmpty()) source = state::guideSourcesOf({}).at(2);

@@ -147,7 +147,7 @@ QString AddPlaylistController::submitLabel() const {
 }
 
 QString AddPlaylistController::activityLabel() const {
-    return editing() ? u"Editing a playlist"_s : u"Adding a playlist"_s;
+    return trKey(editing() ? u"editing_a_playlist"_s : u"adding_a_playlist"_s);
 }
 
 QString AddPlaylistController::friendlyMessage(const XtreamException& e) {

@@ -26,10 +26,6 @@ QString recTr(const QString& key) { return i18n::LocaleController::instance().tr
 
 QDateTime recNow() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()); }
 
-const QString kNothingSaved = u"Nothing was saved \u2014 this channel isn't broadcasting right now"_s;
-const QString kCancelled = u"Recording cancelled"_s;
-const QString kCancelFailed = u"Could not cancel that recording"_s;
-
 QString recTwoDigits(qint64 n) { return QString::number(n).rightJustified(2, u'0'); }
 
 } // namespace
@@ -186,7 +182,7 @@ QCoro::Task<> PlayerRecordingState::stopSteps(state::ActiveRecording running, pl
         }
         if (!self) co_return;
     }
-    const QString message = saved ? recTr(u"recording_stopped"_s) : kNothingSaved;
+    const QString message = saved ? recTr(u"recording_stopped"_s) : recTr(u"recording_nothing_saved"_s);
     m_recStartedAt.reset();
     bumpRecordings();
     if (!m_recordingLiveUrl) {
@@ -370,12 +366,12 @@ QCoro::Task<> PlayerRecordingState::cancelScheduled(state::ScheduledRecording en
         co_await std::move(cancelling);
     } catch (...) {
         log::caught(u"player cancel scheduled recording");
-        if (self) say(kCancelFailed);
+        if (self) say(recTr(u"could_not_cancel_recording"_s));
         co_return;
     }
     if (!self) co_return;
     m_container.invalidate(state::scheduledRecordingsProvider);
-    if (shown()) say(kCancelled);
+    if (shown()) say(recTr(u"recording_cancelled"_s));
 }
 
 // ---- reminders ------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "features/player/PlayerRecovery.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 
 #include <utility>
@@ -162,7 +163,7 @@ void PlayerRecovery::checkForStall() {
     const qint64 stalledFor = Clock::instance().nowMs() - *lastProgress;
     if (stalledFor < m_policy.frozenFailsAfterMs) return;
     if (state.waiting() && stalledFor < m_policy.frozenFailsWhileLoadingMs) return;
-    m_host.showError({streamFrozeCode(), u"Playback stalled"_s});
+    m_host.showError({streamFrozeCode(), i18n::trKey(u"playback_stalled"_s)});
     m_stallMayClear = true;
 }
 

@@ -3,6 +3,7 @@
 // holds the line.
 #include "features/player/PlayerScreenState.h"
 
+#include "core/i18n/AppStrings.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
@@ -72,14 +73,17 @@ QString PlayerScreenState::cardTitle() const {
         if (m_deliveryBlocked) return trKey(u"err_blocked_title"_s);
     }
     if (code == kTakenOver) {
-        if (m_takeoverRecording) return m_takeoverDevice.value_or(u"Another device"_s) + u" is recording"_s;
-        return u"Another device is watching"_s;
+        if (m_takeoverRecording) {
+            return i18n::fillPlaceholder(trKey(u"preview_line_recording"_s), u"%s",
+                                         m_takeoverDevice.value_or(trKey(u"another_device"_s)));
+        }
+        return trKey(u"another_device_watching"_s);
     }
     if (code == "unsupported_format"_L1) return trKey(u"err_unsupported_title"_s);
     if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_title"_s);
     if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_title"_s);
     if (code == streamFrozeCode()) return trKey(u"err_froze_title"_s);
-    if (localRecording()) return u"This recording is damaged"_s;
+    if (localRecording()) return trKey(u"recording_damaged_title"_s);
     return trKey(u"err_open_title"_s);
 }
 
@@ -100,18 +104,15 @@ QString PlayerScreenState::cardMessage() const {
     if (code == QLatin1String(tarvo::player::errors::UnsupportedCodec)) return trKey(u"err_codec_msg"_s);
     if (code == QLatin1String(tarvo::player::errors::DecodeFailed)) return trKey(u"err_decode_failed_msg"_s);
     if (code == streamFrozeCode()) return trKey(u"err_froze_msg"_s);
-    if (localRecording()) {
-        return u"The recording was interrupted while it was being made, and the picture cannot be read past this "
-               u"point. Everything before it still plays."_s;
-    }
+    if (localRecording()) return trKey(u"recording_damaged_msg"_s);
     return trKey(u"err_open_msg"_s);
 }
 
 QVariantList PlayerScreenState::cardButtons() const {
     if (!m_error) return {};
     if (isTakeover() && m_takeoverRecording) {
-        return {cardButton(u"watchHere"_s, u"Watch here"_s, u"play_arrow"_s, true),
-                cardButton(u"exit"_s, u"Don't watch"_s, u"home"_s, false)};
+        return {cardButton(u"watchHere"_s, trKey(u"watch_here"_s), u"play_arrow"_s, true),
+                cardButton(u"exit"_s, trKey(u"dont_watch"_s), u"home"_s, false)};
     }
     const qsizetype versions = m_cardVersions.size();
     const QString versionsLabel = trKey(u"other_versions_count"_s).replace(u"{n}"_s, QString::number(versions));
@@ -220,10 +221,9 @@ void PlayerScreenState::showTakeover(const QString& watcher, const QString& reco
     m_recovery->giveUp();
     auto stopping = m_engine->stop();
     const QString text = m_takeoverRecording
-                             ? *m_takeoverRecording + u"\n\nWatch here and the recording will stop."_s
-                             : m_takeoverDevice.value_or(u"Another device"_s) +
-                                   u" is now watching this playlist. This device stopped so it could — the line "
-                                   u"only allows one at a time."_s;
+                             ? *m_takeoverRecording + u"\n\n"_s + trKey(u"takeover_stops_recording_sentence"_s)
+                             : i18n::fillPlaceholder(trKey(u"takeover_now_watching"_s), u"%s",
+                                                     m_takeoverDevice.value_or(trKey(u"another_device"_s)));
     m_error = PlayerError{kTakenOver, text};
     Q_EMIT changed();
 }

@@ -312,7 +312,7 @@ void PlayerScreenState::onEngineTick() {
         m_reporting->filmEnded(m_engine->durationMs(), endedFarTooEarly());
         if (endedFarTooEarly()) {
             state::PlayerPresenter* presenter = m_container.read(state::playerPresenterProvider);
-            presenter->snack(u"This film is not available from your provider"_s, 4000);
+            presenter->snack(i18n::trKey(u"film_not_from_provider"_s), 4000);
         }
     }
     exit();

@@ -78,7 +78,7 @@ bool UpNextState::endOutcome(const Tick& tick) {
         setVisible(false);
         Q_EMIT changed();
         log::line(u"PLAYBACK"_s, {{u"upNext"_s, u"episode not available"_s}});
-        m_host.snack(u"This episode is not available from your provider"_s);
+        m_host.snack(i18n::trKey(u"episode_not_from_provider"_s));
         m_host.exit();
         return true;
     }

@@ -113,11 +113,12 @@ Flickable {
             Repeater {
                 model: idle.logic.genres
                 SearchChip {
+                    id: genreChip
                     required property string modelData
                     required property int index
                     objectName: "searchGenre" + index
-                    label: modelData
-                    onSelect: idle.logic.pick(modelData)
+                    label: Strings.tr(modelData, Strings.revision)
+                    onSelect: idle.logic.pick(genreChip.label)
                 }
             }
         }

@@ -21,9 +21,15 @@ using namespace Qt::Literals::StringLiterals;
 namespace tarvo::ui {
 
 const QStringList& SearchScreenState::genreLabels() {
-    static const QStringList labels{u"Action"_s, u"Comedy"_s, u"Drama"_s, u"Documentary"_s,
-                                    u"Kids"_s,   u"Sports"_s, u"News"_s,  u"Thriller"_s};
-    return labels;
+    static const QStringList keys{u"search_genre_action"_s,
+                                  u"search_genre_comedy"_s,
+                                  u"search_genre_drama"_s,
+                                  u"search_genre_documentary"_s,
+                                  u"search_genre_kids"_s,
+                                  u"sports"_s,
+                                  u"news"_s,
+                                  u"search_genre_thriller"_s};
+    return keys;
 }
 
 SearchScreenState::SearchScreenState(QObject* parent) : SearchScreenState(appContainer(), DeviceTier::isTv(), parent) {}

@@ -60,7 +60,8 @@ public:
     enum Body { Idle, Loading, Rows, Panel };
     Q_ENUM(Body)
 
-    // The fixed genre chips of the idle view, in order (shown as they are).
+    // The fixed genre chips of the idle view, in order, as the keys of their labels: the view
+    // shows and searches each label in the interface language.
     static const QStringList& genreLabels();
 
     explicit SearchScreenState(QObject* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "state/live/RecentChannelCells.h"
 #include "state/live/ScheduleCells.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "state/cells/NextChange.h"
 
@@ -178,9 +179,9 @@ GuideFeed containerGuideFeed(Container& container, QObject* context, std::functi
 
 QList<GuideSource> guideSourcesOf(const QList<Category>& categories) {
     QList<GuideSource> sources{
-        {.label = u"All Channels"_s},
-        {.label = u"My Favourites"_s, .favourites = true},
-        {.label = u"Recently Watched"_s, .recents = true},
+        {.label = i18n::trKey(u"guide_all_channels"_s)},
+        {.label = i18n::trKey(u"my_favourites"_s), .favourites = true},
+        {.label = i18n::trKey(u"recently_watched"_s), .recents = true},
     };
     sources.reserve(categories.size() + 3);
     for (const auto& c : categories) sources.append({.label = c.categoryName(), .categoryId = c.categoryId()});

@@ -71,7 +71,8 @@ struct GuideSource {
     friend bool operator==(const GuideSource&, const GuideSource&) = default;
 };
 
-// "All Channels", "My Favourites", "Recently Watched", then one per category in the given order.
+// "All Channels", "My Favourites", "Recently Watched" (in the interface language), then one per
+// category in the given order.
 [[nodiscard]] QList<GuideSource> guideSourcesOf(const QList<Category>& categories);
 // The channels of a source through the feed: the favourites, the recent list (empty while there
 // is none yet), or a category's ("" for all). The feed's errors are thrown.

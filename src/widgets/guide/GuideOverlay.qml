@@ -63,7 +63,7 @@ Rectangle {
             narrow: guide.narrow
             touch: guide.touch
             clockText: guide.clockText
-            tabs: GuideOverlayRules.dayTabs(guide.nowMs)
+            tabs: GuideOverlayRules.dayTabs(guide.nowMs, Strings.revision)
             day: guide.day
             datesFocused: guide.pane === 3
             onDayTapped: (i) => guide.dayTapped(i)
@@ -112,7 +112,7 @@ Rectangle {
                     : parent.width - guide.columns.categoryWidth - guide.columns.channelWidth - 16
                 height: parent.height
                 channelTitle: guide.scheduleTitle
-                dayLine: GuideOverlayRules.dayLine(guide.nowMs, guide.day)
+                dayLine: GuideOverlayRules.dayLine(guide.nowMs, guide.day, Strings.revision)
                 day: guide.day
                 scheduleState: guide.scheduleState
                 programmes: guide.programmes

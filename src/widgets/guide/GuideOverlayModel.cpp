@@ -1,6 +1,6 @@
 #include "widgets/guide/GuideOverlayModel.h"
 
-#include <QCoreApplication>
+#include "core/i18n/LocaleController.h"
 
 #include <algorithm>
 
@@ -79,12 +79,12 @@ GuideRowChips guideRowChips(const GuideRowFacts& f) {
 
 QString guideChipLabel(GuideChip chip) {
     switch (chip) {
-    case GuideChip::watch: return QCoreApplication::translate("GuideOverlay", "Watch");
-    case GuideChip::remind: return QCoreApplication::translate("GuideOverlay", "Remind");
-    case GuideChip::cancelReminder: return QCoreApplication::translate("GuideOverlay", "Cancel reminder");
-    case GuideChip::record: return QCoreApplication::translate("GuideOverlay", "Record");
-    case GuideChip::stop: return QCoreApplication::translate("GuideOverlay", "Stop");
-    case GuideChip::cancelBooking: return QCoreApplication::translate("GuideOverlay", "Cancel");
+    case GuideChip::watch: return i18n::trKey(QStringLiteral("watch"));
+    case GuideChip::remind: return i18n::trKey(QStringLiteral("channel_guide_chip_remind"));
+    case GuideChip::cancelReminder: return i18n::trKey(QStringLiteral("cancel_reminder"));
+    case GuideChip::record: return i18n::trKey(QStringLiteral("record_short"));
+    case GuideChip::stop: return i18n::trKey(QStringLiteral("channel_guide_chip_stop"));
+    case GuideChip::cancelBooking: return i18n::trKey(QStringLiteral("cancel"));
     case GuideChip::none: break;
     }
     return {};

@@ -3,7 +3,8 @@
 #include "data/domain/GuideDay.h"
 #include "widgets/guide/GuideOverlayModel.h"
 
-#include <QCoreApplication>
+#include "core/i18n/LocaleController.h"
+
 #include <QLocale>
 
 namespace tarvo::ui {
@@ -17,22 +18,21 @@ QVariantMap GuideOverlayRules::columns(double width, int pane) const {
             {QStringLiteral("channelWidth"), c.channelWidth}};
 }
 
-QVariantList GuideOverlayRules::dayTabs(double nowMs) const {
+QVariantList GuideOverlayRules::dayTabs(double nowMs, int /*revision*/) const {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(nowMs));
     const QLocale locale;
     QVariantList tabs;
     for (int day = 0; day < kGuideDays; ++day) {
         const QDateTime at = guideTabInstant(now, day);
-        tabs.push_back(
-            QVariantMap{{QStringLiteral("first"),
-                         day == 0 ? QCoreApplication::translate("GuideOverlay", "Today") : locale.toString(at, u"ddd")},
-                        {QStringLiteral("second"), locale.toString(at, u"d MMM")}});
+        tabs.push_back(QVariantMap{
+            {QStringLiteral("first"), day == 0 ? i18n::trKey(QStringLiteral("today")) : locale.toString(at, u"ddd")},
+            {QStringLiteral("second"), locale.toString(at, u"d MMM")}});
     }
     return tabs;
 }
 
-QString GuideOverlayRules::dayLine(double nowMs, int day) const {
-    if (day <= 0) return QCoreApplication::translate("GuideOverlay", "Next 24 hours");
+QString GuideOverlayRules::dayLine(double nowMs, int day, int /*revision*/) const {
+    if (day <= 0) return i18n::trKey(QStringLiteral("guide_next_24_hours"));
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(nowMs));
     return QLocale().toString(guideDayStart(now, day), u"dddd d MMMM");
 }

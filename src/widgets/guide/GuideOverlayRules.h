@@ -17,10 +17,11 @@ public:
     using QObject::QObject;
     // {categories, channels, schedule: bool; categoryWidth, channelWidth: px} for the screen width.
     Q_INVOKABLE [[nodiscard]] QVariantMap columns(double width, int pane) const;
-    // Seven {first, second} date tab lines from the instant `nowMs`.
-    Q_INVOKABLE [[nodiscard]] QVariantList dayTabs(double nowMs) const;
-    // "Next 24 hours" for day 0, else the day's date in full.
-    Q_INVOKABLE [[nodiscard]] QString dayLine(double nowMs, int day) const;
+    // Seven {first, second} date tab lines from the instant `nowMs` ("Today" in the interface
+    // language). QML passes Strings.revision so the lines follow a change of language.
+    Q_INVOKABLE [[nodiscard]] QVariantList dayTabs(double nowMs, int revision = 0) const;
+    // "Next 24 hours" (in the interface language) for day 0, else the day's date in full.
+    Q_INVOKABLE [[nodiscard]] QString dayLine(double nowMs, int day, int revision = 0) const;
     Q_INVOKABLE [[nodiscard]] double scrollOffset(int focused, int lead, double rowHeight, double extent) const;
 };
 

@@ -367,8 +367,8 @@ TEST(ChannelGuideState, RowsHeaderAndTabsFollowTheProgrammesAndTheTick) {
 
     const QVariantList tabs = page->dayTabs();
     ASSERT_EQ(tabs.size(), 7);
-    EXPECT_EQ(tabs.at(0).toMap().value(u"first"_s).toString(), u"Today"_s);
-    EXPECT_EQ(tabs.at(1).toMap().value(u"first"_s).toString(), u"Wed"_s);
+    EXPECT_EQ(i18n::trKey(tabs.at(0).toMap().value(u"first"_s).toString()), u"Today"_s);
+    EXPECT_EQ(i18n::trKey(tabs.at(1).toMap().value(u"first"_s).toString()), u"Wed"_s);
     EXPECT_EQ(tabs.at(6).toMap().value(u"second"_s).toString(), u"16 Mar"_s);
 
     // Every 30 s the page is redrawn with the time moved on; the ended programme drops off day 0.
