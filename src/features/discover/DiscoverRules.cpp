@@ -1,5 +1,7 @@
 #include "features/discover/DiscoverRules.h"
 
+#include "core/i18n/AppStrings.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "data/domain/TitleMatch.h"
@@ -21,18 +23,17 @@ namespace tarvo::features::discover {
 
 const QList<MoodChip>& moodChips() {
     static const QList<MoodChip> chips{
-        {u"\U0001F631"_s, u"Horror"_s, u"horror"_s}, {u"\U0001F602"_s, u"Comedy"_s, u"comedy"_s},
-        {u"\U0001F4A5"_s, u"Action"_s, u"action"_s}, {u"\u2764\uFE0F"_s, u"Romance"_s, u"romance"_s},
-        {u"\U0001F680"_s, u"Sci-Fi"_s, u"sci-fi"_s}, {u"\U0001F46A"_s, u"Family"_s, u"kids family"_s},
-        {u"\U0001F195"_s, u"New"_s, u"new"_s},       {u"\u2B50"_s, u"Top Rated"_s, u"top rated"_s},
+        {u"\U0001F631"_s, u"mood_horror"_s, u"horror"_s},      {u"\U0001F602"_s, u"mood_comedy"_s, u"comedy"_s},
+        {u"\U0001F4A5"_s, u"mood_action"_s, u"action"_s},      {u"\u2764\uFE0F"_s, u"mood_romance"_s, u"romance"_s},
+        {u"\U0001F680"_s, u"mood_sci_fi"_s, u"sci-fi"_s},      {u"\U0001F46A"_s, u"mood_family"_s, u"kids family"_s},
+        {u"\U0001F195"_s, u"mood_new"_s, u"new"_s},            {u"\u2B50"_s, u"mood_top_rated"_s, u"top rated"_s},
     };
     return chips;
 }
 
 const QStringList& moodLoadingPhrases() {
-    static const QStringList phrases{u"Hang tight \u2014 searching your library\u2026"_s,
-                                     u"Get the popcorn ready\u2026"_s, u"Digging through the catalogue\u2026"_s,
-                                     u"Still looking \u2014 big library!"_s};
+    static const QStringList phrases{u"mood_loading_1"_s, u"mood_loading_2"_s, u"mood_loading_3"_s,
+                                     u"mood_loading_4"_s};
     return phrases;
 }
 
@@ -41,7 +42,9 @@ std::optional<QString> chipRating(std::optional<double> rating) {
     return QString::number(*rating, 'f', 1);
 }
 
-QString becauseHeading(const QString& seedTitle) { return u"Because you watched "_s + displayTitle(seedTitle); }
+QString becauseHeading(const QString& seedTitle) {
+    return i18n::fillPlaceholder(i18n::trKey(u"because_you_watched"_s), u"%s", displayTitle(seedTitle));
+}
 
 DiscoveryGridLayout discoveryGridLayout(double screenWidth) {
     const int columns = std::clamp(int(std::floor(std::max(0.0, screenWidth) / 170.0)), 3, 8);

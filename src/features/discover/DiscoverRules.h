@@ -24,19 +24,20 @@ extern const state::StateProvider<QString> seriesSmartSearchQueryProvider;
 
 struct MoodChip {
     QString emoji;
+    // The key of the label, which the pill translates.
     QString label;
     // The query the chip sets.
     QString query;
 };
 // The eight chips in showing order.
 [[nodiscard]] const QList<MoodChip>& moodChips();
-// The phrases of the loading line, in turn.
+// The keys of the phrases of the loading line, in turn (the loading line translates them).
 [[nodiscard]] const QStringList& moodLoadingPhrases();
 
 // A rating with one decimal (7.84 -> "7.8"); none when missing, not a number or not above 0.
 [[nodiscard]] std::optional<QString> chipRating(std::optional<double> rating);
 
-// "Because you watched " and the seed as titles are shown.
+// "Because you watched " and the seed as titles are shown, in the interface language.
 [[nodiscard]] QString becauseHeading(const QString& seedTitle);
 
 // The full-screen results grid: 170 px per column, 3 to 8 columns, 16 px margins and 12 px gaps.

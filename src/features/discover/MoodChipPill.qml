@@ -28,7 +28,7 @@ TarvoFocusable {
             id: text
             anchors.centerIn: parent
             width: Math.min(implicitWidth, 260)
-            text: chip.emoji + "  " + chip.label
+            text: chip.emoji + "  " + Strings.tr(chip.label, Strings.revision)
             textStyle: TarvoType.bodyMedium
             font.weight: 700
             color: chip.selected ? TarvoColors.onAccent : "white"

@@ -42,7 +42,8 @@ Column {
         StyledText {
             objectName: "smartSearchPhrase"
             width: parent.width - 24
-            text: loading.phrases.length > 0 ? loading.phrases[Math.min(loading.phrase, loading.phrases.length - 1)] : ""
+            text: loading.phrases.length > 0
+                ? Strings.tr(loading.phrases[Math.min(loading.phrase, loading.phrases.length - 1)], Strings.revision) : ""
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
             elide: Text.ElideRight

@@ -1,6 +1,7 @@
 #include "features/discover/SmartSearchSectionState.h"
 
 #include "core/DeviceFacts.h"
+#include "core/i18n/LocaleController.h"
 #include "state/app/UiContext.h"
 #include "state/prefs/PrefHolders.h"
 
@@ -127,7 +128,7 @@ void SmartSearchSectionState::open(int index) {
 
 void SmartSearchSectionState::viewAll() {
     if (m_results.isEmpty()) return;
-    openDiscoveryGrid(m_container, u"Suggestions"_s, m_results);
+    openDiscoveryGrid(m_container, i18n::trKey(u"suggestions"_s), m_results);
 }
 
 } // namespace tarvo::features::discover

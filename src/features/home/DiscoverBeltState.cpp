@@ -25,20 +25,20 @@ QString& lastOpenedCard() {
 
 const QList<DiscoverCard>& discoverCards() {
     static const QList<DiscoverCard> cards{
-        {u"hub"_s, u"Free Hub"_s, u"100% Free"_s, u"grid_view"_s, u"#3B82F6"_s, QString(), true},
+        {u"hub"_s, u"free_hub"_s, u"hub_hero_meta"_s, u"grid_view"_s, u"#3B82F6"_s, QString()},
         {u"files"_s, u"my_files"_s, u"eyebrow_play_your_media"_s, u"folder_open"_s, u"#0EA5A5"_s, u"My Files"_s},
         {u"radio"_s, u"radio"_s, u"eyebrow_live_stations"_s, u"radio"_s, u"#F5334F"_s, u"Radio"_s},
         {u"weather"_s, u"weather"_s, u"eyebrow_local_forecast"_s, u"wb_sunny"_s, u"#0284C7"_s, u"Weather"_s},
         {u"news"_s, u"news_hub"_s, u"eyebrow_headlines_now"_s, u"newspaper"_s, u"#3B82F6"_s, u"News"_s},
         {u"sports"_s, u"sports_hub"_s, u"sports_subtitle"_s, u"scoreboard"_s, u"#16A34A"_s, u"Sports"_s},
         {u"podcasts"_s, u"podcasts_title"_s, u"eyebrow_on_demand_audio"_s, u"mic"_s, u"#A855F7"_s, u"Podcasts"_s},
-        {u"daily_dose"_s, u"Daily Dose"_s, u"JOKES  \u2022  WORDS  \u2022  FACTS"_s, u"sentiment_satisfied"_s,
-         u"#FACC15"_s, u"Daily Dose"_s, true},
+        {u"daily_dose"_s, u"fun_title"_s, u"daily_dose_eyebrow"_s, u"sentiment_satisfied"_s, u"#FACC15"_s,
+         u"Daily Dose"_s},
         {u"audiobooks"_s, u"audiobooks_title"_s, u"audiobooks_eyebrow"_s, u"headphones"_s, u"#FFB627"_s,
          u"Audiobooks"_s},
         {u"cams"_s, u"cams_title"_s, u"cams_eyebrow"_s, u"videocam"_s, u"#94A3B8"_s, u"City Cams"_s},
-        {u"classics"_s, u"Documentaries"_s, u"CLASSIC FILM  \u2022  FREE"_s, u"theater_comedy"_s, u"#D8A657"_s,
-         u"Documentaries"_s, true},
+        {u"classics"_s, u"documentaries"_s, u"classics_eyebrow"_s, u"theater_comedy"_s, u"#D8A657"_s,
+         u"Documentaries"_s},
         {u"space"_s, u"space_hub_title"_s, u"space_hub_eyebrow"_s, u"public"_s, u"#38BDF8"_s, u"Earth & Satellites"_s},
         {u"trivia"_s, u"daily_trivia"_s, u"eyebrow_beat_your_streak"_s, u"quiz"_s, u"#2ED3EE"_s, u"Trivia"_s},
     };
@@ -104,8 +104,7 @@ void DiscoverBeltState::refresh() {
     for (const QString& id : ids) {
         const auto& cards = discoverCards();
         const auto it = std::find_if(cards.begin(), cards.end(), [&](const DiscoverCard& c) { return c.id == id; });
-        rows.push_back({id, it->fixedTexts ? it->title : locale.tr(it->title),
-                        it->fixedTexts ? it->eyebrow : locale.tr(it->eyebrow), it->icon, it->accent});
+        rows.push_back({id, locale.tr(it->title), locale.tr(it->eyebrow), it->icon, it->accent});
     }
     m_rows.setRows(std::move(rows));
 }

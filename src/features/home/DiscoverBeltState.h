@@ -20,12 +20,11 @@ namespace tarvo::features::home {
 
 struct DiscoverCard {
     QString id;
-    QString title;   // a translation key, or fixed English when `fixedTexts`
+    QString title;   // a translation key
     QString eyebrow; // likewise
     QString icon;
     QString accent; // "#RRGGBB"
     QString activity;
-    bool fixedTexts{false};
 };
 
 // The thirteen cards in declaration order.

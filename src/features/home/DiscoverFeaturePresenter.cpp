@@ -21,7 +21,7 @@ QCoro::Task<> DiscoverFeaturePresenter::show(QString id) {
     const auto& cards = discoverCards();
     const auto card = std::find_if(cards.begin(), cards.end(), [&](const DiscoverCard& c) { return c.id == id; });
     if (card == cards.end()) co_return;
-    const QString title = card->fixedTexts ? card->title : i18n::LocaleController::instance().tr(card->title);
+    const QString title = i18n::LocaleController::instance().tr(card->title);
     QPointer<QQuickItem> page = ui::pushRootPage(
         {u"TarvoTV.Home"_s,
          u"DiscoverFeaturePage"_s,
