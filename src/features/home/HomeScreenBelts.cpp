@@ -117,7 +117,7 @@ void HomeScreenState::hubRails(std::vector<HomePageRow>& rows) {
             };
         rows.push_back({.beltId = beltId,
                         .kind = u"hubRail"_s,
-                        .title = rail.title,
+                        .title = i18n::trKey(rail.title),
                         .viewAll = category.has_value(),
                         .itemHeight = kHubRailHeight,
                         .cardWidth = kHubCardWidth});

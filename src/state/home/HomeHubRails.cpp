@@ -19,11 +19,11 @@ QCoro::Task<QList<HubItem>> buildHubRail(std::shared_ptr<Ref> ref, QString slug)
 } // namespace
 
 const QList<HomeHubRailSpec>& homeHubRails() {
-    static const QList<HomeHubRailSpec> rails{{u"free_movies"_s, u"Free Movies"_s},
-                                              {u"kids"_s, u"Kids"_s},
-                                              {u"game_shows"_s, u"Game Shows"_s},
-                                              {u"crime"_s, u"Crime"_s},
-                                              {u"ufo"_s, u"UFO & Unexplained"_s}};
+    static const QList<HomeHubRailSpec> rails{{u"free_movies"_s, u"hub_rail_free_movies"_s},
+                                              {u"kids"_s, u"hub_rail_kids"_s},
+                                              {u"game_shows"_s, u"hub_rail_game_shows"_s},
+                                              {u"crime"_s, u"hub_rail_crime"_s},
+                                              {u"ufo"_s, u"hub_rail_ufo"_s}};
     return rails;
 }
 

@@ -14,10 +14,10 @@ namespace tarvo::state {
 
 struct HomeHubRailSpec {
     QString slug;
-    QString title;
+    QString title; // the translation key of the rail's title
 };
 
-// "free_movies", "kids", "game_shows", "crime", "ufo", with their titles, in that order.
+// "free_movies", "kids", "game_shows", "crime", "ufo", with the keys of their titles, in that order.
 [[nodiscard]] const QList<HomeHubRailSpec>& homeHubRails();
 
 inline constexpr int kHomeHubRailItems = 10;
