@@ -40,9 +40,10 @@ QString recordingBadgeClock(qint64 elapsedMs) {
 
 QString recordingTimeLeftText(int minutes) {
     minutes = std::max(0, minutes);
-    if (minutes < 60) return QString::number(minutes) + u" min"_s;
-    const QString hours = QString::number(minutes / 60) + u" h"_s;
-    return minutes % 60 == 0 ? hours : hours + u' ' + QString::number(minutes % 60) + u" min"_s;
+    const QString min = u' ' + recTr(u"minutes_short"_s);
+    if (minutes < 60) return QString::number(minutes) + min;
+    const QString hours = QString::number(minutes / 60) + u' ' + recTr(u"hours_short"_s);
+    return minutes % 60 == 0 ? hours : hours + u' ' + QString::number(minutes % 60) + min;
 }
 
 bool scheduledEntryMatches(const state::ScheduledRecording& entry, const EpgProgramme& programme, const QString& url,

@@ -30,7 +30,8 @@ namespace tarvo::features::player {
 
 // The badge's clock: "MM:SS" under an hour, then "H:MM:SS".
 [[nodiscard]] QString recordingBadgeClock(qint64 elapsedMs);
-// The remaining recording time a space warning names ("25 min", "1 h 5 min").
+// The remaining recording time a space warning names ("25 min", "1 h 5 min"), its units in the
+// interface language.
 [[nodiscard]] QString recordingTimeLeftText(int minutes);
 
 // Whether `entry` is the scheduled recording of `programme` on the channel at `url` of

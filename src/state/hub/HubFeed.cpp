@@ -1,5 +1,6 @@
 #include "state/hub/HubFeed.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 
 using namespace Qt::StringLiterals;
@@ -36,14 +37,14 @@ QString HubItem::durationLabel() const {
 
 HubCat HubCat::of(HubCategory category) {
     switch (category) {
-    case HubCategory::liveCams: return {u"live_cams"_s, u"Live Cams"_s};
-    case HubCategory::news: return {u"news"_s, u"News"_s};
-    case HubCategory::sports: return {u"sports"_s, u"Sports"_s};
-    case HubCategory::gameShows: return {u"game_shows"_s, u"Game Shows"_s};
-    case HubCategory::comedy: return {u"comedy"_s, u"Comedy"_s};
-    case HubCategory::documentaries: return {u"documentaries"_s, u"Documentaries"_s};
-    case HubCategory::crime: return {u"crime"_s, u"Crime"_s};
-    case HubCategory::ufo: return {u"ufo"_s, u"UFO & Unexplained"_s};
+    case HubCategory::liveCams: return {u"live_cams"_s, i18n::trKey(u"hub_cat_live_cams"_s)};
+    case HubCategory::news: return {u"news"_s, i18n::trKey(u"news"_s)};
+    case HubCategory::sports: return {u"sports"_s, i18n::trKey(u"sports"_s)};
+    case HubCategory::gameShows: return {u"game_shows"_s, i18n::trKey(u"hub_rail_game_shows"_s)};
+    case HubCategory::comedy: return {u"comedy"_s, i18n::trKey(u"search_genre_comedy"_s)};
+    case HubCategory::documentaries: return {u"documentaries"_s, i18n::trKey(u"documentaries"_s)};
+    case HubCategory::crime: return {u"crime"_s, i18n::trKey(u"hub_rail_crime"_s)};
+    case HubCategory::ufo: return {u"ufo"_s, i18n::trKey(u"hub_rail_ufo"_s)};
     }
     return {};
 }

@@ -42,7 +42,7 @@ struct HubCollection {
 // The built-in categories, in their order.
 enum class HubCategory : std::uint8_t { liveCams, news, sports, gameShows, comedy, documentaries, crime, ufo };
 
-// A displayable category.
+// A displayable category (a built-in one titled in the interface language).
 struct HubCat {
     QString slug;
     QString title;
