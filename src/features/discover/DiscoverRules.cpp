@@ -23,10 +23,10 @@ namespace tarvo::features::discover {
 
 const QList<MoodChip>& moodChips() {
     static const QList<MoodChip> chips{
-        {u"\U0001F631"_s, u"mood_horror"_s, u"horror"_s},      {u"\U0001F602"_s, u"mood_comedy"_s, u"comedy"_s},
-        {u"\U0001F4A5"_s, u"mood_action"_s, u"action"_s},      {u"\u2764\uFE0F"_s, u"mood_romance"_s, u"romance"_s},
-        {u"\U0001F680"_s, u"mood_sci_fi"_s, u"sci-fi"_s},      {u"\U0001F46A"_s, u"mood_family"_s, u"kids family"_s},
-        {u"\U0001F195"_s, u"mood_new"_s, u"new"_s},            {u"\u2B50"_s, u"mood_top_rated"_s, u"top rated"_s},
+        {u"\U0001F631"_s, u"mood_horror"_s, u"horror"_s}, {u"\U0001F602"_s, u"mood_comedy"_s, u"comedy"_s},
+        {u"\U0001F4A5"_s, u"mood_action"_s, u"action"_s}, {u"\u2764\uFE0F"_s, u"mood_romance"_s, u"romance"_s},
+        {u"\U0001F680"_s, u"mood_sci_fi"_s, u"sci-fi"_s}, {u"\U0001F46A"_s, u"mood_family"_s, u"kids family"_s},
+        {u"\U0001F195"_s, u"mood_new"_s, u"new"_s},       {u"\u2B50"_s, u"mood_top_rated"_s, u"top rated"_s},
     };
     return chips;
 }
