@@ -5,6 +5,7 @@
 #include "data/database/AppDatabase.h"
 #include "data/repositories/ContentRepository.h"
 #include "data/repositories/FavouritesRepository.h"
+#include "data/repositories/SavedItemSnapshot.h"
 #include "data/sources/XtreamTypes.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
@@ -23,10 +24,6 @@ using namespace Qt::StringLiterals;
 namespace tarvo::state {
 
 namespace {
-
-std::optional<QString> favText(const std::optional<QString>& text) {
-    return text && !text->trimmed().isEmpty() ? text : std::nullopt;
-}
 
 QSet<QString> knownPlaylistIdsOf(const AsyncValue<std::vector<db::Playlist>>& playlists) {
     QSet<QString> ids;
@@ -219,39 +216,11 @@ std::vector<db::Favourite> shownFavouriteRows(const std::vector<db::Favourite>& 
     return out;
 }
 
-LiveChannel favouriteChannelOf(const db::Favourite& row) {
-    LiveChannel::Data d;
-    d.streamId = row.contentId;
-    d.name = row.title.value_or(QString());
-    d.icon = favText(row.imageUrl);
-    d.categoryId = favText(row.categoryId);
-    d.isAdult = row.isAdult;
-    d.playlistId = row.playlistId;
-    return LiveChannel(std::move(d));
-}
+LiveChannel favouriteChannelOf(const db::Favourite& row) { return snapshotChannel(row); }
 
-Movie favouriteMovieOf(const db::Favourite& row) {
-    Movie::Data d;
-    d.streamId = row.contentId;
-    d.name = row.title.value_or(QString());
-    d.poster = favText(row.imageUrl);
-    d.year = favText(row.year);
-    d.categoryId = favText(row.categoryId);
-    d.containerExtension = favText(row.containerExt);
-    d.playlistId = row.playlistId;
-    return Movie(std::move(d));
-}
+Movie favouriteMovieOf(const db::Favourite& row) { return snapshotMovie(row); }
 
-Series favouriteSeriesOf(const db::Favourite& row) {
-    Series::Data d;
-    d.seriesId = row.contentId;
-    d.name = row.title.value_or(QString());
-    d.cover = favText(row.imageUrl);
-    d.year = favText(row.year);
-    d.categoryId = favText(row.categoryId);
-    d.playlistId = row.playlistId;
-    return Series(std::move(d));
-}
+Series favouriteSeriesOf(const db::Favourite& row) { return snapshotSeries(row); }
 
 QList<LiveChannel> favouriteChannelsOf(const std::vector<db::Favourite>& rows,
                                        const QHash<QString, LiveChannel>& legacyIndex,

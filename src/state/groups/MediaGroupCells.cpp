@@ -3,6 +3,7 @@
 #include "core/Artwork.h"
 #include "core/utils/Log.h"
 #include "data/repositories/MediaGroupsRepository.h"
+#include "data/repositories/SavedItemSnapshot.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
@@ -47,10 +48,6 @@ void buildGroupMembers(Ref& ref, const QString& groupId, StreamSink<std::vector<
         log::caught(u"groupMembers");
         sink.fail(QStringLiteral("group members unavailable"));
     }
-}
-
-std::optional<QString> memberText(const std::optional<QString>& text) {
-    return text && !text->trimmed().isEmpty() ? text : std::nullopt;
 }
 
 QSet<QString> groupPlaylistIdsOf(const AsyncValue<std::vector<db::Playlist>>& playlists) {
@@ -138,39 +135,11 @@ std::vector<db::MediaGroupMember> visibleGroupMembers(const std::vector<db::Medi
     return out;
 }
 
-LiveChannel groupChannelOf(const db::MediaGroupMember& member) {
-    LiveChannel::Data d;
-    d.streamId = member.contentId;
-    d.name = member.title.value_or(QString());
-    d.icon = memberText(member.imageUrl);
-    d.categoryId = memberText(member.categoryId);
-    d.isAdult = member.isAdult;
-    d.playlistId = member.playlistId;
-    return LiveChannel(d);
-}
+LiveChannel groupChannelOf(const db::MediaGroupMember& member) { return snapshotChannel(member); }
 
-Movie groupMovieOf(const db::MediaGroupMember& member) {
-    Movie::Data d;
-    d.streamId = member.contentId;
-    d.name = member.title.value_or(QString());
-    d.poster = memberText(member.imageUrl);
-    d.year = memberText(member.year);
-    d.categoryId = memberText(member.categoryId);
-    d.containerExtension = memberText(member.containerExt);
-    d.playlistId = member.playlistId;
-    return Movie(std::move(d));
-}
+Movie groupMovieOf(const db::MediaGroupMember& member) { return snapshotMovie(member); }
 
-Series groupSeriesOf(const db::MediaGroupMember& member) {
-    Series::Data d;
-    d.seriesId = member.contentId;
-    d.name = member.title.value_or(QString());
-    d.cover = memberText(member.imageUrl);
-    d.year = memberText(member.year);
-    d.categoryId = memberText(member.categoryId);
-    d.playlistId = member.playlistId;
-    return Series(std::move(d));
-}
+Series groupSeriesOf(const db::MediaGroupMember& member) { return snapshotSeries(member); }
 
 } // namespace tarvo::state
 
