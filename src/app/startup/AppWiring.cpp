@@ -107,7 +107,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_otherVersions(std::make_unique<AppOtherVersions>(container)),
       m_discover(std::make_unique<features::home::DiscoverFeaturePresenter>(container)),
       m_groups(std::make_unique<features::groups::GroupDialogs>(container)),
-      m_playlistCatalogue(std::make_unique<AppPlaylistCatalogue>(container)) {
+      m_playlistCatalogue(std::make_unique<AppPlaylistCatalogue>(container)),
+      m_pinPrompts(std::make_unique<features::parental::PinPrompts>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -193,6 +194,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         pages.openManageMediaGroups = groupDialogs.manage;
         return pages;
     });
+    // Every PIN is asked for, and chosen, on one sheet.
+    m_container.overrideValue(state::pinPromptsProvider, m_pinPrompts->seam());
     // The player's subtitles start on when the settings row's switch says so.
     m_container.overrideWith(features::player::subtitlesSwitchProvider, [](state::Ref& ref) {
         state::Container* container = &ref.container();
@@ -248,6 +251,8 @@ void AppWiring::start() {
     state::keepBuilt(m_container.cell(state::catalogueRevalidationBridgeProvider), this);
     // The search-index maintainer follows the playlists for the container's life.
     state::keepBuilt(m_container.cell(state::searchIndexMaintainerProvider), this);
+    // An unlock of adult content ends when another profile, or a kid profile, becomes current.
+    m_adultScope = std::make_unique<state::AdultUnlockScope>(m_container);
     // The scaffold waits for the home's first belts (at most 90 s) before it shows the tabs.
     m_homeReady->start();
     // Text fields and the keyboards read the built-in keyboard choice from its holder.

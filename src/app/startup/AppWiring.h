@@ -18,6 +18,7 @@
 #include "features/guide/GuideGridPresenter.h"
 #include "features/guide/LiveGuidePresenter.h"
 #include "features/home/DiscoverFeaturePresenter.h"
+#include "features/parental/PinPrompts.h"
 #include "state/home/HomeReady.h"
 
 #include <QObject>
@@ -77,6 +78,8 @@ private:
     std::unique_ptr<features::home::DiscoverFeaturePresenter> m_discover;
     std::unique_ptr<features::groups::GroupDialogs> m_groups;
     std::unique_ptr<state::PlaylistCatalogueSeam> m_playlistCatalogue;
+    std::unique_ptr<features::parental::PinPrompts> m_pinPrompts;
+    std::unique_ptr<QObject> m_adultScope;
 };
 
 } // namespace tarvo::app

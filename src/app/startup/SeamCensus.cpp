@@ -5,6 +5,7 @@
 #include "features/guide/NotificationsInboxState.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/player/PlayerTracksState.h"
+#include "state/adult/AdultGate.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
 #include "state/groups/GroupDialogSeam.h"
@@ -101,6 +102,8 @@ std::vector<SeamCell> makeCensus() {
         wired(state::openAddToGroupProvider, u"AppWiring: GroupDialogs (the add-to-group sheet)"_s),
         wiredUnseen(state::mediaGroupDialogsProvider.name,
                     u"AppWiring: GroupDialogs (name prompt, delete question, add-to-group sheet, groups page)"_s),
+        wiredUnseen(state::pinPromptsProvider.name,
+                    u"AppWiring: PinPrompts (the PIN sheet: check a PIN, choose one)"_s),
         wired(features::guide::gridOpenPlayerProvider, u"AppWiring: the open-player guard"_s),
         wired(features::player::subtitlesSwitchProvider, u"AppWiring: the settings row's subtitles switch"_s),
         wired(state::storeChannelSubtitleProvider, u"AppWiring: SubtitlePrefs"_s),

@@ -88,6 +88,14 @@ class WatchQueryBase;
 template <typename T>
 class WatchQuery;
 
+// One profile's run of wrong PINs (table pin_lockouts).
+struct PinLockoutRow {
+    QString profileId;
+    int failures{0};
+    std::optional<qint64> lockedUntilMs; // epoch ms
+    bool operator==(const PinLockoutRow&) const = default;
+};
+
 class AppDatabase : public QObject {
     Q_OBJECT
 public:
@@ -236,6 +244,10 @@ public:
     [[nodiscard]] Watch<std::vector<Profile>> watchProfiles(Listener<std::vector<Profile>> listener = {});
     QCoro::Task<std::optional<Profile>> profileById(QString id);
     QCoro::Task<int> patchProfile(QString id, ProfilesCompanion patch);
+    // Wrong PINs in a row per profile, with the time (epoch ms) until which entry is locked.
+    QCoro::Task<std::vector<PinLockoutRow>> pinLockouts();
+    // A row of no failures and no lock is deleted rather than stored.
+    QCoro::Task<> writePinLockout(PinLockoutRow row);
     QCoro::Task<AppSetting> getSettings();
     [[nodiscard]] Watch<std::optional<AppSetting>> watchSettings(Listener<std::optional<AppSetting>> listener = {});
     QCoro::Task<> updateSettings(AppSettingsCompanion patch);

@@ -305,6 +305,30 @@ QCoro::Task<std::optional<Profile>> AppDatabase::profileById(QString id) {
 QCoro::Task<int> AppDatabase::patchProfile(QString id, ProfilesCompanion patch) {
     return run([id, patch](Connection& c) { return q::patchProfile(c, id, patch); });
 }
+QCoro::Task<std::vector<PinLockoutRow>> AppDatabase::pinLockouts() {
+    return run([](Connection& c) {
+        std::vector<PinLockoutRow> out;
+        c.query(s("SELECT profile_id, failures, locked_until FROM pin_lockouts"), {}, [&](SQLite::Statement& st) {
+            PinLockoutRow row;
+            row.profileId = QString::fromUtf8(st.getColumn(0).getText());
+            row.failures = st.getColumn(1).getInt();
+            if (!st.getColumn(2).isNull()) row.lockedUntilMs = st.getColumn(2).getInt64();
+            out.push_back(std::move(row));
+        });
+        return out;
+    });
+}
+QCoro::Task<> AppDatabase::writePinLockout(PinLockoutRow row) {
+    return run([row](Connection& c) {
+        if (row.failures <= 0 && !row.lockedUntilMs) {
+            c.execute(s("DELETE FROM pin_lockouts WHERE profile_id = ?"), {row.profileId});
+            return;
+        }
+        const SqlValue until = row.lockedUntilMs ? SqlValue(*row.lockedUntilMs) : SqlValue();
+        c.execute(s("INSERT OR REPLACE INTO pin_lockouts (profile_id, failures, locked_until) VALUES (?, ?, ?)"),
+                  {row.profileId, qint64(row.failures), until});
+    });
+}
 QCoro::Task<AppSetting> AppDatabase::getSettings() {
     return run([](Connection& c) { return q::getSettings(c); });
 }

@@ -40,6 +40,13 @@ const QString kV10EpgSourcesSql = QStringLiteral(
 const QString kV15CategoryRekeySql = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS m3u_category_rekey (playlist_id TEXT NOT NULL PRIMARY KEY)");
 
+// Wrong PINs in a row per profile and the time until which PIN entry stays locked, kept so that a
+// restart does not give a fresh set of attempts. Like the re-key table, every opening makes sure
+// it is there.
+const QString kV17PinLockoutsSql = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS pin_lockouts (profile_id TEXT NOT NULL PRIMARY KEY, "
+    "failures INTEGER NOT NULL DEFAULT 0, locked_until INTEGER)");
+
 void step(const StepHook& hook, const QString& name) {
     if (hook) hook(name);
 }
@@ -160,6 +167,10 @@ void upgrade(Connection& c, int from, const StepHook& hook) {
         c.exec(QStringLiteral("DROP TABLE IF EXISTS search_names_terms"));
         c.exec(QStringLiteral("DROP TABLE IF EXISTS search_names"));
     }
+    if (from < 17) {
+        step(hook, QStringLiteral("v17"));
+        c.exec(kV17PinLockoutsSql);
+    }
     if (from < 11) {
         step(hook, QStringLiteral("adopt-order"));
         adoptLegacyOrder(c);
@@ -222,6 +233,7 @@ void beforeOpen(Connection& c) {
     c.exec(
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_search_name ON search_index (playlist_id, kind, name_lower)"));
     c.exec(kV15CategoryRekeySql);
+    c.exec(kV17PinLockoutsSql);
     ensureSearchNames(c);
 }
 

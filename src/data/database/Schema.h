@@ -14,7 +14,7 @@
 
 namespace tarvo::db::schema {
 
-inline constexpr int kSchemaVersion = 16;
+inline constexpr int kSchemaVersion = 17;
 
 // The file was written by a newer version of the program. It is left exactly as it is: this
 // version cannot know what the newer one keeps there, and marking it as ours would make the newer
@@ -28,7 +28,7 @@ private:
     int m_stored;
 };
 
-// Called with the name of each step just before it runs ("create", "rebuild-v1", "v3" … "v16",
+// Called with the name of each step just before it runs ("create", "rebuild-v1", "v3" … "v17",
 // "adopt-order", "before-open"). Throwing from it fails the opening at that point; tests use it to
 // see which steps ran and to simulate an interrupted upgrade.
 using StepHook = std::function<void(const QString& step)>;

@@ -55,8 +55,10 @@ QCoro::Task<int> ProfileRepository::update(QString profileId, QString name, QStr
 }
 
 QCoro::Task<int> ProfileRepository::setPin(QString profileId, QString pin) {
+    // The key derivation takes tens of milliseconds: off the main thread.
+    auto hashing = PinHash::hashAsync(pin);
     db::ProfilesCompanion patch;
-    patch.parentalPin = PinHash::hash(pin);
+    patch.parentalPin = co_await std::move(hashing);
     auto write = m_db.patchProfile(profileId, patch);
     co_return co_await std::move(write);
 }
@@ -77,8 +79,9 @@ QCoro::Task<bool> ProfileRepository::verifyPin(QString profileId, QString pin) {
         QFuture<bool> check = QtConcurrent::run([message] { return verifyPinIsolate(message); });
         co_return co_await check;
     }
-    // Exact comparison: "8529 " is not the default PIN.
-    co_return pin == m_defaultPin();
+    // No built-in code opens a profile without a PIN of its own: such a profile is given one
+    // first (the adult gate asks for a new PIN).
+    co_return false;
 }
 
 QCoro::Task<> ProfileRepository::clearAutoSeededDefaultPins() {

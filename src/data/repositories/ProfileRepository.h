@@ -9,16 +9,15 @@
 
 namespace tarvo {
 
-// The PIN that a profile without a stored PIN accepts: the preference "default_pin", or this
-// value when none is stored.
+// The PIN that earlier versions seeded into profiles: the preference "default_pin", or this value
+// when none is stored. Start-up clears stored PINs that still equal it; nothing accepts it.
 inline const QString kDefaultPinPreference = QStringLiteral("default_pin");
 inline const QString kDefaultPinFallback = QStringLiteral("8529");
 [[nodiscard]] QString configuredDefaultPin();
 
 class ProfileRepository {
 public:
-    // `defaultPin` (tests) replaces the preference read; verifyPin and
-    // clearAutoSeededDefaultPins always use the same source.
+    // `defaultPin` (tests) replaces the preference read of clearAutoSeededDefaultPins.
     explicit ProfileRepository(db::AppDatabase& db, std::function<QString()> defaultPin = configuredDefaultPin);
 
     [[nodiscard]] db::AppDatabase::Watch<std::vector<db::Profile>> watch(
@@ -29,7 +28,8 @@ public:
     QCoro::Task<int> update(QString profileId, QString name, QString avatar, bool isKid, bool adultContentVisible);
     QCoro::Task<int> setPin(QString profileId, QString pin);
     QCoro::Task<int> clearPin(QString profileId);
-    // The hash check runs on a short-lived worker thread.
+    // The hash check runs on a short-lived worker thread. A profile without a PIN, or none at all,
+    // accepts nothing.
     QCoro::Task<bool> verifyPin(QString profileId, QString pin);
     QCoro::Task<> clearAutoSeededDefaultPins();
 

@@ -1,10 +1,10 @@
 #include "features/onboarding/CreateProfileController.h"
 
 #include "data/repositories/ProfileRepository.h"
-#include "features/onboarding/AvatarToken.h"
 #include "features/onboarding/OnboardingText.h"
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
+#include "widgets/profile/AvatarToken.h"
 
 #include <QPointer>
 #include <QRegularExpression>

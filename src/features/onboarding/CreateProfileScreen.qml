@@ -88,7 +88,7 @@ FocusScope {
                 y: 16
                 width: Math.min(scroller.width - 32, 640)
 
-                AvatarTokenView {
+                ProfileAvatar {
                     objectName: "avatarPreview"
                     anchors.horizontalCenter: parent.horizontalCenter
                     token: ctl.avatarToken

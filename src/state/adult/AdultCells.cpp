@@ -12,16 +12,40 @@
 namespace tarvo::state {
 
 AdultVisibility adultVisibilityFor(const AsyncValue<std::optional<db::Profile>>& profile,
-                                   const std::optional<qint64>& unlockedAt) {
+                                   const std::optional<AdultUnlock>& unlock) {
     const auto* p = profile.value();
-    if (!p || !*p || (*p)->isKid) return AdultVisibility::hidden;
-    return unlockedAt ? AdultVisibility::visible : AdultVisibility::hidden;
+    if (!p || !*p || (*p)->isKid || !unlock) return AdultVisibility::hidden;
+    return unlock->profileId == (*p)->id ? AdultVisibility::visible : AdultVisibility::hidden;
 }
 
-void lockAdult(Container& container) { container.set(adultUnlockedAtProvider, std::optional<qint64>{}); }
+void lockAdult(Container& container) { container.set(adultUnlockedAtProvider, std::optional<AdultUnlock>{}); }
 
 void markAdultUnlocked(Container& container) {
-    container.set(adultUnlockedAtProvider, std::optional<qint64>{Clock::instance().nowMs()});
+    const auto* p = container.read(currentProfileProvider).value();
+    if (!p || !*p || (*p)->isKid) return;
+    container.set(adultUnlockedAtProvider,
+                  std::optional<AdultUnlock>{AdultUnlock{(*p)->id, Clock::instance().nowMs()}});
+}
+
+AdultUnlockScope::AdultUnlockScope(Container& container, QObject* parent) : QObject(parent), m_container(container) {
+    // Checked on the next turn: the cell signals while its readers are still being marked.
+    connect(&container.cell(currentProfileProvider), &CellBase::changed, this, [this] {
+        if (m_checkQueued) return;
+        m_checkQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { check(); }, Qt::QueuedConnection);
+    });
+}
+
+void AdultUnlockScope::check() {
+    m_checkQueued = false;
+    const auto& unlock = m_container.read(adultUnlockedAtProvider);
+    if (!unlock) return;
+    const auto& current = m_container.read(currentProfileProvider);
+    if (current.isLoading()) return;
+    const auto* p = current.value();
+    if (p && *p && !(*p)->isKid && (*p)->id == unlock->profileId) return;
+    lockAdult(m_container);
 }
 
 QCoro::Task<PlaylistAdultIds> adultIdsWithin(std::shared_ptr<Ref> ref, QString playlistId, qint64 limitMs) {
@@ -310,8 +334,8 @@ QCoro::Task<QSet<QString>> buildHighResCategoryIds(std::shared_ptr<Ref> ref) {
 
 namespace tarvo::state {
 
-const StateProvider<std::optional<qint64>> adultUnlockedAtProvider{"adultUnlockedAtProvider",
-                                                                   [](Ref&) { return std::optional<qint64>{}; }};
+const StateProvider<std::optional<AdultUnlock>> adultUnlockedAtProvider{
+    "adultUnlockedAtProvider", [](Ref&) { return std::optional<AdultUnlock>{}; }};
 
 const Provider<bool> adultStrictProvider{"adultStrictProvider", [](Ref& ref) {
                                              return ref.select(currentProfileProvider, [](const auto& current) {

@@ -16,23 +16,45 @@
 
 namespace tarvo::state {
 
-// When adult content was unlocked (ms since the epoch); none while locked. Held in memory only:
-// every start is locked.
-extern const StateProvider<std::optional<qint64>> adultUnlockedAtProvider;
+// An unlock of adult content: for the one profile that entered its PIN, never a kid profile.
+struct AdultUnlock {
+    QString profileId;
+    qint64 atMs{0}; // ms since the epoch
+    bool operator==(const AdultUnlock&) const = default;
+};
+
+// The unlock in force; none while locked. Held in memory only: every start is locked.
+extern const StateProvider<std::optional<AdultUnlock>> adultUnlockedAtProvider;
 
 // A kid profile is filtered strictly; no profile is not.
 extern const Provider<bool> adultStrictProvider;
 
-// Hidden without a profile and always for a kid profile; else visible while unlocked. The
-// profile's stored adult column plays no part.
+// Hidden without a profile and always for a kid profile; else visible while this profile is
+// unlocked. The profile's stored adult column plays no part.
 [[nodiscard]] AdultVisibility adultVisibilityFor(const AsyncValue<std::optional<db::Profile>>& profile,
-                                                 const std::optional<qint64>& unlockedAt);
+                                                 const std::optional<AdultUnlock>& unlock);
 
 extern const Provider<AdultVisibility> adultVisibilityProvider;
 
 // Hides adult content again at once in every filtered list.
 void lockAdult(Container& container);
+// Unlocks adult content for the current profile; nothing for a kid profile or while no profile
+// is known.
 void markAdultUnlocked(Container& container);
+
+// Ends an unlock as soon as the current profile is another one or a kid profile, so that
+// switching back does not open adult content again without the PIN. Lives as long as the
+// container's screens.
+class AdultUnlockScope : public QObject {
+    Q_OBJECT
+public:
+    explicit AdultUnlockScope(Container& container, QObject* parent = nullptr);
+
+private:
+    void check();
+    Container& m_container;
+    bool m_checkQueued{false};
+};
 
 // Whether one build of a cell is still current; work that outlives the build's first wait holds
 // it instead of the build's Ref. Ends (alive false, end hooks run) when the build is disposed.

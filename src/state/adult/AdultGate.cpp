@@ -1,31 +1,43 @@
 #include "state/adult/AdultGate.h"
 
-#include "core/i18n/LocaleController.h"
-#include "data/database/PinHash.h"
 #include "state/adult/AdultCells.h"
 
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace tarvo::state {
+
+QCoro::Task<bool> showPinPrompt(Container& container, QString profileId, QString titleKey) {
+    const PinPrompts prompts = container.read(pinPromptsProvider);
+    if (!prompts.verify) co_return false;
+    auto asking = prompts.verify(std::move(profileId), std::move(titleKey));
+    co_return co_await std::move(asking);
+}
 
 QCoro::Task<bool> passAdultGate(Container& container, bool adult) {
     if (!adult) co_return true;
     if (container.read(adultVisibilityProvider) == AdultVisibility::visible) co_return true;
-    const auto& current = container.read(currentProfileProvider);
-    const auto* profile = current.value();
+    const auto* profile = container.read(currentProfileProvider).value();
     if (!profile || !*profile || (*profile)->isKid) co_return false;
-    const std::optional<QString> stored = (*profile)->parentalPin;
     const QString profileId = (*profile)->id;
-    const AdultPinPrompt prompt = container.read(adultPinPromptProvider);
-    if (!prompt) co_return false;
+    const bool hasPin = (*profile)->parentalPin && !(*profile)->parentalPin->isEmpty();
+    const PinPrompts prompts = container.read(pinPromptsProvider);
     QPointer<Container> alive(&container);
-    auto asking = prompt(i18n::LocaleController::instance().tr(QStringLiteral("enter_pin_adult")));
-    const std::optional<QString> pin = co_await std::move(asking);
-    if (!pin || !alive) co_return false;
-    // The profile may have changed while the prompt was up: the PIN only counts for the one asked.
+    bool passed = false;
+    if (hasPin) {
+        if (!prompts.verify) co_return false;
+        auto asking = prompts.verify(profileId, u"enter_pin_adult"_s);
+        passed = co_await std::move(asking);
+    } else {
+        if (!prompts.create) co_return false;
+        auto asking = prompts.create(profileId, u"set_pin_adult"_s);
+        passed = co_await std::move(asking);
+    }
+    if (!passed || !alive) co_return false;
+    // The profile may have changed while the sheet was up: the PIN counts for the one asked only.
     const auto* now = alive->read(currentProfileProvider).value();
-    if (!now || !*now || (*now)->id != profileId) co_return false;
-    if (!PinHash::verify(stored, *pin)) co_return false;
+    if (!now || !*now || (*now)->id != profileId || (*now)->isKid) co_return false;
     markAdultUnlocked(*alive);
     co_return true;
 }
@@ -34,6 +46,6 @@ QCoro::Task<bool> passAdultGate(Container& container, bool adult) {
 
 namespace tarvo::state {
 
-const Provider<AdultPinPrompt> adultPinPromptProvider{"adultPinPromptProvider", [](Ref&) { return AdultPinPrompt{}; }};
+const Provider<PinPrompts> pinPromptsProvider{"pinPromptsProvider", [](Ref&) { return PinPrompts{}; }};
 
 } // namespace tarvo::state

@@ -2,7 +2,8 @@
 
 // The gate in front of an adult item: it opens at once for an item that is not adult or while
 // adult content is visible, stays shut without a profile or for a kid profile, and otherwise asks
-// for the profile's PIN, unlocking adult content when the PIN is right.
+// for the profile's PIN, unlocking adult content for that profile when the PIN is right. A profile
+// that has no PIN is asked to choose one first: no built-in code opens anything.
 
 #include "state/cells/Cell.h"
 
@@ -11,17 +12,25 @@
 #include <QCoroTask>
 
 #include <functional>
-#include <optional>
 
 namespace tarvo::state {
 
-// Asks the user for the current profile's PIN with the given text; none when the user cancelled.
-// The app installs its PIN dialog here; without one the gate never opens for hidden adult items.
-using AdultPinPrompt = std::function<QCoro::Task<std::optional<QString>>(QString text)>;
+// The PIN sheet of the app, installed by the app runner; without it nothing is unlocked. Titles
+// are text keys.
+struct PinPrompts {
+    // True once the profile's PIN was entered right; the sheet counts wrong ones and locks entry.
+    std::function<QCoro::Task<bool>(QString profileId, QString titleKey)> verify;
+    // Asks for a new four-digit PIN (twice) and stores it for the profile; true once stored.
+    std::function<QCoro::Task<bool>(QString profileId, QString titleKey)> create;
+};
 
-extern const Provider<AdultPinPrompt> adultPinPromptProvider;
+extern const Provider<PinPrompts> pinPromptsProvider;
 
-// True when the item may be shown or opened now. A wrong PIN or a cancelled prompt is a no.
+// Whether the profile's PIN was entered right; false when cancelled or without a sheet. The
+// title is a text key, so that it follows a change of language while the sheet is up.
+QCoro::Task<bool> showPinPrompt(Container& container, QString profileId, QString titleKey);
+
+// True when the item may be shown or opened now. A cancelled prompt is a no.
 QCoro::Task<bool> passAdultGate(Container& container, bool adult);
 
 } // namespace tarvo::state

@@ -185,43 +185,6 @@ void CastCompatNotifier::mark(const QString& contentId, CastMiss miss) {
     m_prefs.setValue(kCastKey, text);
 }
 
-// ---- PIN lockout ----
-
-bool PinLockoutState::isLocked() const { return lockedUntilMs && Clock::instance().nowMs() < *lockedUntilMs; }
-
-int PinLockoutState::secondsRemaining() const {
-    if (!lockedUntilMs) return 0;
-    const qint64 left = *lockedUntilMs - Clock::instance().nowMs();
-    return left <= 0 ? 0 : static_cast<int>(left / 1000);
-}
-
-PinLockoutState PinLockoutNotifier::stateFor(const QString& profileId) const {
-    const auto it = m_state.find(profileId);
-    return it == m_state.end() ? PinLockoutState{} : it->second;
-}
-
-bool PinLockoutNotifier::recordFailure(const QString& profileId) {
-    const qint64 now = Clock::instance().nowMs();
-    PinLockoutState s = stateFor(profileId);
-    if (s.lockedUntilMs && *s.lockedUntilMs <= now) s = {};
-    ++s.failures;
-    const bool locked = s.failures >= kMaxFailures;
-    s.lockedUntilMs = locked ? std::optional<qint64>(now + kLockMs) : std::nullopt;
-    auto next = m_state;
-    next[profileId] = s;
-    m_state = std::move(next);
-    Q_EMIT stateChanged();
-    return locked;
-}
-
-void PinLockoutNotifier::recordSuccess(const QString& profileId) {
-    if (!m_state.count(profileId)) return;
-    auto next = m_state;
-    next.erase(profileId);
-    m_state = std::move(next);
-    Q_EMIT stateChanged();
-}
-
 } // namespace tarvo::state
 
 namespace tarvo::state {
@@ -270,8 +233,5 @@ const NotifierProvider<BoolPrefNotifier> useFahrenheitProvider{"useFahrenheitPro
 const NotifierProvider<CastCompatNotifier> castCompatProvider{
     "castCompatProvider",
     [](Ref& ref) { return std::make_unique<CastCompatNotifier>(*ref.read(preferencesProvider)); }};
-
-const NotifierProvider<PinLockoutNotifier> pinLockoutProvider{
-    "pinLockoutProvider", [](Ref&) { return std::make_unique<PinLockoutNotifier>(); }};
 
 } // namespace tarvo::state

@@ -149,35 +149,6 @@ private:
     Entries m_state;
 };
 
-// ---- PIN lockout ----
-
-struct PinLockoutState {
-    int failures{0};
-    std::optional<qint64> lockedUntilMs; // wall-clock epoch ms
-
-    [[nodiscard]] bool isLocked() const;
-    // Whole seconds until the lock ends (fraction dropped), 0 when unlocked.
-    [[nodiscard]] int secondsRemaining() const;
-    bool operator==(const PinLockoutState&) const = default;
-};
-
-// Counts consecutive wrong PINs per profile, in memory only: a restart forgets every lock.
-class PinLockoutNotifier : public Notifier {
-    Q_OBJECT
-public:
-    static constexpr int kMaxFailures = 3;
-    static constexpr qint64 kLockMs = 30'000;
-
-    [[nodiscard]] const std::map<QString, PinLockoutState>& state() const { return m_state; }
-    [[nodiscard]] PinLockoutState stateFor(const QString& profileId) const;
-    // Returns whether PIN entry is locked now.
-    bool recordFailure(const QString& profileId);
-    void recordSuccess(const QString& profileId);
-
-private:
-    std::map<QString, PinLockoutState> m_state;
-};
-
 // ---- cells ----
 
 extern const NotifierProvider<UiScaleNotifier> uiScaleProvider;
@@ -190,6 +161,5 @@ extern const NotifierProvider<HardwareDecodingNotifier> hardwareDecodingProvider
 extern const NotifierProvider<BoolPrefNotifier> discoverRowHiddenProvider;
 extern const NotifierProvider<BoolPrefNotifier> useFahrenheitProvider;
 extern const NotifierProvider<CastCompatNotifier> castCompatProvider;
-extern const NotifierProvider<PinLockoutNotifier> pinLockoutProvider;
 
 } // namespace tarvo::state

@@ -37,7 +37,7 @@ QCoro::Task<int> addThenCount(AppDatabase& db, QString id) {
 
 TEST(AppDatabase, DefaultFileIsInTheApplicationSupportFolder) {
     EXPECT_TRUE(AppDatabase::defaultPath().endsWith(u"/tarvotv.sqlite"_s));
-    EXPECT_EQ(AppDatabase::schemaVersion(), 16);
+    EXPECT_EQ(AppDatabase::schemaVersion(), 17);
 }
 
 TEST(AppDatabase, OpensLazilyOnTheFirstQueryWithTheConnectionSettings) {
@@ -54,7 +54,7 @@ TEST(AppDatabase, OpensLazilyOnTheFirstQueryWithTheConnectionSettings) {
                                c.userVersion());
     }));
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(settings, std::make_tuple(u"wal"_s, qint64{8000}, qint64{1}, 16));
+    EXPECT_EQ(settings, std::make_tuple(u"wal"_s, qint64{8000}, qint64{1}, 17));
     // The engine's folder for temporary files is the platform's temporary folder.
     const auto tempDir = tarvo::test::await(
         db.run([](Connection& c) { return c.scalar(u"PRAGMA temp_store_directory"_s); }));

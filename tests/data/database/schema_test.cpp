@@ -175,26 +175,26 @@ void eraseSearchNames(std::map<QString, QString>& objects) {
 
 } // namespace
 
-TEST_F(SchemaTest, NewFileEndsAtVersion16WithEverythingAndTheSeeds) {
+TEST_F(SchemaTest, NewFileEndsAtVersion17WithEverythingAndTheSeeds) {
     auto o = openRecording(file.path());
     tarvo::test::await(o->db->run([](Connection&) {}));
     EXPECT_EQ(o->steps, (QStringList{u"create"_s, u"before-open"_s}));
     o->db.reset();
 
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 16);
+    EXPECT_EQ(c.userVersion(), 17);
     const auto objects = schemaObjects(c);
     for (const TableInfo* t : allSchemaEntities())
         EXPECT_TRUE(objects.count(t->sqlName())) << t->sqlName().toStdString();
     for (const char* name : {"search_index", "idx_history_profile_watched", "idx_history_profile_type",
-                             "idx_fav_profile_type", "idx_search_name", "m3u_category_rekey"})
+                             "idx_fav_profile_type", "idx_search_name", "m3u_category_rekey", "pin_lockouts"})
         EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
     // The names' trigram index: the table, its three shadow tables (it keeps no copy of the names
     // and no sizes), the table of its trigrams and four triggers.
     for (const char* name : {"search_names", "search_names_terms", "search_names_replace", "search_names_insert",
                              "search_names_delete", "search_names_update"})
         EXPECT_TRUE(objects.count(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(objects.size(), 12u + 6u + 9u);
+    EXPECT_EQ(objects.size(), 12u + 6u + 10u);
     EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA journal_mode"_s)), u"wal"_s);
 
     const auto profiles = c.select<ProfilesTable>(u"SELECT * FROM profiles"_s);
@@ -278,7 +278,7 @@ TEST_F(SchemaTest, TheUpgradeTo16KeepsTheSearchIndexAndIndexesEveryKindsNames) {
     EXPECT_EQ(found(1, u"matrix"_s), QStringList{u"{\"id\":\"f1\"}"_s});
     EXPECT_EQ(found(2, u"matrix"_s), QStringList{u"{\"id\":\"s1\"}"_s});
     EXPECT_EQ(found(1, u"日本"_s), QStringList{u"{\"id\":\"f2\"}"_s});
-    EXPECT_EQ(o->steps, (QStringList{u"v16"_s, u"before-open"_s}));
+    EXPECT_EQ(o->steps, (QStringList{u"v16"_s, u"v17"_s, u"before-open"_s}));
     tarvo::test::await(o->db->searchIndexInsert({{u"pl"_s, 1, u"f3"_s, u"matrix reloaded"_s, u"f3"_s}}));
     EXPECT_EQ(found(1, u"matrix"_s).size(), 2);
     tarvo::test::await(o->db->searchIndexClear(u"pl"_s));
@@ -290,7 +290,7 @@ TEST_F(SchemaTest, TheUpgradeTo16KeepsTheSearchIndexAndIndexesEveryKindsNames) {
     o->db.reset();
 
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 16);
+    EXPECT_EQ(c.userVersion(), 17);
     EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA integrity_check"_s)), u"ok"_s);
     EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"_s), 4);
 }
@@ -315,7 +315,7 @@ TEST_P(UpgradePath, EndsWithTheCurrentSchema) {
     Connection fresh(u":memory:"_s);
     schema::open(fresh);
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 16);
+    EXPECT_EQ(c.userVersion(), 17);
     for (const TableInfo* t : allSchemaEntities())
         EXPECT_EQ(columnNames(c, t->sqlName()), columnNames(fresh, t->sqlName())) << t->sqlName().toStdString();
     auto objects = schemaObjects(c);
@@ -339,18 +339,20 @@ TEST_P(UpgradePath, EndsWithTheCurrentSchema) {
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, UpgradePath,
-    ::testing::Values(
-        UpgradeCase{1, {u"rebuild-v1"_s, u"before-open"_s}},
-        UpgradeCase{3,
-                    {u"v4"_s, u"v5"_s, u"v7"_s, u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s,
-                     u"v15"_s, u"v16"_s, u"adopt-order"_s, u"before-open"_s}},
-        UpgradeCase{7,
-                    {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s, u"v16"_s,
-                     u"adopt-order"_s, u"before-open"_s}},
-        UpgradeCase{10,
-                    {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s, u"v16"_s, u"adopt-order"_s, u"before-open"_s}},
-        UpgradeCase{13, {u"v14"_s, u"v15"_s, u"v16"_s, u"before-open"_s}},
-        UpgradeCase{14, {u"v15"_s, u"v16"_s, u"before-open"_s}}, UpgradeCase{15, {u"v16"_s, u"before-open"_s}}),
+    ::testing::Values(UpgradeCase{1, {u"rebuild-v1"_s, u"before-open"_s}},
+                      UpgradeCase{3,
+                                  {u"v4"_s, u"v5"_s, u"v7"_s, u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s,
+                                   u"v14"_s, u"v15"_s, u"v16"_s, u"v17"_s, u"adopt-order"_s, u"before-open"_s}},
+                      UpgradeCase{7,
+                                  {u"v8"_s, u"v9"_s, u"v10"_s, u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s,
+                                   u"v16"_s, u"v17"_s, u"adopt-order"_s, u"before-open"_s}},
+                      UpgradeCase{10,
+                                  {u"v11"_s, u"v12"_s, u"v13"_s, u"v14"_s, u"v15"_s, u"v16"_s, u"v17"_s,
+                                   u"adopt-order"_s, u"before-open"_s}},
+                      UpgradeCase{13, {u"v14"_s, u"v15"_s, u"v16"_s, u"v17"_s, u"before-open"_s}},
+                      UpgradeCase{14, {u"v15"_s, u"v16"_s, u"v17"_s, u"before-open"_s}},
+                      UpgradeCase{15, {u"v16"_s, u"v17"_s, u"before-open"_s}},
+                      UpgradeCase{16, {u"v17"_s, u"before-open"_s}}),
     [](const auto& info) { return "from" + std::to_string(info.param.from); });
 
 // What the old steps made, as an upgraded file holds it: written out here so that a change to
@@ -417,6 +419,7 @@ TEST_F(SchemaTest, Version10TouchesOnlyWhatItsStepsName) {
     }
     after.erase(u"channel_order"_s);
     after.erase(u"m3u_category_rekey"_s);
+    after.erase(u"pin_lockouts"_s);
     eraseSearchNames(after);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(columnNames(c, u"watch_history"_s).count(u"episode_label"_s));
@@ -438,6 +441,7 @@ TEST_F(SchemaTest, Version13GetsOnlyTheChannelOrderAndCategoryReKeyTables) {
     ASSERT_TRUE(after.count(u"m3u_category_rekey"_s));
     after.erase(u"channel_order"_s);
     after.erase(u"m3u_category_rekey"_s);
+    after.erase(u"pin_lockouts"_s);
     eraseSearchNames(after);
     EXPECT_EQ(after, before);
 }
@@ -553,7 +557,7 @@ TEST_F(SchemaTest, LegacyOrderIsAdoptedSoAddedTimesAgreeWithPositions) {
 TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
     for (const bool wal : {false, true}) {
         TempFile newer;
-        makeFixture(newer.path(), 17, wal ? u"PRAGMA journal_mode = WAL;"_s : QString());
+        makeFixture(newer.path(), 18, wal ? u"PRAGMA journal_mode = WAL;"_s : QString());
         QFile f(newer.path());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
@@ -562,7 +566,7 @@ TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
             auto o = openRecording(newer.path());
             for (int i = 0; i < 2; ++i) {
                 const std::string error = tarvo::test::failureOf(o->db->run([](Connection&) {}));
-                EXPECT_NE(error.find("newer version of TarvoTV (data version 17"), std::string::npos) << error;
+                EXPECT_NE(error.find("newer version of TarvoTV (data version 18"), std::string::npos) << error;
             }
             EXPECT_TRUE(o->steps.isEmpty()) << o->steps.join(u","_s).toStdString();
         }
@@ -570,7 +574,7 @@ TEST_F(SchemaTest, AFileOfANewerVersionIsRefusedAndLeftUntouched) {
         EXPECT_EQ(f.readAll(), before) << "wal " << wal;
         f.close();
         Connection c(newer.path());
-        EXPECT_EQ(c.userVersion(), 17);
+        EXPECT_EQ(c.userVersion(), 18);
     }
 }
 
@@ -624,7 +628,7 @@ TEST_F(SchemaTest, ProcessKilledMidUpgradeLeavesAFileTheNextOpeningUpgrades) {
     EXPECT_EQ(o->steps.first(), u"v4"_s);
     o->db.reset();
     Connection c(file.path());
-    EXPECT_EQ(c.userVersion(), 16);
+    EXPECT_EQ(c.userVersion(), 17);
     EXPECT_EQ(std::get<QString>(c.scalar(u"PRAGMA integrity_check"_s)), u"ok"_s);
     EXPECT_TRUE(columnNames(c, u"watch_history"_s).count(u"episode_label"_s));
     EXPECT_EQ(c.scalarInt(u"SELECT COUNT(*) FROM favourites"_s), 1);

@@ -237,7 +237,7 @@ TEST_F(RepositoriesTest, SavingAnOrderRestampsWithoutASyncMark) {
     EXPECT_EQ(ids, (QStringList{u"300@100"_s, u"100@101"_s, u"200@102"_s}));
 }
 
-TEST_F(RepositoriesTest, PinChecksUseTheStoredHashOrExactlyTheDefault) {
+TEST_F(RepositoriesTest, PinChecksUseTheStoredHashAndAProfileWithoutOneAcceptsNothing) {
     ProfileRepository repo(*db);
     await(db->run([](Connection& c) {
         c.insert<ProfilesTable>(ProfilesCompanion::insert(u"kid"_s, u"Kid"_s, u"letter:K:1"_s, 2));
@@ -249,8 +249,8 @@ TEST_F(RepositoriesTest, PinChecksUseTheStoredHashOrExactlyTheDefault) {
         bool ok;
     };
     const Case cases[] = {
-        {"default", "8529", true}, {"default", "8529 ", false}, {"default", " 8529", false}, {"default", "1234", false},
-        {"missing", "8529", true}, {"kid", "1234", true},       {"kid", " 1234 ", true},     {"kid", "8529", false},
+        {"default", "8529", false}, {"default", "", false},  {"default", "1234", false}, {"missing", "8529", false},
+        {"kid", "1234", true},      {"kid", " 1234 ", true}, {"kid", "8529", false},     {"kid", "", false},
     };
     for (const auto& tc : cases)
         EXPECT_EQ(await(repo.verifyPin(QString::fromLatin1(tc.profile), QString::fromLatin1(tc.pin))), tc.ok)
@@ -262,8 +262,7 @@ TEST_F(RepositoriesTest, DefaultPinComesFromTheSettingAndClearingUsesTheSameValu
     Preferences::setInstance(prefs.get());
     prefs->setValue(kDefaultPinPreference, u"4444"_s);
     ProfileRepository repo(*db);
-    EXPECT_TRUE(await(repo.verifyPin(u"default"_s, u"4444"_s)));
-    EXPECT_FALSE(await(repo.verifyPin(u"default"_s, u"8529"_s)));
+    EXPECT_FALSE(await(repo.verifyPin(u"default"_s, u"4444"_s))) << "the old default opens nothing";
 
     await(db->run([](Connection& c) {
         auto seeded = ProfilesCompanion::insert(u"a"_s, u"A"_s, u"x"_s, 2);

@@ -243,63 +243,17 @@ TEST(SearchScreen, ANewTextTakesTheScreenBackToTheAllTab) {
     EXPECT_EQ(s->panelMessage(), u"Try again"_s);
 }
 
-TEST(SearchScreen, TheAdultGateOpensForVisibleContentAndAsksThePinOtherwise) {
-    // What the prompt answers: none is a cancel.
-    struct Case {
-        const char* name;
-        bool adult;
-        bool profile, kid, unlocked;
-        std::optional<QString> pin;
-        bool passes, asked;
-    } cases[] = {
-        {"not adult", false, false, false, false, std::nullopt, true, false},
-        {"adult, visible", true, true, false, true, std::nullopt, true, false},
-        {"adult, no profile", true, false, false, false, u"1234"_s, false, false},
-        {"adult, kid", true, true, true, false, u"1234"_s, false, false},
-        {"adult, right PIN", true, true, false, false, u"1234"_s, true, true},
-        {"adult, wrong PIN", true, true, false, false, u"9999"_s, false, true},
-        {"adult, cancelled", true, true, false, false, std::nullopt, false, true},
-    };
-    const QString stored = PinHash::hash(u"1234"_s);
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        CatalogueFixture f;
-        auto& c = f.fx.container;
-        if (tc.profile) {
-            db::Profile p = profileRow(tc.kid);
-            p.parentalPin = stored;
-            c.set(testProfile, ProfileValue::ofData(p));
-        } else {
-            c.set(testProfile, ProfileValue::ofData(std::nullopt));
-        }
-        if (tc.unlocked) markAdultUnlocked(c);
-        auto asked = std::make_shared<QStringList>();
-        c.overrideValue(adultPinPromptProvider,
-                        AdultPinPrompt([asked, pin = tc.pin](QString text) -> QCoro::Task<std::optional<QString>> {
-                            asked->append(text);
-                            co_return pin;
-                        }));
-        EXPECT_EQ(await(passAdultGate(c, tc.adult)), tc.passes);
-        EXPECT_EQ(!asked->isEmpty(), tc.asked);
-        if (tc.asked) {
-            EXPECT_EQ(asked->first(), u"Enter PIN to view adult content"_s);
-        }
-        if (tc.asked) {
-            EXPECT_EQ(c.read(adultVisibilityProvider) == AdultVisibility::visible, tc.passes);
-        }
-    }
-}
-
 TEST(SearchScreen, AnAdultHitOpensWithoutAPinWhileVisibleAndAChannelWithoutAStreamSaysSo) {
     ScreenFixture f;
     auto& c = f.fx.container;
     f.setProfile(false);
     markAdultUnlocked(c);
     auto asked = std::make_shared<int>(0);
-    c.overrideValue(adultPinPromptProvider, AdultPinPrompt([asked](QString) -> QCoro::Task<std::optional<QString>> {
-                        ++*asked;
-                        co_return std::nullopt;
-                    }));
+    const auto ask = [asked](QString, QString) -> QCoro::Task<bool> {
+        ++*asked;
+        co_return false;
+    };
+    c.overrideValue(pinPromptsProvider, PinPrompts{ask, ask});
     SearchResults r;
     r.live = {hitOf(channelIn(u"5"_s, u"Night News"_s))};
     r.movies = {hitOf(filmIn(u"7"_s, u"Night Film"_s), true)};

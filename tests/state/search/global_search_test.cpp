@@ -177,7 +177,7 @@ struct GsIndexed : SearchFixture {
 TEST(GlobalSearch, IndexHitsAreCappedAndAdultTitlesStayHiddenOnAKidProfile) {
     GsIndexed g;
     g.setProfile(true);
-    markAdultUnlocked(g.fx.container); // a kid profile stays hidden
+    markAdultUnlocked(g.fx.container); // a kid profile is never unlocked
     const SearchResults kid = g.results(u"matrix"_s);
     ASSERT_EQ(gsTitles(kid.movies), QStringList{u"Matrix"_s});
     EXPECT_EQ(kid.movies[0].rating, u"8.7"_s);
@@ -187,6 +187,7 @@ TEST(GlobalSearch, IndexHitsAreCappedAndAdultTitlesStayHiddenOnAKidProfile) {
     EXPECT_TRUE(kid.failed.empty());
 
     g.setProfile(false);
+    markAdultUnlocked(g.fx.container);
     (void)g.settled(adultCategoryIdsProvider);
     const SearchResults grown = g.results(u"matrix"_s);
     QStringList adultOnes;

@@ -1,9 +1,9 @@
 import QtQuick
 import TarvoTV
-import TarvoTV.Onboarding
 
 // A round profile picture drawn from an avatar token: the letter or icon in white on the token's
-// colour; a token it cannot read shows a person on the accent-muted colour.
+// colour; a token it cannot read shows a person on the accent-muted colour. Sizes follow the
+// 96 px picture: the letter at 40 % of it, an icon at half.
 Rectangle {
     id: avatar
     property string token: ""
@@ -24,8 +24,9 @@ Rectangle {
         anchors.centerIn: parent
         visible: avatar.look.kind === "letter"
         text: avatar.look.letter
+        textFormat: Text.PlainText
         textStyle: TarvoType.displayMedium
-        font.pixelSize: avatar.size * 0.45
+        font.pixelSize: avatar.size * 0.4
         font.weight: 700
         color: "white"
     }
@@ -34,7 +35,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: avatar.look.kind !== "letter"
         name: avatar.look.icon
-        size: avatar.size * 0.55
+        size: avatar.size * 0.5
         color: "white"
     }
 }

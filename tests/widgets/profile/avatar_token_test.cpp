@@ -1,6 +1,6 @@
 // Avatar tokens: how a name and a colour become a token, and what the profile editor and the
 // profile picture read back from a stored one.
-#include "features/onboarding/AvatarToken.h"
+#include "widgets/profile/AvatarToken.h"
 
 #include "support/QtPrinters.h"
 

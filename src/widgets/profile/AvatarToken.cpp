@@ -1,4 +1,4 @@
-#include "features/onboarding/AvatarToken.h"
+#include "widgets/profile/AvatarToken.h"
 
 using namespace Qt::StringLiterals;
 
