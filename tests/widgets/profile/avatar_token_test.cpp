@@ -74,6 +74,33 @@ TEST(AvatarToken, EditorReadsStoredTokens) {
 }
 
 TEST(AvatarToken, PictureReadsTokens) {
+    // Stored tokens as a picture draws them: index past the end or negative, empty letter, an
+    // unknown icon, too few parts, an index that is no number.
+    struct Case {
+        QString token;
+        AvatarLook::Kind kind;
+        QString letter, icon;
+        int colour;
+    };
+    const Case cases[] = {
+        {u"letter:x:13"_qs, AvatarLook::Kind::letter, u"x"_qs, {}, 1},
+        {u"letter::2"_qs, AvatarLook::Kind::letter, u"?"_qs, {}, 2},
+        {u"letter:Q:-1"_qs, AvatarLook::Kind::letter, u"Q"_qs, {}, 11},
+        {u"letter:Q:blue"_qs, AvatarLook::Kind::letter, u"Q"_qs, {}, 0},
+        {u"icon:unicorn:3"_qs, AvatarLook::Kind::icon, {}, u"unicorn"_qs, 3},
+        {u"letter:D"_qs, AvatarLook::Kind::other, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const AvatarLook look = AvatarToken::look(c.token);
+        EXPECT_EQ(look.kind, c.kind) << c.token.toStdString();
+        EXPECT_EQ(look.colour, c.colour) << c.token.toStdString();
+        if (c.kind == AvatarLook::Kind::letter) {
+            EXPECT_EQ(look.letter, c.letter) << c.token.toStdString();
+        }
+        if (c.kind == AvatarLook::Kind::icon) {
+            EXPECT_EQ(look.icon, c.icon) << c.token.toStdString();
+        }
+    }
     const AvatarLook letter = AvatarToken::look(u"letter::4"_qs);
     EXPECT_EQ(letter.kind, AvatarLook::Kind::letter);
     EXPECT_EQ(letter.letter, u"?"_qs);
