@@ -136,7 +136,8 @@ TEST_F(ParentalOnScreen, WrongPinsLockTheRightOneUnlocksAndAnotherProfileIsLocke
     type(u"4"_s);
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return message() == u"Incorrect PIN. 2 attempts left"_s; }, 5'000))
-        << "message '" << message().toStdString() << "' field '" << fieldText().toStdString() << "' sheet " << shown(u"pinPromptSheet"_s) << " gate " << gate.isReady() << " busy " << shown(u"pinUnlockBusy"_s);
+        << "message '" << message().toStdString() << "' field '" << fieldText().toStdString() << "' sheet "
+        << shown(u"pinPromptSheet"_s) << " gate " << gate.isReady() << " busy " << shown(u"pinUnlockBusy"_s);
     EXPECT_TRUE(fieldText().isEmpty());
     type(u"0000"_s);
     press(Qt::Key_Return);
