@@ -5,6 +5,7 @@
 // checks it makes on every picture.
 
 #include "app/MainWindowSuite.h"
+#include "core/i18n/LocaleController.h"
 #include "support/Async.h"
 #include "support/QmlHarness.h"
 
@@ -154,6 +155,23 @@ protected:
     void shot(const QString& name) {
         settle(drive.shotWait);
         saveAndCheck(name, drive.shotPrefix + name + QStringLiteral(".png"));
+    }
+    // The window at 1920x1080, at 1280x720 and at 1280x720 right to left (Arabic), each after
+    // `settleMs` for the pages to lay out again; it ends at 1280x720 in the language it had.
+    void threeShots(const QString& name, int settleMs = 600) {
+        window->resize(1920, 1080);
+        settle(settleMs);
+        shot(name + QStringLiteral("_1920"));
+        window->resize(1280, 720);
+        settle(settleMs);
+        shot(name + QStringLiteral("_1280"));
+        auto& locale = i18n::LocaleController::instance();
+        const QString chosen = locale.chosenCode();
+        locale.setLanguage(QStringLiteral("ar"));
+        settle(settleMs);
+        shot(name + QStringLiteral("_rtl_1280"));
+        locale.setLanguage(chosen);
+        settle(200);
     }
     // The window at 1920x1080 and at 1280x720 (it stays at 1280x720).
     void shots(const QString& name) {

@@ -60,19 +60,6 @@ protected:
         return at >= 0 && at < int(rows.size()) ? rows[size_t(at)].id : QString();
     }
     // Pictures of the window as it is at both sizes and right-to-left.
-    void threeShots(const QString& name) {
-        window->resize(1920, 1080);
-        settle(600);
-        shot(name + u"_1920"_s);
-        window->resize(1280, 720);
-        settle(600);
-        shot(name + u"_1280"_s);
-        i18n::LocaleController::instance().setLanguage(u"ar"_s);
-        settle(600);
-        shot(name + u"_rtl_1280"_s);
-        i18n::LocaleController::instance().setLanguage(QString());
-        settle(400);
-    }
 };
 
 // The panel's films are named "Film N (1970 + N)".

@@ -94,16 +94,6 @@ protected:
             QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
         settle(drive.keyWait);
     }
-    void threeShots(const QString& name) {
-        window->resize(1920, 1080);
-        shot(name + u"_1920"_s);
-        window->resize(1280, 720);
-        shot(name + u"_1280"_s);
-        i18n::LocaleController::instance().setLanguage(u"ar"_s);
-        shot(name + u"_rtl_1280"_s);
-        i18n::LocaleController::instance().setLanguage(QString());
-        settle(200);
-    }
 
     ShiftedClock clock;
 };

@@ -57,19 +57,6 @@ protected:
         for (int i = 0; i < model->rowCount(); ++i) out << model->data(model->index(i, 0), r).toString();
         return out;
     }
-    void threeShots(const QString& name) {
-        window->resize(1920, 1080);
-        settle(600);
-        shot(name + u"_1920"_s);
-        window->resize(1280, 720);
-        settle(600);
-        shot(name + u"_1280"_s);
-        i18n::LocaleController::instance().setLanguage(u"ar"_s);
-        settle(600);
-        shot(name + u"_rtl_1280"_s);
-        i18n::LocaleController::instance().setLanguage(QString());
-        settle(400);
-    }
 };
 
 TEST_F(WatchlistOnScreen, EmptyThenAFilmRailWhoseCardOpensTheFilmsPage) {
