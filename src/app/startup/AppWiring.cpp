@@ -25,6 +25,7 @@
 #include "state/notifications/NotificationBadge.h"
 #include "state/playback/ChannelSubtitleSeam.h"
 #include "state/playback/ContentActions.h"
+#include "state/playback/LineArbiter.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
@@ -244,6 +245,10 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
             auto showing = reel->show(std::move(clips), start);
             co_await std::move(showing);
         }));
+    // The player, the live preview and recordings take their leases of the provider line here,
+    // in the mode read at start-up.
+    m_lineArbiter = std::make_unique<state::LineArbiter>(state::lineArbiterEnforcing());
+    m_container.overrideValue(state::lineArbiterProvider, m_lineArbiter.get());
 }
 
 void AppWiring::start() {

@@ -29,6 +29,7 @@ namespace tarvo::state {
 class Container;
 class ShellSeams;
 class PlaylistCatalogueSeam;
+class LineArbiter;
 } // namespace tarvo::state
 
 namespace tarvo::features::multiview {
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<state::PlaylistCatalogueSeam> m_playlistCatalogue;
     std::unique_ptr<features::parental::PinPrompts> m_pinPrompts;
     std::unique_ptr<QObject> m_adultScope;
+    std::unique_ptr<state::LineArbiter> m_lineArbiter;
 };
 
 } // namespace tarvo::app

@@ -17,6 +17,7 @@
 #include "player/MpvLibrary.h"
 #include "player/diag/PlaybackDiag.h"
 #include "state/logos/ChannelLogoCache.h"
+#include "state/playback/LineArbiter.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/scope/Scopes.h"
 #include "widgets/artwork/ArtworkCache.h"
@@ -84,8 +85,11 @@ QCoro::Task<> DesktopStartup::loadPlaybackDiag() {
     QCoro::Task<> t = player::PlaybackDiag::load();
     co_await std::move(t);
 }
-// The line arbiter belongs to the account subsystem; its loader plugs in here.
-QCoro::Task<> DesktopStartup::initLineArbiter() { co_return; }
+// Read once, before the first screen: the arbiter the app installs keeps the mode for the run.
+QCoro::Task<> DesktopStartup::initLineArbiter() {
+    state::loadLineArbiterEnforcing(Preferences::instance());
+    co_return;
+}
 
 DeviceClass DesktopStartup::deviceClass() {
     return DeviceClass{DeviceTier::holdsFewerImages(), DeviceTier::isTv(), false};

@@ -116,10 +116,11 @@ std::vector<SeamCell> makeCensus() {
         wiredUnseen(state::adultCategoryIdsSeamProvider.name, u"AppWiring: adultCategoryIdsProvider"_s),
         wiredUnseen(state::cinemaRailProvider.name, u"AppWiring: buildCinemaRail"_s),
         wiredUnseen(state::dueReminderIdsProvider.name, u"AppWiring: buildDueReminderIds"_s),
+        wired(state::lineArbiterProvider,
+              u"AppWiring: the line arbiter (observe-only unless line_arbiter_enforcing)"_s),
 
         // ---- waiting on a later subsystem ----
         later(state::lineSeamProvider.name, u"subsystem 16: line ledger, presence and take-over (every line free)"_s),
-        later(state::lineArbiterProvider.name, u"subsystem 16: line arbiter (grants every lease, logs nothing)"_s),
         later(u"playerServicesProvider: lineBusy, switchRequest, stopOtherRecordings, waitForRecordersToStop"_s,
               u"subsystem 16: presence and line take-over"_s),
         later(u"playerServicesProvider: recordHealthFailure, recordHealthSuccess"_s, u"subsystem 16: stream health"_s),

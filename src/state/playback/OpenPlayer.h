@@ -13,6 +13,7 @@
 #include "data/playback/Playable.h"
 #include "state/cells/Cell.h"
 #include "state/playback/EpisodeQueue.h"
+#include "state/playback/LineUser.h"
 #include "state/recordings/Recorder.h"
 
 #include <QList>
@@ -30,8 +31,6 @@ using playback::LiveZapContext;
 using playback::Playable;
 
 // ---- the line --------------------------------------------------------------------------------------
-
-enum class LineUser : std::uint8_t { Playback, Preview, Recording };
 
 // One use of a provider line.
 struct LineUse {

@@ -426,7 +426,8 @@ TEST_F(PreviewFixture, OnlyTheHeroAsksForALeaseAndARefusedOneLeavesItPlaying) {
     for (const auto& c : cases) {
         preview.reset();
         log = {};
-        arbiter = {};
+        arbiter.asked.clear();
+        arbiter.released = 0;
         arbiter.grant = c.grant;
         make(kRemote, c.hero);
         EXPECT_EQ(arbiter.asked.size(), c.asks) << c.hero << c.grant;
