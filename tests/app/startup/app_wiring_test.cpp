@@ -13,6 +13,7 @@
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/notifications/NotificationBadge.h"
+#include "state/playback/LineArbiter.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
 #include "widgets/keyboard/OwnKeyboardSetting.h"
@@ -50,6 +51,22 @@ TEST_F(AppWiringTest, AnExpiredLineCoversTheTabsWithTheExpiryNotice) {
     panel.setExpiryJson(epochSecondsFromNow(-86'400));
     start();
     EXPECT_TRUE(waitUntil([&] { return shown(u"expiryOverlay"_s); }, 20'000)) << "no notice for the expired line";
+}
+
+// The running program's line arbiter keeps the mode the start-up read from the preferences.
+TEST_F(AppWiringTest, TheLineArbiterRunsInTheModeReadAtStartUp) {
+    for (const bool enforcing : {true, false}) {
+        root.reset();
+        prefs->setValue(u"line_arbiter_enforcing"_s, enforcing);
+        state::loadLineArbiterEnforcing(*prefs);
+        start();
+        state::LineArbiter* arbiter = cells().read(state::lineArbiterProvider);
+        EXPECT_EQ(arbiter->enforcing(), enforcing);
+        auto playback = arbiter->acquire(state::LineUser::Playback, u"live"_s);
+        auto preview = arbiter->acquire(state::LineUser::Preview, u"News 24"_s);
+        EXPECT_EQ(preview == nullptr, enforcing) << "a preview beside the player";
+        EXPECT_EQ(arbiter->holder(), enforcing ? state::LineUser::Playback : state::LineUser::Preview);
+    }
 }
 
 // The player reads its always-on subtitles from the settings row's switch.
