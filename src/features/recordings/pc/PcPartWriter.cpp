@@ -25,7 +25,7 @@ PcPartWriter::PcPartWriter(std::function<QString(int)> partPath, qint64 partSize
 
 PcPartWriter::~PcPartWriter() { close(); }
 
-void PcPartWriter::open() {
+void PcPartWriter::open(qint64 nowMs) {
     auto file = std::make_unique<QFile>(m_partPath(m_partIndex));
     // A part that already holds bytes (a resumed recording, or a reconnect) is continued, never
     // emptied; a fresh part starts empty even when an old file of that name lies there.
@@ -33,20 +33,21 @@ void PcPartWriter::open() {
                                                        : QIODevice::WriteOnly | QIODevice::Truncate;
     if (!file->open(mode)) fileFailure(QStringLiteral("cannot open"), *file);
     m_file = std::move(file);
-    m_lastFlushMs = Clock::instance().monotonicMs();
+    m_lastFlushMs = nowMs;
 }
 
-void PcPartWriter::write(const QByteArray& bytes) {
+void PcPartWriter::write(const QByteArray& bytes) { write(bytes, Clock::instance().monotonicMs()); }
+
+void PcPartWriter::write(const QByteArray& bytes, qint64 nowMs) {
     if (bytes.isEmpty()) return;
-    if (!m_file) open();
+    if (!m_file) open(nowMs);
     const qint64 written = m_file->write(bytes);
     if (written > 0) m_bytesInPart += written;
     if (written != bytes.size()) fileFailure(QStringLiteral("cannot write"), *m_file);
     if (m_bytesInPart < m_partSize) {
-        const qint64 now = Clock::instance().monotonicMs();
-        if (now - m_lastFlushMs >= m_flushIntervalMs) {
+        if (nowMs - m_lastFlushMs >= m_flushIntervalMs) {
             if (!m_file->flush()) fileFailure(QStringLiteral("cannot flush"), *m_file);
-            m_lastFlushMs = now;
+            m_lastFlushMs = nowMs;
         }
         return;
     }

@@ -27,6 +27,9 @@ public:
     // Appends a chunk (an empty one does nothing). Throws PcError (file) when a part cannot be
     // opened, written or flushed; the bytes counted are those the part really took.
     void write(const QByteArray& bytes);
+    // The same with the monotonic time given: a writer driven from another thread takes the
+    // time from the thread that owns the clock.
+    void write(const QByteArray& bytes, qint64 nowMs);
     // Flushes and closes the open part, if any; never throws.
     void close();
     // Moves the writer after the parts already on disk (at most 64 are looked for): appends to
@@ -41,7 +44,7 @@ public:
     static constexpr int kMaxParts = 64;
 
 private:
-    void open();
+    void open(qint64 nowMs);
 
     std::function<QString(int)> m_partPath;
     qint64 m_partSize;
