@@ -190,6 +190,23 @@ TEST_F(CaptureTest, ADroppedConnectionIsResumedAndTheWindowEndSavesTheRecording)
               FakeTsSource::bodyOf(0, 188'000).left(94'000) + FakeTsSource::bodyOf(1, 188'000).left(47'000));
 }
 
+// A part that cannot be written fails the connection like a network failure: logged with the
+// file's reason, paused, retried, and counted as empty when nothing was written.
+TEST_F(CaptureTest, APartFileThatCannotBeWrittenFailsTheConnectionAndIsRetried) {
+    ASSERT_TRUE(QDir().mkpath(firstPart())); // a folder where the part should be
+    FakeTsSource source({FakeTsAnswer::stream(188 * 100)});
+    auto c = capture(row(source.streamUrl()));
+    auto running = start(*c);
+    ASSERT_TRUE(driveCapture(*clock, *c, [&] { return source.connections() == 3; }));
+    c->stop();
+    ASSERT_TRUE(waitUntil([&] { return end.has_value(); }));
+    EXPECT_EQ(*end, PcCaptureEnd::nothingRecorded);
+    EXPECT_GE(log.count(u"#7: stream error (file: "_s), 2);
+    const auto times = source.connectionTimesMs();
+    EXPECT_EQ(times[1] - times[0], limits.errorPauseMs);                                    // the error pause
+    EXPECT_EQ(times[2] - times[1], limits.errorPauseMs + 2 * limits.zeroByteBackoffStepMs); // and the back-off
+}
+
 TEST_F(CaptureTest, RedirectsAreFollowedFiveTimesAndToWebAddressesOnly) {
     constexpr qint64 bytes = 188 * 500;
     FakeTsSource source({FakeTsAnswer::stream(bytes)});

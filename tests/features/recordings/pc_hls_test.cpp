@@ -363,6 +363,22 @@ TEST_F(HlsCaptureTest, TheFourMegabitVariantIsRecordedSegmentBySegmentIntoAStrea
     EXPECT_EQ(ffmpeg.readAll().toStdString(), "");
 }
 
+TEST_F(HlsCaptureTest, ASegmentThatCannotBeWrittenIsSkippedWithTheFilesReason) {
+    ASSERT_TRUE(QDir().mkpath(firstPart())); // a folder where the part should be
+    server.route("/s0.ts", FakeResponse::text(tsPackets(1880, 'h').toStdString()));
+    server.route("/s1.ts", FakeResponse::text(tsPackets(1880, 'i').toStdString()));
+    server.route("/media.m3u8", FakeResponse::text("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n/s0.ts\n#EXTINF:2,\n"
+                                                   "/s1.ts\n#EXT-X-ENDLIST\n"));
+    auto c = capture("/media.m3u8");
+    auto running = collectCaptureEnd(c.get(), &end);
+    // Three loads: the later runs know both segments as handled.
+    ASSERT_TRUE(driveCapture(*clock, *c, [&] { return server.hits("/media.m3u8") >= 3; }));
+    c->stop();
+    ASSERT_TRUE(waitUntil([&] { return end.has_value(); }));
+    EXPECT_TRUE(log.has(u"PC-REC: HLS: segment 0 failed (file: "_s));
+    EXPECT_EQ(server.hits("/s0.ts") + server.hits("/s1.ts"), 2); // handled once each, not fetched again
+}
+
 TEST_F(HlsCaptureTest, AStreamOfFragmentedMp4EndsTheCaptureAsUnsupported) {
     server.route("/media.m3u8", FakeResponse::text("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MAP:URI=\"init.mp4\"\n"
                                                    "#EXTINF:2,\nseg0.m4s\n"));
