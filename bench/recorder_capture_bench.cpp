@@ -2,7 +2,8 @@
 // how many times real time a 5 and a 20 Mb/s channel is taken in when the source sends as fast
 // as it can; the CPU the main thread and the disk thread spend while a channel arrives at its
 // own rate; and, in both, the longest time the main thread went without running its event loop
-// (goals: at least 10 times real time, no stall over 16 ms).
+// (goals: at least 10 times real time, no stall over 16 ms); and the same for an HLS playlist of
+// 20 Mb/s segments.
 #include "features/recordings/pc/PcCapture.h"
 #include "features/recordings/pc/PcDiskSpace.h"
 
@@ -137,6 +138,22 @@ int main(int argc, char** argv) {
                     paced.mainCpuMs / (paced.seconds * 10), paced.diskCpuMs / (paced.seconds * 10), paced.stallMs,
                     qPrintable(pcCaptureEndName(paced.end)));
     }
+
+    // HLS: 60 segments of 2 s of a 20 Mb/s channel listed at once, fetched one after another.
+    constexpr int segments = 60;
+    const std::string segment = tsPackets(20'000'000 / 8 * 2, 's').toStdString();
+    std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    for (int i = 0; i < segments; ++i) {
+        source.route("/hls/" + std::to_string(i) + ".ts", FakeResponse{.body = segment, .contentType = "video/mp2t"});
+        playlist += "#EXTINF:2.000,\n/hls/" + std::to_string(i) + ".ts\n";
+    }
+    source.route("/hls/index.m3u8", FakeResponse{.body = playlist + "#EXT-X-ENDLIST\n"});
+    const qint64 hlsBytes = qint64(segment.size()) * segments;
+    const Figures hls = capture(source.url(QStringLiteral("/hls/index.m3u8")).toString(), hlsBytes, folder);
+    std::printf("HLS, %d segments of a 20 Mb/s channel as fast as the source sends: %.0f MB in %.2f s, %.0fx real "
+                "time; main thread %.0f ms CPU, disk thread %.0f ms CPU; longest main-thread stall %.1f ms (%s)\n",
+                segments, double(hls.bytes) / 1e6, hls.seconds, double(hls.bytes) * 8 / hls.seconds / 20e6,
+                hls.mainCpuMs, hls.diskCpuMs, hls.stallMs, qPrintable(pcCaptureEndName(hls.end)));
     std::fflush(stdout);
     return 0;
 }
