@@ -13,6 +13,7 @@
 #include "state/app/RepositoryCells.h"
 #include "state/cells/KeepAlive.h"
 #include "state/cells/SettledValue.h"
+#include "state/favourites/FavouritesPagesSeam.h"
 #include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/ReminderCells.h"
@@ -109,7 +110,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_discover(std::make_unique<features::home::DiscoverFeaturePresenter>(container)),
       m_groups(std::make_unique<features::groups::GroupDialogs>(container)),
       m_playlistCatalogue(std::make_unique<AppPlaylistCatalogue>(container)),
-      m_pinPrompts(std::make_unique<features::parental::PinPrompts>(container)) {
+      m_pinPrompts(std::make_unique<features::parental::PinPrompts>(container)),
+      m_favourites(std::make_unique<features::favourites::FavouritesPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -197,6 +199,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     });
     // Every PIN is asked for, and chosen, on one sheet.
     m_container.overrideValue(state::pinPromptsProvider, m_pinPrompts->seam());
+    // The favourites manage page, the list editor and the live tab's reorder page.
+    m_container.overrideValue(state::favouritesPagesProvider, m_favourites->seam());
     // The player's subtitles start on when the settings row's switch says so.
     m_container.overrideWith(features::player::subtitlesSwitchProvider, [](state::Ref& ref) {
         state::Container* container = &ref.container();

@@ -11,6 +11,7 @@
 #include "app/startup/PlayerScreenPresenter.h"
 #include "app/trailer/TrailerPresenter.h"
 #include "features/detail/DetailPresenter.h"
+#include "features/favourites/FavouritesPresenter.h"
 #include "features/films/MyCataloguePresenter.h"
 #include "features/films/ViewAllPresenter.h"
 #include "features/groups/GroupDialogs.h"
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<features::parental::PinPrompts> m_pinPrompts;
     std::unique_ptr<QObject> m_adultScope;
     std::unique_ptr<state::LineArbiter> m_lineArbiter;
+    std::unique_ptr<features::favourites::FavouritesPresenter> m_favourites;
 };
 
 } // namespace tarvo::app

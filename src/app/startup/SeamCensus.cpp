@@ -8,6 +8,7 @@
 #include "state/adult/AdultGate.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
+#include "state/favourites/FavouritesPagesSeam.h"
 #include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/GuideGridSeam.h"
@@ -104,6 +105,8 @@ std::vector<SeamCell> makeCensus() {
                     u"AppWiring: GroupDialogs (name prompt, delete question, add-to-group sheet, groups page)"_s),
         wiredUnseen(state::pinPromptsProvider.name,
                     u"AppWiring: PinPrompts (the PIN sheet: check a PIN, choose one)"_s),
+        wiredUnseen(state::favouritesPagesProvider.name,
+                    u"AppWiring: FavouritesPresenter (manage page, list editor, reorder page)"_s),
         wired(features::guide::gridOpenPlayerProvider, u"AppWiring: the open-player guard"_s),
         wired(features::player::subtitlesSwitchProvider, u"AppWiring: the settings row's subtitles switch"_s),
         wired(state::storeChannelSubtitleProvider, u"AppWiring: SubtitlePrefs"_s),
@@ -137,6 +140,8 @@ std::vector<SeamCell> makeCensus() {
         later(recordingsSeamProvider.name, u"subsystem 15: recordings for the scaffold's overlays"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
+        later(u"favouritesPagesProvider: openRecordings"_s,
+              u"subsystem 15: the recordings page of the favourites manage page (a notice until then)"_s),
         later(sharesSeamProvider.name, u"subsystem 17: shares for the scaffold"_s),
         later(state::shareActionsProvider.name, u"subsystem 17: share actions"_s),
         later(state::newSharesPopupProvider.name, u"subsystem 17: new-shares popup"_s),

@@ -2,6 +2,7 @@
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
+#include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "features/live/LiveRecents.h"
 #include "features/live/LiveScreenState.h"
@@ -11,6 +12,7 @@
 #include "state/app/PlaylistStyles.h"
 #include "state/app/UiContext.h"
 #include "state/categories/CategoryRails.h"
+#include "state/favourites/FavouritesPagesSeam.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/live/LiveCells.h"
@@ -275,6 +277,16 @@ void LiveChannelColumn::rowFocusLost() {
 void LiveChannelColumn::tap(int index) {
     if (index < 0 || index >= m_shown.size() || !m_screen) return;
     m_screen->tapChannel(m_shown, index);
+}
+
+void LiveChannelColumn::reorderShown() {
+    if (!alive()) return;
+    const QString sel = selectionText();
+    std::optional<QString> groupId;
+    if (state::isGroupSel(sel)) groupId = state::groupIdOf(sel);
+    else if (sel != u"__favourites__") return;
+    runDetached(m_container->read(state::favouritesPagesProvider).reorder(QStringLiteral("channel"), m_label, groupId),
+                QStringLiteral("liveReorder"));
 }
 
 void LiveChannelColumn::clearRecents() {

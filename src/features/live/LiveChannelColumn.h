@@ -100,6 +100,8 @@ public:
     Q_INVOKABLE void clearRecents();
     // Builds the column again now (the view calls it after a frame when it needs fresh rows).
     Q_INVOKABLE void rebuild();
+    // The favourites bar's reorder pill: the reorder page of the favourites or of the group shown.
+    Q_INVOKABLE void reorderShown();
 
 Q_SIGNALS:
     void changed();

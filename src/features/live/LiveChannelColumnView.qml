@@ -127,6 +127,7 @@ FocusScope {
                 objectName: "liveFavReorder"
                 icon: "swap_vert"
                 label: Strings.tr("reorder", Strings.revision)
+                onSelect: logic.reorderShown()
             }
             LivePill {
                 objectName: "liveEditGroups"

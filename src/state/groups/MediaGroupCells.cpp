@@ -135,6 +135,28 @@ std::vector<db::MediaGroupMember> visibleGroupMembers(const std::vector<db::Medi
     return out;
 }
 
+QString groupKindOf(Ref& ref, const QString& groupId) {
+    for (const QString& kind : {u"channel"_s, u"movie"_s, u"series"_s}) {
+        const auto* groups = ref.watch(mediaGroupsProvider, kind).value();
+        if (!groups) continue; // loading or failed: skipped
+        for (const auto& g : *groups)
+            if (g.id == groupId) return kind;
+    }
+    return {};
+}
+
+int countedGroupMembers(const std::vector<db::MediaGroupMember>& members, const QSet<QString>& knownPlaylists,
+                        const ViewerHidden& hidden) {
+    int n = 0;
+    for (const auto& m : members) {
+        if (!knownPlaylists.isEmpty() && !knownPlaylists.contains(m.playlistId)) continue;
+        if (hidden.items.hides(m.playlistId, m.contentId)) continue;
+        if (hidden.categories.hides(m.playlistId, m.categoryId.value_or(QString()))) continue;
+        ++n;
+    }
+    return n;
+}
+
 LiveChannel groupChannelOf(const db::MediaGroupMember& member) { return snapshotChannel(member); }
 
 Movie groupMovieOf(const db::MediaGroupMember& member) { return snapshotMovie(member); }
@@ -176,7 +198,8 @@ const Family<QString, Provider<std::optional<int>>> groupMemberCountProvider{
         return [groupId](Ref& ref) -> std::optional<int> {
             const auto* members = storedMembers(ref, groupId);
             if (!members) return std::nullopt;
-            return int(shownMembers(ref, *members, u"channel"_s).size());
+            const QSet<QString> known = ref.select(playlistsProvider, groupPlaylistIdsOf);
+            return countedGroupMembers(*members, known, viewerHiddenFor(ref, groupKindOf(ref, groupId)));
         };
     }};
 

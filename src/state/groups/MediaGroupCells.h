@@ -56,6 +56,16 @@ using MemberAdultIdsOf = std::function<QSet<QString>(const QString& playlistId)>
                                                                     const ViewerHidden& hidden,
                                                                     const MemberAdultIdsOf& adultIdsOf);
 
+// The kind of the current profile's group with that id ("channel", "movie", "series"), looked
+// for in that order among the kinds whose groups have loaded; empty when none holds it.
+[[nodiscard]] QString groupKindOf(Ref& ref, const QString& groupId);
+
+// A group tile's count: the members of a known playlist (any while none is known) that the viewer
+// hides neither as an item nor by category. Adult members count like any other: the count says
+// what the group holds, not what this viewer is shown of it now.
+[[nodiscard]] int countedGroupMembers(const std::vector<db::MediaGroupMember>& members,
+                                      const QSet<QString>& knownPlaylists, const ViewerHidden& hidden);
+
 [[nodiscard]] LiveChannel groupChannelOf(const db::MediaGroupMember& member);
 [[nodiscard]] Movie groupMovieOf(const db::MediaGroupMember& member);
 [[nodiscard]] Series groupSeriesOf(const db::MediaGroupMember& member);

@@ -43,7 +43,8 @@ struct FavouriteChannelRow {
 };
 // None while not loaded.
 extern const Provider<std::optional<QList<FavouriteChannelRow>>> favouriteChannelRowsProvider;
-// Keyed by a group id: how many of its members the viewer can see; none when not known.
+// Keyed by a group id: the count a group tile shows (state/groups/MediaGroupCells.h,
+// countedGroupMembers); none when not known.
 extern const Family<QString, Provider<std::optional<int>>> groupMemberCountProvider;
 
 // Channel counts of the active playlist's catalogue.
