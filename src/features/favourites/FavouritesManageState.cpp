@@ -170,8 +170,8 @@ void FavouritesManageState::refresh() {
     std::vector<FavouritesEntryLine> entries;
     for (qsizetype i = 0; i < kManageKinds.size(); ++i) {
         const QString& kind = kManageKinds[i];
-        entries.push_back({kind, i18n::trKey(entryKey(kind)),
-                           counts[i] ? state::groupCountLabel(kind, *counts[i]) : QString()});
+        entries.push_back(
+            {kind, i18n::trKey(entryKey(kind)), counts[i] ? state::groupCountLabel(kind, *counts[i]) : QString()});
     }
     m_entries.setRows(std::move(entries));
 }

@@ -20,10 +20,12 @@ QCoro::Task<> FavouritesPresenter::show(QString type, QObject* state, const std:
         state->deleteLater();
         co_return;
     }
-    QPointer<QQuickItem> page = ui::pushRootPage(
-        {u"TarvoTV.Favourites"_s, type, u"qrc:/favourites/"_s + type + u"Route.qml"_s, {{u"logic"_s, QVariant::fromValue(state)}},
-         false},
-        u"MANAGE"_s);
+    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Favourites"_s,
+                                                  type,
+                                                  u"qrc:/favourites/"_s + type + u"Route.qml"_s,
+                                                  {{u"logic"_s, QVariant::fromValue(state)}},
+                                                  false},
+                                                 u"MANAGE"_s);
     if (!page) {
         state->deleteLater();
         co_return;
@@ -36,16 +38,16 @@ QCoro::Task<> FavouritesPresenter::show(QString type, QObject* state, const std:
 
 QCoro::Task<> FavouritesPresenter::manage() {
     auto* state = new FavouritesManageState(&m_container);
-    auto showing = show(u"FavouritesManageScreen"_s, state, [this, state](QQuickItem* page) {
-        Q_EMIT manageShown(state, page);
-    });
+    auto showing = show(u"FavouritesManageScreen"_s, state,
+                        [this, state](QQuickItem* page) { Q_EMIT manageShown(state, page); });
     co_await std::move(showing);
 }
 
 QCoro::Task<> FavouritesPresenter::manageList(QString kind, std::optional<QString> groupId,
                                               std::optional<QString> groupName) {
     auto* state = new ManageListState(&m_container, std::move(kind), std::move(groupId), std::move(groupName));
-    auto showing = show(u"ManageListScreen"_s, state, [this, state](QQuickItem* page) { Q_EMIT listShown(state, page); });
+    auto showing = show(u"ManageListScreen"_s, state,
+                        [this, state](QQuickItem* page) { Q_EMIT listShown(state, page); });
     co_await std::move(showing);
 }
 

@@ -24,10 +24,12 @@ QCoro::Task<std::optional<QString>> askGroupKind() {
     auto* picker = new KindPickerState();
     auto answer = std::make_shared<std::optional<QString>>();
     QObject::connect(picker, &KindPickerState::finished, picker, [picker, answer] { *answer = picker->kind(); });
-    QPointer<QQuickItem> page = ui::pushRootPage(
-        {u"TarvoTV.Favourites"_s, u"KindPickerDialog"_s, u"qrc:/favourites/KindPickerRoute.qml"_s,
-         {{u"picker"_s, QVariant::fromValue(static_cast<QObject*>(picker))}}, true},
-        u"MANAGE"_s);
+    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Favourites"_s,
+                                                  u"KindPickerDialog"_s,
+                                                  u"qrc:/favourites/KindPickerRoute.qml"_s,
+                                                  {{u"picker"_s, QVariant::fromValue(static_cast<QObject*>(picker))}},
+                                                  true},
+                                                 u"MANAGE"_s);
     if (!page) {
         picker->deleteLater();
         co_return std::nullopt;

@@ -10,12 +10,12 @@ using namespace Qt::StringLiterals;
 namespace tarvo::features::favourites {
 
 EditRow editRowOf(const db::Favourite& row) {
-    return {row.contentId, row.playlistId, row.title,      row.imageUrl,
+    return {row.contentId, row.playlistId,   row.title,      row.imageUrl,
             row.year,      row.containerExt, row.categoryId, row.isAdult};
 }
 
 EditRow editRowOf(const db::MediaGroupMember& row) {
-    return {row.contentId, row.playlistId, row.title,      row.imageUrl,
+    return {row.contentId, row.playlistId,   row.title,      row.imageUrl,
             row.year,      row.containerExt, row.categoryId, row.isAdult};
 }
 

@@ -16,8 +16,7 @@ std::vector<state::RowRole<EditShownRow>> EditShownRow::roles() {
             {"canUp", &EditShownRow::canUp},   {"canDown", &EditShownRow::canDown}};
 }
 
-ListEditorState::ListEditorState(state::Container* container, std::shared_ptr<ListEditSession> session,
-                                 QObject* parent)
+ListEditorState::ListEditorState(state::Container* container, std::shared_ptr<ListEditSession> session, QObject* parent)
     : QObject(parent), m_container(container), m_session(std::move(session)) {
     QPointer<ListEditorState> self(this);
     m_session->onSaveFailed = [self] {
@@ -143,7 +142,8 @@ void ListEditorState::move(int shown, int delta) {
     const QList<EditRow>& full = *m_session->full;
     QList<EditRow> next;
     if (movesAmongShown()) {
-        next = moveWithinVisible(full, [this](const EditRow& r) { return isShown(r); }, shown, target);
+        next = moveWithinVisible(
+            full, [this](const EditRow& r) { return isShown(r); }, shown, target);
         if (sameList(next, full)) return;
     } else {
         const QString targetKey = m_rows.rows()[size_t(target)].rowKey;

@@ -131,9 +131,8 @@ QCoro::Task<> ManageListState::runRemove(int shown) {
     QPointer<state::Container> container = m_container;
     QPointer<ManageListState> self(this);
     const QString body = isGroup() ? title + u"\n\n"_s + m_groupName.value_or(QString()) : title;
-    auto asking = ui::askManageConfirm(
-        i18n::trKey(isGroup() ? u"remove_from_group"_s : u"remove_from_favourites_q"_s), body,
-        i18n::trKey(u"remove"_s), false);
+    auto asking = ui::askManageConfirm(i18n::trKey(isGroup() ? u"remove_from_group"_s : u"remove_from_favourites_q"_s),
+                                       body, i18n::trKey(u"remove"_s), false);
     const bool yes = co_await std::move(asking);
     if (!self) co_return;
     if (yes) {

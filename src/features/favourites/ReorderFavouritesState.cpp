@@ -41,9 +41,7 @@ ReorderFavouritesState::ReorderFavouritesState(state::Container* container, QStr
 
 QString ReorderFavouritesState::title() const { return i18n::trKey(u"reorder_favourites"_s) + u" · "_s + m_listTitle; }
 
-state::SeenListKey ReorderFavouritesState::seenKey() const {
-    return {m_session->kind, m_session->groupId, false};
-}
+state::SeenListKey ReorderFavouritesState::seenKey() const { return {m_session->kind, m_session->groupId, false}; }
 
 QCoro::Task<> ReorderFavouritesState::loadStep(std::shared_ptr<ListEditSession> session,
                                                QPointer<ReorderFavouritesState> self) {

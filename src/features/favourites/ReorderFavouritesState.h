@@ -19,8 +19,8 @@ class ReorderFavouritesState : public tarvo::features::favourites::ListEditorSta
 public:
     // `kind` chooses only what the rows are matched against; without a group the channel
     // favourites are edited.
-    ReorderFavouritesState(state::Container* container, QString kind, QString listTitle,
-                           std::optional<QString> groupId, QObject* parent = nullptr);
+    ReorderFavouritesState(state::Container* container, QString kind, QString listTitle, std::optional<QString> groupId,
+                           QObject* parent = nullptr);
 
     [[nodiscard]] QString title() const override;
 

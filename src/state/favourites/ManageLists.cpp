@@ -85,9 +85,8 @@ std::optional<int> countOf(Container& container, const F& family, const QString&
 } // namespace
 
 const Family<SeenListKey, Provider<std::optional<SeenMap>>> seenListProvider{
-    "seenListProvider", [](const SeenListKey& key) {
-        return [key](Ref& ref) -> std::optional<SeenMap> { return buildSeen(ref, key); };
-    }};
+    "seenListProvider",
+    [](const SeenListKey& key) { return [key](Ref& ref) -> std::optional<SeenMap> { return buildSeen(ref, key); }; }};
 
 std::optional<int> visibleGroupItemCount(Container& container, const QString& kind, const QString& groupId) {
     if (kind == u"movie") return countOf(container, moviesInGroupProvider, groupId);

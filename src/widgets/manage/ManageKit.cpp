@@ -71,8 +71,7 @@ void HeldOkGuard::setOkDown(bool on) {
 }
 
 bool HeldOkGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_window || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
-        return false;
+    if (watched != m_window || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (!isSelectKey(key->key()) || !holdsFocus()) return false;
     if (event->type() == QEvent::KeyRelease) {
@@ -105,10 +104,12 @@ QCoro::Task<bool> askManageConfirm(QString title, QString body, QString confirmT
     auto confirmed = std::make_shared<bool>(false);
     QObject::connect(confirm, &ManageConfirmState::finished, confirm,
                      [confirm, confirmed] { *confirmed = confirm->confirmed(); });
-    QPointer<QQuickItem> page = pushRootPage(
-        {u"TarvoTV"_s, u"ManageConfirmDialog"_s, u"qrc:/manage/ManageConfirmRoute.qml"_s,
-         {{u"confirm"_s, QVariant::fromValue(static_cast<QObject*>(confirm))}}, true},
-        u"MANAGE"_s);
+    QPointer<QQuickItem> page = pushRootPage({u"TarvoTV"_s,
+                                              u"ManageConfirmDialog"_s,
+                                              u"qrc:/manage/ManageConfirmRoute.qml"_s,
+                                              {{u"confirm"_s, QVariant::fromValue(static_cast<QObject*>(confirm))}},
+                                              true},
+                                             u"MANAGE"_s);
     if (!page) {
         confirm->deleteLater();
         co_return false;

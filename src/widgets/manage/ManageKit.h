@@ -76,8 +76,7 @@ class ManageConfirmState : public QObject {
     Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
     Q_PROPERTY(bool confirmFirst READ confirmFirst CONSTANT)
 public:
-    ManageConfirmState(QString title, QString body, QString confirmText, bool confirmFirst,
-                       QObject* parent = nullptr);
+    ManageConfirmState(QString title, QString body, QString confirmText, bool confirmFirst, QObject* parent = nullptr);
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] QString body() const { return m_body; }
     [[nodiscard]] QString confirmText() const { return m_confirmText; }
