@@ -3,6 +3,7 @@
 #include "core/utils/Log.h"
 #include "features/groups/AddToGroupSheetState.h"
 #include "features/groups/GroupDialogStates.h"
+#include "features/groups/GroupMembersState.h"
 #include "features/groups/MediaGroupsManageState.h"
 #include "state/app/RepositoryCells.h"
 #include "widgets/navigation/PageGone.h"
@@ -136,6 +137,21 @@ QCoro::Task<> GroupDialogs::manage(QString kind) {
     }
     screen->setParent(page);
     Q_EMIT manageShown(screen, page);
+    auto waiting = ui::pageGone(page, this);
+    co_await std::move(waiting);
+}
+
+QCoro::Task<> GroupDialogs::members(QString groupId, QString groupName, QString kind) {
+    if (!ui::rootPageEngine()) co_return;
+    auto* screen = new GroupMembersState(&m_container, std::move(groupId), std::move(groupName), std::move(kind));
+    QPointer<QQuickItem> page = ui::pushRootPage(groupsPage(u"GroupMembersScreen"_s, u"members"_s, screen, false),
+                                                 u"GROUPS"_s);
+    if (!page) {
+        screen->deleteLater();
+        co_return;
+    }
+    screen->setParent(page);
+    Q_EMIT membersShown(screen, page);
     auto waiting = ui::pageGone(page, this);
     co_await std::move(waiting);
 }

@@ -21,6 +21,7 @@ namespace tarvo::features::groups {
 
 class AddToGroupSheetState;
 class GroupDeleteConfirmState;
+class GroupMembersState;
 class GroupNamePromptState;
 class MediaGroupsManageState;
 
@@ -41,6 +42,8 @@ public:
     QCoro::Task<bool> remove(db::MediaGroup group);
     QCoro::Task<> addToGroup(state::GroupItemRef item);
     QCoro::Task<> manage(QString kind);
+    // The members page of one group; completes when it is left.
+    QCoro::Task<> members(QString groupId, QString groupName, QString kind);
 
     [[nodiscard]] state::MediaGroupDialogs seam();
 
@@ -50,6 +53,7 @@ Q_SIGNALS:
     void confirmShown(tarvo::features::groups::GroupDeleteConfirmState* confirm, QQuickItem* page);
     void sheetShown(tarvo::features::groups::AddToGroupSheetState* sheet, QQuickItem* page);
     void manageShown(tarvo::features::groups::MediaGroupsManageState* manage, QQuickItem* page);
+    void membersShown(tarvo::features::groups::GroupMembersState* members, QQuickItem* page);
 
 private:
     state::Container& m_container;

@@ -1,68 +1,117 @@
 import QtQuick
 import TarvoTV
 
-// One group on the manage page: its name, then its rename and delete buttons. The row itself
-// never takes the focus; `seat` gives it to one of its buttons.
+// One group on the groups page: a star, the open control (the name, the member count and a
+// chevron), then the rename and delete controls. The tile itself never takes the focus; `seat`
+// gives it to one of its controls.
 Rectangle {
     id: row
 
     property string label: ""
+    property string countText: ""
 
+    signal openRequested()
     signal renameRequested()
     signal deleteRequested()
     signal revealRequested(Item item)
 
-    function seat(onDelete: bool) {
-        if (onDelete) deleteButton.forceActiveFocus()
+    function seat(which: string) {
+        if (which === "delete") deleteButton.forceActiveFocus()
+        else if (which === "open") openButton.forceActiveFocus()
         else renameButton.forceActiveFocus()
     }
 
-    implicitHeight: 64
+    implicitHeight: openButton.height + 2 * TarvoSpacing.xs
     radius: TarvoRadii.card
-    color: renameButton.activeFocus || deleteButton.activeFocus ? TarvoColors.bgTertiary : TarvoColors.bgSecondary
+    color: TarvoColors.bgTertiary
 
     TarvoIcon {
-        id: kindIcon
+        id: star
         anchors.left: parent.left
         anchors.leftMargin: TarvoSpacing.md
         anchors.verticalCenter: parent.verticalCenter
-        name: "folder"
-        size: 24
+        name: "star"
+        size: 20
+        color: TarvoColors.accent
     }
-    StyledText {
-        anchors.left: kindIcon.right
+    TarvoFocusable {
+        id: openButton
+        objectName: "groupOpen"
+        anchors.left: star.right
         anchors.leftMargin: TarvoSpacing.md
-        anchors.right: buttons.left
+        anchors.right: renameButton.left
+        anchors.verticalCenter: parent.verticalCenter
+        height: texts.implicitHeight + 2 * TarvoSpacing.sm
+        borderRadius: TarvoRadii.card
+        onSelect: row.openRequested()
+        onActiveFocusChanged: if (activeFocus) row.revealRequested(row)
+        Item {
+            anchors.fill: parent
+            Column {
+                id: texts
+                anchors.left: parent.left
+                anchors.leftMargin: TarvoSpacing.sm
+                anchors.right: chevron.left
+                anchors.verticalCenter: parent.verticalCenter
+                StyledText {
+                    width: parent.width
+                    text: row.label
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    textStyle: TarvoType.titleMedium
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+                StyledText {
+                    objectName: "groupCount"
+                    width: parent.width
+                    text: row.countText
+                    horizontalAlignment: Text.AlignLeft
+                    textStyle: TarvoType.bodyMedium
+                    color: TarvoColors.textTertiary
+                }
+            }
+            TarvoIcon {
+                id: chevron
+                anchors.right: parent.right
+                anchors.rightMargin: TarvoSpacing.sm
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron_right"
+                size: 20
+                color: TarvoColors.textTertiary
+                transform: Scale { origin.x: 10; xScale: row.LayoutMirroring.enabled ? -1 : 1 }
+            }
+        }
+    }
+    TarvoFocusable {
+        id: renameButton
+        objectName: "groupRename"
+        anchors.right: deleteButton.left
+        anchors.verticalCenter: parent.verticalCenter
+        borderRadius: TarvoRadii.chip
+        Accessible.name: Strings.tr("rename", Strings.revision)
+        onSelect: row.renameRequested()
+        onActiveFocusChanged: if (activeFocus) row.revealRequested(row)
+        Item {
+            implicitWidth: 36
+            implicitHeight: 36
+            TarvoIcon { anchors.centerIn: parent; name: "edit"; size: 20 }
+        }
+    }
+    TarvoFocusable {
+        id: deleteButton
+        objectName: "groupDelete"
+        anchors.right: parent.right
         anchors.rightMargin: TarvoSpacing.md
         anchors.verticalCenter: parent.verticalCenter
-        text: row.label
-        textFormat: Text.PlainText
-        horizontalAlignment: Text.AlignLeft
-        textStyle: TarvoType.titleMedium
-        elide: Text.ElideRight
-    }
-    Row {
-        id: buttons
-        anchors.right: parent.right
-        anchors.rightMargin: TarvoSpacing.sm
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: TarvoSpacing.sm
-        GroupActionButton {
-            id: renameButton
-            objectName: "groupRename"
-            icon: "edit"
-            label: Strings.tr("rename", Strings.revision)
-            onSelect: row.renameRequested()
-            onActiveFocusChanged: if (activeFocus) row.revealRequested(row)
-        }
-        GroupActionButton {
-            id: deleteButton
-            objectName: "groupDelete"
-            icon: "delete_outline"
-            danger: true
-            label: Strings.tr("delete", Strings.revision)
-            onSelect: row.deleteRequested()
-            onActiveFocusChanged: if (activeFocus) row.revealRequested(row)
+        borderRadius: TarvoRadii.chip
+        Accessible.name: Strings.tr("delete", Strings.revision)
+        onSelect: row.deleteRequested()
+        onActiveFocusChanged: if (activeFocus) row.revealRequested(row)
+        Item {
+            implicitWidth: 36
+            implicitHeight: 36
+            TarvoIcon { anchors.centerIn: parent; name: "delete_outline"; size: 20; color: TarvoColors.error }
         }
     }
 }

@@ -2,8 +2,8 @@ import QtQuick
 import TarvoTV
 import TarvoTV.Groups
 
-// The groups of one kind: the new-group button (focused first), then one row per group with its
-// rename and delete buttons, or the empty state while there is none.
+// The groups of one kind: the new-group button (focused first), then one tile per group with its
+// open (the members page), rename and delete controls, or the empty state while there is none.
 FocusScope {
     id: screen
     objectName: "mediaGroupsManageScreen"
@@ -14,11 +14,13 @@ FocusScope {
     function reseat() {
         const row = screen.manage.focusRow
         const item = row >= 0 ? rows.itemAt(row) as ManagedGroupRowView : null
-        if (item) item.seat(screen.manage.focusOnDelete)
+        if (item) item.seat(screen.manage.focusButton)
         else newButton.forceActiveFocus()
     }
 
     focus: true
+    LayoutMirroring.enabled: Strings.isRightToLeft
+    LayoutMirroring.childrenInherit: true
     Rectangle { anchors.fill: parent; color: TarvoColors.bgPrimary }
 
     Connections {
@@ -35,11 +37,18 @@ FocusScope {
             anchors.fill: parent
             contentHeight: body.height + 2 * TarvoSpacing.xl
             boundsBehavior: Flickable.StopAtBounds
+            // A scroll asked for before the page had its height (the new-group button takes the
+            // focus as the page is made) would be kept once the page grows: every scroll stays
+            // within what the content needs, and a page that grows gives back what it no longer needs.
+            onHeightChanged: page.returnToBounds()
+            onContentHeightChanged: page.returnToBounds()
             function reveal(item) {
+                if (page.height <= 0) return
                 const y = item.mapToItem(body, 0, 0).y + TarvoSpacing.xl
+                const most = Math.max(0, page.contentHeight - page.height)
                 if (y < page.contentY) page.contentY = Math.max(0, y - TarvoSpacing.lg)
                 else if (y + item.height > page.contentY + page.height)
-                    page.contentY = y + item.height - page.height + TarvoSpacing.lg
+                    page.contentY = Math.min(most, y + item.height - page.height + TarvoSpacing.lg)
             }
 
             Column {
@@ -83,7 +92,7 @@ FocusScope {
                     objectName: "groupsManageEmpty"
                     visible: screen.manage.loaded && rows.count === 0
                     width: body.width
-                    icon: "folder_open"
+                    icon: "star_outline"
                     title: Strings.tr("no_groups_yet", Strings.revision)
                     message: Strings.tr("groups_hint", Strings.revision)
                 }

@@ -2,7 +2,9 @@
 
 #include "core/utils/Detached.h"
 #include "features/groups/GroupDialogs.h"
+#include "state/favourites/ManageLists.h"
 #include "state/groups/MediaGroupCells.h"
+#include "state/live/LiveListSeams.h"
 
 #include <algorithm>
 
@@ -11,7 +13,9 @@ using namespace Qt::StringLiterals;
 namespace tarvo::features::groups {
 
 std::vector<state::RowRole<ManagedGroupRow>> ManagedGroupRow::roles() {
-    return {{"groupId", &ManagedGroupRow::id}, {"name", &ManagedGroupRow::name}};
+    return {{"groupId", &ManagedGroupRow::id},
+            {"name", &ManagedGroupRow::name},
+            {"countText", &ManagedGroupRow::countText}};
 }
 
 MediaGroupsManageState::MediaGroupsManageState(state::Container* container, GroupDialogs* dialogs, QString kind,
@@ -19,8 +23,20 @@ MediaGroupsManageState::MediaGroupsManageState(state::Container* container, Grou
     : QObject(parent), m_container(container), m_dialogs(dialogs), m_kind(std::move(kind)) {
     if (!m_container) return;
     auto& cell = m_container->cell(state::mediaGroupsProvider, m_kind);
-    connect(&cell, &state::CellBase::changed, this, &MediaGroupsManageState::refresh);
+    connect(&cell, &state::CellBase::changed, this, &MediaGroupsManageState::scheduleRefresh);
     refresh();
+}
+
+void MediaGroupsManageState::scheduleRefresh() {
+    if (m_refreshQueued) return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshQueued = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 QString MediaGroupsManageState::titleKey() const {
@@ -43,7 +59,16 @@ void MediaGroupsManageState::refresh() {
     if (stored) m_stored = *stored;
     std::vector<ManagedGroupRow> rows;
     rows.reserve(m_stored.size());
-    for (const auto& g : m_stored) rows.push_back({g.id, g.name});
+    for (const auto& g : m_stored) {
+        if (!m_followedCounts.contains(g.id)) {
+            m_followedCounts.insert(g.id);
+            connect(&m_container->cell(state::groupMemberCountProvider, g.id), &state::CellBase::changed, this,
+                    &MediaGroupsManageState::scheduleRefresh);
+        }
+        // 0 while the count is not known yet.
+        const int n = m_container->read(state::groupMemberCountProvider, g.id).value_or(0);
+        rows.push_back({g.id, g.name, state::groupCountLabel(m_kind, n)});
+    }
     m_groups.setRows(std::move(rows));
     Q_EMIT focusRowChanged();
     if (stored && !m_loaded) {
@@ -58,15 +83,27 @@ int MediaGroupsManageState::focusRow() const {
     return it == m_stored.end() ? -1 : static_cast<int>(it - m_stored.begin());
 }
 
-void MediaGroupsManageState::setFocusId(QString id, bool onDelete) {
+void MediaGroupsManageState::setFocusId(QString id, QString button) {
     m_focusId = std::move(id);
-    m_focusOnDelete = onDelete;
+    m_focusButton = std::move(button);
     Q_EMIT focusRowChanged();
 }
 
 std::optional<db::MediaGroup> MediaGroupsManageState::groupAt(int index) const {
     if (index < 0 || index >= static_cast<int>(m_stored.size())) return std::nullopt;
     return m_stored[static_cast<size_t>(index)];
+}
+
+void MediaGroupsManageState::open(int index) { runDetached(runOpen(index), u"manageGroupsOpen"_s); }
+
+QCoro::Task<> MediaGroupsManageState::runOpen(int index) {
+    const auto group = groupAt(index);
+    if (!group || !m_dialogs) co_return;
+    QPointer<MediaGroupsManageState> self(this);
+    setFocusId(group->id, u"open"_s);
+    auto opening = m_dialogs->members(group->id, group->name, m_kind);
+    co_await std::move(opening);
+    if (self) Q_EMIT actionDone();
 }
 
 void MediaGroupsManageState::newGroup() { runDetached(runNew(), u"manageGroupsNew"_s); }
@@ -85,7 +122,7 @@ QCoro::Task<> MediaGroupsManageState::runRename(int index) {
     const auto group = groupAt(index);
     if (!group || !m_dialogs) co_return;
     QPointer<MediaGroupsManageState> self(this);
-    setFocusId(group->id, false);
+    setFocusId(group->id, u"rename"_s);
     auto renaming = m_dialogs->rename(*group);
     co_await std::move(renaming);
     if (self) Q_EMIT actionDone();
@@ -102,7 +139,7 @@ QCoro::Task<> MediaGroupsManageState::runRemove(int index) {
     auto deleting = m_dialogs->remove(*group);
     const bool deleted = co_await std::move(deleting);
     if (!self) co_return;
-    setFocusId(deleted ? after : group->id, true);
+    setFocusId(deleted ? after : group->id, u"delete"_s);
     Q_EMIT actionDone();
 }
 

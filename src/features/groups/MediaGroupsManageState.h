@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,9 +25,10 @@ class GroupDialogs;
 struct ManagedGroupRow {
     QString id;
     QString name;
+    QString countText; // the tile's member count, "0 …" while it is not known
     bool operator==(const ManagedGroupRow&) const = default;
     [[nodiscard]] const QString& key() const { return id; }
-    // Roles: "groupId", "name" (strings).
+    // Roles: "groupId", "name", "countText" (strings).
     static std::vector<state::RowRole<ManagedGroupRow>> roles();
 };
 
@@ -42,8 +44,9 @@ class MediaGroupsManageState : public QObject {
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     // The row whose button should hold the focus after a change (-1: the new-group button).
     Q_PROPERTY(int focusRow READ focusRow NOTIFY focusRowChanged)
-    // Whether that row's delete button takes it (after a deletion was asked), else its rename button.
-    Q_PROPERTY(bool focusOnDelete READ focusOnDelete NOTIFY focusRowChanged)
+    // Which of that row's controls takes it: "delete" after a deletion was asked, "open" after its
+    // members page, else "rename".
+    Q_PROPERTY(QString focusButton READ focusButton NOTIFY focusRowChanged)
 
 public:
     MediaGroupsManageState(state::Container* container, GroupDialogs* dialogs, QString kind, QObject* parent = nullptr);
@@ -56,9 +59,11 @@ public:
     [[nodiscard]] const std::vector<ManagedGroupRow>& groups() const { return m_groups.rows(); }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] int focusRow() const;
-    [[nodiscard]] bool focusOnDelete() const { return m_focusOnDelete; }
+    [[nodiscard]] QString focusButton() const { return m_focusButton; }
 
     Q_INVOKABLE void newGroup();
+    // The members page of the group.
+    Q_INVOKABLE void open(int index);
     Q_INVOKABLE void rename(int index);
     Q_INVOKABLE void remove(int index);
 
@@ -70,10 +75,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> runNew();
+    QCoro::Task<> runOpen(int index);
+    void scheduleRefresh();
     QCoro::Task<> runRename(int index);
     QCoro::Task<> runRemove(int index);
     void refresh();
-    void setFocusId(QString id, bool onDelete);
+    void setFocusId(QString id, QString button);
     [[nodiscard]] std::optional<db::MediaGroup> groupAt(int index) const;
 
     QPointer<state::Container> m_container;
@@ -83,7 +90,9 @@ private:
     std::vector<db::MediaGroup> m_stored;
     bool m_loaded{false};
     QString m_focusId;
-    bool m_focusOnDelete{false};
+    QString m_focusButton;
+    QSet<QString> m_followedCounts;
+    bool m_refreshQueued{false};
 };
 
 } // namespace tarvo::features::groups
