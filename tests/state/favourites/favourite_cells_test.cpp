@@ -164,7 +164,9 @@ TEST(FavouriteCells, GroupMembersShowTheirSnapshotsWithTheViewersRules) {
         return list ? keysOf(*list) : QStringList{u"(none)"_s};
     };
     EXPECT_TRUE(waitUntil([&] { return shown() == QStringList{u"p2/40"_s}; })) << shown().join(u' ').toStdString();
-    EXPECT_EQ(c.read(groupMemberCountProvider, group), 1);
+    // A group tile counts what the group holds that the viewer has not hidden: adult members and
+    // members without a snapshot too, but not the one hidden on p1 nor the one of a deleted playlist.
+    EXPECT_EQ(c.read(groupMemberCountProvider, group), 5);
     markAdultUnlocked(c);
     // In the store's own member order.
     QStringList unlocked;
