@@ -91,6 +91,9 @@ void FavouritesManageState::follow() {
              &m_container->cell(state::favouriteChannelsProvider), &m_container->cell(state::favouriteMoviesProvider),
              &m_container->cell(state::favouriteSeriesProvider)})
         connect(cell, &state::CellBase::changed, this, &FavouritesManageState::scheduleRefresh);
+    // Headings, entry names and counts are made here in the language of the moment.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &FavouritesManageState::scheduleRefresh);
 }
 
 void FavouritesManageState::scheduleRefresh() {

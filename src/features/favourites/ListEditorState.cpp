@@ -18,6 +18,8 @@ std::vector<state::RowRole<EditShownRow>> EditShownRow::roles() {
 
 ListEditorState::ListEditorState(state::Container* container, std::shared_ptr<ListEditSession> session, QObject* parent)
     : QObject(parent), m_container(container), m_session(std::move(session)) {
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &ListEditorState::titleChanged);
     QPointer<ListEditorState> self(this);
     m_session->onSaveFailed = [self] {
         if (self) self->setMessage(i18n::trKey(u"order_save_failed"_s));

@@ -43,7 +43,7 @@ class ListEditorState : public QObject {
     // The first read and the first seen list are both there.
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY shownChanged)
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(bool isGroup READ isGroup CONSTANT)
     // The row whose buttons hold the focus (a cursor apart from the rows), and whether its up
     // button was the last of the two to take it.
@@ -81,6 +81,7 @@ public:
     Q_INVOKABLE void clearMessage();
 
 Q_SIGNALS:
+    void titleChanged();
     void readyChanged();
     void shownChanged();
     void focusedChanged();

@@ -45,6 +45,8 @@ FocusScope {
         spacing: TarvoSpacing.sm
 
         Row {
+            // Full width so that right to left the heading starts at the right edge.
+            width: parent.width
             visible: row.heading !== ""
             spacing: TarvoSpacing.sm
             topPadding: TarvoSpacing.sm

@@ -34,6 +34,8 @@ FocusScope {
     }
 
     objectName: "manageListRow_" + row.index
+    LayoutMirroring.enabled: Strings.isRightToLeft
+    LayoutMirroring.childrenInherit: true
     height: (row.compact ? 108 : 64) + TarvoSpacing.sm
     onActiveFocusChanged: if (!activeFocus) row.focusLeft()
 

@@ -15,7 +15,11 @@ ManageShell {
     readonly property bool compact: ManageKit.compact(screen.width)
     readonly property real extent: (screen.compact ? 108 : 64) + TarvoSpacing.sm
 
-    function rowAt(index: int): ManageListRow { return list.itemAtIndex(index) as ManageListRow }
+    // The view takes in the rows' changes at its next layout; the row asked for is there only then.
+    function rowAt(index: int): ManageListRow {
+        list.forceLayout()
+        return list.itemAtIndex(index) as ManageListRow
+    }
     // The moved row's slot, with the one above or below it, stays in sight.
     function follow(index: int) {
         const top = index * screen.extent + 8
@@ -70,6 +74,7 @@ ManageShell {
             })
         }
         function onReseatWanted() { Later.call(screen.seatIfLost) }
+        function onReadyChanged() { Later.call(screen.seat) }
         function onCloseReady() {
             const nav = screen.RootNavigator.navigator
             if (nav && nav.currentPage === screen) nav.pop()
@@ -91,6 +96,10 @@ ManageShell {
     ListView {
         id: list
         objectName: "manageListRows"
+        // A list whose direction changes makes its rows again and drops the focus with them: the
+        // rows mirror themselves instead.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: false
         visible: screen.logic.ready && screen.logic.shownCount > 0
         anchors.fill: parent
         anchors.leftMargin: TarvoSpacing.lg
@@ -114,3 +123,4 @@ ManageShell {
     }
     ManageNotice { text: screen.logic.message }
 }
+

@@ -14,6 +14,8 @@ FocusScope {
 
     function focusButton(index: int, button: string, follow: bool) {
         if (!screen.RootNavigator.isCurrent) return
+        // The view takes in the rows' move at its next layout; the row asked for is there only then.
+        list.forceLayout()
         if (follow) {
             const top = index * 72
             const offset = list.contentY - list.originY
@@ -134,6 +136,10 @@ FocusScope {
             ListView {
                 id: list
                 objectName: "reorderRows"
+                // A list whose direction changes makes its rows again and drops the focus with them: the
+                // rows mirror themselves instead.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: false
                 visible: hint.visible
                 anchors.top: hint.bottom
                 anchors.topMargin: TarvoSpacing.sm

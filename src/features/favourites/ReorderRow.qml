@@ -21,6 +21,8 @@ Item {
     function button(which: string): Item { return which === "up" ? up : down }
 
     objectName: "reorderRow_" + row.index
+    LayoutMirroring.enabled: Strings.isRightToLeft
+    LayoutMirroring.childrenInherit: true
     height: 72
 
     Rectangle {

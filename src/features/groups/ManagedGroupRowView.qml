@@ -8,7 +8,7 @@ Rectangle {
     id: row
 
     property string label: ""
-    property string countText: ""
+    property string countLabel: ""
 
     signal openRequested()
     signal renameRequested()
@@ -65,7 +65,7 @@ Rectangle {
                 StyledText {
                     objectName: "groupCount"
                     width: parent.width
-                    text: row.countText
+                    text: row.countLabel
                     horizontalAlignment: Text.AlignLeft
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textTertiary

@@ -102,9 +102,12 @@ FocusScope {
                     ManagedGroupRowView {
                         required property int index
                         required property string name
+                        required property string countText
                         objectName: "groupsManageRow" + index
                         width: body.width // qmllint disable unqualified
                         label: name
+                        countLabel: countText
+                        onOpenRequested: screen.manage.open(index) // qmllint disable unqualified
                         onRenameRequested: screen.manage.rename(index) // qmllint disable unqualified
                         onDeleteRequested: screen.manage.remove(index) // qmllint disable unqualified
                         onRevealRequested: (item) => page.reveal(item) // qmllint disable unqualified

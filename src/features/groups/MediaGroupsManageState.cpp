@@ -1,5 +1,6 @@
 #include "features/groups/MediaGroupsManageState.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "features/groups/GroupDialogs.h"
 #include "state/favourites/ManageLists.h"
@@ -24,6 +25,9 @@ MediaGroupsManageState::MediaGroupsManageState(state::Container* container, Grou
     if (!m_container) return;
     auto& cell = m_container->cell(state::mediaGroupsProvider, m_kind);
     connect(&cell, &state::CellBase::changed, this, &MediaGroupsManageState::scheduleRefresh);
+    // The count texts are made here in the language of the moment.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &MediaGroupsManageState::scheduleRefresh);
     refresh();
 }
 

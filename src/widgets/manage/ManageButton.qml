@@ -13,6 +13,8 @@ TarvoFocusable {
     property string tooltip: ""
     // Named apart from Item.enabled, which would also refuse the focus.
     property bool pressable: true
+    // An arrow that points where the reading starts turns round right to left.
+    property bool mirrorIcon: false
     property int buttonStyle: ManageButton.Style.Normal
 
     readonly property bool lit: button.focused
@@ -76,10 +78,15 @@ TarvoFocusable {
             anchors.centerIn: parent
             spacing: 6
             TarvoIcon {
+                id: glyph
                 anchors.verticalCenter: parent.verticalCenter
                 name: button.icon
                 size: button.label === "" ? 20 : 18
                 color: button.ink
+                transform: Scale {
+                    origin.x: glyph.width / 2
+                    xScale: button.mirrorIcon && button.LayoutMirroring.enabled ? -1 : 1
+                }
             }
             StyledText {
                 visible: button.label !== ""

@@ -36,10 +36,15 @@ FocusScope {
             id: rescue
             anchors.fill: parent
             focus: true
-            upHandler: function () { back.forceActiveFocus(); return true }
-            rightHandler: function () { return true }
-            downHandler: function () { return true }
-            leftHandler: function () { return true }
+            // The nearest control that way first; past the top the back button, past any other
+            // edge nothing moves.
+            upHandler: function () {
+                if (!FocusKit.moveFocusDirectionally(FocusKit.Up)) back.forceActiveFocus()
+                return true
+            }
+            rightHandler: function () { FocusKit.moveFocusDirectionally(FocusKit.Right); return true }
+            downHandler: function () { FocusKit.moveFocusDirectionally(FocusKit.Down); return true }
+            leftHandler: function () { FocusKit.moveFocusDirectionally(FocusKit.Left); return true }
             onLost: shell.reseatRequested()
 
             Item {
@@ -56,6 +61,7 @@ FocusScope {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "arrow_back"
+                    mirrorIcon: true
                     tooltip: Strings.tr("back", Strings.revision)
                     buttonStyle: ManageButton.Style.Ghost
                     onPressed: shell.goBack()

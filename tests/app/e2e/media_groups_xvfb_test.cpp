@@ -137,7 +137,9 @@ TEST_F(MediaGroupsOnScreen, AFilmGroupIsMadeRenamedAndDeletedByKeys) {
     ASSERT_TRUE(focusComesTo(u"groupsManageNew"_s, 5'000)) << focusPath().toStdString();
     ASSERT_TRUE(waitUntil([&] { return inRow(0, u"groupRename"_s) != nullptr; }, 5'000));
     threeShots(u"manage"_s);
-    ASSERT_TRUE(moveTo(inRow(0, u"groupRename"_s), Qt::Key_Down, 4)) << focusPath().toStdString();
+    // Down reaches the group's open control, Right its rename button.
+    ASSERT_TRUE(moveTo(inRow(0, u"groupOpen"_s), Qt::Key_Down, 4)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(inRow(0, u"groupRename"_s), Qt::Key_Right, 3)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(focusComesTo(u"groupNameInput"_s, 5'000)) << focusPath().toStdString();
     EXPECT_EQ(promptText(), u"Heist night"_s);

@@ -7,10 +7,10 @@
 #include "features/favourites/ManageListState.h"
 #include "features/favourites/ReorderFavouritesState.h"
 
+#include "core/i18n/LocaleController.h"
 #include "state/favourites/FavouritesFixture.h"
 #include "state/groups/MediaGroupCells.h"
 #include "state/hidden/HiddenKeys.h"
-#include "core/i18n/LocaleController.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"
 
@@ -65,8 +65,8 @@ struct EditorFixture : test::FavouritesFixture {
     }
     // Writes to the table fail from now on; reads still work.
     void failUpdatesOf(const QString& table) {
-        const QString sql = u"CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s
-                                .arg(table);
+        const QString sql =
+            u"CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(table);
         ASSERT_EQ(test::await(database().run([sql](db::Connection& c) {
                       c.exec(sql);
                       return 0;
@@ -230,8 +230,9 @@ TEST(FavouritesManageRules, BackRightAfterAMoveStillSavesAndDoneTwiceClosesOnce)
         editor->leftByBack();
         editor.reset(); // the page is gone before its save has run
     }
-    EXPECT_TRUE(waitUntil([&] { return f.stored() == QStringList({u"b"_s, u"a"_s, u"c"_s}); }))
-        << f.stored().join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return f.stored() == QStringList({u"b"_s, u"a"_s, u"c"_s});
+    })) << f.stored().join(u',').toStdString();
 
     ReorderFavouritesState editor(&f.fx.container, u"channel"_s, u"Favourites"_s, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return editor.shownCount() == 3; }));
