@@ -13,6 +13,8 @@ FocusScope {
     required property GroupMembersState members
 
     function seat() {
+        // The list lays out model changes lazily; the row asked for has to exist now.
+        list.forceLayout()
         if (list.count > 0) FocusKit.moveFocus(list.itemAtIndex(Math.min(list.currentIndex < 0 ? 0 : list.currentIndex, list.count - 1)))
         else back.forceActiveFocus()
     }
@@ -22,6 +24,8 @@ FocusScope {
     LayoutMirroring.childrenInherit: true
     Rectangle { anchors.fill: parent; color: TarvoColors.bgPrimary }
 
+    // Members already known when the page is made: no change of `loaded` is coming.
+    Component.onCompleted: if (screen.members.loaded) Later.call(screen.seat)
     Connections {
         target: screen.members
         function onLoadedChanged() { Later.call(screen.seat) }
@@ -35,7 +39,10 @@ FocusScope {
 
         Row {
             id: bar
-            x: TarvoSpacing.lg
+            // Full width so that right to left the bar starts at the right edge.
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: TarvoSpacing.lg
             y: TarvoSpacing.lg
             spacing: TarvoSpacing.md
             PageBackButton { id: back; objectName: "groupMembersBack" }
@@ -89,6 +96,7 @@ FocusScope {
                 borderRadius: TarvoRadii.card
                 onSelect: screen.members.remove(member.index)
                 Rectangle {
+                    width: member.width
                     implicitHeight: 48
                     radius: TarvoRadii.card
                     color: TarvoColors.bgTertiary

@@ -163,7 +163,11 @@ TEST_F(FavouritesManageOnScreen, ThreeChannelsGoIntoANewGroupAreReorderedAndTheG
     ASSERT_TRUE(waitUntil([&] { return focused(inside(u"reorderRow_1"_s, u"reorderDown"_s)); }, 5'000))
         << focusPath().toStdString() << " " << memberTitles(groupId).join(u',').toStdString();
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return memberTitles(groupId) == QStringList({titles[1], titles[0], titles[2]}); }, 5'000))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return memberTitles(groupId) == QStringList({titles[1], titles[0], titles[2]});
+        },
+        5'000))
         << memberTitles(groupId).join(u',').toStdString();
     // The bottom row's down button is spent but keeps the focus.
     EXPECT_TRUE(focused(inside(u"reorderRow_2"_s, u"reorderDown"_s))) << focusPath().toStdString();
@@ -172,7 +176,11 @@ TEST_F(FavouritesManageOnScreen, ThreeChannelsGoIntoANewGroupAreReorderedAndTheG
     click(inside(u"reorderRow_1"_s, u"reorderUp"_s), u"up"_s);
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"reorderFavouritesScreen"_s); }, 5'000));
-    EXPECT_TRUE(waitUntil([&] { return memberTitles(groupId) == QStringList({titles[0], titles[1], titles[2]}); }, 5'000))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return memberTitles(groupId) == QStringList({titles[0], titles[1], titles[2]});
+        },
+        5'000))
         << memberTitles(groupId).join(u',').toStdString();
 
     // The groups page from the edit-groups pill: the count, a rename by keys, a delete by mouse.
@@ -183,7 +191,6 @@ TEST_F(FavouritesManageOnScreen, ThreeChannelsGoIntoANewGroupAreReorderedAndTheG
     QQuickItem* count = inside(u"groupsManageRow0"_s, u"groupCount"_s);
     ASSERT_NE(count, nullptr);
     EXPECT_TRUE(waitUntil([&] { return count->property("text").toString() == u"3 channels"_s; }, 5'000))
-        << count->property("text").toString().toStdString()
         << count->property("text").toString().toStdString();
     threeShots(u"groups_page"_s);
     // Right after growing from 1280 the page still starts at its title.
@@ -203,8 +210,31 @@ TEST_F(FavouritesManageOnScreen, ThreeChannelsGoIntoANewGroupAreReorderedAndTheG
     typeInto(u"groupNameInput"_s, u"Best three"_s);
     press(Qt::Key_Return);
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !groups(u"channel"_s).empty() && groups(u"channel"_s)[0].name == u"Best three"_s; },
-                          5'000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !groups(u"channel"_s).empty() && groups(u"channel"_s)[0].name == u"Best three"_s; }, 5'000));
+    // Its members page by mouse: the first member has the focus; select asks with "remove" focused,
+    // so a second select removes it; Back shows the new count.
+    click(inside(u"groupsManageRow0"_s, u"groupOpen"_s), u"open"_s);
+    ASSERT_TRUE(shows(u"groupMembersScreen"_s, 5'000));
+    ASSERT_TRUE(focusComesTo(u"groupMember0"_s, 5'000)) << focusPath().toStdString();
+    threeShots(u"group_members"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(focusComesTo(u"manageRemoveConfirm"_s, 5'000)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return memberTitles(groupId) == QStringList({titles[1], titles[2]});
+        },
+        5'000))
+        << memberTitles(groupId).join(u',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"groupMember2"_s) && shown(u"groupMember1"_s); }, 5'000));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"groupMembersScreen"_s); }, 5'000));
+    count = inside(u"groupsManageRow0"_s, u"groupCount"_s);
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return count->property("text").toString() == u"2 channels"_s; }, 5'000))
+        << count->property("text").toString().toStdString();
+
     click(inside(u"groupsManageRow0"_s, u"groupDelete"_s), u"delete"_s);
     ASSERT_TRUE(shows(u"groupDeleteDialog"_s, 5'000));
     click(u"groupDeleteConfirm"_s);
@@ -217,7 +247,8 @@ TEST_F(FavouritesManageOnScreen, TheManagePageMovesGroupsAndItsListEditorMovesAn
     openWithPanel();
     auto repo = cells().read(state::mediaGroupsRepositoryProvider);
     QStringList ids;
-    for (const QString& name : {u"Films A"_s, u"Films B"_s, u"Films C"_s}) ids << await(repo->createGroup(u"movie"_s, name));
+    for (const QString& name : {u"Films A"_s, u"Films B"_s, u"Films C"_s})
+        ids << await(repo->createGroup(u"movie"_s, name));
     const QString news = await(repo->createGroup(u"channel"_s, u"News"_s));
     // Members of a playlist that exists: the others are not shown.
     ASSERT_TRUE(waitUntil([&] { return cells().read(state::playlistsProvider).value() != nullptr; }, 5'000));
