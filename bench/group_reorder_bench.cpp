@@ -47,11 +47,11 @@ const StateProvider<AsyncValue<std::optional<db::Profile>>> benchProfile{
     }};
 
 struct Figures {
-    double moveMs{0};     // mean main-thread time of one move
+    double moveMs{0}; // mean main-thread time of one move
     double worstMoveMs{0};
-    double saveMs{0};     // mean time from the move until its save is stored
-    double saveCpuMs{0};  // mean main-thread work meanwhile
-    double blockMs{0};    // longest stretch without the event loop, over all saves
+    double saveMs{0};    // mean time from the move until its save is stored
+    double saveCpuMs{0}; // mean main-thread work meanwhile
+    double blockMs{0};   // longest stretch without the event loop, over all saves
 };
 
 // Moves the entry at the top down `kMoves` times, one place at a time, each save waited for.
@@ -66,7 +66,8 @@ Figures run(ListEditorState& editor) {
         t.start();
         editor.move(i, +1);
         const double moved = double(t.nsecsElapsed()) / 1e6;
-        const bool ok = test::waitUntil([&] { return session->writes == writes + 1 && session->chain->idle(); }, 60'000);
+        const bool ok = test::waitUntil([&] { return session->writes == writes + 1 && session->chain->idle(); },
+                                        60'000);
         if (!ok) std::printf("group_reorder: a save never ended\n");
         f.moveMs += moved / kMoves;
         f.worstMoveMs = std::max(f.worstMoveMs, moved);
