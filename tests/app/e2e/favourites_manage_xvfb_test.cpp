@@ -264,6 +264,14 @@ TEST_F(FavouritesManageOnScreen, TheManagePageMovesGroupsAndItsListEditorMovesAn
     ASSERT_TRUE(focusComesTo(u"favManageNewGroup"_s, 5'000)) << focusPath().toStdString();
     ASSERT_TRUE(waitUntil([&] { return page->groupLines().size() == 4; }, 5'000));
     threeShots(u"manage_page"_s);
+    // Under 640 px the group buttons stack under the name, icons only.
+    window->resize(600, 720);
+    QQuickItem* edit = inside(u"favManageGroup_"_s + ids[0], u"favManageEdit"_s);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return edit->width() == 40; }, 5'000)) << edit->width();
+    shot(u"manage_page_compact_600"_s);
+    window->resize(1280, 720);
+    EXPECT_TRUE(waitUntil([&] { return edit->width() > 40; }, 5'000)) << edit->width();
 
     // The first film group down twice by keys: shown at once, saved in order, focus stays on it.
     // Down along the delete buttons to the first film group's, then Left to its down button.
