@@ -180,6 +180,12 @@ int main(int argc, char** argv) {
     line("one group member added", member);
 
     container.reset();
+    favourites.reset();
+    groupsRepo.reset();
+    // Answers of the database still posted to this thread hold it; once they are delivered it can
+    // close and stop its thread before the program's statics go.
+    if (!test::waitUntil([&] { return database.use_count() == 1; }, 10'000))
+        std::printf("favourites_state: the database was still held at the end\n");
     database.reset();
     return 0;
 }

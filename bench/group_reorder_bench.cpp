@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
     container.reset();
     // Answers of the database still posted to this thread hold it; once they are delivered it can
     // close and stop its thread before the program's statics go.
-    if (!test::waitUntil([&] { return database.use_count() <= 2; }, 10'000))
-        std::printf("group_reorder: the database was still held at the end\n");
     groups.reset();
+    if (!test::waitUntil([&] { return database.use_count() == 1; }, 10'000))
+        std::printf("group_reorder: the database was still held at the end\n");
     database.reset();
     return 0;
 }
