@@ -508,8 +508,8 @@ QCoro::Task<QList<ContinueItem>> buildHistoryList(std::shared_ptr<Ref> ref, Hist
                     {QStringLiteral("remote"), qHash(remoteKeys)},
                     {QStringLiteral("held"), qHash(held)},
                     {QStringLiteral("adult"), qHash(filters.adultCategoryIds)},
-                    {QStringLiteral("hiddenVod"), qHash(filters.hiddenVod.totalIds())},
-                    {QStringLiteral("hiddenSeries"), qHash(filters.hiddenSeries.totalIds())},
+                    {QStringLiteral("hiddenVod"), ::qHash(filters.hiddenVod.totalIds())},
+                    {QStringLiteral("hiddenSeries"), ::qHash(filters.hiddenSeries.totalIds())},
                     {QStringLiteral("movies"), identityOf(movies)},
                     {QStringLiteral("series"), identityOf(series)},
                 });
