@@ -1,62 +1,11 @@
 #pragma once
 
-#include "core/SecureStorage.h"
+// Start-up's name for the device repository of the data layer.
 
-#include <QCoroTask>
-#include <QObject>
-#include <QString>
-
-#include <exception>
-#include <functional>
-#include <memory>
-#include <optional>
+#include "data/device/DeviceRepository.h"
 
 namespace tarvo::app {
-
-// The secure-store entry that keeps this installation's device id.
-inline const QString kDeviceIdKey = QStringLiteral("tarvotv_device_id");
-
-// Device ids: 12 upper-case hexadecimal digits.
-namespace device_id {
-[[nodiscard]] bool isValid(const QString& id);
-// SHA-256 of "tarvotv-device:" + the hardware id, first 12 digits, upper-cased.
-[[nodiscard]] QString deriveFromHardware(const QString& hardwareId);
-// The UUID's hexadecimal digits, padded with "0" or cut to 12, upper-cased.
-[[nodiscard]] QString deriveFromUuid(const QString& uuid);
-// From a fresh random UUID.
-[[nodiscard]] QString generate();
-} // namespace device_id
-
-// One lookup in flight; callers that arrive while it runs wait for its answer.
-class DeviceIdLookup : public QObject {
-    Q_OBJECT
-public:
-    bool done{false};
-    QString id;
-    std::exception_ptr error;
-Q_SIGNALS:
-    void finished();
-};
-
-// This installation's device id, kept in the secure store and made once when missing (from the
-// machine's hardware id where the platform gives one, else from a random UUID).
-class DeviceIdentity {
-public:
-    // The machine's stable hardware id, or none. This desktop build has no source for one, so ids
-    // come from a random UUID unless a platform layer supplies it.
-    using HardwareIdSource = std::function<std::optional<QString>()>;
-
-    explicit DeviceIdentity(SerialSecureStorage store, HardwareIdSource hardwareId = {});
-
-    // Fails only when the secure store fails (no keyring, or one that does not answer); the
-    // caller gets that failure and the next call tries again.
-    QCoro::Task<QString> getOrCreateRawId();
-
-private:
-    QCoro::Task<QString> lookUp();
-
-    SerialSecureStorage m_store;
-    HardwareIdSource m_hardwareId;
-};
-
+using DeviceIdentity = tarvo::DeviceRepository;
+namespace device_id = tarvo::device_id;
+using tarvo::kDeviceIdKey;
 } // namespace tarvo::app

@@ -358,7 +358,7 @@ Movie readMovie(simdjson::dom::object o) { return Movie::fromStream(o); }
 Series readSeries(simdjson::dom::object o) { return Series::fromJson(o); }
 
 // One turn of the event loop, on no clock: draining a body waits for nothing but the loop.
-struct EventLoopTurn {
+struct XtreamLoopTurn {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const { detail::resumeLater(h); }
     void await_resume() const noexcept {}
@@ -831,7 +831,7 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         co_await leaveAbort;
     } else if (pump->refused) {
         // The same for the abort of an answer over its limit (on no clock: it came off the wire).
-        EventLoopTurn leaveAbort;
+        XtreamLoopTurn leaveAbort;
         co_await leaveAbort;
     }
     if (!watched) {
@@ -867,7 +867,7 @@ QCoro::Task<XtreamApi::HttpAnswer> XtreamApi::exchange(QUrl url, qint64 timeoutM
         const QByteArray piece = watched->read(kSinkSlice);
         pump->take(piece);
         if (watched && watched->bytesAvailable() > 0) {
-            EventLoopTurn turn;
+            XtreamLoopTurn turn;
             co_await turn;
         }
     }

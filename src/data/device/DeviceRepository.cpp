@@ -1,11 +1,13 @@
-#include "DeviceIdentity.h"
+#include "data/device/DeviceRepository.h"
+
 #include "core/utils/NextSignal.h"
+#include "data/device/HardwareId.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUuid>
 
-namespace tarvo::app {
+namespace tarvo {
 
 namespace device_id {
 
@@ -33,15 +35,16 @@ QString generate() { return deriveFromUuid(QUuid::createUuid().toString(QUuid::W
 } // namespace device_id
 
 namespace {
-// Shared by every DeviceIdentity of the process, so concurrent callers cause one read and at
+// Shared by every DeviceRepository of the process, so concurrent callers cause one read and at
 // most one write.
 std::shared_ptr<DeviceIdLookup> g_running;
 } // namespace
 
-DeviceIdentity::DeviceIdentity(SerialSecureStorage store, HardwareIdSource hardwareId)
-    : m_store(std::move(store)), m_hardwareId(std::move(hardwareId)) {}
+DeviceRepository::DeviceRepository(SerialSecureStorage store, HardwareIdSource hardwareId)
+    : m_store(std::move(store)),
+      m_hardwareId(hardwareId ? std::move(hardwareId) : HardwareIdSource([] { return HardwareId::get(); })) {}
 
-QCoro::Task<QString> DeviceIdentity::getOrCreateRawId() {
+QCoro::Task<QString> DeviceRepository::getOrCreateRawId() {
     if (std::shared_ptr<DeviceIdLookup> running = g_running) {
         if (!running->done) {
             auto finished = nextSignal(running.get(), &DeviceIdLookup::finished);
@@ -68,7 +71,7 @@ QCoro::Task<QString> DeviceIdentity::getOrCreateRawId() {
     co_return id;
 }
 
-QCoro::Task<QString> DeviceIdentity::lookUp() {
+QCoro::Task<QString> DeviceRepository::lookUp() {
     QCoro::Task<std::optional<QString>> read = m_store.read(kDeviceIdKey);
     const std::optional<QString> stored = co_await std::move(read);
     if (stored && device_id::isValid(*stored)) {
@@ -83,4 +86,4 @@ QCoro::Task<QString> DeviceIdentity::lookUp() {
     co_return id;
 }
 
-} // namespace tarvo::app
+} // namespace tarvo
