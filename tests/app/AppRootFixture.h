@@ -14,6 +14,7 @@
 #include "core/utils/Clock.h"
 #include "data/database/AppDatabase.h"
 #include "fakes/FakeSecureBackend.h"
+#include "fakes/FakeTarvonetService.h"
 #include "fakes/FakeXtreamPanel.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
@@ -46,8 +47,8 @@ protected:
         prefs->setValue(u"seen_disclaimer_v1"_s, true);
         SerialSecureStorage::setDefaultBackend(keyring);
         panel.setCredentials("viewer", "secret");
-        // The maker's service is a local fake too (it answers nothing useful).
-        setServiceBaseUrlOverride(QString::fromStdString(service.baseUrl()));
+        // The maker's service is a local fake too, the whole service in memory.
+        setServiceBaseUrlOverride(service.baseUrl());
     }
     void TearDown() override {
         root.reset();
@@ -92,7 +93,7 @@ protected:
     std::unique_ptr<Preferences> prefs = Preferences::inMemory();
     std::shared_ptr<FakeSecureBackend> keyring = std::make_shared<FakeSecureBackend>();
     FakeXtreamPanel panel;
-    FakeHttpServer service;
+    FakeTarvonetService service;
     std::unique_ptr<app::AppRoot> root;
 };
 

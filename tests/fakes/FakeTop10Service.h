@@ -1,13 +1,12 @@
 #pragma once
 
-// The trending-titles endpoint of our web service on a loopback port: "/api/top10.php" answers
+// The trending-titles endpoint of the whole-service fake: "/api/top10.php" answers
 // {"titles": [...]} with the entries given (objects with a "title" or plain strings, as the
 // service mixes them), or whatever answer a test sets (a status, a delay, a body that is not JSON).
 
-#include "support/FakeHttpServer.h"
+#include "fakes/FakeTarvonetService.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -18,11 +17,9 @@ class FakeTop10Service {
 public:
     static constexpr const char* kPath = "/api/top10.php";
 
-    FakeTop10Service() { setEntries({}); }
-
     void setEntries(const QJsonArray& entries) {
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("titles"), entries}}).toJson();
-        answer(FakeResponse::json(body.toStdString()));
+        m_service.script("top10", {});
+        m_service.setTopTitles(entries);
     }
     // Every title as an object {"title": …}.
     void setTitles(const QStringList& titles) {
@@ -30,14 +27,14 @@ public:
         for (const QString& title : titles) entries.append(QJsonObject{{QStringLiteral("title"), title}});
         setEntries(entries);
     }
-    void answer(FakeResponse response) { m_server.route(kPath, std::move(response)); }
+    void answer(FakeResponse response) { m_service.answerAlways("top10", std::move(response)); }
 
-    [[nodiscard]] QString baseUrl() const { return QString::fromStdString(m_server.baseUrl()); }
-    [[nodiscard]] int hits() const { return m_server.hits(kPath); }
-    [[nodiscard]] std::vector<RecordedRequest> requests() const { return m_server.requests(); }
+    [[nodiscard]] QString baseUrl() const { return m_service.baseUrl(); }
+    [[nodiscard]] int hits() const { return static_cast<int>(m_service.log("top10").size()); }
+    [[nodiscard]] std::vector<RecordedRequest> requests() const { return m_service.server().requests(); }
 
 private:
-    FakeHttpServer m_server;
+    mutable FakeTarvonetService m_service;
 };
 
 } // namespace tarvo::test

@@ -13,6 +13,7 @@
 #include "core/theme/TarvoType.h"
 #include "core/theme/ThemeChoice.h"
 #include "core/utils/Log.h"
+#include "data/api/TarvonetSeams.h"
 #include "player/MediaKitEngine.h"
 #include "player/MpvLibrary.h"
 #include "player/diag/PlaybackDiag.h"
@@ -134,7 +135,12 @@ bool DesktopStartup::runGuarded(const std::function<void()>& appRunner) {
            }) == 0;
 }
 
-void DesktopStartup::loadChannelLogoCache() { state::loadChannelLogoCache(); }
+void DesktopStartup::loadChannelLogoCache() {
+    // A short-lived client per batch: the lookup keeps nothing of the service between batches.
+    state::ChannelLogoCache::instance().setServiceFactory(
+        [] { return std::make_unique<tarvonet::ServiceChannelLogos>(std::make_shared<tarvonet::TarvonetApi>()); });
+    state::loadChannelLogoCache();
+}
 // The PC recorder plugs in here once recordings exist.
 QCoro::Task<> DesktopStartup::initRecorder() { co_return; }
 QCoro::Task<> DesktopStartup::disposeRecorder() { co_return; }

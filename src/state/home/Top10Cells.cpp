@@ -8,13 +8,13 @@
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/ServiceCells.h"
 #include "state/hidden/HiddenKeys.h"
 #include "state/home/HomePools.h"
 #include "state/home/TrendingKeys.h"
 #include "state/search/CatalogueSearch.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -35,12 +35,6 @@ bool TrendingItem::hasArtwork() const {
 }
 
 namespace {
-
-struct T10OwnedClient {
-    explicit T10OwnedClient(QString baseUrl) : service(network, std::move(baseUrl)) {}
-    QNetworkAccessManager network;
-    TrendingTitlesService service;
-};
 
 const QRegularExpression& t10BracketedYear() {
     static const QRegularExpression re(u"\\((19|20)\\d\\d\\)"_s);
@@ -138,11 +132,6 @@ QCoro::Task<QList<TrendingItem>> t10MostWatched(std::shared_ptr<Ref> ref, std::o
 }
 
 } // namespace
-
-std::shared_ptr<const TrendingTitlesService> makeTrendingTitlesService(QString baseUrl) {
-    auto owned = std::make_shared<T10OwnedClient>(std::move(baseUrl));
-    return {owned, &owned->service};
-}
 
 QCoro::Task<QList<CatalogueTitle>> catalogueTitleSearch(std::shared_ptr<Ref> ref, QString query, bool series) {
     QList<CatalogueTitle> found;
@@ -250,8 +239,9 @@ QCoro::Task<QList<TrendingItem>> buildTop10(std::shared_ptr<Ref> ref) {
     try {
         const QHash<QString, Movie> filmByKey = t10ByKey(films);
         const QHash<QString, Series> seriesByKey = t10ByKey(series);
-        const auto service = ref->read(trendingTitlesServiceProvider);
-        auto asking = service->titles(host);
+        // The request names the panel and nothing about the device.
+        const std::shared_ptr<tarvonet::TarvonetApi> service = ref->read(tarvonetApiProvider);
+        auto asking = service->topTitles(host);
         const QStringList titles = co_await std::move(asking);
         if (ref->cancelled()) throw BuildCancelled();
 
@@ -288,9 +278,6 @@ QCoro::Task<QList<TrendingItem>> buildTop10(std::shared_ptr<Ref> ref) {
 } // namespace tarvo::state
 
 namespace tarvo::state {
-
-const Provider<std::shared_ptr<const TrendingTitlesService>> trendingTitlesServiceProvider{
-    "trendingTitlesServiceProvider", [](Ref&) { return makeTrendingTitlesService(); }};
 
 const Provider<TrendingTitleSearch> trendingTitleSearchProvider{
     "trendingTitleSearchProvider", [](Ref&) -> TrendingTitleSearch { return catalogueTitleSearch; }};

@@ -7,7 +7,6 @@
 
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
-#include "data/sources/TrendingTitles.h"
 #include "state/cells/Cell.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/vod/CatalogueSeams.h"
@@ -48,10 +47,6 @@ private:
     explicit TrendingItem(CatalogueTitle title) : m_title(std::move(title)) {}
     CatalogueTitle m_title;
 };
-
-// The client; tests point it at a loopback fake.
-[[nodiscard]] std::shared_ptr<const TrendingTitlesService> makeTrendingTitlesService(QString baseUrl = {});
-extern const Provider<std::shared_ptr<const TrendingTitlesService>> trendingTitlesServiceProvider;
 
 // The catalogue's title look-up by name (films, or series when `series`), from the index alone;
 // the app's is the catalogue search cells, waited for without depending on them. Empty on failure.

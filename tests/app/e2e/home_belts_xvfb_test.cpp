@@ -75,8 +75,8 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
         titles.append(QJsonObject{{u"title"_s, t}});
     // The rest of the panel's 16 films, so the belt holds more than it shows.
     for (int n : {1, 2, 4, 6, 8, 10, 11, 12, 13, 14, 15, 16}) titles.append(panelFilm(n));
-    service.route("/api/top10.php",
-                  FakeResponse::json(QJsonDocument(QJsonObject{{u"titles"_s, titles}}).toJson().toStdString()));
+    service.server().route(
+        "/api/top10.php", FakeResponse::json(QJsonDocument(QJsonObject{{u"titles"_s, titles}}).toJson().toStdString()));
     showProgram([&] {
         // The films now in cinemas: three of the panel's oldest films, so none is also a film slide.
         cells().overrideWith(state::cinemaRailProvider,
@@ -100,7 +100,7 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     };
     ASSERT_EQ(ids().size(), 15);
     EXPECT_EQ(ids().mid(0, 5), (QStringList{u"3"_s, u"7"_s, u"5"_s, u"9"_s, u"1"_s}));
-    EXPECT_GE(service.hits("/api/top10.php"), 1);
+    EXPECT_GE(service.server().hits("/api/top10.php"), 1);
 
     // The cinema belt names where its summaries come from, in one line beside its title.
     ASSERT_TRUE(waitUntil([&] { return showsBelt(u"cinema"_s); }, 30'000));

@@ -281,9 +281,9 @@ TEST_F(HomeOnScreen, AnExpiredLineShowsOnlyTheShortClips) {
     QJsonArray clips;
     for (const char* id : {"shortAAAA01", "shortBBBB02", "shortCCCC03"})
         clips.append(QJsonObject{{u"id"_s, QString::fromLatin1(id)}, {u"title"_s, u"Clip %1"_s.arg(clips.size() + 1)}});
-    service.route("/api/shorts.php",
-                  FakeResponse{.body = QJsonDocument(QJsonObject{{u"clips"_s, clips}}).toJson().toStdString(),
-                               .contentType = "application/json"});
+    service.server().route("/api/shorts.php",
+                           FakeResponse{.body = QJsonDocument(QJsonObject{{u"clips"_s, clips}}).toJson().toStdString(),
+                                        .contentType = "application/json"});
     // The clips belt is hidden until the viewer shows it.
     prefs->setValue(state::kHiddenHomeBelts, QJsonArray{u"shared_with_me"_s});
     showScaffoldWithPlayer();

@@ -477,3 +477,47 @@ TEST(TarvonetSecrets, PasswordsAndPinsGoOnlyOverTlsOrToThisMachine) {
     EXPECT_NE(failureOf(api.pushPlaylists(link, QJsonArray{QJsonObject{{u"password"_s, u"p"_s}}})).find("TLS"),
               std::string::npos);
 }
+
+TEST(TarvonetTopTitles, AskForThePanelsFilmsWithNothingAboutTheDevice) {
+    FakeTarvonetService fake;
+    TarvonetApi api(fake.baseUrl());
+    fake.setTopTitles(QJsonArray{QJsonObject{{u"title"_s, u"  Oppenheimer (2023) "_s}}, u"Dune: Part Two (2024)"_s,
+                                 QJsonObject{{u"title"_s, u"   "_s}}, u""_s, QJsonObject{{u"name"_s, u"No title"_s}},
+                                 u"Wonka (2023)"_s});
+    EXPECT_EQ(await(api.topTitles(u"panel.example.com"_s)),
+              (QStringList{u"Oppenheimer (2023)"_s, u"Dune: Part Two (2024)"_s, u"Wonka (2023)"_s}));
+    (void)await(api.topTitles(std::nullopt));
+
+    const auto sent = fake.server().requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].params,
+              (std::map<std::string, std::string>{{"type", "movie"}, {"limit", "30"}, {"panel", "panel.example.com"}}));
+    EXPECT_EQ(sent[1].params, (std::map<std::string, std::string>{{"type", "movie"}, {"limit", "30"}}))
+        << "no panel parameter without a known host";
+    for (const RecordedRequest& r : sent) {
+        EXPECT_EQ(r.header("user-agent"), "TarvoTVPro/1.0");
+        EXPECT_EQ(r.header("authorization"), "");
+        EXPECT_EQ(r.header("cookie"), "");
+        EXPECT_EQ(r.header("x-device-key"), "");
+    }
+
+    // Failures reach the caller (the trending cell falls back to what was watched most).
+    const std::vector<std::pair<const char*, FakeResponse>> failures{
+        {"server error", FakeResponse::json(R"j({"titles":["Wonka (2023)"]})j", 500)},
+        {"not found", FakeResponse::json(R"j({"titles":["Wonka (2023)"]})j", 404)},
+    };
+    for (const auto& [what, response] : failures) {
+        fake.answerAlways("top10", response);
+        EXPECT_NE(failureOf(api.topTitles(u"panel.example.com"_s)), "") << what;
+    }
+    // Answers that are no title list read as none.
+    const std::vector<std::pair<const char*, FakeResponse>> empties{
+        {"not JSON", FakeResponse::text("<html>Wonka (2023)</html>")},
+        {"a list, not an object", FakeResponse::json(R"j(["Wonka (2023)"])j")},
+        {"titles not a list", FakeResponse::json(R"j({"titles":"Wonka (2023)"})j")},
+    };
+    for (const auto& [what, response] : empties) {
+        fake.answerAlways("top10", response);
+        EXPECT_TRUE(await(api.topTitles(u"panel.example.com"_s)).isEmpty()) << what;
+    }
+}

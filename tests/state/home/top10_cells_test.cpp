@@ -5,6 +5,7 @@
 #include "state/StateTestUtil.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/ServiceCells.h"
 #include "state/home/HomePools.h"
 #include "state/search/SearchTestUtil.h"
 
@@ -63,7 +64,7 @@ protected:
     std::shared_ptr<T10SearchLog> searches = std::make_shared<T10SearchLog>();
 
     Top10Cell() {
-        f.container.overrideValue(trendingTitlesServiceProvider, makeTrendingTitlesService(service.baseUrl()));
+        f.container.overrideValue(tarvonetApiProvider, std::make_shared<tarvonet::TarvonetApi>(service.baseUrl()));
         f.container.overrideWith(allMoviesProvider, [this](std::shared_ptr<Ref>) { return t10Given(films); });
         f.container.overrideWith(allSeriesProvider, [this](std::shared_ptr<Ref>) { return t10Given(series); });
         f.container.overrideWith(adultCategoryIdsProvider,

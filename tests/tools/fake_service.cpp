@@ -1,0 +1,59 @@
+// The whole-service fake as a program of its own, to run the app against by hand:
+//   build/release/bin/tarvo_fake_service [--delay MS] [--status CODE]
+// prints the address to pass as TARVO_SERVICE_URL and serves until it is stopped. --delay holds
+// every answer that long (a service that does not answer), --status answers every request with
+// that status (a service that refuses).
+#include "fakes/FakeTarvonetService.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int delayMs = 0;
+    int status = 0;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--delay")) delayMs = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--status")) status = args[i + 1].toInt();
+    }
+    tarvo::test::FakeTarvonetService service;
+    for (const char* endpoint : {"register",
+                                 "sync",
+                                 "playlists",
+                                 "playlist-secret",
+                                 "playlist-status",
+                                 "device-playlists",
+                                 "device-link",
+                                 "devices",
+                                 "device-rename",
+                                 "delete-device",
+                                 "device-sync",
+                                 "device-remove",
+                                 "history",
+                                 "heartbeat",
+                                 "line-busy",
+                                 "switch-request",
+                                 "stop-recording",
+                                 "recording-orders",
+                                 "friends",
+                                 "report-play",
+                                 "top10",
+                                 "epg",
+                                 "logo",
+                                 "cinema",
+                                 "shorts",
+                                 "poster",
+                                 "tvmaze",
+                                 "related",
+                                 "title-themes",
+                                 "tmdb-search"}) {
+        if (delayMs > 0) service.delay(endpoint, delayMs);
+        if (status > 0) service.answerAlways(endpoint, tarvo::test::FakeResponse::json("{}", status));
+    }
+    std::printf("TARVO_SERVICE_URL=%s\n", service.baseUrl().toUtf8().constData());
+    std::fflush(stdout);
+    return app.exec();
+}
