@@ -1,5 +1,6 @@
 #include "data/api/TarvonetApi.h"
 #include "data/api/TarvonetReaders.h"
+#include "data/api/TarvonetSeams.h"
 
 #include "fakes/FakeTarvonetService.h"
 #include "support/Async.h"
@@ -348,6 +349,43 @@ TEST_F(ServiceFixture, AnswersAreReadFieldByField) {
 
     fake.answerAlways("device-link", FakeResponse::json(R"({"code":"C1"})"));
     EXPECT_EQ(await(api.linkCode(link, false)), std::nullopt) << "a code without its PIN is none";
+
+    // Bodies that are no object, whatever type the server declares, read as an empty answer.
+    for (const FakeResponse& body : {FakeResponse::json("[]"), FakeResponse::json("null"), FakeResponse::json(""),
+                                     FakeResponse::text("Service unavailable"), FakeResponse::text("{\"devices\":")}) {
+        fake.answerAlways("devices", body);
+        EXPECT_TRUE(await(api.accountDevices(link)).isEmpty()) << body.body;
+    }
+    fake.answerAlways("devices", FakeResponse::text(R"({"devices":[{"is_self":"true"}]})"));
+    const auto devices = await(api.accountDevices(link));
+    ASSERT_EQ(devices.size(), 1) << "JSON sent as text is still read";
+    EXPECT_EQ(devices[0].name, u"Device"_s);
+    EXPECT_FALSE(devices[0].isSelf) << "\"true\" as text is not true";
+}
+
+TEST_F(ServiceFixture, TheOlderSeamsReachTheServiceThroughTheClient) {
+    auto shared = std::make_shared<TarvonetApi>(fake.baseUrl());
+    fake.setGuide(u"7"_s, QJsonArray{QJsonObject{{u"t"_s, u"News"_s}, {u"s"_s, 1}, {u"e"_s, 2}}, 3});
+    ServicePooledGuide guide(shared);
+    const auto programmes = await(
+        guide.pooledEpg(link.deviceId, link.deviceKey,
+                        QJsonArray{QJsonObject{{u"sid"_s, u"7"_s}, {u"id"_s, u""_s}, {u"name"_s, u"Seven"_s}},
+                                   QJsonObject{{u"sid"_s, u"8"_s}, {u"id"_s, u"eight.uk"_s}, {u"name"_s, u"Eight"_s}}},
+                        48));
+    EXPECT_EQ(programmes.keys(), QList<QString>{u"7"_s});
+    EXPECT_EQ(programmes.value(u"7"_s).size(), 1) << "only the programme objects";
+    const auto sent = lastOf("epg");
+    EXPECT_EQ(sent.identityIn, "body");
+    EXPECT_EQ(sent.fields.value(u"hours"), QJsonValue(48));
+
+    fake.setLogo(u"bbc one"_s, u"http://logo/bbc.png"_s, false);
+    ServiceChannelLogos logos(shared);
+    const auto found = await(logos.channelLogos({ChannelLogoQuery{u"BBC1.uk"_s, u"bbc one"_s, u"BBC One"_s}}));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value(u"bbc one"_s).u, u"http://logo/bbc.png"_s);
+    fake.answerAlways("logo", FakeResponse::json("{}", 503));
+    EXPECT_EQ(await(logos.channelLogos({ChannelLogoQuery{{}, u"bbc one"_s, u"BBC One"_s}})), std::nullopt)
+        << "not answered, so the cache asks again later";
 }
 
 TEST_F(ServiceFixture, FailuresPassOnOrBecomeTheMethodsOwnValues) {
