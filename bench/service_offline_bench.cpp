@@ -1,6 +1,7 @@
 // The program against a web service that answers, one that refuses every connection (nothing
-// listens on its port) and one that takes every connection and never answers (each answer held
-// for two minutes), on a small loopback line: the warm start to the scaffold's first frame, the
+// listens on its port), one that takes every connection and closes it at once (counted, to see
+// that nothing asks again and again), and one that takes every connection and never answers (each
+// answer held for two minutes), on a small loopback line: the warm start to the scaffold's first frame, the
 // four tabs from selection to their page on screen, and a film from openPlayer to the player
 // screen. Median of 3 warm starts per service. Figures, not a verdict: compare the three rows.
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,12 +31,13 @@ namespace {
 
 constexpr int kStarts = 3;
 
-enum class Service { answering, refusing, silent };
+enum class Service { answering, refusing, dropping, silent };
 
 const char* nameOf(Service s) {
     switch (s) {
     case Service::answering: return "answering";
     case Service::refusing: return "refusing";
+    case Service::dropping: return "dropping";
     case Service::silent: return "silent";
     }
     return "";
@@ -68,6 +71,17 @@ public:
                                   "tvmaze", "related", "title-themes", "tmdb-search", "heartbeat", "friends"})
                 service.delay(e, 120'000);
         }
+        if (mode == Service::dropping) {
+            dropper.listen(QHostAddress::LocalHost, 0);
+            QObject::connect(&dropper, &QTcpServer::newConnection, &dropper, [this] {
+                while (QTcpSocket* s = dropper.nextPendingConnection()) {
+                    ++dropped;
+                    s->abort();
+                    s->deleteLater();
+                }
+            });
+            setServiceBaseUrlOverride(u"http://127.0.0.1:%1"_s.arg(dropper.serverPort()));
+        }
         if (mode == Service::refusing) {
             QTcpServer closed;
             closed.listen(QHostAddress::LocalHost, 0);
@@ -81,6 +95,8 @@ public:
         addPanelPlaylist();
         settle(2'000);
         stop();
+        service.clearLog();
+        dropped = 0;
         return true;
     }
 
@@ -128,7 +144,8 @@ public:
             waitUntil([&] { return !shown(u"playerScreen"_s); }, 5'000);
         }
         if (!waitUntil([&] { return opening.isReady(); }, 30'000)) return fail("the player never closed");
-        f.serviceRequests += static_cast<int>(service.log().size());
+        f.serviceRequests += static_cast<int>(service.log().size()) + dropped;
+        dropped = 0;
         for (const auto& e : service.log()) ++f.byEndpoint[e.endpoint];
         service.clearLog();
         stop();
@@ -136,6 +153,9 @@ public:
     }
 
     void finish() { TearDown(); }
+
+    QTcpServer dropper;
+    int dropped{0};
     void stop() {
         root.reset();
         window = nullptr;
@@ -152,7 +172,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     if (!pointHomeInto(home)) return 2;
     int status = 0;
-    for (Service mode : {Service::answering, Service::refusing, Service::silent}) {
+    for (Service mode : {Service::answering, Service::refusing, Service::dropping, Service::silent}) {
         OfflineRun run;
         Figures f;
         bool ok = run.prepare(mode);

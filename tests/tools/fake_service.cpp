@@ -1,12 +1,14 @@
 // The whole-service fake as a program of its own, to run the app against by hand:
 //   build/release/bin/tarvo_fake_service [--delay MS] [--status CODE]
-// prints the address to pass as TARVO_SERVICE_URL and serves until it is stopped. --delay holds
+// prints the address to pass as TARVO_SERVICE_URL, then one line per request (endpoint,
+// operation, where the device key came, status), and serves until it is stopped. --delay holds
 // every answer that long (a service that does not answer), --status answers every request with
 // that status (a service that refuses).
 #include "fakes/FakeTarvonetService.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -55,5 +57,17 @@ int main(int argc, char** argv) {
     }
     std::printf("TARVO_SERVICE_URL=%s\n", service.baseUrl().toUtf8().constData());
     std::fflush(stdout);
+    size_t printed = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const auto log = service.log();
+        for (; printed < log.size(); ++printed) {
+            const auto& e = log[printed];
+            std::printf("%s %s %s key=%s -> %d\n", e.verb.c_str(), e.endpoint.c_str(), e.operation.c_str(),
+                        e.identityIn.c_str(), e.status);
+        }
+        std::fflush(stdout);
+    });
+    poll.start(200);
     return app.exec();
 }
