@@ -97,8 +97,8 @@ TEST_F(OfflineServiceJourney, TheProgramStartsBrowsesAndPlaysWithoutTheService) 
                                    .title = film.name(),
                                    .kind = playback::PlayKind::Vod});
     auto opening = state::openPlayer(window, cells(), playable);
-    ASSERT_TRUE(
-        waitUntil([&] { return !players.engines.empty() && !players.engines.back()->openUrls.isEmpty(); }, kOfflineWaitMs))
+    ASSERT_TRUE(waitUntil([&] { return !players.engines.empty() && !players.engines.back()->openUrls.isEmpty(); },
+                          kOfflineWaitMs))
         << "the player never opened the film";
     EXPECT_TRUE(waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
