@@ -54,6 +54,11 @@ public:
 
     [[nodiscard]] QString baseUrl() const { return QString::fromStdString(m_server.baseUrl()); }
     [[nodiscard]] FakeHttpServer& server() { return m_server; }
+    [[nodiscard]] const FakeHttpServer& server() const { return m_server; }
+    // A route of its own on the server (a feed the fake does not speak): it wins over the fake's.
+    void route(const std::string& path, FakeResponse response) { m_server.route(path, std::move(response)); }
+    void route(const std::string& path, FakeHandler handler) { m_server.route(path, std::move(handler)); }
+    [[nodiscard]] int hits(const std::string& path) const { return m_server.hits(path); }
 
     // The next answers of an endpoint, in order; a none lets the fake's state answer that one.
     // Once the list is used up the state answers again.

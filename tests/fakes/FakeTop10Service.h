@@ -34,7 +34,7 @@ public:
     [[nodiscard]] std::vector<RecordedRequest> requests() const { return m_service.server().requests(); }
 
 private:
-    mutable FakeTarvonetService m_service;
+    FakeTarvonetService m_service;
 };
 
 } // namespace tarvo::test
