@@ -51,13 +51,6 @@ LiveGuideState::Sources LiveGuideState::containerSources(state::Container& conta
 LiveGuideState::LiveGuideState(Host host, Sources sources, Inputs inputs, QObject* parent)
     : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_inputs(std::move(inputs)),
       m_programmeRows(new ui::GuideProgrammeRows(this)), m_sourceRows(new ui::GuideLabelRows(this)) {
-    m_clockShown = clockText();
-    connect(this, &LiveGuideState::changed, this, [this] {
-        if (QString shown = clockText(); shown != m_clockShown) {
-            m_clockShown = std::move(shown);
-            Q_EMIT clockChanged();
-        }
-    });
     // What is on now: the focused channel's full schedule, what the rows near it glanced, and
     // nothing further away (no request for rows nobody looks at).
     ui::GuideChannelRows::Readers readers;
@@ -71,6 +64,27 @@ LiveGuideState::LiveGuideState(Host host, Sources sources, Inputs inputs, QObjec
     connect(this, &LiveGuideState::changed, this, &LiveGuideState::syncRows);
     // Every change may move the focus or the rows: the rows near it follow.
     connect(this, &LiveGuideState::changed, this, &LiveGuideState::glanceNear);
+    const auto watch = [this](auto read, void (LiveGuideState::*signal)()) {
+        m_announcer.watch(std::move(read), [this, signal] { Q_EMIT(this->*signal)(); });
+    };
+    watch([this] { return paneIndex(); }, &LiveGuideState::paneChanged);
+    watch([this] { return channel(); }, &LiveGuideState::channelChanged);
+    watch([this] { return sourceIndex(); }, &LiveGuideState::sourceIndexChanged);
+    watch([this] { return day(); }, &LiveGuideState::dayChanged);
+    watch([this] { return programme(); }, &LiveGuideState::programmeChanged);
+    watch([this] { return chip(); }, &LiveGuideState::chipChanged);
+    watch([this] { return loading(); }, &LiveGuideState::loadingChanged);
+    watch([this] { return sourcesLoaded(); }, &LiveGuideState::sourcesLoadedChanged);
+    watch([this] { return sourceQuery(); }, &LiveGuideState::sourceQueryChanged);
+    watch([this] { return channelQuery(); }, &LiveGuideState::channelQueryChanged);
+    watch([this] { return messageText(); }, &LiveGuideState::messageChanged);
+    watch([this] { return sourceLabel(); }, &LiveGuideState::sourceLabelChanged);
+    watch([this] { return scheduleTitle(); }, &LiveGuideState::scheduleTitleChanged);
+    watch([this] { return scheduleState(); }, &LiveGuideState::scheduleStateChanged);
+    // The day tabs are made from `nowMs`: announced only when the clock's text moves on.
+    watch([this] { return clockText(); }, &LiveGuideState::clockChanged);
+    m_announcer.announce();
+    connect(this, &LiveGuideState::changed, this, [this] { m_announcer.announce(); });
 }
 
 void LiveGuideState::refresh() {

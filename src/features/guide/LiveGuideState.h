@@ -14,6 +14,7 @@
 #include "state/live/GuideFeeds.h"
 #include "widgets/guide/GuideRows.h"
 
+#include "core/utils/ChangeAnnouncer.h"
 #include "core/utils/Clock.h"
 
 #include <QAbstractListModel>
@@ -47,30 +48,32 @@ class LiveGuideState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the live guide screen's host")
+    // Each property has a signal of its own, sent only when its value moved (`changed` goes with
+    // every change, for C++ readers): a key press re-evaluates only the bindings of what it moved.
     // 0 categories, 1 channels, 2 programmes, 3 dates.
-    Q_PROPERTY(int pane READ paneIndex NOTIFY changed)
+    Q_PROPERTY(int pane READ paneIndex NOTIFY paneChanged)
     // −1 is the search row of its column.
-    Q_PROPERTY(int channel READ channel NOTIFY changed)
-    Q_PROPERTY(int sourceIndex READ sourceIndex NOTIFY changed)
-    Q_PROPERTY(int day READ day NOTIFY changed)
-    Q_PROPERTY(int programme READ programme NOTIFY changed)
-    Q_PROPERTY(int chip READ chip NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool sourcesLoaded READ sourcesLoaded NOTIFY changed)
+    Q_PROPERTY(int channel READ channel NOTIFY channelChanged)
+    Q_PROPERTY(int sourceIndex READ sourceIndex NOTIFY sourceIndexChanged)
+    Q_PROPERTY(int day READ day NOTIFY dayChanged)
+    Q_PROPERTY(int programme READ programme NOTIFY programmeChanged)
+    Q_PROPERTY(int chip READ chip NOTIFY chipChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool sourcesLoaded READ sourcesLoaded NOTIFY sourcesLoadedChanged)
     // The labels of the shown sources (role "label").
     Q_PROPERTY(QAbstractListModel* sourceRows READ sourceRows CONSTANT)
-    Q_PROPERTY(QString sourceQuery READ sourceQuery NOTIFY changed)
-    Q_PROPERTY(QString channelQuery READ channelQuery NOTIFY changed)
-    Q_PROPERTY(QString message READ messageText NOTIFY changed)
+    Q_PROPERTY(QString sourceQuery READ sourceQuery NOTIFY sourceQueryChanged)
+    Q_PROPERTY(QString channelQuery READ channelQuery NOTIFY channelQueryChanged)
+    Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
     // The shown channels (ui::GuideChannelRows' roles) and the focused channel's day
     // (ui::GuideProgrammeRow's roles): models that change with their lists, not with the cursor
     // above; with the focused channel's title and "loading" while its schedule has no value, else
     // "ready".
     Q_PROPERTY(QAbstractListModel* channelRows READ channelRows CONSTANT)
-    Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed)
+    Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY sourceLabelChanged)
     Q_PROPERTY(QAbstractListModel* programmeRows READ programmeRows CONSTANT)
-    Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY changed)
-    Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY changed)
+    Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY scheduleTitleChanged)
+    Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY scheduleStateChanged)
     // The clock and the instant the day tabs are made from, announced only when the clock's text
     // moves on: on every key press they would make the day tabs again.
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
@@ -178,6 +181,20 @@ public:
 Q_SIGNALS:
     void changed();
     void clockChanged();
+    void paneChanged();
+    void channelChanged();
+    void sourceIndexChanged();
+    void dayChanged();
+    void programmeChanged();
+    void chipChanged();
+    void loadingChanged();
+    void sourcesLoadedChanged();
+    void sourceQueryChanged();
+    void channelQueryChanged();
+    void messageChanged();
+    void sourceLabelChanged();
+    void scheduleTitleChanged();
+    void scheduleStateChanged();
     // OK on a search row: the screen opens the text entry with the current query.
     void queryWanted(bool sources, const QString& current);
 
@@ -235,7 +252,7 @@ private:
     ui::GuideLabelRows* m_sourceRows;
     qint64 m_rowsMinute{-1}; // the minute the channel rows' programmes on now were read in
     // The clock's text last announced (clockChanged).
-    QString m_clockShown;
+    ChangeAnnouncer m_announcer;
 };
 
 } // namespace tarvo::features::guide

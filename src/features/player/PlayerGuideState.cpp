@@ -58,13 +58,6 @@ PlayerGuideState::Sources PlayerGuideState::containerSources(state::Container& c
 PlayerGuideState::PlayerGuideState(Host host, Sources sources, QObject* parent)
     : QObject(parent), m_host(std::move(host)), m_feed(std::move(sources)), m_strip(new LiveEpgStrip(this)),
       m_programmeRows(new ui::GuideProgrammeRows(this)), m_sourceRows(new ui::GuideLabelRows(this)) {
-    m_clockShown = clockText();
-    connect(this, &PlayerGuideState::changed, this, [this] {
-        if (QString shown = clockText(); shown != m_clockShown) {
-            m_clockShown = std::move(shown);
-            Q_EMIT clockChanged();
-        }
-    });
     // The programme on now is read around the highlighted channel only, like the logos: each
     // read starts that channel's schedule.
     ui::GuideChannelRows::Readers readers;
@@ -77,6 +70,8 @@ PlayerGuideState::PlayerGuideState(Host host, Sources sources, QObject* parent)
     m_channelRows = new ui::GuideChannelRows(std::move(readers), {ui::kGuideLogoSpan, ui::kGuideLogoSpan - 1}, this);
     // First among the listeners: the lists are up to date when a view reads the cursor.
     connect(this, &PlayerGuideState::changed, this, &PlayerGuideState::syncRows);
+    watchShown();
+    connect(this, &PlayerGuideState::changed, this, [this] { m_announcer.announce(); });
     LiveEpgStrip::Actions actions;
     const auto playing = [this] { return m_host.playable ? m_host.playable() : playback::Playable({}); };
     if (m_host.scheduleRecording) {
@@ -87,6 +82,35 @@ PlayerGuideState::PlayerGuideState(Host host, Sources sources, QObject* parent)
     actions.activity = m_host.keepControls;
     m_strip->setActions(std::move(actions));
     m_strip->setRecordingPossible(m_host.canRecord && m_host.canRecord());
+}
+
+void PlayerGuideState::watchShown() {
+    // Read only while the overlay is open, as its view did (a schedule read may start its fetch);
+    // a value that moved meanwhile is announced when it opens.
+    const auto watch = [this](auto read, void (PlayerGuideState::*signal)()) {
+        m_announcer.watch([this, read] { return m_open ? std::optional(read()) : std::nullopt; },
+                          [this, signal] { Q_EMIT(this->*signal)
+                                           (); });
+    };
+    m_announcer.watch([this] { return m_open; }, [this] { Q_EMIT openChanged(); });
+    m_announcer.watch([this] { return m_screenOpen; }, [this] { Q_EMIT screenOpenChanged(); });
+    watch([this] { return paneIndex(); }, &PlayerGuideState::paneChanged);
+    watch([this] { return channel(); }, &PlayerGuideState::channelChanged);
+    watch([this] { return day(); }, &PlayerGuideState::dayChanged);
+    watch([this] { return programme(); }, &PlayerGuideState::programmeChanged);
+    watch([this] { return action(); }, &PlayerGuideState::actionChanged);
+    watch([this] { return sourceIndex(); }, &PlayerGuideState::sourceIndexChanged);
+    watch([this] { return sourcesLoaded(); }, &PlayerGuideState::sourcesLoadedChanged);
+    watch([this] { return sourceLoading(); }, &PlayerGuideState::sourceLoadingChanged);
+    watch([this] { return messageText(); }, &PlayerGuideState::messageChanged);
+    watch([this] { return hasZap(); }, &PlayerGuideState::hasZapChanged);
+    watch([this] { return zapLabel(); }, &PlayerGuideState::zapLabelChanged);
+    watch([this] { return playingId(); }, &PlayerGuideState::playingIdChanged);
+    watch([this] { return scheduleTitle(); }, &PlayerGuideState::scheduleTitleChanged);
+    watch([this] { return scheduleState(); }, &PlayerGuideState::scheduleStateChanged);
+    // The day tabs are made from `nowMs`: announced only when the clock's text moves on.
+    watch([this] { return clockText(); }, &PlayerGuideState::clockChanged);
+    m_announcer.announce();
 }
 
 void PlayerGuideState::refresh() {
@@ -301,7 +325,17 @@ QList<EpgProgramme> PlayerGuideState::guideProgrammes() const {
     if (!channel || !channel->contentId() || !m_feed.schedule) return {};
     const auto schedule = m_feed.schedule(state::scheduleKeyOf(*channel));
     if (!schedule) return {};
-    return guideDayWindow(*schedule, m_cursor.day, Clock::instance().nowUtc());
+    // A key press reads the day three times (its facts, its effect, the rows): cut it once.
+    const qint64 nowMs = Clock::instance().nowMs();
+    DayCut& cut = m_dayCut;
+    if (cut.nowMs != nowMs || cut.day != m_cursor.day || !cut.schedule.isSharedWith(*schedule) ||
+        cut.schedule.isEmpty()) {
+        cut = {.schedule = *schedule,
+               .day = m_cursor.day,
+               .nowMs = nowMs,
+               .window = guideDayWindow(*schedule, m_cursor.day, QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC))};
+    }
+    return cut.window;
 }
 
 QCoro::Task<> PlayerGuideState::openGuide() {

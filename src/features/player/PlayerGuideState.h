@@ -18,6 +18,7 @@
 #include "widgets/guide/GuideOverlayModel.h"
 #include "widgets/guide/GuideRows.h"
 
+#include "core/utils/ChangeAnnouncer.h"
 #include "core/utils/Clock.h"
 
 #include <QAbstractListModel>
@@ -49,34 +50,36 @@ class PlayerGuideState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the player screen")
-    Q_PROPERTY(bool open READ open NOTIFY changed)
+    // Each property has a signal of its own, sent only when its value moved (`changed` goes with
+    // every change, for C++ readers): a key press re-evaluates only the bindings of what it moved.
+    Q_PROPERTY(bool open READ open NOTIFY openChanged)
     // 0 categories, 1 channels, 2 programmes, 3 dates.
-    Q_PROPERTY(int pane READ paneIndex NOTIFY changed)
-    Q_PROPERTY(int channel READ channel NOTIFY changed)
-    Q_PROPERTY(int day READ day NOTIFY changed)
-    Q_PROPERTY(int programme READ programme NOTIFY changed)
-    Q_PROPERTY(int action READ action NOTIFY changed)
-    Q_PROPERTY(int sourceIndex READ sourceIndex NOTIFY changed)
+    Q_PROPERTY(int pane READ paneIndex NOTIFY paneChanged)
+    Q_PROPERTY(int channel READ channel NOTIFY channelChanged)
+    Q_PROPERTY(int day READ day NOTIFY dayChanged)
+    Q_PROPERTY(int programme READ programme NOTIFY programmeChanged)
+    Q_PROPERTY(int action READ action NOTIFY actionChanged)
+    Q_PROPERTY(int sourceIndex READ sourceIndex NOTIFY sourceIndexChanged)
     // The sources' labels (role "label"); `sourcesLoaded` is false until they have loaded.
     Q_PROPERTY(QAbstractListModel* sourceRows READ sourceRows CONSTANT)
-    Q_PROPERTY(bool sourcesLoaded READ sourcesLoaded NOTIFY changed)
-    Q_PROPERTY(bool sourceLoading READ sourceLoading NOTIFY changed)
-    Q_PROPERTY(QString message READ messageText NOTIFY changed)
-    Q_PROPERTY(bool hasZap READ hasZap NOTIFY changed)
-    Q_PROPERTY(QString zapLabel READ zapLabel NOTIFY changed)
-    Q_PROPERTY(QString playingId READ playingId NOTIFY changed)
+    Q_PROPERTY(bool sourcesLoaded READ sourcesLoaded NOTIFY sourcesLoadedChanged)
+    Q_PROPERTY(bool sourceLoading READ sourceLoading NOTIFY sourceLoadingChanged)
+    Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
+    Q_PROPERTY(bool hasZap READ hasZap NOTIFY hasZapChanged)
+    Q_PROPERTY(QString zapLabel READ zapLabel NOTIFY zapLabelChanged)
+    Q_PROPERTY(QString playingId READ playingId NOTIFY playingIdChanged)
     // What the overlay draws. The models change with their lists, not with the cursor above: the
     // zap list's channels (ui::GuideChannelRows' roles) and the highlighted channel's day
     // (ui::GuideProgrammeRow's roles), with "loading" or "ready" and the channel's title.
     Q_PROPERTY(QAbstractListModel* channelRows READ channelRows CONSTANT)
     Q_PROPERTY(QAbstractListModel* programmeRows READ programmeRows CONSTANT)
-    Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY changed)
-    Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY changed)
+    Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY scheduleTitleChanged)
+    Q_PROPERTY(QString scheduleState READ scheduleState NOTIFY scheduleStateChanged)
     // The clock and the instant the day tabs are made from, announced only when the clock's text
     // moves on: on every key press they would make the day tabs again.
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
     Q_PROPERTY(double nowMs READ nowMs NOTIFY clockChanged)
-    Q_PROPERTY(bool screenOpen READ screenOpen NOTIFY changed)
+    Q_PROPERTY(bool screenOpen READ screenOpen NOTIFY screenOpenChanged)
     // The playing channel's programme strip in the live row.
     Q_PROPERTY(tarvo::features::player::LiveEpgStrip* strip READ strip CONSTANT)
 
@@ -184,6 +187,22 @@ public:
 Q_SIGNALS:
     void changed();
     void clockChanged();
+    void openChanged();
+    void paneChanged();
+    void channelChanged();
+    void dayChanged();
+    void programmeChanged();
+    void actionChanged();
+    void sourceIndexChanged();
+    void sourcesLoadedChanged();
+    void sourceLoadingChanged();
+    void messageChanged();
+    void hasZapChanged();
+    void zapLabelChanged();
+    void playingIdChanged();
+    void scheduleTitleChanged();
+    void scheduleStateChanged();
+    void screenOpenChanged();
 
 private:
     [[nodiscard]] bool shown() const { return !m_disposed && m_host.shown && m_host.shown(); }
@@ -195,6 +214,8 @@ private:
     void cancel(Clock::TimerId& timer);
     // The overlay's lists follow the zap list, the cursor and the schedules (after every change).
     void syncRows();
+    // Each shown property's signal, sent after a change only when its value moved.
+    void watchShown();
     [[nodiscard]] std::vector<ui::GuideProgrammeRow> buildProgrammeRows() const;
     // Asks the schedules of the rows that came near the highlighted channel (each once while it
     // stays near), so their programme on now can show.
@@ -222,8 +243,15 @@ private:
     ui::GuideSpan m_asked;
     QList<EpgProgramme> m_stripSchedule; // as last read, to skip reads that bring nothing new
     QString m_stripChannel;
-    // The clock's text last announced (clockChanged).
-    QString m_clockShown;
+    ChangeAnnouncer m_announcer;
+    // The highlighted channel's day as last cut from its schedule, at that instant.
+    struct DayCut {
+        QList<EpgProgramme> schedule;
+        int day{-1};
+        qint64 nowMs{-1};
+        QList<EpgProgramme> window;
+    };
+    mutable DayCut m_dayCut;
 };
 
 } // namespace tarvo::features::player

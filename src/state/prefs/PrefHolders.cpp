@@ -74,8 +74,24 @@ void loadClockFormat(Preferences& prefs) {
     }
 }
 
+// Written out by hand: lists format a start time per row on every move of their focus, and
+// QLocale reads its format string again on each call. The same texts as "HH:mm" / "h:mm AP".
 QString formatClockTime(const QTime& time) {
-    return QLocale::c().toString(time, g_use24HourClock ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP"));
+    if (!time.isValid()) return {};
+    const auto digit = [](int d) { return QChar(u'0' + d); };
+    const int minute = time.minute();
+    QString out;
+    out.reserve(8);
+    if (g_use24HourClock) {
+        out.append(digit(time.hour() / 10)).append(digit(time.hour() % 10));
+    } else {
+        const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+        if (hour >= 10) out.append(digit(hour / 10));
+        out.append(digit(hour % 10));
+    }
+    out.append(u':').append(digit(minute / 10)).append(digit(minute % 10));
+    if (!g_use24HourClock) out.append(time.hour() < 12 ? u" AM" : u" PM");
+    return out;
 }
 
 // The holder starts from the flag read at start-up rather than the store, so it always agrees

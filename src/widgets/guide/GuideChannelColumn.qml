@@ -7,7 +7,7 @@ import TarvoTV
 Column {
     id: column
     property string title: ""
-    property var channels: null // roles: title, contentId, logo, nowTitle, progress, recording
+    property var channels: null // roles: title, contentId, logo, nowTitle, progress, recording, highlighted
     property int focusedIndex: 0
     property bool focused: false
     property bool searchRows: true
@@ -16,6 +16,9 @@ Column {
     property bool showLogos: true
     property bool touch: false
     signal tapped(int index)
+
+    // Once for the column: a delegate's own Qt.rgba ran again on every move of the focus.
+    readonly property color focusFill: TarvoColors.withAlpha(TarvoColors.accent, 0.9)
 
     spacing: 8
     opacity: focused ? 1 : 0.88
@@ -53,14 +56,16 @@ Column {
             required property string nowTitle
             required property real progress
             required property bool recording
-            readonly property bool hasFocus: column.focused && chRow.index === column.focusedIndex
+            // The model's role, not `index === column.focusedIndex`: a move then re-evaluates the two
+            // rows it concerns, not every delegate the view holds.
+            required property bool highlighted
+            readonly property bool hasFocus: chRow.highlighted && column.focused && column.focusedIndex >= 0
             readonly property bool onNow: chRow.nowTitle.length > 0
             objectName: "guideChannelRow_" + chRow.index
             width: chList.width
             height: 64
             radius: 8
-            color: hasFocus ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.9)
-                            : "transparent"
+            color: hasFocus ? column.focusFill : "transparent"
             border.color: "white"
             border.width: hasFocus ? 2 : 0
             Item {
@@ -97,7 +102,7 @@ Column {
                 width: 40; height: 40
                 radius: 4
                 name: chRow.title
-                logoUrl: chRow.logo.trim().toLowerCase().startsWith("http") ? chRow.logo.trim() : ""
+                logoUrl: chRow.logo
                 showLogo: column.showLogos
             }
             Column {

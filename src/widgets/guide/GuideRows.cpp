@@ -4,9 +4,11 @@
 #include "state/prefs/PrefHolders.h"
 #include "widgets/guide/GuideOverlayModel.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,26 @@ namespace {
 constexpr int kNowTitleRole = 3;
 constexpr int kProgressRole = 4;
 constexpr int kRecordingRole = 5;
+constexpr int kHighlightedRole = 6;
+
+// Only a web address is drawn: a provider's local path or junk would be fetched as a file.
+QString drawnLogo(const playback::Playable& p) {
+    const QString logo = p.imageUrl().value_or(QString()).trimmed();
+    return logo.startsWith(u"http", Qt::CaseInsensitive) ? logo : QString();
+}
+
+// A day's rows are made again on every move of the focused channel: the chips' texts are looked
+// up once per language, not twice a row.
+const QString& chipLabel(GuideChip chip) {
+    static QString language;
+    static std::array<QString, 7> labels;
+    const QString& now = i18n::LocaleController::instance().languageCode();
+    if (now != language || labels[size_t(GuideChip::watch)].isEmpty()) {
+        language = now;
+        for (size_t i = 0; i < labels.size(); ++i) labels[i] = guideChipLabel(GuideChip(i));
+    }
+    return labels[size_t(chip)];
+}
 
 } // namespace
 
@@ -35,11 +57,12 @@ GuideChannelRows::GuideChannelRows(Readers readers, Span span, QObject* parent)
           {
               {"title", [](const playback::Playable& p) { return QVariant(p.title()); }},
               {"contentId", [](const playback::Playable& p) { return QVariant(p.contentId().value_or(QString())); }},
-              {"logo", [](const playback::Playable& p) { return QVariant(p.imageUrl().value_or(QString())); }},
+              {"logo", [](const playback::Playable& p) { return QVariant(drawnLogo(p)); }},
               // Read in data(): they depend on the row's place and on the host.
               {"nowTitle", [](const playback::Playable&) { return QVariant(); }},
               {"progress", [](const playback::Playable&) { return QVariant(); }},
               {"recording", [](const playback::Playable&) { return QVariant(); }},
+              {"highlighted", [](const playback::Playable&) { return QVariant(); }},
           },
           [](const playback::Playable& p) { return std::pair(p.url(), p.contentId()); }, parent),
       m_readers(std::move(readers)), m_span(span) {}
@@ -52,6 +75,7 @@ QVariant GuideChannelRows::data(const QModelIndex& index, int role) const {
     case kNowTitleRole: return onNowAt(index.row()).title;
     case kProgressRole: return onNowAt(index.row()).progress;
     case kRecordingRole: return m_readers.recording && m_readers.recording(items().at(index.row()));
+    case kHighlightedRole: return index.row() == std::clamp(m_focused, 0, std::max(0, int(items().size()) - 1));
     default: return {};
     }
 }
@@ -90,19 +114,19 @@ void GuideChannelRows::setFocused(int row) {
     if (newFrom > oldTo || oldFrom > newTo) {
         reread(oldFrom, oldTo);
         reread(newFrom, newTo);
-        return;
+    } else {
+        reread(std::min(oldFrom, newFrom), std::max(oldFrom, newFrom) - 1);
+        reread(std::min(oldTo, newTo) + 1, std::max(oldTo, newTo));
     }
-    reread(std::min(oldFrom, newFrom), std::max(oldFrom, newFrom) - 1);
-    reread(std::min(oldTo, newTo) + 1, std::max(oldTo, newTo));
-    reread(before, before);
-    reread(now, now);
+    emitChanged(before, before, {kNowTitleRole, kProgressRole, kHighlightedRole});
+    emitChanged(now, now, {kNowTitleRole, kProgressRole, kHighlightedRole});
 }
 
 void GuideChannelRows::refreshNow() { refresh({"nowTitle", "progress", "recording"}); }
 
 GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now, const GuideProgrammeRowFacts& facts) {
     const GuideTiming timing = guideTiming(p.start(), p.end(), now);
-    const bool reminded = timing == GuideTiming::future &&
+    const bool reminded = timing == GuideTiming::future && !facts.reminderSlots.isEmpty() &&
                           facts.reminderSlots.contains(reminderSlotKey(facts.channelId, p.start()));
     const GuideRowChips chips = guideRowChips({.timing = timing,
                                                .booked = facts.booked,
@@ -112,7 +136,7 @@ GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now,
                                                .reminderCancel = facts.reminderCancel});
     QStringList labels;
     for (const GuideChip chip : {chips.first, chips.second}) {
-        if (chip != GuideChip::none) labels << guideChipLabel(chip);
+        if (chip != GuideChip::none) labels << chipLabel(chip);
     }
     return {
         .startMs = p.start().toMSecsSinceEpoch(),
@@ -124,6 +148,7 @@ GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now,
         .booked = facts.booked,
         .reminded = reminded,
         .chips = labels,
+        .id = QString::number(p.start().toMSecsSinceEpoch()) + u'|' + p.title(),
     };
 }
 

@@ -30,7 +30,9 @@ struct GuideOnNow {
 
 // The channel column's model over the host's channel list, nothing built per row. Roles:
 // "title" (string), "contentId" (string), "logo" (string), "nowTitle" (string, "" when unknown),
-// "progress" (number, -1 none) and "recording" (bool).
+// "progress" (number, -1 none), "recording" (bool) and "highlighted" (bool: the focused row, so
+// that a move re-evaluates two delegates, not every one the view holds). "logo" is the address to
+// draw: the item's picture when it is a web address, else "".
 //
 // What is on now is read only for the rows within `span` of the focused row, and only when a
 // view asks (reading a schedule may start fetching it): `schedule(channel, focused)` is the
@@ -94,9 +96,11 @@ struct GuideProgrammeRow {
     bool booked{false};
     bool reminded{false};
     QStringList chips;
+    // A programme is its start and title: a changed mark keeps its delegate. Made once with the
+    // row: a list update compares the keys of every row, on every move of the focus.
+    QString id;
     bool operator==(const GuideProgrammeRow&) const = default;
-    // A programme is its start and title: a changed mark keeps its delegate.
-    [[nodiscard]] QString key() const { return QString::number(startMs) + u'|' + title; }
+    [[nodiscard]] const QString& key() const { return id; }
     // Roles, in order: "time", "title", "description" (strings), "timing" (int), "booked",
     // "reminded" (bools), "chips" (list of labels).
     static std::vector<state::RowRole<GuideProgrammeRow>> roles() {

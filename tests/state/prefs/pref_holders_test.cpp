@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QLocale>
 #include <QSignalSpy>
 
 using namespace tarvo;
@@ -159,4 +160,21 @@ TEST_F(PrefHolders, CastMemoryDropsTheOldestMarkAfterARestartToo) {
     const auto stored = QJsonDocument::fromJson(prefs->stringValue(QStringLiteral("cast_compat_v1")).toUtf8());
     ASSERT_TRUE(stored.isObject());
     EXPECT_EQ(stored.object().size(), 500);
+}
+
+TEST(ClockTexts, EveryMinuteReadsAsQtFormatsItInBothClocks) {
+    const bool was = use24HourClock();
+    QStringList wrong;
+    for (const bool h24 : {true, false}) {
+        setUse24HourClock(h24);
+        const QString format = h24 ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP");
+        for (int m = 0; m < 24 * 60; ++m) {
+            const QTime t(m / 60, m % 60, 59);
+            if (formatClockTime(t) != QLocale::c().toString(t, format)) wrong << formatClockTime(t);
+        }
+    }
+    const QString invalid = formatClockTime(QTime());
+    setUse24HourClock(was);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u", ").toStdString();
+    EXPECT_EQ(invalid, QString());
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace tarvo;
@@ -41,13 +42,24 @@ struct Rig {
 
     QString nowTitle(int row) { return model.data(model.index(row), model.roleOf("nowTitle")).toString(); }
     // The rows of every dataChanged since the spy started, and whether each named the now-on roles only.
-    static std::set<int> rowsOf(const QSignalSpy& spy, bool* nowRolesOnly = nullptr) {
+    // The rows re-read; `nowRolesOnly` stays true when they re-read only nowTitle and progress,
+    // and the rows in `highlightMoved` the highlight as well.
+    std::set<int> rowsOf(const QSignalSpy& spy, bool* nowRolesOnly = nullptr,
+                         const std::set<int>& highlightMoved = {}) const {
+        const QList<int> now{model.roleOf("nowTitle"), model.roleOf("progress")};
+        const int highlighted = model.roleOf("highlighted");
         std::set<int> rows;
         for (const auto& args : spy) {
             const auto from = args.at(0).value<QModelIndex>().row();
             const auto to = args.at(1).value<QModelIndex>().row();
             for (int r = from; r <= to; ++r) rows.insert(r);
-            if (nowRolesOnly && args.at(2).value<QList<int>>().size() != 2) *nowRolesOnly = false;
+            QList<int> roles = args.at(2).value<QList<int>>();
+            const bool withHighlight = roles.removeAll(highlighted) > 0;
+            std::sort(roles.begin(), roles.end());
+            QList<int> expected = now;
+            std::sort(expected.begin(), expected.end());
+            const bool moved = from == to && highlightMoved.contains(from);
+            if (nowRolesOnly && (roles != expected || (withHighlight && !moved))) *nowRolesOnly = false;
         }
         return rows;
     }
@@ -104,9 +116,14 @@ TEST(GuideChannelRows, AMoveOfTheFocusRereadsOnlyTheRowsWhoseReadingChanged) {
         QSignalSpy reset(&rig.model, &QAbstractItemModel::modelReset);
         rig.model.setFocused(c.to);
         bool nowRolesOnly = true;
-        EXPECT_EQ(Rig::rowsOf(changed, &nowRolesOnly), c.reread);
-        EXPECT_TRUE(nowRolesOnly) << "only nowTitle and progress are re-read";
+        EXPECT_EQ(rig.rowsOf(changed, &nowRolesOnly, {c.from, std::min(c.to, 19)}), c.reread);
+        EXPECT_TRUE(nowRolesOnly) << "only nowTitle and progress are re-read, and the highlight of the focused rows";
         EXPECT_EQ(reset.count(), 0);
+        for (int row = 0; row < 20; ++row) {
+            EXPECT_EQ(rig.model.data(rig.model.index(row), rig.model.roleOf("highlighted")).toBool(),
+                      row == std::min(c.to, 19))
+                << row;
+        }
     }
 }
 
@@ -123,4 +140,32 @@ TEST(GuideChannelRows, TheSameListAgainSendsNothingAndAnotherOneIsShownAsItIs) {
     rig.model.setChannels(channels(3));
     EXPECT_EQ(rig.model.count(), 3);
     EXPECT_EQ(rig.model.data(rig.model.index(2), rig.model.roleOf("contentId")).toString(), QStringLiteral("2"));
+}
+
+TEST(GuideChannelRows, OnlyAWebAddressIsGivenAsTheLogoToDraw) {
+    struct Case {
+        std::optional<QString> image;
+        QString logo;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  http://logos.example/a.png "), QStringLiteral("http://logos.example/a.png")},
+        {QStringLiteral("HTTPS://LOGOS.EXAMPLE/B.PNG"), QStringLiteral("HTTPS://LOGOS.EXAMPLE/B.PNG")},
+        {QStringLiteral("/var/panel/logos/c.png"), QString()},
+        {QStringLiteral("file:///etc/passwd"), QString()},
+        {QString(), QString()},
+        {std::nullopt, QString()},
+    };
+    Rig rig;
+    QList<playback::Playable> list;
+    for (const Case& c : cases) {
+        list << playback::Playable({.url = QStringLiteral("http://panel.example/live/%1.ts").arg(list.size()),
+                                    .title = QStringLiteral("Channel"),
+                                    .kind = playback::PlayKind::Live,
+                                    .imageUrl = c.image});
+    }
+    rig.model.setChannels(list);
+    for (int i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(rig.model.data(rig.model.index(i), rig.model.roleOf("logo")).toString(), cases[i].logo)
+            << cases[i].image.value_or(QStringLiteral("(none)")).toStdString();
+    }
 }
