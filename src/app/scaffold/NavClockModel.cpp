@@ -1,5 +1,7 @@
 #include "app/scaffold/NavClockModel.h"
 
+#include "core/i18n/DateWords.h"
+#include "core/i18n/LocaleController.h"
 #include "state/prefs/PrefHolders.h"
 
 #include <QLocale>
@@ -10,7 +12,11 @@ namespace {
 QDateTime localNow() { return QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).toLocalTime(); }
 } // namespace
 
-NavClockModel::NavClockModel(QObject* parent) : QObject(parent), m_now(localNow()) { schedule(); }
+NavClockModel::NavClockModel(QObject* parent) : QObject(parent), m_now(localNow()) {
+    // The date's words follow a change of language at once, not at the next tick.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, &NavClockModel::tick);
+    schedule();
+}
 
 NavClockModel::~NavClockModel() {
     if (m_timer) Clock::instance().cancel(m_timer);
@@ -30,17 +36,8 @@ QString NavClockModel::formatTime(const QTime& time, bool use24Hour) {
 }
 
 QString NavClockModel::formatDate(const QDate& date, bool longWeekday) {
-    static const char* const shortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char* const longDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (!date.isValid()) return {};
-    const int d = date.dayOfWeek() - 1;
-    return QStringLiteral("%1, %2 %3")
-        .arg(QString::fromLatin1(longWeekday ? longDays[d] : shortDays[d]))
-        .arg(date.day())
-        .arg(QString::fromLatin1(months[date.month() - 1]));
+    return i18n::weekdayDayMonthText(date, longWeekday ? i18n::NameForm::long_ : i18n::NameForm::short_,
+                                     i18n::NameForm::short_);
 }
 
 QString NavClockModel::timeText() const { return formatTime(m_now.time(), state::use24HourClock()); }

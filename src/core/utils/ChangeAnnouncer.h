@@ -29,6 +29,12 @@ public:
             });
     }
 
+    // The same with one of `owner`'s signals.
+    template <class Read, class Owner>
+    void watch(Read read, Owner* owner, void (Owner::*signal)()) {
+        watch(std::move(read), [owner, signal] { (owner->*signal)(); });
+    }
+
     void announce() {
         for (auto& step : m_steps) step();
     }

@@ -1,5 +1,6 @@
 #include "CatchupScreenState.h"
 
+#include "core/i18n/DateWords.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/TextUtils.h"
@@ -18,10 +19,6 @@ using namespace Qt::StringLiterals;
 namespace tarvo::features::guide {
 
 QString catchupDayLabel(const QDateTime& start, const QDateTime& now) {
-    static constexpr std::array<const char*, 7> kWeekdays{"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                                          "Friday", "Saturday", "Sunday"};
-    static constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDate day = start.toLocalTime().date();
     const QDateTime from(day, QTime(0, 0));
     const QDateTime to(now.toLocalTime().date(), QTime(0, 0));
@@ -29,8 +26,7 @@ QString catchupDayLabel(const QDateTime& start, const QDateTime& now) {
     auto& strings = i18n::LocaleController::instance();
     if (days == 0) return strings.tr(u"today"_s);
     if (days == 1) return strings.tr(u"yesterday"_s);
-    return QString::fromLatin1(kWeekdays.at(day.dayOfWeek() - 1)) + u' ' + QString::number(day.day()) + u' ' +
-           QString::fromLatin1(kMonths.at(day.month() - 1));
+    return i18n::weekdayDayMonthText(day, i18n::NameForm::long_, i18n::NameForm::short_);
 }
 
 std::vector<CatchupDay> catchupDays(const QList<EpgProgramme>& programmes, const QDateTime& now) {
@@ -50,6 +46,9 @@ CatchupScreenState::CatchupScreenState(state::Container* container, LiveChannel 
     : QObject(parent), m_container(*container), m_channel(std::move(channel)) {
     connect(&m_container.cell(state::catchupScheduleProvider, state::scheduleKeyOf(m_channel)),
             &state::CellBase::changed, this, &CatchupScreenState::refresh, Qt::QueuedConnection);
+    // Its rows' texts are made here: a change of language makes them again.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &CatchupScreenState::refresh);
     refresh();
 }
 

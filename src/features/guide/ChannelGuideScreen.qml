@@ -251,8 +251,10 @@ Rectangle {
         tv: true
         boxedKeys: true
         message: page.guide.status
-        pairs: page.guide.daysActive ? [["LEFT/RIGHT", "Day"], ["DOWN", "Schedule"], ["BACK", "Close"]]
-                                     : [["UP/DOWN", "Programme"], ["LEFT/RIGHT", "Choose"], ["OK", "Select"],
-                                        ["CH+/CH-", "Day"], ["BACK", "Close"]]
+        pairs: page.guide.daysActive
+               ? [["guide_key_left_right", "guide_hint_day"], ["guide_key_down", "guide_hint_schedule"],
+                  ["guide_key_back", "close"]]
+               : [["guide_key_up_down", "guide_hint_programme"], ["guide_key_left_right", "guide_hint_choose"],
+                  ["guide_key_ok", "select"], ["guide_key_ch", "guide_hint_day"], ["guide_key_back", "close"]]
     }
 }

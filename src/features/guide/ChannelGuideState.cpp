@@ -1,5 +1,7 @@
 #include "ChannelGuideState.h"
 
+#include "core/i18n/AppStrings.h"
+#include "core/i18n/DateWords.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
@@ -17,7 +19,6 @@
 #include "state/recordings/Booking.h"
 #include "state/recordings/RecordingCells.h"
 
-#include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
@@ -119,6 +120,9 @@ ChannelGuideState::ChannelGuideState(state::Container* container, LiveChannel ch
                                   static_cast<state::CellBase*>(&m_container.cell(state::scheduledRecordingsProvider)),
                                   static_cast<state::CellBase*>(&m_container.cell(state::activeRecordingsProvider))})
         connect(cell, &state::CellBase::changed, this, &ChannelGuideState::cursorChanged, Qt::QueuedConnection);
+    // The day tabs' dates and the header's are made here: a change of language makes them again.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &ChannelGuideState::cursorChanged);
     syncRows();
 }
 
@@ -184,7 +188,6 @@ std::vector<ChannelGuideRow> ChannelGuideState::buildRows() const {
 }
 
 QVariantList ChannelGuideState::dayTabs() const {
-    const QLocale english(QLocale::English);
     const QDateTime now = guideNow().toLocalTime();
     QVariantList out;
     for (int i = 0; i < kGuideDays; ++i) {
@@ -192,7 +195,7 @@ QVariantList ChannelGuideState::dayTabs() const {
         static const std::array<QString, 7> kWeekdays{u"mon"_s, u"tue"_s, u"wed"_s, u"thu"_s,
                                                       u"fri"_s, u"sat"_s, u"sun"_s};
         out.append(QVariantMap{{u"first"_s, i == 0 ? u"today"_s : kWeekdays.at(size_t(date.dayOfWeek() - 1))},
-                               {u"second"_s, english.toString(date, u"d MMM"_s)}});
+                               {u"second"_s, i18n::dayMonthText(date, i18n::NameForm::short_)}});
     }
     return out;
 }
@@ -200,7 +203,7 @@ QVariantList ChannelGuideState::dayTabs() const {
 QVariantMap ChannelGuideState::header() const {
     const QDateTime now = guideNow().toLocalTime();
     QVariantMap out{{u"clock"_s, state::formatClockTime(now.time())},
-                    {u"date"_s, QLocale(QLocale::English).toString(now.date(), u"dddd, d MMM"_s)},
+                    {u"date"_s, i18n::weekdayDayMonthText(now.date(), i18n::NameForm::long_, i18n::NameForm::short_)},
                     {u"recording"_s, recordingNow().has_value()},
                     {u"title"_s, QString()},
                     {u"description"_s, QString()}};
@@ -385,7 +388,9 @@ QCoro::Task<> ChannelGuideState::record(EpgProgramme programme) {
                                                             channel.playlistId().value_or(QString()), channel.name(),
                                                             playable->url(), playable->isAdult());
                 const bool started = co_await std::move(starting);
-                status = started ? u"Recording "_s + channel.name() : strings.tr(u"recording_failed"_s);
+                status = started ? i18n::fillPlaceholder(strings.tr(u"recording_channel_started"_s), u"{name}",
+                                                         channel.name())
+                                 : strings.tr(u"recording_failed"_s);
             }
         }
     } catch (...) {

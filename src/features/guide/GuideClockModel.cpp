@@ -1,11 +1,11 @@
 #include "GuideClockModel.h"
 
+#include "core/i18n/DateWords.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "state/prefs/PrefHolders.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 namespace tarvo::features::guide {
 
@@ -21,8 +21,7 @@ void GuideClockModel::refresh() {
     Clock::instance().cancel(m_timer);
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).toLocalTime();
     m_time = state::formatClockTime(now.time());
-    m_date =
-        QLocale(i18n::LocaleController::instance().languageCode()).toString(now.date(), QStringLiteral("ddd, d MMM"));
+    m_date = i18n::weekdayDayMonthText(now.date(), i18n::NameForm::short_, i18n::NameForm::short_);
     Q_EMIT changed();
     m_timer = Clock::instance().callLater(kRefreshMs, this, [this] { refresh(); });
 }

@@ -119,7 +119,8 @@ QCoro::Task<QString> runLiveGuideRecordChip(state::Container& container, playbac
     } catch (...) {
         log::caught(u"live guide record now");
     }
-    co_return started ? u"Recording "_s + channel.name() : actionTr(u"recording_failed"_s);
+    co_return started ? i18n::fillPlaceholder(actionTr(u"recording_channel_started"_s), u"{name}", channel.name())
+                      : actionTr(u"recording_failed"_s);
 }
 
 void connectLiveGuideActions(LiveGuideState::Host& host, state::Container& container) {

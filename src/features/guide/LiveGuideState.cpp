@@ -1,8 +1,10 @@
 #include "features/guide/LiveGuideState.h"
 
+#include "core/i18n/DateWords.h"
 #include "data/domain/GuideDay.h"
 #include "widgets/guide/GuideRows.h"
 
+#include "core/i18n/AppStrings.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
@@ -65,7 +67,7 @@ LiveGuideState::LiveGuideState(Host host, Sources sources, Inputs inputs, QObjec
     // Every change may move the focus or the rows: the rows near it follow.
     connect(this, &LiveGuideState::changed, this, &LiveGuideState::glanceNear);
     const auto watch = [this](auto read, void (LiveGuideState::*signal)()) {
-        m_announcer.watch(std::move(read), [this, signal] { Q_EMIT(this->*signal)(); });
+        m_announcer.watch(std::move(read), this, signal);
     };
     watch([this] { return paneIndex(); }, &LiveGuideState::paneChanged);
     watch([this] { return channel(); }, &LiveGuideState::channelChanged);
@@ -85,6 +87,15 @@ LiveGuideState::LiveGuideState(Host host, Sources sources, Inputs inputs, QObjec
     watch([this] { return clockText(); }, &LiveGuideState::clockChanged);
     m_announcer.announce();
     connect(this, &LiveGuideState::changed, this, [this] { m_announcer.announce(); });
+    // The fixed sources' labels were made in the language of their loading.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, [this] {
+        if (m_disposed) return;
+        if (m_sources) {
+            for (LiveGuideSource& s : *m_sources) state::relabelGuideSource(s);
+        }
+        if (m_open) state::relabelGuideSource(*m_open);
+        Q_EMIT changed();
+    });
 }
 
 void LiveGuideState::refresh() {
@@ -97,15 +108,7 @@ void LiveGuideState::syncRows() {
     if (m_disposed) return;
     m_channelRows->setChannels(m_shownZap ? m_shownZap->items() : QList<playback::Playable>{});
     m_channelRows->setFocused(focusedChannel());
-    // The programme on now moves on with the time; whether a channel records, with its
-    // recordings (a delegate re-reads only what it shows).
-    const qint64 minute = Clock::instance().nowMs() / 60'000;
-    if (minute != m_rowsMinute) {
-        m_rowsMinute = minute;
-        m_channelRows->refreshNow();
-    } else if (m_host.recordingNow) {
-        m_channelRows->refresh({"recording"});
-    }
+    m_channelRows->followTime(bool(m_host.recordingNow));
     m_programmeRows->setRows(buildProgrammeRows());
     m_sourceRows->setRows(ui::guideLabelRows(sourceLabels()));
 }
@@ -230,7 +233,7 @@ QCoro::Task<> LiveGuideState::switchOnce(LiveGuideSource source) {
     QList<LiveChannel> channels = co_await std::move(reading);
     if (!self || !shown()) co_return;
     if (channels.isEmpty()) {
-        say(source.label + u" has no channels"_s);
+        say(i18n::fillPlaceholder(i18n::trKey(u"guide_source_no_channels"_s), u"{name}", source.label));
         co_return;
     }
     if (channels.size() > kMaxSourceChannels) channels.remove(kMaxSourceChannels, channels.size() - kMaxSourceChannels);
@@ -246,7 +249,7 @@ QCoro::Task<> LiveGuideState::switchOnce(LiveGuideSource source) {
         }
     }
     if (requests.isEmpty()) {
-        say(source.label + u" could not be opened"_s);
+        say(i18n::fillPlaceholder(i18n::trKey(u"guide_source_not_opened"_s), u"{name}", source.label));
         co_return;
     }
     m_sourceChannels = std::move(kept);
@@ -372,7 +375,8 @@ void LiveGuideState::changeDay(int day, bool announce) {
     Q_EMIT changed();
     if (!announce) return;
     say(day == 0 ? i18n::LocaleController::instance().tr(u"today"_s)
-                 : QLocale().toString(Clock::instance().nowUtc().toLocalTime().date().addDays(day), u"dddd d MMMM"_s));
+                 : i18n::weekdayDayMonthText(Clock::instance().nowUtc().toLocalTime().date().addDays(day),
+                                             i18n::NameForm::long_, i18n::NameForm::long_));
 }
 
 bool LiveGuideState::handleKey(int key) {

@@ -250,7 +250,6 @@ private:
     ui::GuideChannelRows* m_channelRows;
     ui::GuideProgrammeRows* m_programmeRows;
     ui::GuideLabelRows* m_sourceRows;
-    qint64 m_rowsMinute{-1}; // the minute the channel rows' programmes on now were read in
     // The clock's text last announced (clockChanged).
     ChangeAnnouncer m_announcer;
 };

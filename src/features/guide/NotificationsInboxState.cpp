@@ -3,6 +3,7 @@
 #include "UpcomingRemindersState.h"
 
 #include "core/i18n/AppStrings.h"
+#include "core/i18n/DateWords.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "data/domain/TitleMatch.h"
@@ -124,13 +125,12 @@ QString shownUpdateNotes(const QString& notes) {
 }
 
 QString inboxReminderWhen(const QDateTime& start, const QDateTime& now) {
-    static const char* const kDays[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
     const QDateTime localStart = start.toLocalTime();
     const qint64 days = now.toLocalTime().date().daysTo(localStart.date());
     const QString clock = state::formatClockTime(localStart.time());
     if (days <= 0) return inboxTr(u"today"_s) + u' ' + clock;
     if (days == 1) return inboxTr(u"tomorrow"_s) + u' ' + clock;
-    return inboxTr(QString::fromLatin1(kDays[localStart.date().dayOfWeek() - 1])) + u' ' + clock;
+    return i18n::weekdayName(localStart.date().dayOfWeek(), i18n::NameForm::short_) + u' ' + clock;
 }
 
 std::vector<InboxTile> inboxTiles(const InboxInputs& in) {
@@ -260,6 +260,9 @@ NotificationsInboxState::NotificationsInboxState(state::Container* container, QO
     follow(m_container.cell(dismissedFriendRequestsProvider));
     follow(m_container.cell(notificationBadgeKeysProvider));
     follow(m_container.cell(state::upcomingRemindersProvider));
+    // Its rows' texts are made here: a change of language makes them again.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &NotificationsInboxState::rebuild);
     // Opening: read the reminders afresh and mark the incoming requests as seen.
     m_container.invalidate(state::upcomingRemindersProvider);
     if (const FriendList* friends = m_container.read(friendsListProvider).value(); friends) {

@@ -1,5 +1,6 @@
 #include "UpcomingRemindersState.h"
 
+#include "core/i18n/DateWords.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
@@ -22,12 +23,11 @@ QString upcomingTr(const QString& key) { return i18n::LocaleController::instance
 } // namespace
 
 QString reminderDayLabel(const QDateTime& start, const QDateTime& now) {
-    static const char* const kUpcomingDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     const QDate day = start.toLocalTime().date();
     const qint64 days = now.toLocalTime().date().daysTo(day);
     if (days < 1) return upcomingTr(u"today"_s);
     if (days == 1) return upcomingTr(u"tomorrow"_s);
-    return QString::fromLatin1(kUpcomingDays[day.dayOfWeek() - 1]);
+    return i18n::weekdayName(day.dayOfWeek(), i18n::NameForm::short_);
 }
 
 QString reminderCountdown(const QDateTime& start, const QDateTime& now) {
@@ -82,6 +82,9 @@ UpcomingRemindersState::UpcomingRemindersState(state::Container* container, QObj
         Q_EMIT focusRequested();
     });
     (void)m_container.read(state::liveRestoreChannelFocusProvider);
+    // Its rows' texts are made here: a change of language makes them again.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &UpcomingRemindersState::refresh);
     // Shown again: the list is read afresh.
     QPointer<UpcomingRemindersState> self(this);
     QTimer::singleShot(0, this, [self] {

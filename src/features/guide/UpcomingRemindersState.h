@@ -19,7 +19,7 @@
 
 namespace tarvo::features::guide {
 
-// "today", "tomorrow" (both translated) or the start's weekday as a fixed English "Mon".."Sun".
+// "today", "tomorrow" or the start's short weekday, in the interface language.
 [[nodiscard]] QString reminderDayLabel(const QDateTime& start, const QDateTime& now);
 // The time left, "Xm" under an hour else "Xh Ym" (never negative), after the "starts in" text.
 [[nodiscard]] QString reminderCountdown(const QDateTime& start, const QDateTime& now);

@@ -1,5 +1,6 @@
 #include "features/player/GuideKeys.h"
 
+#include "core/i18n/DateWords.h"
 #include "features/player/PlayerKeyRouter.h"
 
 #include "core/i18n/LocaleController.h"
@@ -144,7 +145,7 @@ GuideKeyOutcome guideKey(int key, const GuideCursor& cursor, const GuideFacts& f
 
 QString guideDayName(int day, QDate today) {
     if (day == 0) return i18n::LocaleController::instance().tr(QStringLiteral("today"));
-    return QLocale().toString(today.addDays(day), QStringLiteral("dddd d MMMM"));
+    return i18n::weekdayDayMonthText(today.addDays(day), i18n::NameForm::long_, i18n::NameForm::long_);
 }
 
 } // namespace tarvo::features::player

@@ -1,5 +1,6 @@
 #include "features/player/LiveEpgStrip.h"
 
+#include "core/i18n/DateWords.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "state/prefs/PrefHolders.h"
@@ -38,7 +39,7 @@ QString liveStripRelativeStart(const QDateTime& start, const QDateTime& now) {
     const QString clock = state::formatClockTime(local.time());
     if (days < 1) return clock;
     if (days == 1) return trKey(u"tomorrow"_s) + u' ' + clock;
-    return QLocale().toString(local.date(), u"ddd"_s) + u' ' + clock;
+    return i18n::weekdayName(local.date().dayOfWeek(), i18n::NameForm::short_) + u' ' + clock;
 }
 
 LiveEpgStrip::LiveEpgStrip(QObject* parent) : QObject(parent) {

@@ -1,6 +1,7 @@
 #include "features/player/PlayerControlsState.h"
 
 #include "core/WindowBridge.h"
+#include "core/i18n/DateWords.h"
 #include "core/i18n/LocaleController.h"
 
 #include "features/player/PlayerTimeText.h"
@@ -210,8 +211,8 @@ QString PlayerControlsState::clockText() const {
 }
 
 QString PlayerControlsState::dateText() const {
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).date(),
-                              QStringLiteral("ddd, d MMM"));
+    return i18n::weekdayDayMonthText(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).date(),
+                                     i18n::NameForm::short_, i18n::NameForm::short_);
 }
 
 QString PlayerControlsState::skipClockText(int seconds) const { return skipClock(seconds); }

@@ -4,6 +4,8 @@
 #include "widgets/guide/GuideOverlayModel.h"
 #include "widgets/guide/GuideRows.h"
 
+#include "core/i18n/AppStrings.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "state/app/RepositoryCells.h"
@@ -72,6 +74,12 @@ PlayerGuideState::PlayerGuideState(Host host, Sources sources, QObject* parent)
     connect(this, &PlayerGuideState::changed, this, &PlayerGuideState::syncRows);
     watchShown();
     connect(this, &PlayerGuideState::changed, this, [this] { m_announcer.announce(); });
+    // The fixed sources' labels were made in the language of their loading.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, [this] {
+        if (!m_sources) return;
+        for (GuideSource& s : *m_sources) state::relabelGuideSource(s);
+        Q_EMIT changed();
+    });
     LiveEpgStrip::Actions actions;
     const auto playing = [this] { return m_host.playable ? m_host.playable() : playback::Playable({}); };
     if (m_host.scheduleRecording) {
@@ -88,12 +96,10 @@ void PlayerGuideState::watchShown() {
     // Read only while the overlay is open, as its view did (a schedule read may start its fetch);
     // a value that moved meanwhile is announced when it opens.
     const auto watch = [this](auto read, void (PlayerGuideState::*signal)()) {
-        m_announcer.watch([this, read] { return m_open ? std::optional(read()) : std::nullopt; },
-                          [this, signal] { Q_EMIT(this->*signal)
-                                           (); });
+        m_announcer.watch([this, read] { return m_open ? std::optional(read()) : std::nullopt; }, this, signal);
     };
-    m_announcer.watch([this] { return m_open; }, [this] { Q_EMIT openChanged(); });
-    m_announcer.watch([this] { return m_screenOpen; }, [this] { Q_EMIT screenOpenChanged(); });
+    m_announcer.watch([this] { return m_open; }, this, &PlayerGuideState::openChanged);
+    m_announcer.watch([this] { return m_screenOpen; }, this, &PlayerGuideState::screenOpenChanged);
     watch([this] { return paneIndex(); }, &PlayerGuideState::paneChanged);
     watch([this] { return channel(); }, &PlayerGuideState::channelChanged);
     watch([this] { return day(); }, &PlayerGuideState::dayChanged);
@@ -124,15 +130,7 @@ void PlayerGuideState::syncRows() {
     m_channelRows->setChannels(list ? list->items() : QList<playback::Playable>{});
     m_channelRows->setFocused(m_cursor.channel);
     askNearSchedules();
-    // The programme on now moves on with the time; whether a channel records, with its
-    // recordings (a delegate re-reads only what it shows).
-    const qint64 minute = Clock::instance().nowMs() / 60'000;
-    if (minute != m_rowsMinute) {
-        m_rowsMinute = minute;
-        m_channelRows->refreshNow();
-    } else if (m_host.recordingChannel) {
-        m_channelRows->refresh({"recording"});
-    }
+    m_channelRows->followTime(bool(m_host.recordingChannel));
     m_programmeRows->setRows(buildProgrammeRows());
     QStringList labels;
     if (m_sources) {
@@ -264,7 +262,7 @@ QCoro::Task<> PlayerGuideState::switchGuideSource(GuideSource source) {
     }
     if (!self || !shown()) co_return;
     if (channels.isEmpty()) {
-        guideSay(source.label + u" has no channels"_s);
+        guideSay(i18n::fillPlaceholder(i18n::trKey(u"guide_source_no_channels"_s), u"{name}", source.label));
         finish();
         co_return;
     }
@@ -277,7 +275,7 @@ QCoro::Task<> PlayerGuideState::switchGuideSource(GuideSource source) {
         if (request) requests.append(std::move(*request));
     }
     if (requests.isEmpty()) {
-        guideSay(source.label + u" could not be opened"_s);
+        guideSay(i18n::fillPlaceholder(i18n::trKey(u"guide_source_not_opened"_s), u"{name}", source.label));
     } else {
         if (m_host.replaceZap) m_host.replaceZap(playback::LiveZapContext(std::move(requests), 0, source.label));
         m_cursor.channel = 0;

@@ -237,7 +237,6 @@ private:
     ui::GuideChannelRows* m_channelRows;
     ui::GuideProgrammeRows* m_programmeRows;
     ui::GuideLabelRows* m_sourceRows;
-    qint64 m_rowsMinute{-1}; // the minute the channel rows' programmes on now were read in
     // The near rows whose schedules were asked, of the list with this data.
     const void* m_askedList{nullptr};
     ui::GuideSpan m_asked;

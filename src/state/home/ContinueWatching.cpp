@@ -2,6 +2,7 @@
 
 #include "core/Artwork.h"
 #include "core/DeviceFacts.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Log.h"
 #include "data/domain/AdultContent.h"
 #include "state/adult/AdultCells.h"
@@ -32,7 +33,7 @@ const QString kMovieType = QStringLiteral("movie");
 QString nonEmpty(const std::optional<QString>& text) { return text.value_or(QString()); }
 
 QString deviceNameOf(const RemoteHistoryRow& row) {
-    return row.deviceName.isEmpty() ? QStringLiteral("Another device") : row.deviceName;
+    return row.deviceName.isEmpty() ? i18n::trKey(QStringLiteral("another_device")) : row.deviceName;
 }
 
 QString remoteKey(const RemoteHistoryRow& row) { return historyItemKey(row.playlistId, row.seriesId, row.contentId); }

@@ -177,12 +177,16 @@ GuideFeed containerGuideFeed(Container& container, QObject* context, std::functi
     return s;
 }
 
+void relabelGuideSource(GuideSource& source) {
+    if (source.categoryId) return;
+    source.label = i18n::trKey(source.favourites ? u"my_favourites"_s
+                               : source.recents  ? u"recently_watched"_s
+                                                 : u"guide_all_channels"_s);
+}
+
 QList<GuideSource> guideSourcesOf(const QList<Category>& categories) {
-    QList<GuideSource> sources{
-        {.label = i18n::trKey(u"guide_all_channels"_s)},
-        {.label = i18n::trKey(u"my_favourites"_s), .favourites = true},
-        {.label = i18n::trKey(u"recently_watched"_s), .recents = true},
-    };
+    QList<GuideSource> sources{{}, {.favourites = true}, {.recents = true}};
+    for (GuideSource& s : sources) relabelGuideSource(s);
     sources.reserve(categories.size() + 3);
     for (const auto& c : categories) sources.append({.label = c.categoryName(), .categoryId = c.categoryId()});
     return sources;

@@ -74,6 +74,9 @@ struct GuideSource {
 // "All Channels", "My Favourites", "Recently Watched" (in the interface language), then one per
 // category in the given order.
 [[nodiscard]] QList<GuideSource> guideSourcesOf(const QList<Category>& categories);
+// A fixed source's label in the interface language as it is now (after a change of language); a
+// category keeps its name.
+void relabelGuideSource(GuideSource& source);
 // The channels of a source through the feed: the favourites, the recent list (empty while there
 // is none yet), or a category's ("" for all). The feed's errors are thrown.
 QCoro::Task<QList<LiveChannel>> channelsOfSource(GuideFeed feed, GuideSource source);

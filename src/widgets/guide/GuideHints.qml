@@ -3,7 +3,8 @@ import QtQuick
 import TarvoTV
 
 // The bar under a guide: the message of the moment in a full-width accent strip (at most two
-// lines), and on a TV the key hints of the focused column (a host may give its own pairs).
+// lines), and on a TV the key hints of the focused column (a host may give its own pairs: the
+// text keys of a key and of its action).
 // Anchored to the bottom by its host.
 Column {
     id: hints
@@ -15,13 +16,7 @@ Column {
     // Each key label in a small box of its own.
     property bool boxedKeys: false
 
-    property var pairs: pane === 0 ? [["UP/DOWN", "Category"], ["OK", "Open"], ["RIGHT", "Channels"],
-                                               ["LEFT", "Close"], ["UP at top", "Search"]]
-                               : pane === 1 ? [["UP/DOWN", "Channel"], ["OK", "Watch"], ["RIGHT", "Programmes"],
-                                               ["LEFT", "Categories"], ["CH+/CH-", "Day"]]
-                               : pane === 2 ? [["UP/DOWN", "Programme"], ["LEFT/RIGHT", "Choose"], ["OK", "Select"],
-                                               ["UP at top", "Dates"]]
-                               : [["LEFT/RIGHT", "Day"], ["DOWN", "Programmes"]]
+    property var pairs: GuideOverlayRules.hintKeys(pane)
 
     spacing: 0
 
@@ -83,14 +78,14 @@ Column {
                             textStyle: TarvoType.labelSmall
                             font.weight: Font.Bold
                             color: Qt.rgba(1, 1, 1, 0.78)
-                            text: pair.modelData[0]
+                            text: Strings.tr(pair.modelData[0], Strings.revision)
                         }
                     }
                     StyledText {
                         anchors.verticalCenter: parent.verticalCenter
                         textStyle: TarvoType.labelSmall
                         color: Qt.rgba(1, 1, 1, 0.42)
-                        text: pair.modelData[1]
+                        text: Strings.tr(pair.modelData[1], Strings.revision)
                     }
                 }
             }

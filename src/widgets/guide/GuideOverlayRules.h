@@ -23,6 +23,8 @@ public:
     // "Next 24 hours" (in the interface language) for day 0, else the day's date in full.
     Q_INVOKABLE [[nodiscard]] QString dayLine(double nowMs, int day, int revision = 0) const;
     Q_INVOKABLE [[nodiscard]] double scrollOffset(int focused, int lead, double rowHeight, double extent) const;
+    // The hint bar's pairs for the focused pane: [key's text key, action's text key] each.
+    Q_INVOKABLE [[nodiscard]] QVariantList hintKeys(int pane) const;
 };
 
 } // namespace tarvo::ui

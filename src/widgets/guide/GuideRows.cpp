@@ -124,6 +124,17 @@ void GuideChannelRows::setFocused(int row) {
 
 void GuideChannelRows::refreshNow() { refresh({"nowTitle", "progress", "recording"}); }
 
+void GuideChannelRows::followTime(bool recordingKnown) {
+    // A delegate re-reads only what it shows.
+    const qint64 minute = Clock::instance().nowMs() / 60'000;
+    if (minute != m_minute) {
+        m_minute = minute;
+        refreshNow();
+    } else if (recordingKnown) {
+        refresh({"recording"});
+    }
+}
+
 GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now, const GuideProgrammeRowFacts& facts) {
     const GuideTiming timing = guideTiming(p.start(), p.end(), now);
     const bool reminded = timing == GuideTiming::future && !facts.reminderSlots.isEmpty() &&

@@ -59,6 +59,9 @@ public:
     // The schedules, the recordings or the time moved on: the rows' now-on and recording roles
     // are read again (the view re-reads only the delegates it holds).
     void refreshNow();
+    // After a change of the host: the programmes on now are read again when the minute has moved
+    // on since the last reading, else only whether each channel records (when the host can tell).
+    void followTime(bool recordingKnown);
 
     QVariant data(const QModelIndex& index, int role) const override;
     // What a delegate reads as "nowTitle" and "progress" for a row.
@@ -71,6 +74,7 @@ private:
     Readers m_readers;
     Span m_span;
     int m_focused{0};
+    qint64 m_minute{-1}; // the minute the programmes on now were last read in
 };
 
 struct GuideProgrammeRowFacts {

@@ -130,6 +130,8 @@ Column {
                     }
                     Row {
                         visible: progRow.hasFocus && progRow.timing !== 0
+                        // Anchored, not left at x 0: right to left the chips start at the right edge.
+                        anchors.left: parent.left
                         topPadding: 4
                         spacing: 8
                         Repeater {

@@ -36,7 +36,7 @@ QPointer<player::PlayerEngine>& activeEngineSlot() {
 }
 
 QString blockerOrDefault(const QString& watcher) {
-    return watcher.isEmpty() ? QStringLiteral("Another device") : watcher;
+    return watcher.isEmpty() ? i18n::trKey(QStringLiteral("another_device")) : watcher;
 }
 
 // Engine calls whose failures the preview ignores.

@@ -74,9 +74,9 @@ TEST(CatchupDays, LabelsFollowTheLocalDayTheProgrammeStartsOn) {
     const Case cases[] = {
         {localOn(11, 0, 0), catchupText("today")},
         {localOn(10, 23, 59), catchupText("yesterday")},
-        {localOn(9, 6, 0), u"Tuesday 9 Dec"_s},
-        {localOn(5, 21, 0), u"Friday 5 Dec"_s},
-        {QDateTime(QDate(2025, 11, 30), QTime(12, 0)), u"Sunday 30 Nov"_s},
+        {localOn(9, 6, 0), u"Tuesday, 9 Dec"_s},
+        {localOn(5, 21, 0), u"Friday, 5 Dec"_s},
+        {QDateTime(QDate(2025, 11, 30), QTime(12, 0)), u"Sunday, 30 Nov"_s},
     };
     for (const Case& c : cases) EXPECT_EQ(catchupDayLabel(c.start, now), c.label) << c.start.toString().toStdString();
 }
@@ -98,7 +98,7 @@ TEST(CatchupDays, ProgrammesFormRunsByTheirStartNewestFirst) {
     EXPECT_EQ(days[1].label, catchupText("yesterday"));
     ASSERT_EQ(days[1].programmes.size(), 2);
     EXPECT_EQ(days[1].programmes[0].title(), u"Late show"_s);
-    EXPECT_EQ(days[2].label, u"Friday 5 Dec"_s);
+    EXPECT_EQ(days[2].label, u"Friday, 5 Dec"_s);
     EXPECT_TRUE(catchupDays({}, now).empty());
 }
 
@@ -177,7 +177,7 @@ TEST(CatchupScreen, PageFollowsTheScheduleFromLoadingToDaysOrFailure) {
     ASSERT_EQ(today.size(), 1);
     EXPECT_EQ(today[0].toMap()[u"title"_s].toString(), u"Morning"_s);
     EXPECT_TRUE(today[0].toMap()[u"slot"_s].toString().contains(u" - "_s));
-    EXPECT_EQ(days[1].toMap()[u"label"_s].toString(), u"Friday 5 Dec"_s);
+    EXPECT_EQ(days[1].toMap()[u"label"_s].toString(), u"Friday, 5 Dec"_s);
 
     page.playAt(1, 0);
     page.playAt(2, 0); // outside the days

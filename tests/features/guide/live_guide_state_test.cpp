@@ -2,6 +2,9 @@
 // channel cap, sources that give nothing to show, a switch asked for while another loads, the
 // keys of its columns and the play and reminder actions.
 #include "features/guide/LiveGuideState.h"
+
+#include "core/i18n/AppStrings.h"
+#include "core/i18n/LocaleController.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
 
@@ -164,6 +167,23 @@ TEST(LiveGuideOpening, OpensOnRecentsOnlyWhenThereAreSomeAndOnTheAskedCategoryWh
     }
 }
 
+TEST(LiveGuideOpening, AChangeOfLanguageWhileOpenRenamesTheFixedSourcesAndKeepsTheCategories) {
+    LiveGuideRig rig;
+    rig.open({});
+    ASSERT_EQ(rig.openLabel(), u"All Channels"_qs);
+    i18n::LocaleController::instance().setLanguage(u"de"_qs);
+    const QStringList german = rig.guide->sourceLabels();
+    const QString open = rig.openLabel();
+    i18n::LocaleController::instance().setLanguage(QString());
+    const QString all = i18n::AppStrings::translate(u"de", u"guide_all_channels"_qs);
+    EXPECT_NE(all, u"All Channels"_qs);
+    EXPECT_EQ(german, (QStringList{all, i18n::AppStrings::translate(u"de", u"my_favourites"_qs),
+                                   i18n::AppStrings::translate(u"de", u"recently_watched"_qs), u"News"_qs, u"Sport"_qs,
+                                   u"World News"_qs}));
+    EXPECT_EQ(open, all);
+    EXPECT_EQ(rig.guide->sourceLabels().first(), u"All Channels"_qs) << "and back in English";
+}
+
 TEST(LiveGuideSwitch, KeepsAtMost300ChannelsAndOnlyThoseThatGiveAPlayRequest) {
     struct Case {
         int count;
@@ -279,7 +299,7 @@ TEST(LiveGuideKeys, SearchRowsDateTabsAndDays) {
     EXPECT_EQ(rig.guide->day(), 1);
     EXPECT_NE(rig.guide->messageText(), u"Today"_qs);
     // Named from the guide's own clock, the one its days are counted on.
-    EXPECT_EQ(rig.guide->messageText(), QLocale().toString(lgAt(0).toLocalTime().date().addDays(1), u"dddd d MMMM"_qs));
+    EXPECT_EQ(rig.guide->messageText(), u"Friday, 10 October"_qs) << "the next day in full";
     rig.key(Qt::Key_PageDown);
     EXPECT_EQ(rig.guide->messageText(), u"Today"_qs);
 

@@ -72,7 +72,7 @@ TEST(UpcomingReminders, DayLabelByCalendarDay) {
     EXPECT_EQ(reminderDayLabel(QDateTime(QDate(2026, 12, 14), QTime(23, 59)), now), upcomingText("today"));
     EXPECT_EQ(reminderDayLabel(QDateTime(QDate(2026, 12, 15), QTime(0, 30)), now), upcomingText("tomorrow"))
         << "under an hour away but on the next day";
-    EXPECT_EQ(reminderDayLabel(QDateTime(QDate(2026, 12, 17), QTime(9, 0)), now), u"Thu"_s) << "fixed English";
+    EXPECT_EQ(reminderDayLabel(QDateTime(QDate(2026, 12, 17), QTime(9, 0)), now), u"Thu"_s) << "the short weekday";
     EXPECT_EQ(reminderDayLabel(QDateTime(QDate(2026, 12, 14), QTime(20, 0)), now), upcomingText("today"))
         << "already started";
 }

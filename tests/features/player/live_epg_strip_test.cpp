@@ -2,6 +2,8 @@
 // about a programme, its keys and its action dialog.
 #include "features/player/LiveEpgStrip.h"
 
+#include "core/i18n/DateWords.h"
+
 #include "support/FakeClock.h"
 
 #include <QLocale>
@@ -96,7 +98,7 @@ TEST(LiveEpgStrip, AFutureStartReadsAsTheTimeTomorrowOrTheWeekday) {
     const Case cases[] = {
         {QDateTime(now.date(), QTime(22, 45)), u"22:45"_qs},
         {QDateTime(now.date().addDays(1), QTime(0, 30)), u"Tomorrow 00:30"_qs},
-        {dayAfter, QLocale().toString(dayAfter.date(), u"ddd"_qs) + u" 21:15"_qs},
+        {dayAfter, tarvo::i18n::weekdayName(dayAfter.date().dayOfWeek(), tarvo::i18n::NameForm::short_) + u" 21:15"_qs},
     };
     ScopedFakeClock clock(now.toMSecsSinceEpoch());
     for (const auto& c : cases) {

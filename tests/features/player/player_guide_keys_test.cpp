@@ -139,7 +139,7 @@ TEST(PlayerGuideKeys, DayKeysStayWithinTheWeekAndAnnounceOnlyAChange) {
     }
     const QDate today(2026, 12, 15);
     EXPECT_EQ(guideDayName(0, today), QStringLiteral("Today"));
-    EXPECT_EQ(guideDayName(2, today), QLocale().toString(QDate(2026, 12, 17), QStringLiteral("dddd d MMMM")));
+    EXPECT_EQ(guideDayName(2, today), QStringLiteral("Thursday, 17 December"));
 }
 
 TEST(PlayerGuideKeys, SelectOnAChannelOrAProgrammeZapsRecordsOrReminds) {

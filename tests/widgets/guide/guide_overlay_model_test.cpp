@@ -1,4 +1,7 @@
 #include "widgets/guide/GuideOverlayModel.h"
+#include "widgets/guide/GuideOverlayRules.h"
+
+#include "core/i18n/AppStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +143,21 @@ TEST(GuideOverlayModel, NavigationThroughSearchRowsAndTheDateRow) {
     EXPECT_EQ(open.nav.pane, GuidePane::channels);
     first.category = 4;
     EXPECT_EQ(guideNavigate(first, GuideMove::down, facts).nav.category, 4);
+}
+
+TEST(GuideOverlayRules, EveryHintOfEveryPaneIsATranslatedText) {
+    const GuideOverlayRules rules;
+    for (int pane = 0; pane <= 3; ++pane) {
+        const QVariantList pairs = rules.hintKeys(pane);
+        EXPECT_GE(pairs.size(), 2) << pane;
+        for (const QVariant& pair : pairs) {
+            const QStringList keys = pair.toStringList();
+            ASSERT_EQ(keys.size(), 2) << pane;
+            for (const QString& key : keys) {
+                EXPECT_NE(tarvo::i18n::AppStrings::translate(QStringLiteral("de"), key), key) << key.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(rules.hintKeys(1).first().toStringList(),
+              (QStringList{QStringLiteral("guide_key_up_down"), QStringLiteral("guide_hint_channel")}));
 }
