@@ -152,9 +152,11 @@ Item {
                     Component {
                         id: placeholder
                         SectionPlaceholder {
-                            objectName: "tabPage" + tabSlot.tab // qmllint disable unqualified
-                            title: Strings.tr(tabSlot.textKey, Strings.revision) // qmllint disable unqualified
-                            icon: tabSlot.iconName // qmllint disable unqualified
+                            // qmllint disable unqualified
+                            objectName: "tabPage" + tabSlot.tab
+                            title: Strings.tr(tabSlot.textKey, Strings.revision)
+                            icon: tabSlot.iconName
+                            // qmllint enable unqualified
                         }
                     }
                 }
@@ -177,17 +179,19 @@ Item {
                     scaffold: shell // qmllint disable unqualified
                     TarvoTopNav {
                         id: topNav
-                        tabs: registry // qmllint disable unqualified
+                        // qmllint disable unqualified
+                        tabs: registry
                         width: parent.width
-                        currentIndex: shell.currentTab // qmllint disable unqualified
-                        settingsBadge: shell.settingsBadge // qmllint disable unqualified
-                        notificationsBadge: shell.notificationBadge // qmllint disable unqualified
-                        onNotifications: shell.openNotifications() // qmllint disable unqualified
-                        screenWidth: scaffold.width // qmllint disable unqualified
+                        currentIndex: shell.currentTab
+                        settingsBadge: shell.settingsBadge
+                        notificationsBadge: shell.notificationBadge
+                        onNotifications: shell.openNotifications()
+                        screenWidth: scaffold.width
                         onTab: (index) => shell.selectTab(index)
-                        onSearch: shell.selectTab(ScaffoldTabs.Search) // qmllint disable unqualified
-                        onFavourites: shell.openFavourites() // qmllint disable unqualified
-                        onSettings: shell.openSettings() // qmllint disable unqualified
+                        onSearch: shell.selectTab(ScaffoldTabs.Search)
+                        onFavourites: shell.openFavourites()
+                        onSettings: shell.openSettings()
+                        // qmllint enable unqualified
                     }
                     Rectangle {
                         id: divider
@@ -225,12 +229,14 @@ Item {
             TarvoAppBar {
                 id: appBar
                 width: parent.width
-                screenWidth: scaffold.width // qmllint disable unqualified
-                notificationsBadge: shell.notificationBadge // qmllint disable unqualified
-                onNotifications: shell.openNotifications() // qmllint disable unqualified
-                onMyList: shell.openWatchlist() // qmllint disable unqualified
-                onFavourites: shell.openFavourites() // qmllint disable unqualified
-                onSettings: shell.openSettings() // qmllint disable unqualified
+                // qmllint disable unqualified
+                screenWidth: scaffold.width
+                notificationsBadge: shell.notificationBadge
+                onNotifications: shell.openNotifications()
+                onMyList: shell.openWatchlist()
+                onFavourites: shell.openFavourites()
+                onSettings: shell.openSettings()
+                // qmllint enable unqualified
             }
             Loader {
                 id: narrowContent

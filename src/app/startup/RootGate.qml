@@ -91,10 +91,12 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 showAppBar: true
-                playlistId: model.loginPlaylistId // qmllint disable unqualified
+                // qmllint disable unqualified
+                playlistId: model.loginPlaylistId
                 focus: true
-                onDone: model.loginEntered() // qmllint disable unqualified
-                onBack: model.skipLogin() // qmllint disable unqualified
+                onDone: model.loginEntered()
+                onBack: model.skipLogin()
+                // qmllint enable unqualified
             }
         }
     }

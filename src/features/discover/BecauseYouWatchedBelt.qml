@@ -37,11 +37,13 @@ Item {
     Component {
         id: suggestAction
         BeltTextAction {
-            objectName: "becauseSuggest" + logic.skip // qmllint disable unqualified
+            // qmllint disable unqualified
+            objectName: "becauseSuggest" + logic.skip
             label: Strings.tr("suggest_something_else", Strings.revision)
             busyLabel: Strings.tr("finding_something", Strings.revision)
-            busy: logic.busy // qmllint disable unqualified
-            onPressed: logic.suggestSomethingElse() // qmllint disable unqualified
+            busy: logic.busy
+            onPressed: logic.suggestSomethingElse()
+            // qmllint enable unqualified
         }
     }
 }

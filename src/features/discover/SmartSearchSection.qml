@@ -125,11 +125,13 @@ Column {
         DiscoverCardBelt {
             objectName: "moodSuggestions"
             title: Strings.tr("suggestions", Strings.revision)
-            model: section.logic.cards // qmllint disable unqualified
-            cardWidth: section.logic.cardWidth // qmllint disable unqualified
-            itemHeight: section.logic.beltHeight // qmllint disable unqualified
+            // qmllint disable unqualified
+            model: section.logic.cards
+            cardWidth: section.logic.cardWidth
+            itemHeight: section.logic.beltHeight
             onOpened: (i) => section.logic.open(i)
-            onViewAllChosen: section.logic.viewAll() // qmllint disable unqualified
+            onViewAllChosen: section.logic.viewAll()
+            // qmllint enable unqualified
         }
     }
 }

@@ -121,9 +121,11 @@ FocusScope {
         id: empty
         EmptyState {
             objectName: "catalogueEmpty"
-            icon: root.logic.emptyStateIcon // qmllint disable unqualified
-            title: root.logic.emptyStateTitle // qmllint disable unqualified
-            message: root.logic.emptyStateMessage // qmllint disable unqualified
+            // qmllint disable unqualified
+            icon: root.logic.emptyStateIcon
+            title: root.logic.emptyStateTitle
+            message: root.logic.emptyStateMessage
+            // qmllint enable unqualified
         }
     }
     Component {

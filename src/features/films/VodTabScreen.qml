@@ -110,14 +110,16 @@ FocusScope {
         CatalogueGrid {
             id: grid
             objectName: "vodTabCatalogue"
-            logic: tabLogic.catalogue // qmllint disable unqualified
-            playlistSelector: screen.playlistSelector // qmllint disable unqualified
-            expiredPanel: screen.expiredPanel // qmllint disable unqualified
-            VodFocusNode { tab: tabLogic; label: "catalogSortStop"; target: grid.sortButton } // qmllint disable unqualified
-            VodFocusNode { tab: tabLogic; label: tabLogic.label("CatDropdown"); target: grid.categorySelector } // qmllint disable unqualified
-            VodFocusNode { tab: tabLogic; label: tabLogic.label("PlaylistPill"); target: grid.playlistPicker } // qmllint disable unqualified
-            VodFocusNode { tab: tabLogic; label: tabLogic.label("CatSearch"); target: grid; method: "focusSearch" } // qmllint disable unqualified
-            VodFocusNode { tab: tabLogic; label: "poster"; target: grid; method: "focusFirstTile" } // qmllint disable unqualified
+            // qmllint disable unqualified
+            logic: tabLogic.catalogue
+            playlistSelector: screen.playlistSelector
+            expiredPanel: screen.expiredPanel
+            VodFocusNode { tab: tabLogic; label: "catalogSortStop"; target: grid.sortButton }
+            VodFocusNode { tab: tabLogic; label: tabLogic.label("CatDropdown"); target: grid.categorySelector }
+            VodFocusNode { tab: tabLogic; label: tabLogic.label("PlaylistPill"); target: grid.playlistPicker }
+            VodFocusNode { tab: tabLogic; label: tabLogic.label("CatSearch"); target: grid; method: "focusSearch" }
+            VodFocusNode { tab: tabLogic; label: "poster"; target: grid; method: "focusFirstTile" }
+            // qmllint enable unqualified
         }
     }
 

@@ -55,13 +55,15 @@ Item {
             objectName: "portraitChips"
             width: parent ? parent.width : implicitWidth
             part: LiveChipStripModel.Chips
-            selection: portrait.selection // qmllint disable unqualified
-            categories: portrait.categories // qmllint disable unqualified
-            groups: portrait.groups // qmllint disable unqualified
-            recentCount: portrait.recentCount // qmllint disable unqualified
-            unseenCount: portrait.unseenCount // qmllint disable unqualified
-            recordingsCount: portrait.recordingsCount // qmllint disable unqualified
-            leadingSelector: portrait.playlistSelector // qmllint disable unqualified
+            // qmllint disable unqualified
+            selection: portrait.selection
+            categories: portrait.categories
+            groups: portrait.groups
+            recentCount: portrait.recentCount
+            unseenCount: portrait.unseenCount
+            recordingsCount: portrait.recordingsCount
+            leadingSelector: portrait.playlistSelector
+            // qmllint enable unqualified
             onSelected: (id, label) => portrait.selected(id, label)
         }
     }

@@ -172,9 +172,11 @@ FocusScope {
     Component {
         id: threePanes
         LiveThreePanes {
-            screenState: live // qmllint disable unqualified
-            remindersBody: screen.remindersBody // qmllint disable unqualified
-            onLiveCategoriesRequested: screen.openLiveCategories() // qmllint disable unqualified
+            // qmllint disable unqualified
+            screenState: live
+            remindersBody: screen.remindersBody
+            onLiveCategoriesRequested: screen.openLiveCategories()
+            // qmllint enable unqualified
         }
     }
     // The shared modes below 600 px: the received or the sent list under the direction toggle.
@@ -183,10 +185,12 @@ FocusScope {
         LiveSharedNarrow {
             objectName: "liveSharedNarrow"
             readonly property Item firstEntry: toggle.visible ? toggle : null
-            sharedByMe: live.mode === LiveScreenState.SharedByMe // qmllint disable unqualified
-            tvDevice: live.tvDevice // qmllint disable unqualified
-            sentView: live.sharedSentView // qmllint disable unqualified
-            listBody: listPreview // qmllint disable unqualified
+            // qmllint disable unqualified
+            sharedByMe: live.mode === LiveScreenState.SharedByMe
+            tvDevice: live.tvDevice
+            sentView: live.sharedSentView
+            listBody: listPreview
+            // qmllint enable unqualified
             onSideChosen: (sent) => live.chooseSharedSide(sent)
         }
     }
@@ -202,10 +206,12 @@ FocusScope {
             id: portrait
             objectName: "livePortrait"
             readonly property Item firstEntry: dropdownStrip
-            selection: live.selectedId // qmllint disable unqualified
-            highlightedId: live.highlightedId // qmllint disable unqualified
-            title: live.railLabel // qmllint disable unqualified
-            unseenCount: live.unseenShared // qmllint disable unqualified
+            // qmllint disable unqualified
+            selection: live.selectedId
+            highlightedId: live.highlightedId
+            title: live.railLabel
+            unseenCount: live.unseenShared
+            // qmllint enable unqualified
             previewPane: Component {
                 LivePreviewPane { screenState: live; compact: true } // qmllint disable unqualified
             }

@@ -84,12 +84,14 @@ FocusScope {
                 required property string displayName
                 required property int index
                 objectName: "castDevice_" + tile.instanceName
-                width: listView.width // qmllint disable unqualified
+                // qmllint disable unqualified
+                width: listView.width
                 name: tile.displayName
-                connecting: body.castState.connectingName === tile.instanceName // qmllint disable unqualified
-                enabled: body.castState.canCast && !body.castState.busy // qmllint disable unqualified
+                connecting: body.castState.connectingName === tile.instanceName
+                enabled: body.castState.canCast && !body.castState.busy
                 focus: tile.index === 0
-                onSelect: body.castState.choose(tile.instanceName) // qmllint disable unqualified
+                onSelect: body.castState.choose(tile.instanceName)
+                // qmllint enable unqualified
             }
         }
 

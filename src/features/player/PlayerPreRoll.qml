@@ -266,7 +266,8 @@ Item {
                     textStyle: TarvoType.labelSmall
                     color: TarvoColors.prerollInk
                     font.weight: Font.Bold
-                    font.letterSpacing: 2
+                    // Spaced letters break the joined letters of Arabic, Persian and Urdu apart.
+                    font.letterSpacing: Strings.isRightToLeft ? 0 : 2
                     text: Strings.tr("preroll_did_you_know", Strings.revision)
                 }
                 Item {

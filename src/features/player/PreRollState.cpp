@@ -21,8 +21,12 @@ PreRollState::PreRollState(playback::Playable item, std::function<int()> percent
                             : int(QRandomGenerator::global()->bounded(kFactCount));
     m_factTimer = Clock::instance().callLater(kFactMs, this, [this] { nextFact(); });
     armSlowPrompt(kSlowMs);
-    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
-            &PreRollState::itemChanged);
+    // The heading and the meta line go with the item, the status line and the fact with the
+    // progress: a change of language makes both again.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, [this] {
+        Q_EMIT itemChanged();
+        Q_EMIT changed();
+    });
 }
 
 PreRollState::~PreRollState() { stop(); }

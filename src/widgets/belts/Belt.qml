@@ -180,10 +180,12 @@ BeltFocusReveal {
                     }
                     Loader {
                         id: viewAllLoader
-                        x: list.count > 0 ? belt.itemGap : 0 // qmllint disable unqualified
+                        // qmllint disable unqualified
+                        x: list.count > 0 ? belt.itemGap : 0
                         y: 10
-                        active: belt.hasViewAll // qmllint disable unqualified
-                        sourceComponent: viewAllTile // qmllint disable unqualified
+                        active: belt.hasViewAll
+                        sourceComponent: viewAllTile
+                        // qmllint enable unqualified
                     }
                 }
 
@@ -212,9 +214,11 @@ BeltFocusReveal {
         id: viewAllTile
         BeltViewAllTile {
             objectName: "beltViewAll"
-            height: belt.itemHeight // qmllint disable unqualified
-            label: belt.viewAllLabel !== "" ? belt.viewAllLabel : Strings.tr("view_all", Strings.revision) // qmllint disable unqualified
-            onSelect: belt.viewAllAction() // qmllint disable unqualified
+            // qmllint disable unqualified
+            height: belt.itemHeight
+            label: belt.viewAllLabel !== "" ? belt.viewAllLabel : Strings.tr("view_all", Strings.revision)
+            onSelect: belt.viewAllAction()
+            // qmllint enable unqualified
         }
     }
 }

@@ -118,15 +118,17 @@ FocusScope {
                 delegate: HeroSlide {
                     required property int index
                     required property var model
-                    width: pager.pageWidth // qmllint disable unqualified
-                    height: pager.height // qmllint disable unqualified
+                    // qmllint disable unqualified
+                    width: pager.pageWidth
+                    height: pager.height
                     item: model ?? ({}) // a removed row reads as null while its slide goes
-                    livePreview: carousel.livePreview // qmllint disable unqualified
+                    livePreview: carousel.livePreview
                     trigger: (what, action) => carousel.trigger(index, what, action)
-                    wide: carousel.wide // qmllint disable unqualified
-                    landscape: carousel.landscape // qmllint disable unqualified
-                    current: index === mech.currentIndex // qmllint disable unqualified
-                    focused: carousel.wide && billboard.activeFocus && index === mech.currentIndex // qmllint disable unqualified
+                    wide: carousel.wide
+                    landscape: carousel.landscape
+                    current: index === mech.currentIndex
+                    focused: carousel.wide && billboard.activeFocus && index === mech.currentIndex
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -125,10 +125,12 @@ Item {
             anchors.fill: parent
             active: !slide.wide && (!slide.landscape || slide.current)
             sourceComponent: HeroCaption {
-                item: slide.item // qmllint disable unqualified
-                trigger: slide.trigger // qmllint disable unqualified
-                landscape: slide.landscape // qmllint disable unqualified
-                accentColor: slide.accentColor // qmllint disable unqualified
+                // qmllint disable unqualified
+                item: slide.item
+                trigger: slide.trigger
+                landscape: slide.landscape
+                accentColor: slide.accentColor
+                // qmllint enable unqualified
             }
         }
 
@@ -177,10 +179,12 @@ Item {
     Component {
         id: backdropArt
         Artwork {
-            url: slide.item.backdropUrl || "" // qmllint disable unqualified
+            // qmllint disable unqualified
+            url: slide.item.backdropUrl || ""
             icon: "movie"
-            alignment: slide.wide ? Qt.point(0, -0.35) : Qt.point(0, 0) // qmllint disable unqualified
-            decodeWidth: HeroRules.backdropDecodeWidth(slide.wide) // qmllint disable unqualified
+            alignment: slide.wide ? Qt.point(0, -0.35) : Qt.point(0, 0)
+            decodeWidth: HeroRules.backdropDecodeWidth(slide.wide)
+            // qmllint enable unqualified
             keepFullWidth: true
             brandFallback: false
         }
@@ -192,9 +196,11 @@ Item {
             Canvas {
                 id: glow
                 anchors.fill: parent
-                property var colours: slide.item.gradient || [] // qmllint disable unqualified
-                property color tone: slide.accentColor // qmllint disable unqualified
-                property bool mirrored: slide.mirrored // qmllint disable unqualified
+                // qmllint disable unqualified
+                property var colours: slide.item.gradient || []
+                property color tone: slide.accentColor
+                property bool mirrored: slide.mirrored
+                // qmllint enable unqualified
                 onColoursChanged: requestPaint()
                 onToneChanged: requestPaint()
                 onMirroredChanged: requestPaint()
@@ -220,11 +226,13 @@ Item {
                 }
             }
             KitGlyph {
-                visible: !!slide.item.icon // qmllint disable unqualified
-                name: slide.item.icon || "" // qmllint disable unqualified
+                // qmllint disable unqualified
+                visible: !!slide.item.icon
+                name: slide.item.icon || ""
                 size: 260
                 color: Qt.rgba(1, 1, 1, 0.18)
-                x: (parent.width - width) * ((slide.mirrored ? -0.92 : 0.92) + 1) / 2 // qmllint disable unqualified
+                x: (parent.width - width) * ((slide.mirrored ? -0.92 : 0.92) + 1) / 2
+                // qmllint enable unqualified
                 y: (parent.height - height) * (0.12 + 1) / 2
             }
         }

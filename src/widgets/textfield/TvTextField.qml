@@ -60,23 +60,26 @@ FocusScope {
             width: parent.width
             active: field.buttonForm
             focus: field.buttonForm
+            // The component reads the field by its id (see the top of the file).
+            // qmllint disable unqualified
             sourceComponent: TvFieldButton {
                 objectName: "tvFieldButton"
                 width: parent ? parent.width : implicitWidth
                 ownKeyboard: OwnKeyboardSetting.on
-                controller: field.controller // qmllint disable unqualified
-                label: field.label // qmllint disable unqualified
-                hint: field.hint // qmllint disable unqualified
-                obscure: field.obscure // qmllint disable unqualified
-                numeric: field.numeric // qmllint disable unqualified
-                maxLength: field.maxLength // qmllint disable unqualified
-                hasError: field.errorText !== "" // qmllint disable unqualified
-                enabled: field.enabled // qmllint disable unqualified
-                glow: field.glow // qmllint disable unqualified
-                autofocus: field.autofocus // qmllint disable unqualified
+                controller: field.controller
+                label: field.label
+                hint: field.hint
+                obscure: field.obscure
+                numeric: field.numeric
+                maxLength: field.maxLength
+                hasError: field.errorText !== ""
+                enabled: field.enabled
+                glow: field.glow
+                autofocus: field.autofocus
                 focus: true
                 changeHandler: (t) => field.notifyChange(t)
             }
+            // qmllint enable unqualified
         }
         Item { width: 1; height: field.errorText !== "" ? 6 : 0 }
         StyledText {
@@ -101,13 +104,15 @@ FocusScope {
             width: parent.width
             active: !field.buttonForm
             focus: !field.buttonForm
+            // The component reads the field by its id (see the top of the file).
+            // qmllint disable unqualified
             sourceComponent: Column {
                 spacing: TarvoSpacing.xs
                 width: parent ? parent.width : 320
                 // As wide as the field, so a right-to-left label starts at the field's right edge.
                 StyledText {
                     width: parent.width
-                    text: field.label // qmllint disable unqualified
+                    text: field.label
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
                 }
@@ -116,8 +121,8 @@ FocusScope {
                     height: 48
                     radius: TarvoRadii.chip
                     color: TarvoColors.bgTertiary
-                    border.width: field.errorText !== "" ? 1.5 : (input.activeFocus ? 2 : 0) // qmllint disable unqualified
-                    border.color: field.errorText !== "" ? TarvoColors.error : "white" // qmllint disable unqualified
+                    border.width: field.errorText !== "" ? 1.5 : (input.activeFocus ? 2 : 0)
+                    border.color: field.errorText !== "" ? TarvoColors.error : "white"
                     TextInput {
                         id: input
                         objectName: "tvTextFieldInput"
@@ -128,27 +133,27 @@ FocusScope {
                         focus: true
                         // In the Tab chain like every other control of a form.
                         activeFocusOnTab: true
-                        enabled: field.enabled // qmllint disable unqualified
+                        enabled: field.enabled
                         font: TarvoType.bodyLarge.font
                         color: "white"
                         clip: true
-                        text: field.controller ? field.controller.text : "" // qmllint disable unqualified
-                        maximumLength: field.maxLength >= 0 ? field.maxLength : 32767 // qmllint disable unqualified
-                        echoMode: field.obscure ? TextInput.Password : TextInput.Normal // qmllint disable unqualified
+                        text: field.controller ? field.controller.text : ""
+                        maximumLength: field.maxLength >= 0 ? field.maxLength : 32767
+                        echoMode: field.obscure ? TextInput.Password : TextInput.Normal
                         passwordCharacter: "\u2022"
-                        inputMethodHints: field.keyboardType === "number" ? Qt.ImhFormattedNumbersOnly // qmllint disable unqualified
+                        inputMethodHints: field.keyboardType === "number" ? Qt.ImhFormattedNumbersOnly
                                          : field.keyboardType === "phone" ? Qt.ImhDialableCharactersOnly : Qt.ImhNone
                         onTextEdited: {
-                            if (field.controller) field.controller.text = text // qmllint disable unqualified
+                            if (field.controller) field.controller.text = text
                             field.notifyChange(text)
                         }
                         // However focus arrives (arrows, Tab, a click), the whole field shows.
-                        onActiveFocusChanged: if (activeFocus) FocusKit.reveal(field) // qmllint disable unqualified
-                        Component.onCompleted: if (field.autofocus) forceActiveFocus() // qmllint disable unqualified
+                        onActiveFocusChanged: if (activeFocus) FocusKit.reveal(field)
+                        Component.onCompleted: if (field.autofocus) forceActiveFocus()
                         StyledText {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: input.text === "" && field.hint !== "" // qmllint disable unqualified
-                            text: field.hint // qmllint disable unqualified
+                            visible: input.text === "" && field.hint !== ""
+                            text: field.hint
                             textStyle: TarvoType.bodyLarge
                             color: TarvoColors.textTertiary
                         }
@@ -156,13 +161,14 @@ FocusScope {
                 }
                 StyledText {
                     objectName: "fieldError"
-                    visible: field.errorText !== "" // qmllint disable unqualified
+                    visible: field.errorText !== ""
                     x: 4
-                    text: field.errorText // qmllint disable unqualified
+                    text: field.errorText
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.error
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

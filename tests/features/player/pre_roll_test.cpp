@@ -3,7 +3,11 @@
 
 #include "FakePlayer.h"
 
+#include "core/i18n/AppStrings.h"
+#include "core/i18n/LocaleController.h"
+
 #include <QImage>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +166,20 @@ TEST(PlayerPreRoll, StatusLineByPercentAndUltraHd) {
         EXPECT_EQ(r.state.statusLine(), c.status) << c.percent << " " << c.ultraHd;
         EXPECT_EQ(r.state.ultraHd(), c.ultraHd);
     }
+}
+
+TEST(PlayerPreRoll, AChangeOfLanguageAnnouncesTheStatusLineAndTheFactAgain) {
+    PreRoll r;
+    QSignalSpy progress(&r.state, &PreRollState::changed);
+    QSignalSpy item(&r.state, &PreRollState::itemChanged);
+    i18n::LocaleController::instance().setLanguage(u"ar"_qs);
+    const QString status = r.state.statusLine();
+    const QString fact = r.state.fact();
+    i18n::LocaleController::instance().setLanguage(QString());
+    EXPECT_GE(progress.count(), 1) << "the status line and the fact go with this signal";
+    EXPECT_GE(item.count(), 1);
+    EXPECT_EQ(status, i18n::AppStrings::translate(u"ar", u"preroll_loading"_qs));
+    EXPECT_EQ(fact, i18n::AppStrings::translate(u"ar", u"preroll_fact_1"_qs));
 }
 
 TEST(PlayerPreRoll, FactsChangeEvery9SecondsWrapAfterTheLastAndStopWithThePreRoll) {
