@@ -18,10 +18,9 @@ constexpr std::array<const char*, 7> kLongWeekdays{"weekday_full_mon", "weekday_
 constexpr std::array<const char*, 12> kShortMonths{"month_jan", "month_feb", "month_mar", "month_apr",
                                                    "month_may", "month_jun", "month_jul", "month_aug",
                                                    "month_sep", "month_oct", "month_nov", "month_dec"};
-constexpr std::array<const char*, 12> kLongMonths{"month_full_jan", "month_full_feb", "month_full_mar",
-                                                  "month_full_apr", "month_full_may", "month_full_jun",
-                                                  "month_full_jul", "month_full_aug", "month_full_sep",
-                                                  "month_full_oct", "month_full_nov", "month_full_dec"};
+constexpr std::array<const char*, 12> kLongMonths{
+    "month_full_jan", "month_full_feb", "month_full_mar", "month_full_apr", "month_full_may", "month_full_jun",
+    "month_full_jul", "month_full_aug", "month_full_sep", "month_full_oct", "month_full_nov", "month_full_dec"};
 
 // The tables' date forms: "{n}" the day of the month, "{a}" its month, "{b}" the weekday.
 QString filled(const QString& pattern, const QDate& date, NameForm month) {

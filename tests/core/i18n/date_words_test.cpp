@@ -19,9 +19,9 @@ TEST(DateWords, DatesReadInTheInterfaceLanguageInItsOwnOrder) {
     const QDate friday(2026, 12, 18);
     struct Case {
         const char* language;
-        QString dayMonth;   // short month
-        QString shortDate;  // short weekday, short month
-        QString longDate;   // long weekday, long month
+        QString dayMonth;  // short month
+        QString shortDate; // short weekday, short month
+        QString longDate;  // long weekday, long month
     };
     const Case cases[] = {
         {"en", QStringLiteral("18 Dec"), QStringLiteral("Fri, 18 Dec"), QStringLiteral("Friday, 18 December")},
