@@ -125,6 +125,13 @@ QString AppStrings::resolveLanguage(QStringView code) {
     return isSupported(lang) ? lang : QStringLiteral("en");
 }
 
+bool AppStrings::joinsLetters(QStringView code) {
+    const QString language = resolveLanguage(code);
+    for (const char* joined : {"ar", "fa", "ur", "hi", "bn"})
+        if (language == QLatin1String(joined)) return true;
+    return false;
+}
+
 bool AppStrings::isRightToLeft(QStringView code) {
     const QString lang = resolveLanguage(code);
     for (const auto& l : languages()) {

@@ -41,6 +41,9 @@ public:
     // The supported language a locale resolves to: same canonical code, else "en".
     [[nodiscard]] static QString resolveLanguage(QStringView code);
     [[nodiscard]] static bool isRightToLeft(QStringView code);
+    // Whether the language's letters join (Arabic, Persian, Urdu, Hindi, Bengali): spaced
+    // letters come apart there.
+    [[nodiscard]] static bool joinsLetters(QStringView code);
 
     [[nodiscard]] static QString translate(QStringView languageCode, const QString& key);
     // The key to look up for screens that name the device: the PC wording where it applies.

@@ -118,7 +118,7 @@ Rectangle {
                         topPadding: tile.index === 0 ? 0 : 16
                         bottomPadding: 8
                         textStyle: TarvoType.labelSmall
-                        font.letterSpacing: 1.1
+                        font.letterSpacing: Strings.letterSpacing(1.1, Strings.revision)
                         color: TarvoColors.textTertiary
                         text: tile.heading.toUpperCase()
                     }

@@ -112,7 +112,7 @@ FocusScope {
             elide: Text.ElideRight
             textFormat: Text.PlainText
             textStyle: TarvoType.labelSmall
-            font.letterSpacing: 1.2
+            font.letterSpacing: Strings.letterSpacing(1.2, Strings.revision)
             color: TarvoColors.textTertiary
             text: logic.sectionLabel
         }

@@ -34,7 +34,7 @@ Item {
         anchors.bottomMargin: TarvoSpacing.xs
         textStyle: TarvoType.labelSmall
         font.weight: Font.Bold
-        font.letterSpacing: 1.2
+        font.letterSpacing: Strings.letterSpacing(1.2, Strings.revision)
         color: TarvoColors.textSecondary
         horizontalAlignment: Text.AlignLeft
         text: line.kind === "heading" ? line.shownText.toUpperCase() : ""

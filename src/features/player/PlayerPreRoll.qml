@@ -266,8 +266,7 @@ Item {
                     textStyle: TarvoType.labelSmall
                     color: TarvoColors.prerollInk
                     font.weight: Font.Bold
-                    // Spaced letters break the joined letters of Arabic, Persian and Urdu apart.
-                    font.letterSpacing: Strings.isRightToLeft ? 0 : 2
+                    font.letterSpacing: Strings.letterSpacing(2, Strings.revision)
                     text: Strings.tr("preroll_did_you_know", Strings.revision)
                 }
                 Item {

@@ -34,7 +34,7 @@ Item {
         font.pixelSize: badge.large ? 15 : TarvoType.labelSmall.pixelSize
         lineHeight: badge.large ? 18 : TarvoType.labelSmall.lineHeight
         font.weight: 800
-        font.letterSpacing: 1.4
+        font.letterSpacing: Strings.letterSpacing(1.4, Strings.revision)
         color: TarvoColors.onAccent
     }
 }

@@ -77,7 +77,7 @@ Item {
                 text: caption.item.metaLine || ""
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary
-                font.letterSpacing: 1.2
+                font.letterSpacing: Strings.letterSpacing(1.2, Strings.revision)
                 maximumLineCount: 1
                 elide: Text.ElideRight
             }

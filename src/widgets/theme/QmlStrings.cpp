@@ -38,6 +38,10 @@ QVariantList QmlStrings::languages() const {
 
 QString QmlStrings::tr(const QString& key, int /*revision*/) const { return m_locale.tr(key); }
 
+double QmlStrings::letterSpacing(double px, int /*revision*/) const {
+    return i18n::AppStrings::joinsLetters(m_locale.languageCode()) ? 0 : px;
+}
+
 QString QmlStrings::trDevice(const QString& key, int /*revision*/) const { return m_locale.trDevice(key); }
 
 void QmlStrings::setLanguage(const QString& code) { m_locale.setLanguage(code); }

@@ -42,6 +42,9 @@ public:
     Q_INVOKABLE void setLanguage(const QString& code);
     // Fills one placeholder marker ("%s", "{n}", …) by the table's rules.
     Q_INVOKABLE QString fill(const QString& text, const QString& marker, const QString& value) const;
+    // The letter spacing `px` for a translated text: none in a language whose letters join
+    // (Arabic, Persian, Urdu, Hindi, Bengali), where spaced letters come apart.
+    Q_INVOKABLE double letterSpacing(double px, int revision) const;
 
 Q_SIGNALS:
     void languageChanged();

@@ -129,6 +129,17 @@ TEST(Languages, ResolvesAliasesAndDirection) {
     }
 }
 
+TEST(AppStrings, OnlyLanguagesWhoseLettersJoinLoseTheirLetterSpacing) {
+    for (const auto& lang : AppStrings::languages()) {
+        const bool joins = QStringList{QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("ur"),
+                                       QStringLiteral("hi"), QStringLiteral("bn")}
+                               .contains(lang.code);
+        EXPECT_EQ(AppStrings::joinsLetters(lang.code), joins) << lang.code.toStdString();
+    }
+    EXPECT_TRUE(AppStrings::joinsLetters(u"ar-EG"));
+    EXPECT_FALSE(AppStrings::joinsLetters(u"fi")) << "outside the 26: English";
+}
+
 // The English table is the one that holds every key.
 TEST(EnglishTable, HoldsEveryKeyWithWellFormedPlaceholders) {
     const auto en = AppStrings::english();
