@@ -63,34 +63,15 @@ MainScaffoldState::MainScaffoldState(state::Container* container, QQuickItem* pa
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { onLifecycle(lifecycleOf(s)); });
     connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] { onLifecycle(AppLifecycle::Detached); });
-    // The label published in the old language is published again in the new one, unless a
-    // screen above has put its own since.
-    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, [this] {
-        if (m_container && !m_activityKey.isEmpty() &&
-            m_container->read(state::currentActivityProvider) == std::optional<QString>(m_activityText))
-            publishActivity(m_activityKey);
-    });
 }
 
 MainScaffoldState::~MainScaffoldState() { unmount(); }
 
-QString MainScaffoldState::activityKey(int tab) {
-    static const char* const keys[state::kShellTabCount] = {"home",  "live_tv", "movies", "series",
-                                                            "radio", "hub",     "search"};
-    if (tab < 0 || tab >= state::kShellTabCount) return {};
-    return QString::fromLatin1(keys[tab]);
-}
-
 QString MainScaffoldState::activityLabel(int tab) {
-    const QString key = activityKey(tab);
-    return key.isEmpty() ? QString() : i18n::trKey(key);
-}
-
-void MainScaffoldState::publishActivity(const QString& key) {
-    if (!m_container) return;
-    m_activityKey = key;
-    m_activityText = key.isEmpty() ? QString() : i18n::trKey(key);
-    m_container->set(state::currentActivityProvider, std::optional<QString>(m_activityText));
+    static const char* const labels[state::kShellTabCount] = {"Home",  "Live TV", "Movies", "Series",
+                                                              "Radio", "Hub",     "Search"};
+    if (tab < 0 || tab >= state::kShellTabCount) return {};
+    return QString::fromLatin1(labels[tab]);
 }
 
 QString MainScaffoldState::badgeText(int count) {
@@ -323,7 +304,7 @@ void MainScaffoldState::publishTab() {
     publishLiveActive();
     m_container->set(state::moviesTabActiveProvider, m_currentTab == int(state::ShellTab::Movies));
     m_container->set(state::seriesTabActiveProvider, m_currentTab == int(state::ShellTab::Series));
-    publishActivity(activityKey(m_currentTab));
+    m_container->set(state::currentActivityProvider, std::optional<QString>(activityLabel(m_currentTab)));
 }
 
 void MainScaffoldState::publishLiveActive() {
@@ -357,7 +338,8 @@ void MainScaffoldState::openNotifications() { Q_EMIT pageRequested(QStringLitera
 void MainScaffoldState::openWatchlist() { Q_EMIT pageRequested(QStringLiteral("watchlist")); }
 
 void MainScaffoldState::openSettings() {
-    publishActivity(QStringLiteral("settings"));
+    if (m_container)
+        m_container->set(state::currentActivityProvider, std::optional<QString>(QStringLiteral("Settings")));
     Q_EMIT pageRequested(QStringLiteral("settings"));
 }
 

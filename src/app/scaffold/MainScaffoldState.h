@@ -58,7 +58,6 @@ public:
     ~MainScaffoldState() override;
 
     // The fixed English screen name of a tab that the heartbeat reports.
-    // The label the heartbeat reports for a tab, in the interface language ("" outside the tabs).
     [[nodiscard]] static QString activityLabel(int tab);
     // The settings button's badge: nothing for none, the count below 10, else "9+".
     [[nodiscard]] static QString badgeText(int count);
@@ -147,9 +146,6 @@ private:
     void armSplashTimer();
     void cancelSplashTimer();
     void publishTab();
-    [[nodiscard]] static QString activityKey(int tab);
-    // The heartbeat's screen label: the key's text, kept to follow a change of language.
-    void publishActivity(const QString& key);
     // Whether the Live tab and Home are shown with nothing over them: their previews play only then.
     void publishLiveActive();
     void onRequestTab();
@@ -175,8 +171,6 @@ private:
     std::function<void()> m_clearConfirm;
 
     int m_currentTab{0};
-    QString m_activityKey; // what publishActivity last published, and its text
-    QString m_activityText;
     bool m_mounted{false};
     bool m_showEmptyState{false};
     bool m_showSplash{false};
