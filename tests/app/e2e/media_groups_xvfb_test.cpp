@@ -76,16 +76,6 @@ protected:
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         press(Qt::Key_Backspace);
     }
-    void threeShots(const QString& name) {
-        window->resize(1920, 1080);
-        shot(name + u"_1920"_s);
-        window->resize(1280, 720);
-        shot(name + u"_1280"_s);
-        i18n::LocaleController::instance().setLanguage(u"ar"_s);
-        shot(name + u"_rtl_1280"_s);
-        i18n::LocaleController::instance().setLanguage(QString());
-        settle(200);
-    }
 
     void openMoviesFavourites();
 

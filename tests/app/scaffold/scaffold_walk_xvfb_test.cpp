@@ -299,6 +299,7 @@ TEST_F(ScaffoldUpKeys, UpPressesInAScrolledList) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(focusRow(20, 900));
         ASSERT_GT(scroll(), 0.0);
+        ASSERT_EQ(h.focusedName(), QStringLiteral("row20"));
         press(QStringLiteral("Up"));
         ASSERT_EQ(h.focusedName(), QStringLiteral("row19"));
         f.clock->advance(c.gapMs);
