@@ -96,17 +96,7 @@ void FavouritesManageState::follow() {
             &FavouritesManageState::scheduleRefresh);
 }
 
-void FavouritesManageState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
-}
+void FavouritesManageState::scheduleRefresh() { m_refreshLater.request(); }
 
 QStringList FavouritesManageState::shownIds(const QString& kind) const {
     QStringList delivered;

@@ -6,6 +6,7 @@
 // order is held as the user made it until the store reports the same order, and every move's
 // order is saved on one chain, in the order of the moves.
 
+#include "core/utils/QueuedOnce.h"
 #include "data/database/Tables.h"
 #include "features/favourites/WorkChain.h"
 #include "state/cells/Cell.h"
@@ -125,7 +126,7 @@ private:
     bool m_canRecord{false};
     QString m_focusedGroup;
     QString m_notice;
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
 };
 
 } // namespace tarvo::features::favourites

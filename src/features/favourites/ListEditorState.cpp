@@ -33,18 +33,7 @@ ListEditorState::~ListEditorState() {
 
 void ListEditorState::followCells() {
     if (!m_container) return;
-    const auto later = [this] {
-        if (m_refreshQueued) return;
-        m_refreshQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_refreshQueued = false;
-                readSeen();
-                refresh();
-            },
-            Qt::QueuedConnection);
-    };
+    const auto later = [this] { m_refreshLater.request(); };
     for (state::CellBase* cell : std::initializer_list<state::CellBase*>{
              &m_container->cell(state::seenListProvider, seenKey()), &m_container->cell(state::adultVisibilityProvider),
              &m_container->cell(state::adultCategoryIdsProvider), &m_container->cell(state::playlistsProvider)})

@@ -5,6 +5,7 @@
 // moves, the save queue, Done and Back. What the pages differ in (how a move treats hidden rows,
 // where focus goes, which cells say what is seen, reloads and removals) is the subclasses'.
 
+#include "core/utils/QueuedOnce.h"
 #include "features/favourites/ListEditSession.h"
 #include "state/cells/Cell.h"
 #include "state/favourites/ManageLists.h"
@@ -135,7 +136,10 @@ private:
     QString m_focusedKey;
     bool m_focusedUp{false};
     QString m_message;
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] {
+                                  readSeen();
+                                  refresh();
+                              }};
 };
 
 } // namespace tarvo::features::favourites

@@ -42,17 +42,7 @@ GroupMembersState::GroupMembersState(state::Container* container, QString groupI
     refresh();
 }
 
-void GroupMembersState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
-}
+void GroupMembersState::scheduleRefresh() { m_refreshLater.request(); }
 
 void GroupMembersState::refresh() {
     if (!m_container) return;

@@ -3,6 +3,7 @@
 // The members page of one group: the members the viewer may see, numbered in the group's order,
 // and the removal of one after a question whose Remove button holds the focus first.
 
+#include "core/utils/QueuedOnce.h"
 #include "state/cells/Cell.h"
 #include "state/lists/RowListModel.h"
 
@@ -66,7 +67,7 @@ private:
     QString m_kind;
     state::RowListModel<GroupMemberLine> m_members;
     bool m_loaded{false};
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
 };
 
 } // namespace tarvo::features::groups

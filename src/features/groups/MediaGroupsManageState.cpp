@@ -31,17 +31,7 @@ MediaGroupsManageState::MediaGroupsManageState(state::Container* container, Grou
     refresh();
 }
 
-void MediaGroupsManageState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
-}
+void MediaGroupsManageState::scheduleRefresh() { m_refreshLater.request(); }
 
 QString MediaGroupsManageState::titleKey() const {
     if (m_kind == u"movie") return u"movie_groups"_s;

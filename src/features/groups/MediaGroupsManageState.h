@@ -3,6 +3,7 @@
 // The page of the groups of one kind ("channel", "movie", "series"): its texts, the groups in
 // their saved order, and the new-group, rename and delete actions, each through the group dialogs.
 
+#include "core/utils/QueuedOnce.h"
 #include "data/database/Tables.h"
 #include "state/cells/Cell.h"
 #include "state/lists/RowListModel.h"
@@ -92,7 +93,7 @@ private:
     QString m_focusId;
     QString m_focusButton;
     QSet<QString> m_followedCounts;
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
 };
 
 } // namespace tarvo::features::groups

@@ -38,17 +38,7 @@ WatchlistScreenState::WatchlistScreenState(state::Container* container, QObject*
     refresh();
 }
 
-void WatchlistScreenState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
-}
+void WatchlistScreenState::scheduleRefresh() { m_refreshLater.request(); }
 
 void WatchlistScreenState::refresh() {
     if (!m_container) return;

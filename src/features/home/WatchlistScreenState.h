@@ -4,6 +4,7 @@
 // as two rails of poster cards. The page keeps nothing of its own: every change of the watch-list
 // cells rebuilds the rows, and entries leave the list through the detail pages only.
 
+#include "core/utils/QueuedOnce.h"
 #include "features/home/HomeScreenState.h"
 
 #include "state/lists/RowListModel.h"
@@ -64,7 +65,7 @@ private:
     state::RowListModel<HomeCardRow> m_films;
     state::RowListModel<HomeCardRow> m_series;
     bool m_hasAny{false};
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
 };
 
 } // namespace tarvo::features::home
