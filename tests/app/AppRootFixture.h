@@ -78,6 +78,14 @@ protected:
         (void)await(repo->addXtream(u"Home"_s, panel.base(), u"viewer"_s, u"secret"_s));
         ASSERT_TRUE(waitUntil([&] { return shown(u"mainScaffold"_s); }, 20'000)) << "the gate never moved on";
     }
+    // The program started with the panel's line added, at 1280x720 with focus on the bar.
+    void openWithPanel() {
+        start();
+        activate();
+        addPanelPlaylist();
+        window->resize(1280, 720);
+        ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
+    }
     // The badge text of a bar button ("" without a badge).
     [[nodiscard]] QString badgeOf(const QString& button) const {
         QQuickItem* b = item(button);

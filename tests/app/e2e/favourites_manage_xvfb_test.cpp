@@ -40,13 +40,6 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         AppRootFixture::SetUp();
     }
-    void openWithPanel() {
-        start();
-        activate();
-        addPanelPlaylist();
-        window->resize(1280, 720);
-        ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
-    }
     [[nodiscard]] LiveScreenState* live() const {
         QQuickItem* screen = item(u"tabPage1"_s);
         return screen ? screen->findChild<LiveScreenState*>() : nullptr;

@@ -38,13 +38,6 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         AppRootFixture::SetUp();
     }
-    void openWithPanel() {
-        start();
-        activate();
-        addPanelPlaylist();
-        window->resize(1280, 720);
-        ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
-    }
     void reachTab(const QString& navTab) {
         if (!moveTo(navTab, Qt::Key_Left, 8)) {
             ASSERT_TRUE(moveTo(navTab, Qt::Key_Right, 8)) << navTab.toStdString();

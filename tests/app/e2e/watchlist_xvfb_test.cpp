@@ -32,13 +32,6 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         AppRootFixture::SetUp();
     }
-    void openWithPanel() {
-        start();
-        activate();
-        addPanelPlaylist();
-        window->resize(1280, 720);
-        ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
-    }
     // What the scaffold's "my list" entry does, in either layout.
     void openWatchlist() {
         auto* shell = window->findChild<app::MainScaffoldState*>(u"scaffoldState"_s);
