@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -49,6 +50,13 @@ inline QByteArray readWholeFile(const std::string& path) {
         std::exit(2);
     }
     return f.readAll();
+}
+
+// CPU time this thread has used, in milliseconds: the main thread's share of a measured stretch.
+inline double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // A line of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1.

@@ -4,6 +4,7 @@
 // channels and every group's members are first there, then, for one favourite added and removed
 // and one member added to a group, the time until the change shows and the main thread's own
 // work meanwhile (its CPU time, and its longest stretch without the event loop; goal under 16 ms).
+#include "BenchCommon.h"
 #include "MainThreadBlock.h"
 #include "data/database/AppDatabase.h"
 #include "data/repositories/FavouritesRepository.h"
@@ -31,18 +32,14 @@ using namespace tarvo;
 using namespace tarvo::state;
 using namespace Qt::Literals::StringLiterals;
 
+using tarvo::bench::threadCpuMs;
+
 namespace {
 
 constexpr int kPlaylists = 5;
 constexpr int kFavourites = 2'000;
 constexpr int kGroups = 50;
 constexpr int kMembersPerGroup = 40;
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 const StateProvider<AsyncValue<std::optional<db::Profile>>> benchProfile{
     "benchProfile", [](Ref&) {

@@ -3,6 +3,7 @@
 // time on the manage list (moves among the shown entries) and on the reorder page (the entry taken
 // out and put back). Prints, for each, the main thread's time per move (goal under 16 ms), and for
 // the save each move queues the time until it is stored and the main thread's own work meanwhile.
+#include "BenchCommon.h"
 #include "MainThreadBlock.h"
 #include "data/repositories/MediaGroupsRepository.h"
 #include "features/favourites/ManageListState.h"
@@ -28,16 +29,12 @@ using tarvo::features::favourites::ListEditorState;
 using tarvo::features::favourites::ManageListState;
 using tarvo::features::favourites::ReorderFavouritesState;
 
+using tarvo::bench::threadCpuMs;
+
 namespace {
 
 constexpr int kMembers = 2'000;
 constexpr int kMoves = 40;
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 const StateProvider<AsyncValue<std::optional<db::Profile>>> benchProfile{
     "benchProfile", [](Ref&) {

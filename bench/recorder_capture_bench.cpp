@@ -13,6 +13,7 @@
 #include "fakes/FakeTsSource.h"
 #include "support/FakeHttpServer.h"
 
+#include "BenchCommon.h"
 #include "MainThreadBlock.h"
 
 #include <QCoreApplication>
@@ -31,13 +32,9 @@ using namespace tarvo;
 using namespace tarvo::recordings;
 using namespace tarvo::test;
 
-namespace {
+using tarvo::bench::threadCpuMs;
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+namespace {
 
 // CPU time of the recorder's disk thread so far (user and system), from /proc.
 double diskThreadCpuMs() {
