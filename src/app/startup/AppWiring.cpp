@@ -249,6 +249,10 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // in the mode read at start-up.
     m_lineArbiter = std::make_unique<state::LineArbiter>(state::lineArbiterEnforcing());
     m_container.overrideValue(state::lineArbiterProvider, m_lineArbiter.get());
+    // Recordings run on the process's recorder, which the start-up sequence starts and the exit
+    // coordinator stops; this container lists its record-nows and serves them through its relay.
+    m_recorder = std::make_unique<PcRecorderSeam>(m_container, recordings::PcRecorder::instance());
+    m_container.overrideValue(state::recorderProvider, static_cast<state::Recorder*>(m_recorder.get()));
 }
 
 void AppWiring::start() {

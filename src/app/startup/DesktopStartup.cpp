@@ -13,6 +13,7 @@
 #include "core/theme/TarvoType.h"
 #include "core/theme/ThemeChoice.h"
 #include "core/utils/Log.h"
+#include "features/recordings/pc/PcRecorder.h"
 #include "player/MediaKitEngine.h"
 #include "player/MpvLibrary.h"
 #include "player/diag/PlaybackDiag.h"
@@ -135,9 +136,14 @@ bool DesktopStartup::runGuarded(const std::function<void()>& appRunner) {
 }
 
 void DesktopStartup::loadChannelLogoCache() { state::loadChannelLogoCache(); }
-// The PC recorder plugs in here once recordings exist.
-QCoro::Task<> DesktopStartup::initRecorder() { co_return; }
-QCoro::Task<> DesktopStartup::disposeRecorder() { co_return; }
+QCoro::Task<> DesktopStartup::initRecorder() {
+    QCoro::Task<> t = recordings::PcRecorder::instance().init();
+    co_await std::move(t);
+}
+QCoro::Task<> DesktopStartup::disposeRecorder() {
+    QCoro::Task<> t = recordings::PcRecorder::instance().dispose();
+    co_await std::move(t);
+}
 
 QCoro::Task<> DesktopStartup::exitNow() {
     QCoro::Task<> t = DesktopWindow::exitNow();
