@@ -68,6 +68,8 @@ public:
     }
     void lockAdult() override { state::lockAdult(m_container); }
     void forceClearFullscreenPlayer() override { ui::FullscreenPlayer::instance().forceClear(); }
+    // Closing stops every capture: the exit question counts them.
+    [[nodiscard]] int runningRecordings() const override { return recordings::PcRecorder::instance().runningCount(); }
 
 private:
     state::Container& m_container;

@@ -112,7 +112,8 @@ TEST_F(PcRecorderTest, AStartTimerThatCameLateIsCaughtByTheSweepWithinItsPeriod)
     clock->setNowMs(t0 + 2 * kMinute);
     EXPECT_FALSE(recorder->isRunning(100));
     clock->advance(15'000);
-    EXPECT_TRUE(recorder->isRunning(100));
+    // The sweep's steps go through the event loop; fake time stands still meanwhile.
+    EXPECT_TRUE(waitUntil([&] { return recorder->isRunning(100); }));
     EXPECT_TRUE(recording(*recorder, 100));
     await(recorder->dispose());
 }

@@ -162,9 +162,11 @@ TEST_F(TimeshiftRelayTest, ARequestBeforeTheFileExistsWaitsUpToFifteenSeconds) {
 TEST_F(TimeshiftRelayTest, AResponseEndsAfterThirtySecondsWithoutGrowthOrNextPart) {
     const QString first = file(u"Stalled.ts"_s);
     append(first, patterned(0, 188 * 100));
+    // The relay may begin to idle before the client has read the bytes: time is counted from the
+    // request, which no idle spell can precede.
+    const qint64 idleFrom = clock->nowMs();
     auto client = get(*relay.start(first, 1));
     ASSERT_TRUE(until([&] { return client->body.size() == 188 * 100; }));
-    const qint64 idleFrom = clock->nowMs();
     ASSERT_TRUE(until([&] { return client->finished; }));
     EXPECT_GT(clock->nowMs() - idleFrom, 30'000);
     EXPECT_EQ(client->body, patterned(0, 188 * 100));
