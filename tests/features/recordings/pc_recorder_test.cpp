@@ -197,6 +197,11 @@ TEST_F(PcRecorderTest, RecordNowNeedsTheStartThresholdFree) {
     const auto target = await(recorder->target());
     ASSERT_TRUE(target);
     EXPECT_EQ(target->value(u"freeBytes"_s).toDouble(), 1'099'511'627'776.0);
+    const QJsonArray volumes = await(recorder->recordingVolumes());
+    ASSERT_EQ(volumes.size(), 1);
+    EXPECT_EQ(volumes.first()[u"label"_s].toString(), u"This PC"_s);
+    EXPECT_EQ(volumes.first()[u"totalBytes"_s].toDouble(), 1'099'511'627'776.0);
+    EXPECT_FALSE(volumes.first()[u"removable"_s].toBool());
 }
 
 TEST_F(PcRecorderTest, ScheduleKeepsTheIdOfTheSameRowAndMovesADifferentRowToTheNextFreeId) {
