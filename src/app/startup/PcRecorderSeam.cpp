@@ -54,10 +54,9 @@ PcRecorderSeam::PcRecorderSeam(state::Container& container, recordings::PcRecord
     });
 }
 
-PcRecorderSeam::~PcRecorderSeam() {
-    m_recorder.setAddressBuilder({});
-    m_relay->stop();
-}
+// The address builder stays: it answers none once its container is gone, and the container that
+// replaces this one installs its own (which a rebuild may do before this one goes).
+PcRecorderSeam::~PcRecorderSeam() { m_relay->stop(); }
 
 QCoro::Task<bool> PcRecorderSeam::fileStartedGrowing(QString path) {
     for (int probe = 0; probe < m_limits.growthProbes; ++probe) {

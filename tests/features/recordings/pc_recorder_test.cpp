@@ -285,3 +285,40 @@ TEST_F(PcRecorderTest, InitRestoresOnceAndAgainAfterDispose) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PcRecorderTest, AStoredProviderRowRecordsFromTheAddressItsIdsBuildAgain) {
+    for (const bool known : {true, false}) {
+        SCOPED_TRACE(known ? "login known" : "login gone");
+        auto recorder = makeRecorder();
+        std::vector<std::pair<QString, QString>> asked;
+        recorder->setAddressBuilder(
+            [&, known](QString playlist, QString channel) -> QCoro::Task<std::optional<QString>> {
+                asked.emplace_back(playlist, channel);
+                co_return known ? std::optional<QString>(source.streamUrl()) : std::nullopt;
+            });
+        // As the store keeps it: no address, since the ids rebuild it (it would carry the login).
+        *stored = PcScheduleStore::encode({PcRecordingRow{.id = 7,
+                                                          .title = u"Match"_s,
+                                                          .url = source.streamUrl(),
+                                                          .startAtMs = nowMs() - 10'000,
+                                                          .durationMs = 30 * kMinute,
+                                                          .channelId = u"9"_s,
+                                                          .playlistId = u"p1"_s}});
+        ASSERT_FALSE(stored->contains(source.streamUrl()));
+        await(recorder->init());
+        ASSERT_TRUE(waitUntil([&] { return !asked.empty(); }));
+        EXPECT_EQ(asked.front(), std::make_pair(u"p1"_s, u"9"_s));
+        if (known) {
+            EXPECT_TRUE(recording(*recorder, 7));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !recorder->store().get(7).has_value(); }));
+            EXPECT_FALSE(recorder->isRunning(7));
+            EXPECT_TRUE(log.has(u"#7: no stream address — not recording"_s));
+        }
+        await(recorder->dispose());
+    }
+}
+
+} // namespace
