@@ -16,6 +16,7 @@
 #include "fakes/FakeSecureBackend.h"
 #include "fakes/FakeTarvonetService.h"
 #include "fakes/FakeXtreamPanel.h"
+#include "features/recordings/pc/PcRecorder.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "support/Async.h"
@@ -51,6 +52,9 @@ protected:
         setServiceBaseUrlOverride(service.baseUrl());
     }
     void TearDown() override {
+        // The recorder lives for the process, as in the program; what a case recorded ends with
+        // the case, as the exit step ends it, and the next case restores from its own store.
+        QCoro::waitFor(recordings::PcRecorder::instance().dispose());
         root.reset();
         SerialSecureStorage::setDefaultBackend(nullptr);
         Preferences::setInstance(nullptr);

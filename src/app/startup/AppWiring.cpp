@@ -69,6 +69,8 @@ public:
     }
     void lockAdult() override { state::lockAdult(m_container); }
     void forceClearFullscreenPlayer() override { ui::FullscreenPlayer::instance().forceClear(); }
+    // Closing stops every capture: the exit question counts them.
+    [[nodiscard]] int runningRecordings() const override { return recordings::PcRecorder::instance().runningCount(); }
 
 private:
     state::Container& m_container;
@@ -253,6 +255,10 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // in the mode read at start-up.
     m_lineArbiter = std::make_unique<state::LineArbiter>(state::lineArbiterEnforcing());
     m_container.overrideValue(state::lineArbiterProvider, m_lineArbiter.get());
+    // Recordings run on the process's recorder, which the start-up sequence starts and the exit
+    // coordinator stops; this container lists its record-nows and serves them through its relay.
+    m_recorder = std::make_unique<PcRecorderSeam>(m_container, recordings::PcRecorder::instance());
+    m_container.overrideValue(state::recorderProvider, static_cast<state::Recorder*>(m_recorder.get()));
 }
 
 void AppWiring::start() {

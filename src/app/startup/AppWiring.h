@@ -8,6 +8,7 @@
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/OtherVersionsWiring.h"
+#include "app/startup/PcRecorderSeam.h"
 #include "app/startup/PlayerScreenPresenter.h"
 #include "app/trailer/TrailerPresenter.h"
 #include "features/detail/DetailPresenter.h"
@@ -84,6 +85,8 @@ private:
     std::unique_ptr<QObject> m_adultScope;
     std::unique_ptr<state::LineArbiter> m_lineArbiter;
     std::unique_ptr<features::favourites::FavouritesPresenter> m_favourites;
+    // After the arbiter: its leases go back before the arbiter goes.
+    std::unique_ptr<PcRecorderSeam> m_recorder;
 };
 
 } // namespace tarvo::app

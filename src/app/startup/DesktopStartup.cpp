@@ -14,6 +14,7 @@
 #include "core/theme/ThemeChoice.h"
 #include "core/utils/Log.h"
 #include "data/api/TarvonetSeams.h"
+#include "features/recordings/pc/PcRecorder.h"
 #include "player/MediaKitEngine.h"
 #include "player/MpvLibrary.h"
 #include "player/diag/PlaybackDiag.h"
@@ -141,9 +142,14 @@ void DesktopStartup::loadChannelLogoCache() {
         [] { return std::make_unique<tarvonet::ServiceChannelLogos>(std::make_shared<tarvonet::TarvonetApi>()); });
     state::loadChannelLogoCache();
 }
-// The PC recorder plugs in here once recordings exist.
-QCoro::Task<> DesktopStartup::initRecorder() { co_return; }
-QCoro::Task<> DesktopStartup::disposeRecorder() { co_return; }
+QCoro::Task<> DesktopStartup::initRecorder() {
+    QCoro::Task<> t = recordings::PcRecorder::instance().init();
+    co_await std::move(t);
+}
+QCoro::Task<> DesktopStartup::disposeRecorder() {
+    QCoro::Task<> t = recordings::PcRecorder::instance().dispose();
+    co_await std::move(t);
+}
 
 QCoro::Task<> DesktopStartup::exitNow() {
     QCoro::Task<> t = DesktopWindow::exitNow();

@@ -136,7 +136,7 @@ std::vector<SeamCell> makeCensus() {
         later(state::crossDeviceHistoryProvider.name, u"subsystem 16: other devices' history"_s),
         later(u"lineConnectionLimitProvider (family)"_s, u"subsystem 16: the line's connection limit (1)"_s),
         later(state::searchFollowUpsProvider.name, u"subsystem 16: sync watcher"_s),
-        later(state::recorderProvider.name, u"subsystem 15: the recorder (refuses everything)"_s),
+        wired(state::recorderProvider, u"AppWiring: PcRecorderSeam over the PC recorder"_s),
         later(recordingsSeamProvider.name, u"subsystem 15: recordings for the scaffold's overlays"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),

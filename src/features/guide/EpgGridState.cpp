@@ -444,7 +444,11 @@ QCoro::Task<> EpgGridState::record(LiveChannel channel, EpgProgramme programme) 
     const QDateTime current = now();
     const QDateTime s = std::max(programme.start().toLocalTime(), current);
     const QDateTime e = programme.end().toLocalTime();
-    if (e <= s) co_return;
+    if (e <= s) {
+        // Over while the question was open: nothing would be recorded under its name.
+        self->showMessage(gridText("programme_already_finished"), kMessageMs);
+        co_return;
+    }
 
     // Two presses for one programme make one booking: the second finds the first on its way or
     // already in the schedule.

@@ -48,13 +48,13 @@ FocusScope {
             spacing: TarvoSpacing.md
             StyledText {
                 width: parent.width
-                textStyle: TarvoType.titleLarge
+                textStyle: TarvoType.titleMedium
                 color: "white"
                 text: Strings.tr("confirm_record_title", Strings.revision)
             }
             StyledText {
                 width: parent.width
-                textStyle: TarvoType.bodyMedium
+                textStyle: TarvoType.bodyLarge
                 color: TarvoColors.textSecondary
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
@@ -70,7 +70,7 @@ FocusScope {
             StyledText {
                 width: parent.width
                 textStyle: TarvoType.bodySmall
-                color: TarvoColors.textTertiary
+                color: TarvoColors.textSecondary
                 wrapMode: Text.WordWrap
                 text: Strings.tr("desktop_recording_needs_app", Strings.revision)
             }

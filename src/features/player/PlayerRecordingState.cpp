@@ -312,7 +312,10 @@ QCoro::Task<> PlayerRecordingState::scheduleEpgRecording(EpgProgramme programme,
     QDateTime start = programme.start().toLocalTime();
     if (start < now) start = now;
     const QDateTime end = programme.end().toLocalTime();
-    if (end <= start) co_return;
+    if (end <= start) {
+        snack(recTr(u"programme_already_finished"_s));
+        co_return;
+    }
     QPointer<PlayerRecordingState> self(this);
     const QString title = on.title() + u" \u2014 "_s + programme.title();
     bool accepted = false;

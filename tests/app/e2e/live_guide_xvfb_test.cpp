@@ -8,6 +8,7 @@
 #include "features/guide/LiveGuideState.h"
 #include "features/live/LiveScreenState.h"
 #include "state/app/AppCells.h"
+#include "state/recordings/Recorder.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -176,9 +177,13 @@ TEST_F(LiveGuideOnScreen, TheProgrammeChipsByKeysAndByMouse) {
     press(Qt::Key_Right);
     ASSERT_EQ(g->chip(), 1) << "recording is offered on the PC";
     press(Qt::Key_Return);
+    // The programme on now records from now. The panel serves no stream for it, so the file never
+    // grows: the start is given up after its growth probes (8 s) and nothing is left running.
     EXPECT_TRUE(waitUntil(
-        [&] { return g->messageText() == i18n::LocaleController::instance().tr(u"recording_failed"_s); }, 5'000))
+        [&] { return g->messageText() == i18n::LocaleController::instance().tr(u"recording_failed"_s); }, 20'000))
         << g->messageText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return recordings::PcRecorder::instance().runningCount() == 0; }, 5'000));
+    EXPECT_TRUE(cells().read(state::activeRecordingsProvider).isEmpty());
     shots(u"record_chip"_s);
 
     press(Qt::Key_Escape);

@@ -357,13 +357,14 @@ TEST(PlayerSchedule, TheRequestStartsAtTheProgrammeOrNowAndCarriesTheTitleAndThe
     }
 }
 
-TEST(PlayerSchedule, AProgrammeAlreadyOverIsLeftAndARefusalSaysRecordingFailed) {
+TEST(PlayerSchedule, AProgrammeAlreadyOverIsNotBookedAndSaysSoAndARefusalSaysRecordingFailed) {
     RecordingFixture r;
     const qint64 now = Clock::instance().nowMs();
     auto over = r.rec->scheduleEpgRecording(EpgProgramme(u"Gone"_s, {}, atMs(now - 7'200'000), atMs(now - 60'000)));
     r.p.advance(0);
     EXPECT_TRUE(r.recorder.requests.isEmpty());
-    EXPECT_TRUE(r.said.isEmpty());
+    ASSERT_EQ(r.said.size(), 1);
+    EXPECT_EQ(r.said.last(), u"That programme has already finished"_s);
     r.recorder.accepts = false;
     auto refused = r.rec->scheduleEpgRecording(EpgProgramme(u"Late"_s, {}, atMs(now + 60'000), atMs(now + 120'000)));
     r.p.advance(0);
