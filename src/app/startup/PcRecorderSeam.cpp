@@ -60,7 +60,8 @@ PcRecorderSeam::~PcRecorderSeam() { m_relay->stop(); }
 
 QCoro::Task<bool> PcRecorderSeam::fileStartedGrowing(QString path) {
     for (int probe = 0; probe < m_limits.growthProbes; ++probe) {
-        co_await sleepFor(m_limits.growthProbeMs, m_context.get());
+        auto pause = sleepFor(m_limits.growthProbeMs, m_context.get());
+        co_await pause;
         const QFileInfo file(path);
         if (file.exists() && file.size() >= m_limits.growthBytes) co_return true;
     }
