@@ -293,12 +293,11 @@ TEST(EpgGridState, BookingsAreConfirmedUniqueAndNeverDoubled) {
     ASSERT_TRUE(f.settleUntil([&] { return again.isReady() && twice.isReady(); }));
     EXPECT_EQ(f.recorder.requests.size(), 2);
 
-    // An ended programme is not booked and says nothing.
-    const QString before = grid->message();
+    // An ended programme is not booked, and the grid says it has finished.
     auto late = grid->record(GridFixture::channel(0), ended);
     ASSERT_TRUE(f.settleUntil([&] { return late.isReady(); }));
     EXPECT_EQ(f.recorder.requests.size(), 2);
-    EXPECT_EQ(grid->message(), before);
+    EXPECT_EQ(grid->message(), i18n::LocaleController::instance().tr(u"programme_already_finished"_s));
 
     // A refused confirmation books nothing; a refused booking says so.
     QObject::disconnect(grid.get(), &EpgGridState::confirmRecordRequested, grid.get(), nullptr);
