@@ -8,7 +8,7 @@ import TarvoTV.Favourites
 // largest width, what is left over going to the right inset). The arrow keys move by index and
 // stop at the edges: Right and Left at a row's ends, Down on the last row (from a row above a
 // short last row it lands on the last card), Up on the first row runs `upAction`.
-GridView {
+Item {
     id: grid
 
     property FavouritesHubState hub: null
@@ -25,26 +25,18 @@ GridView {
     readonly property int columns: layout.columns
     readonly property real tileWidth: layout.tileWidth
 
+    property alias model: view.model
+    readonly property alias count: view.count
+
     objectName: "hubGrid-" + rail
     clip: true
-    leftMargin: 16
-    rightMargin: 16 + layout.extraRightInset
-    topMargin: 12
-    bottomMargin: 32
-    cellWidth: tileWidth + 16
-    cellHeight: rowHeight + 16
-    cacheBuffer: 600
-    keyNavigationEnabled: false
-    currentIndex: -1
-    boundsBehavior: Flickable.StopAtBounds
-    onCountChanged: grid.focusedIndex = -1
 
     function nodeAt(index) {
-        const slot = grid.itemAtIndex(index)
+        const slot = view.itemAtIndex(index)
         return slot ? slot.card.node : null // qmllint disable type
     }
     function focusIndex(index) {
-        grid.positionViewAtIndex(index, GridView.Contain)
+        view.positionViewAtIndex(index, GridView.Contain)
         const node = grid.nodeAt(index)
         return node ? FocusKit.moveFocus(node) : false
     }
@@ -58,24 +50,44 @@ GridView {
             event.accepted = typeof grid.upAction === "function" && grid.upAction()
     }
 
-    delegate: Item {
-        id: slot
-        required property int index
-        required property var model
-        readonly property alias card: card
-        width: grid.cellWidth
-        height: grid.cellHeight
-        HubCard {
-            id: card
-            width: grid.tileWidth
-            row: slot.model
-            hub: grid.hub
-            rail: grid.rail
-        }
-        Connections {
-            target: card.node
-            function onActiveFocusChanged() {
-                if (card.node && card.node.activeFocus) grid.focusedIndex = slot.index
+    // Exactly as wide as its columns, from the start edge: right to left the view itself is put
+    // at the right, so its own mirrored flow needs no margins of its own.
+    GridView {
+        id: view
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: grid.columns * cellWidth
+        topMargin: 12
+        bottomMargin: 32
+        cellWidth: grid.tileWidth + 16
+        cellHeight: grid.rowHeight + 16
+        cacheBuffer: 600
+        keyNavigationEnabled: false
+        currentIndex: -1
+        boundsBehavior: Flickable.StopAtBounds
+        onCountChanged: grid.focusedIndex = -1
+
+        delegate: Item {
+            id: slot
+            required property int index
+            required property var model
+            readonly property alias card: card
+            width: view.cellWidth
+            height: view.cellHeight
+            HubCard {
+                id: card
+                width: grid.tileWidth
+                row: slot.model
+                hub: grid.hub
+                rail: grid.rail
+            }
+            Connections {
+                target: card.node
+                function onActiveFocusChanged() {
+                    if (card.node && card.node.activeFocus) grid.focusedIndex = slot.index
+                }
             }
         }
     }

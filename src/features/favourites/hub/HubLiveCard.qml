@@ -1,5 +1,6 @@
 import QtQuick
 import TarvoTV
+import TarvoTV.Favourites
 
 // A favourite channel: its logo tile with the live pill, and below it the name. The programme
 // lines and the progress bar keep their room; the hub's guide fills them once it is installed.

@@ -39,93 +39,98 @@ FocusScope {
 
     Rectangle {
         id: panel
+        readonly property real headerHeight: 52
+        readonly property real rowHeight: 48
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width, 640)
-        height: Math.min(parent.height * 0.85, content.implicitHeight + 24)
+        height: Math.min(parent.height * 0.85, TarvoSpacing.sm + headerHeight + rows.count * rowHeight + TarvoSpacing.lg)
         radius: TarvoRadii.popup
         color: TarvoColors.bgSecondary
         MouseArea { anchors.fill: parent }
 
-        Flickable {
-            id: scroller
-            anchors.fill: parent
-            anchors.leftMargin: TarvoSpacing.sm
-            anchors.rightMargin: TarvoSpacing.sm
-            anchors.topMargin: TarvoSpacing.sm
+        Item {
+            id: head
+            x: TarvoSpacing.sm + TarvoSpacing.md
+            y: TarvoSpacing.sm
+            width: parent.width - 2 * (TarvoSpacing.sm + TarvoSpacing.md)
+            height: panel.headerHeight
+            TarvoIcon {
+                id: headIcon
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                name: dialog.sheet.icon
+                size: 20
+                color: TarvoColors.accent
+            }
+            StyledText {
+                objectName: "hubOptionsTitle"
+                anchors.left: headIcon.right
+                anchors.leftMargin: TarvoSpacing.md
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                textStyle: TarvoType.titleLarge
+                textFormat: Text.PlainText
+                color: "white"
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                text: dialog.sheet.title
+            }
+        }
+
+        ListView {
+            id: rows
+            anchors.top: head.bottom
+            anchors.bottom: parent.bottom
             anchors.bottomMargin: TarvoSpacing.lg
+            x: TarvoSpacing.sm
+            width: parent.width - 2 * TarvoSpacing.sm
             clip: true
-            contentWidth: width
-            contentHeight: content.implicitHeight
+            model: dialog.sheet.rows
+            currentIndex: -1
+            keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
-
-            Column {
-                id: content
-                width: scroller.width
-
-                Row {
-                    x: TarvoSpacing.md
-                    topPadding: TarvoSpacing.sm
-                    bottomPadding: TarvoSpacing.md
-                    width: parent.width - 2 * TarvoSpacing.md
-                    spacing: TarvoSpacing.md
-                    TarvoIcon { name: dialog.sheet.icon; size: 20; color: TarvoColors.accent; anchors.verticalCenter: parent.verticalCenter }
-                    StyledText {
-                        objectName: "hubOptionsTitle"
-                        width: parent.width - 32
+            delegate: TarvoFocusable {
+                id: option
+                required property int index
+                required property string icon
+                required property string labelKey
+                required property int act
+                required property bool destructive
+                objectName: "hubOption-" + labelKey
+                width: rows.width
+                height: panel.rowHeight
+                borderRadius: TarvoRadii.card
+                focus: index === 0
+                KeyNavigation.up: index > 0 ? rows.itemAtIndex(index - 1) : null
+                KeyNavigation.down: rows.itemAtIndex(index + 1)
+                onSelect: dialog.sheet.choose(option.act)
+                Item {
+                    width: option.width
+                    height: option.height
+                    TarvoIcon {
+                        id: optionIcon
+                        anchors.left: parent.left
+                        anchors.leftMargin: TarvoSpacing.md
                         anchors.verticalCenter: parent.verticalCenter
-                        textStyle: TarvoType.titleLarge
+                        name: option.icon
+                        size: 22
+                        color: option.destructive ? TarvoColors.dangerPill : TarvoColors.textSecondary
+                    }
+                    StyledText {
+                        anchors.left: optionIcon.right
+                        anchors.leftMargin: TarvoSpacing.lg
+                        anchors.right: parent.right
+                        anchors.rightMargin: TarvoSpacing.md
+                        anchors.verticalCenter: parent.verticalCenter
+                        textStyle: TarvoType.bodyLarge
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: option.destructive ? TarvoColors.dangerPill : "white"
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
-                        text: dialog.sheet.title
-                    }
-                }
-
-                Repeater {
-                    id: rows
-                    model: dialog.sheet.rows
-                    TarvoFocusable {
-                        id: option
-                        required property int index
-                        required property string icon
-                        required property string labelKey
-                        required property int act
-                        required property bool destructive
-                        objectName: "hubOption-" + labelKey
-                        width: content.width
-                        borderRadius: TarvoRadii.card
-                        focus: index === 0
-                        KeyNavigation.up: index > 0 ? rows.itemAt(index - 1) : null
-                        KeyNavigation.down: rows.itemAt(index + 1)
-                        onSelect: dialog.sheet.choose(option.act)
-                        Item {
-                            implicitHeight: optionRow.implicitHeight + 2 * TarvoSpacing.md
-                            width: option.width
-                            Row {
-                                id: optionRow
-                                x: TarvoSpacing.md
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: TarvoSpacing.lg
-                                TarvoIcon {
-                                    name: option.icon
-                                    size: 22
-                                    color: option.destructive ? TarvoColors.dangerPill : TarvoColors.textSecondary
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                                StyledText {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    textStyle: TarvoType.bodyLarge
-                                    textFormat: Text.PlainText
-                                    color: option.destructive ? TarvoColors.dangerPill : "white"
-                                    maximumLineCount: 1
-                                    elide: Text.ElideRight
-                                    text: Strings.tr(option.labelKey, Strings.revision)
-                                }
-                            }
-                        }
+                        text: Strings.tr(option.labelKey, Strings.revision)
                     }
                 }
             }

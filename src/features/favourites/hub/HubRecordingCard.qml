@@ -1,5 +1,6 @@
 import QtQuick
 import TarvoTV
+import TarvoTV.Favourites
 
 // A finished recording: a placeholder face with the record dot (the desktop recorder makes no
 // thumbnails), the title without its file stamp, and the stamp with the kept mark.
