@@ -73,6 +73,15 @@ protected:
         QQuickItem* node = cardNode(rail, key);
         return node && node->hasActiveFocus();
     }
+    // The visible item of that name inside `parent`'s item tree.
+    static QQuickItem* inside(QQuickItem* parent, const QString& name) {
+        if (!parent) return nullptr;
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name && child->isVisible()) return child;
+            if (QQuickItem* hit = inside(child, name)) return hit;
+        }
+        return nullptr;
+    }
     void selectByKeys(const QString& chip) {
         ASSERT_TRUE(moveTo(chip, Qt::Key_Right, 8) || moveTo(chip, Qt::Key_Left, 8)) << focusPath().toStdString();
         press(Qt::Key_Return);
@@ -179,13 +188,21 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     EXPECT_TRUE(focusComesTo(u"hubChip-all"_s, 5'000)) << focusPath().toStdString();
     EXPECT_TRUE(shown(u"favouritesPage"_s)) << "the first Back stays on the page";
 
-    // The live tab plays the first favourite with the playable favourites as its zap list.
-    click(u"hubChip-live"_s);
-    ASSERT_TRUE(waitUntil([&] { return hub()->tabItems()->rowCount() == 4; }, 5'000));
-    threeShots(u"live"_s);
+    // The live rail's see-all tile opens the live tab with the focus on its first card.
     const QString first = home + u'|' + channels[0].streamId();
+    ASSERT_TRUE(shows(u"hubRail-live"_s, 5'000));
+    QQuickItem* seeAll = inside(item(u"hubRail-live"_s), u"beltViewAll"_s);
+    ASSERT_TRUE(seeAll);
+    click(seeAll);
+    ASSERT_TRUE(waitUntil([&] { return hub()->selectedTab() == FavouritesHubState::TabLive; }, 5'000));
+    ASSERT_TRUE(waitUntil([&] { return hub()->tabItems()->rowCount() == 4; }, 5'000));
+    EXPECT_TRUE(waitUntil([&] { return cardFocused(u"tab-live"_s, first); }, 5'000)) << focusPath().toStdString();
+    threeShots(u"live"_s);
+
+    // The live tab plays the first favourite with the playable favourites as its zap list.
     ASSERT_TRUE(shows(cardName(u"tab-live"_s, first), 5'000));
-    ASSERT_TRUE(focusComesTo(u"hubChip-live"_s, 5'000));
+    press(Qt::Key_Up);
+    ASSERT_TRUE(focusComesTo(u"hubChip-live"_s, 5'000)) << focusPath().toStdString();
     press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return cardFocused(u"tab-live"_s, first); }, 5'000)) << focusPath().toStdString();
     press(Qt::Key_Return);

@@ -41,8 +41,17 @@ Rectangle {
         logic.selectedTab = tab
         scope.afterFrame(function () {
             page.focusChip(tab)
-            if (intoBody) scope.afterFrame(function () { scope.focusBodyFirst() })
+            if (intoBody) scope.afterFrame(function () { page.intoBody(tab, 120) })
         })
+    }
+    // The body is built over a few frames: its first card is looked for until it is there, as
+    // long as the focus waits on the tab's chip.
+    function intoBody(tab, tries) {
+        const chip = page.chipOf(tab)
+        if (!chip || !chip.activeFocus || tries <= 0) return
+        const tabBody = body.status === Loader.Ready ? body.item as HubTabBody : null
+        if (tabBody && tabBody.focusFirst()) return
+        scope.afterFrame(function () { page.intoBody(tab, tries - 1) })
     }
     function onChips() {
         for (let i = 0; i < strip.count; ++i) {
@@ -141,7 +150,10 @@ Rectangle {
 
                     Loader {
                         id: body
+                        objectName: "hubBodyLoader"
                         anchors.fill: parent
+                        // Built over a few frames, so the page's first frame is not held up by every card.
+                        asynchronous: true
                         // Keyed by the tab: a new tab builds its body from scratch.
                         sourceComponent: logic.selectedTab === FavouritesHubState.TabAll ? allTab : tabBody
                     }

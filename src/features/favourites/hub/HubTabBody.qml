@@ -16,6 +16,9 @@ Item {
 
     objectName: "hubTabBody"
 
+    // Focuses the first card once the grid has made it; false while it has not.
+    function focusFirst() { return grid.count > 0 && grid.focusIndex(0) }
+
     HubGrid {
         id: grid
         anchors.fill: parent
