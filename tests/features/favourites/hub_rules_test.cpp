@@ -67,7 +67,9 @@ TEST(HubGrid, ArrowKeysMoveByIndexAndStopAtTheEdges) {
         SCOPED_TRACE(std::to_string(c.card) + " key " + std::to_string(c.key));
         const GridKeyAnswer answer = hubGridKey(c.card - 1, 7, 3, c.key);
         EXPECT_EQ(answer.result, c.result);
-        if (c.result == GridKeyResult::move || c.result == GridKeyResult::stay) EXPECT_EQ(answer.target + 1, c.target);
+        if (c.result == GridKeyResult::move || c.result == GridKeyResult::stay) {
+            EXPECT_EQ(answer.target + 1, c.target);
+        }
     }
     // Down from the second of two full rows of three, with nothing below, stays.
     EXPECT_EQ(hubGridKey(4, 6, 3, Qt::Key_Down).result, GridKeyResult::stay);
