@@ -8,6 +8,7 @@ import TarvoTV.Playlists
 import TarvoTV.Films
 import TarvoTV.Home
 import TarvoTV.Search
+import TarvoTV.Favourites
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -294,6 +295,11 @@ Item {
         WatchlistScreen {}
     }
 
+    Component {
+        id: favouritesPage
+        FavouritesScreen {}
+    }
+
     Connections {
         target: shell
         function onPageRequested(page) {
@@ -305,7 +311,11 @@ Item {
                 if (shell.navigator) shell.navigator.push(watchlistPage)
                 return
             }
-            const titles = { favourites: ["favourites", "favorite"], settings: ["settings", "settings"],
+            if (page === "favourites") {
+                if (shell.navigator) shell.navigator.push(favouritesPage)
+                return
+            }
+            const titles = { settings: ["settings", "settings"],
                              notifications: ["notifications", "notifications"] }
             const t = titles[page]
             if (shell.navigator && t)

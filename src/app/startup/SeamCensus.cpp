@@ -9,6 +9,7 @@
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
 #include "state/favourites/FavouritesPagesSeam.h"
+#include "state/favourites/HubSeams.h"
 #include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/GuideGridSeam.h"
@@ -26,6 +27,7 @@
 #include "state/playback/MultiViewSeam.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/playback/PlayerServices.h"
+#include "state/recordings/FinishedRecordings.h"
 #include "state/recordings/Recorder.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shares/ShareCells.h"
@@ -142,6 +144,13 @@ std::vector<SeamCell> makeCensus() {
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
         later(u"favouritesPagesProvider: openRecordings"_s,
               u"subsystem 15: the recordings page of the favourites manage page (a notice until then)"_s),
+        later(state::recordingsProvider.name, u"subsystem 15: the finished recordings (none until then)"_s),
+        later(state::keptRecordingsProvider.name, u"subsystem 15: the kept recordings (none until then)"_s),
+        later(state::recordingActionsProvider.name,
+              u"subsystem 15: keeping and deleting a recording (nothing changes until then)"_s),
+        later(state::hubPagesProvider.name,
+              u"subsystem 14: the favourite group page, the hub's guide and the channel sheet from the hub "
+              u"(a notice until then)"_s),
         later(sharesSeamProvider.name, u"subsystem 17: shares for the scaffold"_s),
         later(state::shareActionsProvider.name, u"subsystem 17: share actions"_s),
         later(state::newSharesPopupProvider.name, u"subsystem 17: new-shares popup"_s),

@@ -67,6 +67,7 @@ struct TarvoPalette {
     QColor prerollHalo{QColor::fromRgba(0xFF1D6FE0)};          // pre-roll: centre of the poster's halo
     QColor prerollUltraHd{QColor::fromRgba(0xFF38BDF8)};       // pre-roll: the 4K note
     QColor dangerPill{QColor::fromRgba(0xFFE53935)};           // a destructive action's filled pill
+    QColor keptMark{QColor::fromRgba(0xFF1DB954)};             // a recording kept out of the clean-up
     QColor warningIcon{QColor::fromRgba(0xFFE0A93B)};          // the icon of a warning banner
     QColor warningFill{QColor::fromRgba(0xFF3A2A12)};          // a warning banner's box
     QColor warningBorder{QColor::fromRgba(0xFF7A5A22)};        // its border

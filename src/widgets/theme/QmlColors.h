@@ -74,6 +74,7 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor prerollHalo READ prerollHalo NOTIFY paletteChanged)
     Q_PROPERTY(QColor prerollUltraHd READ prerollUltraHd NOTIFY paletteChanged)
     Q_PROPERTY(QColor dangerPill READ dangerPill NOTIFY paletteChanged)
+    Q_PROPERTY(QColor keptMark READ keptMark NOTIFY paletteChanged)
     Q_PROPERTY(QColor warningIcon READ warningIcon NOTIFY paletteChanged)
     Q_PROPERTY(QColor warningFill READ warningFill NOTIFY paletteChanged)
     Q_PROPERTY(QColor warningBorder READ warningBorder NOTIFY paletteChanged)
@@ -141,6 +142,7 @@ public:
     [[nodiscard]] QColor prerollHalo() const { return shared().prerollHalo; }
     [[nodiscard]] QColor prerollUltraHd() const { return shared().prerollUltraHd; }
     [[nodiscard]] QColor dangerPill() const { return shared().dangerPill; }
+    [[nodiscard]] QColor keptMark() const { return shared().keptMark; }
     [[nodiscard]] QColor warningIcon() const { return shared().warningIcon; }
     [[nodiscard]] QColor warningFill() const { return shared().warningFill; }
     [[nodiscard]] QColor warningBorder() const { return shared().warningBorder; }

@@ -140,12 +140,15 @@ TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
         ASSERT_TRUE(shell);
         auto* nav = shell->navigator();
         ASSERT_TRUE(nav);
+        // The favourites hub starts the keys on its first tab chip, under its back button.
         const struct {
             const char* page;
             void (app::MainScaffoldState::*open)();
-        } pages[] = {{"favouritesPage", &app::MainScaffoldState::openFavourites},
-                     {"settingsPage", &app::MainScaffoldState::openSettings},
-                     {"watchlistPage", &app::MainScaffoldState::openWatchlist}};
+            const char* back;
+            bool keysStartOnBack;
+        } pages[] = {{"favouritesPage", &app::MainScaffoldState::openFavourites, "hubBack", false},
+                     {"settingsPage", &app::MainScaffoldState::openSettings, "pageBack", true},
+                     {"watchlistPage", &app::MainScaffoldState::openWatchlist, "pageBack", true}};
         for (const auto& p : pages) {
             SCOPED_TRACE(p.page);
             for (const bool byMouse : {true, false}) {
@@ -154,7 +157,7 @@ TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
                 QQuickItem* page = h.item(QString::fromLatin1(p.page));
                 ASSERT_TRUE(page);
                 ASSERT_EQ(nav->depth(), 2);
-                QQuickItem* back = page->findChild<QQuickItem*>(u"pageBack"_s);
+                QQuickItem* back = page->findChild<QQuickItem*>(QString::fromLatin1(p.back));
                 ASSERT_TRUE(back && back->isVisible());
                 const QRectF r = QmlHarness::sceneRect(back);
                 if (language.rightToLeft) EXPECT_GT(r.left(), size.width() - 100.0);
@@ -166,9 +169,15 @@ TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
                                    .arg(size.width())
                                    .arg(size.height()));
                     h.click(back);
-                } else {
+                } else if (p.keysStartOnBack) {
                     EXPECT_TRUE(h.focusIsIn(u"pageBack"_s))
                         << "the keys start on it: " << h.focusedName().toStdString();
+                    h.press(Qt::Key_Return);
+                } else {
+                    h.press(Qt::Key_Up);
+                    h.settle(40);
+                    EXPECT_TRUE(h.focusIsIn(QString::fromLatin1(p.back)))
+                        << "Up reaches it: " << h.focusedName().toStdString();
                     h.press(Qt::Key_Return);
                 }
                 h.settle(150);
