@@ -8,6 +8,7 @@ import TarvoTV.Playlists
 import TarvoTV.Films
 import TarvoTV.Home
 import TarvoTV.Search
+import TarvoTV.Settings
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -288,6 +289,11 @@ Item {
         WatchlistScreen {}
     }
 
+    Component {
+        id: settingsPage
+        SettingsScreen { objectName: "settingsPage" }
+    }
+
     Connections {
         target: shell
         function onPageRequested(page) {
@@ -299,7 +305,11 @@ Item {
                 if (shell.navigator) shell.navigator.push(watchlistPage)
                 return
             }
-            const titles = { favourites: ["favourites", "favorite"], settings: ["settings", "settings"],
+            if (page === "settings") {
+                if (shell.navigator) shell.navigator.push(settingsPage)
+                return
+            }
+            const titles = { favourites: ["favourites", "favorite"],
                              notifications: ["notifications", "notifications"] }
             const t = titles[page]
             if (shell.navigator && t)

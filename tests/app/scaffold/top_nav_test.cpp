@@ -166,6 +166,11 @@ TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
                                    .arg(size.width())
                                    .arg(size.height()));
                     h.click(back);
+                } else if (p.page == std::string("settingsPage")) {
+                    // The settings start on their account entry; the back key leaves them.
+                    EXPECT_TRUE(h.focusIsIn(u"settingsAccount"_s))
+                        << "the account entry takes the first focus: " << h.focusedName().toStdString();
+                    h.press(Qt::Key_Escape);
                 } else {
                     EXPECT_TRUE(h.focusIsIn(u"pageBack"_s))
                         << "the keys start on it: " << h.focusedName().toStdString();

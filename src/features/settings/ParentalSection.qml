@@ -1,0 +1,108 @@
+import QtQuick
+import TarvoTV
+import TarvoTV.Settings
+
+// The parental page: no profile says so; a kid profile only sees that adult content stays
+// blocked; any other profile can unlock or re-lock adult content for this run and change its PIN.
+SettingsScaffold {
+    id: page
+    objectName: "parentalSection"
+
+    title: Strings.tr("parental_controls", Strings.revision)
+
+    ParentalState {
+        id: parental
+        onMessage: (key) => page.snack(Strings.tr(key, Strings.revision))
+        onNewPinWanted: page.pushDialog(newPinDialog)
+    }
+
+    StyledText {
+        objectName: "parentalNoProfile"
+        visible: parental.mode === "none"
+        x: TarvoSpacing.lg
+        width: parent.width - 2 * TarvoSpacing.lg
+        topPadding: TarvoSpacing.lg
+        bottomPadding: TarvoSpacing.lg
+        text: Strings.tr("no_active_profile", Strings.revision)
+        textStyle: TarvoType.bodyMedium
+    }
+
+    Item {
+        objectName: "parentalKidNotice"
+        visible: parental.mode === "kid"
+        width: parent.width
+        height: visible ? kidBox.height + 2 * TarvoSpacing.lg : 0
+        Rectangle {
+            id: kidBox
+            x: TarvoSpacing.lg
+            y: TarvoSpacing.lg
+            width: parent.width - 2 * TarvoSpacing.lg
+            height: kidText.implicitHeight + 2 * TarvoSpacing.lg
+            radius: TarvoRadii.card
+            color: TarvoColors.bgSecondary
+            TarvoIcon {
+                id: kidIcon
+                anchors.left: parent.left
+                anchors.leftMargin: TarvoSpacing.lg
+                anchors.verticalCenter: parent.verticalCenter
+                name: "child_care"
+                color: TarvoColors.kidSafe
+            }
+            StyledText {
+                id: kidText
+                anchors.left: kidIcon.right
+                anchors.leftMargin: TarvoSpacing.md
+                anchors.right: parent.right
+                anchors.rightMargin: TarvoSpacing.lg
+                anchors.verticalCenter: parent.verticalCenter
+                text: Strings.tr("parental_kid_blocked_full", Strings.revision)
+                textStyle: TarvoType.bodyMedium
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+
+    Column {
+        visible: parental.mode === "adult"
+        width: parent.width
+        StyledText {
+            objectName: "parentalDescription"
+            x: TarvoSpacing.lg
+            width: parent.width - 2 * TarvoSpacing.lg
+            topPadding: TarvoSpacing.lg
+            bottomPadding: TarvoSpacing.lg
+            text: Strings.tr("parental_adult_description", Strings.revision)
+            textStyle: TarvoType.bodyMedium
+            color: TarvoColors.textSecondary
+            wrapMode: Text.WordWrap
+        }
+        SettingsTile {
+            id: unlockRow
+            objectName: "parentalUnlock"
+            autofocus: parental.mode === "adult"
+            enabled: parental.mode === "adult"
+            icon: parental.adultVisible ? "lock_open" : "lock"
+            title: Strings.tr(parental.adultVisible ? "adult_content_unlocked" : "unlock_adult_content", Strings.revision)
+            subtitle: Strings.tr(parental.adultVisible ? "adult_unlocked_subtitle" : "adult_locked_subtitle", Strings.revision)
+            onSelect: parental.toggleUnlock(parental.adultVisible)
+        }
+        Item {
+            width: parent.width
+            height: 32
+            Rectangle { anchors.centerIn: parent; width: parent.width; height: 1; color: TarvoColors.bgTertiary }
+        }
+        SettingsTile {
+            objectName: "parentalChangePin"
+            enabled: parental.mode === "adult"
+            icon: "password"
+            title: Strings.tr("change_pin", Strings.revision)
+            subtitle: Strings.tr("change_pin_subtitle", Strings.revision)
+            onSelect: parental.changePin()
+        }
+    }
+
+    Component {
+        id: newPinDialog
+        NewPinDialog { parental: parental }
+    }
+}
