@@ -289,11 +289,6 @@ Item {
         WatchlistScreen {}
     }
 
-    Component {
-        id: settingsPage
-        SettingsScreen { objectName: "settingsPage" }
-    }
-
     Connections {
         target: shell
         function onPageRequested(page) {
@@ -306,7 +301,7 @@ Item {
                 return
             }
             if (page === "settings") {
-                if (shell.navigator) shell.navigator.push(settingsPage)
+                SettingsKit.openSettings()
                 return
             }
             const titles = { favourites: ["favourites", "favorite"],

@@ -47,7 +47,9 @@ AccountState::AccountState(QObject* parent) : AccountState(ui::appContainer(), p
 
 AccountState::AccountState(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
     connect(MyDeviceName::listenable(), &MyDeviceName::valueChanged, this, &AccountState::changed);
-    if (m_container) followCells(this, *m_container, [this] { Q_EMIT changed(); }, state::currentProfileProvider);
+    if (m_container)
+        followCells(
+            this, *m_container, [this] { Q_EMIT changed(); }, state::currentProfileProvider);
 }
 
 QString AccountState::deviceName() const { return MyDeviceName::listenable()->value(); }
@@ -83,8 +85,9 @@ ParentalState::ParentalState(QObject* parent) : ParentalState(ui::appContainer()
 
 ParentalState::ParentalState(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
     if (m_container)
-        followCells(this, *m_container, [this] { Q_EMIT changed(); }, state::currentProfileProvider,
-                    state::adultVisibilityProvider);
+        followCells(
+            this, *m_container, [this] { Q_EMIT changed(); }, state::currentProfileProvider,
+            state::adultVisibilityProvider);
 }
 
 std::optional<db::Profile> ParentalState::profile() const { return currentProfileOf(m_container); }

@@ -24,8 +24,12 @@ AppearanceState::AppearanceState(state::Container* container, QObject* parent)
     followNotifier(this, *m_container, state::useFahrenheitProvider, refresh);
 }
 
-bool AppearanceState::ownKeyboard() const { return m_container && m_container->read(state::ownKeyboardProvider).state(); }
-bool AppearanceState::clock24() const { return !m_container || m_container->read(state::use24HourClockProvider).state(); }
+bool AppearanceState::ownKeyboard() const {
+    return m_container && m_container->read(state::ownKeyboardProvider).state();
+}
+bool AppearanceState::clock24() const {
+    return !m_container || m_container->read(state::use24HourClockProvider).state();
+}
 bool AppearanceState::fahrenheit() const {
     return m_container && m_container->read(state::useFahrenheitProvider).state();
 }

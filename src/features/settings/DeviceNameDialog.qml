@@ -1,6 +1,5 @@
 import QtQuick
 import TarvoTV
-import TarvoTV.Settings
 
 // Names this device (at most 60 characters). Save answers the text exactly as typed, an empty
 // one included; Cancel, Escape, Back or a tap outside answer nothing.

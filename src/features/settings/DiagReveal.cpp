@@ -36,10 +36,8 @@ DiagTileLook diagTileLook(bool revealed, bool pref, bool forcedByEnv, const QStr
         look.subtitle = u"On. Play the film or episode that stutters, full screen. When it ends (or you close it) a "
                         u"report of how smoothly it played goes to TarvoTV, and this switches itself off. No account "
                         u"details or stream addresses are included."_s;
-    else if (lastReport.isEmpty())
-        look.subtitle = u"Off"_s;
-    else
-        look.subtitle = u"Off — report "_s + lastReport + u" was sent."_s;
+    else if (lastReport.isEmpty()) look.subtitle = u"Off"_s;
+    else look.subtitle = u"Off — report "_s + lastReport + u" was sent."_s;
     return look;
 }
 

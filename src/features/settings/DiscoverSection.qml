@@ -23,6 +23,7 @@ SettingsScaffold {
     }
     Rectangle { width: parent.width; height: 1; color: TarvoColors.bgTertiary }
     StyledText {
+        horizontalAlignment: Text.AlignLeft
         x: TarvoSpacing.lg
         width: parent.width - 2 * TarvoSpacing.lg
         topPadding: TarvoSpacing.sm

@@ -31,6 +31,7 @@ Item {
                 color: TarvoColors.textSecondary
             }
             StyledText {
+                horizontalAlignment: Text.AlignLeft
                 id: sizeTitle
                 anchors.left: sizeIcon.right
                 anchors.leftMargin: TarvoSpacing.lg
@@ -40,6 +41,7 @@ Item {
                 textStyle: TarvoType.titleLarge
             }
             StyledText {
+                horizontalAlignment: Text.AlignLeft
                 id: percent
                 objectName: "displaySizePercent"
                 anchors.right: parent.right
@@ -51,6 +53,7 @@ Item {
             }
         }
         StyledText {
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             topPadding: TarvoSpacing.xs
             bottomPadding: TarvoSpacing.md
@@ -65,12 +68,13 @@ Item {
             width: parent.width
             height: chips.height
             activeFocusOnTab: false
-            // Focus coming from outside goes to the selected chip.
-            onActiveFocusChanged: {
-                if (!activeFocus) return
+            // Focus coming from outside goes to the selected chip, once the move that brought it
+            // here has ended (a focus change made inside it would be overridden).
+            function seatSelected() {
                 const chip = repeater.itemAt(control.display.selectedIndex) as ScaleChip
-                if (chip && !chip.activeFocus) chip.forceActiveFocus()
+                if (group.activeFocus && chip && !chip.activeFocus) chip.forceActiveFocus()
             }
+            onActiveFocusChanged: if (activeFocus) Later.call(group.seatSelected)
             Flow {
                 id: chips
                 width: parent.width
@@ -85,7 +89,7 @@ Item {
                         objectName: "scaleChip" + index
                         text: label
                         chosen: selected
-                        onSelect: control.display.chooseScale(index)
+                        onSelect: control.display.chooseScale(index) // qmllint disable unqualified
                     }
                 }
             }

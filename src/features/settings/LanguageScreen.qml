@@ -60,6 +60,7 @@ SettingsScaffold {
                         }
                         StyledText {
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: row.englishName
                             textStyle: TarvoType.bodySmall
                             color: TarvoColors.textTertiary

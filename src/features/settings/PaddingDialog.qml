@@ -33,12 +33,12 @@ FocusScope {
     Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        height: content.height + 2 * TarvoSpacing.xl
+        height: options.height + 2 * TarvoSpacing.xl
         radius: 12
         color: TarvoColors.bgSecondary
         MouseArea { anchors.fill: parent }
         Column {
-            id: content
+            id: options
             x: TarvoSpacing.lg
             y: TarvoSpacing.xl
             width: parent.width - 2 * TarvoSpacing.lg
@@ -77,11 +77,11 @@ FocusScope {
                     required property string label
                     required property bool current
                     objectName: "paddingChoice" + minutes
-                    width: content.width
-                    autofocus: choice.current || (choice.index === 0 && !dlg.playback.hasCurrentChoice)
+                    width: options.width // qmllint disable unqualified
+                    autofocus: choice.current || (choice.index === 0 && !dlg.playback.hasCurrentChoice) // qmllint disable unqualified
                     onSelect: {
-                        dlg.close()
-                        dlg.playback.choose(choice.minutes)
+                        dlg.close() // qmllint disable unqualified
+                        dlg.playback.choose(choice.minutes) // qmllint disable unqualified
                     }
                     Item {
                         width: parent.width

@@ -17,6 +17,7 @@ SettingsScaffold {
     }
 
     StyledText {
+        horizontalAlignment: Text.AlignLeft
         objectName: "parentalNoProfile"
         visible: parental.mode === "none"
         x: TarvoSpacing.lg
@@ -49,6 +50,7 @@ SettingsScaffold {
                 color: TarvoColors.kidSafe
             }
             StyledText {
+                horizontalAlignment: Text.AlignLeft
                 id: kidText
                 anchors.left: kidIcon.right
                 anchors.leftMargin: TarvoSpacing.md
@@ -66,6 +68,7 @@ SettingsScaffold {
         visible: parental.mode === "adult"
         width: parent.width
         StyledText {
+            horizontalAlignment: Text.AlignLeft
             objectName: "parentalDescription"
             x: TarvoSpacing.lg
             width: parent.width - 2 * TarvoSpacing.lg

@@ -1,5 +1,4 @@
 import QtQuick
-import TarvoTV
 import TarvoTV.Settings
 
 // The playback-diagnostics switch for the row under the version line: hidden (no space at all)

@@ -110,10 +110,8 @@ void PlaybackSectionState::choicesFor(bool before) {
 void PlaybackSectionState::choose(int minutes) {
     if (!m_container) return;
     auto& padding = m_container->read(state::recordPaddingProvider);
-    if (m_before)
-        padding.set(minutes, std::nullopt);
-    else
-        padding.set(std::nullopt, minutes);
+    if (m_before) padding.set(minutes, std::nullopt);
+    else padding.set(std::nullopt, minutes);
 }
 
 } // namespace tarvo::features::settings

@@ -2,6 +2,7 @@
 
 #include "SettingsRules.h"
 #include "core/i18n/LocaleController.h"
+#include "widgets/navigation/PagePush.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,5 +15,14 @@ QString SettingsKit::laterNotice(const QString& labelKey) {
 }
 
 bool SettingsKit::acceptablePin(const QString& pin) { return acceptableNewPin(pin); }
+
+bool SettingsKit::openSettings() {
+    const QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Settings"_s,
+                                                        u"SettingsScreen"_s,
+                                                        u"qrc:/settings/SettingsRoute.qml"_s,
+                                                        {{u"objectName"_s, u"settingsPage"_s}}},
+                                                       u"SETTINGS"_s);
+    return !page.isNull();
+}
 
 } // namespace tarvo::features::settings

@@ -22,6 +22,9 @@ public:
     Q_INVOKABLE static QString laterNotice(const QString& labelKey);
     // A new PIN is exactly four digits.
     Q_INVOKABLE static bool acceptablePin(const QString& pin);
+    // Opens the settings root on the root navigator, made from the module's type so that the
+    // pages outlive the screen that opened them (a palette change builds that one afresh).
+    Q_INVOKABLE static bool openSettings();
 };
 
 } // namespace tarvo::features::settings

@@ -19,8 +19,9 @@ SettingsRootState::SettingsRootState(state::Container* container, QObject* paren
     connect(&theme::TarvoColors::changes(), &theme::PaletteSignals::activeChanged, this,
             &SettingsRootState::themeChanged);
     if (!m_container) return;
-    followCells(this, *m_container, [this] { Q_EMIT changed(); }, state::currentProfileProvider,
-                state::activePlaylistProvider, state::friendsListProvider);
+    followCells(
+        this, *m_container, [this] { Q_EMIT changed(); }, state::currentProfileProvider, state::activePlaylistProvider,
+        state::friendsListProvider);
 }
 
 QString SettingsRootState::profileName() const {

@@ -44,7 +44,7 @@ FocusScope {
             anchors.leftMargin: TarvoSpacing.lg
             anchors.topMargin: TarvoSpacing.lg
             spacing: TarvoSpacing.md
-            PageBackButton { objectName: "settingsBack" }
+            PageBackButton {}
             StyledText {
                 objectName: "settingsPageTitle"
                 anchors.verticalCenter: parent.verticalCenter
@@ -59,7 +59,7 @@ FocusScope {
             anchors.left: parent.left
             anchors.right: parent.right
             sourceComponent: frame.header
-            height: item ? item.implicitHeight : 0
+            height: item ? (item as Item).implicitHeight : 0
         }
         Flickable {
             id: flick

@@ -28,11 +28,12 @@ TarvoFocusable {
         implicitHeight: Math.max(texts.implicitHeight, 32) + 2 * TarvoSpacing.md
         TarvoIcon {
             id: lead
-            visible: row.icon !== ""
+            opacity: row.icon !== "" ? 1 : 0
             anchors.left: parent.left
             anchors.leftMargin: TarvoSpacing.lg
             anchors.verticalCenter: parent.verticalCenter
-            width: visible ? 24 : 0
+            // The slot stays when there is no icon, so the texts line up with the rows around.
+            width: 24
             name: row.icon
             color: row.iconColor
         }
@@ -44,12 +45,14 @@ TarvoFocusable {
             anchors.rightMargin: TarvoSpacing.lg
             anchors.verticalCenter: parent.verticalCenter
             StyledText {
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: row.title
                 textStyle: row.titleStyle
             }
             StyledText {
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 visible: row.subtitle !== ""
                 wrapMode: Text.WordWrap

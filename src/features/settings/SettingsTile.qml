@@ -40,6 +40,7 @@ TarvoFocusable {
             anchors.rightMargin: TarvoSpacing.sm
             anchors.verticalCenter: parent.verticalCenter
             StyledText {
+                horizontalAlignment: Text.AlignLeft
                 objectName: "settingsTileTitle"
                 width: parent.width
                 text: tile.title
@@ -48,6 +49,7 @@ TarvoFocusable {
                 elide: Text.ElideRight
             }
             StyledText {
+                horizontalAlignment: Text.AlignLeft
                 objectName: "settingsTileSubtitle"
                 visible: tile.subtitle !== ""
                 width: parent.width

@@ -9,6 +9,7 @@ Item {
     implicitHeight: 48
     height: implicitHeight
     StyledText {
+        horizontalAlignment: Text.AlignLeft
         x: TarvoSpacing.lg
         anchors.bottom: parent.bottom
         anchors.bottomMargin: TarvoSpacing.sm

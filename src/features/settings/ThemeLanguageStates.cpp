@@ -12,11 +12,16 @@ using namespace Qt::StringLiterals;
 namespace tarvo::features::settings {
 
 std::vector<state::RowRole<ThemeRow>> ThemeRow::roles() {
-    return {{"rowKey", &ThemeRow::rowKey},         {"heading", &ThemeRow::heading},
-            {"headingKey", &ThemeRow::headingKey}, {"paletteId", &ThemeRow::paletteId},
-            {"name", &ThemeRow::name},             {"bgPrimary", &ThemeRow::bgPrimary},
-            {"bgTertiary", &ThemeRow::bgTertiary}, {"accent", &ThemeRow::accent},
-            {"picture", &ThemeRow::picture},       {"selected", &ThemeRow::selected},
+    return {{"rowKey", &ThemeRow::rowKey},
+            {"heading", &ThemeRow::heading},
+            {"headingKey", &ThemeRow::headingKey},
+            {"paletteId", &ThemeRow::paletteId},
+            {"name", &ThemeRow::name},
+            {"bgPrimary", &ThemeRow::bgPrimary},
+            {"bgTertiary", &ThemeRow::bgTertiary},
+            {"accent", &ThemeRow::accent},
+            {"picture", &ThemeRow::picture},
+            {"selected", &ThemeRow::selected},
             {"autofocus", &ThemeRow::autofocus}};
 }
 
@@ -67,8 +72,8 @@ std::vector<LanguageRow> languageRows(const QString& chosenCode) {
     const QString current = chosenCode.isEmpty() ? u"en"_s : i18n::AppStrings::canonicalLanguage(chosenCode);
     std::vector<LanguageRow> rows;
     for (const auto& language : i18n::AppStrings::languages())
-        rows.push_back({language.code, language.nativeName, language.englishName, language.rtl,
-                        language.code == current});
+        rows.push_back(
+            {language.code, language.nativeName, language.englishName, language.rtl, language.code == current});
     return rows;
 }
 
@@ -77,7 +82,9 @@ LanguageState::LanguageState(QObject* parent) : QObject(parent) {
     refresh();
 }
 
-void LanguageState::refresh() { m_rows.setRows(settings::languageRows(i18n::LocaleController::instance().chosenCode())); }
+void LanguageState::refresh() {
+    m_rows.setRows(settings::languageRows(i18n::LocaleController::instance().chosenCode()));
+}
 
 void LanguageState::choose(const QString& code) { i18n::LocaleController::instance().setLanguage(code); }
 

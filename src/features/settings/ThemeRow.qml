@@ -50,6 +50,7 @@ TarvoFocusable {
             }
         }
         StyledText {
+            horizontalAlignment: Text.AlignLeft
             anchors.left: swatch.right
             anchors.leftMargin: 14
             anchors.right: check.left

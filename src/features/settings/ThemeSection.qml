@@ -32,19 +32,19 @@ SettingsScaffold {
             sourceComponent: heading ? headingRow : paletteRow
             Component {
                 id: headingRow
-                ThemeGroupLabel { key: slot.headingKey }
+                ThemeGroupLabel { key: slot.headingKey } // qmllint disable unqualified
             }
             Component {
                 id: paletteRow
                 ThemeRow {
-                    objectName: "themeRow_" + slot.paletteId
-                    name: slot.name
-                    bgPrimary: slot.bgPrimary
-                    bgTertiary: slot.bgTertiary
-                    swatchAccent: slot.accent
-                    picture: slot.picture
-                    selected: slot.selected
-                    autofocus: slot.autofocus
+                    objectName: "themeRow_" + slot.paletteId // qmllint disable unqualified
+                    name: slot.name // qmllint disable unqualified
+                    bgPrimary: slot.bgPrimary // qmllint disable unqualified
+                    bgTertiary: slot.bgTertiary // qmllint disable unqualified
+                    swatchAccent: slot.accent // qmllint disable unqualified
+                    picture: slot.picture // qmllint disable unqualified
+                    selected: slot.selected // qmllint disable unqualified
+                    autofocus: slot.autofocus // qmllint disable unqualified
                     onSelect: themes.choose(slot.paletteId) // qmllint disable unqualified
                 }
             }

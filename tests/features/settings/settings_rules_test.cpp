@@ -21,7 +21,7 @@ TEST(SettingsRules, TheBadgeShowsTheCountUpToNineThenNinePlusAndNeverOnARowWitho
         int count;
         bool action;
         const char* text;
-    } cases[] = {{0, true, ""},  {-3, true, ""},    {1, true, "1"},    {9, true, "9"},
+    } cases[] = {{0, true, ""},    {-3, true, ""},    {1, true, "1"}, {9, true, "9"},
                  {10, true, "9+"}, {250, true, "9+"}, {5, false, ""}, {12, false, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
@@ -34,7 +34,7 @@ TEST(SettingsRules, DisplaySizeChipsMarkTheScaleWithinATenthOfAPercentAndCallOnl
         double scale;
         int selected;
         const char* percent;
-    } cases[] = {{0.9, 1, "90%"},    {0.8, 0, "80%"},    {1.2, 4, "120%"}, {1.0, 2, "100%"},
+    } cases[] = {{0.9, 1, "90%"},     {0.8, 0, "80%"},   {1.2, 4, "120%"},   {1.0, 2, "100%"},
                  {1.0009, 2, "100%"}, {0.95, -1, "95%"}, {1.15, -1, "115%"}, {0.5, -1, "50%"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale);
@@ -83,13 +83,11 @@ TEST(SettingsRules, TheThemeListStartsWithTheActiveRowNearTheTop) {
         const char* id;
         double offset;
     } cases[] = {
-        {"navy", 0},
-        {"spacebg", 0}, // 0 × 64 + 48 + 72 − 128 is below 0
-        {"sportbg", 56},
-        {"neon", 1528},    // the 25th picture palette
-        {"baydusk", 1592}, // the last one
-        {"purple", 1704},  // the first colour palette
-        {"rose", 2472},    // the 13th
+        {"navy", 0},       {"spacebg", 0}, // 0 × 64 + 48 + 72 − 128 is below 0
+        {"sportbg", 56},   {"neon", 1528}, // the 25th picture palette
+        {"baydusk", 1592},                 // the last one
+        {"purple", 1704},                  // the first colour palette
+        {"rose", 2472},                    // the 13th
         {"retired", 0},
     };
     for (const auto& c : cases) {
@@ -115,8 +113,8 @@ TEST(SettingsRules, ANewPinIsExactlyFourDigits) {
     const struct {
         QString pin;
         bool ok;
-    } cases[] = {{u"1234"_s, true},  {u"0000"_s, true},  {u"123"_s, false},  {u"12345"_s, false},
-                 {u"12a4"_s, false}, {u""_s, false},     {u" 1234"_s, false}, {u"١٢٣٤"_s, false}};
+    } cases[] = {{u"1234"_s, true},  {u"0000"_s, true}, {u"123"_s, false},   {u"12345"_s, false},
+                 {u"12a4"_s, false}, {u""_s, false},    {u" 1234"_s, false}, {u"١٢٣٤"_s, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pin.toStdString());
         EXPECT_EQ(acceptableNewPin(c.pin), c.ok);
@@ -126,7 +124,8 @@ TEST(SettingsRules, ANewPinIsExactlyFourDigits) {
 TEST(SettingsRules, TheDiscoverPageNeverListsMyFilesAndShowsHiddenCardsOff) {
     const auto rows = discoverCardRows({u"radio"_s, u"files"_s});
     ASSERT_EQ(rows.size(), 12u);
-    EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const DiscoverCardRow& r) { return r.cardId == u"files"_s; }));
+    EXPECT_TRUE(
+        std::none_of(rows.begin(), rows.end(), [](const DiscoverCardRow& r) { return r.cardId == u"files"_s; }));
     EXPECT_EQ(rows.front().cardId, u"hub"_s);
     EXPECT_EQ(rows.front().label, u"Free Hub"_s) << "a fixed English label";
     EXPECT_EQ(rows.back().cardId, u"trivia"_s);

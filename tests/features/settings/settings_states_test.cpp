@@ -37,16 +37,15 @@ struct World {
     std::shared_ptr<Sheet> sheet = std::make_shared<Sheet>();
 
     World() {
-        fx.container.overrideValue(
-            state::pinPromptsProvider,
-            state::PinPrompts{[s = sheet](QString id, QString title) -> QCoro::Task<bool> {
-                                  s->asked << u"verify "_s + id + u' ' + title;
-                                  co_return s->answer;
-                              },
-                              [s = sheet](QString id, QString title) -> QCoro::Task<bool> {
-                                  s->asked << u"choose "_s + id + u' ' + title;
-                                  co_return s->answer;
-                              }});
+        fx.container.overrideValue(state::pinPromptsProvider,
+                                   state::PinPrompts{[s = sheet](QString id, QString title) -> QCoro::Task<bool> {
+                                                         s->asked << u"verify "_s + id + u' ' + title;
+                                                         co_return s->answer;
+                                                     },
+                                                     [s = sheet](QString id, QString title) -> QCoro::Task<bool> {
+                                                         s->asked << u"choose "_s + id + u' ' + title;
+                                                         co_return s->answer;
+                                                     }});
     }
     ProfileRepository& profiles() { return *fx.container.read(state::profileRepositoryProvider); }
     // Waits until the current profile is the seeded one, with or without its own PIN.
@@ -85,8 +84,8 @@ TEST(SettingsParental, UnlockAsksThePinOnceAndRelockingNeedsNone) {
     EXPECT_FALSE(page.adultVisible()) << "locked at once";
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.takeFirst().at(0).toString(), u"adult_relocked"_s);
-    EXPECT_EQ(w.sheet->asked, (QStringList{u"verify default enter_pin_unlock_adult"_s,
-                                           u"verify default enter_pin_unlock_adult"_s}))
+    EXPECT_EQ(w.sheet->asked,
+              (QStringList{u"verify default enter_pin_unlock_adult"_s, u"verify default enter_pin_unlock_adult"_s}))
         << "re-locking asks nothing";
 }
 
@@ -242,8 +241,8 @@ TEST(SettingsDisplay, AFreshStartSelectsNinetyPercentAndAChipStoresItsScale) {
     fx.container.read(state::uiScaleProvider).set(0.95);
     EXPECT_EQ(page.selectedIndex(), -1);
     EXPECT_EQ(page.scalePercent(), u"95%"_s);
-    EXPECT_TRUE(std::none_of(page.chipRows().begin(), page.chipRows().end(),
-                             [](const ScaleChipRow& r) { return r.selected; }));
+    EXPECT_TRUE(
+        std::none_of(page.chipRows().begin(), page.chipRows().end(), [](const ScaleChipRow& r) { return r.selected; }));
 }
 
 TEST(SettingsDiscover, CardSwitchesHideAndShowCardsAndWaitWhileTheWholeRowIsHidden) {
