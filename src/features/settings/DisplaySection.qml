@@ -9,7 +9,7 @@ SettingsScaffold {
 
     title: Strings.tr("display", Strings.revision)
 
-    DisplayState { id: display }
+    DisplayState { id: displayState }
 
     SettingsSwitchRow {
         objectName: "displayLogos"
@@ -17,16 +17,16 @@ SettingsScaffold {
         icon: "image"
         title: Strings.tr("show_channel_logos", Strings.revision)
         subtitle: Strings.tr("channel_logos_subtitle", Strings.revision)
-        checked: display.channelLogos
-        onToggled: (on) => display.setChannelLogos(on)
+        checked: displayState.channelLogos
+        onToggled: (on) => displayState.setChannelLogos(on)
     }
     SettingsSwitchRow {
         objectName: "displayAutoPreview"
         icon: "play_arrow"
         title: Strings.tr("live_autoplay_preview", Strings.revision)
         subtitle: Strings.tr("live_autoplay_preview_subtitle", Strings.revision)
-        checked: display.autoPreview
-        onToggled: (on) => display.setAutoPreview(on)
+        checked: displayState.autoPreview
+        onToggled: (on) => displayState.setAutoPreview(on)
     }
-    DisplaySizeControl { display: display }
+    DisplaySizeControl { display: displayState }
 }

@@ -11,7 +11,7 @@ SettingsScaffold {
     title: Strings.tr("parental_controls", Strings.revision)
 
     ParentalState {
-        id: parental
+        id: parentalState
         onMessage: (key) => page.snack(Strings.tr(key, Strings.revision))
         onNewPinWanted: page.pushDialog(newPinDialog)
     }
@@ -19,7 +19,7 @@ SettingsScaffold {
     StyledText {
         horizontalAlignment: Text.AlignLeft
         objectName: "parentalNoProfile"
-        visible: parental.mode === "none"
+        visible: parentalState.mode === "none"
         x: TarvoSpacing.lg
         width: parent.width - 2 * TarvoSpacing.lg
         topPadding: TarvoSpacing.lg
@@ -30,7 +30,7 @@ SettingsScaffold {
 
     Item {
         objectName: "parentalKidNotice"
-        visible: parental.mode === "kid"
+        visible: parentalState.mode === "kid"
         width: parent.width
         height: visible ? kidBox.height + 2 * TarvoSpacing.lg : 0
         Rectangle {
@@ -65,7 +65,7 @@ SettingsScaffold {
     }
 
     Column {
-        visible: parental.mode === "adult"
+        visible: parentalState.mode === "adult"
         width: parent.width
         StyledText {
             horizontalAlignment: Text.AlignLeft
@@ -82,12 +82,12 @@ SettingsScaffold {
         SettingsTile {
             id: unlockRow
             objectName: "parentalUnlock"
-            autofocus: parental.mode === "adult"
-            enabled: parental.mode === "adult"
-            icon: parental.adultVisible ? "lock_open" : "lock"
-            title: Strings.tr(parental.adultVisible ? "adult_content_unlocked" : "unlock_adult_content", Strings.revision)
-            subtitle: Strings.tr(parental.adultVisible ? "adult_unlocked_subtitle" : "adult_locked_subtitle", Strings.revision)
-            onSelect: parental.toggleUnlock(parental.adultVisible)
+            autofocus: parentalState.mode === "adult"
+            enabled: parentalState.mode === "adult"
+            icon: parentalState.adultVisible ? "lock_open" : "lock"
+            title: Strings.tr(parentalState.adultVisible ? "adult_content_unlocked" : "unlock_adult_content", Strings.revision)
+            subtitle: Strings.tr(parentalState.adultVisible ? "adult_unlocked_subtitle" : "adult_locked_subtitle", Strings.revision)
+            onSelect: parentalState.toggleUnlock(parentalState.adultVisible)
         }
         Item {
             width: parent.width
@@ -96,16 +96,16 @@ SettingsScaffold {
         }
         SettingsTile {
             objectName: "parentalChangePin"
-            enabled: parental.mode === "adult"
+            enabled: parentalState.mode === "adult"
             icon: "password"
             title: Strings.tr("change_pin", Strings.revision)
             subtitle: Strings.tr("change_pin_subtitle", Strings.revision)
-            onSelect: parental.changePin()
+            onSelect: parentalState.changePin()
         }
     }
 
     Component {
         id: newPinDialog
-        NewPinDialog { parental: parental }
+        NewPinDialog { parental: parentalState }
     }
 }

@@ -10,38 +10,38 @@ SettingsScaffold {
 
     title: Strings.tr("playback", Strings.revision)
 
-    PlaybackSectionState { id: playback }
+    PlaybackSectionState { id: playbackState }
 
     SettingsSwitchRow {
         objectName: "playbackHwDecoding"
         autofocus: true
         icon: "memory"
         title: Strings.tr("hardware_decoding", Strings.revision)
-        subtitle: playback.hardwareDecoding ? Strings.trDevice("hw_decode_on", Strings.revision)
+        subtitle: playbackState.hardwareDecoding ? Strings.trDevice("hw_decode_on", Strings.revision)
                                             : Strings.tr("hw_decode_off", Strings.revision)
-        checked: playback.hardwareDecoding
-        onToggled: (on) => playback.setHardwareDecoding(on)
+        checked: playbackState.hardwareDecoding
+        onToggled: (on) => playbackState.setHardwareDecoding(on)
     }
     SettingsSwitchRow {
         objectName: "playbackSubtitles"
         title: Strings.tr("subtitles", Strings.revision)
         subtitle: Strings.tr("subtitles_subtitle", Strings.revision)
-        checked: playback.subtitles
-        onToggled: (on) => playback.setSubtitles(on)
+        checked: playbackState.subtitles
+        onToggled: (on) => playbackState.setSubtitles(on)
     }
     SettingsSwitchRow {
         objectName: "playbackStreamStats"
         title: Strings.tr("show_stream_stats", Strings.revision)
         subtitle: Strings.tr("stream_stats_subtitle", Strings.revision)
-        checked: playback.streamStats
-        onToggled: (on) => playback.setStreamStats(on)
+        checked: playbackState.streamStats
+        onToggled: (on) => playbackState.setStreamStats(on)
     }
     SettingsTile {
         objectName: "playbackPadding"
-        visible: playback.canRecord
+        visible: playbackState.canRecord
         icon: "more_time"
         title: Strings.tr("recording_padding", Strings.revision)
-        subtitle: playback.paddingLabel
+        subtitle: playbackState.paddingLabel
         onSelect: page.pushDialog(marginsDialog)
     }
 
@@ -49,9 +49,9 @@ SettingsScaffold {
         id: marginsDialog
         PaddingDialog {
             title: Strings.tr("recording_padding", Strings.revision)
-            playback: playback
+            playback: playbackState
             onPicked: (before) => {
-                playback.choicesFor(before)
+                playbackState.choicesFor(before)
                 page.pushDialog(minutesDialog)
             }
         }
@@ -60,8 +60,8 @@ SettingsScaffold {
         id: minutesDialog
         PaddingDialog {
             minutes: true
-            title: playback.choicesTitle
-            playback: playback
+            title: playbackState.choicesTitle
+            playback: playbackState
         }
     }
 }

@@ -25,9 +25,13 @@ FocusScope {
         const nav = frame.RootNavigator.navigator
         return nav ? nav.pushDialog(page, properties || {}) : null
     }
+    // The list starts at the initial offset as soon as its rows are tall enough to scroll there.
+    property bool startReached: initialScrollOffset <= 0
     function startScrolled() {
-        if (frame.initialScrollOffset <= 0) return
-        flick.contentY = Math.min(frame.initialScrollOffset, Math.max(0, flick.contentHeight - flick.height))
+        if (frame.startReached) return
+        const room = Math.max(0, flick.contentHeight - flick.height)
+        flick.contentY = Math.min(frame.initialScrollOffset, room)
+        if (room >= frame.initialScrollOffset) frame.startReached = true
     }
 
     focus: true
@@ -71,6 +75,8 @@ FocusScope {
             clip: true
             contentHeight: column.height + 2 * TarvoSpacing.sm
             boundsBehavior: Flickable.StopAtBounds
+            onContentHeightChanged: frame.startScrolled()
+            onHeightChanged: frame.startScrolled()
             Column {
                 id: column
                 y: TarvoSpacing.sm

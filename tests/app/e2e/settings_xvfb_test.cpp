@@ -1,8 +1,9 @@
 // The settings in the window the program opens, on the loopback Xtream panel: opened by keys and
 // by the mouse from the navigation bar, landing on the account entry; the language switched to
 // Arabic and back, the palette to a picture palette and the display size to 120%, each taking
-// effect at once on screen and still there after the program starts again. Pictures at
-// 1920x1080, 1280x720 and right to left.
+// effect at once on screen and still there after the program starts again; the device name and
+// the new PIN typed into their dialogs, adult content unlocked with that PIN and locked again;
+// the theme list opening at the active palette. Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
 
@@ -10,6 +11,8 @@
 #include "core/i18n/LocaleController.h"
 #include "core/theme/TarvoPalette.h"
 #include "core/theme/ThemeChoice.h"
+#include "data/repositories/ProfileRepository.h"
+#include "state/adult/AdultCells.h"
 #include "widgets/theme/QmlType.h"
 
 #include <QGuiApplication>
@@ -81,6 +84,18 @@ protected:
         (void)theme::loadThemeChoice(*processPrefs);
         openScaffold();
     }
+
+    void type(const QString& text) {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        settle(drive.keyWait);
+    }
+    [[nodiscard]] QString inputText(const QString& name) const {
+        QQuickItem* i = item(name);
+        return i ? i->property("text").toString() : QString();
+    }
+    [[nodiscard]] QString snackOn(const QString& page) const { return textOf(page, u"settingsSnackText"_s); }
+    ProfileRepository& profiles() { return *cells().read(state::profileRepositoryProvider); }
 
     Preferences* processPrefs{nullptr};
     QString chosenBefore;
@@ -198,6 +213,92 @@ TEST_F(SettingsOnScreen, LanguagePaletteAndSizeTakeEffectAtOnceAndStayAfterTheNe
     ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_EQ(i18n::LocaleController(*processPrefs).languageCode(), u"en"_s);
     EXPECT_EQ(i18n::LocaleController::instance().languageCode(), u"en"_s);
+}
+
+TEST_F(SettingsOnScreen, TheDeviceNameAndANewPinAreTypedIntoTheirDialogsAndThePinUnlocksAdultContent) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    activate();
+    addPanelPlaylist();
+    window->resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000));
+    ASSERT_NO_FATAL_FAILURE(openSettingsByKeys());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"accountGroup"_s));
+    EXPECT_TRUE(focusComesTo(u"settingsDeviceName"_s));
+    EXPECT_EQ(subtitleOf(u"settingsDeviceName"_s), u"Not set — other rooms see the model name"_s);
+    EXPECT_EQ(subtitleOf(u"settingsParental"_s), u"Adult content is PIN-protected"_s);
+
+    // The name: 60 characters at most; without the account service the device is not
+    // registered, so the name is refused and nothing changes.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"deviceNameDialog"_s));
+    ASSERT_TRUE(focusComesTo(u"deviceNameInput"_s));
+    type(QString(61, u'x'));
+    EXPECT_EQ(inputText(u"deviceNameInput"_s).size(), 60);
+    shots(u"device_name"_s);
+    click(u"deviceNameSave"_s);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"deviceNameDialog"_s); }));
+    EXPECT_TRUE(waitUntil([&] { return snackOn(u"accountGroup"_s) == u"Could not save the name. Try again."_s; }))
+        << snackOn(u"accountGroup"_s).toStdString();
+    EXPECT_EQ(subtitleOf(u"settingsDeviceName"_s), u"Not set — other rooms see the model name"_s);
+
+    // The profile has no PIN yet: changing it asks only for the new one, digits only.
+    ASSERT_NO_FATAL_FAILURE(enter(u"settingsParental"_s, u"parentalSection"_s));
+    EXPECT_TRUE(focusComesTo(u"parentalUnlock"_s));
+    EXPECT_FALSE(textOf(u"parentalSection"_s, u"parentalDescription"_s).contains(u"8529"_s));
+    threeShots(u"parental"_s);
+    ASSERT_TRUE(moveTo(u"parentalChangePin"_s));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"newPinDialog"_s));
+    ASSERT_TRUE(focusComesTo(u"newPinInput"_s));
+    type(u"1a2b3"_s);
+    EXPECT_EQ(inputText(u"newPinInput"_s), u"123"_s) << "letters cannot be typed";
+    click(u"newPinSave"_s);
+    EXPECT_TRUE(shown(u"newPinDialog"_s)) << "three digits keep the dialog open";
+    EXPECT_TRUE(shows(u"newPinError"_s, 3'000));
+    shots(u"new_pin_short"_s);
+    press(Qt::Key_Up);
+    ASSERT_TRUE(focusComesTo(u"newPinInput"_s)) << focusPath().toStdString();
+    type(u"45"_s);
+    EXPECT_EQ(inputText(u"newPinInput"_s), u"1234"_s) << "a fifth digit cannot be typed";
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"newPinDialog"_s); }));
+    EXPECT_TRUE(waitUntil([&] { return snackOn(u"parentalSection"_s) == u"PIN changed"_s; }));
+    EXPECT_TRUE(await(profiles().verifyPin(u"default"_s, u"1234"_s)));
+
+    // Unlocking asks that PIN on the PIN sheet; selecting the row again locks at once.
+    ASSERT_TRUE(moveTo(u"parentalUnlock"_s, Qt::Key_Up));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(focusComesTo(u"pinPromptField"_s, 5'000)) << focusPath().toStdString();
+    type(u"1234"_s);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::adultVisibilityProvider) == AdultVisibility::visible; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return textOf(u"parentalUnlock"_s, u"settingsTileTitle"_s) == u"Adult content unlocked"_s; }));
+    ASSERT_TRUE(focusComesTo(u"parentalUnlock"_s)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return cells().read(state::adultVisibilityProvider) == AdultVisibility::hidden; }));
+    EXPECT_TRUE(waitUntil([&] { return snackOn(u"parentalSection"_s) == u"Adult content re-locked"_s; }));
+    EXPECT_EQ(textOf(u"parentalUnlock"_s, u"settingsTileTitle"_s), u"Unlock adult content"_s);
+}
+
+TEST_F(SettingsOnScreen, TheThemeListOpensAtTheActivePaletteWithItsRowFocused) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    activate();
+    addPanelPlaylist();
+    window->resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000));
+    theme::ThemeChoiceNotifier::instance().set(theme::TarvoColors::byId(u"purple"));
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << "the screens were rebuilt";
+    ASSERT_NO_FATAL_FAILURE(openSettingsByKeys());
+    ASSERT_NO_FATAL_FAILURE(enter(u"settingsTheme"_s, u"themeSection"_s));
+    EXPECT_TRUE(focusComesTo(u"themeRow_purple"_s)) << focusPath().toStdString();
+    QQuickItem* list = item(u"themeSection"_s)->findChild<QQuickItem*>(u"settingsList"_s);
+    ASSERT_NE(list, nullptr);
+    // 26 picture rows, two headings and the top space above the first colour palette, less 128.
+    EXPECT_TRUE(waitUntil([&] { return list->property("contentY").toDouble() >= 1704 - 1; }))
+        << list->property("contentY").toDouble();
+    shots(u"theme_purple"_s);
 }
 
 } // namespace
