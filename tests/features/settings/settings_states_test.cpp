@@ -145,6 +145,24 @@ TEST(SettingsParental, AProfileWithoutAPinChoosesOneToUnlockAndHasNothingToConfi
     EXPECT_TRUE(w.pinIs(u"2468"_s));
 }
 
+TEST(SettingsParental, AKidProfileIsOnlyToldAdultContentStaysBlocked) {
+    World w;
+    ASSERT_TRUE(w.profileReady(false));
+    ASSERT_EQ(await(w.profiles().update(u"default"_s, u"Kid"_s, u"letter:K:0"_s, true, false)), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& p = w.fx.container.read(state::currentProfileProvider);
+        return p.value() && *p.value() && (*p.value())->isKid;
+    }));
+    ParentalState page(&w.fx.container);
+    AccountState account(&w.fx.container);
+    EXPECT_EQ(page.mode(), u"kid"_s);
+    EXPECT_EQ(account.parentalSubtitle(), u"parental_kid_blocked"_s);
+    await(page.toggleUnlockTask(false));
+    await(page.changePinTask());
+    EXPECT_FALSE(page.adultVisible());
+    EXPECT_TRUE(w.sheet->asked.isEmpty()) << "no PIN is ever asked of a kid profile";
+}
+
 TEST(SettingsAccount, TheDeviceNameMessageFollowsWhatTheServiceStored) {
     const struct {
         const char* name;
