@@ -106,6 +106,6 @@ SettingsScaffold {
 
     Component {
         id: newPinDialog
-        NewPinDialog { parental: parentalState }
+        NewPinDialog { parental: parentalState } // qmllint disable unqualified
     }
 }

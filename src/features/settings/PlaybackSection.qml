@@ -49,10 +49,10 @@ SettingsScaffold {
         id: marginsDialog
         PaddingDialog {
             title: Strings.tr("recording_padding", Strings.revision)
-            playback: playbackState
+            playback: playbackState // qmllint disable unqualified
             onPicked: (before) => {
-                playbackState.choicesFor(before)
-                page.pushDialog(minutesDialog)
+                playbackState.choicesFor(before) // qmllint disable unqualified
+                page.pushDialog(minutesDialog) // qmllint disable unqualified
             }
         }
     }
@@ -60,8 +60,8 @@ SettingsScaffold {
         id: minutesDialog
         PaddingDialog {
             minutes: true
-            title: playbackState.choicesTitle
-            playback: playbackState
+            title: playbackState.choicesTitle // qmllint disable unqualified
+            playback: playbackState // qmllint disable unqualified
         }
     }
 }

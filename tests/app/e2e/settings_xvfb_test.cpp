@@ -131,6 +131,19 @@ TEST_F(SettingsOnScreen, OpenByKeysAndByMouseOnTheAccountEntryWithTheProfileAndP
     EXPECT_TRUE(focusComesTo(u"playbackHwDecoding"_s)) << focusPath().toStdString();
     EXPECT_EQ(subtitleOf(u"playbackPadding"_s), u"Off — recordings use the exact guide times"_s);
     shots(u"playback"_s);
+    // The margins: which one, then its minutes with the current one marked.
+    click(u"playbackPadding"_s);
+    ASSERT_TRUE(shows(u"paddingDialog"_s));
+    EXPECT_TRUE(focusComesTo(u"paddingStartEarly"_s));
+    click(u"paddingStartEarly"_s);
+    ASSERT_TRUE(shows(u"paddingMinutesDialog"_s));
+    EXPECT_TRUE(focusComesTo(u"paddingChoice0"_s)) << "Off is the current value";
+    shots(u"padding_minutes"_s);
+    click(u"paddingChoice5"_s);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"paddingMinutesDialog"_s); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return subtitleOf(u"playbackPadding"_s) == u"Starts 5 min early, ends 0 min late"_s; }));
+    EXPECT_EQ(prefs->value(u"record_pad_before_min"_s), std::optional<QJsonValue>(5));
     click(item(u"playbackSection"_s)->findChild<QQuickItem*>(u"pageBack"_s), u"back"_s);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playbackSection"_s); }));
     click(item(u"settingsPage"_s)->findChild<QQuickItem*>(u"pageBack"_s), u"back"_s);
