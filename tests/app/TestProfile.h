@@ -6,6 +6,7 @@
 
 #include "core/Preferences.h"
 #include "core/i18n/LocaleController.h"
+#include "core/theme/ThemeChoice.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -17,11 +18,22 @@
 namespace tarvo::test {
 
 // The language holder lives for the process and keeps the store it first saw: it is made here on
-// a store that lives as long. Call before setting the test's own store.
+// a store that lives as long (`pinnedStore`). Call before setting the test's own store.
+inline Preferences& pinnedStore() {
+    static const std::unique_ptr<Preferences> prefs = Preferences::inMemory();
+    return *prefs;
+}
 inline void pinLanguageStore() {
-    static const std::unique_ptr<Preferences> localePrefs = Preferences::inMemory();
-    Preferences::setInstance(localePrefs.get());
+    Preferences::setInstance(&pinnedStore());
     (void)i18n::LocaleController::instance();
+}
+// The palette holder lives for the process too: made here on the same long-lived store, which
+// it returns (a start of the program reads its palette from there). Call before setting the
+// test's own store.
+inline Preferences& pinPaletteStore() {
+    Preferences::setInstance(&pinnedStore());
+    (void)theme::ThemeChoiceNotifier::instance();
+    return pinnedStore();
 }
 
 // While it lives, the application and organisation names are the program's own, so a start in

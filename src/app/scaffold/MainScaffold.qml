@@ -9,6 +9,7 @@ import TarvoTV.Films
 import TarvoTV.Home
 import TarvoTV.Search
 import TarvoTV.Favourites
+import TarvoTV.Settings
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -315,8 +316,11 @@ Item {
                 if (shell.navigator) shell.navigator.push(favouritesPage)
                 return
             }
-            const titles = { settings: ["settings", "settings"],
-                             notifications: ["notifications", "notifications"] }
+            if (page === "settings") {
+                SettingsKit.openSettings()
+                return
+            }
+            const titles = { notifications: ["notifications", "notifications"] }
             const t = titles[page]
             if (shell.navigator && t)
                 shell.navigator.push(sectionPage, { objectName: page + "Page", title: Strings.tr(t[0], Strings.revision), icon: t[1] })

@@ -5,6 +5,7 @@
 #include "features/guide/NotificationsInboxState.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/player/PlayerTracksState.h"
+#include "state/account/DeviceRename.h"
 #include "state/adult/AdultGate.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
@@ -164,6 +165,11 @@ std::vector<SeamCell> makeCensus() {
         later(u"LiveScreen.liveCategoriesPage"_s,
               u"subsystem 18: live categories settings page (a notice until then)"_s),
         later(u"LiveScreen.epgSourcesPage"_s, u"subsystem 18: guide sources page (a notice until then)"_s),
+        later(state::renameThisDeviceProvider.name, u"account service: renaming this device (refused until then)"_s),
+        later(u"SettingsScreen: friends, linking, content, clear history, network, system pages"_s,
+              u"settings and account pages still to come (a notice until then)"_s),
+        later(u"AccountGroup: account & device page"_s, u"account service: link device screen (a notice until then)"_s),
+        later(u"AppearanceGroup: home layout page"_s, u"settings: home layout page (a notice until then)"_s),
         later(state::openHubCategoryProvider.name, u"subsystem 19: Free Hub category page"_s),
         later(state::openArchivePlayerProvider.name, u"subsystem 19: archive player"_s),
         later(state::hubCollectionsReaderProvider.name, u"subsystem 19: Free Hub feed"_s),

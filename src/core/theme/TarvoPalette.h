@@ -61,6 +61,7 @@ struct TarvoPalette {
     QColor recordingChip{QColor::fromRgba(0xFF3A171B)};        // a running recording's chip
     QColor guideVeil{QColor::fromRgba(0x8C070B12)};            // the guide overlay over the picture
     QColor guideCatchup{QColor::fromRgba(0xFF1DB954)};         // a channel's catch-up mark in the guide
+    QColor kidSafe{QColor::fromRgba(0xFF1DB954)};              // the mark of a kid profile's blocked notice
     QColor guideChipInk{QColor::fromRgba(0xFF111111)};         // the label of a lit guide chip
     QColor prerollBlue{QColor::fromRgba(0xFF2E8BFF)};          // pre-roll: progress fill, poster glow
     QColor prerollInk{QColor::fromRgba(0xFF4DA3FF)};           // pre-roll: the percent, "DID YOU KNOW"

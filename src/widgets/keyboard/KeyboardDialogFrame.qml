@@ -10,6 +10,8 @@ FocusScope {
 
     property string hint: ""
     property string label: ""
+    // A help text under the title (none when empty).
+    property string message: ""
     property int maxLength: -1
     property bool obscure: false
     // The title's type style, and whether it takes its place when there is no title.
@@ -58,6 +60,15 @@ FocusScope {
                 text: frame.label
                 textStyle: frame.labelStyle
                 elide: Text.ElideRight
+            }
+            StyledText {
+                objectName: "dialogMessage"
+                visible: frame.message !== ""
+                width: parent.width
+                text: frame.message
+                textStyle: TarvoType.bodyMedium
+                color: TarvoColors.textSecondary
+                wrapMode: Text.WordWrap
             }
             Rectangle {
                 width: parent.width

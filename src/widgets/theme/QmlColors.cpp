@@ -49,8 +49,9 @@ QColor QmlColors::withAlpha(const QColor& color, qreal alpha) const {
 
 bool QmlColors::hasBackdrop() const { return TarvoColors::active().hasBackdrop(); }
 
-QUrl QmlColors::backdropUrl() const {
-    const QString asset = TarvoColors::active().backdrop;
+QUrl QmlColors::backdropUrl() const { return assetUrl(TarvoColors::active().backdrop); }
+
+QUrl QmlColors::assetUrl(const QString& asset) {
     if (asset.isEmpty()) return {};
     if (QFileInfo::exists(QStringLiteral(":/") + asset)) return QUrl(QStringLiteral("qrc:/") + asset);
     const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + asset;

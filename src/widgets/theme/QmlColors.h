@@ -68,6 +68,7 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor recordingChip READ recordingChip NOTIFY paletteChanged)
     Q_PROPERTY(QColor guideVeil READ guideVeil NOTIFY paletteChanged)
     Q_PROPERTY(QColor guideCatchup READ guideCatchup NOTIFY paletteChanged)
+    Q_PROPERTY(QColor kidSafe READ kidSafe NOTIFY paletteChanged)
     Q_PROPERTY(QColor guideChipInk READ guideChipInk NOTIFY paletteChanged)
     Q_PROPERTY(QColor prerollBlue READ prerollBlue NOTIFY paletteChanged)
     Q_PROPERTY(QColor prerollInk READ prerollInk NOTIFY paletteChanged)
@@ -136,6 +137,7 @@ public:
     [[nodiscard]] QColor recordingChip() const { return shared().recordingChip; }
     [[nodiscard]] QColor guideVeil() const { return shared().guideVeil; }
     [[nodiscard]] QColor guideCatchup() const { return shared().guideCatchup; }
+    [[nodiscard]] QColor kidSafe() const { return shared().kidSafe; }
     [[nodiscard]] QColor guideChipInk() const { return shared().guideChipInk; }
     [[nodiscard]] QColor prerollBlue() const { return shared().prerollBlue; }
     [[nodiscard]] QColor prerollInk() const { return shared().prerollInk; }
@@ -148,6 +150,9 @@ public:
     [[nodiscard]] QColor warningBorder() const { return shared().warningBorder; }
     [[nodiscard]] bool hasBackdrop() const;
     [[nodiscard]] QUrl backdropUrl() const;
+    // Where a palette's picture is shipped (resources, else beside the program); empty when the
+    // asset is empty or not shipped.
+    [[nodiscard]] static QUrl assetUrl(const QString& asset);
     // {id, name} of every built-in palette, in the settings' order.
     [[nodiscard]] QVariantList palettes() const;
 

@@ -169,6 +169,12 @@ TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
                                    .arg(size.width())
                                    .arg(size.height()));
                     h.click(back);
+                } else if (p.page == std::string("settingsPage")) {
+                    // The settings start on their account entry; Up reaches the back arrow.
+                    EXPECT_TRUE(h.focusIsIn(u"settingsAccount"_s))
+                        << "the account entry takes the first focus: " << h.focusedName().toStdString();
+                    EXPECT_TRUE(h.moveFocusTo(u"pageBack"_s, Qt::Key_Up, 3)) << h.focusedName().toStdString();
+                    h.press(Qt::Key_Return);
                 } else if (p.keysStartOnBack) {
                     EXPECT_TRUE(h.focusIsIn(u"pageBack"_s))
                         << "the keys start on it: " << h.focusedName().toStdString();
