@@ -2,12 +2,14 @@
 // around GoogleTest, so tests can use the event loop, QNetworkAccessManager and Qt Quick.
 #include <gtest/gtest.h>
 
+#include "core/utils/ThreadOwners.h"
 #include "support/TestHome.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -45,5 +47,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A database a case left closing closes here: its worker would otherwise still run while
+    // the process's statics go, and read them.
+    if (!tarvo::drainThreadOwners(10'000)) std::fprintf(stderr, "TestMain: a database was still open at exit\n");
+    return result;
 }

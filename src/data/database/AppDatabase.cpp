@@ -1,6 +1,7 @@
 #include "data/database/AppDatabase.h"
 
 #include "core/utils/Log.h"
+#include "core/utils/ThreadOwners.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,6 +183,7 @@ AppDatabase::AppDatabase(Options options, QObject* parent) : QObject(parent), m_
     m_freeBytes = std::move(options.freeBytes);
     m_worker->owner = this;
     m_worker->thread = std::thread([w = m_worker.get()] { w->loop(); });
+    ++liveThreadOwners();
 }
 
 AppDatabase::~AppDatabase() {
@@ -191,6 +193,7 @@ AppDatabase::~AppDatabase() {
     }
     m_worker->wake.notify_one();
     if (m_worker->thread.joinable()) m_worker->thread.join();
+    --liveThreadOwners();
 }
 
 QString AppDatabase::defaultPath() {
