@@ -1,5 +1,7 @@
 #include "app/startup/AppWiring.h"
 
+#include "app/startup/AppInfo.h"
+
 #include "core/utils/Clock.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/multiview/MultiViewPresenter.h"
@@ -11,6 +13,7 @@
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/ServiceCells.h"
 #include "state/cells/KeepAlive.h"
 #include "state/cells/SettledValue.h"
 #include "state/favourites/FavouritesPagesSeam.h"
@@ -253,11 +256,21 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // in the mode read at start-up.
     m_lineArbiter = std::make_unique<state::LineArbiter>(state::lineArbiterEnforcing());
     m_container.overrideValue(state::lineArbiterProvider, m_lineArbiter.get());
+    // Registration sends the program's version, the heartbeat its build number.
+    m_container.overrideWith(state::tarvonetRepositoryProvider, [](state::Ref& ref) {
+        tarvonet::ServiceEnvironment environment;
+        environment.appVersion = [] { return appVersion(); };
+        environment.appBuild = [] { return appBuildNumber(); };
+        return state::makeTarvonetRepository(ref, std::move(environment));
+    });
+    m_accountSync = std::make_unique<AccountPlaylistSync>(container);
 }
 
 void AppWiring::start() {
     // Stale catalogue lists refreshed in the background become refresh ticks for the whole run.
     state::keepBuilt(m_container.cell(state::catalogueRevalidationBridgeProvider), this);
+    // The account's playlists come onto the device, and its own go to the account.
+    m_accountSync->start();
     // The search-index maintainer follows the playlists for the container's life.
     state::keepBuilt(m_container.cell(state::searchIndexMaintainerProvider), this);
     // An unlock of adult content ends when another profile, or a kid profile, becomes current.

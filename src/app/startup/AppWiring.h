@@ -7,6 +7,7 @@
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/shorts/ShortsPresenter.h"
+#include "app/startup/AccountPlaylistSync.h"
 #include "app/startup/OtherVersionsWiring.h"
 #include "app/startup/PlayerScreenPresenter.h"
 #include "app/trailer/TrailerPresenter.h"
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<QObject> m_adultScope;
     std::unique_ptr<state::LineArbiter> m_lineArbiter;
     std::unique_ptr<features::favourites::FavouritesPresenter> m_favourites;
+    std::unique_ptr<AccountPlaylistSync> m_accountSync;
 };
 
 } // namespace tarvo::app

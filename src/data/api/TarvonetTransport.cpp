@@ -140,7 +140,21 @@ Transport::Transport(Timeouts timeouts) : m_timeouts(timeouts), m_network(std::m
 
 Transport::~Transport() = default;
 
+bool answerIsFromOrigin(const QUrl& requested, const QUrl& answeredFrom) {
+    if (!requested.isValid() || !answeredFrom.isValid()) return false;
+    if (answeredFrom.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) return false;
+    return requested.scheme().compare(answeredFrom.scheme(), Qt::CaseInsensitive) == 0 &&
+           requested.host().compare(answeredFrom.host(), Qt::CaseInsensitive) == 0 &&
+           requested.port(443) == answeredFrom.port(443);
+}
+
 QCoro::Task<QJsonValue> Transport::send(Request request) {
+    QCoro::Task<Answer> exchanging = exchange(std::move(request));
+    Answer answer = co_await std::move(exchanging);
+    co_return std::move(answer.body);
+}
+
+QCoro::Task<Transport::Answer> Transport::exchange(Request request) {
     QNetworkRequest http(request.url);
     http.setHeader(QNetworkRequest::UserAgentHeader, kServiceUserAgent);
     for (const auto& [name, value] : request.headers) http.setRawHeader(name, value);
@@ -164,7 +178,7 @@ QCoro::Task<QJsonValue> Transport::send(Request request) {
     // A 2xx cut off on the way is no answer.
     if (reply->error() != QNetworkReply::NoError)
         throw RequestError(FailureKind::connection, status, QJsonValue(), path);
-    co_return body;
+    co_return Answer{std::move(body), reply->url()};
 }
 
 } // namespace tarvo::tarvonet
