@@ -153,6 +153,9 @@ void HeartbeatHost::onRemoteClose() {
 void HeartbeatHost::detach() {
     if (m_timer) Clock::instance().cancel(m_timer);
     m_timer = 0;
+    // Nothing more is reported for changes from here on: the last word is the one below.
+    for (const auto& link : m_links) disconnect(link);
+    m_links.clear();
     if (!m_container.read(nowWatchingProvider)) return;
     m_container.set(nowWatchingProvider, std::optional<NowWatching>());
     auto repository = m_container.read(tarvonetRepositoryProvider);
