@@ -263,6 +263,10 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         environment.appBuild = [] { return appBuildNumber(); };
         return state::makeTarvonetRepository(ref, std::move(environment));
     });
+    // A silent provider is judged with the service's word on the subscription.
+    m_container.overrideWith(state::playlistStatusServiceProvider, [](state::Ref& ref) -> PlaylistStatusService* {
+        return ref.read(state::tarvonetRepositoryProvider).get();
+    });
     m_accountSync = std::make_unique<AccountPlaylistSync>(container);
 }
 

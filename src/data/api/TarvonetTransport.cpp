@@ -83,6 +83,10 @@ QCoro::Task<bool> waitInTime(QNetworkReply* reply, Timeouts limits) {
     links << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, answering);
     links << QObject::connect(reply, &QNetworkReply::readyRead, reply, answering);
     links << QObject::connect(reply, &QNetworkReply::finished, reply, [watch] { watch->done.set(); });
+    // A reply deleted unfinished (its client went) ends the wait too.
+    links << QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), [watch] {
+        if (!watch->done.isSet()) watch->done.set();
+    });
     co_await watch->done;
     for (const auto& link : links) QObject::disconnect(link);
     if (watch->timer) Clock::instance().cancel(watch->timer);
@@ -166,8 +170,11 @@ QCoro::Task<Transport::Answer> Transport::exchange(Request request) {
         reply = m_network->post(http, request.body);
     }
     const QString path = request.url.path();
+    // The client may go while the request is out (its owner torn down): the reply goes with it.
+    QPointer<QNetworkReply> alive(reply);
     QCoro::Task<bool> waiting = waitInTime(reply, m_timeouts);
     const bool inTime = co_await std::move(waiting);
+    if (!alive) throw RequestError(FailureKind::connection, 0, QJsonValue(), path);
     reply->deleteLater();
     if (!inTime) throw RequestError(FailureKind::timeout, 0, QJsonValue(), path);
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

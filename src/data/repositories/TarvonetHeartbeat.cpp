@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 namespace tarvo::tarvonet {
 
 QCoro::Task<bool> TarvonetRepository::heartbeat(HeartbeatInputs in) {
+    const auto keep = weak_from_this().lock();
     try {
         QCoro::Task<LinkInfo> identifying = ensureRegistered();
         const LinkInfo link = co_await std::move(identifying);

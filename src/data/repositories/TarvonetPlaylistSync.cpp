@@ -56,6 +56,7 @@ QCoro::Task<QSet<QString>> TarvonetRepository::tombstones() {
 }
 
 QCoro::Task<SyncResult> TarvonetRepository::syncNow(bool push) {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<LinkInfo> identifying = ensureRegistered();
     const LinkInfo link = co_await std::move(identifying);
     QCoro::Task<SyncResponse> syncing = m_api->sync(link);
@@ -68,6 +69,7 @@ QCoro::Task<SyncResult> TarvonetRepository::syncNow(bool push) {
 }
 
 QCoro::Task<> TarvonetRepository::reconcileServerPlaylists(QList<Playlist> playlists) {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<std::vector<db::Playlist>> listing = m_database->allPlaylists();
     const std::vector<db::Playlist> local = co_await std::move(listing);
     QCoro::Task<QSet<QString>> reading = tombstones();
@@ -161,6 +163,7 @@ QCoro::Task<> TarvonetRepository::reconcileServerPlaylists(QList<Playlist> playl
 }
 
 QCoro::Task<> TarvonetRepository::pushLocalPlaylists(LinkInfo link) {
+    const auto keep = weak_from_this().lock();
     try {
         QCoro::Task<std::vector<db::Playlist>> listing = m_database->allPlaylists();
         const std::vector<db::Playlist> local = co_await std::move(listing);

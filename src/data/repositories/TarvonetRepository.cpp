@@ -104,6 +104,7 @@ std::optional<QString> TarvonetRepository::connectionKind() const {
 }
 
 QCoro::Task<LinkInfo> TarvonetRepository::ensureRegistered() {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<QString> identifying = m_devices->getOrCreateRawId();
     const QString deviceId = co_await std::move(identifying);
     QCoro::Task<std::optional<QString>> reading = m_store.read(kDeviceKeyKey);
@@ -167,6 +168,7 @@ QCoro::Task<std::optional<LinkInfo>> TarvonetRepository::registeredLink(QString 
 }
 
 QCoro::Task<QList<LinkedDevice>> TarvonetRepository::deviceLinkList() {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.deviceLinkList"_s);
     const std::optional<LinkInfo> link = co_await std::move(identifying);
     if (!link) co_return QList<LinkedDevice>{};
@@ -181,6 +183,7 @@ QCoro::Task<QList<LinkedDevice>> TarvonetRepository::deviceLinkList() {
 }
 
 QCoro::Task<QList<RemoteHistoryRow>> TarvonetRepository::pullHistory() {
+    const auto keep = weak_from_this().lock();
     std::optional<LinkInfo> link;
     try {
         QCoro::Task<LinkInfo> identifying = ensureRegistered();
@@ -205,6 +208,7 @@ QCoro::Task<QList<RemoteHistoryRow>> TarvonetRepository::pullHistory() {
 }
 
 QCoro::Task<qint64> TarvonetRepository::pushHistory(QList<HistoryPushRow> rows) {
+    const auto keep = weak_from_this().lock();
     if (rows.isEmpty()) co_return 0;
     QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.pushHistory"_s);
     const std::optional<LinkInfo> link = co_await std::move(identifying);
@@ -219,6 +223,7 @@ QCoro::Task<qint64> TarvonetRepository::pushHistory(QList<HistoryPushRow> rows) 
 }
 
 QCoro::Task<LineBusy> TarvonetRepository::lineBusy(QString playlistId, bool probing, bool recovering) {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<bool> checking = activePlaylistIsCredentialless(playlistId);
     if (co_await std::move(checking)) co_return LineBusy{};
     try {
@@ -239,6 +244,7 @@ QCoro::Task<LineBusy> TarvonetRepository::lineBusy(QString playlistId, bool prob
 }
 
 QCoro::Task<bool> TarvonetRepository::activePlaylistIsCredentialless(QString requestedId) {
+    const auto keep = weak_from_this().lock();
     try {
         QCoro::Task<std::vector<db::Playlist>> listing = m_database->allPlaylists();
         const std::vector<db::Playlist> all = co_await std::move(listing);
@@ -276,6 +282,7 @@ QCoro::Task<bool> TarvonetRepository::activePlaylistIsCredentialless(QString req
 }
 
 QCoro::Task<ServicePlaylistStatus> TarvonetRepository::playlistStatus(bool force) {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.playlistStatus"_s);
     const std::optional<LinkInfo> link = co_await std::move(identifying);
     if (!link) co_return ServicePlaylistStatus{};
@@ -289,6 +296,7 @@ QCoro::Task<ServicePlaylistStatus> TarvonetRepository::playlistStatus(bool force
 }
 
 QCoro::Task<std::optional<RemoteSyncState>> TarvonetRepository::syncPullState() {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.syncPullState"_s);
     const std::optional<LinkInfo> link = co_await std::move(identifying);
     if (!link) co_return std::nullopt;
@@ -302,6 +310,7 @@ QCoro::Task<std::optional<RemoteSyncState>> TarvonetRepository::syncPullState() 
 }
 
 QCoro::Task<int> TarvonetRepository::pushPlaylistStyles(QMap<QString, PlaylistStyle> styles) {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.pushPlaylistStyles"_s);
     const std::optional<LinkInfo> link = co_await std::move(identifying);
     if (!link) co_return 0;
@@ -315,6 +324,7 @@ QCoro::Task<int> TarvonetRepository::pushPlaylistStyles(QMap<QString, PlaylistSt
 }
 
 QCoro::Task<FriendList> TarvonetRepository::friendsList() {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.friendsList"_s);
     const std::optional<LinkInfo> link = co_await std::move(identifying);
     if (!link) co_return FriendList{};
@@ -328,6 +338,7 @@ QCoro::Task<FriendList> TarvonetRepository::friendsList() {
 }
 
 QCoro::Task<ShareInbox> TarvonetRepository::shareInbox() {
+    const auto keep = weak_from_this().lock();
     QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.shareInbox"_s);
     const std::optional<LinkInfo> link = co_await std::move(identifying);
     if (!link) co_return ShareInbox{};

@@ -11,6 +11,7 @@
 #include "data/database/AppDatabase.h"
 #include "data/device/DeviceRepository.h"
 #include "data/repositories/PlaylistRepository.h"
+#include "data/repositories/ServiceSeams.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -65,7 +66,9 @@ struct HeartbeatInputs {
     std::optional<qint64> rttMs;
 };
 
-class TarvonetRepository {
+// Made shared (as its cell makes it), each operation keeps it alive until its answer is in, so a
+// container torn down meanwhile leaves no call running on a gone repository.
+class TarvonetRepository final : public PlaylistStatusService, public std::enable_shared_from_this<TarvonetRepository> {
 public:
     // While the service answers a registration without a key, the next one waits this long,
     // doubling up to the longest wait; a key, or a failure, ends the back-off.
@@ -76,7 +79,7 @@ public:
     TarvonetRepository(std::shared_ptr<TarvonetApi> api, std::shared_ptr<DeviceRepository> devices,
                        std::shared_ptr<db::AppDatabase> database, SerialSecureStorage store,
                        std::shared_ptr<PlaylistRepository> playlists = {}, ServiceEnvironment environment = {});
-    ~TarvonetRepository();
+    ~TarvonetRepository() override;
     TarvonetRepository(const TarvonetRepository&) = delete;
     TarvonetRepository& operator=(const TarvonetRepository&) = delete;
 
@@ -89,7 +92,7 @@ public:
     QCoro::Task<QList<RemoteHistoryRow>> pullHistory();
     QCoro::Task<qint64> pushHistory(QList<HistoryPushRow> rows);
     QCoro::Task<LineBusy> lineBusy(QString playlistId, bool probing = false, bool recovering = false);
-    QCoro::Task<ServicePlaylistStatus> playlistStatus(bool force);
+    QCoro::Task<ServicePlaylistStatus> playlistStatus(bool force) override;
     QCoro::Task<std::optional<RemoteSyncState>> syncPullState();
     QCoro::Task<int> pushPlaylistStyles(QMap<QString, PlaylistStyle> styles);
     QCoro::Task<FriendList> friendsList();
