@@ -365,6 +365,15 @@ FakeResponse FakeTarvonetService::answerAccount(const std::string& endpoint, con
         m_devices[id].name = f.value(u"name").toString();
         return jsonAnswer({{u"ok"_s, true}, {u"name"_s, m_devices[id].name}});
     }
+    if (endpoint == "heartbeat") {
+        // What the household's other devices then see of this one.
+        Device& d = m_devices[id];
+        d.nowWatching = f.value(u"watching").toString();
+        d.lineKey = f.value(u"line_key").toString();
+        d.recordingLineKey = f.value(u"recording_line_key").toString();
+        d.screen = f.value(u"screen").toString();
+        return jsonAnswer({{u"ok"_s, true}});
+    }
     if (endpoint == "delete-device") {
         m_devices.erase(id);
         m_links.erase(id);

@@ -47,6 +47,7 @@ public:
         QString nowWatching;
         QString lineKey;
         QString recordingLineKey;
+        QString screen;
     };
 
     FakeTarvonetService();

@@ -188,6 +188,9 @@ void MainScaffoldState::watchCells() {
     on(c.cell(state::homeExitTopPulseProvider), [this] {
         if (m_mounted) focusNavTab();
     });
+    on(c.cell(state::exitQuestionRequestProvider), [this] {
+        if (m_mounted) askExit();
+    });
     on(c.cell(state::yieldedLineToOtherDevicePulseProvider), [this] {
         if (m_mounted && m_currentTab == int(state::ShellTab::Live)) selectTab(int(state::ShellTab::Home));
     });
@@ -210,6 +213,7 @@ void MainScaffoldState::watchCells() {
     // Read once so each cell is built and tells us about its next change.
     c.read(state::requestNavFocusProvider);
     c.read(state::homeExitTopPulseProvider);
+    c.read(state::exitQuestionRequestProvider);
     c.read(state::yieldedLineToOtherDevicePulseProvider);
     m_homeWasLoading = c.read(state::homeReadyProvider).isLoading();
     if (c.read(state::homeReadyProvider).hasData()) m_homeReadySeen = true;

@@ -1,5 +1,7 @@
 #include "app/startup/AppWiring.h"
 
+#include "app/startup/AppInfo.h"
+
 #include "core/utils/Clock.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/multiview/MultiViewPresenter.h"
@@ -11,6 +13,7 @@
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/ServiceCells.h"
 #include "state/cells/KeepAlive.h"
 #include "state/cells/SettledValue.h"
 #include "state/favourites/FavouritesPagesSeam.h"
@@ -259,11 +262,25 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // coordinator stops; this container lists its record-nows and serves them through its relay.
     m_recorder = std::make_unique<PcRecorderSeam>(m_container, recordings::PcRecorder::instance());
     m_container.overrideValue(state::recorderProvider, static_cast<state::Recorder*>(m_recorder.get()));
+    // Registration sends the program's version, the heartbeat its build number.
+    m_container.overrideWith(state::tarvonetRepositoryProvider, [](state::Ref& ref) {
+        tarvonet::ServiceEnvironment environment;
+        environment.appVersion = [] { return appVersion(); };
+        environment.appBuild = [] { return appBuildNumber(); };
+        return state::makeTarvonetRepository(ref, std::move(environment));
+    });
+    // A silent provider is judged with the service's word on the subscription.
+    m_container.overrideWith(state::playlistStatusServiceProvider, [](state::Ref& ref) -> PlaylistStatusService* {
+        return ref.read(state::tarvonetRepositoryProvider).get();
+    });
+    m_accountSync = std::make_unique<AccountPlaylistSync>(container);
 }
 
 void AppWiring::start() {
     // Stale catalogue lists refreshed in the background become refresh ticks for the whole run.
     state::keepBuilt(m_container.cell(state::catalogueRevalidationBridgeProvider), this);
+    // The account's playlists come onto the device, and its own go to the account.
+    m_accountSync->start();
     // The search-index maintainer follows the playlists for the container's life.
     state::keepBuilt(m_container.cell(state::searchIndexMaintainerProvider), this);
     // An unlock of adult content ends when another profile, or a kid profile, becomes current.

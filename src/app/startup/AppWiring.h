@@ -7,6 +7,7 @@
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/shorts/ShortsPresenter.h"
+#include "app/startup/AccountPlaylistSync.h"
 #include "app/startup/OtherVersionsWiring.h"
 #include "app/startup/PcRecorderSeam.h"
 #include "app/startup/PlayerScreenPresenter.h"
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<features::favourites::FavouritesPresenter> m_favourites;
     // After the arbiter: its leases go back before the arbiter goes.
     std::unique_ptr<PcRecorderSeam> m_recorder;
+    std::unique_ptr<AccountPlaylistSync> m_accountSync;
 };
 
 } // namespace tarvo::app

@@ -29,6 +29,6 @@ FocusScope {
         id: notice
         DisclaimerScreen { acknowledgeable: true; focus: true; onAcknowledged: gateState.acknowledge() } // qmllint disable unqualified
     }
-    // The account service's heartbeat host wraps the root gate once it exists.
-    Component { id: rootGate; RootGate { focus: true } }
+    // The heartbeat host holds the root gate: no report goes out before the notice was acknowledged.
+    Component { id: rootGate; HeartbeatHost { focus: true } }
 }

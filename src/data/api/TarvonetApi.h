@@ -103,6 +103,11 @@ public:
     QCoro::Task<> deleteShare(LinkInfo link, qint64 id);
     QCoro::Task<> markSharesSeen(LinkInfo link, QList<qint64> ids);
 
+    // Presence: one report; the answer as it came, with where it came from.
+    QCoro::Task<HeartbeatAnswer> heartbeat(LinkInfo link, HeartbeatReport report);
+    // The report's fields in the order the service reads them.
+    [[nodiscard]] static Fields heartbeatFields(const LinkInfo& link, const HeartbeatReport& report);
+
     // Feeds.
     QCoro::Task<> reportPlay(LinkInfo link, QString title);
     // No identity. The titles trimmed, blanks dropped, in the service's order.

@@ -205,6 +205,43 @@ struct RecordingOrders {
 // pieces dropped; "stop" only for the value true.
 [[nodiscard]] RecordingOrders parseRecordingStopOrder(const QJsonObject& answer);
 
+// One presence report as it goes on the wire; what the client adds of its own (the identity, the
+// device facts) is filled in by its caller too, so the report is the whole request.
+struct HeartbeatReport {
+    int appBuild{0};
+    // Given (even empty) while something is watched: the stall figures go only with it.
+    std::optional<QString> watching;
+    QString recording;
+    QString playlist;
+    QString lineKey;
+    QString lineScope;
+    QString recordingLineKey;
+    QStringList recordingLineKeys;
+    qint64 playlistExpires{0};
+    QString screen;
+    QString connection;
+    std::optional<qint64> downKbps;
+    std::optional<qint64> rttMs;
+    QString playlistHealth;
+    QString probeError;
+    QString lastDeliveryError;
+    std::optional<qint64> stalls;
+    std::optional<qint64> stalledMs;
+    QString make;
+    QString model;
+    QString android;
+    int sdk{0};
+    int ramMb{0};
+    std::optional<qint64> freeMb;
+};
+
+// The heartbeat's answer, and whether it came over TLS from the service's own address: only
+// then may its instructions (close the app, a new name, beta features, a speed test) be obeyed.
+struct HeartbeatAnswer {
+    QJsonObject answer;
+    bool trusted{false};
+};
+
 // One channel of a logo request.
 struct ChannelLogoRequest {
     std::optional<QString> epgId;

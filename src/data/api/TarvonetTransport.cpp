@@ -83,6 +83,10 @@ QCoro::Task<bool> waitInTime(QNetworkReply* reply, Timeouts limits) {
     links << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, answering);
     links << QObject::connect(reply, &QNetworkReply::readyRead, reply, answering);
     links << QObject::connect(reply, &QNetworkReply::finished, reply, [watch] { watch->done.set(); });
+    // A reply deleted unfinished (its client went) ends the wait too.
+    links << QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), [watch] {
+        if (!watch->done.isSet()) watch->done.set();
+    });
     co_await watch->done;
     for (const auto& link : links) QObject::disconnect(link);
     if (watch->timer) Clock::instance().cancel(watch->timer);
@@ -140,7 +144,21 @@ Transport::Transport(Timeouts timeouts) : m_timeouts(timeouts), m_network(std::m
 
 Transport::~Transport() = default;
 
+bool answerIsFromOrigin(const QUrl& requested, const QUrl& answeredFrom) {
+    if (!requested.isValid() || !answeredFrom.isValid()) return false;
+    if (answeredFrom.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) return false;
+    return requested.scheme().compare(answeredFrom.scheme(), Qt::CaseInsensitive) == 0 &&
+           requested.host().compare(answeredFrom.host(), Qt::CaseInsensitive) == 0 &&
+           requested.port(443) == answeredFrom.port(443);
+}
+
 QCoro::Task<QJsonValue> Transport::send(Request request) {
+    QCoro::Task<Answer> exchanging = exchange(std::move(request));
+    Answer answer = co_await std::move(exchanging);
+    co_return std::move(answer.body);
+}
+
+QCoro::Task<Transport::Answer> Transport::exchange(Request request) {
     QNetworkRequest http(request.url);
     http.setHeader(QNetworkRequest::UserAgentHeader, kServiceUserAgent);
     for (const auto& [name, value] : request.headers) http.setRawHeader(name, value);
@@ -152,8 +170,11 @@ QCoro::Task<QJsonValue> Transport::send(Request request) {
         reply = m_network->post(http, request.body);
     }
     const QString path = request.url.path();
+    // The client may go while the request is out (its owner torn down): the reply goes with it.
+    QPointer<QNetworkReply> alive(reply);
     QCoro::Task<bool> waiting = waitInTime(reply, m_timeouts);
     const bool inTime = co_await std::move(waiting);
+    if (!alive) throw RequestError(FailureKind::connection, 0, QJsonValue(), path);
     reply->deleteLater();
     if (!inTime) throw RequestError(FailureKind::timeout, 0, QJsonValue(), path);
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -164,7 +185,7 @@ QCoro::Task<QJsonValue> Transport::send(Request request) {
     // A 2xx cut off on the way is no answer.
     if (reply->error() != QNetworkReply::NoError)
         throw RequestError(FailureKind::connection, status, QJsonValue(), path);
-    co_return body;
+    co_return Answer{std::move(body), reply->url()};
 }
 
 } // namespace tarvo::tarvonet

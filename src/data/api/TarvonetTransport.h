@@ -69,6 +69,11 @@ struct Timeouts {
 // machine (a local stand-in of the service).
 [[nodiscard]] bool secretsMayGoTo(const QUrl& url);
 
+// Whether instructions in an answer may be followed: it came over TLS from the very origin the
+// request was sent to (scheme, host and port), so no plain-text hop or redirect elsewhere could
+// have written them.
+[[nodiscard]] bool answerIsFromOrigin(const QUrl& requested, const QUrl& answeredFrom);
+
 // One HTTP client, no default headers of its own beyond the user agent. Any number of requests
 // may be in flight; nothing is retried.
 class Transport {
@@ -90,6 +95,13 @@ public:
 
     // The decoded answer of a 2xx; anything else throws RequestError.
     [[nodiscard]] QCoro::Task<QJsonValue> send(Request request);
+
+    // A 2xx answer with the address it finally came from (after any redirect).
+    struct Answer {
+        QJsonValue body;
+        QUrl from;
+    };
+    [[nodiscard]] QCoro::Task<Answer> exchange(Request request);
 
     [[nodiscard]] const Timeouts& timeouts() const { return m_timeouts; }
 

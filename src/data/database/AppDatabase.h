@@ -154,6 +154,9 @@ public:
     QCoro::Task<> setActivePlaylist(QString id);
     QCoro::Task<> writePlaylistPositions(QStringList ids);
     QCoro::Task<> deletePlaylist(QString id);
+    // Takes the playlist out of the list with its fetched content, keeping the user's own rows
+    // of it (favourites, history, group members, orders, reminders, guide sources).
+    QCoro::Task<> removePlaylistKeepingUserData(QString id);
 
     QCoro::Task<qint64> putCache(QString key, QString payload);
     QCoro::Task<std::optional<QString>> getCache(QString key, std::chrono::microseconds maxAge);

@@ -49,6 +49,10 @@ QCoro::Task<> AppDatabase::deletePlaylist(QString id) {
     return run([id](Connection& c) { q::deletePlaylist(c, id); });
 }
 
+QCoro::Task<> AppDatabase::removePlaylistKeepingUserData(QString id) {
+    return run([id](Connection& c) { q::removePlaylistKeepingUserData(c, id); });
+}
+
 QCoro::Task<qint64> AppDatabase::putCache(QString key, QString payload) {
     const qint64 now = Clock::instance().nowMs();
     return run([key, payload, now](Connection& c) { return q::putCache(c, key, payload, now); });

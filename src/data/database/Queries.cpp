@@ -93,6 +93,22 @@ void deletePlaylist(Connection& c, const QString& id) {
     });
 }
 
+void removePlaylistKeepingUserData(Connection& c, const QString& id) {
+    // The playlist and what was fetched for it go; what the user made of it (favourites, history,
+    // group members, orders, reminders, guide sources) stays, and is found again by a playlist
+    // that comes back under the same id.
+    c.transaction([&] {
+        searchIndexClear(c, id);
+        clearCacheForPlaylist(c, id);
+        if (!id.isEmpty()) {
+            deleteCachePrefix(c, QStringLiteral("m3u:") + id + QStringLiteral("::"));
+            deleteCachePrefix(c, QStringLiteral("search_index_done::") + id + QStringLiteral("::"));
+        }
+        c.execute(s("DELETE FROM m3u_category_rekey WHERE playlist_id = ?"), {id});
+        c.execute(s("DELETE FROM playlists WHERE id = ?"), {id});
+    });
+}
+
 // ---- content cache ----
 
 qint64 putCache(Connection& c, const QString& key, const QString& payload, qint64 nowMs) {

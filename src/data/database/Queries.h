@@ -85,6 +85,7 @@ void setActivePlaylist(Connection& c, const QString& id);
 void writePlaylistPositions(Connection& c, const QStringList& ids);
 // Removes the playlist and everything keyed to it, in one transaction.
 void deletePlaylist(Connection& c, const QString& id);
+void removePlaylistKeepingUserData(Connection& c, const QString& id);
 
 // ---- content cache ----
 qint64 putCache(Connection& c, const QString& key, const QString& payload, qint64 nowMs);

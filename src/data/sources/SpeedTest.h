@@ -26,9 +26,10 @@ public:
     static constexpr qint64 kRequestBytes = 25'000'000;
 
     explicit SpeedTestService(QString endpoint = kDefaultEndpoint);
+    virtual ~SpeedTestService() = default;
 
     // None when the download part failed; never throws.
-    QCoro::Task<std::optional<SpeedResult>> measure();
+    virtual QCoro::Task<std::optional<SpeedResult>> measure();
 
     // Megabits per second of `bytes` whose last chunk came `lastMs` after the start.
     [[nodiscard]] static std::optional<double> speedOf(qint64 bytes, qint64 lastMs);

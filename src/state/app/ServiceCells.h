@@ -4,6 +4,7 @@
 
 #include "data/api/TarvonetApi.h"
 #include "data/device/DeviceRepository.h"
+#include "data/repositories/TarvonetRepository.h"
 #include "state/cells/Cell.h"
 
 #include <memory>
@@ -16,5 +17,12 @@ extern const Provider<std::shared_ptr<tarvonet::TarvonetApi>> tarvonetApiProvide
 
 // The device id, over the app's secure store.
 extern const Provider<std::shared_ptr<DeviceRepository>> deviceRepositoryProvider;
+
+// The gateway to the service over the client, the device id, the database and the secure store;
+// the app runner gives it the program's version and build number.
+extern const Provider<std::shared_ptr<tarvonet::TarvonetRepository>> tarvonetRepositoryProvider;
+// The same repository with parts of the environment of the caller's (the app's build facts).
+[[nodiscard]] std::shared_ptr<tarvonet::TarvonetRepository> makeTarvonetRepository(
+    Ref& ref, tarvonet::ServiceEnvironment environment);
 
 } // namespace tarvo::state

@@ -23,6 +23,7 @@ const StateProvider<std::optional<QString>> currentActivityProvider{"currentActi
 const StateProvider<std::optional<int>> requestShellTabProvider{"requestShellTabProvider",
                                                                 [](Ref&) { return std::optional<int>{}; }};
 
+const StateProvider<int> exitQuestionRequestProvider{"exitQuestionRequestProvider", [](Ref&) { return 0; }};
 const StateProvider<int> requestNavFocusProvider{"requestNavFocusProvider", [](Ref&) { return 0; }};
 
 const StateProvider<AsyncValue<bool>> homeReadyProvider{"homeReadyProvider",

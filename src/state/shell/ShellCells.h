@@ -28,6 +28,10 @@ extern const StateProvider<std::optional<QString>> currentActivityProvider;
 // A screen writes a tab index here to switch tabs; the scaffold empties it once seen.
 extern const StateProvider<std::optional<int>> requestShellTabProvider;
 
+// Bumped to have the main screen ask its exit question (the service asked this device to close
+// while someone watches: the viewer decides).
+extern const StateProvider<int> exitQuestionRequestProvider;
+
 // Bumped by a screen to put focus on the navigation bar.
 extern const StateProvider<int> requestNavFocusProvider;
 

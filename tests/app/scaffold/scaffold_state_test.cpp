@@ -169,6 +169,23 @@ TEST(ScaffoldBack, LiveAsksTheLiveTabFirstThenHomeThenTheExitDialog) {
     EXPECT_EQ(f.seams.exits, 1);
 }
 
+// The service asked to close while someone watches: the viewer gets the exit question and decides.
+TEST(ScaffoldExit, ARequestedExitQuestionLeavesTheDecisionToTheViewer) {
+    ScaffoldFixture f;
+    f.cells().bump(state::exitQuestionRequestProvider);
+    ASSERT_EQ(f.dialogs.size(), 1u);
+    EXPECT_TRUE(f.dialogs[0].title.isEmpty()) << "the general exit question";
+    f.shell->answerDialog(f.dialogs[0].id, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.seams.exits, 0) << "Stay keeps the film on";
+
+    f.cells().bump(state::exitQuestionRequestProvider);
+    ASSERT_EQ(f.dialogs.size(), 2u);
+    f.shell->answerDialog(f.dialogs[1].id, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.seams.exits, 1);
+}
+
 TEST(ScaffoldBack, MoviesGoesBackToHome) {
     ScaffoldFixture f;
     f.shell->selectTab(app::ScaffoldTabs::Movies);

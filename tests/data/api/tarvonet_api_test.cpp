@@ -559,3 +559,27 @@ TEST(TarvonetTopTitles, AskForThePanelsFilmsWithNothingAboutTheDevice) {
         EXPECT_TRUE(await(api.topTitles(u"panel.example.com"_s)).isEmpty()) << what;
     }
 }
+
+// A client that goes while its request is out (its container torn down) ends the call with a
+// connection failure instead of reading the reply that went with it.
+TEST(TarvonetLifetime, AClientGoneWhileARequestIsOutEndsTheCallAsNoConnection) {
+    FakeTarvonetService fake;
+    fake.delay("devices", 300);
+    const LinkInfo link{kDevice, fake.registerDevice(kDevice)};
+    auto api = std::make_unique<TarvonetApi>(fake.baseUrl());
+    std::string error;
+    bool done = false;
+    auto settling = [](QCoro::Task<QList<AccountDevice>> task, std::string* out, bool* finished) -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (const RequestError& e) {
+            *out = e.kind() == FailureKind::connection ? "connection" : e.what();
+        }
+        *finished = true;
+    };
+    auto running = settling(api->accountDevices(link), &error, &done);
+    QCoreApplication::processEvents();
+    api.reset();
+    ASSERT_TRUE(waitUntil([&] { return done; }, 5'000));
+    EXPECT_EQ(error, "connection");
+}

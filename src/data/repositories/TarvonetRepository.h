@@ -1,0 +1,150 @@
+#pragma once
+
+// The program's one gateway to the maker's service. Every operation first obtains this device's
+// identity (registering it the first time a key is needed), then calls the client and decides
+// what a failure becomes: almost every operation answers a neutral value, so no screen or
+// background task breaks while the service is out of reach. Registration and the account sync
+// let their failures through.
+
+#include "core/SecureStorage.h"
+#include "data/api/TarvonetApi.h"
+#include "data/database/AppDatabase.h"
+#include "data/device/DeviceRepository.h"
+#include "data/repositories/PlaylistRepository.h"
+#include "data/repositories/ServiceSeams.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tarvo::tarvonet {
+
+// The secure-store entries of this repository.
+inline const QString kDeviceKeyKey = QStringLiteral("tarvonet_device_key");
+inline const QString kDeletedPlaylistsKey = QStringLiteral("tarvonet_deleted_playlists");
+// Local copies of the account's playlists carry this prefix and the service's playlist id.
+inline const QString kCopyPrefix = QStringLiteral("tarvonet-");
+
+struct SyncResult {
+    bool linked{false};
+    QList<Playlist> playlists;
+};
+
+// What the device reports besides the caller's inputs; each part can be replaced (tests, the
+// app's build facts). Unset parts take the platform's.
+struct ServiceEnvironment {
+    std::function<QString()> appVersion;
+    std::function<int()> appBuild;
+    // The platform's connection kinds as one word each ("ethernet", "wifi", "mobile", "none"…).
+    std::function<QStringList()> connectionKinds;
+    std::function<std::optional<QString>()> hardwareId;
+    // The last stream-delivery failure text, none after a successful probe.
+    std::function<std::optional<QString>()> deliveryFailure;
+    // Free internal storage in bytes; negative when unknown (always on the PC).
+    std::function<qint64()> internalFreeBytes;
+};
+
+// The inputs of one presence report, all optional.
+struct HeartbeatInputs {
+    std::optional<QString> watching;
+    QString recording;
+    QString screen;
+    QString playlist;
+    QString lineKey;
+    QString lineScope;
+    QString recordingLineKey;
+    QStringList recordingLineKeys;
+    qint64 playlistExpires{0};
+    QString playlistHealth;
+    QString probeError;
+    std::optional<qint64> downKbps;
+    std::optional<qint64> rttMs;
+};
+
+// Made shared (as its cell makes it), each operation keeps it alive until its answer is in, so a
+// container torn down meanwhile leaves no call running on a gone repository.
+class TarvonetRepository final : public PlaylistStatusService, public std::enable_shared_from_this<TarvonetRepository> {
+public:
+    // While the service answers a registration without a key, the next one waits this long,
+    // doubling up to the longest wait; a key, or a failure, ends the back-off.
+    static constexpr qint64 kEmptyKeyBackoffMs = 60'000;
+    static constexpr qint64 kEmptyKeyBackoffMaxMs = 3'600'000;
+    static constexpr int kShareInboxLimit = 60;
+
+    TarvonetRepository(std::shared_ptr<TarvonetApi> api, std::shared_ptr<DeviceRepository> devices,
+                       std::shared_ptr<db::AppDatabase> database, SerialSecureStorage store,
+                       std::shared_ptr<PlaylistRepository> playlists = {}, ServiceEnvironment environment = {});
+    ~TarvonetRepository() override;
+    TarvonetRepository(const TarvonetRepository&) = delete;
+    TarvonetRepository& operator=(const TarvonetRepository&) = delete;
+
+    // This device's identity; registers once when no key is stored (concurrent callers share the
+    // one registration). The key may be empty: the service gave none. Failures pass.
+    QCoro::Task<LinkInfo> ensureRegistered();
+
+    // The neutral wrappers: never fail; an empty key or any failure gives the empty value.
+    QCoro::Task<QList<LinkedDevice>> deviceLinkList();
+    QCoro::Task<QList<RemoteHistoryRow>> pullHistory();
+    QCoro::Task<qint64> pushHistory(QList<HistoryPushRow> rows);
+    QCoro::Task<LineBusy> lineBusy(QString playlistId, bool probing = false, bool recovering = false);
+    QCoro::Task<ServicePlaylistStatus> playlistStatus(bool force) override;
+    QCoro::Task<std::optional<RemoteSyncState>> syncPullState();
+    QCoro::Task<int> pushPlaylistStyles(QMap<QString, PlaylistStyle> styles);
+    QCoro::Task<FriendList> friendsList();
+    QCoro::Task<ShareInbox> shareInbox();
+
+    // Whether the playlist to ask about (the requested one, else the active one, else the first)
+    // is a public M3U address needing no login: no line to coordinate. Any failure gives false.
+    QCoro::Task<bool> activePlaylistIsCredentialless(QString requestedId);
+
+    // The account's playlists: fetched, reconciled into local copies, and (with `push`) this
+    // device's own playlists published without waiting. Failures pass.
+    QCoro::Task<SyncResult> syncNow(bool push = true);
+    QCoro::Task<> reconcileServerPlaylists(QList<Playlist> playlists);
+
+    // One presence report; true when the service asked for a speed test. Never fails.
+    QCoro::Task<bool> heartbeat(HeartbeatInputs inputs);
+
+    // Asked before a reconcile makes a service copy the active playlist: a copy that the service
+    // adds never takes over while the user is watching (the next reconcile activates it).
+    void setMayActivate(std::function<bool()> mayActivate) { m_mayActivate = std::move(mayActivate); }
+
+    [[nodiscard]] static QString localIdFor(const QString& serviceId) { return kCopyPrefix + serviceId; }
+    [[nodiscard]] static std::optional<QString> serverIdFor(const QString& localId);
+    // Whether a credential looks like a piece of an address rather than a user name or password.
+    [[nodiscard]] static bool looksMisSplitCred(const QString& text);
+    // The first of "ethernet", "wifi", "mobile", "none" present, else the first kind, else none.
+    [[nodiscard]] static std::optional<QString> connectionKindOf(const QStringList& kinds);
+    // The platform's current connection kinds (empty when the platform tells nothing).
+    [[nodiscard]] static QStringList platformConnectionKinds();
+
+private:
+    struct Registration;
+    QCoro::Task<LinkInfo> registerOnce(QString deviceId);
+    // Identity for a neutral wrapper: none on any failure or without a key.
+    QCoro::Task<std::optional<LinkInfo>> registeredLink(QString where);
+    QCoro::Task<QSet<QString>> tombstones();
+    QCoro::Task<> pushLocalPlaylists(LinkInfo link);
+    QCoro::Task<> applyHeartbeatAnswer(QJsonObject answer);
+    [[nodiscard]] std::optional<QString> connectionKind() const;
+    std::shared_ptr<PlaylistRepository> playlistRepository();
+
+    std::shared_ptr<TarvonetApi> m_api;
+    std::shared_ptr<DeviceRepository> m_devices;
+    std::shared_ptr<db::AppDatabase> m_database;
+    SerialSecureStorage m_store;
+    std::shared_ptr<PlaylistRepository> m_playlists;
+    ServiceEnvironment m_env;
+    std::function<bool()> m_mayActivate;
+    std::shared_ptr<Registration> m_registering;
+    // The empty-key back-off: no new registration before this monotonic time.
+    qint64 m_registerNotBeforeMs{0};
+    qint64 m_backoffMs{0};
+};
+
+} // namespace tarvo::tarvonet
