@@ -137,6 +137,7 @@ private:
     QCoro::Task<> prune(qint64 nowMs);
     void forgetQueued(qint64 id);
     void cancelStartTimer(qint64 id);
+    QCoro::Task<bool> endRow(qint64 id, QString what);
     [[nodiscard]] std::optional<QString> usableFolder();
     [[nodiscard]] std::optional<PcDiskSpace> space(const QString& path);
     [[nodiscard]] bool ownedByCapture(const QString& path) const;

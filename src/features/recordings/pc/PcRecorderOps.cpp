@@ -169,7 +169,9 @@ QCoro::Task<std::optional<QJsonObject>> PcRecorder::recordNow(QJsonObject map) {
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> PcRecorder::cancel(qint64 id) {
+// Cancel and stop now end a row alike: its timer and queue place go, the row leaves the store
+// and a running capture stops; `what` names the operation in the log.
+QCoro::Task<bool> PcRecorder::endRow(qint64 id, QString what) {
     QPointer<PcRecorder> self(this);
     try {
         auto starting = init();
@@ -182,28 +184,14 @@ QCoro::Task<bool> PcRecorder::cancel(qint64 id) {
         co_await removing;
         co_return true;
     } catch (...) {
-        pcLog(QStringLiteral("cancel failed (%1)").arg(pcWhy(std::current_exception())));
+        pcLog(QStringLiteral("%1 failed (%2)").arg(what, pcWhy(std::current_exception())));
     }
     co_return false;
 }
 
-QCoro::Task<bool> PcRecorder::stopNow(qint64 id) {
-    QPointer<PcRecorder> self(this);
-    try {
-        auto starting = init();
-        co_await std::move(starting);
-        if (!self) co_return false;
-        cancelStartTimer(id);
-        forgetQueued(id);
-        const OneShot removing = m_store.remove(id);
-        if (PcCapture* capture = captureOf(id)) capture->stop();
-        co_await removing;
-        co_return true;
-    } catch (...) {
-        pcLog(QStringLiteral("stopNow failed (%1)").arg(pcWhy(std::current_exception())));
-    }
-    co_return false;
-}
+QCoro::Task<bool> PcRecorder::cancel(qint64 id) { return endRow(id, QStringLiteral("cancel")); }
+
+QCoro::Task<bool> PcRecorder::stopNow(qint64 id) { return endRow(id, QStringLiteral("stopNow")); }
 
 QCoro::Task<QJsonArray> PcRecorder::list() {
     QPointer<PcRecorder> self(this);
