@@ -70,16 +70,23 @@ void writePlaylistPositions(Connection& c, const QStringList& ids) {
     });
 }
 
+namespace {
+// What was fetched for a playlist: its search index, its cached lists and their markers.
+void clearFetchedFor(Connection& c, const QString& id) {
+    searchIndexClear(c, id);
+    clearCacheForPlaylist(c, id);
+    if (!id.isEmpty()) {
+        deleteCachePrefix(c, QStringLiteral("m3u:") + id + QStringLiteral("::"));
+        deleteCachePrefix(c, QStringLiteral("search_index_done::") + id + QStringLiteral("::"));
+    }
+}
+} // namespace
+
 void deletePlaylist(Connection& c, const QString& id) {
     // One transaction, so a failure part-way never leaves cache rows, orders or reminders of a
     // playlist that is gone (they would be picked up by a later playlist given the same id).
     c.transaction([&] {
-        searchIndexClear(c, id);
-        clearCacheForPlaylist(c, id);
-        if (!id.isEmpty()) {
-            deleteCachePrefix(c, QStringLiteral("m3u:") + id + QStringLiteral("::"));
-            deleteCachePrefix(c, QStringLiteral("search_index_done::") + id + QStringLiteral("::"));
-        }
+        clearFetchedFor(c, id);
         c.execute(s("DELETE FROM favourites WHERE playlist_id = ?"), {id});
         c.execute(s("DELETE FROM watch_history WHERE playlist_id = ?"), {id});
         c.execute(s("DELETE FROM media_group_members WHERE playlist_id = ?"), {id});
@@ -98,12 +105,7 @@ void removePlaylistKeepingUserData(Connection& c, const QString& id) {
     // group members, orders, reminders, guide sources) stays, and is found again by a playlist
     // that comes back under the same id.
     c.transaction([&] {
-        searchIndexClear(c, id);
-        clearCacheForPlaylist(c, id);
-        if (!id.isEmpty()) {
-            deleteCachePrefix(c, QStringLiteral("m3u:") + id + QStringLiteral("::"));
-            deleteCachePrefix(c, QStringLiteral("search_index_done::") + id + QStringLiteral("::"));
-        }
+        clearFetchedFor(c, id);
         c.execute(s("DELETE FROM m3u_category_rekey WHERE playlist_id = ?"), {id});
         c.execute(s("DELETE FROM playlists WHERE id = ?"), {id});
     });
