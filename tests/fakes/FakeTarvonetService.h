@@ -40,7 +40,7 @@ public:
 
     struct Device {
         QString key;
-        QString name{QStringLiteral("Device")};
+        QString name; // a device registers without one, as the service answers until it is renamed
         QString platform;
         QString appVersion;
         QString hardwareId;

@@ -53,8 +53,23 @@ struct SystemClock::Impl {
     QHash<TimerId, QPointer<QTimer>> timers;
 };
 
-SystemClock::SystemClock() : m_impl(std::make_unique<Impl>()) { m_impl->monotonic.start(); }
-SystemClock::~SystemClock() = default;
+SystemClock::SystemClock() : m_impl(std::make_shared<Impl>()) { m_impl->monotonic.start(); }
+
+// A clock that goes (a test's own, wrapped in another) takes its pending calls with it: their timers
+// would otherwise fire into a clock that no longer exists.
+SystemClock::~SystemClock() {
+    QHash<TimerId, QPointer<QTimer>> pending;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        pending.swap(m_impl->timers);
+    }
+    for (const QPointer<QTimer>& timer : pending)
+        if (timer)
+            QMetaObject::invokeMethod(timer, [timer] {
+                timer->stop();
+                timer->deleteLater();
+            });
+}
 
 qint64 SystemClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -69,14 +84,17 @@ Clock::TimerId SystemClock::callLater(qint64 delayMs, QObject* context, std::fun
     timer->setTimerType(Qt::PreciseTimer);
     timer->moveToThread(context->thread());
     QObject::connect(context, &QObject::destroyed, timer, &QObject::deleteLater);
-    QObject::connect(timer, &QTimer::timeout, context, [this, id, timer, fn = std::move(fn)]() {
-        {
-            std::lock_guard lock(m_impl->mutex);
-            m_impl->timers.remove(id);
-        }
-        timer->deleteLater();
-        fn();
-    });
+    QObject::connect(timer, &QTimer::timeout, context,
+                     [weak = std::weak_ptr<Impl>(m_impl), id, timer, fn = std::move(fn)]() {
+                         timer->deleteLater();
+                         const std::shared_ptr<Impl> impl = weak.lock();
+                         if (!impl) return;
+                         {
+                             std::lock_guard lock(impl->mutex);
+                             impl->timers.remove(id);
+                         }
+                         fn();
+                     });
     {
         std::lock_guard lock(m_impl->mutex);
         m_impl->timers.insert(id, timer);

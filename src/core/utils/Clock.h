@@ -77,7 +77,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    std::shared_ptr<Impl> m_impl; // shared with its pending timers, which must not outlive it
 };
 
 } // namespace tarvo

@@ -23,6 +23,20 @@ TEST(SystemClock, TimerWithoutContextFiresAndCancelledOneDoesNot) {
     EXPECT_FALSE(test::waitUntil([&] { return cancelled != 0; }, 50));
 }
 
+// A clock of its own that goes with calls still pending (a test's clock wrapped in another)
+// takes them with it: nothing fires into the gone clock, and the process's clock is untouched.
+TEST(SystemClock, PendingCallsOfAGoneClockNeverFire) {
+    int gone = 0;
+    auto own = std::make_unique<SystemClock>();
+    (void)own->callLater(5, nullptr, [&] { ++gone; });
+    own.reset();
+    int kept = 0;
+    SystemClock other;
+    (void)other.callLater(20, nullptr, [&] { ++kept; });
+    EXPECT_TRUE(test::waitUntil([&] { return kept == 1; }));
+    EXPECT_EQ(gone, 0);
+}
+
 namespace {
 
 QCoro::Task<> boundedWait(OneShot release, std::shared_ptr<std::optional<bool>> inTime) {
