@@ -11,7 +11,7 @@ import TarvoTV.Favourites
 Item {
     id: grid
 
-    property FavouritesHubState hub: null
+    property HubPage hub: null
     property string rail: ""
     property real minTile: 190
     property real maxTile: 336
