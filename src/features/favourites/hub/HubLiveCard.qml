@@ -120,6 +120,7 @@ TarvoFocusable {
                 radius: 2
                 color: TarvoColors.bgTertiary
                 Rectangle {
+                    anchors.left: parent.left
                     width: parent.width * Math.max(0, Math.min(1, guide.progress))
                     height: parent.height
                     radius: 2

@@ -69,6 +69,9 @@ HubLiveCardState::HubLiveCardState(state::Container* container, QObject* parent)
         connect(&logos, &state::Notifier::stateChanged, this, &HubLiveCardState::redrawLogo);
     }
     connect(&state::channelLogoRevision(), &ChangeCounter::changed, this, &HubLiveCardState::redrawLogo);
+    // "No guide data" and "35m left" are in the chosen language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &HubLiveCardState::redraw);
     updateActive();
 }
 
