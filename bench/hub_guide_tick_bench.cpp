@@ -6,6 +6,7 @@
 // within the same visit shows what a tick costs once every entry is fresh.
 
 #include "BenchCommon.h"
+#include "MainThreadBlock.h"
 
 #include "state/StateTestUtil.h"
 #include "state/app/UiContext.h"
@@ -53,9 +54,10 @@ Rectangle {
 
 struct Tick {
     int requests{0};
-    double tickMs{0};
-    double runMs{0};
-    double frameMs{0};
+    double tickMs{0};    // every card asks again and redraws
+    double publishMs{0}; // the longest publish: every card looks its entry up, the changed redraw
+    double stallMs{0};   // the longest the main thread went without its event loop in the run
+    double frameMs{0};   // the frame after it
 };
 
 std::vector<Tick>& ticks() {
@@ -71,6 +73,8 @@ void BM_HubGuideTicks(benchmark::State& state) {
         state::HubEpgPlanner::Fetchers f;
         f.fullOrShort = [&requests](std::optional<QString>, LiveChannel c) -> QCoro::Task<QList<EpgProgramme>> {
             ++requests;
+            // One answer from the network: the run goes on in a later turn of the event loop.
+            co_await sleepFor(1);
             const qint64 hour = Clock::instance().nowMs() / 3'600'000 * 3'600'000;
             QList<EpgProgramme> out;
             for (int i = -1; i < 5; ++i)
@@ -88,18 +92,24 @@ void BM_HubGuideTicks(benchmark::State& state) {
     auto& guide = fx.container.read(state::hubEpgProvider);
     auto& tick = fx.container.read(state::hubTickProvider);
 
+    // The publish's first and last listeners: the cards connect in between.
+    QElapsedTimer publishClock;
+    double publishMs = 0;
+    QObject::connect(&guide, &state::Notifier::stateChanged, [&] { publishClock.start(); });
     for (auto _ : state) {
-        QmlHarness h(QSize(1920, 1080));
+        test::QmlHarness h(QSize(1920, 1080));
         if (!h.loadData(kPage, QUrl(u"qrc:/bench/HubGuidePage.qml"_s))) {
             state.SkipWithError(h.errors().toStdString().c_str());
             return;
         }
+        QObject::connect(&guide, &state::Notifier::stateChanged, h.window(),
+                         [&] { publishMs = std::max(publishMs, double(publishClock.nsecsElapsed()) / 1e6); });
         guide.beginSession();
         h.settle(100);
         // The cards' first asks, gathered into one run.
-        clock->advance(state::HubEpgNotifier::kGatherMs);
+        clock->advance(state::HubEpgNotifier::kGatherMs + 100);
         h.settle(100);
-        ticks().push_back({requests, 0, 0, 0});
+        ticks().push_back({requests, 0, 0, 0, 0});
         for (int visit = 1; visit < kVisits; ++visit) {
             if (visit < kVisits - 1) guide.beginSession();
             Tick t;
@@ -108,9 +118,11 @@ void BM_HubGuideTicks(benchmark::State& state) {
             timer.start();
             Q_EMIT tick.stateChanged(); // what the 30-second timer sends
             t.tickMs = double(timer.nsecsElapsed()) / 1e6;
-            timer.restart();
-            clock->advance(state::HubEpgNotifier::kGatherMs);
-            t.runMs = double(timer.nsecsElapsed()) / 1e6;
+            publishMs = 0;
+            bench::MainThreadBlockMeter meter;
+            clock->advance(state::HubEpgNotifier::kGatherMs + 100);
+            t.stallMs = meter.stopMs();
+            t.publishMs = publishMs;
             bool swapped = false;
             const auto c = QObject::connect(h.window(), &QQuickWindow::frameSwapped, h.window(),
                                             [&] { swapped = true; });
@@ -143,11 +155,11 @@ int main(int argc, char** argv) {
     double worst = 0;
     for (std::size_t i = 1; i < ticks().size(); ++i) {
         const Tick& t = ticks()[i];
-        std::printf("  tick %zu%s: %3d requests, tick %.1f ms, fetch run and publish %.1f ms, frame and bindings "
-                    "%.1f ms\n",
-                    i, i + 1 == ticks().size() ? " (same visit)" : " (new visit)", t.requests, t.tickMs, t.runMs,
-                    t.frameMs);
-        worst = std::max({worst, t.tickMs, t.runMs});
+        std::printf("  tick %zu%s: %3d requests; tick %.1f ms, longest publish %.1f ms, longest stall in the run "
+                    "%.1f ms, frame %.1f ms\n",
+                    i, i + 1 == ticks().size() ? " (same visit)" : " (new visit)", t.requests, t.tickMs, t.publishMs,
+                    t.stallMs, t.frameMs);
+        worst = std::max({worst, t.tickMs, t.publishMs, t.stallMs});
     }
     std::printf("  target: no main-thread stall over 16 ms in a tick -> %s (longest %.1f ms)\n",
                 worst < 16 ? "met" : "NOT met", worst);

@@ -4,8 +4,8 @@
 // reorder page, each with its state, and waits for it to leave. The app installs `seam()` over
 // `state::favouritesPagesProvider`.
 
-#include "state/cells/Cell.h"
 #include "data/database/Tables.h"
+#include "state/cells/Cell.h"
 #include "state/favourites/FavouritesPagesSeam.h"
 #include "state/favourites/HubSeams.h"
 

@@ -53,7 +53,8 @@ QList<EpgProgramme> hubTrim(QList<EpgProgramme> programmes, qint64 nowMs) {
     programmes.removeIf([&](const EpgProgramme& p) { return msOf(p.end()) <= lower || msOf(p.start()) >= upper; });
     std::stable_sort(programmes.begin(), programmes.end(),
                      [](const EpgProgramme& a, const EpgProgramme& b) { return msOf(a.start()) < msOf(b.start()); });
-    if (programmes.size() > HubEpgPlanner::kProgrammesKept) programmes.erase(programmes.begin() + HubEpgPlanner::kProgrammesKept, programmes.end());
+    if (programmes.size() > HubEpgPlanner::kProgrammesKept)
+        programmes.erase(programmes.begin() + HubEpgPlanner::kProgrammesKept, programmes.end());
     return programmes;
 }
 
@@ -319,8 +320,7 @@ QCoro::Task<QList<EpgProgramme>> fullOrShortOf(QPointer<Container> container, st
     }
 }
 
-QCoro::Task<int> poolOf(QPointer<Container> container, std::optional<QString> playlistId,
-                        QList<LiveChannel> channels) {
+QCoro::Task<int> poolOf(QPointer<Container> container, std::optional<QString> playlistId, QList<LiveChannel> channels) {
     auto finding = repoFor(container, playlistId);
     const auto repo = co_await std::move(finding);
     if (!repo || !container) co_return 0;
@@ -355,11 +355,11 @@ HubEpgPlanner::Fetchers hubEpgFetchers(Container& container) {
     return f;
 }
 
-const NotifierProvider<HubEpgNotifier> hubEpgProvider{
-    "hubEpgProvider", [](Ref& ref) {
-        Container& container = ref.container();
-        return std::make_unique<HubEpgNotifier>(&container, hubEpgFetchers(container));
-    }};
+const NotifierProvider<HubEpgNotifier> hubEpgProvider{"hubEpgProvider", [](Ref& ref) {
+                                                          Container& container = ref.container();
+                                                          return std::make_unique<HubEpgNotifier>(
+                                                              &container, hubEpgFetchers(container));
+                                                      }};
 
 HubTickNotifier::~HubTickNotifier() {
     if (m_armed) Clock::instance().cancel(m_timer);

@@ -2,8 +2,9 @@
 // guide on loopback): a group of three live channels is opened from the hub's groups rail by keys,
 // its cards show the programme on now with its times and the time left, the next programme once
 // the hour turns (the clock jumps and the cards' 30-second tick comes due), and only one guide
-// request per channel reaches the panel. Reopened by mouse, the page closes by itself when the
-// group is deleted. Pictures at 1920x1080, 1280x720 and right to left.
+// request per channel reaches the panel. Reopened by mouse and covered by the group's list editor,
+// the page goes from under it when the group is deleted. Pictures at 1920x1080, 1280x720 and
+// right to left.
 #include "app/AppRootFixture.h"
 #include "app/scaffold/MainScaffoldState.h"
 #include "core/utils/Clock.h"
@@ -133,7 +134,9 @@ protected:
         auto* text = page ? page->findChild<QQuickItem*>(name) : nullptr;
         return text ? text->property("text").toString() : QString();
     }
-    [[nodiscard]] int guideRequests() const { return panel.hits("get_simple_data_table") + panel.hits("get_short_epg"); }
+    [[nodiscard]] int guideRequests() const {
+        return panel.hits("get_simple_data_table") + panel.hits("get_short_epg");
+    }
 
     JumpingClock clock;
 };
@@ -172,6 +175,7 @@ TEST_F(FavouriteGroupOnScreen, LiveCardsShowNowAndNextAndThePageLeavesWithItsGro
     const int requestsBefore = guideRequests();
 
     // By keys: Down from the chips reaches the group's tile, OK opens its page.
+    ASSERT_TRUE(shows(u"hubCard:groups:|"_s + evening, 10'000));
     ASSERT_TRUE(focusComesTo(u"hubChip-all"_s, 10'000)) << focusPath().toStdString();
     press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"hubCard:groups:|"_s + evening); }, 5'000))
@@ -195,7 +199,8 @@ TEST_F(FavouriteGroupOnScreen, LiveCardsShowNowAndNextAndThePageLeavesWithItsGro
     EXPECT_EQ(guideRequests() - requestsBefore, 3) << "one guide request per channel";
     // The focus can reach the cards.
     press(Qt::Key_Down);
-    EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"hubCard:group:"_s); }, 5'000)) << focusPath().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"hubCard:group:"_s); }, 5'000))
+        << focusPath().toStdString();
     threeShots(u"live"_s);
 
     // The hour turns: on the next tick every card shows the next programme, from the guide it has.
@@ -209,15 +214,23 @@ TEST_F(FavouriteGroupOnScreen, LiveCardsShowNowAndNextAndThePageLeavesWithItsGro
     EXPECT_EQ(guideRequests() - requestsBefore, 3) << "a running entry is not fetched again in the visit";
     shot(u"next_hour_1280"_s);
 
-    // Back to the hub; by mouse into the page again, and the group deleted meanwhile: it leaves.
+    // Back to the hub; by mouse into the page again and on to the group's list editor. The group
+    // deleted meanwhile: the page goes from under the editor, and Back from there is the hub.
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"favouriteGroupPage"_s); }, 10'000));
     ASSERT_TRUE(shows(u"hubCard:groups:|"_s + evening, 10'000));
     click(u"hubCard:groups:|"_s + evening);
     ASSERT_TRUE(shows(u"favouriteGroupPage"_s, 10'000));
+    ASSERT_TRUE(shows(u"groupManage"_s, 5'000));
+    click(u"groupManage"_s);
+    ASSERT_TRUE(shows(u"manageListScreen"_s, 10'000));
     (void)await(groups->deleteGroup(evening));
-    EXPECT_TRUE(waitUntil([&] { return !shown(u"favouriteGroupPage"_s); }, 10'000)) << "the page left with its group";
-    EXPECT_TRUE(shown(u"favouritesPage"_s));
+    EXPECT_TRUE(waitUntil([&] { return item(u"favouriteGroupPage"_s) == nullptr; }, 10'000))
+        << "the page left with its group";
+    EXPECT_TRUE(shown(u"manageListScreen"_s)) << "the editor on top stays";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"manageListScreen"_s) && shown(u"favouritesPage"_s); }, 10'000));
+    EXPECT_TRUE(waitUntil([&] { return hub()->groupsRail()->rowCount() == 0; }, 10'000));
 }
 
 } // namespace

@@ -191,8 +191,10 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     // The live rail's see-all tile opens the live tab with the focus on its first card.
     const QString first = home + u'|' + channels[0].streamId();
     ASSERT_TRUE(shows(u"hubRail-live"_s, 5'000));
-    QQuickItem* seeAll = inside(item(u"hubRail-live"_s), u"beltViewAll"_s);
-    ASSERT_TRUE(seeAll);
+    // The body is built over a few frames: the tile after the cards comes last.
+    QQuickItem* seeAll = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (seeAll = inside(item(u"hubRail-live"_s), u"beltViewAll"_s)) != nullptr; }, 5'000));
     click(seeAll);
     ASSERT_TRUE(waitUntil([&] { return hub()->selectedTab() == FavouritesHubState::TabLive; }, 5'000));
     ASSERT_TRUE(waitUntil([&] { return hub()->tabItems()->rowCount() == 4; }, 5'000));

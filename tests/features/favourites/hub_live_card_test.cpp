@@ -32,8 +32,9 @@ TEST(HubLiveCard, TimeLeft) {
         std::optional<qint64> seconds;
         const char* text;
     } cases[] = {
-        {std::nullopt, "1m"}, {0, "1m"},          {59, "1m"},        {119, "1m"},         {120, "2m"},
-        {45 * 60 + 30, "45m"}, {3600, "1h"},      {61 * 60, "1h 1m"}, {2 * 3600 + 29 * 60 + 59, "2h 29m"},
+        {std::nullopt, "1m"}, {0, "1m"},          {59, "1m"},
+        {119, "1m"},          {120, "2m"},        {45 * 60 + 30, "45m"},
+        {3600, "1h"},         {61 * 60, "1h 1m"}, {2 * 3600 + 29 * 60 + 59, "2h 29m"},
         {3 * 3600, "3h"},
     };
     for (const auto& c : cases)

@@ -125,9 +125,9 @@ TEST(HubGuidePlanner, ChannelsWithoutPlaylistUseTheActiveOneAndLinesGoInOrderOfT
     planner->want({guideChannel(u"A"_s, u"1"_s), guideChannel(u"A"_s, u"2"_s), guideChannel(u"B"_s, u"3"_s),
                    guideChannel(u"A"_s, u"4"_s), guideChannel(QString(), u"5"_s)});
     runPlanner(planner);
-    EXPECT_EQ(cat.log, (QStringList{u"get A|1 from A"_s, u"get A|2 from A"_s, u"get A|4 from A"_s,
-                                    u"pool A|1,A|2,A|4"_s, u"get B|3 from B"_s, u"pool B|3"_s,
-                                    u"get |5 from (active)"_s, u"pool |5"_s}));
+    EXPECT_EQ(cat.log,
+              (QStringList{u"get A|1 from A"_s, u"get A|2 from A"_s, u"get A|4 from A"_s, u"pool A|1,A|2,A|4"_s,
+                           u"get B|3 from B"_s, u"pool B|3"_s, u"get |5 from (active)"_s, u"pool |5"_s}));
     EXPECT_TRUE(planner->entries().contains(u"|5"_s));
 }
 
@@ -164,7 +164,8 @@ TEST(HubGuidePlanner, StalenessRules) {
         SCOPED_TRACE(c.what);
         FakeGuideCatalogue cat;
         const qint64 later = kGuideT0 + c.ageMin * kGuideMin;
-        if (c.withProgrammes) cat.full.insert(u"A|1"_s, {guideProgramme(u"P"_s, kGuideT0 - 30 * kGuideMin, later + c.lastEndsAt)});
+        if (c.withProgrammes)
+            cat.full.insert(u"A|1"_s, {guideProgramme(u"P"_s, kGuideT0 - 30 * kGuideMin, later + c.lastEndsAt)});
         auto planner = std::make_shared<HubEpgPlanner>(cat.fetchers());
         planner->want({guideChannel(u"A"_s, u"1"_s)});
         runPlanner(planner);

@@ -24,8 +24,7 @@ Rectangle {
     }
     // TV devices seat the focus on the first member once, trying over a few frames.
     function seatFirst(tries) {
-        if (tries <= 0 || page.Window.activeFocusItem && page.Window.activeFocusItem !== scope
-                && scope.isAncestorOf(page.Window.activeFocusItem)) return
+        if (tries <= 0 || scope.activeFocus && page.Window.activeFocusItem !== scope) return
         if (grid.count > 0 && grid.focusIndex(0)) return
         scope.afterFrame(function () { page.seatFirst(tries - 1) })
     }

@@ -26,7 +26,7 @@ namespace tarvo::features::favourites {
 
 inline const QString kGroupRail = QStringLiteral("group");
 
-class FavouriteGroupState : public HubPage {
+class FavouriteGroupState : public tarvo::features::favourites::HubPage {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the favourites presenter")

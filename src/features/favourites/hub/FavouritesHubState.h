@@ -45,7 +45,7 @@ inline constexpr int kRecordingsRailLimit = 10;
 // The first favourite channels whose guide the hub asks for.
 inline constexpr int kGuideChannels = 12;
 
-class FavouritesHubState : public HubPage {
+class FavouritesHubState : public tarvo::features::favourites::HubPage {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QAbstractListModel* tabs READ tabs CONSTANT)

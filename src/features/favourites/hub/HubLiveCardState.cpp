@@ -4,8 +4,8 @@
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
-#include "data/repositories/ProviderHealth.h"
 #include "data/domain/Schedules.h"
+#include "data/repositories/ProviderHealth.h"
 #include "data/sources/XmltvParser.h"
 #include "state/app/UiContext.h"
 #include "state/favourites/HubGuide.h"
@@ -121,8 +121,7 @@ void HubLiveCardState::setGuideId(const QString& v) {
 
 void HubLiveCardState::channelEdited() {
     Q_EMIT channelChanged();
-    const state::HubEpgEntry* entry =
-        m_container ? m_container->read(state::hubEpgProvider).entryFor(key()) : nullptr;
+    const state::HubEpgEntry* entry = m_container ? m_container->read(state::hubEpgProvider).entryFor(key()) : nullptr;
     m_hasEntry = entry != nullptr;
     m_serial = entry ? entry->serial : 0;
     redraw();
@@ -221,8 +220,7 @@ void HubLiveCardState::onTable() {
 }
 
 void HubLiveCardState::redraw() {
-    const state::HubEpgEntry* entry =
-        m_container ? m_container->read(state::hubEpgProvider).entryFor(key()) : nullptr;
+    const state::HubEpgEntry* entry = m_container ? m_container->read(state::hubEpgProvider).entryFor(key()) : nullptr;
     HubLiveLines lines = hubLiveLines(entry ? &entry->programmes : nullptr, Clock::instance().nowMs());
     if (lines == m_lines) return;
     m_lines = std::move(lines);
