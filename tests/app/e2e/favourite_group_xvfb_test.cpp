@@ -233,4 +233,57 @@ TEST_F(FavouriteGroupOnScreen, LiveCardsShowNowAndNextAndThePageLeavesWithItsGro
     EXPECT_TRUE(waitUntil([&] { return hub()->groupsRail()->rowCount() == 0; }, 10'000));
 }
 
+TEST_F(FavouriteGroupOnScreen, AFilmGroupShowsPostersAndSaysSoOnceEmpty) {
+    start();
+    activate();
+    addPanelPlaylist();
+    window->resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"navTab"_s); }, 20'000)) << focusPath().toStdString();
+    auto& catalogue = cells().cell(state::contentRepoForActivePlaylistProvider);
+    ASSERT_TRUE(waitUntil([&] { return catalogue.get().value() && *catalogue.get().value(); }, 20'000));
+    std::shared_ptr<ContentRepository> repo = *catalogue.get().value();
+    const QList<Movie> films = await(repo->vodStreams());
+    ASSERT_GE(films.size(), 2);
+    const QString home = *state::activePlaylistId(cells().read(state::activePlaylistProvider));
+    auto groups = cells().read(state::mediaGroupsRepositoryProvider);
+    const QString friday = await(groups->createGroup(u"movie"_s, u"Friday"_s));
+    for (int i = 0; i < 2; ++i) {
+        GroupMemberItem member;
+        member.groupId = friday;
+        member.contentId = films[i].streamId();
+        member.playlistId = home;
+        member.title = films[i].name();
+        await(groups->addMember(member));
+    }
+    auto* shell = window->findChild<app::MainScaffoldState*>(u"scaffoldState"_s);
+    ASSERT_TRUE(shell);
+    shell->openFavourites();
+    ASSERT_TRUE(shows(u"hubCard:groups:|"_s + friday, 20'000));
+    click(u"hubCard:groups:|"_s + friday);
+    ASSERT_TRUE(shows(u"favouriteGroupPage"_s, 10'000));
+    EXPECT_TRUE(waitUntil([&] { return pageText(u"hubSubtitle"_s) == u"2 movies"_s; }, 10'000))
+        << pageText(u"hubSubtitle"_s).toStdString();
+    // Posters, not live cards.
+    const QString first = u"hubCard:group:"_s + home + u'|' + films[0].streamId();
+    ASSERT_TRUE(shows(first, 10'000));
+    QQuickItem* node = item(first)->property("node").value<QQuickItem*>();
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(QString::fromLatin1(node->metaObject()->className()).startsWith(u"HubPosterTile"_s))
+        << node->metaObject()->className();
+    EXPECT_FALSE(shown(u"liveCardProgramme"_s));
+    shots(u"films"_s);
+
+    // Its members removed elsewhere: the page says the group is empty and the focus goes to the
+    // Manage button, where Down stays.
+    for (int i = 0; i < 2; ++i) await(groups->removeMember(friday, films[i].streamId(), home));
+    ASSERT_TRUE(shows(u"groupEmpty"_s, 10'000));
+    EXPECT_EQ(item(u"groupEmpty"_s)->property("text").toString(), u"Nothing in this group yet."_s);
+    EXPECT_TRUE(focusComesTo(u"groupManage"_s, 5'000)) << focusPath().toStdString();
+    press(Qt::Key_Down);
+    EXPECT_TRUE(focusIn(u"groupManage"_s)) << focusPath().toStdString();
+    EXPECT_TRUE(shown(u"favouriteGroupPage"_s)) << "an empty group keeps its page";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"favouriteGroupPage"_s); }, 10'000));
+}
+
 } // namespace

@@ -22,6 +22,17 @@ Rectangle {
     function rescueFocus() {
         FocusKit.moveFocusFirst([grid.count > 0 ? grid.nodeAt(0) : null, header.actionButton, header.backButton])
     }
+    // Whether a control holds the focus: a header button or a member's card (not the page or the
+    // grid's view, which hold it after the members went).
+    function onControl() {
+        if (header.holdsFocus) return true
+        const card = grid.focusedIndex >= 0 ? grid.nodeAt(grid.focusedIndex) : null
+        return card !== null && card.activeFocus
+    }
+    function rescued() {
+        page.rescueFocus()
+        return true
+    }
     // TV devices seat the focus on the first member once, trying over a few frames.
     function seatFirst(tries) {
         if (tries <= 0 || scope.activeFocus && page.Window.activeFocusItem !== scope) return
@@ -66,12 +77,18 @@ Rectangle {
             anchors.fill: parent
             focus: true
             upHandler: function () {
+                if (!page.onControl()) return page.rescued()
                 if (FocusKit.moveFocusDirectionally(FocusKit.Up)) return true
-                if (header.holdsFocus) return true
-                if (grid.count === 0) page.rescueFocus()
-                else FocusKit.moveFocus(header.actionButton)
+                if (!header.holdsFocus) FocusKit.moveFocus(header.actionButton)
                 return true
             }
+            // Nothing below the header of an empty group: Down stays.
+            downHandler: function () {
+                if (!page.onControl()) return page.rescued()
+                return header.holdsFocus && grid.count === 0
+            }
+            leftHandler: function () { return page.onControl() ? false : page.rescued() }
+            rightHandler: function () { return page.onControl() ? false : page.rescued() }
             onLost: page.rescueFocus()
 
             HubFocusScope {
