@@ -233,7 +233,7 @@ TEST_F(FavouriteGroupOnScreen, LiveCardsShowNowAndNextAndThePageLeavesWithItsGro
     EXPECT_TRUE(waitUntil([&] { return hub()->groupsRail()->rowCount() == 0; }, 10'000));
 }
 
-TEST_F(FavouriteGroupOnScreen, AFilmGroupShowsPostersAndSaysSoOnceEmpty) {
+TEST_F(FavouriteGroupOnScreen, AFilmGroupShowsPostersFollowsARenameAndSaysSoOnceEmpty) {
     start();
     activate();
     addPanelPlaylist();
@@ -272,6 +272,10 @@ TEST_F(FavouriteGroupOnScreen, AFilmGroupShowsPostersAndSaysSoOnceEmpty) {
         << node->metaObject()->className();
     EXPECT_FALSE(shown(u"liveCardProgramme"_s));
     shots(u"films"_s);
+    // Renamed elsewhere: the header follows the stored group, not the one the page opened with.
+    (void)await(groups->rename(friday, u"Saturday"_s));
+    EXPECT_TRUE(waitUntil([&] { return pageText(u"hubTitle"_s) == u"Saturday"_s; }, 10'000))
+        << pageText(u"hubTitle"_s).toStdString();
 
     // Its members removed elsewhere: the page says the group is empty and the focus goes to the
     // Manage button, where Down stays.
