@@ -514,6 +514,15 @@ TEST(TarvonetSecrets, PasswordsAndPinsGoOnlyOverTlsOrToThisMachine) {
     EXPECT_NE(failureOf(api.checkPlaylistPin(link, u"1"_s, u"1234"_s)).find("TLS"), std::string::npos);
     EXPECT_NE(failureOf(api.pushPlaylists(link, QJsonArray{QJsonObject{{u"password"_s, u"p"_s}}})).find("TLS"),
               std::string::npos);
+    // An M3U address with the login in it is a password too.
+    EXPECT_NE(
+        failureOf(api.pushPlaylists(link, QJsonArray{QJsonObject{
+                                              {u"m3u_url"_s, u"http://p.example/get.php?username=u&password=p"_s}}}))
+            .find("TLS"),
+        std::string::npos);
+    EXPECT_NE(failureOf(api.updatePlaylist(link, 1, u"A"_s, {}, {}, {}, u"http://u:p@p.example/list.m3u"_s, {}, {}))
+                  .find("TLS"),
+              std::string::npos);
 }
 
 TEST(TarvonetTopTitles, AskForThePanelsFilmsWithNothingAboutTheDevice) {

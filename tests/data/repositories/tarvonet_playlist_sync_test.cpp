@@ -133,6 +133,14 @@ TEST_F(PlaylistSyncTest, AnEmptyAnswerChangesNothingAndACopyIsNeverActivatedUnde
     EXPECT_TRUE(row(u"tarvonet-10"_s)->isActive);
 }
 
+TEST_F(PlaylistSyncTest, APlaylistDeletedHereFirstInTheAnswerLeavesTheActiveFlagToACopyThatExists) {
+    tombstone({u"30"_s});
+    await(repo->reconcileServerPlaylists(
+        {servicePlaylist(u"30"_s, u"Deleted here"_s), servicePlaylist(u"10"_s, u"Living room"_s)}));
+    EXPECT_EQ(ids(), (QStringList{u"tarvonet-10"_s}));
+    EXPECT_TRUE(row(u"tarvonet-10"_s)->isActive);
+}
+
 TEST_F(PlaylistSyncTest, AnOwnPlaylistIsNeverActivatedByTheReconcile) {
     addOwn(u"p1"_s);
     await(repo->reconcileServerPlaylists({servicePlaylist(u"20"_s, u"Mine, pushed"_s, u"p1"_s)}));
