@@ -85,6 +85,7 @@ QCoro::Task<SyncResponse> TarvonetApi::sync(LinkInfo link) {
     const QJsonObject answer = co_await std::move(asking);
     SyncResponse out;
     out.linked = asBool(answer.value(u"linked"));
+    out.deviceLimit = asInt(answer.value(u"device_limit"));
     for (const QJsonObject& o : listOfObjects(answer.value(u"playlists"))) out.playlists.append(Playlist::fromJson(o));
     const QJsonValue library = answer.value(u"account_playlists");
     if (library.isArray())

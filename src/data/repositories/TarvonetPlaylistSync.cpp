@@ -65,7 +65,7 @@ QCoro::Task<SyncResult> TarvonetRepository::syncNow(bool push) {
     co_await std::move(reconciling);
     // Not awaited: the caller has what it asked for once the copies are in.
     if (push) runDetached(pushLocalPlaylists(link), u"TarvonetRepository.pushLocalPlaylists"_s);
-    co_return SyncResult{answer.linked, answer.playlists};
+    co_return SyncResult{answer.linked, answer.deviceLimit, answer.playlists};
 }
 
 QCoro::Task<> TarvonetRepository::reconcileServerPlaylists(QList<Playlist> playlists) {

@@ -32,6 +32,7 @@ inline const QString kCopyPrefix = QStringLiteral("tarvonet-");
 
 struct SyncResult {
     bool linked{false};
+    std::optional<qint64> deviceLimit;
     QList<Playlist> playlists;
 };
 

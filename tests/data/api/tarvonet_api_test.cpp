@@ -308,6 +308,7 @@ TEST_F(ServiceFixture, AnswersAreReadFieldByField) {
                                       "account_playlists":[{"id":"1","enabled":0},{"id":"2"},{"id":""},{"id":"3","enabled":"no"}]})"));
     const SyncResponse sync = await(api.sync(link));
     EXPECT_TRUE(sync.linked);
+    EXPECT_EQ(sync.deviceLimit, std::nullopt) << "the service said nothing of a limit";
     ASSERT_EQ(sync.playlists.size(), 2);
     EXPECT_EQ(sync.playlists[0].name, u"Playlist"_s);
     EXPECT_EQ(sync.playlists[0].type, u"m3u"_s);

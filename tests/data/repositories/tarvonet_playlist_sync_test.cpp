@@ -197,6 +197,7 @@ TEST_F(PlaylistSyncTest, SyncNowBringsTheAccountsPlaylistsAndPushesOwnOnesOnlyWh
 
     const SyncResult quiet = await(repo->syncNow(false));
     ASSERT_EQ(quiet.playlists.size(), 1);
+    EXPECT_EQ(quiet.deviceLimit, std::optional<qint64>(5)) << "the account's device limit comes along";
     const QString copyId = TarvonetRepository::localIdFor(quiet.playlists.front().id);
     EXPECT_EQ(row(copyId)->name, u"Kitchen"_s);
     EXPECT_FALSE(row(copyId)->isActive) << "an active playlist was there already";
