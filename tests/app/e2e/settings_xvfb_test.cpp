@@ -255,6 +255,7 @@ TEST_F(SettingsOnScreen, TheDeviceNameAndANewPinAreTypedIntoTheirDialogsAndThePi
         << snackOn(u"accountGroup"_s).toStdString();
     const QString sixty(60, u'x');
     EXPECT_TRUE(waitUntil([&] { return subtitleOf(u"settingsDeviceName"_s) == sixty; }));
+    shots(u"account_named"_s);
     ASSERT_EQ(service.log("device-rename").size(), 1u);
     EXPECT_EQ(service.log("device-rename").back().fields.value(u"name").toString(), sixty);
     const QString deviceId = service.log("device-rename").back().fields.value(u"device_id").toString();
