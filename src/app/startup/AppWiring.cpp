@@ -9,6 +9,7 @@
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
 
+#include "state/account/DeviceRename.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
@@ -275,6 +276,10 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // A silent provider is judged with the service's word on the subscription.
     m_container.overrideWith(state::playlistStatusServiceProvider, [](state::Ref& ref) -> PlaylistStatusService* {
         return ref.read(state::tarvonetRepositoryProvider).get();
+    });
+    // The device's name as other rooms see it is kept by the service.
+    m_container.overrideWith(state::renameThisDeviceProvider, [](state::Ref& ref) {
+        return state::renameThroughService(ref.read(state::tarvonetRepositoryProvider));
     });
     m_accountSync = std::make_unique<AccountPlaylistSync>(container);
 }
