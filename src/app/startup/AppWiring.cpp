@@ -18,6 +18,7 @@
 #include "state/cells/KeepAlive.h"
 #include "state/cells/SettledValue.h"
 #include "state/favourites/FavouritesPagesSeam.h"
+#include "state/favourites/HubSeams.h"
 #include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/ReminderCells.h"
@@ -207,6 +208,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::pinPromptsProvider, m_pinPrompts->seam());
     // The favourites manage page, the list editor and the live tab's reorder page.
     m_container.overrideValue(state::favouritesPagesProvider, m_favourites->seam());
+    // The hub's group page and the guide of its live cards.
+    m_container.overrideValue(state::hubPagesProvider, m_favourites->hubPages());
     // The player's subtitles start on when the settings row's switch says so.
     m_container.overrideWith(features::player::subtitlesSwitchProvider, [](state::Ref& ref) {
         state::Container* container = &ref.container();

@@ -150,9 +150,10 @@ std::vector<SeamCell> makeCensus() {
         later(state::keptRecordingsProvider.name, u"subsystem 15: the kept recordings (none until then)"_s),
         later(state::recordingActionsProvider.name,
               u"subsystem 15: keeping and deleting a recording (nothing changes until then)"_s),
-        later(state::hubPagesProvider.name,
-              u"subsystem 14: the favourite group page, the hub's guide and the channel sheet from the hub "
-              u"(a notice until then)"_s),
+        wiredUnseen(state::hubPagesProvider.name,
+                    u"AppWiring: FavouritesPresenter (the group page and the hub's guide)"_s),
+        later(u"hubPagesProvider: channelMenu"_s,
+              u"subsystem 14: the channel sheet from the hub (a notice until then)"_s),
         later(sharesSeamProvider.name, u"subsystem 17: shares for the scaffold"_s),
         later(state::shareActionsProvider.name, u"subsystem 17: share actions"_s),
         later(state::newSharesPopupProvider.name, u"subsystem 17: new-shares popup"_s),
