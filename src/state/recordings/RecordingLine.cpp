@@ -3,6 +3,7 @@
 #include "data/domain/AdultContent.h"
 #include "state/live/LiveListSeams.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/recordings/RecordingLabels.h"
 
 #include <QJsonArray>
 
@@ -39,9 +40,10 @@ QSet<QString> storedAdultRecordingPrefixes(Ref& ref) {
 
 bool isAdultRecordingTitle(const QString& title, const QSet<QString>& prefixes) {
     if (isAdultTitleStrict(title)) return true;
-    for (const QString& prefix : prefixes)
-        if (!prefix.isEmpty() && title.startsWith(prefix)) return true;
-    return false;
+    // The stem a recording's file name starts with, whole: a stamped "Night" hides the
+    // recordings of the channel "Night", not those of "Night Club" or "Nightly News".
+    const QString stem = recordingTitleStem(title);
+    return !stem.isEmpty() && prefixes.contains(stem);
 }
 
 QList<ActiveRecording> recordingsOnLine(const QList<ActiveRecording>& running,

@@ -72,7 +72,12 @@ public:
 
     // Builds a row's address again from its playlist and stream id when its stored row carries
     // none (provider addresses hold the login and are never stored).
-    void setAddressBuilder(PcStreamAddressBuilder builder) { m_addresses = std::move(builder); }
+    // A row that needs its address before a builder is set (the schedule restored at start-up
+    // before the app's cells exist) waits for the first one.
+    void setAddressBuilder(PcStreamAddressBuilder builder) {
+        m_addresses = std::move(builder);
+        if (m_addresses) m_addressesSet.set();
+    }
     // Replaces the keep-awake lock while nothing records (a window test keeps the machine's own).
     void setKeepAwake(std::shared_ptr<PcKeepAwake> keepAwake) { m_keepAwake = std::move(keepAwake); }
 
@@ -153,6 +158,7 @@ private:
     std::shared_ptr<PcKeepAwake> m_keepAwake;
     std::function<std::optional<QString>()> m_defaultFolder;
     PcStreamAddressBuilder m_addresses;
+    OneShot m_addressesSet;
 
     // In the order they began (a vector of ids beside the map keeps that order).
     QMap<qint64, std::shared_ptr<PcCapture>> m_captures;
