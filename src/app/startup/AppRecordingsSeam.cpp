@@ -1,6 +1,8 @@
 #include "app/startup/AppRecordingsSeam.h"
 
 #include "app/startup/PcRecorderSeam.h"
+#include "state/app/AppCells.h"
+#include "state/health/PlaylistHealth.h"
 #include "state/playback/ContentActions.h"
 #include "state/recordings/Recorder.h"
 
@@ -97,6 +99,18 @@ QCoro::Task<bool> AppRecordingsSeam::startRecordNow(LiveChannel channel) {
                                                  channel.name(), playable->url(), playable->isAdult());
     const bool started = co_await std::move(starting);
     co_return started;
+}
+
+bool AppRecordingsSeam::singleStreamLine() const {
+    if (!m_container) return false;
+    if (const auto* account = m_container->read(state::activePlaylistAccountProvider).value())
+        if (*account && (*account)->maxConnections().value_or(1) > 1) return false;
+    const auto* playlist = m_container->read(state::activePlaylistProvider).value();
+    if (playlist && *playlist)
+        if (const auto* isPublic = m_container->read(state::playlistIsPublicProvider, (*playlist)->id).value();
+            isPublic && *isPublic)
+            return false;
+    return true;
 }
 
 void AppRecordingsSeam::subscribe(QObject* context, std::function<void()> onChange) {

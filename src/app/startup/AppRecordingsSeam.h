@@ -31,6 +31,9 @@ public:
     QCoro::Task<void> stopRecordNow(qint64 id) override;
     QCoro::Task<void> stopScheduled(qint64 id) override;
     QCoro::Task<bool> startRecordNow(LiveChannel channel) override;
+    // The active account allows one stream at a time: its connection limit is 1 or unknown, and
+    // its line is not a public one.
+    [[nodiscard]] bool singleStreamLine() const override;
     void subscribe(QObject* context, std::function<void()> onChange) override;
 
 private:

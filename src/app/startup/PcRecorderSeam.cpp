@@ -26,6 +26,20 @@ constexpr qint64 kKeptFreeBytes = 629'145'600;    // a fixed drive keeps 600 MiB
 constexpr qint64 kBytesPerSecond = 1'125'000;     // a 9 Mbit/s stream
 constexpr qint64 kShortCapacitySeconds = 30 * 60; // under this the user is warned
 
+QString failureKeyOf(recordings::PcScheduleRefusal refusal) {
+    using R = recordings::PcScheduleRefusal;
+    switch (refusal) {
+    case R::overlap: return QStringLiteral("already_recording_body");
+    case R::noFolder: return QStringLiteral("recording_no_volume_pc");
+    case R::noSpace: return QStringLiteral("recording_no_space_pc");
+    case R::ended: return QStringLiteral("programme_already_finished");
+    case R::none:
+    case R::invalid:
+    case R::failed: break;
+    }
+    return QStringLiteral("recording_failed");
+}
+
 } // namespace
 
 state::RecordingProgress pcRecordingProgress(const QString& firstPart) {
@@ -85,11 +99,14 @@ QCoro::Task<bool> PcRecorderSeam::startRecordNowRaw(QString channelId, QString p
     QPointer<state::Container> cells = m_container;
     if (!cells || !cells->read(state::canRecordProvider)) co_return false;
     if (isAdult || isAdultTitleStrict(title)) PcRecordingService::markAdult(cells.data(), title);
+    recordings::PcScheduleRefusal refusal = recordings::PcScheduleRefusal::failed;
     auto starting = m_recorder.recordNow(QJsonObject{{QStringLiteral("channelId"), channelId},
                                                      {QStringLiteral("playlistId"), playlistId},
                                                      {QStringLiteral("title"), title},
-                                                     {QStringLiteral("url"), url}});
+                                                     {QStringLiteral("url"), url}},
+                                         &refusal);
     const std::optional<QJsonObject> row = co_await std::move(starting);
+    m_lastFailure = failureKeyOf(row ? recordings::PcScheduleRefusal::failed : refusal);
     if (!row || !cells) co_return false;
     const qint64 id = qint64(row->value(QStringLiteral("id")).toDouble());
     const QString path = row->value(QStringLiteral("path")).toString();
@@ -99,6 +116,7 @@ QCoro::Task<bool> PcRecorderSeam::startRecordNowRaw(QString channelId, QString p
         auto stopping = m_recorder.stopNow(id);
         co_await std::move(stopping);
         forgetRecording(id); // an adoption meanwhile may have listed it
+        m_lastFailure = QStringLiteral("recording_nothing_saved");
         co_return false;
     }
     std::shared_ptr<state::LineLease> lease =
@@ -143,6 +161,16 @@ void PcRecorderSeam::refreshLists() {
     if (!m_container) return;
     m_container->invalidate(state::scheduledRecordingsProvider);
     m_container->bump(state::recordingsRevisionProvider);
+}
+
+QCoro::Task<std::optional<state::ScheduleTarget>> PcRecorderSeam::target() {
+    recordings::PcRecorder* recorder = &m_recorder;
+    auto asking = pcRecorderCall<std::optional<QJsonObject>>([recorder] { return recorder->target(); }, std::nullopt);
+    const std::optional<QJsonObject> map = co_await std::move(asking);
+    if (!map) co_return std::nullopt;
+    const QJsonValue free = map->value(QStringLiteral("freeBytes"));
+    co_return state::ScheduleTarget{.freeBytes = free.isDouble() ? qint64(free.toDouble()) : 0,
+                                    .removable = map->value(QStringLiteral("removable")) == QJsonValue(true)};
 }
 
 QCoro::Task<> PcRecorderSeam::markRecordingAdult(QString title, bool isAdult) {
@@ -266,7 +294,10 @@ QCoro::Task<bool> PcRecorderSeam::schedule(state::ScheduleRequest request) {
     const qint64 start = std::max(programmeStart - before, nowMs);
     const qint64 end = programmeStart + request.durationSeconds * 1000 + after;
     // A programme that is over is not recorded from now under its name.
-    if (end <= nowMs) co_return false;
+    if (end <= nowMs) {
+        m_lastFailure = failureKeyOf(recordings::PcScheduleRefusal::ended);
+        co_return false;
+    }
     bool numbered = false;
     const qint64 id = request.id.toLongLong(&numbered);
     QJsonObject map{{QStringLiteral("title"), request.title},
@@ -276,8 +307,10 @@ QCoro::Task<bool> PcRecorderSeam::schedule(state::ScheduleRequest request) {
                     {QStringLiteral("channelId"), request.channelId},
                     {QStringLiteral("playlistId"), request.playlistId}};
     map.insert(QStringLiteral("id"), numbered && id > 0 ? id : nowMs / 1000);
-    auto scheduling = m_recorder.schedule(map);
+    recordings::PcScheduleRefusal refusal = recordings::PcScheduleRefusal::failed;
+    auto scheduling = m_recorder.schedule(map, &refusal);
     const auto row = co_await std::move(scheduling);
+    if (!row) m_lastFailure = failureKeyOf(refusal);
     co_return row.has_value();
 }
 

@@ -44,6 +44,8 @@ public:
     QCoro::Task<> cancel(QString rowId) override;
     QCoro::Task<QList<state::ScheduledRecording>> scheduled() override;
     QCoro::Task<> markRecordingAdult(QString title, bool isAdult) override;
+    [[nodiscard]] QString lastFailureKey() const override { return m_lastFailure; }
+    QCoro::Task<std::optional<state::ScheduleTarget>> target() override;
 
     // Lists the recorder's rows in their window that this container does not list yet and whose
     // files still grow (a newest change under 30 s old): after the screens were rebuilt, or the
@@ -63,6 +65,7 @@ private:
     QCoro::Task<bool> fileStartedGrowing(QString path);
     void refreshLists();
     bool m_adopting{false};
+    QString m_lastFailure{QStringLiteral("recording_failed")};
 
     QPointer<state::Container> m_container;
     recordings::PcRecorder& m_recorder;

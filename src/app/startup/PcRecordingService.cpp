@@ -285,6 +285,7 @@ QCoro::Task<> runRetentionSweep(QPointer<state::Container> container, std::share
         if (deleted > 0 && container) {
             container->invalidate(state::recordingsProvider);
             container->invalidate(state::keptRecordingsProvider);
+            container->invalidate(state::scheduleTargetProvider);
         }
     } catch (...) {
         log::caught(u"recordings retention sweep");

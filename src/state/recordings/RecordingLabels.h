@@ -60,7 +60,4 @@ struct ScheduleTarget {
 using Translate = std::function<QString(const QString& key)>;
 [[nodiscard]] Translate pcRecordingWording(Translate translate);
 
-// The fixed notes under the record confirmation and after a booking.
-inline constexpr auto kDesktopRecordingNeedsApp = "Recordings only run while this PC is on and TarvoTV is open";
-
 } // namespace tarvo::state

@@ -88,6 +88,7 @@ TEST_F(PcRecorderSeamTest, ARecordNowIsListedOnceItsFileGrowsAndStoppingGivesBac
 TEST_F(PcRecorderSeamTest, ARecordNowWhoseFileNeverGrowsEnoughIsStoppedAndNotListed) {
     source.setScript({FakeTsAnswer::stall(188 * 10, 188 * 100'000)});
     EXPECT_FALSE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 10));
+    EXPECT_EQ(seam->lastFailureKey(), u"recording_nothing_saved"_s); // the channel sent nothing
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(arbiter.held(), 0);
     ASSERT_TRUE(waitUntil([&] { return recorder->runningCount() == 0; }));
@@ -137,6 +138,27 @@ TEST_F(PcRecorderSeamTest, BookingsTakeTheirMarginsAndAProgrammeThatIsOverIsNotB
     }
 }
 
+TEST_F(PcRecorderSeamTest, ARefusedStartSaysWhy) {
+    space = PcDiskSpace{899 * kMiB, 1'000'000 * kMiB};
+    EXPECT_FALSE(await(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false)));
+    EXPECT_EQ(seam->lastFailureKey(), u"recording_no_space_pc"_s);
+
+    space = PcDiskSpace{100'000 * kMiB, 1'000'000 * kMiB};
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    ASSERT_TRUE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 600));
+    // Another channel on the same line while that one records.
+    EXPECT_FALSE(await(seam->startRecordNowRaw(u"43"_s, u"pl1"_s, u"Sport"_s, source.streamUrl(), false)));
+    EXPECT_EQ(seam->lastFailureKey(), u"already_recording_body"_s);
+
+    state::ScheduleRequest over;
+    over.title = u"Film"_s;
+    over.url = source.streamUrl();
+    over.start = QDateTime::fromMSecsSinceEpoch(nowMs() - 7'200'000);
+    over.durationSeconds = 3600;
+    EXPECT_FALSE(await(seam->schedule(over)));
+    EXPECT_EQ(seam->lastFailureKey(), u"programme_already_finished"_s);
+}
+
 TEST_F(PcRecorderSeamTest, StorageQuestionsReadTheTarget) {
     struct Case {
         const char* name;
@@ -156,6 +178,10 @@ TEST_F(PcRecorderSeamTest, StorageQuestionsReadTheTarget) {
         space = c.reading;
         EXPECT_EQ(await(seam->recordingStorageLow()), c.low);
         EXPECT_EQ(await(seam->recordingSpaceLeftMinutes()), c.minutesLeft);
+        const auto target = await(seam->target());
+        EXPECT_EQ(target.has_value(), !c.low);
+        if (target && c.reading) EXPECT_EQ(target->freeBytes, c.reading->free);
+        if (target) EXPECT_FALSE(target->removable);
     }
 }
 

@@ -62,6 +62,18 @@ struct RecordingServiceTest : RecorderFixture {
 
 } // namespace
 
+TEST_F(RecordingServiceTest, AFailingRecorderCallIsLoggedAndAnswersItsFallback) {
+    const int answer = await(pcRecorderCall<int>(
+        []() -> QCoro::Task<int> {
+            throw std::out_of_range("no such row");
+            co_return 1;
+        },
+        -1));
+    EXPECT_EQ(answer, -1);
+    EXPECT_TRUE(log.has(u"PcRecorder call failed: std::out_of_range"_s));
+    EXPECT_EQ(await(pcRecorderCall<int>([]() -> QCoro::Task<int> { co_return 7; }, -1)), 7);
+}
+
 TEST_F(RecordingServiceTest, ListsEveryTsFileWithItsStartAndLabels) {
     const QString first = file(u"News"_s, kDayMs, 0, 2000, kDayMs - 60'000);
     const QString second = file(u"News"_s, kDayMs, 1, 1000, kDayMs - 120'000);

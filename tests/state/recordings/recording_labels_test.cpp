@@ -73,7 +73,9 @@ TEST(RecordingLabels, AnAdultStemHidesOnlyThatChannelsRecordings) {
         {u"Night Clubbing_2025-01-01_2300"_s, false},
         {u"Night_2025-01-01_2300"_s, false},
         {u"News_2025-01-01_2300"_s, false},
-        {u"XXX Hot_2025-01-01_2300"_s, true}, // an adult title whatever the stems
+        {u"XXX Hot_2025-01-01_2300"_s, true},     // an adult title whatever the stems
+        {u"Night Club \u2014 Late Show"_s, true}, // a booking's title names its channel first
+        {u"Night Clubbing \u2014 Late Show"_s, false},
     };
     for (const auto& c : cases) EXPECT_EQ(isAdultRecordingTitle(c.title, stems), c.adult) << c.title.toStdString();
 }

@@ -46,6 +46,7 @@ enum class PcScheduleRefusal {
     ended,    // the window had already closed: nothing would be recorded under its name
     overlap,  // its window is open and another capture holds its line beyond the handoff limit
     noFolder, // there is nowhere to record to
+    noSpace,  // less than the start threshold is free
     failed,
 };
 
@@ -97,7 +98,7 @@ public:
     // A row map, or none; `refusal` (when given) says why it was none.
     QCoro::Task<std::optional<QJsonObject>> schedule(QJsonObject map, PcScheduleRefusal* refusal = nullptr);
     // A row map with "path", or none; a record-now never waits in the handoff queue.
-    QCoro::Task<std::optional<QJsonObject>> recordNow(QJsonObject map);
+    QCoro::Task<std::optional<QJsonObject>> recordNow(QJsonObject map, PcScheduleRefusal* refusal = nullptr);
     QCoro::Task<bool> cancel(qint64 id);
     QCoro::Task<bool> stopNow(qint64 id);
     QCoro::Task<QJsonArray> list();
