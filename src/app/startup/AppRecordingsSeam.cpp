@@ -101,6 +101,8 @@ QCoro::Task<bool> AppRecordingsSeam::startRecordNow(LiveChannel channel) {
     co_return started;
 }
 
+QString AppRecordingsSeam::lastFailureKey() const { return m_recorder.lastFailureKey(); }
+
 bool AppRecordingsSeam::singleStreamLine() const {
     if (!m_container) return false;
     if (const auto* account = m_container->read(state::activePlaylistAccountProvider).value())

@@ -34,6 +34,7 @@ public:
     // The active account allows one stream at a time: its connection limit is 1 or unknown, and
     // its line is not a public one.
     [[nodiscard]] bool singleStreamLine() const override;
+    [[nodiscard]] QString lastFailureKey() const override;
     void subscribe(QObject* context, std::function<void()> onChange) override;
 
 private:

@@ -6,6 +6,7 @@
 // orders; a recording the recorder continued after the program was killed and started again is
 // adopted once, with its relay and its playlist, unless its file is stale.
 
+#include "app/startup/AppRecordingsSeam.h"
 #include "app/startup/PcRecorderSeam.h"
 #include "app/startup/RecordingWatchdog.h"
 
@@ -136,6 +137,35 @@ TEST_F(PcRecorderSeamTest, BookingsTakeTheirMarginsAndAProgrammeThatIsOverIsNotB
         EXPECT_EQ(listing.first().start.toMSecsSinceEpoch(), now + c.windowStartFromNowMs);
         await(recorder->dispose());
     }
+}
+
+TEST_F(PcRecorderSeamTest, TheScaffoldSeesTheScheduleAndTheRecordNowsAndStopsThem) {
+    cells.overrideValue(state::recorderProvider, static_cast<state::Recorder*>(seam.get()));
+    app::AppRecordingsSeam bar(cells, *seam);
+    int changes = 0;
+    QObject context;
+    bar.subscribe(&context, [&] { ++changes; });
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    ASSERT_TRUE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 600));
+    EXPECT_GT(changes, 0);
+    const auto active = bar.activeRecordings();
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active.front().streamId, u"42"_s);
+    EXPECT_FALSE(active.front().relayUrl.isEmpty());
+    ASSERT_TRUE(bar.currentRecording());
+    EXPECT_EQ(bar.currentRecording()->id, active.front().id);
+    const auto rows = await(bar.schedule());
+    ASSERT_EQ(rows.size(), 1u); // a record-now is a row of the schedule too
+    EXPECT_EQ(rows.front().id, active.front().id);
+    EXPECT_EQ(bar.runningScheduled(nowMs()).size(), 1u);
+    // The schedule cell, once read, is what the bar follows.
+    ASSERT_TRUE(waitUntil([&] { return cells.read(state::scheduledRecordingsProvider).hasData(); }));
+    EXPECT_EQ(bar.loadedSchedule().size(), 1u);
+
+    await(bar.stopRecordNow(active.front().id));
+    EXPECT_TRUE(bar.activeRecordings().empty());
+    EXPECT_FALSE(bar.currentRecording());
+    ASSERT_TRUE(waitUntil([&] { return recorder->runningCount() == 0; }));
 }
 
 TEST_F(PcRecorderSeamTest, ARefusedStartSaysWhy) {
