@@ -206,12 +206,15 @@ QCoro::Task<> PcRecorderSeam::restoreActiveRecording() {
     if (m_adopting) co_return;
     m_adopting = true;
     QPointer<state::Container> cells = m_container;
+    const std::weak_ptr<char> life = m_life; // this seam may go while the recorder answers
     auto asking = runningRows();
     const QJsonArray rows = co_await std::move(asking);
+    if (life.expired()) co_return;
     QList<state::ScheduledRecording> schedule;
     if (!rows.isEmpty()) {
         auto listing = pcRecorderCall<QList<state::ScheduledRecording>>([this] { return scheduled(); }, {});
         schedule = co_await std::move(listing);
+        if (life.expired()) co_return;
     }
     for (const QJsonValue& value : rows) {
         if (!cells) break;
@@ -222,13 +225,16 @@ QCoro::Task<> PcRecorderSeam::restoreActiveRecording() {
         const auto listed = cells->read(state::activeRecordingsProvider);
         if (std::any_of(listed.begin(), listed.end(), [id](const auto& r) { return r.rowId == id; })) continue;
         state::RecordingProgress progress;
+        bool measured = true;
         try {
             auto measuring = pcRecordingProgressOffMain(path);
             progress = co_await std::move(measuring);
         } catch (...) {
-            continue;
+            measured = false; // a file busy or gone: the next adoption looks again
         }
+        if (life.expired()) co_return;
         if (!cells) break;
+        if (!measured) continue;
         // No file yet, or none that changed in the last 30 s: a capture that is not running.
         if (!progress.modified.isValid() || Clock::instance().nowMs() - progress.modified.toMSecsSinceEpoch() >= 30'000)
             continue;
@@ -238,6 +244,7 @@ QCoro::Task<> PcRecorderSeam::restoreActiveRecording() {
             if (booked.id == QString::number(id)) startedAt = booked.start;
         auto reading = state::recordingPlaylistOf(id);
         const std::optional<QString> playlist = co_await std::move(reading);
+        if (life.expired()) co_return;
         if (!cells) break;
         state::ActiveRecording recording{
             .rowId = id,

@@ -65,6 +65,7 @@ private:
     QCoro::Task<bool> fileStartedGrowing(QString path);
     void refreshLists();
     bool m_adopting{false};
+    std::shared_ptr<char> m_life{std::make_shared<char>(0)};
     QString m_lastFailure{QStringLiteral("recording_failed")};
 
     QPointer<state::Container> m_container;

@@ -124,15 +124,15 @@ QCoro::Task<> RecordingWatchdog::tickSteps() {
     }
     // The service is asked only while the recorder has rows in their window.
     if (!rows.isEmpty()) {
+        bool obeyed = false;
         try {
             auto obeying = obeyStopOrder(active);
-            const bool obeyed = co_await std::move(obeying);
-            if (!self) co_return;
-            if (obeyed) co_return; // no growth test in a tick that obeyed an order
+            obeyed = co_await std::move(obeying);
         } catch (...) {
             log::caught(u"recording watchdog stop order");
-            if (!self) co_return;
         }
+        if (!self) co_return;
+        if (obeyed) co_return; // no growth test in a tick that obeyed an order
     }
     for (const auto& r : active) {
         if (!m_container) co_return;
@@ -167,8 +167,8 @@ QCoro::Task<> RecordingWatchdog::tickSteps() {
             }
         } catch (...) {
             log::caught(u"recording watchdog growth");
-            if (!self) co_return;
         }
+        if (!self) co_return;
     }
 }
 
