@@ -1,9 +1,11 @@
 #include "app/startup/AppRecordingsSeam.h"
 
 #include "app/startup/PcRecorderSeam.h"
+#include "core/utils/Detached.h"
 #include "state/app/AppCells.h"
 #include "state/health/PlaylistHealth.h"
 #include "state/playback/ContentActions.h"
+#include "state/playback/OpenPlayer.h"
 #include "state/recordings/Recorder.h"
 
 #include <algorithm>
@@ -32,6 +34,26 @@ std::vector<ScheduledRecordingRow> rowsOf(const QList<state::ScheduledRecording>
                        .durationMs = r.durationSeconds * 1000,
                        .playlistId = r.playlistId});
     return out;
+}
+
+playback::Playable relayPlayable(const ActiveRecordingRow& r) {
+    return playback::Playable({.url = r.relayUrl,
+                               .title = r.title,
+                               .kind = playback::PlayKind::Live,
+                               .contentId = r.streamId.isEmpty() ? std::nullopt : std::optional(r.streamId),
+                               .playlistId = r.playlistId.isEmpty() ? std::nullopt : std::optional(r.playlistId)});
+}
+
+QCoro::Task<> watchWithLiveAddress(QPointer<QObject> context, QPointer<state::Container> cells,
+                                   ActiveRecordingRow recording, LiveChannel channel) {
+    if (!cells) co_return;
+    auto building = state::buildLivePlayable(*cells, channel);
+    const std::optional<playback::Playable> live = co_await std::move(building);
+    if (!cells || !context) co_return;
+    state::OpenPlayerOptions options;
+    if (live) options.recordingLiveUrl = live->url();
+    auto opening = state::openPlayer(context.data(), *cells, relayPlayable(recording), std::move(options));
+    co_await std::move(opening);
 }
 
 } // namespace
@@ -113,6 +135,18 @@ bool AppRecordingsSeam::singleStreamLine() const {
             isPublic && *isPublic)
             return false;
     return true;
+}
+
+QCoro::Task<void> AppRecordingsSeam::playRelay(ActiveRecordingRow recording) {
+    if (!m_container || recording.relayUrl.isEmpty()) co_return;
+    auto opening = state::openPlayer(m_context.get(), *m_container, relayPlayable(recording));
+    co_await std::move(opening);
+}
+
+void AppRecordingsSeam::watchRecordingOf(const ActiveRecordingRow& recording, const LiveChannel& channel) {
+    if (recording.relayUrl.isEmpty()) return;
+    runDetached(watchWithLiveAddress(m_context.get(), m_container, recording, channel),
+                QStringLiteral("watch-recording"));
 }
 
 void AppRecordingsSeam::subscribe(QObject* context, std::function<void()> onChange) {

@@ -7,7 +7,10 @@
 
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 
+#include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 #include <vector>
 
@@ -36,11 +39,15 @@ public:
     [[nodiscard]] bool singleStreamLine() const override;
     [[nodiscard]] QString lastFailureKey() const override;
     void subscribe(QObject* context, std::function<void()> onChange) override;
+    // The player on a running recording's relay (its live address, when known, stays the way back).
+    QCoro::Task<void> playRelay(ActiveRecordingRow recording) override;
+    void watchRecordingOf(const ActiveRecordingRow& recording, const LiveChannel& channel) override;
 
 private:
     QPointer<state::Container> m_container;
     PcRecorderSeam& m_recorder;
     std::vector<ScheduledRecordingRow> m_schedule;
+    std::unique_ptr<QObject> m_context{std::make_unique<QObject>()};
 };
 
 } // namespace tarvo::app

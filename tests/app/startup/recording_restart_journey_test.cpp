@@ -2,6 +2,8 @@
 // recorder continues the capture and the live tab's adoption lists it again, with its relay, once;
 // the finished recordings list shows its file.
 #include "app/AppRootFixture.h"
+#include "app/FakeEnginePlayers.h"
+#include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "fakes/FakeTsSource.h"
 #include "state/recordings/FinishedRecordings.h"
 #include "state/recordings/Recorder.h"
@@ -27,6 +29,13 @@ protected:
     RecordingRestartJourney() { qputenv("XDG_VIDEOS_DIR", videos.path().toUtf8()); }
     ~RecordingRestartJourney() override { qunsetenv("XDG_VIDEOS_DIR"); }
     QList<state::ActiveRecording> listed() { return cells().read(state::activeRecordingsProvider); }
+    void TearDown() override {
+        players.presenter.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        finishDatabaseWrites();
+        AppRootFixture::TearDown();
+    }
+    FakeEnginePlayers players;
 };
 
 } // namespace
@@ -57,6 +66,21 @@ TEST_F(RecordingRestartJourney, ARecordingThatOutlivesTheProgramIsAdoptedAtTheNe
     EXPECT_EQ(listed().first().rowId, first.rowId);
     EXPECT_EQ(listed().first().filePath, first.filePath);
     EXPECT_TRUE(listed().first().relayUrl.startsWith(u"http://127.0.0.1:"_s));
+
+    // The recording bar's "watch" opens the player on the relay.
+    players.install(cells());
+    app::RecordingsSeam* bar = cells().read(app::recordingsSeamProvider);
+    const auto row = bar->currentRecording();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->relayUrl, listed().first().relayUrl);
+    auto watching = bar->playRelay(*row);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !players.engines.empty() && !players.engines.back()->openUrls.isEmpty() &&
+                   players.engines.back()->openUrls.back() == row->relayUrl;
+        },
+        20'000))
+        << "the player did not open the recording";
 
     // Stopping it from the program leaves its file in the finished recordings.
     recorder = cells().read(state::recorderProvider);
