@@ -9,6 +9,8 @@
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
 
+#include "app/startup/StandbyCheck.h"
+#include "core/utils/Detached.h"
 #include "state/account/DeviceRename.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
@@ -35,6 +37,7 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/recordings/RecordingCells.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
 #include "state/vod/CatalogueSeams.h"
@@ -64,6 +67,16 @@ void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> on
 }
 
 namespace {
+
+// The provider line a recording's playlist uses, none without the playlist or its login.
+QCoro::Task<std::optional<QString>> recordingLineKeyOf(QPointer<state::Container> container, QString playlistId) {
+    if (!container) co_return std::nullopt;
+    const auto repository = container->read(state::playlistRepositoryProvider);
+    if (!repository) co_return std::nullopt;
+    auto looking = repository->lineKeyOf(std::move(playlistId));
+    const std::optional<QString> key = co_await std::move(looking);
+    co_return key;
+}
 
 // What the scaffold asks of the player and the adult lock, answered by the subsystems that exist.
 class AppShellSeams final : public state::ShellSeams {
@@ -266,6 +279,16 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // coordinator stops; this container lists its record-nows and serves them through its relay.
     m_recorder = std::make_unique<PcRecorderSeam>(m_container, recordings::PcRecorder::instance());
     m_container.overrideValue(state::recorderProvider, static_cast<state::Recorder*>(m_recorder.get()));
+    // The finished recordings, their keep marks and the scaffold's recording bar read the same
+    // recorder; the live tab adopts what it still runs after the screens were rebuilt.
+    m_recordingService = std::make_shared<PcRecordingService>(recordings::PcRecorder::instance());
+    installRecordingServices(m_container, m_recordingService);
+    m_recordingsSeam = std::make_unique<AppRecordingsSeam>(m_container, *m_recorder);
+    m_container.overrideValue(recordingsSeamProvider, static_cast<RecordingsSeam*>(m_recordingsSeam.get()));
+    m_container.overrideValue(state::restoreActiveRecordingProvider,
+                              state::RestoreActiveRecording([seam = m_recorder.get()](bool) -> QCoro::Task<> {
+                                  return seam->restoreActiveRecording();
+                              }));
     // Registration sends the program's version, the heartbeat its build number.
     m_container.overrideWith(state::tarvonetRepositoryProvider, [](state::Ref& ref) {
         tarvonet::ServiceEnvironment environment;
@@ -293,6 +316,14 @@ void AppWiring::start() {
     state::keepBuilt(m_container.cell(state::searchIndexMaintainerProvider), this);
     // An unlock of adult content ends when another profile, or a kid profile, becomes current.
     m_adultScope = std::make_unique<state::AdultUnlockScope>(m_container);
+    // The recording watchdog runs for the container's life; the retention sweep and a pending
+    // standby test's verdict run once.
+    m_recordingWatchdog = std::make_unique<RecordingWatchdog>(
+        m_container, *m_recorder, [container = QPointer<state::Container>(&m_container)](QString playlistId) {
+            return recordingLineKeyOf(container, std::move(playlistId));
+        });
+    runDetached(runRetentionSweep(&m_container, m_recordingService), QStringLiteral("recordings-retention"));
+    runDetached(evaluatePendingStandbyTest(&m_container, m_recordingService), QStringLiteral("standby-check"));
     // The scaffold waits for the home's first belts (at most 90 s) before it shows the tabs.
     m_homeReady->start();
     // Text fields and the keyboards read the built-in keyboard choice from its holder.

@@ -8,9 +8,12 @@
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
+#include "app/startup/AppRecordingsSeam.h"
 #include "app/startup/OtherVersionsWiring.h"
 #include "app/startup/PcRecorderSeam.h"
+#include "app/startup/PcRecordingService.h"
 #include "app/startup/PlayerScreenPresenter.h"
+#include "app/startup/RecordingWatchdog.h"
 #include "app/trailer/TrailerPresenter.h"
 #include "features/detail/DetailPresenter.h"
 #include "features/favourites/FavouritesPresenter.h"
@@ -88,6 +91,9 @@ private:
     std::unique_ptr<features::favourites::FavouritesPresenter> m_favourites;
     // After the arbiter: its leases go back before the arbiter goes.
     std::unique_ptr<PcRecorderSeam> m_recorder;
+    std::shared_ptr<PcRecordingService> m_recordingService;
+    std::unique_ptr<AppRecordingsSeam> m_recordingsSeam;
+    std::unique_ptr<RecordingWatchdog> m_recordingWatchdog;
     std::unique_ptr<AccountPlaylistSync> m_accountSync;
 };
 

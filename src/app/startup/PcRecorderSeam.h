@@ -43,11 +43,30 @@ public:
     QCoro::Task<bool> schedule(state::ScheduleRequest request) override;
     QCoro::Task<> cancel(QString rowId) override;
     QCoro::Task<QList<state::ScheduledRecording>> scheduled() override;
+    QCoro::Task<> markRecordingAdult(QString title, bool isAdult) override;
+    [[nodiscard]] QString lastFailureKey() const override { return m_lastFailure; }
+    QCoro::Task<std::optional<state::ScheduleTarget>> target() override;
+
+    // Lists the recorder's rows in their window that this container does not list yet and whose
+    // files still grow (a newest change under 30 s old): after the screens were rebuilt, or the
+    // program started again and the recorder continued its capture. An adopted recording takes
+    // no line lease.
+    QCoro::Task<> restoreActiveRecording();
+    // Drops a recording from the list, its lease and its relay route, leaving the capture alone.
+    void forgetRecording(qint64 id);
+    // The recorder's rows whose capture runs, each with its "id" and "path".
+    QCoro::Task<QJsonArray> runningRows();
+    // Stops a row in the recorder (the watchdog's and the stop orders' way).
+    QCoro::Task<> stopInRecorder(qint64 id);
 
     [[nodiscard]] recordings::TimeshiftRelay& relay() { return *m_relay; }
 
 private:
     QCoro::Task<bool> fileStartedGrowing(QString path);
+    void refreshLists();
+    bool m_adopting{false};
+    std::shared_ptr<char> m_life{std::make_shared<char>(0)};
+    QString m_lastFailure{QStringLiteral("recording_failed")};
 
     QPointer<state::Container> m_container;
     recordings::PcRecorder& m_recorder;
@@ -60,5 +79,7 @@ private:
 // The bytes of a recording's part files ("x.ts", then "x_part2.ts" … up to "_part64") and the
 // newest change among them.
 [[nodiscard]] state::RecordingProgress pcRecordingProgress(const QString& firstPart);
+// The same, measured on the recorder's disk thread.
+QCoro::Task<state::RecordingProgress> pcRecordingProgressOffMain(QString firstPart);
 
 } // namespace tarvo::app

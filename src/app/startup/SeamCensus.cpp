@@ -30,6 +30,8 @@
 #include "state/playback/PlayerServices.h"
 #include "state/recordings/FinishedRecordings.h"
 #include "state/recordings/Recorder.h"
+#include "state/recordings/RecordingCells.h"
+#include "state/recordings/RecordingServiceCells.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shares/ShareCells.h"
 #include "state/shares/SharedItems.h"
@@ -141,15 +143,17 @@ std::vector<SeamCell> makeCensus() {
         later(state::searchFollowUpsProvider.name, u"subsystem 16: sync watcher"_s),
         wired(state::recorderProvider, u"AppWiring: PcRecorderSeam over the PC recorder"_s),
         wired(state::renameThisDeviceProvider, u"AppWiring: the service gateway's device rename"_s),
-        later(recordingsSeamProvider.name, u"subsystem 15: recordings for the scaffold's overlays"_s),
+        wired(recordingsSeamProvider,
+              u"AppWiring: AppRecordingsSeam (schedule, record-nows, adoption, start and stop)"_s),
+        wired(state::restoreActiveRecordingProvider, u"AppWiring: PcRecorderSeam's adoption of running rows"_s),
+        later(state::recordingStopOrdersProvider.name, u"subsystem 16: the service's stop orders (none until then)"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
         later(u"favouritesPagesProvider: openRecordings"_s,
               u"subsystem 15: the recordings page of the favourites manage page (a notice until then)"_s),
-        later(state::recordingsProvider.name, u"subsystem 15: the finished recordings (none until then)"_s),
-        later(state::keptRecordingsProvider.name, u"subsystem 15: the kept recordings (none until then)"_s),
-        later(state::recordingActionsProvider.name,
-              u"subsystem 15: keeping and deleting a recording (nothing changes until then)"_s),
+        wiredUnseen(state::recordingsProvider.name, u"AppWiring: PcRecordingService (the recordings folder)"_s),
+        wiredUnseen(state::keptRecordingsProvider.name, u"AppWiring: PcRecordingService (rec_kept_paths)"_s),
+        wiredUnseen(state::recordingActionsProvider.name, u"AppWiring: PcRecordingService (keep, delete)"_s),
         wiredUnseen(state::hubPagesProvider.name,
                     u"AppWiring: FavouritesPresenter (the group page and the hub's guide)"_s),
         later(u"hubPagesProvider: channelMenu"_s,

@@ -390,7 +390,7 @@ QCoro::Task<> ChannelGuideState::record(EpgProgramme programme) {
                 const bool started = co_await std::move(starting);
                 status = started ? i18n::fillPlaceholder(strings.tr(u"recording_channel_started"_s), u"{name}",
                                                          channel.name())
-                                 : strings.tr(u"recording_failed"_s);
+                                 : strings.tr(recorder->lastFailureKey());
             }
         }
     } catch (...) {
@@ -427,7 +427,7 @@ QCoro::Task<> ChannelGuideState::schedule(EpgProgramme programme, playback::Play
     }
     if (!self) co_return;
     if (!booked) {
-        self->say(strings.tr(u"recording_failed"_s));
+        self->say(strings.tr(state::recordingFailureKey(container)));
         co_return;
     }
     container.invalidate(state::scheduledRecordingsProvider);

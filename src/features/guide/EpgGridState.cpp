@@ -493,7 +493,7 @@ QCoro::Task<> EpgGridState::record(LiveChannel channel, EpgProgramme programme) 
         self->showMessage(gridText("recording_scheduled") + u": "_s + programme.title() + u" \u2014 "_s +
                               gridText("recording_scheduled_keep_on"),
                           kMessageMs);
-    else self->showMessage(gridText("recording_failed"), kMessageMs);
+    else self->showMessage(i18n::LocaleController::instance().tr(recorder->lastFailureKey()), kMessageMs);
 }
 
 } // namespace tarvo::features::guide

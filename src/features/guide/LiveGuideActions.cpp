@@ -46,7 +46,7 @@ QCoro::Task<QString> scheduleLiveGuideProgramme(state::Container& container, pla
     } catch (...) {
         log::caught(u"live guide schedule");
     }
-    if (!booked) co_return actionTr(u"recording_failed"_s);
+    if (!booked) co_return cells ? actionTr(state::recordingFailureKey(*cells)) : actionTr(u"recording_failed"_s);
     if (cells) cells->invalidate(state::scheduledRecordingsProvider);
     // Nothing has yet learnt whether this PC records while asleep: the note asks to keep it on.
     co_return state::bookedNote(programme.title(), start);
@@ -120,7 +120,7 @@ QCoro::Task<QString> runLiveGuideRecordChip(state::Container& container, playbac
         log::caught(u"live guide record now");
     }
     co_return started ? i18n::fillPlaceholder(actionTr(u"recording_channel_started"_s), u"{name}", channel.name())
-                      : actionTr(u"recording_failed"_s);
+                      : actionTr(recorder->lastFailureKey());
 }
 
 void connectLiveGuideActions(LiveGuideState::Host& host, state::Container& container) {

@@ -536,8 +536,9 @@ QCoro::Task<> LivePreviewActions::toggleRecording(PendingProgramme pending) {
     if (!container) co_return;
     if (booked) container->invalidate(state::scheduledRecordingsProvider);
     if (!self) co_return;
-    self->say(booked ? paneTr("recording_scheduled") + QStringLiteral(": ") + pending.programme.title()
-                     : paneTr("recording_failed"));
+    self->say(
+        booked ? paneTr("recording_scheduled") + QStringLiteral(": ") + pending.programme.title()
+               : livesel::tr(playable ? state::recordingFailureKey(*container) : QStringLiteral("recording_failed")));
 }
 
 } // namespace tarvo::ui

@@ -150,7 +150,7 @@ QCoro::Task<> LiveRecordFlow::recordOrStop(LiveChannel channel) {
         m_host.showSnack(recordTr(QStringLiteral("recording_started")) + QStringLiteral(" · ") + channel.name());
     } else {
         m_tap.selectForPreview(channel, false);
-        m_host.showSnack(recordTr(QStringLiteral("recording_failed")));
+        m_host.showSnack(recordTr(recorder->lastFailureKey()));
     }
 }
 

@@ -236,7 +236,7 @@ QCoro::Task<> PlayerRecordingState::startSteps(playback::Playable playable) {
     const bool started = co_await std::move(starting);
     if (!self || !shown()) co_return;
     if (!started) {
-        snack(recTr(u"recording_failed"_s));
+        snack(recTr(rec->lastFailureKey()));
         auto live = m_host.switchTo(playable.copyWith(address));
         co_await std::move(live);
         co_return;
@@ -333,7 +333,7 @@ QCoro::Task<> PlayerRecordingState::scheduleEpgRecording(EpgProgramme programme,
     }
     if (!self || !shown()) co_return;
     if (!accepted) {
-        snack(recTr(u"recording_failed"_s));
+        snack(recTr(state::recordingFailureKey(m_container)));
         co_return;
     }
     m_container.invalidate(state::scheduledRecordingsProvider);

@@ -5,6 +5,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/BookingIds.h"
 #include "state/recordings/Recorder.h"
+#include "state/recordings/RecordingServiceCells.h"
 
 #include <QPointer>
 
@@ -37,7 +38,7 @@ QCoro::Task<bool> bookRecording(Container& container, RecordingOrder order) {
 QString bookedNote(const QString& programmeTitle, const QDateTime& start) {
     auto& strings = i18n::LocaleController::instance();
     return strings.tr(u"recording_scheduled"_s) + u": "_s + programmeTitle + u" \u00b7 "_s +
-           formatClockTime(start.time()) + u" \u2014 "_s + strings.tr(u"recording_scheduled_keep_on"_s);
+           formatClockTime(start.time()) + u" \u2014 "_s + strings.tr(standbyNoteKey(loadStandbyCapability().verdict));
 }
 
 } // namespace tarvo::state

@@ -22,8 +22,9 @@ struct Recording {
     QString title;
     qint64 sizeBytes{0};
     qint64 startMs{0};
-    // The start as the recordings list shows it ("01/05 20:30"); empty when unknown.
+    // The start as the recordings list shows it ("04-03-25 · 21:30"); empty when unknown.
     QString stamp;
+    qint64 modifiedMs{0}; // the file's last change
     bool operator==(const Recording&) const = default;
 };
 

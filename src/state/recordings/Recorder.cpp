@@ -16,4 +16,14 @@ const FutureProvider<QList<ScheduledRecording>> scheduledRecordingsProvider{
 
 const StateProvider<int> recordingsRevisionProvider{"recordingsRevisionProvider", [](Ref&) { return 0; }};
 
+const FutureProvider<std::optional<ScheduleTarget>> scheduleTargetProvider{
+    "scheduleTargetProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<std::optional<ScheduleTarget>> {
+        Recorder* recorder = ref->watch(recorderProvider);
+        auto asking = recorder->target();
+        const std::optional<ScheduleTarget> target = co_await std::move(asking);
+        co_return target;
+    }};
+
+QString recordingFailureKey(Container& container) { return container.read(recorderProvider)->lastFailureKey(); }
+
 } // namespace tarvo::state

@@ -6,6 +6,7 @@
 // start (record-now reports failure, the schedule refuses) and the lists are empty.
 
 #include "state/cells/Cell.h"
+#include "state/recordings/RecordingLabels.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -116,6 +117,11 @@ public:
         co_return;
     }
     virtual QCoro::Task<QList<ScheduledRecording>> scheduled() { co_return QList<ScheduledRecording>{}; }
+    // The translation key of why the last record-now or booking that failed did not start:
+    // no room, nowhere to record, the line already recording, a channel that sent nothing.
+    [[nodiscard]] virtual QString lastFailureKey() const { return QStringLiteral("recording_failed"); }
+    // Where recordings go now; none without a usable folder or with too little room to start.
+    virtual QCoro::Task<std::optional<ScheduleTarget>> target() { co_return std::nullopt; }
 };
 
 inline Recorder* noRecorderInstalled() {
@@ -125,11 +131,17 @@ inline Recorder* noRecorderInstalled() {
 
 extern const Provider<Recorder*> recorderProvider;
 
+// The translation key of why the recorder refused a recording ("recording_failed" when unknown).
+[[nodiscard]] QString recordingFailureKey(Container& container);
+
 // This device's running record-now recordings; the recorder sets it.
 extern const StateProvider<QList<ActiveRecording>> activeRecordingsProvider;
 
 // The scheduled rows; invalidated after every schedule change.
 extern const FutureProvider<QList<ScheduledRecording>> scheduledRecordingsProvider;
+
+// The recorder's `target`; invalidated when recordings are deleted.
+extern const FutureProvider<std::optional<ScheduleTarget>> scheduleTargetProvider;
 
 // Bumped when a record-now starts or stops so the finished recordings and their posters reload.
 extern const StateProvider<int> recordingsRevisionProvider;

@@ -3,6 +3,7 @@
 #include "data/domain/AdultContent.h"
 #include "state/live/LiveListSeams.h"
 #include "state/prefs/PrefHolders.h"
+#include "state/recordings/RecordingLabels.h"
 
 #include <QJsonArray>
 
@@ -39,8 +40,13 @@ QSet<QString> storedAdultRecordingPrefixes(Ref& ref) {
 
 bool isAdultRecordingTitle(const QString& title, const QSet<QString>& prefixes) {
     if (isAdultTitleStrict(title)) return true;
+    // The stem a recording's file name starts with, whole: a stamped "Night" hides the
+    // recordings of the channel "Night", not those of "Night Club" or "Nightly News". A booking's
+    // title names its channel first ("Night — Late Show"), which counts as that channel's.
+    const QString stem = recordingTitleStem(title);
+    if (!stem.isEmpty() && prefixes.contains(stem)) return true;
     for (const QString& prefix : prefixes)
-        if (!prefix.isEmpty() && title.startsWith(prefix)) return true;
+        if (!prefix.isEmpty() && title.startsWith(prefix + QStringLiteral(" \u2014 "))) return true;
     return false;
 }
 

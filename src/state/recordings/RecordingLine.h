@@ -19,7 +19,8 @@ namespace tarvo::state {
 // each run of white space becomes one blank, the ends are trimmed; "Recording" when nothing is left.
 [[nodiscard]] QString recordingNamePrefix(const QString& title);
 
-// The strict adult-title test, or the title starts with one of the stamped stems.
+// The strict adult-title test, or the title's file-name stem (before its start stamp) is one of
+// the stamped stems, or the title is a booking's of a stamped channel ("<stem> — programme").
 [[nodiscard]] bool isAdultRecordingTitle(const QString& title, const QSet<QString>& prefixes);
 
 // The stems of recording titles stamped adult, as stored under "adult_recording_prefixes"

@@ -178,9 +178,11 @@ TEST_F(LiveGuideOnScreen, TheProgrammeChipsByKeysAndByMouse) {
     ASSERT_EQ(g->chip(), 1) << "recording is offered on the PC";
     press(Qt::Key_Return);
     // The programme on now records from now. The panel serves no stream for it, so the file never
-    // grows: the start is given up after its growth probes (8 s) and nothing is left running.
+    // grows: the start is given up after its growth probes (8 s), says why, and nothing is left
+    // running.
     EXPECT_TRUE(waitUntil(
-        [&] { return g->messageText() == i18n::LocaleController::instance().tr(u"recording_failed"_s); }, 20'000))
+        [&] { return g->messageText() == i18n::LocaleController::instance().tr(u"recording_nothing_saved"_s); },
+        20'000))
         << g->messageText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return recordings::PcRecorder::instance().runningCount() == 0; }, 5'000));
     EXPECT_TRUE(cells().read(state::activeRecordingsProvider).isEmpty());

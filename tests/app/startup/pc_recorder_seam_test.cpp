@@ -2,14 +2,20 @@
 // with its line lease, its playlist note and a relay address, and stopping it gives all three
 // back; a start whose file never grows is stopped and never listed; bookings get their margins,
 // and a programme that is over is not booked; the storage questions read the recorder's target.
+// The watchdog forgets a record-now whose file stopped growing 45 to 50 s later and obeys stop
+// orders; a recording the recorder continued after the program was killed and started again is
+// adopted once, with its relay and its playlist, unless its file is stale.
 
+#include "app/startup/AppRecordingsSeam.h"
 #include "app/startup/PcRecorderSeam.h"
+#include "app/startup/RecordingWatchdog.h"
 
 #include "core/Preferences.h"
 #include "features/recordings/RecorderFixture.h"
 #include "features/recordings/pc/PcFiles.h"
 #include "state/cells/Cell.h"
 #include "state/playback/LineArbiter.h"
+#include "state/recordings/RecordingServiceCells.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -83,6 +89,7 @@ TEST_F(PcRecorderSeamTest, ARecordNowIsListedOnceItsFileGrowsAndStoppingGivesBac
 TEST_F(PcRecorderSeamTest, ARecordNowWhoseFileNeverGrowsEnoughIsStoppedAndNotListed) {
     source.setScript({FakeTsAnswer::stall(188 * 10, 188 * 100'000)});
     EXPECT_FALSE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 10));
+    EXPECT_EQ(seam->lastFailureKey(), u"recording_nothing_saved"_s); // the channel sent nothing
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(arbiter.held(), 0);
     ASSERT_TRUE(waitUntil([&] { return recorder->runningCount() == 0; }));
@@ -132,6 +139,56 @@ TEST_F(PcRecorderSeamTest, BookingsTakeTheirMarginsAndAProgrammeThatIsOverIsNotB
     }
 }
 
+TEST_F(PcRecorderSeamTest, TheScaffoldSeesTheScheduleAndTheRecordNowsAndStopsThem) {
+    cells.overrideValue(state::recorderProvider, static_cast<state::Recorder*>(seam.get()));
+    app::AppRecordingsSeam bar(cells, *seam);
+    int changes = 0;
+    QObject context;
+    bar.subscribe(&context, [&] { ++changes; });
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    ASSERT_TRUE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 600));
+    EXPECT_GT(changes, 0);
+    const auto active = bar.activeRecordings();
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active.front().streamId, u"42"_s);
+    EXPECT_FALSE(active.front().relayUrl.isEmpty());
+    ASSERT_TRUE(bar.currentRecording());
+    EXPECT_EQ(bar.currentRecording()->id, active.front().id);
+    const auto rows = await(bar.schedule());
+    ASSERT_EQ(rows.size(), 1u); // a record-now is a row of the schedule too
+    EXPECT_EQ(rows.front().id, active.front().id);
+    EXPECT_EQ(bar.runningScheduled(nowMs()).size(), 1u);
+    // The schedule cell, once read, is what the bar follows.
+    ASSERT_TRUE(waitUntil([&] { return cells.read(state::scheduledRecordingsProvider).hasData(); }));
+    EXPECT_EQ(bar.loadedSchedule().size(), 1u);
+
+    await(bar.stopRecordNow(active.front().id));
+    EXPECT_TRUE(bar.activeRecordings().empty());
+    EXPECT_FALSE(bar.currentRecording());
+    ASSERT_TRUE(waitUntil([&] { return recorder->runningCount() == 0; }));
+}
+
+TEST_F(PcRecorderSeamTest, ARefusedStartSaysWhy) {
+    space = PcDiskSpace{899 * kMiB, 1'000'000 * kMiB};
+    EXPECT_FALSE(await(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false)));
+    EXPECT_EQ(seam->lastFailureKey(), u"recording_no_space_pc"_s);
+
+    space = PcDiskSpace{100'000 * kMiB, 1'000'000 * kMiB};
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    ASSERT_TRUE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 600));
+    // Another channel on the same line while that one records.
+    EXPECT_FALSE(await(seam->startRecordNowRaw(u"43"_s, u"pl1"_s, u"Sport"_s, source.streamUrl(), false)));
+    EXPECT_EQ(seam->lastFailureKey(), u"already_recording_body"_s);
+
+    state::ScheduleRequest over;
+    over.title = u"Film"_s;
+    over.url = source.streamUrl();
+    over.start = QDateTime::fromMSecsSinceEpoch(nowMs() - 7'200'000);
+    over.durationSeconds = 3600;
+    EXPECT_FALSE(await(seam->schedule(over)));
+    EXPECT_EQ(seam->lastFailureKey(), u"programme_already_finished"_s);
+}
+
 TEST_F(PcRecorderSeamTest, StorageQuestionsReadTheTarget) {
     struct Case {
         const char* name;
@@ -151,7 +208,110 @@ TEST_F(PcRecorderSeamTest, StorageQuestionsReadTheTarget) {
         space = c.reading;
         EXPECT_EQ(await(seam->recordingStorageLow()), c.low);
         EXPECT_EQ(await(seam->recordingSpaceLeftMinutes()), c.minutesLeft);
+        const auto target = await(seam->target());
+        EXPECT_EQ(target.has_value(), !c.low);
+        if (target && c.reading) EXPECT_EQ(target->freeBytes, c.reading->free);
+        if (target) EXPECT_FALSE(target->removable);
     }
+}
+
+TEST_F(PcRecorderSeamTest, TheWatchdogForgetsARecordNowWhoseFileStoppedGrowingAfterFortyFiveToFiftySeconds) {
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    ASSERT_TRUE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 600));
+    const state::ActiveRecording recording = listed().first();
+    app::RecordingWatchdog watchdog(cells, *seam, {});
+    EXPECT_TRUE(watchdog.armed());
+    qint64 forgottenAfterMs = 0;
+    for (qint64 t = 5'000; t <= 60'000 && !forgottenAfterMs; t += 5'000) {
+        const int before = watchdog.ticksDone();
+        clock->advance(5'000);
+        ASSERT_TRUE(waitUntil([&] { return watchdog.ticksDone() > before; }));
+        if (listed().isEmpty()) forgottenAfterMs = t;
+    }
+    EXPECT_GE(forgottenAfterMs, 45'000);
+    EXPECT_LE(forgottenAfterMs, 50'000);
+    EXPECT_EQ(arbiter.held(), 0);
+    EXPECT_FALSE(seam->relay().addressOf(recording.rowId));
+    EXPECT_FALSE(watchdog.armed()); // nothing listed: idle
+    ASSERT_TRUE(waitUntil([&] { return recorder->runningCount() == 0; }));
+}
+
+TEST_F(PcRecorderSeamTest, TheWatchdogStopsWhatAStopOrderCovers) {
+    struct Case {
+        QStringList lines;
+        std::optional<QString> key;
+        bool stopped;
+    };
+    const QList<state::ActiveRecording> one{state::ActiveRecording{.rowId = 7, .playlistId = u"pl1"_s}};
+    for (const Case& c :
+         {Case{{}, u"line-a"_s, true}, Case{{u"line-a"_s}, u"line-a"_s, true}, Case{{u"line-b"_s}, u"line-a"_s, false},
+          Case{{u"line-b"_s}, std::nullopt, true}, Case{{u"line-b"_s}, u""_s, true}})
+        EXPECT_EQ(app::recordingsOrderedToStop(one, c.lines, {{7, c.key}}).size(), c.stopped ? 1 : 0)
+            << c.lines.join(u","_s).toStdString();
+
+    int asked = 0;
+    cells.overrideValue(state::recordingStopOrdersProvider,
+                        state::RecordingStopOrders([&asked]() -> QCoro::Task<state::RecordingStopOrder> {
+                            ++asked;
+                            co_return state::RecordingStopOrder{{u"line-a"_s}, true};
+                        }));
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    ASSERT_TRUE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 600));
+    app::RecordingWatchdog watchdog(cells, *seam, [](QString playlist) -> QCoro::Task<std::optional<QString>> {
+        co_return playlist == u"pl1"_s ? std::optional(u"line-a"_s) : std::nullopt;
+    });
+    clock->advance(5'000);
+    ASSERT_TRUE(waitUntil([&] { return watchdog.ticksDone() == 1; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(listed().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return recorder->runningCount() == 0; }));
+}
+
+TEST_F(PcRecorderSeamTest, ARecordingContinuedAfterARestartIsAdoptedOnceUnlessItsFileIsStale) {
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    ASSERT_TRUE(drive(seam->startRecordNowRaw(u"42"_s, u"pl1"_s, u"News"_s, source.streamUrl(), false), 188 * 600));
+    const state::ActiveRecording before = listed().first();
+
+    // The program goes without stopping its recording; the next start continues the row.
+    seam.reset();
+    await(recorder->dispose());
+    EXPECT_EQ(arbiter.held(), 0);
+    state::Container restarted;
+    restarted.overrideValue(state::lineArbiterProvider, &arbiter);
+    recorder = makeRecorder();
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    app::PcRecorderSeam again(restarted, *recorder);
+    // This test has no playlist whose login would build the address again: it stands in.
+    recorder->setAddressBuilder(
+        [url = source.streamUrl()](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return url; });
+    await(recorder->init());
+    ASSERT_TRUE(recording(*recorder, before.rowId));
+    ASSERT_TRUE(waitUntil([&] { return recorder->captureOf(before.rowId)->writtenBytes() >= 188 * 600; }))
+        << recorder->captureOf(before.rowId)->writtenBytes();
+
+    // A file that has not changed for 30 s is a capture that no longer runs.
+    QFile part(before.filePath);
+    ASSERT_TRUE(part.open(QIODevice::ReadWrite));
+    part.setFileTime(QDateTime::fromMSecsSinceEpoch(nowMs() - 30'000), QFileDevice::FileModificationTime);
+    await(again.restoreActiveRecording());
+    EXPECT_TRUE(restarted.read(state::activeRecordingsProvider).isEmpty());
+
+    part.setFileTime(QDateTime::fromMSecsSinceEpoch(nowMs() - 5'000), QFileDevice::FileModificationTime);
+    await(again.restoreActiveRecording());
+    await(again.restoreActiveRecording());
+    const auto adopted = restarted.read(state::activeRecordingsProvider);
+    ASSERT_EQ(adopted.size(), 1);
+    EXPECT_EQ(adopted.first().rowId, before.rowId);
+    EXPECT_EQ(adopted.first().streamId, u"42"_s);
+    EXPECT_EQ(adopted.first().title, u"News"_s);
+    EXPECT_EQ(adopted.first().playlistId, u"pl1"_s);
+    EXPECT_EQ(adopted.first().filePath, before.filePath);
+    EXPECT_EQ(adopted.first().startedAt.toMSecsSinceEpoch(), recorder->store().get(before.rowId)->startAtMs);
+    EXPECT_EQ(again.relay().addressOf(before.rowId), adopted.first().relayUrl);
+    EXPECT_EQ(arbiter.held(), 0); // an adopted recording takes no lease
+
+    await(again.stopRecordNow(adopted.first()));
+    EXPECT_TRUE(restarted.read(state::activeRecordingsProvider).isEmpty());
 }
 
 TEST(PcRecordingProgress, SumsTheFirstFileAndItsNumberedPartsUpToTheFirstGap) {

@@ -172,8 +172,12 @@ TEST_F(LivePreviewCoverTest, AnAdultRecordingIsNotNamedWhileAdultContentIsHidden
     actions.setInputs({.channel = coverChannel(), .previewed = true});
     EXPECT_EQ(actions.pausedText(), pausedWith(u"Velvet Nights 3"_s));
 
-    QSignalSpy changed(&actions, &LivePreviewActions::changed);
+    // Another channel's stamp that only starts alike names nothing adult.
     fx.fx.container.set(adultRecordingPrefixesProvider, QSet<QString>{recordingNamePrefix(u"Velvet Nights"_s)});
+    EXPECT_EQ(actions.pausedText(), pausedWith(u"Velvet Nights 3"_s));
+
+    QSignalSpy changed(&actions, &LivePreviewActions::changed);
+    fx.fx.container.set(adultRecordingPrefixesProvider, QSet<QString>{recordingNamePrefix(u"Velvet Nights 3"_s)});
     EXPECT_FALSE(changed.isEmpty());
     EXPECT_EQ(actions.pausedText(), pausedWith(QString()));
 

@@ -289,15 +289,23 @@ TEST_F(PcRecorderTest, InitRestoresOnceAndAgainAfterDispose) {
 namespace {
 
 TEST_F(PcRecorderTest, AStoredProviderRowRecordsFromTheAddressItsIdsBuildAgain) {
-    for (const bool known : {true, false}) {
-        SCOPED_TRACE(known ? "login known" : "login gone");
+    struct Case {
+        const char* name;
+        bool known;
+        bool builderAfterInit; // the schedule restored before the app's cells exist
+    };
+    for (const Case& c : {Case{"login known", true, false}, Case{"login gone", false, false},
+                          Case{"builder set after the restore", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool known = c.known;
+        const int droppedBefore = log.count(u"#7: no stream address"_s);
         auto recorder = makeRecorder();
         std::vector<std::pair<QString, QString>> asked;
-        recorder->setAddressBuilder(
-            [&, known](QString playlist, QString channel) -> QCoro::Task<std::optional<QString>> {
-                asked.emplace_back(playlist, channel);
-                co_return known ? std::optional<QString>(source.streamUrl()) : std::nullopt;
-            });
+        auto builder = [&, known](QString playlist, QString channel) -> QCoro::Task<std::optional<QString>> {
+            asked.emplace_back(playlist, channel);
+            co_return known ? std::optional<QString>(source.streamUrl()) : std::nullopt;
+        };
+        if (!c.builderAfterInit) recorder->setAddressBuilder(builder);
         // As the store keeps it: no address, since the ids rebuild it (it would carry the login).
         *stored = PcScheduleStore::encode({PcRecordingRow{.id = 7,
                                                           .title = u"Match"_s,
@@ -308,6 +316,11 @@ TEST_F(PcRecorderTest, AStoredProviderRowRecordsFromTheAddressItsIdsBuildAgain) 
                                                           .playlistId = u"p1"_s}});
         ASSERT_FALSE(stored->contains(source.streamUrl()));
         await(recorder->init());
+        if (c.builderAfterInit) {
+            EXPECT_TRUE(recorder->store().get(7).has_value()); // waits for its address, not dropped
+            EXPECT_EQ(log.count(u"#7: no stream address"_s), droppedBefore);
+            recorder->setAddressBuilder(builder);
+        }
         ASSERT_TRUE(waitUntil([&] { return !asked.empty(); }));
         EXPECT_EQ(asked.front(), std::make_pair(u"p1"_s, u"9"_s));
         if (known) {

@@ -1,6 +1,7 @@
 #include "app/scaffold/overlays/ReminderFlow.h"
 
 #include "app/scaffold/overlays/OverlayText.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "core/utils/NextSignal.h"
@@ -241,7 +242,9 @@ QCoro::Task<void> ReminderFlow::recordFlow(LiveChannel channel) {
             co_return;
         }
     }
-    Q_EMIT snackRequested(overlayTr(started ? "recording_started" : "recording_failed"), QString(), false);
+    Q_EMIT snackRequested(started ? overlayTr("recording_started")
+                                  : i18n::LocaleController::instance().tr(recorder.lastFailureKey()),
+                          QString(), false);
 }
 
 } // namespace tarvo::app

@@ -151,6 +151,8 @@ public:
         (void)channel;
         co_return false;
     }
+    // The translation key of why the last start failed.
+    [[nodiscard]] virtual QString lastFailureKey() const { return QStringLiteral("recording_failed"); }
     // True when the active account allows one stream at a time (the record confirmation says so).
     [[nodiscard]] virtual bool singleStreamLine() const { return false; }
     // Calls `onChange` (while `context` lives) whenever the schedule or the active list changes.

@@ -207,6 +207,15 @@ bool PcRecorder::begin(const PcRecordingRow& row) {
 QCoro::Task<> PcRecorder::beginWithAddress(PcRecordingRow row) {
     QPointer<PcRecorder> self(this);
     m_resolving.insert(row.id);
+    if (row.url.isEmpty() && !m_addresses) {
+        const OneShot ready = m_addressesSet;
+        co_await ready;
+        if (!self) co_return;
+        if (m_disposed) {
+            m_resolving.remove(row.id);
+            co_return;
+        }
+    }
     auto building = pcStreamAddressFor(row, m_addresses);
     const std::optional<QString> address = co_await std::move(building);
     if (!self) co_return;
@@ -377,6 +386,7 @@ void PcRecorder::runningChanged() {
 QCoro::Task<> PcRecorder::dispose() {
     QPointer<PcRecorder> self(this);
     m_disposed = true;
+    m_addressesSet.set(); // a row waiting for its address gives up
     auto& clock = Clock::instance();
     if (m_sweepTimer != 0) clock.cancel(std::exchange(m_sweepTimer, 0));
     for (const auto timer : std::as_const(m_startTimers)) clock.cancel(timer);

@@ -46,6 +46,7 @@ enum class PcScheduleRefusal {
     ended,    // the window had already closed: nothing would be recorded under its name
     overlap,  // its window is open and another capture holds its line beyond the handoff limit
     noFolder, // there is nowhere to record to
+    noSpace,  // less than the start threshold is free
     failed,
 };
 
@@ -72,7 +73,12 @@ public:
 
     // Builds a row's address again from its playlist and stream id when its stored row carries
     // none (provider addresses hold the login and are never stored).
-    void setAddressBuilder(PcStreamAddressBuilder builder) { m_addresses = std::move(builder); }
+    // A row that needs its address before a builder is set (the schedule restored at start-up
+    // before the app's cells exist) waits for the first one.
+    void setAddressBuilder(PcStreamAddressBuilder builder) {
+        m_addresses = std::move(builder);
+        if (m_addresses) m_addressesSet.set();
+    }
     // Replaces the keep-awake lock while nothing records (a window test keeps the machine's own).
     void setKeepAwake(std::shared_ptr<PcKeepAwake> keepAwake) { m_keepAwake = std::move(keepAwake); }
 
@@ -92,7 +98,7 @@ public:
     // A row map, or none; `refusal` (when given) says why it was none.
     QCoro::Task<std::optional<QJsonObject>> schedule(QJsonObject map, PcScheduleRefusal* refusal = nullptr);
     // A row map with "path", or none; a record-now never waits in the handoff queue.
-    QCoro::Task<std::optional<QJsonObject>> recordNow(QJsonObject map);
+    QCoro::Task<std::optional<QJsonObject>> recordNow(QJsonObject map, PcScheduleRefusal* refusal = nullptr);
     QCoro::Task<bool> cancel(qint64 id);
     QCoro::Task<bool> stopNow(qint64 id);
     QCoro::Task<QJsonArray> list();
@@ -153,6 +159,7 @@ private:
     std::shared_ptr<PcKeepAwake> m_keepAwake;
     std::function<std::optional<QString>()> m_defaultFolder;
     PcStreamAddressBuilder m_addresses;
+    OneShot m_addressesSet;
 
     // In the order they began (a vector of ids beside the map keeps that order).
     QMap<qint64, std::shared_ptr<PcCapture>> m_captures;

@@ -117,18 +117,26 @@ PcRecordingRow PcRecorder::recordNowRow(const QJsonObject& map, const QString& t
         .playlistId = textOf(map, QStringLiteral("playlistId")).value_or(QString())};
 }
 
-QCoro::Task<std::optional<QJsonObject>> PcRecorder::recordNow(QJsonObject map) {
+QCoro::Task<std::optional<QJsonObject>> PcRecorder::recordNow(QJsonObject map, PcScheduleRefusal* refusal) {
     QPointer<PcRecorder> self(this);
+    setRefusal(refusal, PcScheduleRefusal::failed);
     try {
         auto starting = init();
         co_await std::move(starting);
         if (!self) co_return std::nullopt;
         const auto url = textOf(map, QStringLiteral("url"));
-        if (!url || url->isEmpty()) co_return std::nullopt;
+        if (!url || url->isEmpty()) {
+            setRefusal(refusal, PcScheduleRefusal::invalid);
+            co_return std::nullopt;
+        }
         const auto dir = usableFolder();
-        if (!dir) co_return std::nullopt;
+        if (!dir) {
+            setRefusal(refusal, PcScheduleRefusal::noFolder);
+            co_return std::nullopt;
+        }
         if (const auto reading = space(*dir); reading && reading->free < m_limits.startThresholdBytes()) {
             pcLog(QStringLiteral("record-now refused: not enough free space"));
+            setRefusal(refusal, PcScheduleRefusal::noSpace);
             co_return std::nullopt;
         }
         const QString title = textOf(map, QStringLiteral("title")).value_or(QStringLiteral("Recording"));
@@ -154,6 +162,7 @@ QCoro::Task<std::optional<QJsonObject>> PcRecorder::recordNow(QJsonObject map) {
         }
         if (blocker) {
             pcLog(QStringLiteral("record-now refused: #%1 is already recording on that line").arg(blocker->row().id));
+            setRefusal(refusal, PcScheduleRefusal::overlap);
             co_return std::nullopt;
         }
         m_lastRecordNowId = row.id;
@@ -162,6 +171,7 @@ QCoro::Task<std::optional<QJsonObject>> PcRecorder::recordNow(QJsonObject map) {
         co_await writing;
         QJsonObject answer = row.toMap();
         answer.insert(QStringLiteral("path"), pcPartPath(*dir, row.title, row.startAtMs, 0));
+        setRefusal(refusal, PcScheduleRefusal::none);
         co_return answer;
     } catch (...) {
         pcLog(QStringLiteral("record-now failed (%1)").arg(pcWhy(std::current_exception())));

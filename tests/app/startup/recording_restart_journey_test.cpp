@@ -1,0 +1,95 @@
+// Recording now on the real program, which then goes without stopping it: at the next start the
+// recorder continues the capture and the live tab's adoption lists it again, with its relay, once;
+// the finished recordings list shows its file.
+#include "app/AppRootFixture.h"
+#include "app/FakeEnginePlayers.h"
+#include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "fakes/FakeTsSource.h"
+#include "state/recordings/FinishedRecordings.h"
+#include "state/recordings/Recorder.h"
+#include "state/recordings/RecordingCells.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingRestartJourney : public AppRootFixture {
+protected:
+    QTemporaryDir videos;
+    // Some packets on each connection, then a silent open line, so the capture keeps running.
+    FakeTsSource source{{FakeTsAnswer::stall(188 * 600, 188 * 100'000)}};
+    RecordingRestartJourney() { qputenv("XDG_VIDEOS_DIR", videos.path().toUtf8()); }
+    ~RecordingRestartJourney() override { qunsetenv("XDG_VIDEOS_DIR"); }
+    QList<state::ActiveRecording> listed() { return cells().read(state::activeRecordingsProvider); }
+    void TearDown() override {
+        players.presenter.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        finishDatabaseWrites();
+        AppRootFixture::TearDown();
+    }
+    FakeEnginePlayers players;
+};
+
+} // namespace
+
+TEST_F(RecordingRestartJourney, ARecordingThatOutlivesTheProgramIsAdoptedAtTheNextStart) {
+    start();
+    state::Recorder* recorder = cells().read(state::recorderProvider);
+    ASSERT_TRUE(await(recorder->startRecordNowRaw(QString(), QString(), u"Loopback One"_s, source.streamUrl(), false)))
+        << recorder->lastFailureKey().toStdString();
+    ASSERT_EQ(listed().size(), 1);
+    const state::ActiveRecording first = listed().first();
+
+    // The program goes as a killed one does: its recorder ends its captures, the schedule stays.
+    await(recordings::PcRecorder::instance().dispose());
+    root.reset();
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    const qint64 before = QFileInfo(first.filePath).size();
+
+    start();
+    await(recordings::PcRecorder::instance().init()); // the start-up step
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(first.filePath).size() > before; }, 20'000))
+        << "the recorder did not continue the capture";
+    EXPECT_TRUE(listed().isEmpty());
+    const auto adopt = cells().read(state::restoreActiveRecordingProvider);
+    await(adopt(false));
+    await(adopt(false));
+    ASSERT_EQ(listed().size(), 1);
+    EXPECT_EQ(listed().first().rowId, first.rowId);
+    EXPECT_EQ(listed().first().filePath, first.filePath);
+    EXPECT_TRUE(listed().first().relayUrl.startsWith(u"http://127.0.0.1:"_s));
+
+    // The recording bar's "watch" opens the player on the relay.
+    players.install(cells());
+    app::RecordingsSeam* bar = cells().read(app::recordingsSeamProvider);
+    const auto row = bar->currentRecording();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->relayUrl, listed().first().relayUrl);
+    auto watching = bar->playRelay(*row);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !players.engines.empty() && !players.engines.back()->openUrls.isEmpty() &&
+                   players.engines.back()->openUrls.back() == row->relayUrl;
+        },
+        20'000))
+        << "the player did not open the recording";
+
+    // Stopping it from the program leaves its file in the finished recordings.
+    recorder = cells().read(state::recorderProvider);
+    await(recorder->stopRecordNow(listed().first()));
+    EXPECT_TRUE(listed().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return cells().read(state::recordingsProvider).hasData(); }, 10'000));
+    const auto files = *cells().read(state::recordingsProvider).value();
+    const auto it = std::find_if(files.begin(), files.end(), [&](const auto& r) { return r.path == first.filePath; });
+    ASSERT_NE(it, files.end());
+    EXPECT_TRUE(it->title.startsWith(u"Loopback One_"_s));
+    EXPECT_EQ(it->sizeBytes, QFileInfo(first.filePath).size());
+}
