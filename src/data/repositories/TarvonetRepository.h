@@ -95,6 +95,14 @@ public:
     QCoro::Task<ServicePlaylistStatus> playlistStatus(bool force) override;
     QCoro::Task<std::optional<RemoteSyncState>> syncPullState();
     QCoro::Task<int> pushPlaylistStyles(QMap<QString, PlaylistStyle> styles);
+    // The cross-device sync's calls: the push of this device's state (true when the service took
+    // it), the deletions since a cursor (none on any failure), a removal sent in slices of 200
+    // (none without a key or when any slice failed), and the playlists of linked devices taken
+    // over here (their names; a non-empty answer runs the playlist reconcile).
+    QCoro::Task<bool> syncPushState(QJsonObject state);
+    QCoro::Task<std::optional<DeletionPage>> syncDeletions(qint64 cursor);
+    QCoro::Task<std::optional<qint64>> syncRemove(QString kind, QJsonArray items);
+    QCoro::Task<QStringList> syncPlaylistsFromLinked();
     QCoro::Task<FriendList> friendsList();
     QCoro::Task<ShareInbox> shareInbox();
 
