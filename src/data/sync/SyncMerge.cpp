@@ -86,7 +86,8 @@ struct Merge {
         std::vector<std::pair<qint64, const QJsonObject*>> ordered;
         for (const QJsonObject& row : in.state.favourites)
             ordered.emplace_back(strictNumber(row, u"position"_s).value_or(0), &row);
-        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [_, rowPtr] : ordered) {
             const QJsonObject& row = *rowPtr;
             const QString type = text(row, u"content_type"_s);
@@ -182,10 +183,11 @@ struct Merge {
         for (const QString& local : localGroups) {
             auto list = db::order::groupMembersFor(c, local);
             if (list.size() < 2) continue;
-            std::stable_sort(list.begin(), list.end(), [](const db::MediaGroupMember& a, const db::MediaGroupMember& b) {
-                if (a.addedAt != b.addedAt) return a.addedAt < b.addedAt;
-                return pairKey(a.contentId, a.playlistId) < pairKey(b.contentId, b.playlistId);
-            });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const db::MediaGroupMember& a, const db::MediaGroupMember& b) {
+                                 if (a.addedAt != b.addedAt) return a.addedAt < b.addedAt;
+                                 return pairKey(a.contentId, a.playlistId) < pairKey(b.contentId, b.playlistId);
+                             });
             db::order::writeGroupMemberPositions(c, list, false);
         }
     }
@@ -350,8 +352,7 @@ int canonicalisePlaylists(db::Connection& c, const QString& profileId, const QHa
             if (target.isEmpty() || target == f.playlistId) continue;
             if (db::q::isFavourite(c, profileId, type, f.contentId, target))
                 db::q::removeFavourite(c, profileId, type, f.contentId, f.playlistId);
-            else
-                db::q::moveFavouritePlaylist(c, f.contentId, type, f.playlistId, profileId, target);
+            else db::q::moveFavouritePlaylist(c, f.contentId, type, f.playlistId, profileId, target);
             ++count;
         }
     }

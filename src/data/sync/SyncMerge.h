@@ -41,8 +41,8 @@ struct PrefOrder {
     Kind kind{Kind::categories};
     QString key;
     qint64 updatedAt{0};
-    QString catKind;     // "live", "movie" or "series" (categories)
-    QStringList ids;     // category ids (categories)
+    QString catKind;            // "live", "movie" or "series" (categories)
+    QStringList ids;            // category ids (categories)
     QList<QJsonObject> entries; // the order's map entries (pins)
 };
 

@@ -43,8 +43,9 @@ PendingRows pendingRows(db::Connection& c, const QHash<QString, qint64>& waterma
         if (rows.size() > static_cast<size_t>(CrossDeviceHistory::kBatch)) {
             out.more = true;
             const qint64 edge = rows[CrossDeviceHistory::kBatch - 1].watchedAt;
+            const bool split = rows[CrossDeviceHistory::kBatch].watchedAt == edge;
             rows.resize(CrossDeviceHistory::kBatch);
-            if (rows.back().watchedAt == edge) {
+            if (split) {
                 std::erase_if(rows, [edge](const db::WatchHistoryData& r) { return r.watchedAt == edge; });
                 if (rows.empty())
                     rows = c.select<db::WatchHistoryTable>(
@@ -169,8 +170,7 @@ QCoro::Task<qint64> CrossDeviceHistory::upload() {
             }
             if (const auto shared = m_prefs->value(kHistoryWatermarkKey); shared && shared->isDouble())
                 fallback = static_cast<qint64>(shared->toDouble());
-            else
-                fallback = 0;
+            else fallback = 0;
         }
         QCoro::Task<PendingRows> reading = m_database->run(
             [watermarks, fallback](db::Connection& c) { return pendingRows(c, watermarks, fallback); });

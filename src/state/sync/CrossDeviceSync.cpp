@@ -75,9 +75,9 @@ PushState readPushState(db::Connection& c) {
                                           {u"position"_s, g.position},
                                           {u"created_at"_s, g.createdAt}});
             for (const db::MediaGroupMember& m : db::order::groupMembersFor(c, g.id)) {
-                QJsonObject o{{u"group_id"_s, m.groupId}, {u"content_id"_s, m.contentId},
+                QJsonObject o{{u"group_id"_s, m.groupId},       {u"content_id"_s, m.contentId},
                               {u"playlist_id"_s, m.playlistId}, {u"added_at"_s, m.addedAt},
-                              {u"is_adult"_s, m.isAdult},   {u"position"_s, m.position}};
+                              {u"is_adult"_s, m.isAdult},       {u"position"_s, m.position}};
                 putOptional(o, u"title"_s, m.title);
                 putOptional(o, u"image_url"_s, m.imageUrl);
                 putOptional(o, u"year"_s, m.year);
@@ -224,8 +224,8 @@ void CrossDeviceSync::countFailedPush() {
     ++m_pushFailures;
     m_pushOwed = m_pushFailures <= kMaxOwedFailures;
     if (m_pushFailures == kMaxOwedFailures + 1)
-        log::line(u"XSYNC", u"push failed %1 times in a row — no more retries until the next change"_s.arg(
-                                m_pushFailures));
+        log::line(u"XSYNC",
+                  u"push failed %1 times in a row — no more retries until the next change"_s.arg(m_pushFailures));
 }
 
 QCoro::Task<int> CrossDeviceSync::applyDeletions() {
@@ -241,8 +241,8 @@ QCoro::Task<int> CrossDeviceSync::applyDeletions() {
         DeletionEffects effects;
         if (!page->deletions.isEmpty()) {
             QList<QJsonObject> rows = page->deletions;
-            QCoro::Task<DeletionEffects> applying =
-                m_services.database->run([rows](db::Connection& c) { return applyDeletionRows(c, rows); });
+            QCoro::Task<DeletionEffects> applying = m_services.database->run(
+                [rows](db::Connection& c) { return applyDeletionRows(c, rows); });
             effects = co_await std::move(applying);
         }
         bool hiddenChanged = false;
@@ -274,17 +274,16 @@ QCoro::Task<bool> CrossDeviceSync::push() {
     QCoro::Task<PushState> reading = m_services.database->run([](db::Connection& c) { return readPushState(c); });
     const PushState state = co_await std::move(reading);
     const QJsonArray hidden = m_services.prefs ? HiddenSync::collect(*m_services.prefs) : QJsonArray{};
-    const int rows =
-        static_cast<int>(state.favourites.size() + state.groups.size() + state.members.size() + hidden.size());
+    const int rows = static_cast<int>(state.favourites.size() + state.groups.size() + state.members.size() +
+                                      hidden.size());
     QCoro::Task<bool> sending = m_services.repository->syncPushState(QJsonObject{{u"favourites"_s, state.favourites},
                                                                                  {u"groups"_s, state.groups},
                                                                                  {u"group_members"_s, state.members},
                                                                                  {u"hidden"_s, hidden}});
     const bool accepted = co_await std::move(sending);
     if (accepted) co_return true;
-    log::line(u"XSYNC", u"push failed (%1 rows) — %2"_s.arg(rows).arg(pushStillOwed(rows)
-                                                                          ? u"retried next tick"_s
-                                                                          : u"over the server ceiling, not retried"_s));
+    log::line(u"XSYNC", u"push failed (%1 rows) — %2"_s.arg(rows).arg(
+                            pushStillOwed(rows) ? u"retried next tick"_s : u"over the server ceiling, not retried"_s));
     co_return rows > kRowCeiling;
 }
 
@@ -330,8 +329,8 @@ QCoro::Task<SyncOutcome> CrossDeviceSync::pull() {
     input->nowMs = Clock::instance().nowMs();
     input->nowMicros = input->nowMs * 1000;
     input->afterInsert = m_mergeHook;
-    QCoro::Task<sync::MergeResult> merging =
-        m_services.database->run([input](db::Connection& c) { return sync::mergeRemoteState(c, *input); });
+    QCoro::Task<sync::MergeResult> merging = m_services.database->run(
+        [input](db::Connection& c) { return sync::mergeRemoteState(c, *input); });
     const sync::MergeResult merged = co_await std::move(merging);
 
     // The preference side, once the database side has committed.
@@ -351,7 +350,8 @@ QCoro::Task<SyncOutcome> CrossDeviceSync::pull() {
             const std::optional<qint64> colour = wanted(it.value().colour);
             const std::optional<qint64> icon = wanted(it.value().icon);
             if (stored(colours, it.key()) == colour && stored(icons, it.key()) == icon) continue;
-            applyRemotePlaylistStyle(prefs, it.key(), colour ? std::optional<int>(static_cast<int>(*colour)) : std::nullopt,
+            applyRemotePlaylistStyle(prefs, it.key(),
+                                     colour ? std::optional<int>(static_cast<int>(*colour)) : std::nullopt,
                                      icon ? std::optional<int>(static_cast<int>(*icon)) : std::nullopt);
             restyled.insert(it.key());
         }
@@ -367,9 +367,10 @@ QCoro::Task<SyncOutcome> CrossDeviceSync::pull() {
     if (prefs) {
         for (const sync::PrefOrder& order : merged.prefOrders) {
             if (order.kind == sync::PrefOrder::Kind::categories) {
-                prefs->setValue(u"category_order_"_s + order.catKind,
-                                QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(order.ids))
-                                                      .toJson(QJsonDocument::Compact)));
+                prefs->setValue(
+                    u"category_order_"_s + order.catKind,
+                    QString::fromUtf8(
+                        QJsonDocument(QJsonArray::fromStringList(order.ids)).toJson(QJsonDocument::Compact)));
                 ++ordersApplied;
                 categoriesTouched = true;
             } else {

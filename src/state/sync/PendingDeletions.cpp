@@ -52,7 +52,8 @@ QCoro::Task<bool> PendingDeletions::flush(Sender send) {
             log::line(u"XSYNC", u"tombstones of %1 kept (%2 queued)"_s.arg(kind).arg(items.size()));
             continue;
         }
-        log::line(u"XSYNC", u"tombstones of %1 delivered (%2 sent, %3 removed)"_s.arg(kind).arg(items.size()).arg(*removed));
+        log::line(u"XSYNC",
+                  u"tombstones of %1 delivered (%2 sent, %3 removed)"_s.arg(kind).arg(items.size()).arg(*removed));
         if (!m_prefs) co_return false;
         QJsonArray rest;
         for (const QJsonValue& v : queued())
