@@ -418,6 +418,15 @@ FakeResponse FakeTarvonetService::answerAccount(const std::string& endpoint, con
             for (const QJsonValue& v : f.value(u"playlists").toArray()) {
                 QJsonObject o = v.toObject();
                 o.insert(u"device_local_id"_s, o.take(u"local_id"));
+                // A device pushing its playlist again updates the account's copy of it.
+                const QString local = o.value(u"device_local_id").toString();
+                auto known = std::find_if(m_playlists.begin(), m_playlists.end(), [&](const Playlist& p) {
+                    return !local.isEmpty() && p.owner == id && p.fields.value(u"device_local_id").toString() == local;
+                });
+                if (known != m_playlists.end()) {
+                    known->fields = o;
+                    continue;
+                }
                 m_playlists.push_back(Playlist{m_nextId++, id, o, {}});
                 ++created;
             }

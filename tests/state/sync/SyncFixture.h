@@ -46,8 +46,8 @@ protected:
         env.appVersion = [] { return u"1.0"_s; };
         env.connectionKinds = [] { return QStringList{u"ethernet"_s}; };
         env.hardwareId = [] { return std::optional(u"sync-test-machine"_s); };
-        return std::make_shared<tarvonet::TarvonetRepository>(
-            std::make_shared<tarvonet::TarvonetApi>(fake.baseUrl()), devices, database, store, nullptr, env);
+        return std::make_shared<tarvonet::TarvonetRepository>(std::make_shared<tarvonet::TarvonetApi>(fake.baseUrl()),
+                                                              devices, database, store, nullptr, env);
     }
     std::unique_ptr<state::CrossDeviceSync> makeSync() {
         state::CrossDeviceSync::Services services;
@@ -63,9 +63,8 @@ protected:
 
     void addFavourite(const QString& type, const QString& id, const QString& playlist, qint64 addedAt,
                       qint64 position = 0) {
-        await(database->addFavourite(
-            db::FavouritesCompanion::insert(u"default"_s, type, id, playlist, addedAt, false, {}, {}, {}, {}, {},
-                                            position)));
+        await(database->addFavourite(db::FavouritesCompanion::insert(u"default"_s, type, id, playlist, addedAt, false,
+                                                                     {}, {}, {}, {}, {}, position)));
     }
     std::vector<db::Favourite> favourites(const QString& type = u"channel"_s) {
         return await(database->favouritesFor(u"default"_s, type));
@@ -104,10 +103,10 @@ protected:
     std::unique_ptr<Preferences> prefs = Preferences::inMemory();
     std::shared_ptr<MemorySecureBackend> backend = std::make_shared<MemorySecureBackend>();
     SerialSecureStorage store{backend};
-    std::shared_ptr<DeviceRepository> devices =
-        std::make_shared<DeviceRepository>(store, [] { return std::optional(u"sync-test-machine"_s); });
-    std::shared_ptr<db::AppDatabase> database =
-        std::make_shared<db::AppDatabase>(db::AppDatabase::Options{u":memory:"_s});
+    std::shared_ptr<DeviceRepository> devices = std::make_shared<DeviceRepository>(
+        store, [] { return std::optional(u"sync-test-machine"_s); });
+    std::shared_ptr<db::AppDatabase> database = std::make_shared<db::AppDatabase>(
+        db::AppDatabase::Options{u":memory:"_s});
     std::shared_ptr<state::PendingDeletions> tombstones = std::make_shared<state::PendingDeletions>(*prefs);
     std::shared_ptr<tarvonet::TarvonetRepository> repo = makeRepo();
     std::unique_ptr<state::CrossDeviceSync> sync = makeSync();
@@ -117,8 +116,8 @@ protected:
 
 inline QJsonObject favRow(const QString& type, const QString& id, const QString& playlist, QJsonValue matched,
                           QJsonValue addedAt = {}, QJsonValue position = {}) {
-    QJsonObject o{{u"content_type"_s, type}, {u"content_id"_s, id}, {u"playlist_id"_s, playlist},
-                  {u"title"_s, id.toUpper()}};
+    QJsonObject o{
+        {u"content_type"_s, type}, {u"content_id"_s, id}, {u"playlist_id"_s, playlist}, {u"title"_s, id.toUpper()}};
     if (!matched.isUndefined()) o.insert(u"playlist_matched"_s, matched);
     if (!addedAt.isUndefined()) o.insert(u"added_at"_s, addedAt);
     if (!position.isUndefined()) o.insert(u"position"_s, position);

@@ -37,33 +37,51 @@ TEST_F(CrossDeviceSyncTest, APullAddsWhatIsMissingOnceAndASecondPullChangesNothi
 
     QJsonObject state{
         {u"favourites"_s,
-         QJsonArray{favRow(u"channel"_s, u"c3"_s, u"p1"_s, true, 300, 2), favRow(u"channel"_s, u"c3"_s, u"p1"_s, true, 300, 2),
-                    favRow(u"channel"_s, u"c4"_s, u"p1"_s, false), favRow(u"channel"_s, u"c1"_s, u"p1"_s, true, 1),
-                    favRow(u"channel"_s, u"c5"_s, u""_s, true), favRow(u"vod"_s, u"v1"_s, u"p1"_s, true),
-                    favRow(u"channel"_s, u"c6"_s, u"p1"_s, true)}},
-        {u"groups"_s, QJsonArray{QJsonObject{{u"id"_s, u"g1"_s}, {u"content_type"_s, u"channel"_s}, {u"name"_s, u"Sport "_s}},
-                                 QJsonObject{{u"id"_s, u"g2"_s}, {u"content_type"_s, u"channel"_s}, {u"name"_s, u"News"_s},
-                                             {u"position"_s, 4}, {u"created_at"_s, 77}}}},
-        {u"group_members"_s,
-         QJsonArray{QJsonObject{{u"group_id"_s, u"g1"_s}, {u"content_id"_s, u"x2"_s}, {u"playlist_id"_s, u"p1"_s},
-                                {u"playlist_matched"_s, true}, {u"added_at"_s, 40}},
-                    QJsonObject{{u"group_id"_s, u"g1"_s}, {u"content_id"_s, u"x1"_s}, {u"playlist_id"_s, u"p1"_s},
-                                {u"playlist_matched"_s, true}, {u"added_at"_s, 1}},
-                    QJsonObject{{u"group_id"_s, u"g2"_s}, {u"content_id"_s, u"x3"_s}, {u"playlist_id"_s, u"p1"_s},
-                                {u"playlist_matched"_s, true}, {u"added_at"_s, 10}},
-                    QJsonObject{{u"group_id"_s, u"g2"_s}, {u"content_id"_s, u"x4"_s}, {u"playlist_id"_s, u"p1"_s},
-                                {u"playlist_matched"_s, false}}}},
+         QJsonArray{favRow(u"channel"_s, u"c3"_s, u"p1"_s, true, 300, 2),
+                    favRow(u"channel"_s, u"c3"_s, u"p1"_s, true, 300, 2), favRow(u"channel"_s, u"c4"_s, u"p1"_s, false),
+                    favRow(u"channel"_s, u"c1"_s, u"p1"_s, true, 1), favRow(u"channel"_s, u"c5"_s, u""_s, true),
+                    favRow(u"vod"_s, u"v1"_s, u"p1"_s, true), favRow(u"channel"_s, u"c6"_s, u"p1"_s, true)}},
+        {u"groups"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"g1"_s}, {u"content_type"_s, u"channel"_s}, {u"name"_s, u"Sport "_s}},
+                    QJsonObject{{u"id"_s, u"g2"_s},
+                                {u"content_type"_s, u"channel"_s},
+                                {u"name"_s, u"News"_s},
+                                {u"position"_s, 4},
+                                {u"created_at"_s, 77}}}},
+        {u"group_members"_s, QJsonArray{QJsonObject{{u"group_id"_s, u"g1"_s},
+                                                    {u"content_id"_s, u"x2"_s},
+                                                    {u"playlist_id"_s, u"p1"_s},
+                                                    {u"playlist_matched"_s, true},
+                                                    {u"added_at"_s, 40}},
+                                        QJsonObject{{u"group_id"_s, u"g1"_s},
+                                                    {u"content_id"_s, u"x1"_s},
+                                                    {u"playlist_id"_s, u"p1"_s},
+                                                    {u"playlist_matched"_s, true},
+                                                    {u"added_at"_s, 1}},
+                                        QJsonObject{{u"group_id"_s, u"g2"_s},
+                                                    {u"content_id"_s, u"x3"_s},
+                                                    {u"playlist_id"_s, u"p1"_s},
+                                                    {u"playlist_matched"_s, true},
+                                                    {u"added_at"_s, 10}},
+                                        QJsonObject{{u"group_id"_s, u"g2"_s},
+                                                    {u"content_id"_s, u"x4"_s},
+                                                    {u"playlist_id"_s, u"p1"_s},
+                                                    {u"playlist_matched"_s, false}}}},
         {u"hidden"_s,
-         QJsonArray{QJsonObject{{u"content_type"_s, u"channel"_s}, {u"content_id"_s, u"h1"_s}, {u"playlist_id"_s, u"p1"_s},
+         QJsonArray{QJsonObject{{u"content_type"_s, u"channel"_s},
+                                {u"content_id"_s, u"h1"_s},
+                                {u"playlist_id"_s, u"p1"_s},
                                 {u"added_at"_s, 1234}},
                     QJsonObject{{u"content_type"_s, u"channel"_s}, {u"content_id"_s, u"h2"_s}, {u"added_at"_s, 0}},
                     QJsonObject{{u"content_type"_s, u"vod"_s}, {u"content_id"_s, u"h3"_s}, {u"playlist_id"_s, u"p1"_s}},
-                    QJsonObject{{u"content_type"_s, u"live_cat"_s}, {u"content_id"_s, u"k1"_s},
-                                {u"playlist_id"_s, u"p1"_s}, {u"playlist_matched"_s, false}}}},
+                    QJsonObject{{u"content_type"_s, u"live_cat"_s},
+                                {u"content_id"_s, u"k1"_s},
+                                {u"playlist_id"_s, u"p1"_s},
+                                {u"playlist_matched"_s, false}}}},
         {u"playlist_canonical"_s, QJsonObject{{u"p9"_s, u"p1"_s}}},
-        {u"playlist_style"_s, QJsonObject{{u"p1"_s, QJsonObject{{u"colour"_s, 3}, {u"icon"_s, QJsonValue()},
-                                                                 {u"name"_s, u"Renamed"_s}}},
-                                          {u"p7"_s, QJsonObject{{u"colour"_s, 5}}}}}};
+        {u"playlist_style"_s,
+         QJsonObject{{u"p1"_s, QJsonObject{{u"colour"_s, 3}, {u"icon"_s, QJsonValue()}, {u"name"_s, u"Renamed"_s}}},
+                     {u"p7"_s, QJsonObject{{u"colour"_s, 5}}}}}};
     fake.setPullState(state);
 
     const state::SyncOutcome first = runSync();
@@ -122,11 +140,15 @@ TEST_F(CrossDeviceSyncTest, APullAddsWhatIsMissingOnceAndASecondPullChangesNothi
 TEST_F(CrossDeviceSyncTest, WhatTheUserRemovedSinceTheLastPassIsNotBroughtBack) {
     fake.setPullState(QJsonObject{
         {u"favourites"_s, QJsonArray{favRow(u"channel"_s, u"c3"_s, u"p1"_s, true, 300)}},
-        {u"groups"_s, QJsonArray{QJsonObject{{u"id"_s, u"g2"_s}, {u"content_type"_s, u"channel"_s}, {u"name"_s, u"News"_s}}}},
-        {u"group_members"_s, QJsonArray{QJsonObject{{u"group_id"_s, u"g2"_s}, {u"content_id"_s, u"x3"_s},
-                                                    {u"playlist_id"_s, u"p1"_s}, {u"playlist_matched"_s, true}}}},
-        {u"hidden"_s, QJsonArray{QJsonObject{
-                          {u"content_type"_s, u"channel"_s}, {u"content_id"_s, u"h1"_s}, {u"playlist_id"_s, u"p1"_s}}}}});
+        {u"groups"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"g2"_s}, {u"content_type"_s, u"channel"_s}, {u"name"_s, u"News"_s}}}},
+        {u"group_members"_s, QJsonArray{QJsonObject{{u"group_id"_s, u"g2"_s},
+                                                    {u"content_id"_s, u"x3"_s},
+                                                    {u"playlist_id"_s, u"p1"_s},
+                                                    {u"playlist_matched"_s, true}}}},
+        {u"hidden"_s,
+         QJsonArray{QJsonObject{
+             {u"content_type"_s, u"channel"_s}, {u"content_id"_s, u"h1"_s}, {u"playlist_id"_s, u"p1"_s}}}}});
     SyncSignal::userRemoving(SyncSignal::favouriteKey(u"default"_s, u"channel"_s, u"c3"_s, u"p1"_s));
     SyncSignal::userRemoving(SyncSignal::groupKey(u"default"_s, u"channel"_s, u" news"_s));
     SyncSignal::userRemoving(SyncSignal::hiddenKey(u"channel"_s, u"h1"_s, u"p1"_s));
@@ -141,9 +163,12 @@ TEST_F(CrossDeviceSyncTest, WhatTheUserRemovedSinceTheLastPassIsNotBroughtBack) 
         << "the pass forgets the removals when it ends";
 }
 
-QJsonObject order(const QString& key, QJsonValue updatedAt, const QString& scope, const QString& type,
-                  QJsonArray items, QJsonObject extra = {}) {
-    QJsonObject o{{u"key"_s, key}, {u"updated_at"_s, updatedAt}, {u"scope"_s, scope}, {u"content_type"_s, type},
+QJsonObject order(const QString& key, QJsonValue updatedAt, const QString& scope, const QString& type, QJsonArray items,
+                  QJsonObject extra = {}) {
+    QJsonObject o{{u"key"_s, key},
+                  {u"updated_at"_s, updatedAt},
+                  {u"scope"_s, scope},
+                  {u"content_type"_s, type},
                   {u"items"_s, items}};
     for (auto it = extra.begin(); it != extra.end(); ++it) o.insert(it.key(), it.value());
     return o;
@@ -162,17 +187,19 @@ TEST_F(CrossDeviceSyncTest, SharedOrdersApplyOncePerVersionAndWaitForWhatTheyNam
     prefs->setValue(sync::orderWatermarkKey(u"seen"_s), 500);
     prefs->setValue(u"pinned_live_categories"_s, u"[{\"pid\":\"p1\",\"id\":\"9\",\"name\":\"Old\"}]"_s);
     const QString crafted = u"x\"/../pinned_live_categories"_s;
-    fake.setPullState(QJsonObject{{u"orders"_s, QJsonArray{
-        order(u"seen"_s, 500, u"favourites"_s, u"movie"_s, {entry(u"c"_s, u"p1"_s)}),
-        order(u"fresh"_s, 501, u"favourites"_s, u"movie"_s, {entry(u"c"_s, u"p1"_s), entry(u"c"_s, u"p1"_s)}),
-        order(u"nomatch"_s, 7, u"favourites"_s, u"movie"_s, {entry(u"zz"_s, u"p1"_s)}),
-        order(u"single"_s, 7, u"favourites"_s, u"series"_s, {entry(u"only"_s, u"p1"_s)}),
-        order(u"lists"_s, 7, u"playlists"_s, u"playlist"_s, {entry(u"gone"_s)}),
-        order(u"cats"_s, 7, u"categories"_s, u"channel"_s, {entry(u"5"_s), entry(u"2"_s), entry(u"5"_s)}),
-        order(u"pins"_s, 7, u"pins"_s, u"channel"_s, {}),
-        order(crafted, 9, u"categories"_s, u"movie"_s, {entry(u"1"_s)}),
-        order(u""_s, 7, u"favourites"_s, u"movie"_s, {entry(u"a"_s, u"p1"_s)}),
-    }}});
+    fake.setPullState(QJsonObject{
+        {u"orders"_s,
+         QJsonArray{
+             order(u"seen"_s, 500, u"favourites"_s, u"movie"_s, {entry(u"c"_s, u"p1"_s)}),
+             order(u"fresh"_s, 501, u"favourites"_s, u"movie"_s, {entry(u"c"_s, u"p1"_s), entry(u"c"_s, u"p1"_s)}),
+             order(u"nomatch"_s, 7, u"favourites"_s, u"movie"_s, {entry(u"zz"_s, u"p1"_s)}),
+             order(u"single"_s, 7, u"favourites"_s, u"series"_s, {entry(u"only"_s, u"p1"_s)}),
+             order(u"lists"_s, 7, u"playlists"_s, u"playlist"_s, {entry(u"gone"_s)}),
+             order(u"cats"_s, 7, u"categories"_s, u"channel"_s, {entry(u"5"_s), entry(u"2"_s), entry(u"5"_s)}),
+             order(u"pins"_s, 7, u"pins"_s, u"channel"_s, {}),
+             order(crafted, 9, u"categories"_s, u"movie"_s, {entry(u"1"_s)}),
+             order(u""_s, 7, u"favourites"_s, u"movie"_s, {entry(u"a"_s, u"p1"_s)}),
+         }}});
 
     const state::SyncOutcome outcome = runSync();
     ASSERT_TRUE(outcome.reached);
@@ -209,8 +236,9 @@ TEST_F(CrossDeviceSyncTest, SharedOrdersApplyOncePerVersionAndWaitForWhatTheyNam
 TEST_F(CrossDeviceSyncTest, AFieldOfTheWrongTypeEndsThePassAndLeavesTheDatabaseAsItWas) {
     addFavourite(u"channel"_s, u"c1"_s, u"p1"_s, 100);
     const QString before = snapshot();
-    fake.setPullState(QJsonObject{{u"favourites"_s, QJsonArray{favRow(u"channel"_s, u"c2"_s, u"p1"_s, true, 5),
-                                                               favRow(u"channel"_s, u"c3"_s, u"p1"_s, true, u"soon"_s)}}});
+    fake.setPullState(
+        QJsonObject{{u"favourites"_s, QJsonArray{favRow(u"channel"_s, u"c2"_s, u"p1"_s, true, 5),
+                                                 favRow(u"channel"_s, u"c3"_s, u"p1"_s, true, u"soon"_s)}}});
     const state::SyncOutcome outcome = runSync();
     EXPECT_FALSE(outcome.reached);
     EXPECT_EQ(snapshot(), before) << "c2 was written inside the rolled-back transaction";
@@ -280,7 +308,7 @@ TEST_F(CrossDeviceSyncTest, APushRefusedOverTheRowCeilingIsNotRetried) {
             conn.transaction([&] {
                 for (int i = 0; i < n; ++i)
                     db::q::addFavourite(conn, db::FavouritesCompanion::insert(u"default"_s, u"channel"_s,
-                                                                             QString::number(i), u"p1"_s, i));
+                                                                              QString::number(i), u"p1"_s, i));
             });
         }));
         sync = makeSync();
@@ -297,8 +325,8 @@ TEST_F(CrossDeviceSyncTest, ThePushCarriesTheStoredOrderAndOnlyTheFieldsThatHold
     addFavourite(u"channel"_s, u"c1"_s, u"p1"_s, 100, 0);
     await(database->upsertMediaGroup(
         db::MediaGroupsCompanion::insert(u"grp_1"_s, u"default"_s, u"movie"_s, u"Films"_s, 5, 0)));
-    await(database->addGroupMember(db::MediaGroupMembersCompanion::insert(u"grp_1"_s, u"m1"_s, u"p1"_s, 50, true, 0,
-                                                                          u"Title"_s)));
+    await(database->addGroupMember(
+        db::MediaGroupMembersCompanion::insert(u"grp_1"_s, u"m1"_s, u"p1"_s, 50, true, 0, u"Title"_s)));
     prefs->setValue(u"hidden_vod_categories::p1"_s, QJsonArray{u"7"_s});
     runSync();
     const QJsonObject pushed = fake.pushedState(await(repo->ensureRegistered()).deviceId);
@@ -311,8 +339,8 @@ TEST_F(CrossDeviceSyncTest, ThePushCarriesTheStoredOrderAndOnlyTheFieldsThatHold
     EXPECT_EQ(member.value(u"is_adult"), true);
     EXPECT_EQ(pushed.value(u"groups").toArray().at(0).toObject().value(u"name"), u"Films"_s);
     EXPECT_EQ(pushed.value(u"hidden").toArray(),
-              (QJsonArray{QJsonObject{{u"content_type"_s, u"vod_cat"_s}, {u"content_id"_s, u"7"_s},
-                                      {u"playlist_id"_s, u"p1"_s}}}));
+              (QJsonArray{QJsonObject{
+                  {u"content_type"_s, u"vod_cat"_s}, {u"content_id"_s, u"7"_s}, {u"playlist_id"_s, u"p1"_s}}}));
 }
 
 } // namespace

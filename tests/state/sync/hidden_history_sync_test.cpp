@@ -41,16 +41,19 @@ TEST_F(HiddenSyncTest, TheHiddenSetsStampHidesAndQueueTombstonesForShows) {
     set.show(u"42"_s);
     EXPECT_FALSE(prefs->contains(u"hidden_at::hidden_channels::p1"_s));
     ASSERT_EQ(tombstones->queued().size(), 1);
-    EXPECT_EQ(tombstones->queued().at(0).toObject(),
-              (QJsonObject{{u"kind"_s, u"hidden"_s}, {u"content_type"_s, u"channel"_s}, {u"content_id"_s, u"42"_s},
-                           {u"playlist_id"_s, u"p1"_s}}));
+    EXPECT_EQ(tombstones->queued().at(0).toObject(), (QJsonObject{{u"kind"_s, u"hidden"_s},
+                                                                  {u"content_type"_s, u"channel"_s},
+                                                                  {u"content_id"_s, u"42"_s},
+                                                                  {u"playlist_id"_s, u"p1"_s}}));
 }
 
 TEST_F(HiddenSyncTest, RowsAlreadyHiddenWriteNothing) {
     prefs->setValue(u"hidden_live_categories::p1"_s, QJsonArray{u"5"_s});
     const int writes = prefs->writeRequests();
     int changed = 0;
-    const QJsonObject row{{u"content_type"_s, u"live_cat"_s}, {u"content_id"_s, u"5"_s}, {u"playlist_id"_s, u"p1"_s},
+    const QJsonObject row{{u"content_type"_s, u"live_cat"_s},
+                          {u"content_id"_s, u"5"_s},
+                          {u"playlist_id"_s, u"p1"_s},
                           {u"playlist_matched"_s, true}};
     EXPECT_EQ(HiddenSync::apply(*prefs, {row, row}, clock.nowMs(), [&] { ++changed; }), 0);
     EXPECT_EQ(prefs->writeRequests(), writes);
@@ -73,8 +76,11 @@ TEST_F(HiddenSyncTest, DeletionsOfOtherDevicesAreAppliedFromTheStoredCursor) {
         item.insert(u"kind"_s, kind);
         (void)await(api.syncRemove(otherLink, kind, QJsonArray{item}));
     };
-    remove(u"favourite"_s, {{u"content_type"_s, u"channel"_s}, {u"content_id"_s, u"c1"_s}, {u"playlist_id"_s, u"p1"_s}});
-    remove(u"group_member"_s, {{u"content_type"_s, u"movie"_s}, {u"content_id"_s, u"m1"_s}, {u"playlist_id"_s, u"p1"_s},
+    remove(u"favourite"_s,
+           {{u"content_type"_s, u"channel"_s}, {u"content_id"_s, u"c1"_s}, {u"playlist_id"_s, u"p1"_s}});
+    remove(u"group_member"_s, {{u"content_type"_s, u"movie"_s},
+                               {u"content_id"_s, u"m1"_s},
+                               {u"playlist_id"_s, u"p1"_s},
                                {u"group_key"_s, u"films"_s}});
     remove(u"hidden"_s, {{u"content_type"_s, u"channel"_s}, {u"content_id"_s, u"h1"_s}, {u"playlist_id"_s, u"p1"_s}});
 
@@ -170,8 +176,8 @@ TEST_F(HistoryUploadTest, ARefusedUploadKeepsTheWatermarkAndTheNextCallSendsTheS
     EXPECT_EQ(upload(false), 0);
     EXPECT_EQ(history->watermarkOf(u"default"_s), 1'001'000);
     EXPECT_EQ(upload(false), 3) << "not spaced out: the refusal stamped nothing";
-    EXPECT_EQ(sent(), (QStringList{u"default2"_s, u"default3"_s, u"default4"_s, u"default2"_s, u"default3"_s,
-                                   u"default4"_s}));
+    EXPECT_EQ(sent(),
+              (QStringList{u"default2"_s, u"default3"_s, u"default4"_s, u"default2"_s, u"default3"_s, u"default4"_s}));
 }
 
 TEST_F(HistoryUploadTest, UploadsAreSpacedUnlessForcedAndCallersArrivingTogetherShareOne) {
