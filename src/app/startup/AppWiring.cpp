@@ -35,6 +35,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
+#include "state/sync/CrossDeviceHistory.h"
 #include "state/sync/CrossDeviceSync.h"
 #include "state/sync/SyncCells.h"
 #include "state/vod/CatalogueSeams.h"

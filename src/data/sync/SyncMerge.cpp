@@ -51,8 +51,9 @@ struct Merge {
     MergeResult out;
     int written{0};
 
-    void inserted() {
-        ++written;
+    void inserted(int rows = 1) {
+        if (rows <= 0) return;
+        written += rows;
         if (in.afterInsert) in.afterInsert(written);
     }
 
@@ -88,6 +89,7 @@ struct Merge {
             ordered.emplace_back(strictNumber(row, u"position"_s).value_or(0), &row);
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<db::FavouritesCompanion> added;
         for (const auto& [_, rowPtr] : ordered) {
             const QJsonObject& row = *rowPtr;
             const QString type = text(row, u"content_type"_s);
@@ -105,15 +107,16 @@ struct Merge {
             if (identities.contains(identity)) continue;
             identities.insert(identity);
             const qint64 position = ++counters[type];
-            db::q::addFavourite(c, db::FavouritesCompanion::insert(
-                                       out.profileId, type, contentId, playlistId, addedAt.value_or(in.nowMs),
-                                       exactlyTrue(row.value(u"is_adult")), optionalColumn(row, u"title"_s),
-                                       optionalColumn(row, u"image_url"_s), optionalColumn(row, u"year"_s),
-                                       optionalColumn(row, u"container_ext"_s), optionalColumn(row, u"category_id"_s),
-                                       position));
-            ++out.favouritesAdded;
-            inserted();
+            added.push_back(db::FavouritesCompanion::insert(
+                out.profileId, type, contentId, playlistId, addedAt.value_or(in.nowMs),
+                exactlyTrue(row.value(u"is_adult")), optionalColumn(row, u"title"_s),
+                optionalColumn(row, u"image_url"_s), optionalColumn(row, u"year"_s),
+                optionalColumn(row, u"container_ext"_s), optionalColumn(row, u"category_id"_s), position));
         }
+        // One checked batch over one prepared statement.
+        c.upsertAll<db::FavouritesTable>(added);
+        out.favouritesAdded = static_cast<int>(added.size());
+        inserted(static_cast<int>(added.size()));
     }
 
     // Remote group id -> local group id.
@@ -156,6 +159,7 @@ struct Merge {
             for (const db::MediaGroupMember& m : db::order::groupMembersFor(c, local))
                 identities.insert(local + u'|' + pairKey(m.contentId, m.playlistId));
         }
+        std::vector<db::MediaGroupMembersCompanion> added;
         for (const QJsonObject& row : in.state.groupMembers) {
             if (!exactlyTrue(row.value(u"playlist_matched"))) {
                 ++out.skipped;
@@ -171,15 +175,15 @@ struct Merge {
             const QString identity = local + u'|' + pairKey(contentId, playlistId);
             if (identities.contains(identity)) continue;
             identities.insert(identity);
-            db::q::addGroupMember(c, db::MediaGroupMembersCompanion::insert(
-                                         local, contentId, playlistId, addedAt.value_or(in.nowMs),
-                                         exactlyTrue(row.value(u"is_adult")), position.value_or(0),
-                                         optionalColumn(row, u"title"_s), optionalColumn(row, u"image_url"_s),
-                                         optionalColumn(row, u"year"_s), optionalColumn(row, u"container_ext"_s),
-                                         optionalColumn(row, u"category_id"_s)));
-            ++out.membersAdded;
-            inserted();
+            added.push_back(db::MediaGroupMembersCompanion::insert(
+                local, contentId, playlistId, addedAt.value_or(in.nowMs), exactlyTrue(row.value(u"is_adult")),
+                position.value_or(0), optionalColumn(row, u"title"_s), optionalColumn(row, u"image_url"_s),
+                optionalColumn(row, u"year"_s), optionalColumn(row, u"container_ext"_s),
+                optionalColumn(row, u"category_id"_s)));
         }
+        c.upsertAll<db::MediaGroupMembersTable>(added);
+        out.membersAdded = static_cast<int>(added.size());
+        inserted(static_cast<int>(added.size()));
         for (const QString& local : localGroups) {
             auto list = db::order::groupMembersFor(c, local);
             if (list.size() < 2) continue;

@@ -54,7 +54,8 @@ struct MergeInput {
     QHash<QString, qint64> watermarks;
     qint64 nowMs{0};
     qint64 nowMicros{0};
-    // Called on the worker after each row the merge inserted (tests stop a pull half-way here).
+    // Called on the worker, inside the transaction, after each batch of rows the merge inserted
+    // with the count so far (tests stop a pull half-way here).
     std::function<void(int written)> afterInsert;
 };
 

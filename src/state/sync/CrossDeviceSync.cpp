@@ -215,6 +215,8 @@ QCoro::Task<SyncOutcome> CrossDeviceSync::pass(bool automatic) {
     if (outcome.changedAnything()) {
         m_lastRemoved = outcome.removed;
         ++m_changes;
+        // Rows another device removed may be among the other devices' history shown here too.
+        if (outcome.removed > 0 && m_services.historyRemoved) m_services.historyRemoved();
         Q_EMIT changed();
     }
     co_return outcome;
@@ -258,7 +260,6 @@ QCoro::Task<int> CrossDeviceSync::applyDeletions() {
             if (page->cursor != cursor) m_services.prefs->setValue(kDeleteCursorKey, page->cursor);
         }
         if (hiddenChanged && m_services.hiddenChanged) m_services.hiddenChanged();
-        if (effects.history && m_services.historyRemoved) m_services.historyRemoved();
         if (effects.applied > 0) log::line(u"XSYNC", u"deletions applied — %1"_s.arg(effects.applied));
         co_return effects.applied;
     } catch (...) {

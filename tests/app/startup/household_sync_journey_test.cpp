@@ -70,12 +70,17 @@ TEST_F(HouseholdSyncJourney, AFavouriteAndAHiddenChannelReachTheOtherDevice) {
     const QString copy = copies.front().id;
     ASSERT_TRUE(copy.startsWith(u"tarvonet-"_s)) << copy.toStdString();
 
-    await(cells().read(state::favouritesRepositoryProvider)
+    await(cells()
+              .read(state::favouritesRepositoryProvider)
               ->add(FavouriteItem{u"channel"_s, u"1001"_s, line, false, u"News 24"_s}));
     auto& hidden = other.cells->read(state::hiddenChannelsProvider);
-    ASSERT_TRUE(waitUntil([&] {
-        return other.cells->read(state::hiddenChannelsProvider).key() == state::hiddenSetKey(state::kHiddenChannels, copy);
-    }, 10'000)) << "the copy never became the second device's playlist";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return other.cells->read(state::hiddenChannelsProvider).key() ==
+                   state::hiddenSetKey(state::kHiddenChannels, copy);
+        },
+        10'000))
+        << "the copy never became the second device's playlist";
     other.cells->read(state::hiddenChannelsProvider).hide(u"1007"_s);
     (void)hidden;
 

@@ -195,7 +195,8 @@ TEST_F(HistoryUploadTest, UploadsAreSpacedUnlessForcedAndCallersArrivingTogether
     clock.advance(90'000);
     EXPECT_EQ(sent().size(), 2) << "due 91 s after the call, not yet";
     clock.advance(1'000);
-    ASSERT_TRUE(waitUntil([&] { return sent().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return history->watermarkOf(u"kid"_s) == 2'000'000; })) << "the deferred upload";
+    EXPECT_EQ(sent().size(), 3);
 
     addRows(u"kid"_s, 1, 3'000'000);
     EXPECT_EQ(upload(false), 0);

@@ -1,7 +1,7 @@
 // A program killed in the middle of a sync pull leaves its database as it was before the pull:
-// a copy of this test program runs a pull of 3,000 favourites against the fake, stops inside the
-// merge's transaction, and is killed with SIGKILL; the file then passes SQLite's integrity check
-// and holds exactly its old rows.
+// a copy of this test program runs a pull of 3,000 favourites and a group against the fake, stops
+// inside the merge's transaction once the favourites are written, and is killed with SIGKILL; the file then passes
+// SQLite's integrity check and holds exactly its old rows.
 #include "state/sync/SyncFixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -33,7 +33,7 @@ TEST(SyncMergeKill, PullingCopy) {
     state::CrossDeviceSync::Services services{database, repo, prefs.get(), nullptr, {}, {}, {}};
     state::CrossDeviceSync sync(std::move(services));
     sync.setMergeHook([](int written) {
-        if (written != 1'000) return;
+        if (written < 1'000) return;
         std::cout << "MID" << std::endl;
         std::this_thread::sleep_for(std::chrono::seconds(60));
     });
@@ -47,14 +47,17 @@ TEST(SyncMergeKill, AKilledPullLeavesTheDatabaseAsBefore) {
         db::AppDatabase database(db::AppDatabase::Options{path});
         await(database.upsertPlaylist(db::PlaylistsCompanion::insert(u"p1"_s, u"List"_s, u"m3u"_s, 1)));
         for (int i = 0; i < 10; ++i)
-            await(database.addFavourite(
-                db::FavouritesCompanion::insert(u"default"_s, u"channel"_s, u"old"_s + QString::number(i), u"p1"_s, i)));
+            await(database.addFavourite(db::FavouritesCompanion::insert(u"default"_s, u"channel"_s,
+                                                                        u"old"_s + QString::number(i), u"p1"_s, i)));
         await(database.close());
     }
     FakeTarvonetService fake;
     QJsonArray rows;
     for (int i = 0; i < 3'000; ++i) rows.append(favRow(u"channel"_s, u"new"_s + QString::number(i), u"p1"_s, true, i));
-    fake.setPullState(QJsonObject{{u"favourites"_s, rows}});
+    fake.setPullState(QJsonObject{
+        {u"favourites"_s, rows},
+        {u"groups"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"g"_s}, {u"content_type"_s, u"channel"_s}, {u"name"_s, u"G"_s}}}}});
 
     QProcess copy;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -79,6 +82,7 @@ TEST(SyncMergeKill, AKilledPullLeavesTheDatabaseAsBefore) {
     EXPECT_EQ(file.execAndGet("PRAGMA integrity_check").getString(), "ok");
     EXPECT_EQ(file.execAndGet("SELECT COUNT(*) FROM favourites").getInt(), 10);
     EXPECT_EQ(file.execAndGet("SELECT COUNT(*) FROM favourites WHERE content_id LIKE 'new%'").getInt(), 0);
+    EXPECT_EQ(file.execAndGet("SELECT COUNT(*) FROM media_groups").getInt(), 0);
 }
 
 } // namespace
