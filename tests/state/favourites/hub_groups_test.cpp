@@ -90,9 +90,10 @@ TEST(HubGroups, TheHubsGroupListsFollowMembersAndTheAdultState) {
 
     const auto shown = [&] { return idsOf(c.read(hubGroupsProvider, 0)); };
     EXPECT_TRUE(waitUntil([&] { return shown() == QStringList{news}; })) << shown().join(u' ').toStdString();
-    const auto* nightItems = &c.read(hubGroupItemsProvider, HubGroupKey{u"movie"_s, night});
-    ASSERT_TRUE(nightItems->has_value());
-    EXPECT_TRUE((*nightItems)->isEmpty()) << "its only member is adult by its title";
+    // The group's members arrive from their own query, which may answer after the list above.
+    const auto nightItems = [&] { return c.read(hubGroupItemsProvider, HubGroupKey{u"movie"_s, night}); };
+    ASSERT_TRUE(waitUntil([&] { return nightItems().has_value(); }));
+    EXPECT_TRUE(nightItems()->isEmpty()) << "its only member is adult by its title";
 
     markAdultUnlocked(c);
     EXPECT_TRUE(waitUntil([&] { return shown() == (QStringList{news, night}); })) << shown().join(u' ').toStdString();
