@@ -1,9 +1,11 @@
 #include "fakes/FakeTarvonetService.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -156,6 +158,146 @@ int FakeTarvonetService::removedCount() const {
     return m_removed;
 }
 
+QJsonObject FakeTarvonetService::pushedState(const QString& deviceId) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_pushed.find(deviceId);
+    return it == m_pushed.end() ? QJsonObject{} : it->second;
+}
+
+void FakeTarvonetService::setPullState(const QJsonObject& state) {
+    std::lock_guard lock(m_mutex);
+    m_pullState = state;
+}
+
+void FakeTarvonetService::setOrders(const QJsonArray& orders) {
+    std::lock_guard lock(m_mutex);
+    m_sharedOrders = orders;
+}
+
+namespace {
+
+QString lineOf(const QJsonObject& fields) {
+    const QString m3u = fields.value(u"m3u_url").toString();
+    if (!m3u.isEmpty() && fields.value(u"server_url").toString().isEmpty()) return m3u;
+    return fields.value(u"server_url").toString() + u'|' + fields.value(u"username").toString();
+}
+
+} // namespace
+
+std::optional<QString> FakeTarvonetService::playlistFor(const QString& puller, const QString& owner,
+                                                        const QString& playlistId) const {
+    if (puller == owner) return playlistId;
+    const Playlist* found = nullptr;
+    for (const Playlist& p : m_playlists) {
+        const bool copy = playlistId == u"tarvonet-"_s + QString::number(p.id);
+        const bool own = p.owner == owner && p.fields.value(u"device_local_id").toString() == playlistId;
+        if (copy || own) found = &p;
+        if (found) break;
+    }
+    if (!found) return std::nullopt;
+    if (found->owner == puller) return found->fields.value(u"device_local_id").toString();
+    for (const Playlist& p : m_playlists)
+        if (p.owner == puller && lineOf(p.fields) == lineOf(found->fields))
+            return p.fields.value(u"device_local_id").toString();
+    return u"tarvonet-"_s + QString::number(found->id);
+}
+
+QJsonObject FakeTarvonetService::householdPull(const QString& deviceId) const {
+    QStringList devices = householdOf(deviceId);
+    devices.prepend(deviceId);
+    QJsonArray favourites, groups, members, hidden;
+    QSet<QString> seenFavourites, seenHidden;
+    std::map<QString, QString> chosenGroup;   // identity -> group id first seen
+    std::map<QString, QString> groupOfDevice; // device + "/" + group id -> chosen group id
+    auto translated = [&](const QString& owner, QJsonObject row) {
+        const std::optional<QString> mine = playlistFor(deviceId, owner, row.value(u"playlist_id").toString());
+        row.insert(u"playlist_matched"_s, mine.has_value());
+        if (mine) row.insert(u"playlist_id"_s, *mine);
+        return row;
+    };
+    for (const QString& device : devices) {
+        const auto it = m_pushed.find(device);
+        if (it == m_pushed.end()) continue;
+        const QJsonObject& state = it->second;
+        for (const QJsonValue& v : state.value(u"favourites").toArray()) {
+            const QJsonObject row = translated(device, v.toObject());
+            const QString identity = row.value(u"content_type").toString() + u'|' +
+                                     row.value(u"content_id").toString() + u'|' + row.value(u"playlist_id").toString();
+            if (seenFavourites.contains(identity)) continue;
+            seenFavourites.insert(identity);
+            favourites.append(row);
+        }
+        for (const QJsonValue& v : state.value(u"groups").toArray()) {
+            const QJsonObject g = v.toObject();
+            const QString identity = g.value(u"content_type").toString() + u'|' +
+                                     g.value(u"name").toString().trimmed().toLower();
+            const QString id = g.value(u"id").toString();
+            if (!chosenGroup.count(identity)) {
+                chosenGroup[identity] = id;
+                groups.append(g);
+            }
+            groupOfDevice[device + u'/' + id] = chosenGroup[identity];
+        }
+        for (const QJsonValue& v : state.value(u"group_members").toArray()) {
+            QJsonObject m = translated(device, v.toObject());
+            m.insert(u"group_id"_s, groupOfDevice[device + u'/' + m.value(u"group_id").toString()]);
+            members.append(m);
+        }
+        for (const QJsonValue& v : state.value(u"hidden").toArray()) {
+            const QJsonObject row = translated(device, v.toObject());
+            const QString identity = row.value(u"content_type").toString() + u'|' +
+                                     row.value(u"content_id").toString() + u'|' + row.value(u"playlist_id").toString();
+            if (seenHidden.contains(identity)) continue;
+            seenHidden.insert(identity);
+            hidden.append(row);
+        }
+    }
+    return {{u"favourites"_s, favourites}, {u"groups"_s, groups},
+            {u"group_members"_s, members}, {u"hidden"_s, hidden},
+            {u"orders"_s, m_sharedOrders}, {u"playlist_style"_s, m_syncState.value(u"playlist_style")}};
+}
+
+void FakeTarvonetService::dropRemoved(const QString& remover, const QString& kind, const QJsonObject& item) {
+    const QString type = item.value(u"content_type").toString();
+    const QString content = item.value(u"content_id").toString();
+    const QString playlist = item.value(u"playlist_id").toString();
+    const QString groupKey = item.value(u"group_key").toString().trimmed().toLower();
+    for (auto& [device, state] : m_pushed) {
+        auto names = [&](const QJsonObject& row) {
+            return row.value(u"content_id").toString() == content &&
+                   playlistFor(remover, device, row.value(u"playlist_id").toString()) == playlist;
+        };
+        auto filter = [&](const QString& list, const std::function<bool(const QJsonObject&)>& drop) {
+            QJsonArray kept;
+            for (const QJsonValue& v : state.value(list).toArray())
+                if (!drop(v.toObject())) kept.append(v);
+            state.insert(list, kept);
+        };
+        QSet<QString> groupIds;
+        for (const QJsonValue& v : state.value(u"groups").toArray()) {
+            const QJsonObject g = v.toObject();
+            if (g.value(u"content_type").toString() == type &&
+                g.value(u"name").toString().trimmed().toLower() == groupKey)
+                groupIds.insert(g.value(u"id").toString());
+        }
+        if (kind == u"favourite")
+            filter(u"favourites"_s,
+                   [&](const QJsonObject& r) { return r.value(u"content_type").toString() == type && names(r); });
+        if (kind == u"hidden")
+            filter(u"hidden"_s,
+                   [&](const QJsonObject& r) { return r.value(u"content_type").toString() == type && names(r); });
+        if (kind == u"group_member")
+            filter(u"group_members"_s, [&](const QJsonObject& r) {
+                return groupIds.contains(r.value(u"group_id").toString()) && names(r);
+            });
+        if (kind == u"group") {
+            filter(u"groups"_s, [&](const QJsonObject& g) { return groupIds.contains(g.value(u"id").toString()); });
+            filter(u"group_members"_s,
+                   [&](const QJsonObject& r) { return groupIds.contains(r.value(u"group_id").toString()); });
+        }
+    }
+}
+
 QStringList FakeTarvonetService::householdOf(const QString& deviceId) const {
     const auto it = m_links.find(deviceId);
     return it == m_links.end() ? QStringList{} : it->second;
@@ -277,6 +419,15 @@ FakeResponse FakeTarvonetService::answerAccount(const std::string& endpoint, con
             for (const QJsonValue& v : f.value(u"playlists").toArray()) {
                 QJsonObject o = v.toObject();
                 o.insert(u"device_local_id"_s, o.take(u"local_id"));
+                // A device pushing its playlist again updates the account's copy of it.
+                const QString local = o.value(u"device_local_id").toString();
+                auto known = std::find_if(m_playlists.begin(), m_playlists.end(), [&](const Playlist& p) {
+                    return !local.isEmpty() && p.owner == id && p.fields.value(u"device_local_id").toString() == local;
+                });
+                if (known != m_playlists.end()) {
+                    known->fields = o;
+                    continue;
+                }
                 m_playlists.push_back(Playlist{m_nextId++, id, o, {}});
                 ++created;
             }
@@ -389,12 +540,17 @@ FakeResponse FakeTarvonetService::answerSync(const std::string& endpoint, const 
     if (endpoint == "device-sync") {
         if (op == "stamp") return jsonAnswer({{u"stamp"_s, m_stamp}});
         if (op == "pull") {
-            QJsonObject state = m_syncState;
-            return jsonAnswer(state);
+            if (!m_pullState.isEmpty()) return jsonAnswer(m_pullState);
+            return jsonAnswer(householdPull(id));
         }
         if (op == "push") {
             const QJsonObject state = f.value(u"state").toObject();
+            qsizetype rows = 0;
+            for (const char* list : {"favourites", "groups", "group_members", "hidden"})
+                rows += state.value(QLatin1String(list)).toArray().size();
+            if (rows > 4'000) return jsonAnswer({{u"ok"_s, false}, {u"error"_s, u"too_many_rows"_s}});
             for (auto it = state.begin(); it != state.end(); ++it) m_syncState.insert(it.key(), it.value());
+            m_pushed[id] = state;
             ++m_stamp;
             return jsonAnswer({{u"ok"_s, true}});
         }
@@ -413,6 +569,7 @@ FakeResponse FakeTarvonetService::answerSync(const std::string& endpoint, const 
             const QJsonArray items = f.value(u"items").toArray();
             for (const QJsonValue& v : items) {
                 QJsonObject row = v.toObject();
+                dropRemoved(id, f.value(u"kind").toString(), row);
                 row.insert(u"cursor"_s, static_cast<qint64>(m_deletions.size()) + 1);
                 m_deletions.push_back(row);
             }

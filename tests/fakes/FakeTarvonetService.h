@@ -87,6 +87,15 @@ public:
     void addFriendProfile(const QString& deviceId, const QString& name, const QString& code);
     [[nodiscard]] QStringList reportedPlays() const;
     [[nodiscard]] QJsonObject syncState() const;
+    // The household's sync state: each device's last accepted push is kept, and a pull answers
+    // the union over the puller's household, each row's playlist id put in the puller's terms
+    // ("playlist_matched" false when the puller has no copy of that line). A removal drops the
+    // rows it names from every device's pushed state. A push over 4,000 rows is refused.
+    [[nodiscard]] QJsonObject pushedState(const QString& deviceId) const;
+    // Every pull answers this object as it is (until cleared with an empty object).
+    void setPullState(const QJsonObject& state);
+    // Shared orders every household pull carries.
+    void setOrders(const QJsonArray& orders);
     [[nodiscard]] int removedCount() const;
 
     // The top-level keys of a JSON object text, in their order.
@@ -120,6 +129,10 @@ private:
     FakeResponse answerFriends(const Exchange& exchange, const QString& id);
     [[nodiscard]] QString friendCodeOf(const QString& deviceId) const;
     [[nodiscard]] QStringList householdOf(const QString& deviceId) const;
+    [[nodiscard]] std::optional<QString> playlistFor(const QString& puller, const QString& owner,
+                                                     const QString& playlistId) const;
+    [[nodiscard]] QJsonObject householdPull(const QString& deviceId) const;
+    void dropRemoved(const QString& remover, const QString& kind, const QJsonObject& item);
 
     FakeHttpServer m_server;
     mutable std::mutex m_mutex;
@@ -136,6 +149,9 @@ private:
     qint64 m_nextId{100};
     qint64 m_stamp{1};
     QJsonObject m_syncState;
+    std::map<QString, QJsonObject> m_pushed;
+    QJsonObject m_pullState;
+    QJsonArray m_sharedOrders;
     std::vector<QJsonObject> m_deletions; // each with its "cursor"
     int m_removed{0};
     std::map<QString, std::vector<QJsonObject>> m_history;

@@ -40,6 +40,9 @@
 #include "state/recordings/RecordingCells.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
+#include "state/sync/CrossDeviceHistory.h"
+#include "state/sync/CrossDeviceSync.h"
+#include "state/sync/SyncCells.h"
 #include "state/vod/CatalogueSeams.h"
 #include "state/vod/DetailSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
@@ -304,6 +307,20 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideWith(state::renameThisDeviceProvider, [](state::Ref& ref) {
         return state::renameThroughService(ref.read(state::tarvonetRepositoryProvider));
     });
+    // Cross-device sync: hiding leaves stamps and tombstones, removals of favourites and members
+    // queue tombstones, history removals reach the household, and the other devices' history
+    // fills its cell.
+    m_container.overrideWith(state::hiddenSyncProvider, [](state::Ref& ref) -> state::HiddenSyncSink* {
+        return ref.read(state::appHiddenSyncProvider).get();
+    });
+    m_container.overrideWith(state::pendingDeletionsProvider, [](state::Ref& ref) -> PendingDeletionQueue* {
+        return ref.read(state::syncTombstonesProvider).get();
+    });
+    m_container.overrideWith(state::householdSyncRemoverProvider, [](state::Ref& ref) -> HouseholdSyncRemover* {
+        return ref.read(state::serviceHouseholdRemoverProvider).get();
+    });
+    m_container.overrideWith(state::crossDeviceHistoryProvider,
+                             [](state::Ref& ref) { return ref.watch(state::crossDeviceHistoryRowsProvider).state(); });
     m_accountSync = std::make_unique<AccountPlaylistSync>(container);
 }
 

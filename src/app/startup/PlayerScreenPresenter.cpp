@@ -5,6 +5,8 @@
 #include "data/repositories/ProviderStubs.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/sync/CrossDeviceHistory.h"
+#include "state/sync/SyncCells.h"
 #include "widgets/navigation/PagePush.h"
 #include "widgets/navigation/RootNavigator.h"
 
@@ -67,6 +69,21 @@ QCoro::Task<DeliveryVerdict> HistoryPlayerServices::probeDelivery(QString addres
     auto probing = tarvo::probeDelivery(std::move(address));
     const DeliveryVerdict verdict = co_await std::move(probing);
     co_return verdict;
+}
+
+void HistoryPlayerServices::pushHistory(bool force) {
+    std::shared_ptr<state::CrossDeviceHistory> uploads;
+    try {
+        uploads = m_container.read(state::crossDeviceHistoryUploadsProvider);
+    } catch (...) {
+        log::caught(u"history push"_s);
+        return;
+    }
+    auto uploading = [](std::shared_ptr<state::CrossDeviceHistory> history, bool forced) -> QCoro::Task<> {
+        QCoro::Task<qint64> pushing = history->push(forced);
+        co_await std::move(pushing);
+    };
+    runDetached(uploading(std::move(uploads), force), u"history push"_s);
 }
 
 void HistoryPlayerServices::recordProviderStub(QString contentId, QString playlistId) {

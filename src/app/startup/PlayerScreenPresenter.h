@@ -26,6 +26,8 @@ public:
     void setNowWatching(std::optional<state::NowWatching> presence) override {
         m_container.set(state::nowWatchingProvider, std::move(presence));
     }
+    // The history upload to the account's other devices (at most one per 120 s unless forced).
+    void pushHistory(bool force) override;
     // Remembered for the playlist, so recommendation belts leave the title out.
     void recordProviderStub(QString contentId, QString playlistId) override;
     // The stream and delivery probe of the sources.

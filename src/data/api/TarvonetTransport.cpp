@@ -10,9 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+
+#include <zlib.h>
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <optional>
 
 namespace tarvo::tarvonet {
 
@@ -46,6 +50,31 @@ QJsonValue decodedBody(const QByteArray& body, const QString& contentType) {
             return doc.array().at(0);
     }
     return QString::fromUtf8(body);
+}
+
+// A gzip body inflated in one go, none when it is not gzip or inflates past the limit. Qt's own
+// decoding of a compressed reply feeds its reader in small pieces and took over a second for a
+// sync state of 650 KB; asking for gzip ourselves leaves the body to this.
+std::optional<QByteArray> inflateServiceAnswer(const QByteArray& body, qint64 limit) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) return std::nullopt;
+    QByteArray out;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    zs.avail_in = static_cast<uInt>(body.size());
+    char chunk[64 * 1024];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof(chunk);
+        status = inflate(&zs, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) break;
+        out.append(chunk, static_cast<qsizetype>(sizeof(chunk) - zs.avail_out));
+        if (out.size() > limit) status = Z_MEM_ERROR;
+        if (status == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) status = Z_BUF_ERROR;
+    }
+    inflateEnd(&zs);
+    if (status != Z_STREAM_END) return std::nullopt;
+    return out;
 }
 
 // Waits for the reply under the time-outs: connecting and sending the request within their two
@@ -161,6 +190,7 @@ QCoro::Task<QJsonValue> Transport::send(Request request) {
 QCoro::Task<Transport::Answer> Transport::exchange(Request request) {
     QNetworkRequest http(request.url);
     http.setHeader(QNetworkRequest::UserAgentHeader, kServiceUserAgent);
+    http.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("gzip"));
     for (const auto& [name, value] : request.headers) http.setRawHeader(name, value);
     QNetworkReply* reply = nullptr;
     if (request.verb == "GET") {
@@ -180,7 +210,13 @@ QCoro::Task<Transport::Answer> Transport::exchange(Request request) {
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) throw RequestError(FailureKind::connection, 0, QJsonValue(), path);
     const int status = statusAttribute.toInt();
-    QJsonValue body = decodedBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    QByteArray raw = reply->readAll();
+    if (reply->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower() == "gzip") {
+        std::optional<QByteArray> inflated = inflateServiceAnswer(raw, Transport::kMaxInflatedBytes);
+        if (!inflated) throw RequestError(FailureKind::connection, status, QJsonValue(), path);
+        raw = std::move(*inflated);
+    }
+    QJsonValue body = decodedBody(raw, reply->header(QNetworkRequest::ContentTypeHeader).toString());
     if (status < 200 || status > 299) throw RequestError(FailureKind::status, status, std::move(body), path);
     // A 2xx cut off on the way is no answer.
     if (reply->error() != QNetworkReply::NoError)

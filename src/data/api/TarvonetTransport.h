@@ -80,6 +80,8 @@ class Transport {
 public:
     // The header that carries the device key where a request has no body to carry it.
     static inline const QByteArray kDeviceKeyHeader = QByteArrayLiteral("X-Device-Key");
+    // A compressed answer that inflates past this is refused as no answer.
+    static constexpr qint64 kMaxInflatedBytes = 256LL * 1024 * 1024;
 
     explicit Transport(Timeouts timeouts = {});
     ~Transport();

@@ -24,38 +24,39 @@ static qint64 baseOf(const std::vector<Row>& rows) {
         ->addedAt;
 }
 
+// Only rows whose values change are written, through one prepared statement per list.
 void writeFavouritePositions(Connection& c, const std::vector<Favourite>& ordered, bool restamp) {
     c.transaction([&] {
         const qint64 base = baseOf(ordered);
+        std::vector<std::vector<SqlValue>> rows;
         for (size_t i = 0; i < ordered.size(); ++i) {
             const Favourite& f = ordered[i];
             const auto idx = static_cast<qint64>(i);
             if (f.position == idx && (!restamp || f.addedAt == base + idx)) continue;
-            FavouritesCompanion patch;
-            patch.position = idx;
-            if (restamp) patch.addedAt = base + idx;
-            c.update<FavouritesTable>(patch, {{QStringLiteral("profile_id"), f.profileId},
-                                              {QStringLiteral("content_type"), f.contentType},
-                                              {QStringLiteral("content_id"), f.contentId},
-                                              {QStringLiteral("playlist_id"), f.playlistId}});
+            rows.push_back(
+                {idx, restamp ? base + idx : f.addedAt, f.profileId, f.contentType, f.contentId, f.playlistId});
         }
+        if (rows.empty()) return;
+        c.executeMany(QStringLiteral("UPDATE favourites SET position = ?, added_at = ? WHERE profile_id = ? AND "
+                                     "content_type = ? AND content_id = ? AND playlist_id = ?"),
+                      rows);
     });
 }
 
 void writeGroupMemberPositions(Connection& c, const std::vector<MediaGroupMember>& ordered, bool restamp) {
     c.transaction([&] {
         const qint64 base = baseOf(ordered);
+        std::vector<std::vector<SqlValue>> rows;
         for (size_t i = 0; i < ordered.size(); ++i) {
             const MediaGroupMember& m = ordered[i];
             const auto idx = static_cast<qint64>(i);
             if (m.position == idx && (!restamp || m.addedAt == base + idx)) continue;
-            MediaGroupMembersCompanion patch;
-            patch.position = idx;
-            if (restamp) patch.addedAt = base + idx;
-            c.update<MediaGroupMembersTable>(patch, {{QStringLiteral("group_id"), m.groupId},
-                                                     {QStringLiteral("content_id"), m.contentId},
-                                                     {QStringLiteral("playlist_id"), m.playlistId}});
+            rows.push_back({idx, restamp ? base + idx : m.addedAt, m.groupId, m.contentId, m.playlistId});
         }
+        if (rows.empty()) return;
+        c.executeMany(QStringLiteral("UPDATE media_group_members SET position = ?, added_at = ? WHERE group_id = ? "
+                                     "AND content_id = ? AND playlist_id = ?"),
+                      rows);
     });
 }
 

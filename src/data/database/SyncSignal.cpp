@@ -75,6 +75,11 @@ void SyncSignal::userRemoving(const QString& key) {
 
 bool SyncSignal::isUserRemoved(const QString& key) { return state().removed.contains(key); }
 
+QSet<QString> SyncSignal::removedKeys() {
+    const State& s = state();
+    return QSet<QString>(s.removedOrder.begin(), s.removedOrder.end());
+}
+
 void SyncSignal::passEnded() {
     State& s = state();
     s.removed.clear();

@@ -4,6 +4,7 @@
 // since the last sync pass (so a pass that pulls remote lists does not bring it back).
 // Main thread only; no instances.
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,8 @@ public:
 
     static void userRemoving(const QString& key);
     [[nodiscard]] static bool isUserRemoved(const QString& key);
+    // The keys remembered now, for work that runs off the main thread.
+    [[nodiscard]] static QSet<QString> removedKeys();
     static void passEnded();
 
     [[nodiscard]] static QString favouriteKey(const QString& profileId, const QString& contentType,
