@@ -116,7 +116,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_groups(std::make_unique<features::groups::GroupDialogs>(container)),
       m_playlistCatalogue(std::make_unique<AppPlaylistCatalogue>(container)),
       m_pinPrompts(std::make_unique<features::parental::PinPrompts>(container)),
-      m_favourites(std::make_unique<features::favourites::FavouritesPresenter>(container)) {
+      m_favourites(std::make_unique<features::favourites::FavouritesPresenter>(container)),
+      m_liveSheets(std::make_unique<ui::LiveSheetPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -206,6 +207,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::pinPromptsProvider, m_pinPrompts->seam());
     // The favourites manage page, the list editor and the live tab's reorder page.
     m_container.overrideValue(state::favouritesPagesProvider, m_favourites->seam());
+    // A channel's more-options outside the live tab (the favourites hub) open the live channel sheet.
+    m_container.overrideValue(state::openChannelMenuProvider, m_liveSheets->seam());
     // The player's subtitles start on when the settings row's switch says so.
     m_container.overrideWith(features::player::subtitlesSwitchProvider, [](state::Ref& ref) {
         state::Container* container = &ref.container();

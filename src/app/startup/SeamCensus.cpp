@@ -111,6 +111,7 @@ std::vector<SeamCell> makeCensus() {
                     u"AppWiring: PinPrompts (the PIN sheet: check a PIN, choose one)"_s),
         wiredUnseen(state::favouritesPagesProvider.name,
                     u"AppWiring: FavouritesPresenter (manage page, list editor, reorder page)"_s),
+        wired(state::openChannelMenuProvider, u"AppWiring: LiveSheetPresenter (the live channel sheet on a page)"_s),
         wired(features::guide::gridOpenPlayerProvider, u"AppWiring: the open-player guard"_s),
         wired(features::player::subtitlesSwitchProvider, u"AppWiring: the settings row's subtitles switch"_s),
         wired(state::storeChannelSubtitleProvider, u"AppWiring: SubtitlePrefs"_s),
@@ -150,8 +151,7 @@ std::vector<SeamCell> makeCensus() {
         later(state::recordingActionsProvider.name,
               u"subsystem 15: keeping and deleting a recording (nothing changes until then)"_s),
         later(state::hubPagesProvider.name,
-              u"subsystem 14: the favourite group page, the hub's guide and the channel sheet from the hub "
-              u"(a notice until then)"_s),
+              u"subsystem 14: the favourite group page and the hub's guide (a notice until then)"_s),
         later(sharesSeamProvider.name, u"subsystem 17: shares for the scaffold"_s),
         later(state::shareActionsProvider.name, u"subsystem 17: share actions"_s),
         later(state::newSharesPopupProvider.name, u"subsystem 17: new-shares popup"_s),
