@@ -114,12 +114,12 @@ protected:
         ASSERT_TRUE(shows(u"parentalSection"_s, 5'000));
         ASSERT_TRUE(focusComesTo(u"parentalUnlock"_s, 5'000)) << focusPath().toStdString();
     }
+    // Back, page by page, to the tab the settings were opened over.
     void leaveSettings() {
-        for (int i = 0; i < 4 && shown(u"settingsPage"_s); ++i) {
+        for (const char* page : {"parentalSection", "accountGroup", "settingsPage"}) {
             press(Qt::Key_Escape);
-            (void)waitUntil([&] { return !shown(u"parentalSection"_s); }, 2'000);
+            ASSERT_TRUE(waitUntil([&] { return !shown(QString::fromLatin1(page)); }, 5'000)) << page;
         }
-        ASSERT_TRUE(waitUntil([&] { return !shown(u"settingsPage"_s); }, 5'000));
     }
     void type(const QString& text) {
         for (const QChar ch : text)
@@ -142,6 +142,7 @@ TEST_F(ParentalOnScreen, WrongPinsLockTheRightOneOpensTheAdultCategoryAndAnother
     }));
 
     // The live tab, by mouse: the adult category is not there.
+    ASSERT_TRUE(shows(u"navTab1"_s, 10'000));
     click(u"navTab1"_s);
     ASSERT_TRUE(waitUntil([&] { return live() && live()->categoryModel()->rowCount() > 2; }, 20'000));
     ASSERT_TRUE(shows(u"rail:c:1"_s, 10'000));
@@ -201,7 +202,16 @@ TEST_F(ParentalOnScreen, WrongPinsLockTheRightOneOpensTheAdultCategoryAndAnother
     click(u"rail:c:4"_s);
     ASSERT_TRUE(waitUntil([&] { return live()->selectedIdText() == u"4"_s; }, 5'000))
         << live()->selectedIdText().toStdString();
-    ASSERT_TRUE(shows(u"liveRow_4"_s, 10'000)) << "the category's first channel";
+    ASSERT_TRUE(waitUntil([&] { return live()->channelModel()->rowCount() == 3; }, 10'000))
+        << live()->channelModel()->rowCount();
+    QAbstractListModel* rows = live()->channelModel();
+    const QString firstRow = rows->data(rows->index(0, 0), rows->roleNames().key("rowId")).toString();
+    ASSERT_TRUE(shows(u"liveRow_"_s + firstRow, 10'000)) << "the category's first channel";
+    QStringList names;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        names << rows->data(rows->index(i, 0), rows->roleNames().key("label")).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Channel 12"_s, u"Channel 4"_s, u"Channel 8"_s}));
     threeShots(u"adult_category"_s);
     // Unlocked: the next adult item opens without a prompt.
     EXPECT_TRUE(await(state::passAdultGate(cells(), true)));

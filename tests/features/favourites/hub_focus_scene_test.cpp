@@ -96,7 +96,8 @@ struct Scene {
     // The rail's cards, reported to the memory before the view changes, as the hub's lists do.
     void fill(const QString& rail, const QStringList& keys) {
         memory->sync(rail, keys);
-        for (const QString& key : keys) QMetaObject::invokeMethod(h.root(), "add", Q_ARG(QVariant, rail), Q_ARG(QVariant, key));
+        for (const QString& key : keys)
+            QMetaObject::invokeMethod(h.root(), "add", Q_ARG(QVariant, rail), Q_ARG(QVariant, key));
         h.settle(30);
     }
     void removeAt(const QString& rail, int index) {
@@ -132,7 +133,11 @@ TEST(HubFocusScene, AFocusedCardThatLeavesGivesTheFocusToTheCardInItsPlaceOrTheN
         int removed; // from "live", which holds the focus
         QString expected;
     } const cases[] = {
-        {"the third of five: the former fourth", {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}, {u"m"_s}, {}, 2,
+        {"the third of five: the former fourth",
+         {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+         {u"m"_s},
+         {},
+         2,
          u"live:d"_s},
         {"the last: the new last", {u"a"_s, u"b"_s, u"c"_s}, {u"m"_s}, {}, 2, u"live:b"_s},
         {"the rail's only card: the next rail's first", {u"a"_s}, {u"m"_s, u"n"_s}, {u"s"_s}, 0, u"movies:m"_s},
