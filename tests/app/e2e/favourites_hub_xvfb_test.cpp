@@ -201,8 +201,9 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     // The live rail's see-all tile opens the live tab with the focus on its first card.
     const QString first = home + u'|' + channels[0].streamId();
     ASSERT_TRUE(shows(u"hubRail-live"_s, 5'000));
-    QQuickItem* seeAll = inside(item(u"hubRail-live"_s), u"beltViewAll"_s);
-    ASSERT_TRUE(seeAll);
+    QQuickItem* seeAll = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (seeAll = inside(item(u"hubRail-live"_s), u"beltViewAll"_s)) != nullptr; }, 5'000));
     click(seeAll);
     ASSERT_TRUE(waitUntil([&] { return hub()->selectedTab() == FavouritesHubState::TabLive; }, 5'000));
     ASSERT_TRUE(waitUntil([&] { return hub()->tabItems()->rowCount() == 4; }, 5'000));
@@ -282,6 +283,9 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     ASSERT_TRUE(focusComesTo(u"hubChip-movies"_s, 5'000)) << focusPath().toStdString();
     press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return cardFocused(u"tab-movies"_s, filmKey); }, 5'000)) << focusPath().toStdString();
+    // Reached by keys, the poster grows.
+    EXPECT_TRUE(waitUntil([&] { return qFuzzyCompare(cardNode(u"tab-movies"_s, filmKey)->scale(), 1.04); }, 2'000))
+        << cardNode(u"tab-movies"_s, filmKey)->scale();
     press(Qt::Key_Menu);
     ASSERT_TRUE(shows(u"hubOptionsSheet"_s, 5'000));
     ASSERT_TRUE(shows(u"hubOption-remove_from_favourites"_s, 5'000)) << "the favourite row once its state loaded";
@@ -293,6 +297,9 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     click(u"manageRemoveConfirm"_s);
     ASSERT_TRUE(waitUntil([&] { return hub()->movieCount() == 1; }, 10'000));
     EXPECT_TRUE(waitUntil([&] { return cardFocused(u"tab-movies"_s, nextKey); }, 10'000)) << focusPath().toStdString();
+    // The last input was the mouse's: the poster that took the focus keeps its size.
+    settle(300);
+    EXPECT_EQ(cardNode(u"tab-movies"_s, nextKey)->scale(), 1.0);
     EXPECT_FALSE(
         await(cells().read(state::favouritesRepositoryProvider)->isFavourite(films[0].streamId(), u"movie"_s, home)));
 

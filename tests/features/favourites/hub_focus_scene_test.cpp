@@ -1,8 +1,10 @@
 // The hub's focus memory in a Qt Quick scene: the page's focus scope over real items in a window,
 // its repairs running one step per drawn frame. A focused card that leaves gives the focus to the
 // card in its place; when its rail is left empty, to the first card of the next rail that has
-// cards, passing over an empty one; a restore gives up once its 30 frames are spent.
+// cards, passing over an empty one; a restore gives up once its 30 frames are spent; posters
+// grow for the keys only.
 #include "features/favourites/hub/HubFocusMemory.h"
+#include "features/favourites/hub/HubHighlightMode.h"
 
 #include "support/Async.h"
 #include "support/QmlHarness.h"
@@ -189,5 +191,38 @@ TEST(HubFocusScene, ARestoreFocusesTheOpenedCardOnceItCanAndGivesUpAfterThirtyFr
         EXPECT_TRUE(card->isVisible());
         EXPECT_EQ(scene.h.focusedName(), tc.expected);
         EXPECT_FALSE(scene.memory->lastTap().has_value()) << "a restore takes the tap";
+    }
+}
+
+// Posters grow only for the keys: a key press puts the hub in the keys' mode, a mouse button or a
+// touch in the pointer's; before any input the keys count.
+TEST(HubFocusScene, TheHighlightModeFollowsTheLastInputByKeysOrByPointer) {
+    QmlHarness h(QSize(320, 200));
+    ASSERT_TRUE(h.loadData(R"(import QtQuick
+import TarvoTV.Favourites
+Rectangle {
+    width: 320; height: 200
+    Rectangle {
+        objectName: "poster"
+        width: 100; height: 150
+        focus: true
+        scale: activeFocus && HubHighlightMode.keys ? 1.04 : 1.0
+    }
+}
+)")) << h.errors().toStdString();
+    QQuickItem* poster = h.item(u"poster"_s);
+    ASSERT_NE(poster, nullptr);
+    auto& mode = tarvo::features::favourites::HubHighlightMode::instance();
+    struct Step {
+        const char* input;
+        bool keys;
+    } const steps[] = {{"mouse", false}, {"key", true}, {"mouse", false}, {"mouse", false}, {"key", true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.input);
+        if (QByteArray(step.input) == "key") h.press(Qt::Key_Down);
+        else h.clickAt(QPoint(300, 180));
+        h.settle(30);
+        EXPECT_EQ(mode.keys(), step.keys);
+        EXPECT_EQ(poster->scale(), step.keys ? 1.04 : 1.0);
     }
 }
