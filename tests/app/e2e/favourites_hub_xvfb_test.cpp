@@ -1,6 +1,7 @@
 // The favourites hub in the program as it runs (real cells over the real database, the panel on
 // loopback, players on fake engines): opened from the scaffold with favourite channels of two
-// playlists, films, a series and a film group, its "all" tab shows the rails; every tab is reached
+// playlists, films, a series, a film group and a reminder, its "all" tab shows the reminders and
+// the rails; every tab is reached
 // by keys and by mouse, Back on a tab returns to "all" first; a favourite channel plays with the
 // favourites as its zap list and zaps within them; a channel's "More options" opens the live
 // channel sheet, by mouse and by keys; a film is removed through its options sheet
@@ -15,6 +16,7 @@
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/guide/ReminderActions.h"
 
 #include <QGuiApplication>
 
@@ -128,6 +130,11 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     member.title = films[0].name();
     await(groups->addMember(member));
 
+    // A reminder set for a programme on the first channel in two hours.
+    ASSERT_TRUE(await(state::setReminder(
+        &cells(), {channels[0].streamId(), home, QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs() + 7'200'000),
+                   u"Evening News"_s})));
+
     // The scaffold's favourites button opens the hub.
     ASSERT_TRUE(shows(u"navFavourites"_s, 5'000));
     click(u"navFavourites"_s);
@@ -140,11 +147,16 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     for (const char* rail : {"hubRail-groups", "hubRail-live", "hubRail-movies", "hubRail-series"})
         EXPECT_TRUE(shows(QString::fromLatin1(rail), 5'000)) << rail;
     EXPECT_FALSE(shown(u"hubRail-recordings"_s)) << "no recordings take no room";
+    // The upcoming reminders head the "all" tab.
+    ASSERT_TRUE(shows(u"remindersSection"_s, 10'000));
+    EXPECT_TRUE(shows(u"sectionReminder0"_s, 5'000));
+    EXPECT_LT(item(u"remindersSection"_s)->mapToScene(QPointF()).y(),
+              item(u"hubRail-groups"_s)->mapToScene(QPointF()).y());
     EXPECT_TRUE(focusComesTo(u"hubChip-all"_s, 10'000)) << focusPath().toStdString();
     EXPECT_EQ(item(u"hubTitle"_s)->property("text").toString(), i18n::LocaleController::instance().tr(u"favourites"_s));
     threeShots(u"all"_s);
 
-    // Down from the chips: the top-left card, the group's tile.
+    // Down from the chips: the top-left card, the group's tile (the reminders above it are not a card).
     ASSERT_TRUE(focusComesTo(u"hubChip-all"_s, 5'000));
     press(Qt::Key_Down);
     EXPECT_TRUE(waitUntil([&] { return cardFocused(u"groups"_s, u"|"_s + friday); }, 5'000))
