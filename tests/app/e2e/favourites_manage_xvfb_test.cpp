@@ -1,8 +1,8 @@
 // Managing favourites and groups in the window the program opens, on the loopback Xtream panel:
 // three channels go into a new group from the live tab's channel sheet, the group is reordered
 // on the favourites bar's reorder page by keys and by mouse, renamed and deleted on the groups
-// page; the favourites manage page moves groups and opens the list editor, which moves an entry
-// and leaves by Done. Pictures at 1920x1080, 1280x720 and right to left.
+// page; the favourites manage page, opened from the hub's header, moves groups and opens the list
+// editor, which moves an entry and leaves by Done. Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 
 #include "core/i18n/LocaleController.h"
@@ -12,7 +12,6 @@
 #include "features/groups/AddToGroupSheetState.h"
 #include "features/live/LiveScreenState.h"
 #include "state/app/RepositoryCells.h"
-#include "state/favourites/FavouritesPagesSeam.h"
 #include "state/groups/MediaGroupCells.h"
 
 #include <QGuiApplication>
@@ -250,7 +249,11 @@ TEST_F(FavouritesManageOnScreen, TheManagePageMovesGroupsAndItsListEditorMovesAn
         await(repo->addMember({.groupId = news, .contentId = id, .playlistId = playlist, .title = u"Channel "_s + id}));
     const QStringList before = memberTitles(news);
 
-    auto opening = cells().read(state::favouritesPagesProvider).manage();
+    // From the scaffold: the favourites button, then the hub's Manage, by mouse.
+    ASSERT_TRUE(shows(u"navFavourites"_s, 5'000));
+    click(u"navFavourites"_s);
+    ASSERT_TRUE(shows(u"hubManage"_s, 10'000));
+    click(u"hubManage"_s);
     ASSERT_TRUE(shows(u"favouritesManageScreen"_s, 5'000));
     auto* page = item(u"favouritesManageScreen"_s)->property("logic").value<FavouritesManageState*>();
     ASSERT_NE(page, nullptr);
@@ -304,6 +307,8 @@ TEST_F(FavouritesManageOnScreen, TheManagePageMovesGroupsAndItsListEditorMovesAn
     // Done pressed twice left only the list editor: the manage page is still there.
     EXPECT_TRUE(shown(u"favouritesManageScreen"_s));
 
+    // Back leaves the manage page for the hub.
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }, 5'000));
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"favouritesManageScreen"_s); }, 5'000));
+    EXPECT_TRUE(shown(u"favouritesPage"_s));
 }
