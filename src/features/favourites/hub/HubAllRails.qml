@@ -34,6 +34,8 @@ Item {
                 objectName: "hubReminders"
                 width: column.width
                 active: rails.remindersSection !== null
+                // Made over the frames after the rails', so it holds no frame of the opening up.
+                asynchronous: true
                 sourceComponent: rails.remindersSection
             }
             HubRail {
