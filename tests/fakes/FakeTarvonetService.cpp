@@ -267,6 +267,7 @@ FakeResponse FakeTarvonetService::answerAccount(const std::string& endpoint, con
                                        {u"enabled"_s, m_enabled[id].isEmpty() || m_enabled[id].contains(p.id)}});
         }
         return jsonAnswer({{u"linked"_s, !householdOf(id).isEmpty()},
+                           {u"device_limit"_s, 5},
                            {u"playlists"_s, playlists},
                            {u"account_playlists"_s, library}});
     }

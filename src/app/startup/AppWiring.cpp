@@ -9,6 +9,7 @@
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
 
+#include "state/account/DeviceRename.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
@@ -17,6 +18,7 @@
 #include "state/cells/KeepAlive.h"
 #include "state/cells/SettledValue.h"
 #include "state/favourites/FavouritesPagesSeam.h"
+#include "state/favourites/HubSeams.h"
 #include "state/groups/GroupDialogSeam.h"
 #include "state/guide/ChannelPageSeams.h"
 #include "state/guide/ReminderCells.h"
@@ -207,6 +209,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::pinPromptsProvider, m_pinPrompts->seam());
     // The favourites manage page, the list editor and the live tab's reorder page.
     m_container.overrideValue(state::favouritesPagesProvider, m_favourites->seam());
+    // The hub's group page and the guide of its live cards.
+    m_container.overrideValue(state::hubPagesProvider, m_favourites->hubPages());
     // A channel's more-options outside the live tab (the favourites hub) open the live channel sheet.
     m_container.overrideValue(state::openChannelMenuProvider, m_liveSheets->seam());
     // The player's subtitles start on when the settings row's switch says so.
@@ -275,6 +279,10 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // A silent provider is judged with the service's word on the subscription.
     m_container.overrideWith(state::playlistStatusServiceProvider, [](state::Ref& ref) -> PlaylistStatusService* {
         return ref.read(state::tarvonetRepositoryProvider).get();
+    });
+    // The device's name as other rooms see it is kept by the service.
+    m_container.overrideWith(state::renameThisDeviceProvider, [](state::Ref& ref) {
+        return state::renameThroughService(ref.read(state::tarvonetRepositoryProvider));
     });
     m_accountSync = std::make_unique<AccountPlaylistSync>(container);
 }

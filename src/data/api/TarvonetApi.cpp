@@ -11,6 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace tarvo::tarvonet {
 
+namespace {
+
+// An M3U address may carry the provider's login in its query or before its host.
+bool addressCarriesLogin(const QString& address) {
+    const QUrl url(address);
+    return address.contains(u"password=", Qt::CaseInsensitive) || !url.password().isEmpty();
+}
+
+} // namespace
+
 Fields identityFields(const LinkInfo& link) {
     Fields fields;
     fields.add(u"device_id"_s, link.deviceId).add(u"device_key"_s, link.deviceKey);
@@ -75,6 +85,7 @@ QCoro::Task<SyncResponse> TarvonetApi::sync(LinkInfo link) {
     const QJsonObject answer = co_await std::move(asking);
     SyncResponse out;
     out.linked = asBool(answer.value(u"linked"));
+    out.deviceLimit = asInt(answer.value(u"device_limit"));
     for (const QJsonObject& o : listOfObjects(answer.value(u"playlists"))) out.playlists.append(Playlist::fromJson(o));
     const QJsonValue library = answer.value(u"account_playlists");
     if (library.isArray())
@@ -88,7 +99,11 @@ QCoro::Task<int> TarvonetApi::pushPlaylists(LinkInfo link, QJsonArray playlists)
     Fields fields = identityFields(link);
     fields.add(u"method"_s, u"push"_s).add(u"playlists"_s, playlists);
     bool carriesPassword = false;
-    for (const QJsonValue& p : playlists) carriesPassword = carriesPassword || p.toObject().contains(u"password");
+    for (const QJsonValue& p : playlists) {
+        const QJsonObject o = p.toObject();
+        carriesPassword = carriesPassword || o.contains(u"password") ||
+                          addressCarriesLogin(o.value(u"m3u_url").toString());
+    }
     QCoro::Task<QJsonObject> asking = post(u"playlists"_s, std::move(fields),
                                            carriesPassword ? Secret::carried : Secret::none);
     const QJsonObject answer = co_await std::move(asking);
@@ -106,7 +121,8 @@ QCoro::Task<> TarvonetApi::updatePlaylist(LinkInfo link, qint64 id, QString name
     if (m3uUrl) fields.add(u"m3u_url"_s, *m3uUrl);
     if (epgUrl) fields.add(u"epg_url"_s, *epgUrl);
     fields.addIf(!pin.isEmpty(), u"pin"_s, pin);
-    const Secret secret = password || !pin.isEmpty() ? Secret::carried : Secret::none;
+    const bool login = password || (m3uUrl && addressCarriesLogin(*m3uUrl));
+    const Secret secret = login || !pin.isEmpty() ? Secret::carried : Secret::none;
     QCoro::Task<QJsonObject> asking = post(u"playlists"_s, std::move(fields), secret);
     co_await std::move(asking);
 }

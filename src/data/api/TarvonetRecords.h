@@ -58,6 +58,8 @@ struct LibraryEntry {
 
 struct SyncResponse {
     bool linked{false};
+    // How many devices the account may link, when the service says.
+    std::optional<qint64> deviceLimit;
     QList<Playlist> playlists;
     QList<LibraryEntry> accountPlaylists;
 };

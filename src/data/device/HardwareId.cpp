@@ -40,8 +40,9 @@ std::optional<QString> HardwareId::readFrom(const QStringList& files) {
     for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) continue;
-        // A machine id is one short line; anything longer is not one.
-        return fromMachineId(QString::fromLatin1(file.read(256)));
+        // A machine id is one short line; anything longer is not one. A file that holds none (an
+        // image not yet booted leaves /etc/machine-id empty) leaves the next one to try.
+        if (std::optional<QString> id = fromMachineId(QString::fromLatin1(file.read(256)))) return id;
     }
     return std::nullopt;
 }

@@ -65,7 +65,7 @@ QCoro::Task<SyncResult> TarvonetRepository::syncNow(bool push) {
     co_await std::move(reconciling);
     // Not awaited: the caller has what it asked for once the copies are in.
     if (push) runDetached(pushLocalPlaylists(link), u"TarvonetRepository.pushLocalPlaylists"_s);
-    co_return SyncResult{answer.linked, answer.playlists};
+    co_return SyncResult{answer.linked, answer.deviceLimit, answer.playlists};
 }
 
 QCoro::Task<> TarvonetRepository::reconcileServerPlaylists(QList<Playlist> playlists) {
@@ -149,11 +149,12 @@ QCoro::Task<> TarvonetRepository::reconcileServerPlaylists(QList<Playlist> playl
     const std::vector<db::Playlist> now_ = co_await std::move(again);
     for (const db::Playlist& p : now_)
         if (p.isActive) co_return;
+    // The first copy that exists: a playlist deleted here has none, and naming it would leave
+    // every playlist inactive.
     const Playlist* chosen = nullptr;
     for (const Playlist& p : playlists)
-        if (!chosen && !p.id.isEmpty() && !ownEcho(p)) chosen = &p;
-    if (!chosen) chosen = &playlists.front();
-    if (chosen->id.isEmpty() || ownEcho(*chosen)) co_return;
+        if (!chosen && !skipped(p)) chosen = &p;
+    if (!chosen) co_return;
     if (m_mayActivate && !m_mayActivate()) {
         log::line(u"TARVONET", {{u"activate", u"later"_s}, {u"why", u"watching"_s}});
         co_return;

@@ -223,9 +223,16 @@ QCoro::Task<qint64> TarvonetRepository::pushHistory(QList<HistoryPushRow> rows) 
 }
 
 QCoro::Task<LineBusy> TarvonetRepository::lineBusy(QString playlistId, bool probing, bool recovering) {
+    QCoro::Task<std::optional<LineBusy>> asking = probeLine(std::move(playlistId), probing, recovering);
+    const std::optional<LineBusy> line = co_await std::move(asking);
+    co_return line.value_or(LineBusy{});
+}
+
+QCoro::Task<std::optional<LineBusy>> TarvonetRepository::probeLine(QString playlistId, bool probing, bool recovering) {
     const auto keep = weak_from_this().lock();
     QCoro::Task<bool> checking = activePlaylistIsCredentialless(playlistId);
-    if (co_await std::move(checking)) co_return LineBusy{};
+    const bool publicLine = co_await std::move(checking);
+    if (publicLine) co_return LineBusy{};
     try {
         QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.lineBusy"_s);
         const std::optional<LinkInfo> link = co_await std::move(identifying);
@@ -239,7 +246,7 @@ QCoro::Task<LineBusy> TarvonetRepository::lineBusy(QString playlistId, bool prob
         co_return co_await std::move(asking);
     } catch (...) {
         log::caught(u"TarvonetRepository.lineBusy");
-        co_return LineBusy{};
+        co_return std::nullopt;
     }
 }
 

@@ -32,6 +32,7 @@ inline const QString kCopyPrefix = QStringLiteral("tarvonet-");
 
 struct SyncResult {
     bool linked{false};
+    std::optional<qint64> deviceLimit;
     QList<Playlist> playlists;
 };
 
@@ -110,6 +111,74 @@ public:
     // One presence report; true when the service asked for a speed test. Never fails.
     QCoro::Task<bool> heartbeat(HeartbeatInputs inputs);
 
+    // Sync state, removals, devices and the account's playlists. Neutral values as each says;
+    // renameThisDevice, deleteAllData and checkPlaylistPin pass their failures on.
+    QCoro::Task<std::optional<qint64>> syncStamp();
+    QCoro::Task<bool> syncPushState(QJsonObject state);
+    // The linked devices' playlists taken over here; when any came, the account sync runs first.
+    QCoro::Task<QStringList> syncPlaylistsFromLinked();
+    // Slices of 200, all or none (none when any slice failed, or without a key); no items: 0.
+    QCoro::Task<std::optional<qint64>> syncRemove(QString kind, QJsonArray items);
+    QCoro::Task<std::optional<DeletionPage>> syncDeletions(qint64 cursor);
+    QCoro::Task<QList<AccountDevice>> accountDevices();
+    // The name the service stored (kept as this device's name, an empty one too), or none
+    // without a key or when the service refused.
+    QCoro::Task<std::optional<QString>> renameThisDevice(QString name);
+    // The service forgot the device: its key goes too, so the next call registers anew.
+    QCoro::Task<bool> deleteAllData();
+    struct PlaylistEdit {
+        QString name;
+        std::optional<QString> serverUrl;
+        std::optional<QString> username;
+        std::optional<QString> password;
+        std::optional<QString> m3uUrl;
+        std::optional<QString> epgUrl;
+        QString pin;
+    };
+    // A service copy's edit goes to the account; other playlists send nothing.
+    QCoro::Task<> pushPlaylistEdit(QString localId, PlaylistEdit edit);
+    // The playlist is tombstoned here (that failure passes), then deleted on the account.
+    QCoro::Task<> forgetPlaylist(QString localId, QString pin = {});
+    QCoro::Task<PinCheck> checkPlaylistPin(QString localId, QString pin = {});
+    QCoro::Task<bool> setPlaylistEnabledHere(QString playlistId, bool enabled);
+    QCoro::Task<QList<LibraryEntry>> accountLibrary();
+
+    // Device links, lines, recordings and feeds.
+    // Failures pass (the linking page shows them); none without a key.
+    QCoro::Task<std::optional<LinkCode>> deviceLinkCode(bool rotate = false);
+    // The other device's name; a refused claim (or no key) throws LinkFailure.
+    QCoro::Task<QString> deviceLinkClaim(QString code, QString pin);
+    QCoro::Task<bool> deviceUnlink(QString otherDeviceId);
+    QCoro::Task<SwitchRequest> switchRequest();
+    QCoro::Task<qint64> stopOtherRecordings();
+    // Probes the line every 700 ms until no other device records on it (true), for at most 14 s
+    // or until a probe fails (false).
+    static constexpr qint64 kRecorderStopWaitMs = 14'000;
+    static constexpr qint64 kRecorderStopProbeMs = 700;
+    QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
+    QCoro::Task<RecordingOrders> recordingStopOrdered();
+    // A film being played, its title trimmed; a blank title is not reported.
+    QCoro::Task<> reportPlay(QString title);
+    // The most played films of the panel; no identity; any failure gives none.
+    QCoro::Task<QStringList> trendingTitles(std::optional<QString> panel);
+
+    // Friends and shares: never fail; an empty key, an answer whose "ok" is not true or any
+    // failure gives the operation's empty value.
+    QCoro::Task<qint64> shareContent(ShareContent content, QStringList codes, QString note);
+    QCoro::Task<QList<SentShare>> sentShares();
+    QCoro::Task<> reportShareOpened(qint64 id);
+    QCoro::Task<> deleteShare(qint64 id);
+    QCoro::Task<> markSharesSeen(QList<qint64> ids);
+    QCoro::Task<std::optional<FriendLookup>> lookupFriend(QString code);
+    QCoro::Task<std::optional<QString>> requestFriend(QString code, std::optional<QString> alias,
+                                                      std::optional<QString> nickname);
+    QCoro::Task<bool> respondFriend(QString code, bool accept, std::optional<QString> alias = std::nullopt,
+                                    std::optional<QString> nickname = std::nullopt);
+    QCoro::Task<bool> removeFriend(QString code);
+    QCoro::Task<bool> setFriendNames(QString code, QString alias, QString nickname);
+    QCoro::Task<std::optional<FriendProfile>> myFriendProfile();
+    QCoro::Task<std::optional<FriendProfile>> setFriendName(QString name);
+
     // Asked before a reconcile makes a service copy the active playlist: a copy that the service
     // adds never takes over while the user is watching (the next reconcile activates it).
     void setMayActivate(std::function<bool()> mayActivate) { m_mayActivate = std::move(mayActivate); }
@@ -131,6 +200,12 @@ private:
     QCoro::Task<QSet<QString>> tombstones();
     QCoro::Task<> pushLocalPlaylists(LinkInfo link);
     QCoro::Task<> applyHeartbeatAnswer(QJsonObject answer);
+    // The line probe behind lineBusy: none when it failed.
+    QCoro::Task<std::optional<LineBusy>> probeLine(QString playlistId, bool probing, bool recovering);
+    // Identity, then the call; none without a key, failures recorded under `tag` and swallowed.
+    template <typename T>
+    QCoro::Task<std::optional<T>> quietly(QString tag, std::function<QCoro::Task<T>(LinkInfo)> call);
+
     [[nodiscard]] std::optional<QString> connectionKind() const;
     std::shared_ptr<PlaylistRepository> playlistRepository();
 

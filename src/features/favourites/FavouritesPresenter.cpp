@@ -3,6 +3,8 @@
 #include "features/favourites/FavouritesManageState.h"
 #include "features/favourites/ManageListState.h"
 #include "features/favourites/ReorderFavouritesState.h"
+#include "features/favourites/hub/FavouriteGroupState.h"
+#include "state/favourites/HubGuide.h"
 #include "widgets/navigation/PageGone.h"
 #include "widgets/navigation/PagePush.h"
 
@@ -58,7 +60,32 @@ QCoro::Task<> FavouritesPresenter::reorder(QString kind, QString title, std::opt
     co_await std::move(showing);
 }
 
+QCoro::Task<bool> FavouritesPresenter::openGroup(db::MediaGroup group) {
+    if (!ui::rootPageEngine()) co_return false;
+    auto* state = new FavouriteGroupState(&m_container, std::move(group));
+    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Favourites"_s,
+                                                  u"FavouriteGroupScreen"_s,
+                                                  u"qrc:/favourites/FavouriteGroupRoute.qml"_s,
+                                                  {{u"logic"_s, QVariant::fromValue(state)}},
+                                                  false},
+                                                 u"MANAGE"_s);
+    if (!page) {
+        state->deleteLater();
+        co_return false;
+    }
+    state->setParent(page);
+    Q_EMIT groupShown(state, page);
+    auto waiting = ui::pageGone(page, this);
+    co_await std::move(waiting);
+    co_return true;
+}
+
 namespace {
+QCoro::Task<bool> groupVia(QPointer<FavouritesPresenter> self, db::MediaGroup group) {
+    if (!self) co_return false;
+    auto running = self->openGroup(std::move(group));
+    co_return co_await std::move(running);
+}
 QCoro::Task<> manageVia(QPointer<FavouritesPresenter> self) {
     if (!self) co_return;
     auto running = self->manage();
@@ -90,6 +117,20 @@ state::FavouritesPages FavouritesPresenter::seam() {
     };
     // The recordings page comes with the recorder.
     pages.openRecordings = [] { return false; };
+    return pages;
+}
+
+state::HubPages FavouritesPresenter::hubPages() {
+    QPointer<FavouritesPresenter> self(this);
+    QPointer<state::Container> container(&m_container);
+    state::HubPages pages;
+    pages.openGroup = [self](db::MediaGroup group) { return groupVia(self, std::move(group)); };
+    pages.beginVisit = [container] {
+        if (container) container->read(state::hubEpgProvider).beginSession();
+    };
+    pages.wantGuide = [container](QList<LiveChannel> channels) {
+        if (container) container->read(state::hubEpgProvider).want(channels);
+    };
     return pages;
 }
 

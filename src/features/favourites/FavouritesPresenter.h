@@ -4,8 +4,10 @@
 // reorder page, each with its state, and waits for it to leave. The app installs `seam()` over
 // `state::favouritesPagesProvider`.
 
+#include "data/database/Tables.h"
 #include "state/cells/Cell.h"
 #include "state/favourites/FavouritesPagesSeam.h"
+#include "state/favourites/HubSeams.h"
 
 #include <QObject>
 #include <QQuickItem>
@@ -16,6 +18,7 @@
 
 namespace tarvo::features::favourites {
 
+class FavouriteGroupState;
 class FavouritesManageState;
 class ManageListState;
 class ReorderFavouritesState;
@@ -28,14 +31,20 @@ public:
     QCoro::Task<> manage();
     QCoro::Task<> manageList(QString kind, std::optional<QString> groupId, std::optional<QString> groupName);
     QCoro::Task<> reorder(QString kind, QString title, std::optional<QString> groupId);
+    // A named group's own page, until it has left; false when no page could be shown.
+    QCoro::Task<bool> openGroup(db::MediaGroup group);
 
     [[nodiscard]] state::FavouritesPages seam();
+    // The hub's pages: the group page and the guide of its live cards (the channel sheet stays
+    // the live feature's).
+    [[nodiscard]] state::HubPages hubPages();
 
 Q_SIGNALS:
     // A page is up (tests reach its state through these).
     void manageShown(tarvo::features::favourites::FavouritesManageState* state, QQuickItem* page);
     void listShown(tarvo::features::favourites::ManageListState* state, QQuickItem* page);
     void reorderShown(tarvo::features::favourites::ReorderFavouritesState* state, QQuickItem* page);
+    void groupShown(tarvo::features::favourites::FavouriteGroupState* state, QQuickItem* page);
 
 private:
     // Pushes the page with its state and waits until it has gone; null page: the state goes too.

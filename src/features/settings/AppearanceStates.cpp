@@ -109,18 +109,17 @@ std::vector<state::RowRole<DiscoverCardRow>> DiscoverCardRow::roles() {
 
 const QList<DiscoverCardSpec>& discoverCardSpecs() {
     static const QList<DiscoverCardSpec> cards{
-        {u"hub"_s, u"apps"_s, u"Free Hub"_s, u"100% free channels, films and shows"_s, true, true},
+        {u"hub"_s, u"apps"_s, u"free_hub"_s, u"discover_free_hub_desc"_s},
         {u"files"_s, u"folder_open"_s, u"my_files"_s, u"my_files_subtitle"_s},
         {u"radio"_s, u"radio"_s, u"radio"_s, u"radio_internet_stations"_s},
         {u"weather"_s, u"wb_sunny"_s, u"weather"_s, u"weather_subtitle"_s},
         {u"news"_s, u"newspaper"_s, u"news"_s, u"news_subtitle"_s},
         {u"sports"_s, u"scoreboard"_s, u"sports_title"_s, u"sports_subtitle"_s},
         {u"podcasts"_s, u"podcasts"_s, u"podcasts_title"_s, u"podcasts_subtitle"_s},
-        {u"daily_dose"_s, u"sentiment_satisfied"_s, u"Daily Dose"_s, u"Jokes, party games, word of the day and facts"_s,
-         true, true},
+        {u"daily_dose"_s, u"sentiment_satisfied"_s, u"fun_title"_s, u"discover_daily_dose_desc"_s},
         {u"audiobooks"_s, u"menu_book"_s, u"audiobooks_title"_s, u"audiobooks_subtitle"_s},
         {u"cams"_s, u"videocam"_s, u"cams_title"_s, u"cams_eyebrow"_s},
-        {u"classics"_s, u"theaters"_s, u"Documentaries"_s, u"Classic film, free"_s, true, true},
+        {u"classics"_s, u"theaters"_s, u"documentaries"_s, u"discover_classics_desc"_s},
         {u"space"_s, u"rocket_launch"_s, u"space_hub_title"_s, u"space_hub_eyebrow"_s},
         {u"trivia"_s, u"quiz"_s, u"trivia"_s, u"trivia_subtitle"_s},
     };
@@ -132,9 +131,8 @@ std::vector<DiscoverCardRow> discoverCardRows(const QStringList& hidden) {
     for (const auto& card : discoverCardSpecs()) {
         // The desktop build offers no local files screen.
         if (card.id == u"files"_s) continue;
-        rows.push_back({card.id, card.icon, card.fixedLabel ? card.label : i18n::trKey(card.label),
-                        card.fixedDescription ? card.description : i18n::trKey(card.description),
-                        !hidden.contains(card.id)});
+        rows.push_back(
+            {card.id, card.icon, i18n::trKey(card.label), i18n::trKey(card.description), !hidden.contains(card.id)});
     }
     return rows;
 }

@@ -98,15 +98,12 @@ struct DiscoverCardRow {
     static std::vector<state::RowRole<DiscoverCardRow>> roles();
 };
 
-// A card as the discover page lists it: the label and description are text keys, or fixed
-// English where `fixed` says so.
+// A card as the discover page lists it: the label and description are text keys.
 struct DiscoverCardSpec {
     QString id;
     QString icon;
     QString label;
     QString description;
-    bool fixedLabel{false};
-    bool fixedDescription{false};
 };
 // The thirteen cards in order, "files" among them.
 [[nodiscard]] const QList<DiscoverCardSpec>& discoverCardSpecs();

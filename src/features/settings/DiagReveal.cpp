@@ -1,5 +1,7 @@
 #include "DiagReveal.h"
 
+#include "core/i18n/LocaleController.h"
+
 #include "core/utils/Clock.h"
 #include "core/utils/Detached.h"
 #include "player/diag/PlaybackDiag.h"
@@ -29,15 +31,10 @@ DiagTileLook diagTileLook(bool revealed, bool pref, bool forcedByEnv, const QStr
     look.value = pref || forcedByEnv;
     look.visible = revealed || look.value || !lastReport.isEmpty();
     look.enabled = !forcedByEnv;
-    if (forcedByEnv)
-        look.subtitle = u"On for this session (set by TARVOTV_PLAYBACK_DIAG): a report at the end of each film or "
-                        u"episode."_s;
-    else if (look.value)
-        look.subtitle = u"On. Play the film or episode that stutters, full screen. When it ends (or you close it) a "
-                        u"report of how smoothly it played goes to TarvoTV, and this switches itself off. No account "
-                        u"details or stream addresses are included."_s;
-    else if (lastReport.isEmpty()) look.subtitle = u"Off"_s;
-    else look.subtitle = u"Off — report "_s + lastReport + u" was sent."_s;
+    if (forcedByEnv) look.subtitle = i18n::trKey(u"playback_diag_on_session"_s);
+    else if (look.value) look.subtitle = i18n::trKey(u"playback_diag_on"_s);
+    else if (lastReport.isEmpty()) look.subtitle = i18n::trKey(u"setting_off"_s);
+    else look.subtitle = i18n::trKey(u"playback_diag_sent"_s).arg(lastReport);
     return look;
 }
 
@@ -53,7 +50,7 @@ PlaybackDiagTileState::PlaybackDiagTileState(state::Container* container, QObjec
     connect(diag, &player::PlaybackDiag::lastReportChanged, this, &PlaybackDiagTileState::changed);
 }
 
-QString PlaybackDiagTileState::title() { return u"Playback diagnostics — sends a report to TarvoTV"_s; }
+QString PlaybackDiagTileState::title() { return i18n::trKey(u"playback_diag_title"_s); }
 
 DiagTileLook PlaybackDiagTileState::look() const {
     const bool revealed = m_container && m_container->read(diagRevealProvider).revealed();

@@ -2,6 +2,7 @@
 
 #include "SettingsCells.h"
 #include "SettingsRules.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "data/repositories/SettingsRepository.h"
 #include "state/app/AppCells.h"
@@ -70,7 +71,7 @@ QString PlaybackSectionState::finishLateText() const {
 }
 
 QString PlaybackSectionState::choicesTitle() const {
-    return m_before ? u"Start recording early by"_s : u"Keep recording after by"_s;
+    return i18n::trKey(m_before ? u"padding_before_title"_s : u"padding_after_title"_s);
 }
 
 void PlaybackSectionState::setHardwareDecoding(bool on) {

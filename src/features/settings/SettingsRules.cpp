@@ -1,5 +1,6 @@
 #include "SettingsRules.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/theme/TarvoPalette.h"
 
 #include <QRegularExpression>
@@ -112,13 +113,13 @@ double themeScrollOffset(const QString& activeId) {
 }
 
 QString paddingLabel(const state::RecordPadding& padding) {
-    if (padding.before == 0 && padding.after == 0) return u"Off — recordings use the exact guide times"_s;
-    return u"Starts %1 min early, ends %2 min late"_s.arg(padding.before).arg(padding.after);
+    if (padding.before == 0 && padding.after == 0) return i18n::trKey(u"padding_off_summary"_s);
+    return i18n::trKey(u"padding_summary"_s).arg(QString::number(padding.before), QString::number(padding.after));
 }
 
 QString paddingMarginText(int minutes, bool before) {
-    if (minutes == 0) return u"Off"_s;
-    return QString::number(minutes) + (before ? u" min before"_s : u" min after"_s);
+    if (minutes == 0) return i18n::trKey(u"setting_off"_s);
+    return i18n::trKey(before ? u"padding_margin_before"_s : u"padding_margin_after"_s).arg(minutes);
 }
 
 const QList<int>& paddingChoices() {
@@ -127,8 +128,9 @@ const QList<int>& paddingChoices() {
 }
 
 QString paddingChoiceLabel(int minutes) {
-    if (minutes == 0) return u"Off"_s;
-    return QString::number(minutes) + u" minute"_s + (minutes == 1 ? QString() : u"s"_s);
+    if (minutes == 0) return i18n::trKey(u"setting_off"_s);
+    if (minutes == 1) return i18n::trKey(u"padding_choice_one"_s);
+    return i18n::trKey(u"padding_choice_many"_s).arg(minutes);
 }
 
 bool acceptableNewPin(const QString& pin) {

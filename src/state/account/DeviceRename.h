@@ -1,7 +1,7 @@
 #pragma once
 
-// Renaming this device as the other linked devices show it. The account service installs the
-// call; until it does, the device counts as not registered and every rename is refused.
+// Renaming this device as the other linked devices show it. The app installs the service's
+// call; without it, the device counts as not registered and every rename is refused.
 
 #include "state/cells/Cell.h"
 
@@ -10,7 +10,12 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace tarvo::tarvonet {
+class TarvonetRepository;
+}
 
 namespace tarvo::state {
 
@@ -19,5 +24,10 @@ namespace tarvo::state {
 using RenameThisDevice = std::function<QCoro::Task<std::optional<QString>>(QString name)>;
 
 extern const Provider<RenameThisDevice> renameThisDeviceProvider;
+
+// The rename through the service gateway. An answer that is no answer (no connection, a time-out,
+// an error status) is the service not saying yes: none, like its refusal. Other failures (the
+// device's identity could not be read) pass to the caller.
+[[nodiscard]] RenameThisDevice renameThroughService(std::shared_ptr<tarvonet::TarvonetRepository> repository);
 
 } // namespace tarvo::state

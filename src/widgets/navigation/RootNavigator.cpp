@@ -212,6 +212,23 @@ bool RootNavigator::pop() {
     return true;
 }
 
+bool RootNavigator::remove(QQuickItem* page) {
+    if (!page || m_routes.size() <= 1) return false;
+    if (m_routes.back() && m_routes.back()->page() == page) return pop();
+    for (auto it = m_routes.begin() + 1; it != m_routes.end(); ++it) {
+        if (!*it || (*it)->page() != page) continue;
+        QPointer<NavRoute> gone = *it;
+        m_routes.erase(it);
+        restack();
+        gone->setVisible(false);
+        gone->setParentItem(nullptr);
+        gone->deleteLater();
+        Q_EMIT depthChanged();
+        return true;
+    }
+    return false;
+}
+
 void RootNavigator::setPopGuard(QQuickItem* page, Guard guard) {
     std::erase_if(m_cppGuards, [&](const auto& g) { return !g.first || g.first == page; });
     if (guard) m_cppGuards.emplace_back(page, std::move(guard));

@@ -96,6 +96,9 @@ public:
     // Back: the top route's guard may refuse. On the first route only the guard runs.
     // True when a route was removed.
     Q_INVOKABLE bool maybePop();
+    // Removes the route of `page` from wherever it is in the stack (never the first): the top one
+    // as pop does, one further down without touching the routes above it. False when not found.
+    Q_INVOKABLE bool remove(QQuickItem* page);
 
     [[nodiscard]] int depth() const { return int(m_routes.size()); }
     [[nodiscard]] bool canPop() const { return m_routes.size() > 1; }

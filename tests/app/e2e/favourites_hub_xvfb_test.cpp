@@ -213,9 +213,14 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     // The live rail's see-all tile opens the live tab with the focus on its first card.
     const QString first = home + u'|' + channels[0].streamId();
     ASSERT_TRUE(shows(u"hubRail-live"_s, 5'000));
+    // The rail's cards and its see-all tile are made over a few frames after the tab came back.
     QQuickItem* seeAll = nullptr;
-    ASSERT_TRUE(
-        waitUntil([&] { return (seeAll = inside(item(u"hubRail-live"_s), u"beltViewAll"_s)) != nullptr; }, 5'000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            seeAll = inside(item(u"hubRail-live"_s), u"beltViewAll"_s);
+            return seeAll && seeAll->isVisible() && seeAll->width() > 0;
+        },
+        5'000));
     click(seeAll);
     ASSERT_TRUE(waitUntil([&] { return hub()->selectedTab() == FavouritesHubState::TabLive; }, 5'000));
     ASSERT_TRUE(waitUntil([&] { return hub()->tabItems()->rowCount() == 4; }, 5'000));

@@ -144,18 +144,26 @@ TEST_F(HomeBeltsOnScreen, TrendingBeltInServiceOrderWalkedByKeysAndMouseAndACine
     ASSERT_NE(list, nullptr);
     // The belt is laid out again after the pictures' resizes and language switch, so it is moved
     // to its end until the tile is wholly in the window.
+    // A list that arrives meanwhile can lay it out again between the look and the click, which
+    // then lands outside the window: the tile is brought back and clicked again.
     QQuickItem* seeAll = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QMetaObject::invokeMethod(list, "positionViewAtEnd");
-            seeAll = visualChild(list, u"beltViewAll"_s);
-            if (!seeAll) return false;
-            const QRectF r = seeAll->mapRectToScene(QRectF(QPointF(), seeAll->size()));
-            return r.left() >= 0 && r.right() <= window->width() && r.width() > 0;
-        },
-        5'000))
-        << "the see-all tile never came into the window";
-    click(seeAll, u"see all"_s);
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                seeAll = visualChild(list, u"beltViewAll"_s);
+                if (!seeAll) return false;
+                const QRectF r = seeAll->mapRectToScene(QRectF(QPointF(), seeAll->size()));
+                return r.left() >= 0 && r.right() <= window->width() && r.width() > 0;
+            },
+            5'000))
+            << "the see-all tile never came into the window";
+        click(seeAll, u"see all"_s);
+        opened = waitUntil([&] { return shown(u"trendingCell_0"_s); }, 3'000);
+        ASSERT_FALSE(shown(u"movieDetailScreen"_s)) << "the click opened a card instead of the see-all page";
+    }
+    ASSERT_TRUE(opened) << "the see-all page never opened";
     ASSERT_TRUE(waitUntil([&] { return shown(u"trendingCell_15"_s); }, 10'000));
     EXPECT_FALSE(shown(u"trendingCell_16"_s));
     ASSERT_TRUE(waitUntil([&] { return focusIn(u"trendingCell_0"_s); }, 3'000)) << focusPath().toStdString();

@@ -66,8 +66,11 @@ TEST_F(PlayerOnScreen, KeysSkipAFilmPauseItOnceWhileEnterIsHeldAndShowTheVolumeB
     EXPECT_EQ(tarvo::player::PcVolume::session(), tarvo::player::PcVolume(90, false));
     EXPECT_TRUE(waitUntil([&] { return !shown(u"playerVolumeBadge"_s); }, 2'500)) << "the badge stayed up";
     tarvo::player::PcVolume::setSession({});
-    // The keys kept the controls up: the first Back hides them, the second leaves.
-    ASSERT_TRUE(screen->controls()->controlsVisible());
+    // With the controls up the first Back hides them and the second leaves. They hide by themselves
+    // after 6 s of real time without a key, which a loaded machine can pass in the waits above, so
+    // they are brought up here rather than assumed to be still up.
+    if (!screen->controls()->controlsVisible()) screen->controls()->showControls();
+    ASSERT_TRUE(waitUntil([&] { return screen->controls()->controlsVisible(); }, 2'000));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !screen->controls()->controlsVisible(); }, 2'000));
     EXPECT_TRUE(shown(u"playerScreen"_s));

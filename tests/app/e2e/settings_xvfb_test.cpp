@@ -1,8 +1,9 @@
 // The settings in the window the program opens, on the loopback Xtream panel: opened by keys and
 // by the mouse from the navigation bar, landing on the account entry; the language switched to
 // Arabic and back, the palette to a picture palette and the display size to 120%, each taking
-// effect at once on screen and still there after the program starts again; the device name and
-// the new PIN typed into their dialogs, adult content unlocked with that PIN and locked again;
+// effect at once on screen and still there after the program starts again; the device name typed,
+// saved through the service, refused when the service fails and cleared; the new PIN typed into
+// its dialog, adult content unlocked with that PIN and locked again;
 // the theme list opening at the active palette. Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
@@ -241,8 +242,7 @@ TEST_F(SettingsOnScreen, TheDeviceNameAndANewPinAreTypedIntoTheirDialogsAndThePi
     EXPECT_EQ(subtitleOf(u"settingsDeviceName"_s), u"Not set — other rooms see the model name"_s);
     EXPECT_EQ(subtitleOf(u"settingsParental"_s), u"Adult content is PIN-protected"_s);
 
-    // The name: 60 characters at most; without the account service the device is not
-    // registered, so the name is refused and nothing changes.
+    // The name: 60 characters at most, kept by the service and then shown as this device's.
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"deviceNameDialog"_s));
     ASSERT_TRUE(focusComesTo(u"deviceNameInput"_s));
@@ -251,9 +251,45 @@ TEST_F(SettingsOnScreen, TheDeviceNameAndANewPinAreTypedIntoTheirDialogsAndThePi
     shots(u"device_name"_s);
     click(u"deviceNameSave"_s);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"deviceNameDialog"_s); }));
+    EXPECT_TRUE(waitUntil([&] { return snackOn(u"accountGroup"_s) == u"Name saved"_s; }))
+        << snackOn(u"accountGroup"_s).toStdString();
+    const QString sixty(60, u'x');
+    EXPECT_TRUE(waitUntil([&] { return subtitleOf(u"settingsDeviceName"_s) == sixty; }));
+    shots(u"account_named"_s);
+    ASSERT_EQ(service.log("device-rename").size(), 1u);
+    EXPECT_EQ(service.log("device-rename").back().fields.value(u"name").toString(), sixty);
+    const QString deviceId = service.log("device-rename").back().fields.value(u"device_id").toString();
+    ASSERT_TRUE(service.device(deviceId));
+    EXPECT_EQ(service.device(deviceId)->name, sixty) << "what the household's other rooms see";
+
+    // Emptied and saved: the service answers an error, so the name stays as it was.
+    auto emptyTheName = [&] {
+        ASSERT_TRUE(focusComesTo(u"settingsDeviceName"_s)) << focusPath().toStdString();
+        press(Qt::Key_Return);
+        ASSERT_TRUE(shows(u"deviceNameDialog"_s));
+        ASSERT_TRUE(focusComesTo(u"deviceNameInput"_s));
+        EXPECT_EQ(inputText(u"deviceNameInput"_s), sixty) << "the dialog starts with the current name";
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
+        EXPECT_EQ(inputText(u"deviceNameInput"_s), QString());
+    };
+    service.script("device-rename", {FakeResponse::json(R"({"error":"unavailable"})", 503)});
+    ASSERT_NO_FATAL_FAILURE(emptyTheName());
+    click(u"deviceNameSave"_s);
     EXPECT_TRUE(waitUntil([&] { return snackOn(u"accountGroup"_s) == u"Could not save the name. Try again."_s; }))
         << snackOn(u"accountGroup"_s).toStdString();
-    EXPECT_EQ(subtitleOf(u"settingsDeviceName"_s), u"Not set — other rooms see the model name"_s);
+    EXPECT_EQ(service.log("device-rename").size(), 2u);
+    EXPECT_EQ(subtitleOf(u"settingsDeviceName"_s), sixty);
+    EXPECT_EQ(service.device(deviceId)->name, sixty);
+
+    // Emptied again and accepted: the name is cleared and other rooms see the model name.
+    ASSERT_NO_FATAL_FAILURE(emptyTheName());
+    click(u"deviceNameSave"_s);
+    EXPECT_TRUE(waitUntil([&] { return snackOn(u"accountGroup"_s) == u"Name cleared"_s; }))
+        << snackOn(u"accountGroup"_s).toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] { return subtitleOf(u"settingsDeviceName"_s) == u"Not set — other rooms see the model name"_s; }));
+    EXPECT_EQ(service.device(deviceId)->name, QString());
 
     // The profile has no PIN yet: changing it asks only for the new one, digits only.
     ASSERT_NO_FATAL_FAILURE(enter(u"settingsParental"_s, u"parentalSection"_s));

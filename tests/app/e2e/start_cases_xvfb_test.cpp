@@ -87,9 +87,11 @@ TEST_F(StartCase, WithoutAKeyringAPlaylistIsAddedAndItsLoginAskedForAgainAtTheNe
 
     // The next start: a new run knows no login.
     PlaylistRepository::forgetLoginsOfThisRun();
+    // The restart throws the container and the window away on a later turn of the event loop:
+    // the old window is waited out before the new one is looked for.
+    const QPointer<QQuickWindow> before(window);
     services->root()->restart();
-    // The restart throws the container and the window away on the next turn of the event loop.
-    QTest::qWait(500);
+    ASSERT_TRUE(waitUntil([&] { return before.isNull(); }, 20'000)) << "the first window stayed";
     findWindow();
     ASSERT_TRUE(shows(u"loginAgain"_s)) << "the login was not asked for again";
     shots(u"no_keyring_asked_again"_s);

@@ -308,6 +308,7 @@ TEST_F(ServiceFixture, AnswersAreReadFieldByField) {
                                       "account_playlists":[{"id":"1","enabled":0},{"id":"2"},{"id":""},{"id":"3","enabled":"no"}]})"));
     const SyncResponse sync = await(api.sync(link));
     EXPECT_TRUE(sync.linked);
+    EXPECT_EQ(sync.deviceLimit, std::nullopt) << "the service said nothing of a limit";
     ASSERT_EQ(sync.playlists.size(), 2);
     EXPECT_EQ(sync.playlists[0].name, u"Playlist"_s);
     EXPECT_EQ(sync.playlists[0].type, u"m3u"_s);
@@ -513,6 +514,15 @@ TEST(TarvonetSecrets, PasswordsAndPinsGoOnlyOverTlsOrToThisMachine) {
               std::string::npos);
     EXPECT_NE(failureOf(api.checkPlaylistPin(link, u"1"_s, u"1234"_s)).find("TLS"), std::string::npos);
     EXPECT_NE(failureOf(api.pushPlaylists(link, QJsonArray{QJsonObject{{u"password"_s, u"p"_s}}})).find("TLS"),
+              std::string::npos);
+    // An M3U address with the login in it is a password too.
+    EXPECT_NE(
+        failureOf(api.pushPlaylists(link, QJsonArray{QJsonObject{
+                                              {u"m3u_url"_s, u"http://p.example/get.php?username=u&password=p"_s}}}))
+            .find("TLS"),
+        std::string::npos);
+    EXPECT_NE(failureOf(api.updatePlaylist(link, 1, u"A"_s, {}, {}, {}, u"http://u:p@p.example/list.m3u"_s, {}, {}))
+                  .find("TLS"),
               std::string::npos);
 }
 

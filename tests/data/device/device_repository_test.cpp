@@ -65,6 +65,11 @@ TEST(DeviceRepositoryTest, TheIdFollowsTheMachineAcrossRunsAndReinstalls) {
     EXPECT_EQ(idOfRun(SerialSecureStorage(std::make_shared<FakeSecureBackend>()), machineA), first);
     EXPECT_NE(idOfRun(SerialSecureStorage(std::make_shared<FakeSecureBackend>()), machineB), first);
 
+    // An empty first file (an image not yet booted) leaves the id to the next one.
+    const QString empty = writeMachineId(dir, u"empty"_s, "\n");
+    EXPECT_EQ(HardwareId::readFrom({empty, machineA}), HardwareId::readFrom({machineA}));
+    EXPECT_EQ(HardwareId::readFrom({empty}), std::nullopt);
+
     // No machine id: a random one, kept by the store from then on.
     const SerialSecureStorage other(std::make_shared<FakeSecureBackend>());
     const QString random = idOfRun(other, dir.filePath(u"missing"_s));

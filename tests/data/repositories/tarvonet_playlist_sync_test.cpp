@@ -133,6 +133,14 @@ TEST_F(PlaylistSyncTest, AnEmptyAnswerChangesNothingAndACopyIsNeverActivatedUnde
     EXPECT_TRUE(row(u"tarvonet-10"_s)->isActive);
 }
 
+TEST_F(PlaylistSyncTest, APlaylistDeletedHereFirstInTheAnswerLeavesTheActiveFlagToACopyThatExists) {
+    tombstone({u"30"_s});
+    await(repo->reconcileServerPlaylists(
+        {servicePlaylist(u"30"_s, u"Deleted here"_s), servicePlaylist(u"10"_s, u"Living room"_s)}));
+    EXPECT_EQ(ids(), (QStringList{u"tarvonet-10"_s}));
+    EXPECT_TRUE(row(u"tarvonet-10"_s)->isActive);
+}
+
 TEST_F(PlaylistSyncTest, AnOwnPlaylistIsNeverActivatedByTheReconcile) {
     addOwn(u"p1"_s);
     await(repo->reconcileServerPlaylists({servicePlaylist(u"20"_s, u"Mine, pushed"_s, u"p1"_s)}));
@@ -189,6 +197,7 @@ TEST_F(PlaylistSyncTest, SyncNowBringsTheAccountsPlaylistsAndPushesOwnOnesOnlyWh
 
     const SyncResult quiet = await(repo->syncNow(false));
     ASSERT_EQ(quiet.playlists.size(), 1);
+    EXPECT_EQ(quiet.deviceLimit, std::optional<qint64>(5)) << "the account's device limit comes along";
     const QString copyId = TarvonetRepository::localIdFor(quiet.playlists.front().id);
     EXPECT_EQ(row(copyId)->name, u"Kitchen"_s);
     EXPECT_FALSE(row(copyId)->isActive) << "an active playlist was there already";

@@ -346,7 +346,7 @@ TEST_F(XtreamApiTest, DisposedClientFailsAtOnceAndSendsNothing) {
 
 TEST_F(XtreamApiTest, DisposingAbortsTheRequestInFlightWithoutRetrying) {
     FakeXtreamPanel panel;
-    panel.addFault("get_live_streams", PanelFault::slowFirstByte(800));
+    panel.addFault("get_live_streams", PanelFault::stall());
     auto client = api(panel);
     auto out = start(client->getLiveStreams());
     ASSERT_TRUE(waitUntil([&] { return panel.hits("get_live_streams") == 1; }));
@@ -373,7 +373,8 @@ TEST_F(XtreamApiTest, CancelledRequestIsNeverSent) {
 // Background work climbs the ladder after a time-out (a screen's request does not, below).
 TEST_F(XtreamApiTest, TimedOutTryIsRetriedAndLeavesTheBreakerAlone) {
     FakeXtreamPanel panel;
-    panel.addFault("get_vod_categories", PanelFault::slowFirstByte(1500, 1));
+    // The first try is never answered, so only its time-out can end it, however slow the machine.
+    panel.addFault("get_vod_categories", PanelFault::stall(1));
     auto client = api(panel);
     RequestContext background;
     background.lane = GuardLane::background;
@@ -383,7 +384,8 @@ TEST_F(XtreamApiTest, TimedOutTryIsRetriedAndLeavesTheBreakerAlone) {
     driveTo(*m_clock, out);
     ASSERT_TRUE(out->value.has_value()) << thrown(out->error).message.toStdString();
     EXPECT_EQ(panel.hits("get_vod_categories"), 2);
-    EXPECT_TRUE(m_log.contains(QStringLiteral("XTREAM retry 1/3 after Request timed out — waiting 500ms")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("XTREAM retry 1/3 after Request timed out — waiting 500ms")))
+        << m_log.filter(u"XTREAM"_s).join(u'\n').toStdString();
     EXPECT_EQ(client->hostGuard()->breaker().misses(), 0);
 }
 
@@ -392,7 +394,8 @@ TEST_F(XtreamApiTest, TimedOutTryIsRetriedAndLeavesTheBreakerAlone) {
 // permit for the rest of the run, and two of them would stop every provider request.
 TEST_F(XtreamApiTest, AClientClosedRightAfterATimeOutEndsItsRequestAndFreesTheGate) {
     FakeXtreamPanel panel;
-    panel.addFault("get_vod_categories", PanelFault::slowFirstByte(1500, 1));
+    // The first try is never answered, so only its time-out can end it, however slow the machine.
+    panel.addFault("get_vod_categories", PanelFault::stall(1));
     auto client = api(panel);
     auto out = start(client->getVodCategories());
     ASSERT_TRUE(waitUntil([&] { return panel.hits("get_vod_categories") == 1; }));

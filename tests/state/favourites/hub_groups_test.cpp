@@ -89,14 +89,11 @@ TEST(HubGroups, TheHubsGroupListsFollowMembersAndTheAdultState) {
     test::await(repo->addMember(channel));
 
     const auto shown = [&] { return idsOf(c.read(hubGroupsProvider, 0)); };
-    // The film groups may not be read yet when the channel group shows: wait for the film group's
-    // members to be known as well.
-    const HubGroupKey nightKey{u"movie"_s, night};
-    EXPECT_TRUE(waitUntil([&] { return shown() == QStringList{news} && c.read(hubGroupItemsProvider, nightKey); }))
-        << shown().join(u' ').toStdString();
-    const auto* nightItems = &c.read(hubGroupItemsProvider, nightKey);
-    ASSERT_TRUE(nightItems->has_value());
-    EXPECT_TRUE((*nightItems)->isEmpty()) << "its only member is adult by its title";
+    EXPECT_TRUE(waitUntil([&] { return shown() == QStringList{news}; })) << shown().join(u' ').toStdString();
+    // The group's members arrive from their own query, which may answer after the list above.
+    const auto nightItems = [&] { return c.read(hubGroupItemsProvider, HubGroupKey{u"movie"_s, night}); };
+    ASSERT_TRUE(waitUntil([&] { return nightItems().has_value(); }));
+    EXPECT_TRUE(nightItems()->isEmpty()) << "its only member is adult by its title";
 
     markAdultUnlocked(c);
     EXPECT_TRUE(waitUntil([&] { return shown() == (QStringList{news, night}); })) << shown().join(u' ').toStdString();

@@ -66,7 +66,7 @@ T listOf(const state::AsyncValue<T>& v) {
 FavouritesHubState::FavouritesHubState(QObject* parent) : FavouritesHubState(ui::appContainer(), parent) {}
 
 FavouritesHubState::FavouritesHubState(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container), m_tv(DeviceTier::isTv()) {
+    : HubPage(parent), m_container(container), m_tv(DeviceTier::isTv()) {
     m_memory.setRailOrder({kGroupsRail, kLiveRail, kMoviesRail, kSeriesRail, kRecordingsRail});
     if (m_container) {
         follow(m_container->cell(state::favouriteChannelsProvider));

@@ -10,6 +10,7 @@
 #include "features/favourites/hub/HubFocusMemory.h"
 #include "features/favourites/hub/HubKit.h"
 #include "features/favourites/hub/HubLists.h"
+#include "features/favourites/hub/HubPage.h"
 #include "state/lists/RowListModel.h"
 
 #include <QObject>
@@ -44,10 +45,9 @@ inline constexpr int kRecordingsRailLimit = 10;
 // The first favourite channels whose guide the hub asks for.
 inline constexpr int kGuideChannels = 12;
 
-class FavouritesHubState : public QObject {
+class FavouritesHubState : public tarvo::features::favourites::HubPage {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tarvo::features::favourites::HubFocusMemory* memory READ memory CONSTANT)
     Q_PROPERTY(QAbstractListModel* tabs READ tabs CONSTANT)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     // Rows as HubCardRow (roles listed there).
@@ -83,7 +83,6 @@ public:
     FavouritesHubState(state::Container* container, QObject* parent);
     ~FavouritesHubState() override;
 
-    [[nodiscard]] HubFocusMemory* memory() { return &m_memory; }
     [[nodiscard]] QAbstractListModel* tabs() { return &m_tabs; }
     [[nodiscard]] int selectedTab() const { return m_selected; }
     void setSelectedTab(int tab);
@@ -112,8 +111,8 @@ public:
     // The focus memory's rail of a tab's body ("tab-live"), or of the "all" tab's rails.
     Q_INVOKABLE [[nodiscard]] static QString tabRail(int tab);
     // Select and more-options of the card at `source` of the rail's list.
-    Q_INVOKABLE void open(const QString& rail, int source);
-    Q_INVOKABLE void menu(const QString& rail, int source);
+    void open(const QString& rail, int source) override;
+    void menu(const QString& rail, int source) override;
     // The favourites manage page; `returned` is raised once it has left.
     Q_INVOKABLE void openManage();
     // The first frame of the page: a new hub visit, the recordings read again.
@@ -138,7 +137,6 @@ private:
     [[nodiscard]] QString keyAt(const QString& rail, int source) const;
 
     QPointer<state::Container> m_container;
-    HubFocusMemory m_memory;
     state::RowListModel<HubTabRow> m_tabs;
     state::RowListModel<HubCardRow> m_groupsRail;
     state::RowListModel<HubCardRow> m_liveRail;

@@ -88,7 +88,7 @@ QCoro::Task<> playFavouriteChannels(QPointer<QObject> context, QPointer<state::C
         co_return;
     }
     state::OpenPlayerOptions options;
-    options.zap = LiveZapContext(requests, at, u"My Favourites"_s);
+    options.zap = LiveZapContext(requests, at, i18n::trKey(u"my_favourites"_s));
     auto opening = state::openPlayer(context, *container, requests.at(at), std::move(options));
     co_await std::move(opening);
 }

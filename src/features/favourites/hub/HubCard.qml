@@ -14,7 +14,7 @@ Item {
     id: card
 
     property var row: ({})
-    property FavouritesHubState hub: null
+    property HubPage hub: null
     property string rail: ""
     readonly property string hubKey: row?.hubKey ?? ""
     readonly property string kind: row?.kind ?? ""

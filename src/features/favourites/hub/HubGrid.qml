@@ -11,7 +11,7 @@ import TarvoTV.Favourites
 Item {
     id: grid
 
-    property FavouritesHubState hub: null
+    property HubPage hub: null
     property string rail: ""
     property real minTile: 190
     property real maxTile: 336
@@ -42,7 +42,11 @@ Item {
     }
 
     Keys.onPressed: (event) => {
-        if (grid.focusedIndex < 0 || grid.focusedIndex >= grid.count) return
+        // No card of the grid holds the focus (the view itself took it): the key is the page's.
+        if (grid.focusedIndex < 0 || grid.focusedIndex >= grid.count) {
+            event.accepted = false
+            return
+        }
         const answer = HubRules.gridKey(grid.focusedIndex, grid.count, grid.columns, event.key)
         if (answer.result === HubRules.Stay) event.accepted = true
         else if (answer.result === HubRules.Move) event.accepted = grid.focusIndex(answer.target)

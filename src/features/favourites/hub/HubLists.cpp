@@ -19,6 +19,8 @@ std::vector<state::RowRole<HubCardRow>> HubCardRow::roles() {
             {"image", &HubCardRow::image},
             {"fallbackId", &HubCardRow::fallbackId},
             {"playlistId", &HubCardRow::playlistId},
+            {"contentId", &HubCardRow::contentId},
+            {"guideId", &HubCardRow::guideId},
             {"collage", &HubCardRow::collage},
             {"collageNames", &HubCardRow::collageNames},
             {"groupKind", &HubCardRow::groupKind},
@@ -57,6 +59,8 @@ std::vector<HubCardRow> channelCards(const QList<LiveChannel>& channels, int lim
         row.image = c.icon().value_or(QString());
         row.playlistId = c.playlistId().value_or(QString());
         row.source = i;
+        row.contentId = c.streamId();
+        row.guideId = c.epgChannelId().value_or(QString());
         rows.push_back(std::move(row));
     }
     return rows;

@@ -27,7 +27,8 @@ namespace tarvo::features::favourites {
 // year and playlist, a recording's stamp), "image", "fallbackId" (a poster looked up by id; empty
 // when not allowed), "playlistId", "collage" (a group's first four images, or names of a
 // channel group), "groupKind", "countLabel" (empty while a group's members load), "kept",
-// "source" (the place in the full list).
+// "source" (the place in the full list), "contentId" and "guideId" (a channel's stream and guide
+// ids, for its guide).
 struct HubCardRow {
     QString hubKey;
     QString kind;
@@ -43,6 +44,8 @@ struct HubCardRow {
     QString countLabel;
     bool kept{false};
     int source{0};
+    QString contentId;
+    QString guideId;
     bool operator==(const HubCardRow&) const = default;
     [[nodiscard]] const QString& key() const { return hubKey; }
     static std::vector<state::RowRole<HubCardRow>> roles();

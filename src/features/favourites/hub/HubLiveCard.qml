@@ -2,18 +2,30 @@ import QtQuick
 import TarvoTV
 import TarvoTV.Favourites
 
-// A favourite channel: its logo tile with the live pill, and below it the name. The programme
-// lines and the progress bar keep their room; the hub's guide fills them once it is installed.
+// A live channel: its logo tile with the live pill, the name, the programme on now, its times
+// with the time left and a progress bar. What the lines say and which logo shows is
+// HubLiveCardState's; this lays them out.
 TarvoFocusable {
     id: card
 
     property var row: ({})
     readonly property real faceHeight: width * 9 / 16
+    readonly property alias guide: guide
 
     borderRadius: TarvoRadii.card
     showRing: false
     glow: false
     height: HubRules.liveHeightFor(width)
+
+    HubLiveCardState {
+        id: guide
+        card: card
+        playlistId: card.row?.playlistId ?? ""
+        streamId: card.row?.contentId ?? ""
+        name: card.row?.title ?? ""
+        icon: card.row?.image ?? ""
+        guideId: card.row?.guideId ?? ""
+    }
 
     Column {
         width: card.width
@@ -22,11 +34,19 @@ TarvoFocusable {
             width: card.width
             height: card.faceHeight
             focused: card.focused
-            ChannelAvatar {
+            Rectangle {
                 anchors.fill: parent
-                name: card.row?.title ?? ""
-                logoUrl: card.row?.image ?? ""
+                color: TarvoColors.logoPanel
+            }
+            ChannelLogoTile {
+                objectName: "liveCardLogo"
+                anchors.fill: parent
                 radius: 0
+                border.width: 0
+                name: card.row?.title ?? ""
+                logoUrl: guide.ownLogo
+                canonicalUrl: guide.resolvedLogo
+                darkLogo: guide.lightPlate
             }
             Rectangle {
                 objectName: "hubLivePill"
@@ -60,6 +80,53 @@ TarvoFocusable {
             maximumLineCount: 1
             elide: Text.ElideRight
             text: card.row?.title ?? ""
+        }
+        Item { width: 1; height: 2 }
+        StyledText {
+            objectName: "liveCardProgramme"
+            width: card.width
+            height: TarvoType.bodySmall.lineHeight
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignLeft
+            textStyle: TarvoType.bodySmall
+            textFormat: Text.PlainText
+            color: guide.timeLine !== "" ? TarvoColors.textSecondary : TarvoColors.textTertiary
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            text: guide.programmeLine
+        }
+        Item { width: 1; height: 2 }
+        StyledText {
+            objectName: "liveCardTime"
+            width: card.width
+            height: TarvoType.bodySmall.lineHeight
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignLeft
+            textStyle: TarvoType.bodySmall
+            textFormat: Text.PlainText
+            color: TarvoColors.textTertiary
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            text: guide.timeLine
+        }
+        Item { width: 1; height: 6 }
+        Item {
+            width: card.width
+            height: 3
+            Rectangle {
+                objectName: "liveCardProgress"
+                anchors.fill: parent
+                visible: guide.progress >= 0
+                radius: 2
+                color: TarvoColors.bgTertiary
+                Rectangle {
+                    anchors.left: parent.left
+                    width: parent.width * Math.max(0, Math.min(1, guide.progress))
+                    height: parent.height
+                    radius: 2
+                    color: TarvoColors.accent
+                }
+            }
         }
     }
 }
