@@ -150,8 +150,13 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     // The upcoming reminders head the "all" tab.
     ASSERT_TRUE(shows(u"remindersSection"_s, 10'000));
     EXPECT_TRUE(shows(u"sectionReminder0"_s, 5'000));
-    EXPECT_LT(item(u"remindersSection"_s)->mapToScene(QPointF()).y(),
-              item(u"hubRail-groups"_s)->mapToScene(QPointF()).y());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return item(u"remindersSection"_s)->mapToScene(QPointF()).y() <
+                   item(u"hubRail-groups"_s)->mapToScene(QPointF()).y();
+        },
+        5'000))
+        << "the reminders stand above the rails";
     EXPECT_TRUE(focusComesTo(u"hubChip-all"_s, 10'000)) << focusPath().toStdString();
     EXPECT_EQ(item(u"hubTitle"_s)->property("text").toString(), i18n::LocaleController::instance().tr(u"favourites"_s));
     threeShots(u"all"_s);
