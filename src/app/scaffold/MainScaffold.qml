@@ -298,7 +298,7 @@ Item {
 
     Component {
         id: favouritesPage
-        FavouritesScreen {}
+        FavouritesScreen { remindersSection: Component { RemindersSection {} } }
     }
 
     Connections {

@@ -134,7 +134,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_groups(std::make_unique<features::groups::GroupDialogs>(container)),
       m_playlistCatalogue(std::make_unique<AppPlaylistCatalogue>(container)),
       m_pinPrompts(std::make_unique<features::parental::PinPrompts>(container)),
-      m_favourites(std::make_unique<features::favourites::FavouritesPresenter>(container)) {
+      m_favourites(std::make_unique<features::favourites::FavouritesPresenter>(container)),
+      m_liveSheets(std::make_unique<ui::LiveSheetPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -226,6 +227,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::favouritesPagesProvider, m_favourites->seam());
     // The hub's group page and the guide of its live cards.
     m_container.overrideValue(state::hubPagesProvider, m_favourites->hubPages());
+    // A channel's more-options outside the live tab (the favourites hub) open the live channel sheet.
+    m_container.overrideValue(state::openChannelMenuProvider, m_liveSheets->seam());
     // The player's subtitles start on when the settings row's switch says so.
     m_container.overrideWith(features::player::subtitlesSwitchProvider, [](state::Ref& ref) {
         state::Container* container = &ref.container();

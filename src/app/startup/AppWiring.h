@@ -24,6 +24,7 @@
 #include "features/guide/GuideGridPresenter.h"
 #include "features/guide/LiveGuidePresenter.h"
 #include "features/home/DiscoverFeaturePresenter.h"
+#include "features/live/LiveSheetPresenter.h"
 #include "features/parental/PinPrompts.h"
 #include "state/home/HomeReady.h"
 
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<QObject> m_adultScope;
     std::unique_ptr<state::LineArbiter> m_lineArbiter;
     std::unique_ptr<features::favourites::FavouritesPresenter> m_favourites;
+    std::unique_ptr<ui::LiveSheetPresenter> m_liveSheets;
     // After the arbiter: its leases go back before the arbiter goes.
     std::unique_ptr<PcRecorderSeam> m_recorder;
     std::shared_ptr<PcRecordingService> m_recordingService;

@@ -125,7 +125,6 @@ state::HubPages FavouritesPresenter::hubPages() {
     QPointer<state::Container> container(&m_container);
     state::HubPages pages;
     pages.openGroup = [self](db::MediaGroup group) { return groupVia(self, std::move(group)); };
-    pages.channelMenu = [](LiveChannel) { return false; };
     pages.beginVisit = [container] {
         if (container) container->read(state::hubEpgProvider).beginSession();
     };

@@ -29,78 +29,83 @@ FocusScope {
         onClicked: root.close()
         Rectangle { anchors.fill: parent; color: TarvoColors.scrim }
     }
-    DpadRescue {
+    // A select key held from the page that opened this one does not fire here.
+    HeldOkGuard {
         anchors.fill: parent
-        focus: true
-    Rectangle {
-        id: panel
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, 720)
-        height: Math.min(parent.height, list.contentHeight + heading.height + 3 * TarvoSpacing.lg)
-        radius: TarvoRadii.popup
-        color: TarvoColors.bgSecondary
-        MouseArea { anchors.fill: parent }
 
-        StyledText {
-            id: heading
-            objectName: "addToGroupTitle"
-            anchors.left: parent.left
-            anchors.leftMargin: TarvoSpacing.lg
-            y: TarvoSpacing.lg
-            width: panel.width - 2 * TarvoSpacing.lg
-            text: root.sheet.title
-            textFormat: Text.PlainText
-            textStyle: TarvoType.titleMedium
-            maximumLineCount: 1
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignLeft
-        }
-        Flickable {
-            id: list
-            anchors.top: heading.bottom
-            anchors.topMargin: TarvoSpacing.md
+        DpadRescue {
+            anchors.fill: parent
+            focus: true
+        Rectangle {
+            id: panel
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: TarvoSpacing.lg
-            width: panel.width
-            contentHeight: column.height
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            function reveal(item) {
-                const y = item.mapToItem(column, 0, 0).y
-                if (y < list.contentY) list.contentY = y
-                else if (y + item.height > list.contentY + list.height) list.contentY = y + item.height - list.height
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width, 720)
+            height: Math.min(parent.height, list.contentHeight + heading.height + 3 * TarvoSpacing.lg)
+            radius: TarvoRadii.popup
+            color: TarvoColors.bgSecondary
+            MouseArea { anchors.fill: parent }
+
+            StyledText {
+                id: heading
+                objectName: "addToGroupTitle"
+                anchors.left: parent.left
+                anchors.leftMargin: TarvoSpacing.lg
+                y: TarvoSpacing.lg
+                width: panel.width - 2 * TarvoSpacing.lg
+                text: root.sheet.title
+                textFormat: Text.PlainText
+                textStyle: TarvoType.titleMedium
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
             }
-            Column {
-                id: column
-                width: list.width
-                Repeater {
-                    id: rows
-                    model: root.sheet.rows
+            Flickable {
+                id: list
+                anchors.top: heading.bottom
+                anchors.topMargin: TarvoSpacing.md
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: TarvoSpacing.lg
+                width: panel.width
+                contentHeight: column.height
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                function reveal(item) {
+                    const y = item.mapToItem(column, 0, 0).y
+                    if (y < list.contentY) list.contentY = y
+                    else if (y + item.height > list.contentY + list.height) list.contentY = y + item.height - list.height
+                }
+                Column {
+                    id: column
+                    width: list.width
+                    Repeater {
+                        id: rows
+                        model: root.sheet.rows
+                        AddToGroupRow {
+                            required property int index
+                            required property string name
+                            required property bool ticked
+                            objectName: "addToGroupRow" + index
+                            width: column.width // qmllint disable unqualified
+                            label: name
+                            icon: ticked ? "check_box" : "check_box_outline_blank"
+                            onSelect: root.sheet.toggle(index) // qmllint disable unqualified
+                            onActiveFocusChanged: if (activeFocus) list.reveal(this) // qmllint disable unqualified
+                        }
+                    }
                     AddToGroupRow {
-                        required property int index
-                        required property string name
-                        required property bool ticked
-                        objectName: "addToGroupRow" + index
-                        width: column.width // qmllint disable unqualified
-                        label: name
-                        icon: ticked ? "check_box" : "check_box_outline_blank"
-                        onSelect: root.sheet.toggle(index) // qmllint disable unqualified
-                        onActiveFocusChanged: if (activeFocus) list.reveal(this) // qmllint disable unqualified
+                        id: newRow
+                        objectName: "addToGroupNew"
+                        width: column.width
+                        label: Strings.tr("new_group", Strings.revision)
+                        icon: "add"
+                        onSelect: root.sheet.newGroup()
+                        onActiveFocusChanged: if (activeFocus) list.reveal(this)
                     }
                 }
-                AddToGroupRow {
-                    id: newRow
-                    objectName: "addToGroupNew"
-                    width: column.width
-                    label: Strings.tr("new_group", Strings.revision)
-                    icon: "add"
-                    onSelect: root.sheet.newGroup()
-                    onActiveFocusChanged: if (activeFocus) list.reveal(this)
-                }
             }
         }
-    }
+        }
     }
     // The first row takes the focus once the groups are known.
     Connections {

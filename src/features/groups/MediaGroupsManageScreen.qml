@@ -28,89 +28,94 @@ FocusScope {
         function onActionDone() { Later.call(screen.reseat) }
     }
 
-    DpadRescue {
+    // A select key held from the page that opened this one does not fire here.
+    HeldOkGuard {
         anchors.fill: parent
-        focus: true
 
-        Flickable {
-            id: page
+        DpadRescue {
             anchors.fill: parent
-            contentHeight: body.height + 2 * TarvoSpacing.xl
-            boundsBehavior: Flickable.StopAtBounds
-            // A scroll asked for before the page had its height (the new-group button takes the
-            // focus as the page is made) would be kept once the page grows: every scroll stays
-            // within what the content needs, and a page that grows gives back what it no longer needs.
-            onHeightChanged: page.returnToBounds()
-            onContentHeightChanged: page.returnToBounds()
-            function reveal(item) {
-                if (page.height <= 0) return
-                const y = item.mapToItem(body, 0, 0).y + TarvoSpacing.xl
-                const most = Math.max(0, page.contentHeight - page.height)
-                if (y < page.contentY) page.contentY = Math.max(0, y - TarvoSpacing.lg)
-                else if (y + item.height > page.contentY + page.height)
-                    page.contentY = Math.min(most, y + item.height - page.height + TarvoSpacing.lg)
-            }
+            focus: true
 
-            Column {
-                id: body
-                anchors.left: parent.left
-                anchors.leftMargin: TarvoSpacing.xl
-                y: TarvoSpacing.xl
-                width: Math.min(page.width - 2 * TarvoSpacing.xl, 960)
-                spacing: TarvoSpacing.lg
+            Flickable {
+                id: page
+                anchors.fill: parent
+                contentHeight: body.height + 2 * TarvoSpacing.xl
+                boundsBehavior: Flickable.StopAtBounds
+                // A scroll asked for before the page had its height (the new-group button takes the
+                // focus as the page is made) would be kept once the page grows: every scroll stays
+                // within what the content needs, and a page that grows gives back what it no longer needs.
+                onHeightChanged: page.returnToBounds()
+                onContentHeightChanged: page.returnToBounds()
+                function reveal(item) {
+                    if (page.height <= 0) return
+                    const y = item.mapToItem(body, 0, 0).y + TarvoSpacing.xl
+                    const most = Math.max(0, page.contentHeight - page.height)
+                    if (y < page.contentY) page.contentY = Math.max(0, y - TarvoSpacing.lg)
+                    else if (y + item.height > page.contentY + page.height)
+                        page.contentY = Math.min(most, y + item.height - page.height + TarvoSpacing.lg)
+                }
 
-                Row {
+                Column {
+                    id: body
                     anchors.left: parent.left
-                    spacing: TarvoSpacing.md
-                    PageBackButton { objectName: "groupsManageBack" }
-                    StyledText {
-                        objectName: "groupsManageTitle"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: Strings.tr(screen.manage.titleKey, Strings.revision)
-                        textStyle: TarvoType.displaySmall
+                    anchors.leftMargin: TarvoSpacing.xl
+                    y: TarvoSpacing.xl
+                    width: Math.min(page.width - 2 * TarvoSpacing.xl, 960)
+                    spacing: TarvoSpacing.lg
+
+                    Row {
+                        anchors.left: parent.left
+                        spacing: TarvoSpacing.md
+                        PageBackButton { objectName: "groupsManageBack" }
+                        StyledText {
+                            objectName: "groupsManageTitle"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Strings.tr(screen.manage.titleKey, Strings.revision)
+                            textStyle: TarvoType.displaySmall
+                        }
                     }
-                }
-                StyledText {
-                    width: body.width
-                    text: Strings.tr(screen.manage.howKey, Strings.revision)
-                    textStyle: TarvoType.bodyMedium
-                    color: TarvoColors.textSecondary
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.WordWrap
-                }
-                GroupActionButton {
-                    id: newButton
-                    objectName: "groupsManageNew"
-                    anchors.left: parent.left
-                    focus: true
-                    icon: "add"
-                    label: Strings.tr(screen.manage.newKey, Strings.revision)
-                    onSelect: screen.manage.newGroup()
-                    onActiveFocusChanged: if (activeFocus) page.reveal(this)
-                }
-                EmptyState {
-                    objectName: "groupsManageEmpty"
-                    visible: screen.manage.loaded && rows.count === 0
-                    width: body.width
-                    icon: "star_outline"
-                    title: Strings.tr("no_groups_yet", Strings.revision)
-                    message: Strings.tr("groups_hint", Strings.revision)
-                }
-                Repeater {
-                    id: rows
-                    model: screen.manage.groups
-                    ManagedGroupRowView {
-                        required property int index
-                        required property string name
-                        required property string countText
-                        objectName: "groupsManageRow" + index
-                        width: body.width // qmllint disable unqualified
-                        label: name
-                        countLabel: countText
-                        onOpenRequested: screen.manage.open(index) // qmllint disable unqualified
-                        onRenameRequested: screen.manage.rename(index) // qmllint disable unqualified
-                        onDeleteRequested: screen.manage.remove(index) // qmllint disable unqualified
-                        onRevealRequested: (item) => page.reveal(item) // qmllint disable unqualified
+                    StyledText {
+                        width: body.width
+                        text: Strings.tr(screen.manage.howKey, Strings.revision)
+                        textStyle: TarvoType.bodyMedium
+                        color: TarvoColors.textSecondary
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.WordWrap
+                    }
+                    GroupActionButton {
+                        id: newButton
+                        objectName: "groupsManageNew"
+                        anchors.left: parent.left
+                        focus: true
+                        icon: "add"
+                        label: Strings.tr(screen.manage.newKey, Strings.revision)
+                        onSelect: screen.manage.newGroup()
+                        onActiveFocusChanged: if (activeFocus) page.reveal(this)
+                    }
+                    EmptyState {
+                        objectName: "groupsManageEmpty"
+                        visible: screen.manage.loaded && rows.count === 0
+                        width: body.width
+                        icon: "star_outline"
+                        title: Strings.tr("no_groups_yet", Strings.revision)
+                        message: Strings.tr("groups_hint", Strings.revision)
+                    }
+                    Repeater {
+                        id: rows
+                        model: screen.manage.groups
+                        ManagedGroupRowView {
+                            required property int index
+                            required property string name
+                            required property string countText
+                            objectName: "groupsManageRow" + index
+                            width: body.width // qmllint disable unqualified
+                            label: name
+                            countLabel: countText
+                            onOpenRequested: screen.manage.open(index) // qmllint disable unqualified
+                            onRenameRequested: screen.manage.rename(index) // qmllint disable unqualified
+                            onDeleteRequested: screen.manage.remove(index) // qmllint disable unqualified
+                            onRevealRequested: (item) => page.reveal(item) // qmllint disable unqualified
+                        }
                     }
                 }
             }

@@ -12,6 +12,9 @@ FocusScope {
 
     property QtObject column: null
     property int row: -1
+    // A sheet made for a channel elsewhere (the favourites hub), used instead of the column's row.
+    property LiveChannelSheet preset: null
+    readonly property LiveChannelSheet logic: preset ? preset : ownLogic
 
     signal closeRequested()
     // A row whose page is not there yet says so; the view that opened the sheet shows it.
@@ -19,7 +22,7 @@ FocusScope {
 
     focus: true
     Component.onCompleted: {
-        logic.openFor(sheet.column, sheet.row)
+        if (!sheet.preset) ownLogic.openFor(sheet.column, sheet.row)
         Later.call(() => favouriteRow.forceActiveFocus())
     }
     Keys.onPressed: (e) => {
@@ -31,10 +34,11 @@ FocusScope {
     LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
-    LiveChannelSheet {
-        id: logic
-        onCloseRequested: sheet.closeRequested()
-        onNotice: (text) => sheet.noticed(text)
+    LiveChannelSheet { id: ownLogic }
+    Connections {
+        target: sheet.logic
+        function onCloseRequested() { sheet.closeRequested() }
+        function onNotice(text: string) { sheet.noticed(text) }
     }
 
     Rectangle {
@@ -73,10 +77,10 @@ FocusScope {
                         textFormat: Text.PlainText
                         textStyle: TarvoType.titleLarge
                         color: "white"
-                        text: logic.title
+                        text: sheet.logic.title
                     }
                     Repeater {
-                        model: logic.stopRows
+                        model: sheet.logic.stopRows
                         LiveSheetRow {
                             required property int index
                             required property string modelData
@@ -85,52 +89,52 @@ FocusScope {
                             iconColour: TarvoColors.error
                             label: Strings.tr("stop_recording", Strings.revision) + " · " + modelData
                             labelColour: TarvoColors.textSecondary
-                            onSelect: logic.stop(index)
+                            onSelect: sheet.logic.stop(index)
                         }
                     }
                     LiveSheetRow {
                         id: favouriteRow
                         objectName: "liveSheetFavourite"
-                        enabled: logic.favouriteEnabled
-                        icon: logic.favourite ? "favorite" : "favorite_border"
-                        iconColour: logic.favourite ? TarvoColors.accent : TarvoColors.textSecondary
-                        label: Strings.tr(logic.favourite ? "remove_from_favourites" : "add_to_favourites", Strings.revision)
-                        onSelect: logic.toggleFavourite()
+                        enabled: sheet.logic.favouriteEnabled
+                        icon: sheet.logic.favourite ? "favorite" : "favorite_border"
+                        iconColour: sheet.logic.favourite ? TarvoColors.accent : TarvoColors.textSecondary
+                        label: Strings.tr(sheet.logic.favourite ? "remove_from_favourites" : "add_to_favourites", Strings.revision)
+                        onSelect: sheet.logic.toggleFavourite()
                     }
                     LiveSheetRow {
-                        visible: logic.canSchedule
+                        visible: sheet.logic.canSchedule
                         height: visible ? 52 : 0
                         objectName: "liveSheetSchedule"
                         icon: "schedule"
                         label: Strings.tr("schedule_recording", Strings.revision)
-                        onSelect: logic.open("schedule")
+                        onSelect: sheet.logic.open("schedule")
                     }
                     LiveSheetRow {
-                        visible: logic.canGroup
+                        visible: sheet.logic.canGroup
                         height: visible ? 52 : 0
                         objectName: "liveSheetGroup"
                         icon: "star_border"
                         label: Strings.tr("add_to_group", Strings.revision)
-                        onSelect: logic.open("add_to_group")
+                        onSelect: sheet.logic.open("add_to_group")
                     }
                     LiveSheetRow {
                         objectName: "liveSheetShare"
                         icon: "share"
                         label: Strings.tr("share_to_friend", Strings.revision)
-                        onSelect: logic.open("share")
+                        onSelect: sheet.logic.open("share")
                     }
                     LiveSheetRow {
                         objectName: "liveSheetGuide"
                         icon: "calendar_today"
                         label: Strings.tr("view_channel_epg", Strings.revision)
-                        onSelect: logic.open("channel_epg")
+                        onSelect: sheet.logic.open("channel_epg")
                     }
                     LiveSheetRow {
                         objectName: "liveSheetHide"
                         icon: "visibility_off"
                         label: Strings.tr("hide_channel", Strings.revision)
                         subtitle: Strings.tr("hide_channel_subtitle", Strings.revision)
-                        onSelect: logic.hide()
+                        onSelect: sheet.logic.hide()
                     }
                 }
             }

@@ -6,9 +6,8 @@ namespace {
 QCoro::Task<bool> noGroupPage(db::MediaGroup) { co_return false; }
 } // namespace
 
-const Provider<HubPages> hubPagesProvider{
-    "hubPagesProvider", [](Ref&) {
-        return HubPages{noGroupPage, [](LiveChannel) { return false; }, [] {}, [](QList<LiveChannel>) {}};
-    }};
+const Provider<HubPages> hubPagesProvider{"hubPagesProvider", [](Ref&) {
+                                              return HubPages{noGroupPage, [] {}, [](QList<LiveChannel>) {}};
+                                          }};
 
 } // namespace tarvo::state

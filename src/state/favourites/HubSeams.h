@@ -1,8 +1,8 @@
 #pragma once
 
 // Pages the favourites hub opens that other parts of the program build: a named group's own page
-// and a live channel's context sheet. Until those are installed the defaults answer false and
-// the hub says the page comes later.
+// and the guide of its live cards. Until those are installed the defaults answer false and the
+// hub says the page comes later.
 
 #include "data/database/Tables.h"
 #include "data/models/LiveChannel.h"
@@ -19,8 +19,6 @@ namespace tarvo::state {
 struct HubPages {
     // Opens the group's page and completes when it has left; false when there is none yet.
     std::function<QCoro::Task<bool>(db::MediaGroup group)> openGroup;
-    // Opens the channel's context sheet without waiting; false when there is none yet.
-    std::function<bool(LiveChannel channel)> channelMenu;
     // The programme guide of the hub's live cards: a new visit of the hub, and the channels whose
     // guide is wanted. Nothing until the hub's guide is installed.
     std::function<void()> beginVisit;

@@ -6,6 +6,7 @@
 #include "state/cells/Cell.h"
 
 #include <QCoroTask>
+#include <QString>
 
 #include <functional>
 
@@ -15,5 +16,11 @@ namespace tarvo::state {
 // when it closes. The default opens nothing.
 using OpenLiveGuide = std::function<QCoro::Task<>()>;
 extern const Provider<OpenLiveGuide> openLiveGuideProvider;
+
+// Opens a live channel's context sheet over the page on top, for screens outside the live tab,
+// and completes once it has closed, with the notice a row of it left (empty for none). The
+// default opens nothing.
+using OpenChannelMenu = std::function<QCoro::Task<QString>(LiveChannel channel)>;
+extern const Provider<OpenChannelMenu> openChannelMenuProvider;
 
 } // namespace tarvo::state

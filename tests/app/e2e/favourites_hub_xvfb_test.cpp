@@ -1,8 +1,10 @@
 // The favourites hub in the program as it runs (real cells over the real database, the panel on
 // loopback, players on fake engines): opened from the scaffold with favourite channels of two
-// playlists, films, a series and a film group, its "all" tab shows the rails; every tab is reached
+// playlists, films, a series, a film group and a reminder, its "all" tab shows the reminders and
+// the rails; every tab is reached
 // by keys and by mouse, Back on a tab returns to "all" first; a favourite channel plays with the
-// favourites as its zap list and zaps within them; a film is removed through its options sheet
+// favourites as its zap list and zaps within them; a channel's "More options" opens the live
+// channel sheet, by mouse and by keys; a film is removed through its options sheet
 // and the focus moves to the film that took its place. Pictures at 1920x1080, 1280x720 and right
 // to left.
 #include "app/AppRootFixture.h"
@@ -14,6 +16,7 @@
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/guide/ReminderActions.h"
 
 #include <QGuiApplication>
 
@@ -127,9 +130,14 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     member.title = films[0].name();
     await(groups->addMember(member));
 
-    auto* shell = window->findChild<app::MainScaffoldState*>(u"scaffoldState"_s);
-    ASSERT_TRUE(shell);
-    shell->openFavourites();
+    // A reminder set for a programme on the first channel in two hours.
+    ASSERT_TRUE(await(state::setReminder(
+        &cells(), {channels[0].streamId(), home, QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs() + 7'200'000),
+                   u"Evening News"_s})));
+
+    // The scaffold's favourites button opens the hub.
+    ASSERT_TRUE(shows(u"navFavourites"_s, 5'000));
+    click(u"navFavourites"_s);
     ASSERT_TRUE(shows(u"favouritesPage"_s, 10'000));
     ASSERT_TRUE(waitUntil([&] { return hub() && hub()->liveCount() == 4 && hub()->movieCount() == 2; }, 20'000));
     ASSERT_TRUE(waitUntil([&] { return hub()->groupsRail()->rowCount() == 1; }, 20'000));
@@ -139,11 +147,21 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     for (const char* rail : {"hubRail-groups", "hubRail-live", "hubRail-movies", "hubRail-series"})
         EXPECT_TRUE(shows(QString::fromLatin1(rail), 5'000)) << rail;
     EXPECT_FALSE(shown(u"hubRail-recordings"_s)) << "no recordings take no room";
+    // The upcoming reminders head the "all" tab.
+    ASSERT_TRUE(shows(u"remindersSection"_s, 10'000));
+    EXPECT_TRUE(shows(u"sectionReminder0"_s, 5'000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return item(u"remindersSection"_s)->mapToScene(QPointF()).y() <
+                   item(u"hubRail-groups"_s)->mapToScene(QPointF()).y();
+        },
+        5'000))
+        << "the reminders stand above the rails";
     EXPECT_TRUE(focusComesTo(u"hubChip-all"_s, 10'000)) << focusPath().toStdString();
     EXPECT_EQ(item(u"hubTitle"_s)->property("text").toString(), i18n::LocaleController::instance().tr(u"favourites"_s));
     threeShots(u"all"_s);
 
-    // Down from the chips: the top-left card, the group's tile.
+    // Down from the chips: the top-left card, the group's tile (the reminders above it are not a card).
     ASSERT_TRUE(focusComesTo(u"hubChip-all"_s, 5'000));
     press(Qt::Key_Down);
     EXPECT_TRUE(waitUntil([&] { return cardFocused(u"groups"_s, u"|"_s + friday); }, 5'000))
@@ -179,7 +197,16 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
             EXPECT_TRUE(focusIn(QString::fromLatin1(t.chip))) << "Down on an empty tab stays on its chip";
         }
     }
-    // By mouse, and Back on a tab returns to "all" before it leaves the page.
+    // Every tab by mouse.
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.chip);
+        click(QString::fromLatin1(t.chip));
+        ASSERT_TRUE(waitUntil([&] { return hub()->selectedTab() == t.tab; }, 5'000));
+        EXPECT_TRUE(waitUntil([&] { return hub()->tabItems()->rowCount() == t.count; }, 10'000));
+    }
+    click(u"hubChip-all"_s);
+    ASSERT_TRUE(waitUntil([&] { return hub()->selectedTab() == FavouritesHubState::TabAll; }, 5'000));
+    // Back on a tab returns to "all" before it leaves the page.
     click(u"hubChip-movies"_s);
     ASSERT_TRUE(waitUntil([&] { return hub()->selectedTab() == FavouritesHubState::TabMovies; }, 5'000));
     threeShots(u"movies"_s);
@@ -233,6 +260,42 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     EXPECT_TRUE(waitUntil([&] { return cardFocused(u"tab-live"_s, first); }, 10'000))
         << "back on the card that was played: " << focusPath().toStdString();
 
+    // A channel's options by a secondary click; its "More options" opens the live tab's channel
+    // sheet over the hub, by mouse; Escape closes it and leaves the hub as it was.
+    QQuickItem* firstCard = cardNode(u"tab-live"_s, first);
+    ASSERT_TRUE(firstCard);
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier,
+                      firstCard->mapToScene(QPointF(firstCard->width() / 2, firstCard->height() / 2)).toPoint());
+    ASSERT_TRUE(shows(u"hubOptionsSheet"_s, 5'000));
+    ASSERT_TRUE(shows(u"hubOption-more_options"_s, 5'000));
+    EXPECT_TRUE(focusComesTo(u"hubOption-play"_s, 5'000)) << focusPath().toStdString();
+    click(u"hubOption-more_options"_s);
+    ASSERT_TRUE(shows(u"liveChannelSheet"_s, 5'000));
+    EXPECT_FALSE(shown(u"hubOptionsSheet"_s));
+    EXPECT_EQ(item(u"liveSheetTitle"_s)->property("text").toString(), channels[0].name());
+    EXPECT_TRUE(focusComesTo(u"liveSheetFavourite"_s, 5'000)) << focusPath().toStdString();
+    threeShots(u"channel_sheet"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"liveChannelSheet"_s); }, 5'000));
+    EXPECT_TRUE(shown(u"favouritesPage"_s));
+    EXPECT_EQ(hub()->liveCount(), 4);
+    // By keys: the menu key opens the options, Down to "More options", OK; the sheet's guide row
+    // opens the channel's guide page, which Back leaves for the hub.
+    ASSERT_TRUE(waitUntil([&] { return cardFocused(u"tab-live"_s, first); }, 10'000)) << focusPath().toStdString();
+    press(Qt::Key_Menu);
+    ASSERT_TRUE(shows(u"hubOptionsSheet"_s, 5'000));
+    ASSERT_TRUE(shows(u"hubOption-more_options"_s, 5'000));
+    ASSERT_TRUE(moveTo(u"hubOption-more_options"_s, Qt::Key_Down, 8)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shows(u"liveChannelSheet"_s, 5'000));
+    ASSERT_TRUE(moveTo(u"liveSheetGuide"_s, Qt::Key_Down, 8)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"liveChannelSheet"_s); }, 5'000));
+    ASSERT_TRUE(shows(u"channelGuideScreen"_s, 10'000)) << focusPath().toStdString();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"channelGuideScreen"_s); }, 10'000));
+    EXPECT_TRUE(waitUntil([&] { return cardFocused(u"tab-live"_s, first); }, 10'000)) << focusPath().toStdString();
+
     // A film removed from its options sheet: the film that took its place gets the focus.
     click(u"hubChip-movies"_s);
     ASSERT_TRUE(waitUntil([&] { return hub()->tabItems()->rowCount() == 2; }, 5'000));
@@ -242,6 +305,9 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     ASSERT_TRUE(focusComesTo(u"hubChip-movies"_s, 5'000)) << focusPath().toStdString();
     press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return cardFocused(u"tab-movies"_s, filmKey); }, 5'000)) << focusPath().toStdString();
+    // Reached by keys, the poster grows.
+    EXPECT_TRUE(waitUntil([&] { return qFuzzyCompare(cardNode(u"tab-movies"_s, filmKey)->scale(), 1.04); }, 2'000))
+        << cardNode(u"tab-movies"_s, filmKey)->scale();
     press(Qt::Key_Menu);
     ASSERT_TRUE(shows(u"hubOptionsSheet"_s, 5'000));
     ASSERT_TRUE(shows(u"hubOption-remove_from_favourites"_s, 5'000)) << "the favourite row once its state loaded";
@@ -253,6 +319,9 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     click(u"manageRemoveConfirm"_s);
     ASSERT_TRUE(waitUntil([&] { return hub()->movieCount() == 1; }, 10'000));
     EXPECT_TRUE(waitUntil([&] { return cardFocused(u"tab-movies"_s, nextKey); }, 10'000)) << focusPath().toStdString();
+    // The last input was the mouse's: the poster that took the focus keeps its size.
+    settle(300);
+    EXPECT_EQ(cardNode(u"tab-movies"_s, nextKey)->scale(), 1.0);
     EXPECT_FALSE(
         await(cells().read(state::favouritesRepositoryProvider)->isFavourite(films[0].streamId(), u"movie"_s, home)));
 

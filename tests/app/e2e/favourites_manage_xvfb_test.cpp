@@ -1,8 +1,9 @@
 // Managing favourites and groups in the window the program opens, on the loopback Xtream panel:
 // three channels go into a new group from the live tab's channel sheet, the group is reordered
 // on the favourites bar's reorder page by keys and by mouse, renamed and deleted on the groups
-// page; the favourites manage page moves groups and opens the list editor, which moves an entry
-// and leaves by Done. Pictures at 1920x1080, 1280x720 and right to left.
+// page (opened by a held OK that does not act twice); the favourites manage page, opened from
+// the hub's header, moves groups and opens the list editor, which moves an entry and leaves by
+// Done. Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 
 #include "core/i18n/LocaleController.h"
@@ -12,7 +13,6 @@
 #include "features/groups/AddToGroupSheetState.h"
 #include "features/live/LiveScreenState.h"
 #include "state/app/RepositoryCells.h"
-#include "state/favourites/FavouritesPagesSeam.h"
 #include "state/groups/MediaGroupCells.h"
 
 #include <QGuiApplication>
@@ -176,10 +176,26 @@ TEST_F(FavouritesManageOnScreen, ThreeChannelsGoIntoANewGroupAreReorderedAndTheG
         5'000))
         << memberTitles(groupId).join(u',').toStdString();
 
-    // The groups page from the edit-groups pill: the count, a rename by keys, a delete by mouse.
+    // The groups page from the edit-groups pill, opened by OK and the key held: its repeats do not
+    // reach the new-group button that takes the focus. Then the count, a rename by keys, a delete
+    // by mouse.
     ASSERT_TRUE(shows(u"liveEditGroups"_s, 5'000));
-    click(u"liveEditGroups"_s);
+    item(u"liveEditGroups"_s)->forceActiveFocus();
+    ASSERT_TRUE(focusComesTo(u"liveEditGroups"_s, 5'000)) << focusPath().toStdString();
+    const auto returnKey = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, u"\r"_s, repeat);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    returnKey(QEvent::KeyPress, false);
     ASSERT_TRUE(shows(u"mediaGroupsManageScreen"_s, 5'000));
+    ASSERT_TRUE(focusComesTo(u"groupsManageNew"_s, 5'000)) << focusPath().toStdString();
+    for (int i = 0; i < 4; ++i) {
+        returnKey(QEvent::KeyPress, true);
+        settle(60);
+    }
+    returnKey(QEvent::KeyRelease, false);
+    settle(300);
+    EXPECT_FALSE(shown(u"groupNamePrompt"_s)) << "the held key asked for a new group";
     ASSERT_TRUE(waitUntil([&] { return inside(u"groupsManageRow0"_s, u"groupRename"_s) != nullptr; }, 5'000));
     QQuickItem* count = inside(u"groupsManageRow0"_s, u"groupCount"_s);
     ASSERT_NE(count, nullptr);
@@ -250,7 +266,11 @@ TEST_F(FavouritesManageOnScreen, TheManagePageMovesGroupsAndItsListEditorMovesAn
         await(repo->addMember({.groupId = news, .contentId = id, .playlistId = playlist, .title = u"Channel "_s + id}));
     const QStringList before = memberTitles(news);
 
-    auto opening = cells().read(state::favouritesPagesProvider).manage();
+    // From the scaffold: the favourites button, then the hub's Manage, by mouse.
+    ASSERT_TRUE(shows(u"navFavourites"_s, 5'000));
+    click(u"navFavourites"_s);
+    ASSERT_TRUE(shows(u"hubManage"_s, 10'000));
+    click(u"hubManage"_s);
     ASSERT_TRUE(shows(u"favouritesManageScreen"_s, 5'000));
     auto* page = item(u"favouritesManageScreen"_s)->property("logic").value<FavouritesManageState*>();
     ASSERT_NE(page, nullptr);
@@ -304,6 +324,8 @@ TEST_F(FavouritesManageOnScreen, TheManagePageMovesGroupsAndItsListEditorMovesAn
     // Done pressed twice left only the list editor: the manage page is still there.
     EXPECT_TRUE(shown(u"favouritesManageScreen"_s));
 
+    // Back leaves the manage page for the hub.
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }, 5'000));
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"favouritesManageScreen"_s); }, 5'000));
+    EXPECT_TRUE(shown(u"favouritesPage"_s));
 }

@@ -1,13 +1,16 @@
 // The PIN sheet and the adult gate in the window the program opens, on the loopback Xtream panel
-// with one adult live category: the gate asks the profile's PIN; three wrong PINs (by keys and by
-// mouse) lock entry with a countdown; once the lock has run out the right PIN unlocks the adult
-// category; another profile becoming current locks it again and, having no PIN, is asked to
-// choose one. Pictures at 1920x1080, 1280x720 and right to left.
+// with one adult live category: the live tab does not list it; the parental page's unlock asks
+// the profile's PIN; three wrong PINs (by keys and by mouse) lock entry with a countdown; once the
+// lock has run out the right PIN unlocks, and the adult category opens on the live tab with its
+// channels; another profile becoming current locks it again and, having no PIN, is asked to
+// choose one; back on the first profile its PIN is asked again. Pictures at 1920x1080, 1280x720
+// and right to left.
 #include "app/AppRootFixture.h"
 
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "data/repositories/ProfileRepository.h"
+#include "features/live/LiveScreenState.h"
 #include "state/adult/AdultCells.h"
 #include "state/adult/AdultGate.h"
 #include "state/app/RepositoryCells.h"
@@ -89,6 +92,35 @@ protected:
         QQuickItem* f = item(u"pinPromptField"_s);
         return f && f->isEnabled();
     }
+    [[nodiscard]] ui::LiveScreenState* live() const {
+        QQuickItem* screen = item(u"tabPage1"_s);
+        return screen ? screen->findChild<ui::LiveScreenState*>() : nullptr;
+    }
+    [[nodiscard]] QString tileTitle(const QString& tile) const {
+        QQuickItem* t = item(tile);
+        QQuickItem* title = t ? t->findChild<QQuickItem*>(u"settingsTileTitle"_s) : nullptr;
+        return title ? title->property("text").toString() : QString();
+    }
+    // The parental page by keys from the scaffold: the settings button, Account, Parental controls.
+    void openParentalPage() {
+        ASSERT_TRUE(shows(u"navSettings"_s, 5'000));
+        click(u"navSettings"_s);
+        ASSERT_TRUE(shows(u"settingsPage"_s, 5'000));
+        ASSERT_TRUE(focusComesTo(u"settingsAccount"_s, 5'000)) << focusPath().toStdString();
+        press(Qt::Key_Return);
+        ASSERT_TRUE(shows(u"accountGroup"_s, 5'000));
+        ASSERT_TRUE(moveTo(u"settingsParental"_s, Qt::Key_Down, 8)) << focusPath().toStdString();
+        press(Qt::Key_Return);
+        ASSERT_TRUE(shows(u"parentalSection"_s, 5'000));
+        ASSERT_TRUE(focusComesTo(u"parentalUnlock"_s, 5'000)) << focusPath().toStdString();
+    }
+    // Back, page by page, to the tab the settings were opened over.
+    void leaveSettings() {
+        for (const char* page : {"parentalSection", "accountGroup", "settingsPage"}) {
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !shown(QString::fromLatin1(page)); }, 5'000)) << page;
+        }
+    }
     void type(const QString& text) {
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
@@ -100,18 +132,29 @@ protected:
 
 } // namespace
 
-TEST_F(ParentalOnScreen, WrongPinsLockTheRightOneUnlocksAndAnotherProfileIsLockedAgain) {
+TEST_F(ParentalOnScreen, WrongPinsLockTheRightOneOpensTheAdultCategoryAndAnotherProfileIsLockedAgain) {
     openScaffold();
+    // The profile's PIN, as the parental page stores it.
     ASSERT_EQ(await(profiles().setPin(u"default"_s, u"2468"_s)), 1);
     ASSERT_TRUE(waitUntil([&] {
         const auto* p = cells().read(state::currentProfileProvider).value();
         return p && *p && (*p)->parentalPin;
     }));
+
+    // The live tab, by mouse: the adult category is not there.
+    ASSERT_TRUE(shows(u"navTab1"_s, 10'000));
+    click(u"navTab1"_s);
+    ASSERT_TRUE(waitUntil([&] { return live() && live()->categoryModel()->rowCount() > 2; }, 20'000));
+    ASSERT_TRUE(shows(u"rail:c:1"_s, 10'000));
+    EXPECT_FALSE(shown(u"rail:c:4"_s));
     EXPECT_FALSE(adultListed()) << liveCategories().join(u',').toStdString();
 
-    // An adult item asks for the PIN.
-    auto gate = state::passAdultGate(cells(), true);
+    // Settings, Account, Parental controls, "Unlock adult content": the PIN sheet.
+    ASSERT_NO_FATAL_FAILURE(openParentalPage());
+    EXPECT_EQ(tileTitle(u"parentalUnlock"_s), u"Unlock adult content"_s);
+    press(Qt::Key_Return);
     ASSERT_TRUE(focusComesTo(u"pinPromptField"_s, 5'000)) << focusPath().toStdString();
+    EXPECT_EQ(item(u"pinPromptTitle"_s)->property("text").toString(), u"Enter PIN to unlock adult content"_s);
     threeShots(u"prompt"_s);
 
     // Letters are ignored and a fifth digit refused; three digits are not a wrong PIN.
@@ -126,8 +169,7 @@ TEST_F(ParentalOnScreen, WrongPinsLockTheRightOneUnlocksAndAnotherProfileIsLocke
     type(u"4"_s);
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return message() == u"Incorrect PIN. 2 attempts left"_s; }, 5'000))
-        << "message '" << message().toStdString() << "' field '" << fieldText().toStdString() << "' sheet "
-        << shown(u"pinPromptSheet"_s) << " gate " << gate.isReady() << " busy " << shown(u"pinUnlockBusy"_s);
+        << "message '" << message().toStdString() << "' field '" << fieldText().toStdString() << "'";
     EXPECT_TRUE(fieldText().isEmpty());
     type(u"0000"_s);
     press(Qt::Key_Return);
@@ -145,46 +187,75 @@ TEST_F(ParentalOnScreen, WrongPinsLockTheRightOneUnlocksAndAnotherProfileIsLocke
     ASSERT_TRUE(waitUntil([&] { return message() != first; }, 5'000));
     EXPECT_TRUE(message().startsWith(u"Too many attempts. Try again in 2"_s)) << message().toStdString();
 
-    // The lock runs out; the right PIN, by keys, unlocks the adult category.
+    // The lock runs out; the right PIN, by keys, unlocks.
     clock.shift(30'000);
     ASSERT_TRUE(waitUntil([&] { return fieldEnabled() && message().isEmpty(); }, 5'000)) << message().toStdString();
     ASSERT_TRUE(focusComesTo(u"pinPromptField"_s, 5'000)) << focusPath().toStdString();
     type(u"2468"_s);
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return gate.isReady(); }, 10'000));
-    EXPECT_TRUE(await(std::move(gate)));
-    EXPECT_FALSE(shown(u"pinPromptSheet"_s));
-    ASSERT_TRUE(waitUntil([&] { return adultListed(); }, 10'000)) << liveCategories().join(u',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"pinPromptSheet"_s); }, 10'000));
+    EXPECT_TRUE(waitUntil([&] { return tileTitle(u"parentalUnlock"_s) == u"Adult content unlocked"_s; }, 5'000));
+    ASSERT_NO_FATAL_FAILURE(leaveSettings());
+
+    // The live tab now lists the adult category; it opens, by mouse, on its channels.
+    ASSERT_TRUE(shows(u"rail:c:4"_s, 10'000)) << liveCategories().join(u',').toStdString();
+    click(u"rail:c:4"_s);
+    ASSERT_TRUE(waitUntil([&] { return live()->selectedIdText() == u"4"_s; }, 5'000))
+        << live()->selectedIdText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return live()->channelModel()->rowCount() == 3; }, 10'000))
+        << live()->channelModel()->rowCount();
+    QAbstractListModel* rows = live()->channelModel();
+    const QString firstRow = rows->data(rows->index(0, 0), rows->roleNames().key("rowId")).toString();
+    ASSERT_TRUE(shows(u"liveRow_"_s + firstRow, 10'000)) << "the category's first channel";
+    QStringList names;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        names << rows->data(rows->index(i, 0), rows->roleNames().key("label")).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Channel 12"_s, u"Channel 4"_s, u"Channel 8"_s}));
+    threeShots(u"adult_category"_s);
     // Unlocked: the next adult item opens without a prompt.
     EXPECT_TRUE(await(state::passAdultGate(cells(), true)));
+    EXPECT_FALSE(shown(u"pinPromptSheet"_s));
 
-    // Another grown-up profile becomes current (as the start-up makes the main profile current):
-    // adult content is locked again, and that profile, having no PIN, is asked to choose one.
+    // Another grown-up profile becomes current (nothing on screen switches profiles; the start-up
+    // makes the main profile current): adult content is locked again at once.
     auto database = cells().read(state::appDatabaseProvider);
     (void)await(database->run([](db::Connection& c) {
         c.insert<db::ProfilesTable>(db::ProfilesCompanion::insert(u"guest"_s, u"Guest"_s, u"letter:G:3"_s, 5));
         return 0;
     }));
     await(profiles().setCurrent(u"guest"_s));
-    ASSERT_TRUE(waitUntil([&] { return !adultListed(); }, 10'000)) << liveCategories().join(u',').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !cells().read(state::adultUnlockedAtProvider).has_value(); }, 5'000));
-    auto asking = state::passAdultGate(cells(), true);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"rail:c:4"_s); }, 10'000)) << "the adult category left the rail";
+    EXPECT_FALSE(adultListed());
+    EXPECT_FALSE(cells().read(state::adultUnlockedAtProvider).has_value());
+    shots(u"locked_again"_s);
+
+    // Its parental page offers the unlock again; having no PIN, it is asked to choose one.
+    ASSERT_NO_FATAL_FAILURE(openParentalPage());
+    EXPECT_EQ(tileTitle(u"parentalUnlock"_s), u"Unlock adult content"_s);
+    press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"pinPromptSheet"_s, 5'000));
     QQuickItem* title = item(u"pinPromptTitle"_s);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), u"Choose a PIN to view adult content"_s);
     threeShots(u"choose"_s);
-    // Cancel by mouse answers no and unlocks nothing.
+    // Cancel by mouse unlocks nothing.
     click(u"pinPromptCancel"_s);
-    ASSERT_TRUE(waitUntil([&] { return asking.isReady(); }, 5'000));
-    EXPECT_FALSE(await(std::move(asking)));
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"pinPromptSheet"_s); }, 5'000));
+    EXPECT_EQ(tileTitle(u"parentalUnlock"_s), u"Unlock adult content"_s);
     EXPECT_FALSE(adultListed());
 
     // Back on the first profile the unlock is gone too: its PIN is asked again; Escape says no.
     await(profiles().setCurrent(u"default"_s));
-    auto again = state::passAdultGate(cells(), true);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* p = cells().read(state::currentProfileProvider).value();
+        return p && *p && (*p)->id == u"default"_s;
+    }));
+    ASSERT_TRUE(focusComesTo(u"parentalUnlock"_s, 5'000)) << focusPath().toStdString();
+    press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"pinPromptSheet"_s, 5'000));
+    EXPECT_EQ(item(u"pinPromptTitle"_s)->property("text").toString(), u"Enter PIN to unlock adult content"_s);
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return again.isReady(); }, 5'000));
-    EXPECT_FALSE(await(std::move(again)));
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"pinPromptSheet"_s); }, 5'000));
+    EXPECT_FALSE(adultListed());
 }

@@ -16,6 +16,8 @@ Rectangle {
 
     readonly property alias hub: logic
     readonly property alias focusScope: scope
+    // The upcoming reminders section at the top of the "all" tab, from the guide.
+    property Component remindersSection: null
 
     color: TarvoColors.bgPrimary
     LayoutMirroring.enabled: Strings.isRightToLeft
@@ -166,6 +168,7 @@ Rectangle {
         id: allTab
         HubAllRails {
             hub: logic
+            remindersSection: page.remindersSection
             onSeeAll: (tab) => page.select(tab, true)
         }
     }

@@ -10,6 +10,7 @@
 #include "state/favourites/FavouritesPagesSeam.h"
 #include "state/favourites/HubCells.h"
 #include "state/favourites/HubSeams.h"
+#include "state/guide/ReminderCells.h"
 #include "state/live/LiveListSeams.h"
 #include "state/logos/ChannelLogoCache.h"
 #include "state/prefs/PrefHolders.h"
@@ -72,6 +73,7 @@ FavouritesHubState::FavouritesHubState(state::Container* container, QObject* par
         follow(m_container->cell(state::favouriteMoviesProvider));
         follow(m_container->cell(state::favouriteSeriesProvider));
         follow(m_container->cell(state::recordingsProvider));
+        follow(m_container->cell(state::upcomingRemindersProvider));
         follow(m_container->cell(state::keptRecordingsProvider));
         follow(m_container->cell(state::hubGroupsProvider, kGroupsRailLimit));
         follow(m_container->cell(state::playlistsProvider));
@@ -173,7 +175,10 @@ void FavouritesHubState::refresh() {
     };
     const bool channelsSome = someOf(channels), moviesSome = someOf(movies), seriesSome = someOf(series);
     const bool recordingsSome = someOf(recordings);
-    m_hasContent = channelsSome || moviesSome || seriesSome || recordingsSome || !m_railGroups.empty();
+    // The reminders section above the rails counts as content too.
+    const auto& reminders = c.read(state::upcomingRemindersProvider);
+    const bool remindersSome = reminders.data && !reminders.data->empty();
+    m_hasContent = channelsSome || moviesSome || seriesSome || recordingsSome || remindersSome || !m_railGroups.empty();
     m_allLoading = !m_hasContent && (pendingOf(channels) || pendingOf(movies) || pendingOf(series) || !railGroups);
     if (m_hasContent) {
         show(kGroupsRail, m_groupsRail, groupCards(m_railGroups, itemsOf));

@@ -13,6 +13,7 @@
 #include "state/favourites/HubSeams.h"
 #include "state/groups/GroupDialogSeam.h"
 #include "state/groups/MediaGroupCells.h"
+#include "state/live/LiveSeams.h"
 #include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/vod/DetailSeams.h"
@@ -264,6 +265,14 @@ QCoro::Task<bool> removeFromGroup(QPointer<QObject> context, QPointer<state::Con
     co_return true;
 }
 
+// The live channel's own sheet over the screen; a row whose page is not there yet leaves a notice
+// for the screen's snack bar.
+QCoro::Task<> openChannelMenu(QPointer<QObject> context, state::OpenChannelMenu open, LiveChannel channel) {
+    auto opening = open(std::move(channel));
+    const QString notice = co_await std::move(opening);
+    if (context && !notice.isEmpty()) QMetaObject::invokeMethod(context, "snack", Q_ARG(QString, notice));
+}
+
 state::GroupItemRef groupItemRefOf(state::Container& container, const HubItem& item) {
     state::GroupItemRef ref;
     ref.contentType = item.kind();
@@ -312,7 +321,9 @@ QCoro::Task<HubOptionOutcome> runHubAct(HubActionContext ctx, HubItem item, HubA
         co_return co_await std::move(removing) ? HubOptionOutcome::removed : HubOptionOutcome::none;
     }
     case HubAct::moreChannel:
-        if (item.channel) (void)container.read(state::hubPagesProvider).channelMenu(*item.channel);
+        if (item.channel)
+            runDetached(openChannelMenu(ctx.context, container.read(state::openChannelMenuProvider), *item.channel),
+                        u"hub channel menu"_s);
         co_return HubOptionOutcome::none;
     case HubAct::keep:
     case HubAct::unkeep: {

@@ -2,12 +2,15 @@ import QtQuick
 import TarvoTV
 import TarvoTV.Favourites
 
-// The hub's "all" tab: the groups, live, films, series and recordings rails one under the other,
-// or a progress ring while the lists load for the first time, or the empty state.
+// The hub's "all" tab: the upcoming reminders (the section the app hands in) and the groups, live,
+// films, series and recordings rails one under the other, or a progress ring while the lists load
+// for the first time, or the empty state.
 Item {
     id: rails
 
     property FavouritesHubState hub: null
+    // The upcoming reminders section, from the guide; nothing without one.
+    property Component remindersSection: null
     signal seeAll(int tab)
 
     objectName: "hubAllRails"
@@ -27,6 +30,14 @@ Item {
             width: scroller.width
             spacing: 8
 
+            Loader {
+                objectName: "hubReminders"
+                width: column.width
+                active: rails.remindersSection !== null
+                // Made over the frames after the rails', so it holds no frame of the opening up.
+                asynchronous: true
+                sourceComponent: rails.remindersSection
+            }
             HubRail {
                 hub: rails.hub
                 railName: "groups"

@@ -67,6 +67,8 @@ public:
     // goes is forgotten. Cards call it when they are made and when their key changes.
     Q_INVOKABLE void attach(const QString& rail, const QString& key, QObject* node);
     [[nodiscard]] QObject* nodeOf(const QString& rail, const QString& key) const;
+    // Whether the object is one of the cards' items.
+    [[nodiscard]] bool isOurs(QObject* object) const;
 
     [[nodiscard]] QStringList keysOf(const QString& rail) const { return m_keysByRail.value(rail); }
     // Every list reports the keys it shows, in order, on every change (also when empty). Call it
@@ -102,7 +104,6 @@ private Q_SLOTS:
 private:
     using Target = std::function<std::optional<Place>()>;
     [[nodiscard]] std::optional<Place> ownerOf(QObject* object) const;
-    [[nodiscard]] bool isOurs(QObject* object) const;
     [[nodiscard]] bool focusInside(QObject* node) const;
     [[nodiscard]] std::optional<Place> pick(const QString& rail, int index) const;
     [[nodiscard]] std::optional<Place> neighbourOf(const QString& rail) const;

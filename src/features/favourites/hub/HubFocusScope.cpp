@@ -7,6 +7,7 @@
 
 #include <QJSValue>
 #include <QQuickWindow>
+#include <algorithm>
 
 namespace tarvo::features::favourites {
 
@@ -137,7 +138,12 @@ bool HubFocusScope::focusBodyFirst() {
     ui::focus::layOutPositionersUnder(m_body);
     QList<QQuickItem*> items;
     QList<QPointF> corners;
-    for (QQuickItem* item : ui::focus::candidatesUnder(m_body)) {
+    // The cards only, when there are any: the reminders above the rails are not where Down goes.
+    std::vector<QQuickItem*> candidates = ui::focus::candidatesUnder(m_body);
+    if (m_memory &&
+        std::any_of(candidates.begin(), candidates.end(), [this](QQuickItem* item) { return m_memory->isOurs(item); }))
+        std::erase_if(candidates, [this](QQuickItem* item) { return !m_memory->isOurs(item); });
+    for (QQuickItem* item : candidates) {
         const auto rect = ui::focus::focusRect(item);
         if (!rect || rect->isEmpty()) continue;
         items.push_back(item);
@@ -153,7 +159,8 @@ bool HubFocusScope::atBodyTop() const {
     const auto rect = ui::focus::focusRect(focused);
     if (!focused || !rect || !m_body) return true;
     for (QQuickItem* item : ui::focus::candidatesUnder(m_body)) {
-        if (item == focused) continue;
+        // Only cards count: Up from the first rail goes to the chips over the reminders.
+        if (item == focused || (m_memory && !m_memory->isOurs(item))) continue;
         const auto other = ui::focus::focusRect(item);
         if (other && !other->isEmpty() && other->bottom() <= rect->top() + 2) return false;
     }

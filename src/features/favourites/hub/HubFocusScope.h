@@ -42,7 +42,7 @@ public:
 
     // Focuses the body's top-left card; false when there is none.
     Q_INVOKABLE bool focusBodyFirst();
-    // Nothing focusable in the body lies wholly above the focused card.
+    // No card of the body lies wholly above the focused card.
     Q_INVOKABLE [[nodiscard]] bool atBodyTop() const;
     // Whether the page is the top-most route now.
     Q_INVOKABLE [[nodiscard]] bool front() const { return isFront(); }
