@@ -26,9 +26,12 @@ FakeResponse asResponse(const FeedAnswer& a) {
     return r;
 }
 
-std::string hubItemJson(int collection, int index) {
+std::string hubItemJson(int collection, int index, const std::string& thumbBase) {
+    const std::string thumb = thumbBase.empty()
+                                  ? std::string()
+                                  : R"(,"thumb":")" + thumbBase + "/p/" + std::to_string(index % 100) + R"(.png")";
     return R"({"id":")" + FakeFeedService::videoId(collection, index) + R"(","title":"Video )" +
-           std::to_string(index + 1) + R"(","duration":)" + std::to_string(60 * (index % 90 + 1)) + "}";
+           std::to_string(index + 1) + R"(","duration":)" + std::to_string(60 * (index % 90 + 1)) + thumb + "}";
 }
 
 } // namespace
@@ -65,7 +68,8 @@ void FakeFeedService::serveHub(const std::vector<FakeHubCategory>& categories, s
                 m_collectionTotals[c.id] = c.total;
             }
             std::string items;
-            for (int i = 0; i < std::min(c.firstItems, c.total); ++i) items += (i ? "," : "") + hubItemJson(c.id, i);
+            for (int i = 0; i < std::min(c.firstItems, c.total); ++i)
+                items += (i ? "," : "") + hubItemJson(c.id, i, m_thumbBase);
             if (!collections.empty()) collections += ',';
             collections += R"({"id":)" + std::to_string(c.id) + R"(,"title":)" + quoted(c.title) + R"(,"count":)" +
                            std::to_string(c.count < 0 ? c.total : c.count) + R"(,"items":[)" + items + "]}";
@@ -79,33 +83,36 @@ void FakeFeedService::serveHub(const std::vector<FakeHubCategory>& categories, s
 void FakeFeedService::serveDemoHub(int bigTotal) {
     std::vector<FakeHubCategory> categories;
     int next = 2;
-    for (const char* slug : {"live_cams", "game_shows", "comedy", "documentaries", "crime", "ufo", "free_movies", "kids"}) {
+    for (const char* slug :
+         {"live_cams", "game_shows", "comedy", "documentaries", "crime", "ufo", "free_movies", "kids"}) {
         FakeHubCategory category{.slug = slug, .collections = {}};
-        if (std::string(slug) == "comedy") category.collections.push_back({.id = 1, .title = "Stand-up Nights", .total = bigTotal});
+        if (std::string(slug) == "comedy")
+            category.collections.push_back({.id = 1, .title = "Stand-up Nights", .total = bigTotal});
         for (const char* title : {"Classics", "New This Week", "Fan Favourites"})
             category.collections.push_back({.id = next++, .title = title, .total = 12 + next});
         categories.push_back(std::move(category));
     }
-    serveHub(categories,
-             R"({"categories":[)"
-             R"({"slug":"live_cams","videos":420},{"slug":"news","videos":1200},{"slug":"sports","videos":880},)"
-             R"({"slug":"game_shows","videos":12345},)"
-             R"({"slug":"comedy","videos":1000,"group":"Entertainment"},)"
-             R"({"slug":"documentaries","videos":640,"group":"Discover"},)"
-             R"({"slug":"crime","videos":310,"group":"Discover"},{"slug":"ufo","videos":150,"group":"Discover"},)"
-             R"({"slug":"kids","title":"Kids","blurb":"Cartoons and songs","icon":"child_care","tint":"#22D3EE",)"
-             R"("videos":75,"group":"Family & Community"},)"
-             R"({"slug":"free_movies","title":"Free Movies","blurb":"Full films, free","icon":"movie","tint":"F97316",)"
-             R"("videos":230,"group":"Entertainment"}]})",
-             R"({"featured":[{"id":1,"category":"comedy","title":"Laugh Factory"},)"
-             R"({"id":2,"category":"nowhere","title":"Quiz Channel"},{"id":3,"category":"news","title":"World News"}]})");
+    serveHub(
+        categories,
+        R"({"categories":[)"
+        R"({"slug":"live_cams","videos":420},{"slug":"news","videos":1200},{"slug":"sports","videos":880},)"
+        R"({"slug":"game_shows","videos":12345},)"
+        R"({"slug":"comedy","videos":1000,"group":"Entertainment"},)"
+        R"({"slug":"documentaries","videos":640,"group":"Discover"},)"
+        R"({"slug":"crime","videos":310,"group":"Discover"},{"slug":"ufo","videos":150,"group":"Discover"},)"
+        R"({"slug":"kids","title":"Kids","blurb":"Cartoons and songs","icon":"child_care","tint":"#22D3EE",)"
+        R"("videos":75,"group":"Family & Community"},)"
+        R"({"slug":"free_movies","title":"Free Movies","blurb":"Full films, free","icon":"movie","tint":"F97316",)"
+        R"("videos":230,"group":"Entertainment"}]})",
+        R"({"featured":[{"id":1,"category":"comedy","title":"Laugh Factory"},)"
+        R"({"id":2,"category":"nowhere","title":"Quiz Channel"},{"id":3,"category":"news","title":"World News"}]})");
 }
 
 FakeResponse FakeFeedService::collectionPage(int collection, int offset, int limit) const {
     const int total = m_collectionTotals.at(collection);
     std::string items;
     for (int i = offset; i < std::min(total, offset + std::max(limit, 0)); ++i)
-        items += (i > offset ? "," : "") + hubItemJson(collection, i);
+        items += (i > offset ? "," : "") + hubItemJson(collection, i, m_thumbBase);
     return FakeResponse::json(R"({"items":[)" + items + "]}");
 }
 
@@ -119,8 +126,8 @@ FakeResponse FakeFeedService::answer(const RecordedRequest& request) {
         if (knobs != m_answers.end() && (knobs->second.status != 200 || knobs->second.hang || knobs->second.garbage))
             return asResponse(knobs->second);
         try {
-            FakeResponse page = collectionPage(std::stoi(request.param("collection")), std::stoi(request.param("offset")),
-                                               std::stoi(request.param("limit")));
+            FakeResponse page = collectionPage(std::stoi(request.param("collection")),
+                                               std::stoi(request.param("offset")), std::stoi(request.param("limit")));
             if (knobs != m_answers.end()) page.delayBeforeHeadersMs = knobs->second.delayMs;
             return page;
         } catch (const std::exception&) {

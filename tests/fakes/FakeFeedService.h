@@ -35,8 +35,8 @@ struct FeedAnswer {
 struct FakeHubCollection {
     int id{0};
     std::string title;
-    int total{0};     // videos the collection holds; pages are made from the index
-    int count{-1};    // "count" in the category answer (-1: the total)
+    int total{0};       // videos the collection holds; pages are made from the index
+    int count{-1};      // "count" in the category answer (-1: the total)
     int firstItems{20}; // items the category answer carries
 };
 struct FakeHubCategory {
@@ -60,6 +60,12 @@ public:
     // categories (one of `bigTotal` videos in "comedy", collection 1), two featured channels.
     void serveDemoHub(int bigTotal = 1000);
 
+    // Items made by serveHub carry a thumbnail "<base>/p/<index mod 100>.png" (none until set).
+    void setThumbBase(std::string base) {
+        std::lock_guard lock(m_mutex);
+        m_thumbBase = std::move(base);
+    }
+
     [[nodiscard]] QString baseUrl() const { return QString::fromStdString(m_server.baseUrl()); }
     // Requests that reached a path, and those whose query held key=value.
     [[nodiscard]] int requests(const std::string& path) const { return m_server.hits(path); }
@@ -79,6 +85,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, FeedAnswer> m_answers;
     std::map<int, int> m_collectionTotals;
+    std::string m_thumbBase;
 };
 
 } // namespace tarvo::test

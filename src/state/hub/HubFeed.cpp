@@ -28,7 +28,9 @@ constexpr qint64 kHubFirstRetryMs = 30'000;
 constexpr qint64 kHubLongestRetryMs = 600'000;
 const QColor kHubDefaultTint{0x3B, 0x82, 0xF6};
 
-[[noreturn]] void wrongType(const QString& key) { throw std::runtime_error(("hub.php: wrong type of " + key).toStdString()); }
+[[noreturn]] void wrongType(const QString& key) {
+    throw std::runtime_error(("hub.php: wrong type of " + key).toStdString());
+}
 
 // Members read tolerantly: missing (or null) gives the fallback, another type fails the answer.
 QString hubText(const QJsonObject& o, const QString& key, const QString& fallback = {}) {
@@ -78,8 +80,8 @@ const QList<HubBuiltIn>& hubBuiltIns() {
          u"sentiment_very_satisfied"_s, QColor(0xA8, 0x55, 0xF7)},
         {HubCategory::documentaries, u"documentaries"_s, u"documentaries"_s, u"Documentaries"_s,
          u"Knowledge that inspires"_s, u"menu_book"_s, QColor(0x14, 0xB8, 0xA6)},
-        {HubCategory::crime, u"crime"_s, u"crime"_s, u"Crime"_s, u"Real stories & investigations"_s,
-         u"local_police"_s, QColor(0xF4, 0x3F, 0x5E)},
+        {HubCategory::crime, u"crime"_s, u"crime"_s, u"Crime"_s, u"Real stories & investigations"_s, u"local_police"_s,
+         QColor(0xF4, 0x3F, 0x5E)},
         {HubCategory::ufo, u"ufo"_s, u"ufo"_s, u"UFO & Unexplained"_s, u"Mysteries beyond our world"_s,
          u"travel_explore"_s, QColor(0x60, 0xA5, 0xFA)},
     };
@@ -315,15 +317,15 @@ QColor hubTint(const QString& text) {
 
 QString hubIconFor(const QString& name) {
     static const QSet<QString> known{
-        u"videocam"_s,       u"public"_s,        u"sports_soccer"_s,  u"child_care"_s,
-        u"movie"_s,          u"emoji_events"_s,  u"menu_book"_s,      u"local_police"_s,
-        u"travel_explore"_s, u"live_tv"_s,       u"account_balance"_s, u"forest"_s,
-        u"music_note"_s,     u"directions_car"_s, u"restaurant"_s,    u"local_dining"_s,
-        u"directions_walk"_s, u"theaters"_s,     u"forum"_s,          u"sensors"_s,
-        u"sports_esports"_s, u"auto_stories"_s,  u"church"_s,         u"science"_s,
-        u"handyman"_s,       u"memory"_s,        u"language"_s,       u"landscape"_s,
-        u"wb_sunny"_s,       u"temple_hindu"_s,  u"mosque"_s,         u"star_half"_s,
-        u"beach_access"_s,   u"savings"_s,       u"widgets"_s,        u"sentiment_very_satisfied"_s};
+        u"videocam"_s,        u"public"_s,         u"sports_soccer"_s,   u"child_care"_s,
+        u"movie"_s,           u"emoji_events"_s,   u"menu_book"_s,       u"local_police"_s,
+        u"travel_explore"_s,  u"live_tv"_s,        u"account_balance"_s, u"forest"_s,
+        u"music_note"_s,      u"directions_car"_s, u"restaurant"_s,      u"local_dining"_s,
+        u"directions_walk"_s, u"theaters"_s,       u"forum"_s,           u"sensors"_s,
+        u"sports_esports"_s,  u"auto_stories"_s,   u"church"_s,          u"science"_s,
+        u"handyman"_s,        u"memory"_s,         u"language"_s,        u"landscape"_s,
+        u"wb_sunny"_s,        u"temple_hindu"_s,   u"mosque"_s,          u"star_half"_s,
+        u"beach_access"_s,    u"savings"_s,        u"widgets"_s,         u"sentiment_very_satisfied"_s};
     if (name == u"star"_s) return u"star_border"_s;
     if (name == u"favorite"_s) return u"favorite_border"_s;
     return known.contains(name) ? name : u"widgets"_s;
@@ -396,9 +398,9 @@ QCoro::Task<> HubCollectionNotifier::loadMore() {
     QList<HubItem> received;
     bool failed = false;
     try {
-        auto fetching = source.get(u"/api/hub.php"_s, {{u"collection"_s, m_collectionId},
-                                                       {u"offset"_s, offset},
-                                                       {u"limit"_s, QString::number(kHubPageSize)}});
+        auto fetching = source.get(
+            u"/api/hub.php"_s,
+            {{u"collection"_s, m_collectionId}, {u"offset"_s, offset}, {u"limit"_s, QString::number(kHubPageSize)}});
         const QJsonObject answer = co_await std::move(fetching);
         for (const QJsonValue& v : hubList(answer, u"items"_s))
             if (v.isObject()) received.append(HubItem::fromJson(v.toObject()));

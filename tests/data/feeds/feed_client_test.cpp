@@ -118,9 +118,10 @@ TEST_F(FeedClientTest, ABodyInAnotherCharsetComesBackAsUtf8) {
 }
 
 TEST_F(FeedClientTest, XmlIsReadAsATreeAndEntitiesAreRefused) {
-    server.route("/rss", FakeResponse::text(R"(<?xml version="1.0"?><rss><channel><title> News </title>)"
-                                            R"(<item><title>One &amp; two</title><enclosure url="http://a/1.mp3"/></item>)"
-                                            R"(<item><title>Three</title></item></channel></rss>)"));
+    server.route("/rss",
+                 FakeResponse::text(R"(<?xml version="1.0"?><rss><channel><title> News </title>)"
+                                    R"(<item><title>One &amp; two</title><enclosure url="http://a/1.mp3"/></item>)"
+                                    R"(<item><title>Three</title></item></channel></rss>)"));
     server.route("/laughs", FakeResponse::text(R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY a "aaaaaaaa">)"
                                                R"(<!ENTITY b "&a;&a;&a;&a;">]><rss>&b;</rss>)"));
     server.route("/broken", FakeResponse::text("<rss><channel></rss>"));
@@ -136,19 +137,21 @@ TEST_F(FeedClientTest, XmlIsReadAsATreeAndEntitiesAreRefused) {
 }
 
 TEST(FeedSafety, AddressesImagesAndVideoIds) {
-    EXPECT_EQ(feedUrl(u"http://h"_s, u"/api/hub.php"_s, {{u"category"_s, u"a&b=c#d/e f"_s}}).toString(QUrl::FullyEncoded),
-              u"http://h/api/hub.php?category=a%26b%3Dc%23d%2Fe%20f"_s);
-    const std::vector<std::pair<QString, QString>> images{{u"https://i.ytimg.com/vi/x/hq.jpg"_s, u"https://i.ytimg.com/vi/x/hq.jpg"_s},
-                                                          {u" http://a.b/c.png "_s, u"http://a.b/c.png"_s},
-                                                          {u"file:///etc/passwd"_s, u""_s},
-                                                          {u"qrc:/x.png"_s, u""_s},
-                                                          {u"javascript:alert(1)"_s, u""_s},
-                                                          {u"image://artwork/x"_s, u""_s},
-                                                          {u"//host/x.png"_s, u""_s}};
+    EXPECT_EQ(
+        feedUrl(u"http://h"_s, u"/api/hub.php"_s, {{u"category"_s, u"a&b=c#d/e f"_s}}).toString(QUrl::FullyEncoded),
+        u"http://h/api/hub.php?category=a%26b%3Dc%23d%2Fe%20f"_s);
+    const std::vector<std::pair<QString, QString>> images{
+        {u"https://i.ytimg.com/vi/x/hq.jpg"_s, u"https://i.ytimg.com/vi/x/hq.jpg"_s},
+        {u" http://a.b/c.png "_s, u"http://a.b/c.png"_s},
+        {u"file:///etc/passwd"_s, u""_s},
+        {u"qrc:/x.png"_s, u""_s},
+        {u"javascript:alert(1)"_s, u""_s},
+        {u"image://artwork/x"_s, u""_s},
+        {u"//host/x.png"_s, u""_s}};
     for (const auto& [in, out] : images) EXPECT_EQ(safeImageUrl(in), out) << in.toStdString();
-    for (const QString& ok : {u"dQw4w9WgXcQ"_s, u"a_b-c_d-e_f"_s}) EXPECT_TRUE(isYoutubeVideoId(ok)) << ok.toStdString();
+    for (const QString& ok : {u"dQw4w9WgXcQ"_s, u"a_b-c_d-e_f"_s})
+        EXPECT_TRUE(isYoutubeVideoId(ok)) << ok.toStdString();
     for (const QString& bad : {u""_s, u"dQw4w9WgXc"_s, u"dQw4w9WgXcQQ"_s, u"dQw4w9WgXc\n"_s, u"dQw4w9WgXcQ\n"_s,
                                u"dQw4w9W?XcQ"_s, u"../../../..a"_s})
         EXPECT_FALSE(isYoutubeVideoId(bad)) << bad.toStdString();
 }
-

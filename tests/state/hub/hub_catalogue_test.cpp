@@ -13,9 +13,9 @@
 
 using namespace tarvo;
 using namespace tarvo::state;
+using tarvo::test::await;
 using tarvo::test::FakeFeedService;
 using tarvo::test::FeedAnswer;
-using tarvo::test::await;
 using tarvo::test::waitUntil;
 using namespace Qt::StringLiterals;
 
@@ -153,7 +153,8 @@ TEST_F(HubCatalogue, AFailedCellAsksAgainAfterThirtySecondsDoublingToTenMinutes)
         EXPECT_TRUE(cell.get().hasError()) << "not asked again before " << waits[i] << " s";
         clock->advance(1);
         ASSERT_TRUE(waitUntil([&] { return cell.get().hasError() && requests() == before + 1; }))
-            << i << " requests " << requests() << " status " << int(cell.get().status) << " builds " << cell.buildCount();
+            << i << " requests " << requests() << " status " << int(cell.get().status) << " builds "
+            << cell.buildCount();
         EXPECT_EQ(hubFailureCount(u"featured"_s), int(i) + 2);
     }
     // A success in between starts the count again at 30 s.
@@ -208,8 +209,9 @@ TEST_F(HubCatalogue, SlugsAndIdsArePercentEncodedIntoTheAddress) {
 }
 
 TEST_F(HubCatalogue, TheCollectionPagerAsksFiftyAtATimeUntilAShortPage) {
-    feeds.serveHub({{.slug = "comedy", .collections = {{.id = 100, .title = "Hundred", .total = 100},
-                                                      {.id = 99, .title = "Ninety-nine", .total = 99}}}},
+    feeds.serveHub({{.slug = "comedy",
+                     .collections = {{.id = 100, .title = "Hundred", .total = 100},
+                                     {.id = 99, .title = "Ninety-nine", .total = 99}}}},
                    R"({"categories":[]})");
     Container c;
     for (const auto& [id, requestsToDone] : std::vector<std::pair<QString, int>>{{u"100"_s, 3}, {u"99"_s, 2}}) {
@@ -217,8 +219,10 @@ TEST_F(HubCatalogue, TheCollectionPagerAsksFiftyAtATimeUntilAShortPage) {
         HubCollectionNotifier& pager = cell.get();
         const std::string key = id.toStdString();
         for (int asked = 1; asked <= requestsToDone; ++asked) {
-            ASSERT_TRUE(waitUntil([&] { return !pager.page().loading && feeds.requestsWith("collection", key) == asked; }))
-                << key << " page " << asked;
+            ASSERT_TRUE(waitUntil([&] {
+                return !pager.page().loading && feeds.requestsWith("collection", key) == asked;
+            })) << key
+                << " page " << asked;
             if (asked < requestsToDone) {
                 EXPECT_FALSE(pager.page().done);
                 await(pager.loadMore());
@@ -226,7 +230,8 @@ TEST_F(HubCatalogue, TheCollectionPagerAsksFiftyAtATimeUntilAShortPage) {
         }
         EXPECT_TRUE(pager.page().done) << key;
         EXPECT_EQ(pager.page().items.size(), id.toInt());
-        EXPECT_EQ(pager.page().items.back().id, QString::fromStdString(FakeFeedService::videoId(id.toInt(), id.toInt() - 1)));
+        EXPECT_EQ(pager.page().items.back().id,
+                  QString::fromStdString(FakeFeedService::videoId(id.toInt(), id.toInt() - 1)));
         await(pager.loadMore());
         EXPECT_EQ(feeds.requestsWith("collection", key), requestsToDone) << "nothing more is asked once done";
     }
@@ -235,7 +240,8 @@ TEST_F(HubCatalogue, TheCollectionPagerAsksFiftyAtATimeUntilAShortPage) {
 }
 
 TEST_F(HubCatalogue, AFailedPageKeepsItsItemsAndIsAskedForAgainAtTheSameOffset) {
-    feeds.serveHub({{.slug = "comedy", .collections = {{.id = 5, .title = "Five", .total = 80}}}}, R"({"categories":[]})");
+    feeds.serveHub({{.slug = "comedy", .collections = {{.id = 5, .title = "Five", .total = 80}}}},
+                   R"({"categories":[]})");
     Container c;
     HubCollectionNotifier& pager = c.cell(hubCollectionProvider, u"5"_s).get();
     ASSERT_TRUE(waitUntil([&] { return pager.page().items.size() == 50 && !pager.page().loading; }));
@@ -254,4 +260,3 @@ TEST_F(HubCatalogue, AFailedPageKeepsItsItemsAndIsAskedForAgainAtTheSameOffset) 
     EXPECT_EQ(recorded.at(1).param("offset"), "50");
     EXPECT_EQ(recorded.at(2).param("offset"), "50");
 }
-
