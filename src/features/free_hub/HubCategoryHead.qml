@@ -11,6 +11,8 @@ Column {
     required property HubCategoryState category
 
     function takeFocus() { back.forceActiveFocus() }
+    // The page's first focus is Back, once the list has made its header.
+    Component.onCompleted: Later.call(() => head.takeFocus())
 
     spacing: 16
     topPadding: 16

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import TarvoTV
 import TarvoTV.FreeHub
 
@@ -21,8 +20,9 @@ Rectangle {
     ActivityScope { label: page.category.title }
 
     function takeFocus() {
-        const head = list.headerItem as HubCategoryHead
-        if (head) head.takeFocus()
+        list.positionViewAtBeginning()
+        const head = list.headerItem
+        if (head) head.takeFocus() // qmllint disable missing-property
     }
     Timer { interval: 0; running: true; onTriggered: page.takeFocus() }
 

@@ -10,8 +10,8 @@ FocusScope {
     id: hero
     objectName: "hubHero"
 
-    required property HubScreenState hub
-    readonly property int slide: hub.slide
+    property HubScreenState hub: null
+    readonly property int slide: hub ? hub.slide : 0
 
     function takeFocus() { button.forceActiveFocus() }
 

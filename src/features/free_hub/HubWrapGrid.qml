@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import TarvoTV
 
 // A plain grid of equal cells for a free feature's results: `columns` cells 12 px apart per
 // row, rows `rowHeight` high and 16 px apart; a cell after the last item stays empty. Focus
@@ -46,7 +45,7 @@ Column {
                             anchors.fill: parent
                             active: cell.item < grid.itemCount
                             sourceComponent: grid.itemDelegate
-                            onLoaded: if (item) item.index = cell.item // qmllint disable missing-property
+                            onLoaded: if (item) item.index = cell.item
                         }
                     }
                 }

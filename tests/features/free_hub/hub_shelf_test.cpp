@@ -53,3 +53,18 @@ TEST(HubShelf, ColumnsByWidth) {
     for (const auto& [width, columns] : std::vector<std::pair<double, int>>{{499, 2}, {500, 3}, {799, 3}, {800, 5}})
         EXPECT_EQ(hubColumnsFor(width), columns) << width;
 }
+
+#include "support/QmlHarness.h"
+
+TEST(HubScreenPage, LoadsWithTheBuiltInShelfAndItsHero) {
+    test::QmlHarness h(QSize(1280, 720));
+    ASSERT_TRUE(h.loadData(R"(
+import QtQuick
+import TarvoTV
+import TarvoTV.FreeHub
+HubScreen { width: 1280; height: 720 }
+)")) << h.errors().toStdString();
+    h.settle(300);
+    EXPECT_TRUE(h.errors().isEmpty()) << h.errors().toStdString();
+    EXPECT_NE(h.root()->findChild<QQuickItem*>(u"hubHeroButton"_s), nullptr) << h.errors().toStdString();
+}
