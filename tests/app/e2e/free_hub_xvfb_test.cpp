@@ -153,15 +153,16 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
     ASSERT_TRUE(waitUntil([&] { return shown(u"hubCollectionScreen"_s); }, 10'000));
     ASSERT_TRUE(waitUntil([&] { return textOf(u"hubCollectionCount"_s) == u"50 of 1000"_s; }, 10'000))
         << textOf(u"hubCollectionCount"_s).toStdString();
-    // Keys walk into the grid and scroll it; the wheel takes it to the end.
+    // Keys walk into the grid and on to its end, 50 videos at a time coming in ahead of them.
     ASSERT_TRUE(moveTo(u"hubTile_0"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
     for (int i = 0; i < 6; ++i) press(Qt::Key_Down);
     EXPECT_FALSE(focusIn(u"hubTile_0"_s));
-    for (int turn = 0; turn < 400 && textOf(u"hubCollectionCount"_s) != u"1000"_s; ++turn) wheel(1'200);
+    for (int turn = 0; turn < 8; ++turn) wheel(1'200);
+    for (int row = 0; row < 220 && textOf(u"hubCollectionCount"_s) != u"1000"_s; ++row) press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return textOf(u"hubCollectionCount"_s) == u"1000"_s; }, 20'000))
         << textOf(u"hubCollectionCount"_s).toStdString();
     // ceil(1000 / 50) pages and one more that came back empty; nothing after that.
-    for (int turn = 0; turn < 5; ++turn) wheel(1'200);
+    for (int row = 0; row < 6; ++row) press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return feeds.requestsWith("collection", "1") == 21; }, 10'000))
         << feeds.requestsWith("collection", "1");
     settle(300);
@@ -170,17 +171,10 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
 
     // A tile by mouse plays with every other loaded video as related clips.
     played.reset();
-    QQuickItem* grid = item(u"hubCollectionGrid"_s);
-    ASSERT_NE(grid, nullptr);
-    QQuickItem* tile = nullptr;
-    for (QQuickItem* child : grid->findChildren<QQuickItem*>())
-        if (child->objectName().startsWith(u"hubTile_"_s) && child->isVisible() &&
-            child->mapToItem(grid, QPointF(0, 0)).y() > 0 &&
-            child->mapToItem(grid, QPointF(0, child->height())).y() < grid->height()) {
-            tile = child;
-            break;
-        }
-    ASSERT_NE(tile, nullptr);
+    // The tile the keys reached, clicked.
+    QQuickItem* tile = window->activeFocusItem();
+    while (tile && !tile->objectName().startsWith(u"hubTile_"_s)) tile = tile->parentItem();
+    ASSERT_NE(tile, nullptr) << focusPath().toStdString();
     click(tile, u"a tile"_s);
     ASSERT_TRUE(waitUntil([&] { return played.has_value(); }, 3'000));
     EXPECT_EQ(played->second.size(), 999);
