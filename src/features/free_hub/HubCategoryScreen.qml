@@ -22,7 +22,7 @@ Rectangle {
     function takeFocus() {
         list.positionViewAtBeginning()
         const head = list.headerItem
-        if (head) head.takeFocus() // qmllint disable missing-property
+        if (head) head.takeFocus() // qmllint disable type
     }
     Timer { interval: 0; running: true; onTriggered: page.takeFocus() }
 

@@ -4,10 +4,10 @@ import TarvoTV.FreeHub
 
 // Belt loads its delegate in its own context, which Qt 6.4 refuses for bound components, so the
 // file stays unbound.
-// qmllint disable unqualified
 
 // The Free Hub tab: the hero, the shelf of categories and launchers by group, the featured
 // channels. Behaviour lives in HubScreenState; this file lays it out.
+// qmllint disable unqualified
 FocusScope {
     id: page
     objectName: "hubScreen"
@@ -27,7 +27,7 @@ FocusScope {
             const first = list.itemAtIndex(0)
             const hero = list.headerItem
             if (!first || !first.activeFocus || !hero) return false
-            hero.takeFocus() // qmllint disable missing-property
+            hero.takeFocus() // qmllint disable type
             return true
         }
         // Down from a card with none right below it (a short row, the last row of a group) goes to
@@ -64,7 +64,7 @@ FocusScope {
         }
         onLost: {
             const hero = list.headerItem
-            if (hero) hero.takeFocus() // qmllint disable missing-property
+            if (hero) hero.takeFocus() // qmllint disable type
         }
 
         ListView {
@@ -105,8 +105,8 @@ FocusScope {
                         objectName: "hubFeatured_" + source
                         title: row?.title ?? "" // qmllint disable unqualified
                         logo: row?.logo ?? "" // qmllint disable unqualified
-                        official: hubState.officialChannel
-                        onSelect: hubState.openFeatured(source)
+                        official: hubState.officialChannel // qmllint disable unqualified
+                        onSelect: hubState.openFeatured(source) // qmllint disable unqualified
                     }
                 }
             }
