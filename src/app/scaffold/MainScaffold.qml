@@ -10,6 +10,7 @@ import TarvoTV.Home
 import TarvoTV.Search
 import TarvoTV.Favourites
 import TarvoTV.Settings
+import TarvoTV.FreeHub
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -36,6 +37,7 @@ Item {
         live: liveTab
         movies: moviesTab
         series: seriesTab
+        hub: hubTab
         search: searchTab
     }
     Component {
@@ -72,6 +74,10 @@ Item {
         }
     }
 
+    Component {
+        id: hubTab
+        HubScreen { objectName: "tabPage5" }
+    }
     Component {
         id: searchTab
         SearchScreen {

@@ -3,6 +3,7 @@
 #include "app/startup/AppInfo.h"
 
 #include "core/utils/Clock.h"
+#include "features/free_hub/HubPages.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/multiview/MultiViewPresenter.h"
 #include "features/player/CastServiceCell.h"
@@ -262,6 +263,19 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
             auto showing = page->show(std::move(id));
             co_await std::move(showing);
         }));
+    // The Free Hub's launchers and its news and sports categories open the same feature pages.
+    m_container.overrideValue(state::openHubFeatureProvider,
+                              state::OpenHubFeature([page = m_discover.get()](QString id) -> QCoro::Task<> {
+                                  auto showing = page->show(std::move(id));
+                                  co_await std::move(showing);
+                              }));
+    // A Free Hub category (from the hub, its hero and Home's rails) opens its page.
+    m_container.overrideValue(state::openHubCategoryProvider,
+                              state::OpenHubCategory([container = QPointer<state::Container>(&m_container)](
+                                                         state::HubCat category) -> QCoro::Task<> {
+                                  auto showing = features::free_hub::showHubCategory(container, std::move(category));
+                                  co_await std::move(showing);
+                              }));
     // Items of another playlist play and resolve through that playlist's own catalogue.
     m_container.overrideValue(state::playlistCatalogueSeamProvider, m_playlistCatalogue.get());
     // The adult checks of the content actions know the active playlist's adult categories.

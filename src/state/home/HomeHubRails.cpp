@@ -11,8 +11,17 @@ namespace {
 constexpr int kHubMixPasses = 4;
 
 QCoro::Task<QList<HubItem>> buildHubRail(std::shared_ptr<Ref> ref, QString slug) {
-    auto waiting = awaitData(ref, hubCategoryProvider, slug);
-    const QList<HubCollection> collections = co_await std::move(waiting);
+    // A failed category gives an empty rail; the category asks again by itself and the rail,
+    // watching it, follows.
+    QList<HubCollection> collections;
+    try {
+        auto waiting = awaitData(ref, hubCategoryProvider, slug);
+        collections = co_await std::move(waiting);
+    } catch (const BuildCancelled&) {
+        throw;
+    } catch (...) {
+        collections.clear();
+    }
     co_return mixHubCollections(collections);
 }
 

@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import TarvoTV
+import TarvoTV.FreeHub
+
+// The top of a category page: Back, the banner (its picture, or a gradient in the category's
+// tint with its icon) with the title and blurb, and the status line.
+Column {
+    id: head
+
+    required property HubCategoryState category
+
+    function takeFocus() { back.forceActiveFocus() }
+    // The page's first focus is Back, once the list has made its header.
+    Component.onCompleted: Later.call(() => head.takeFocus())
+
+    spacing: 16
+    topPadding: 16
+    bottomPadding: 0
+
+    TarvoFocusable {
+        id: back
+        objectName: "hubBack"
+        x: 16
+        glow: false
+        showRing: false
+        borderRadius: 20
+        width: backRow.implicitWidth + 28
+        height: 40
+        Accessible.role: Accessible.Button
+        Accessible.name: head.category.backText
+        onSelect: {
+            const nav = back.RootNavigator.navigator
+            if (nav) nav.maybePop()
+        }
+        Rectangle {
+            anchors.fill: parent
+            scale: back.focused ? 1.08 : 1.0
+            radius: height / 2
+            color: back.focused ? TarvoColors.accent : TarvoColors.bgSecondary
+            border.width: back.focused ? 2 : 1
+            border.color: back.focused ? "white" : TarvoColors.bgTertiary
+            Row {
+                id: backRow
+                anchors.centerIn: parent
+                spacing: 6
+                TarvoIcon {
+                    name: "arrow_back"
+                    size: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    transform: Scale { origin.x: 9; xScale: back.LayoutMirroring.enabled ? -1 : 1 }
+                }
+                StyledText {
+                    text: head.category.backText
+                    textStyle: TarvoType.titleMedium
+                    color: "white"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: banner
+        objectName: "hubBanner"
+        x: 16
+        width: head.width - 32
+        height: width / 4
+        radius: 16
+        clip: true
+        color: TarvoColors.bgSecondary
+        gradient: head.category.banner === "" ? fallback : null
+        Gradient {
+            id: fallback
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: Qt.tint(TarvoColors.bgSecondary, TarvoColors.withAlpha(head.category.tint, 0.45)) }
+            GradientStop { position: 1.0; color: TarvoColors.bgSecondary }
+        }
+        TarvoIcon {
+            visible: head.category.banner === ""
+            anchors.left: parent.left
+            anchors.leftMargin: 32
+            anchors.verticalCenter: parent.verticalCenter
+            name: head.category.icon
+            size: 72
+            color: head.category.tint
+        }
+        Artwork {
+            anchors.fill: parent
+            visible: head.category.banner !== ""
+            url: head.category.banner
+            icon: ""
+            decodeWidth: 1280
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            x: parent.width * 0.5 - width
+            width: parent.width * 0.44
+            spacing: 8
+            StyledText {
+                objectName: "hubBannerTitle"
+                width: parent.width
+                text: head.category.title
+                textStyle: TarvoType.displaySmall
+                font.bold: true
+                color: "white"
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            StyledText {
+                width: parent.width
+                text: head.category.blurb
+                textStyle: TarvoType.bodyMedium
+                color: TarvoColors.textSecondary
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "hubCategoryLoading"
+        visible: head.category.status === "loading"
+        running: visible
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: visible ? 32 : 0
+        height: visible ? 32 : 0
+    }
+    EmptyState {
+        objectName: "hubCategoryStatus"
+        visible: head.category.status === "error" || head.category.status === "empty"
+        width: head.width
+        height: visible ? implicitHeight : 0
+        icon: head.category.status === "error" ? "cloud_off" : "construction"
+        title: head.category.statusTitle
+        message: head.category.statusText
+    }
+}

@@ -1,0 +1,169 @@
+#include "features/free_hub/HubPages.h"
+
+#include "core/utils/Detached.h"
+#include "widgets/navigation/PagePush.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarvo::features::free_hub {
+
+namespace {
+
+state::ArchiveClip clipOf(const state::HubItem& item) { return {.id = item.id, .title = item.title}; }
+
+void playClip(state::Container& container, const state::HubItem& item, QList<state::ArchiveClip> related) {
+    // Only a checked video id reaches the player (the readers cleared every other one).
+    if (item.id.isEmpty()) return;
+    runDetached(container.read(state::openArchivePlayerProvider)(clipOf(item), std::move(related)), u"hub clip"_s);
+}
+
+QCoro::Task<> showHubCollection(QPointer<state::Container> container, state::HubCollection collection) {
+    if (!container) co_return;
+    auto* screen = new HubCollectionState(container, collection.id, collection.title, collection.count);
+    auto showing = ui::showRootPage({u"TarvoTV.FreeHub"_s,
+                                     u"HubCollectionScreen"_s,
+                                     u"qrc:/free_hub/HubCollectionRoute.qml"_s,
+                                     {{u"collection"_s, QVariant::fromValue(screen)}}},
+                                    u"HUB"_s, screen);
+    co_await std::move(showing);
+}
+
+} // namespace
+
+QCoro::Task<> showHubCategory(QPointer<state::Container> container, state::HubCat category) {
+    if (!container) co_return;
+    if (category.builtIn == state::HubCategory::news || category.builtIn == state::HubCategory::sports) {
+        const QString hub = category.builtIn == state::HubCategory::news ? u"news"_s : u"sports"_s;
+        auto opening = container->read(state::openHubFeatureProvider)(hub);
+        co_await std::move(opening);
+        co_return;
+    }
+    auto* screen = new HubCategoryState(container, std::move(category));
+    auto showing = ui::showRootPage({u"TarvoTV.FreeHub"_s,
+                                     u"HubCategoryScreen"_s,
+                                     u"qrc:/free_hub/HubCategoryRoute.qml"_s,
+                                     {{u"category"_s, QVariant::fromValue(screen)}}},
+                                    u"HUB"_s, screen);
+    co_await std::move(showing);
+}
+
+std::vector<state::RowRole<HubCollectionRow>> HubCollectionRow::roles() {
+    return {{"collectionId", &HubCollectionRow::collectionId},
+            {"title", &HubCollectionRow::title},
+            {"logo", &HubCollectionRow::logo},
+            {"viewAll", &HubCollectionRow::viewAll},
+            {"items", &HubCollectionRow::items}};
+}
+
+HubCategoryState::HubCategoryState(state::Container* container, state::HubCat category, QObject* parent)
+    : QObject(parent), m_container(container), m_category(std::move(category)) {
+    if (m_container)
+        connect(&m_container->cell(state::hubCategoryProvider, m_category.slug), &state::CellBase::changed, this,
+                [this] { m_refreshLater.request(); });
+    refresh();
+}
+
+QString HubCategoryState::statusTitle() const {
+    if (m_status == u"error"_s) return u"Couldn't load"_s;
+    if (m_status == u"empty"_s) return u"Coming soon"_s;
+    return {};
+}
+
+QString HubCategoryState::statusText() const {
+    if (m_status == u"error"_s) return m_category.title + u" couldn't be reached. Trying again automatically."_s;
+    if (m_status == u"empty"_s)
+        return m_category.title +
+               u" is being built from official channels only. Shows will appear here as soon as they have been checked."_s;
+    return {};
+}
+
+void HubCategoryState::refresh() {
+    if (!m_container) return;
+    const auto& cell = m_container->read(state::hubCategoryProvider, m_category.slug);
+    if (cell.data) m_list = *cell.data;
+    QString status;
+    if (cell.hasError()) status = u"error"_s;
+    else if (cell.isLoading() && !cell.data) status = u"loading"_s;
+    else if (cell.hasData() && m_list.isEmpty()) status = u"empty"_s;
+    if (cell.hasError()) m_list.clear();
+
+    std::vector<HubCollectionRow> rows;
+    for (const auto& c : m_list) {
+        if (c.items.isEmpty()) continue;
+        auto& model = m_items[c.id];
+        if (!model) model = std::make_unique<state::RowListModel<HubVideoRow>>();
+        model->setRows(hubVideoRows(c.items, kRowItems));
+        const int shown = std::min(kRowItems, int(c.items.size()));
+        const int size = std::max(int(c.items.size()), c.count);
+        rows.push_back(
+            {c.id, c.title, c.logo, size > shown ? u"View all "_s + QString::number(size) : QString(), model.get()});
+    }
+    m_collections.setRows(std::move(rows));
+    m_status = status;
+    Q_EMIT changed();
+}
+
+const state::HubCollection* HubCategoryState::find(const QString& collectionId) const {
+    for (const auto& c : m_list)
+        if (c.id == collectionId) return &c;
+    return nullptr;
+}
+
+void HubCategoryState::play(const QString& collectionId, int source) {
+    const state::HubCollection* c = find(collectionId);
+    if (!m_container || !c || source < 0 || source >= c->items.size()) return;
+    QList<state::ArchiveClip> related;
+    for (const auto& item : c->items)
+        if (!item.id.isEmpty()) related.append(clipOf(item));
+    playClip(*m_container, c->items.at(source), std::move(related));
+}
+
+void HubCategoryState::openCollection(const QString& collectionId) {
+    const state::HubCollection* c = find(collectionId);
+    if (!c) return;
+    runDetached(showHubCollection(m_container, *c), u"hub collection"_s);
+}
+
+HubCollectionState::HubCollectionState(state::Container* container, QString collectionId, QString title, int total,
+                                       QObject* parent)
+    : QObject(parent), m_container(container), m_collectionId(std::move(collectionId)), m_title(std::move(title)),
+      m_total(total) {
+    if (m_container)
+        connect(&m_container->cell(state::hubCollectionProvider, m_collectionId), &state::CellBase::changed, this,
+                [this] { m_refreshLater.request(); });
+    refresh();
+    // Reopening a collection whose last page failed asks for it again.
+    if (m_page.error) loadMore();
+}
+
+state::HubCollectionNotifier* HubCollectionState::pager() const {
+    if (!m_container) return nullptr;
+    return &m_container->read(state::hubCollectionProvider, m_collectionId);
+}
+
+QString HubCollectionState::countText() const {
+    const int loaded = int(m_page.items.size());
+    if (m_total > 0 && loaded < m_total) return QString::number(loaded) + u" of "_s + QString::number(m_total);
+    return QString::number(loaded);
+}
+
+void HubCollectionState::refresh() {
+    if (auto* p = pager()) m_page = p->page();
+    m_items.setRows(hubVideoRows(m_page.items));
+    Q_EMIT changed();
+}
+
+void HubCollectionState::loadMore() {
+    if (auto* p = pager()) runDetached(p->loadMore(), u"hub collection page"_s);
+}
+
+void HubCollectionState::play(int source) {
+    if (!m_container || source < 0 || source >= m_page.items.size()) return;
+    const state::HubItem& chosen = m_page.items.at(source);
+    QList<state::ArchiveClip> related;
+    for (const auto& item : m_page.items)
+        if (!item.id.isEmpty() && item.id != chosen.id) related.append(clipOf(item));
+    playClip(*m_container, chosen, std::move(related));
+}
+
+} // namespace tarvo::features::free_hub
