@@ -39,6 +39,7 @@
 #include "state/vod/CatalogueSeams.h"
 #include "state/vod/DetailSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
+#include "state/account/LinkPages.h"
 #include "state/vod/ViewAllSeams.h"
 #include "state/vod/VodTabSeams.h"
 #include "widgets/artwork/ArtworkCache.h"
@@ -279,6 +280,18 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         return state::renameThroughService(ref.read(state::tarvonetRepositoryProvider));
     });
     m_accountSync = std::make_unique<AccountPlaylistSync>(container);
+    // The settings open the account-and-device page and the linked-devices page.
+    m_devices = std::make_unique<features::devices::DevicesPresenter>(container);
+    m_container.overrideValue(state::openLinkDeviceProvider,
+                              state::OpenLinkPage([page = m_devices.get()]() -> QCoro::Task<> {
+                                  auto showing = page->showLinkDevice();
+                                  co_await std::move(showing);
+                              }));
+    m_container.overrideValue(state::openLinkedDevicesProvider,
+                              state::OpenLinkPage([page = m_devices.get()]() -> QCoro::Task<> {
+                                  auto showing = page->showLinkedDevices();
+                                  co_await std::move(showing);
+                              }));
 }
 
 void AppWiring::start() {

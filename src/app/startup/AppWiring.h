@@ -13,6 +13,7 @@
 #include "app/startup/PlayerScreenPresenter.h"
 #include "app/trailer/TrailerPresenter.h"
 #include "features/detail/DetailPresenter.h"
+#include "features/devices/DevicesPresenter.h"
 #include "features/favourites/FavouritesPresenter.h"
 #include "features/films/MyCataloguePresenter.h"
 #include "features/films/ViewAllPresenter.h"
@@ -89,6 +90,7 @@ private:
     // After the arbiter: its leases go back before the arbiter goes.
     std::unique_ptr<PcRecorderSeam> m_recorder;
     std::unique_ptr<AccountPlaylistSync> m_accountSync;
+    std::unique_ptr<features::devices::DevicesPresenter> m_devices;
 };
 
 } // namespace tarvo::app

@@ -6,6 +6,7 @@
 #include "features/home/DiscoverBeltState.h"
 #include "features/player/PlayerTracksState.h"
 #include "state/account/DeviceRename.h"
+#include "state/account/LinkPages.h"
 #include "state/adult/AdultGate.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
@@ -141,6 +142,10 @@ std::vector<SeamCell> makeCensus() {
         later(state::searchFollowUpsProvider.name, u"subsystem 16: sync watcher"_s),
         wired(state::recorderProvider, u"AppWiring: PcRecorderSeam over the PC recorder"_s),
         wired(state::renameThisDeviceProvider, u"AppWiring: the service gateway's device rename"_s),
+        wired(state::openLinkDeviceProvider, u"AppWiring: DevicesPresenter (the account and device page)"_s),
+        wired(state::openLinkedDevicesProvider, u"AppWiring: DevicesPresenter (the linked devices page)"_s),
+        later(state::manualSyncProvider.name,
+              u"subsystem 16: the cross-device sync pass (the linked devices page's sync reaches nothing until then)"_s),
         later(recordingsSeamProvider.name, u"subsystem 15: recordings for the scaffold's overlays"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
@@ -166,9 +171,8 @@ std::vector<SeamCell> makeCensus() {
         later(u"LiveScreen.liveCategoriesPage"_s,
               u"subsystem 18: live categories settings page (a notice until then)"_s),
         later(u"LiveScreen.epgSourcesPage"_s, u"subsystem 18: guide sources page (a notice until then)"_s),
-        later(u"SettingsScreen: friends, linking, content, clear history, network, system pages"_s,
+        later(u"SettingsScreen: friends, content, clear history, network, system pages"_s,
               u"settings and account pages still to come (a notice until then)"_s),
-        later(u"AccountGroup: account & device page"_s, u"account service: link device screen (a notice until then)"_s),
         later(u"AppearanceGroup: home layout page"_s, u"settings: home layout page (a notice until then)"_s),
         later(state::openHubCategoryProvider.name, u"subsystem 19: Free Hub category page"_s),
         later(state::openArchivePlayerProvider.name, u"subsystem 19: archive player"_s),
