@@ -10,6 +10,7 @@
 #include "features/player/SubtitlePrefs.h"
 
 #include "state/account/DeviceRename.h"
+#include "state/account/LinkPages.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
@@ -39,7 +40,6 @@
 #include "state/vod/CatalogueSeams.h"
 #include "state/vod/DetailSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
-#include "state/account/LinkPages.h"
 #include "state/vod/ViewAllSeams.h"
 #include "state/vod/VodTabSeams.h"
 #include "widgets/artwork/ArtworkCache.h"

@@ -144,8 +144,9 @@ std::vector<SeamCell> makeCensus() {
         wired(state::renameThisDeviceProvider, u"AppWiring: the service gateway's device rename"_s),
         wired(state::openLinkDeviceProvider, u"AppWiring: DevicesPresenter (the account and device page)"_s),
         wired(state::openLinkedDevicesProvider, u"AppWiring: DevicesPresenter (the linked devices page)"_s),
-        later(state::manualSyncProvider.name,
-              u"subsystem 16: the cross-device sync pass (the linked devices page's sync reaches nothing until then)"_s),
+        later(
+            state::manualSyncProvider.name,
+            u"subsystem 16: the cross-device sync pass (the linked devices page's sync reaches nothing until then)"_s),
         later(recordingsSeamProvider.name, u"subsystem 15: recordings for the scaffold's overlays"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),

@@ -35,7 +35,8 @@ Rectangle {
             elide: Text.ElideRight
             textStyle: card.large ? TarvoType.displaySmall : TarvoType.titleMedium
             font.letterSpacing: 1.5
-            font.features: { "tnum": 1 }
+            font.pixelSize: card.large ? 30 : 20
+            font.weight: card.large ? Font.DemiBold : Font.Medium
         }
     }
     TarvoFocusable {

@@ -26,8 +26,9 @@ LinkedDevicesState::LinkedDevicesState(QObject* parent) : LinkedDevicesState(ui:
 LinkedDevicesState::LinkedDevicesState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
     if (m_container) {
-        for (state::CellBase* cell : {static_cast<state::CellBase*>(&m_container->cell(state::adultVisibilityProvider)),
-                                      static_cast<state::CellBase*>(&m_container->cell(state::crossDeviceHistoryProvider))})
+        for (state::CellBase* cell :
+             {static_cast<state::CellBase*>(&m_container->cell(state::adultVisibilityProvider)),
+              static_cast<state::CellBase*>(&m_container->cell(state::crossDeviceHistoryProvider))})
             connect(cell, &state::CellBase::changed, this, &LinkedDevicesState::rebuildRows);
         (void)m_container->read(state::adultVisibilityProvider);
         (void)m_container->read(state::crossDeviceHistoryProvider);

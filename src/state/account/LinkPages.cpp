@@ -15,7 +15,8 @@ const Provider<OpenLinkPage> openLinkDeviceProvider{"openLinkDeviceProvider",
 const Provider<OpenLinkPage> openLinkedDevicesProvider{"openLinkedDevicesProvider",
                                                        [](Ref&) { return OpenLinkPage(opensNothing); }};
 
-const Provider<ManualSync> manualSyncProvider{
-    "manualSyncProvider", [](Ref&) { return ManualSync{[] { return false; }, notReached}; }};
+const Provider<ManualSync> manualSyncProvider{"manualSyncProvider", [](Ref&) {
+                                                  return ManualSync{[] { return false; }, notReached};
+                                              }};
 
 } // namespace tarvo::state

@@ -106,9 +106,8 @@ TEST(LinkedDevices, RefusedClaimsShowTheirMessagesAndKeepNothingSent) {
         {500, "", u"No connection — try again in a moment."_s},
     };
     for (const Case& c : cases) {
-        w.service.script("device-link",
-                         {test::FakeResponse{c.status, std::string(R"({"error":")") + c.error + R"("})",
-                                             "application/json"}});
+        w.service.script("device-link", {test::FakeResponse{c.status, std::string(R"({"error":")") + c.error + R"("})",
+                                                            "application/json"}});
         await(page->claimTask(u"ab-12 3"_s, u"1 2 3 4"_s));
         EXPECT_EQ(lastMessage(messages), c.shown) << c.status << " " << c.error;
         EXPECT_FALSE(page->busy());
