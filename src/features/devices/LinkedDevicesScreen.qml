@@ -243,13 +243,13 @@ FocusScope {
                     // The linked devices.
                     StyledText {
                         objectName: "linkNoneYet"
-                        visible: page.devices.devices.count === 0
+                        visible: page.devices.linkedCount === 0
                         text: Strings.tr("link_none_yet", Strings.revision)
                         textStyle: TarvoType.bodyMedium
                         color: TarvoColors.textSecondary
                     }
                     StyledText {
-                        visible: page.devices.devices.count > 0
+                        visible: page.devices.linkedCount > 0
                         text: Strings.tr("link_linked_devices", Strings.revision)
                         textStyle: TarvoType.labelSmall
                         font.letterSpacing: 1.1

@@ -61,6 +61,7 @@ void LinkedDevicesState::rebuildRows() {
         rows.push_back(std::move(row));
     }
     m_rows.setRows(std::move(rows));
+    Q_EMIT changed();
 }
 
 QCoro::Task<> LinkedDevicesState::load() {

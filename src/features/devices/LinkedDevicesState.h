@@ -45,6 +45,7 @@ class LinkedDevicesState : public QObject {
     Q_PROPERTY(QString code READ code NOTIFY changed)
     Q_PROPERTY(QString pin READ pin NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* devices READ devices CONSTANT)
+    Q_PROPERTY(int linkedCount READ linkedCount NOTIFY changed)
 
 public:
     // The longest wait for a sync that runs already: 60 looks, 500 ms apart.
@@ -60,6 +61,7 @@ public:
     [[nodiscard]] QString code() const { return m_code ? m_code->code : QString(); }
     [[nodiscard]] QString pin() const { return m_code ? m_code->pin : QString(); }
     [[nodiscard]] QAbstractListModel* devices() { return &m_rows; }
+    [[nodiscard]] int linkedCount() const { return int(m_rows.rows().size()); }
     [[nodiscard]] const std::vector<LinkedDeviceRow>& rows() const { return m_rows.rows(); }
 
     Q_INVOKABLE void copyCode();
