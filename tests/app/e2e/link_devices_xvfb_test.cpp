@@ -82,9 +82,9 @@ TEST_F(LinkDevicesOnScreen, AccountAndDevicePageFromTheAccountEntryByKeysInOneOr
     QQuickItem* qr = page->findChild<QQuickItem*>(u"linkDeviceQr"_s);
     ASSERT_NE(qr, nullptr);
     EXPECT_GT(qr->property("modules").toInt(), 20);
-    EXPECT_EQ(qr->property("text").toString(), u"%1/account/?device_id=%2&key=%3"_s.arg(
-                                                    service.baseUrl(), link.deviceId,
-                                                    QString::fromLatin1(QUrl::toPercentEncoding(link.deviceKey))));
+    EXPECT_EQ(qr->property("text").toString(),
+              u"%1/account/?device_id=%2&key=%3"_s.arg(service.baseUrl(), link.deviceId,
+                                                       QString::fromLatin1(QUrl::toPercentEncoding(link.deviceKey))));
     EXPECT_EQ(textOf(u"linkDeviceScreen"_s, u"linkDeviceAddress"_s), service.baseUrl() + u"/account/"_s)
         << "the text under the code names no key";
 
@@ -132,7 +132,8 @@ TEST_F(LinkDevicesOnScreen, LinkedDevicesPageByMouseLinksAnotherDeviceByCodeAndP
     click(u"linkConnect"_s);
     const QString kitchenCard = u"linkedDevice_"_s + otherId;
     ASSERT_TRUE(shows(kitchenCard)) << "the other device in this one's list";
-    EXPECT_TRUE(waitUntil([&] { return textOf(u"linkedDevicesScreen"_s, u"deviceSnackText"_s) == u"Linked to Kitchen"_s; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return textOf(u"linkedDevicesScreen"_s, u"deviceSnackText"_s) == u"Linked to Kitchen"_s; }));
     EXPECT_EQ(inputOf(u"linkCodeField"_s)->property("text").toString(), QString()) << "the fields are cleared";
     const auto otherList = await(otherApi.linkList(tarvonet::LinkInfo{otherId, otherKey}));
     ASSERT_EQ(otherList.size(), 1) << "and this device in the other's";
