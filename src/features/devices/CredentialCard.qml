@@ -18,9 +18,11 @@ Rectangle {
 
     Column {
         id: column
-        x: TarvoSpacing.md
+        anchors.left: parent.left
+        anchors.leftMargin: TarvoSpacing.md
+        anchors.right: copyButton.left
+        anchors.rightMargin: TarvoSpacing.md
         anchors.verticalCenter: parent.verticalCenter
-        width: parent.width - 3 * TarvoSpacing.md - copyButton.width
         spacing: TarvoSpacing.xs
         StyledText {
             text: card.label

@@ -126,7 +126,8 @@ FocusScope {
                         Row {
                             id: statusRow
                             anchors.verticalCenter: parent.verticalCenter
-                            x: TarvoSpacing.md
+                            anchors.left: parent.left
+                            anchors.leftMargin: TarvoSpacing.md
                             spacing: TarvoSpacing.sm
                             readonly property color tone: page.link.status === "active" ? TarvoColors.kidSafe : TarvoColors.textSecondary
                             TarvoIcon {

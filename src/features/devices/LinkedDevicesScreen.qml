@@ -270,7 +270,8 @@ FocusScope {
                             color: TarvoColors.bgSecondary
                             TarvoIcon {
                                 id: deviceIcon
-                                x: TarvoSpacing.md
+                                anchors.left: parent.left
+                                anchors.leftMargin: TarvoSpacing.md
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "devices"
                                 size: 28
@@ -369,7 +370,8 @@ FocusScope {
                                 }
                             }
                             StyledText {
-                                x: 28
+                                anchors.left: parent.left
+                                anchors.leftMargin: 28
                                 width: parent.width - 28
                                 wrapMode: Text.WordWrap
                                 text: Strings.tr("sync_playlists_sub", Strings.revision)
