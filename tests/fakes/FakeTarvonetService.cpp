@@ -102,6 +102,11 @@ std::optional<FakeTarvonetService::Device> FakeTarvonetService::device(const QSt
     return it->second;
 }
 
+void FakeTarvonetService::setNowWatching(const QString& deviceId, const QString& title) {
+    std::lock_guard lock(m_mutex);
+    m_devices[deviceId].nowWatching = title;
+}
+
 void FakeTarvonetService::link(const QString& a, const QString& b) {
     std::lock_guard lock(m_mutex);
     if (!m_links[a].contains(b)) m_links[a].append(b);

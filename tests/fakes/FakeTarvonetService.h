@@ -78,6 +78,8 @@ public:
     QString registerDevice(const QString& deviceId, const QString& name = QStringLiteral("Device"));
     [[nodiscard]] std::optional<Device> device(const QString& deviceId) const;
     void link(const QString& a, const QString& b);
+    // What a device reports it watches, as its heartbeat would.
+    void setNowWatching(const QString& deviceId, const QString& title);
     void setTopTitles(const QJsonArray& titles);
     void setLogo(const QString& key, const QString& address, bool lightBacking);
     void setGuide(const QString& sid, const QJsonArray& programmes);

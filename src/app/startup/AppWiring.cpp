@@ -13,6 +13,7 @@
 #include "app/startup/StandbyCheck.h"
 #include "core/utils/Detached.h"
 #include "state/account/DeviceRename.h"
+#include "state/account/LinkPages.h"
 #include "state/adult/AdultCells.h"
 #include "state/app/AppCells.h"
 #include "state/app/ContentCells.h"
@@ -71,6 +72,22 @@ void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> on
 }
 
 namespace {
+
+// A pass of the container's sync asked for from the linked-devices page, in that page's terms.
+QCoro::Task<state::ManualSyncOutcome> manualSyncPass(std::weak_ptr<state::CrossDeviceSync> weak) {
+    const std::shared_ptr<state::CrossDeviceSync> sync = weak.lock();
+    if (!sync) co_return state::ManualSyncOutcome{};
+    QCoro::Task<state::SyncOutcome> running = sync->run(false);
+    const state::SyncOutcome outcome = co_await std::move(running);
+    state::ManualSyncOutcome out;
+    out.favouritesAdded = outcome.favouritesAdded;
+    out.groupsAdded = outcome.groupsAdded;
+    out.membersAdded = outcome.membersAdded;
+    out.skipped = outcome.skipped;
+    out.completed = outcome.reached;
+    out.playlistsAdded = outcome.playlistsAdded;
+    co_return out;
+}
 
 // The provider line a recording's playlist uses, none without the playlist or its login.
 QCoro::Task<std::optional<QString>> recordingLineKeyOf(QPointer<state::Container> container, QString playlistId) {
@@ -339,6 +356,27 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideWith(state::crossDeviceHistoryProvider,
                              [](state::Ref& ref) { return ref.watch(state::crossDeviceHistoryRowsProvider).state(); });
     m_accountSync = std::make_unique<AccountPlaylistSync>(container);
+    // The linked-devices page's "sync now" runs the container's sync pass.
+    m_container.overrideWith(state::manualSyncProvider, [](state::Ref& ref) {
+        const std::weak_ptr<state::CrossDeviceSync> weak = ref.read(state::crossDeviceSyncProvider);
+        return state::ManualSync{[weak] {
+                                     const auto sync = weak.lock();
+                                     return sync && sync->busy();
+                                 },
+                                 [weak] { return manualSyncPass(weak); }};
+    });
+    // The settings open the account-and-device page and the linked-devices page.
+    m_devices = std::make_unique<features::devices::DevicesPresenter>(container);
+    m_container.overrideValue(state::openLinkDeviceProvider,
+                              state::OpenLinkPage([page = m_devices.get()]() -> QCoro::Task<> {
+                                  auto showing = page->showLinkDevice();
+                                  co_await std::move(showing);
+                              }));
+    m_container.overrideValue(state::openLinkedDevicesProvider,
+                              state::OpenLinkPage([page = m_devices.get()]() -> QCoro::Task<> {
+                                  auto showing = page->showLinkedDevices();
+                                  co_await std::move(showing);
+                              }));
 }
 
 void AppWiring::start() {

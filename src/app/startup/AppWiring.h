@@ -16,6 +16,7 @@
 #include "app/startup/RecordingWatchdog.h"
 #include "app/trailer/TrailerPresenter.h"
 #include "features/detail/DetailPresenter.h"
+#include "features/devices/DevicesPresenter.h"
 #include "features/favourites/FavouritesPresenter.h"
 #include "features/films/MyCataloguePresenter.h"
 #include "features/films/ViewAllPresenter.h"
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<AppRecordingsSeam> m_recordingsSeam;
     std::unique_ptr<RecordingWatchdog> m_recordingWatchdog;
     std::unique_ptr<AccountPlaylistSync> m_accountSync;
+    std::unique_ptr<features::devices::DevicesPresenter> m_devices;
 };
 
 } // namespace tarvo::app

@@ -6,6 +6,7 @@
 #include "features/home/DiscoverBeltState.h"
 #include "features/player/PlayerTracksState.h"
 #include "state/account/DeviceRename.h"
+#include "state/account/LinkPages.h"
 #include "state/adult/AdultGate.h"
 #include "state/app/RepositoryCells.h"
 #include "state/cells/Cell.h"
@@ -153,6 +154,9 @@ std::vector<SeamCell> makeCensus() {
               u"AppWiring: AppRecordingsSeam (schedule, record-nows, adoption, start and stop)"_s),
         wired(state::restoreActiveRecordingProvider, u"AppWiring: PcRecorderSeam's adoption of running rows"_s),
         later(state::recordingStopOrdersProvider.name, u"subsystem 16: the service's stop orders (none until then)"_s),
+        wired(state::openLinkDeviceProvider, u"AppWiring: DevicesPresenter (the account and device page)"_s),
+        wired(state::openLinkedDevicesProvider, u"AppWiring: DevicesPresenter (the linked devices page)"_s),
+        wired(state::manualSyncProvider, u"AppWiring: the cross-device sync pass"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
         later(u"favouritesPagesProvider: openRecordings"_s,
@@ -175,9 +179,8 @@ std::vector<SeamCell> makeCensus() {
         later(u"LiveScreen.liveCategoriesPage"_s,
               u"subsystem 18: live categories settings page (a notice until then)"_s),
         later(u"LiveScreen.epgSourcesPage"_s, u"subsystem 18: guide sources page (a notice until then)"_s),
-        later(u"SettingsScreen: friends, linking, content, clear history, network, system pages"_s,
+        later(u"SettingsScreen: friends, content, clear history, network, system pages"_s,
               u"settings and account pages still to come (a notice until then)"_s),
-        later(u"AccountGroup: account & device page"_s, u"account service: link device screen (a notice until then)"_s),
         later(u"AppearanceGroup: home layout page"_s, u"settings: home layout page (a notice until then)"_s),
         later(state::openArchivePlayerProvider.name, u"subsystem 19: archive player"_s),
         later(u"DiscoverFeaturePresenter: the feature pages"_s,

@@ -27,7 +27,7 @@ SettingsScaffold {
         objectName: "settingsAccountDevice"
         icon: "qr_code"
         title: Strings.tr("account_device", Strings.revision)
-        onSelect: page.snack(SettingsKit.laterNotice("account_device"))
+        onSelect: account.openLinkDevice()
     }
     SettingsTile {
         objectName: "settingsParental"

@@ -8,6 +8,7 @@
 #include "data/database/Tables.h"
 #include "data/repositories/ProfileRepository.h"
 #include "state/account/DeviceRename.h"
+#include "state/account/LinkPages.h"
 #include "state/adult/AdultCells.h"
 #include "state/adult/AdultGate.h"
 #include "state/app/AppCells.h"
@@ -58,6 +59,12 @@ QString AccountState::parentalSubtitle() const { return parentalSubtitleKey(curr
 
 void AccountState::saveDeviceName(const QString& name) {
     runDetached(saveDeviceNameTask(name), u"settingsDeviceName"_s);
+}
+
+void AccountState::openLinkDevice() {
+    if (!m_container) return;
+    const state::OpenLinkPage open = m_container->read(state::openLinkDeviceProvider);
+    runDetached(open(), u"settingsLinkDevice"_s);
 }
 
 QCoro::Task<> AccountState::saveDeviceNameTask(QString name) {

@@ -46,6 +46,8 @@ public:
     // Save in the device-name dialog, with the text exactly as typed.
     Q_INVOKABLE void saveDeviceName(const QString& name);
     QCoro::Task<> saveDeviceNameTask(QString name);
+    // The account-and-device page.
+    Q_INVOKABLE void openLinkDevice();
 
 Q_SIGNALS:
     void changed();

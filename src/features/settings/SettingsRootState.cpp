@@ -2,6 +2,8 @@
 
 #include "SettingsCells.h"
 #include "core/theme/TarvoPalette.h"
+#include "core/utils/Detached.h"
+#include "state/account/LinkPages.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
 #include "state/notifications/NotificationBadge.h"
@@ -45,5 +47,11 @@ int SettingsRootState::friendRequests() const {
 QString SettingsRootState::themeName() { return theme::TarvoColors::active().name; }
 
 QString SettingsRootState::versionName() { return QCoreApplication::applicationVersion(); }
+
+void SettingsRootState::openLinkedDevices() {
+    if (!m_container) return;
+    const state::OpenLinkPage open = m_container->read(state::openLinkedDevicesProvider);
+    runDetached(open(), QStringLiteral("settingsLinkedDevices"));
+}
 
 } // namespace tarvo::features::settings

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] int friendRequests() const;
     [[nodiscard]] static QString themeName();
     [[nodiscard]] static QString versionName();
+    // The linked-devices page.
+    Q_INVOKABLE void openLinkedDevices();
 
 Q_SIGNALS:
     void changed();

@@ -42,7 +42,7 @@ SettingsScaffold {
         icon: "devices"
         title: Strings.tr("link_devices", Strings.revision)
         subtitle: Strings.tr("link_devices_sub", Strings.revision)
-        onSelect: root.later("link_devices")
+        onSelect: rootState.openLinkedDevices()
     }
     SettingsTile {
         objectName: "settingsClearHistory"
