@@ -156,7 +156,7 @@ std::vector<SeamCell> makeCensus() {
         later(state::recordingStopOrdersProvider.name, u"subsystem 16: the service's stop orders (none until then)"_s),
         wired(state::openLinkDeviceProvider, u"AppWiring: DevicesPresenter (the account and device page)"_s),
         wired(state::openLinkedDevicesProvider, u"AppWiring: DevicesPresenter (the linked devices page)"_s),
-        wired(state::manualSyncProvider, u"AppWiring: the cross-device sync pass"_s),
+        wiredUnseen(state::manualSyncProvider.name, u"AppWiring: the cross-device sync pass"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
         later(u"favouritesPagesProvider: openRecordings"_s,
