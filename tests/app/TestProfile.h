@@ -7,6 +7,7 @@
 #include "core/Preferences.h"
 #include "core/i18n/LocaleController.h"
 #include "core/theme/ThemeChoice.h"
+#include "support/ProcessStore.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,10 @@
 
 namespace tarvo::test {
 
-// The language holder lives for the process and keeps the store it first saw: it is made here on
-// a store that lives as long (`pinnedStore`). Call before setting the test's own store.
-inline Preferences& pinnedStore() {
-    static const std::unique_ptr<Preferences> prefs = Preferences::inMemory();
-    return *prefs;
-}
+// The language holder lives for the process and keeps the store it first saw: the test program
+// makes it on the process's store before any case (`processStore`). Call before setting the
+// test's own store.
+inline Preferences& pinnedStore() { return processStore(); }
 inline void pinLanguageStore() {
     Preferences::setInstance(&pinnedStore());
     (void)i18n::LocaleController::instance();

@@ -4,6 +4,11 @@
 
 #include "core/utils/ThreadOwners.h"
 #include "support/TestHome.h"
+#ifndef TARVO_TEST_MAIN_BARE
+#include "core/Preferences.h"
+#include "core/i18n/LocaleController.h"
+#include "support/ProcessStore.h"
+#endif
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -38,6 +43,13 @@ private:
 
 } // namespace
 
+#ifndef TARVO_TEST_MAIN_BARE
+tarvo::Preferences& tarvo::test::processStore() {
+    static const std::unique_ptr<Preferences> prefs = Preferences::inMemory();
+    return *prefs;
+}
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The process's own home, for what runs before the first case (suite set-ups).
@@ -47,6 +59,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+#ifndef TARVO_TEST_MAIN_BARE
+    tarvo::Preferences::setInstance(&tarvo::test::processStore());
+    (void)tarvo::i18n::LocaleController::instance();
+    tarvo::Preferences::setInstance(nullptr);
+#endif
     const int result = RUN_ALL_TESTS();
     // A database a case left closing closes here: its worker would otherwise still run while
     // the process's statics go, and read them.

@@ -9,20 +9,14 @@
 
 namespace tarvo::i18n {
 
-LocaleController::LocaleController(Preferences& prefs, QObject* parent) : QObject(parent), m_prefs(&prefs) {
-    apply(m_prefs->stringValue(QString::fromLatin1(kPreferenceKey)).trimmed());
-}
-
-LocaleController::LocaleController(FollowInstalled) {
-    apply(prefs().stringValue(QString::fromLatin1(kPreferenceKey)).trimmed());
+LocaleController::LocaleController(Preferences& prefs, QObject* parent) : QObject(parent), m_prefs(prefs) {
+    apply(m_prefs.stringValue(QString::fromLatin1(kPreferenceKey)).trimmed());
 }
 
 LocaleController& LocaleController::instance() {
-    static std::unique_ptr<LocaleController> controller{new LocaleController(FollowInstalled{})};
+    static std::unique_ptr<LocaleController> controller = std::make_unique<LocaleController>(Preferences::instance());
     return *controller;
 }
-
-Preferences& LocaleController::prefs() const { return m_prefs ? *m_prefs : Preferences::instance(); }
 
 bool LocaleController::isRightToLeft() const { return AppStrings::isRightToLeft(m_language); }
 
@@ -37,9 +31,9 @@ void LocaleController::setLanguage(const QString& code) {
     const QString key = QString::fromLatin1(kPreferenceKey);
     // The state moves first; a preference that cannot be written only costs the choice at restart.
     if (chosen.isEmpty()) {
-        (void)prefs().remove(key);
+        (void)m_prefs.remove(key);
     } else {
-        (void)prefs().setValue(key, chosen);
+        (void)m_prefs.setValue(key, chosen);
     }
     if (changed) Q_EMIT localeChanged();
 }

@@ -23,9 +23,7 @@ public:
     // Reads the stored choice at once; a stored empty code counts as no choice.
     explicit LocaleController(Preferences& prefs, QObject* parent = nullptr);
 
-    // The process-wide controller, created on first use. It writes to whatever Preferences::instance()
-    // is when a choice is made, never to the preferences installed at its creation, which a test or a
-    // restart may have replaced (and freed) since.
+    // The process-wide controller over Preferences::instance(), created on first use.
     [[nodiscard]] static LocaleController& instance();
 
     // The stored choice as given ("" when none).
@@ -45,12 +43,9 @@ Q_SIGNALS:
     void localeChanged();
 
 private:
-    struct FollowInstalled {};
-    explicit LocaleController(FollowInstalled);
     void apply(const QString& chosen);
-    [[nodiscard]] Preferences& prefs() const;
 
-    Preferences* m_prefs{nullptr}; // null: the preferences installed now
+    Preferences& m_prefs;
     QString m_chosen;
     QString m_language{QStringLiteral("en")};
 };

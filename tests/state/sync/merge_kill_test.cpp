@@ -11,8 +11,11 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -32,10 +35,14 @@ TEST(SyncMergeKill, PullingCopy) {
         database, store);
     state::CrossDeviceSync::Services services{database, repo, prefs.get(), nullptr, {}, {}, {}};
     state::CrossDeviceSync sync(std::move(services));
-    sync.setMergeHook([](int written) {
+    const pid_t parent = ::getppid();
+    sync.setMergeHook([parent](int written) {
         if (written < 1'000) return;
         std::cout << "MID" << std::endl;
-        std::this_thread::sleep_for(std::chrono::seconds(60));
+        // Held inside the transaction until the killing test ends this copy, however long that
+        // takes; a copy whose test went away without killing it ends on its own.
+        while (::getppid() == parent) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::_Exit(3);
     });
     (void)await(sync.run());
 }

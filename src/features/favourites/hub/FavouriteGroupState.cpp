@@ -151,26 +151,8 @@ std::optional<HubItem> FavouriteGroupState::itemAt(int source) const {
 }
 
 std::function<QCoro::Task<>()> FavouriteGroupState::primaryOf(const HubItem& item, int source) const {
-    QPointer<QObject> self(const_cast<FavouriteGroupState*>(this));
-    QPointer<state::Container> container = m_container;
-    if (item.channel) {
-        // The group's channels are the zap list.
-        const QList<LiveChannel> channels = memberChannels();
-        return [self, container, channels, source] {
-            return playFavouriteChannels(self, container, channels, source, [self] {
-                if (self) QMetaObject::invokeMethod(self, "snack", Q_ARG(QString, i18n::trKey(u"unable_to_play"_s)));
-            });
-        };
-    }
-    if (item.movie) {
-        const Movie movie = *item.movie;
-        return [container, movie] { return state::detail::openMovieDetailOf(container, movie); };
-    }
-    if (item.series) {
-        const Series series = *item.series;
-        return [container, series] { return state::detail::openSeriesDetailOf(container, series); };
-    }
-    return {};
+    // The group's channels are the zap list.
+    return primaryActionOf(const_cast<FavouriteGroupState*>(this), m_container, item, memberChannels(), source);
 }
 
 namespace {

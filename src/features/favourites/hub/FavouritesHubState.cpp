@@ -291,33 +291,13 @@ QCoro::Task<> openGroupPage(QPointer<QObject> self, QPointer<state::Container> c
 
 std::function<QCoro::Task<>()> FavouritesHubState::primaryOf(const HubItem& item, int source) const {
     QPointer<QObject> self(const_cast<FavouritesHubState*>(this));
-    QPointer<state::Container> container = m_container;
-    if (item.channel) {
-        // The whole favourite list plays, so zapping reaches channels beyond the rail's twelve.
-        const QList<LiveChannel> channels = m_channels;
-        return [self, container, channels, source] {
-            return playFavouriteChannels(self, container, channels, source, [self] {
-                if (self) QMetaObject::invokeMethod(self, "snack", Q_ARG(QString, i18n::trKey(u"unable_to_play"_s)));
-            });
-        };
-    }
-    if (item.movie) {
-        const Movie movie = *item.movie;
-        return [container, movie] { return state::detail::openMovieDetailOf(container, movie); };
-    }
-    if (item.series) {
-        const Series series = *item.series;
-        return [container, series] { return state::detail::openSeriesDetailOf(container, series); };
-    }
-    if (item.recording) {
-        const state::Recording recording = *item.recording;
-        return [self, container, recording] { return playRecording(self, container, recording); };
-    }
     if (item.group) {
+        QPointer<state::Container> container = m_container;
         const db::MediaGroup group = *item.group;
         return [self, container, group] { return openGroupPage(self, container, group); };
     }
-    return {};
+    // The whole favourite list plays, so zapping reaches channels beyond the rail's twelve.
+    return primaryActionOf(self, m_container, item, m_channels, source);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/vod/DetailSeams.h"
+#include "state/vod/VodTabSeams.h"
 #include "widgets/manage/ManageKit.h"
 
 #include <algorithm>
@@ -369,6 +370,31 @@ QCoro::Task<HubOptionOutcome> runHubAct(HubActionContext ctx, HubItem item, HubA
     }
     }
     co_return HubOptionOutcome::none;
+}
+
+std::function<QCoro::Task<>()> primaryActionOf(QPointer<QObject> context, QPointer<state::Container> container,
+                                               const HubItem& item, QList<LiveChannel> channels, int source) {
+    if (item.channel) {
+        return [context, container, channels = std::move(channels), source] {
+            return playFavouriteChannels(context, container, channels, source, [context] {
+                if (context)
+                    QMetaObject::invokeMethod(context, "snack", Q_ARG(QString, i18n::trKey(u"unable_to_play"_s)));
+            });
+        };
+    }
+    if (item.movie) {
+        const Movie movie = *item.movie;
+        return [container, movie] { return state::detail::openMovieDetailOf(container, movie); };
+    }
+    if (item.series) {
+        const Series series = *item.series;
+        return [container, series] { return state::detail::openSeriesDetailOf(container, series); };
+    }
+    if (item.recording) {
+        const state::Recording recording = *item.recording;
+        return [context, container, recording] { return playRecording(context, container, recording); };
+    }
+    return {};
 }
 
 } // namespace tarvo::features::favourites

@@ -74,6 +74,13 @@ struct HubItem {
     [[nodiscard]] QString icon() const; // an icon-font name
 };
 
+// What OK on a card does: a channel plays with `channels` as its zap list (`context` gets its
+// "snack" when it cannot play), a film or series opens its page, a recording plays. None for a
+// group.
+[[nodiscard]] std::function<QCoro::Task<>()> primaryActionOf(QPointer<QObject> context,
+                                                             QPointer<state::Container> container, const HubItem& item,
+                                                             QList<LiveChannel> channels, int source);
+
 enum class HubAct : std::uint8_t {
     primary,
     addFav,
