@@ -61,6 +61,16 @@ protected:
     [[nodiscard]] bool shows(const QString& name, int ms = 20'000) const {
         return waitUntil([&] { return shown(name); }, ms);
     }
+    // Waits up to `ms` for the item to show with a size: a card made from a row shows before its
+    // face is loaded and laid out, and a key or click then finds nothing to land on.
+    [[nodiscard]] bool laysOut(const QString& name, int ms = 20'000) const {
+        return waitUntil(
+            [&] {
+                QQuickItem* it = item(name);
+                return it && it->width() > 0 && it->height() > 0;
+            },
+            ms);
+    }
     [[nodiscard]] bool focused(const QQuickItem* target) const {
         QQuickItem* f = window->activeFocusItem();
         return target && f && (f == target || target->isAncestorOf(f));

@@ -175,7 +175,7 @@ TEST_F(FavouriteGroupOnScreen, LiveCardsShowNowAndNextAndThePageLeavesWithItsGro
     const int requestsBefore = guideRequests();
 
     // By keys: Down from the chips reaches the group's tile, OK opens its page.
-    ASSERT_TRUE(shows(u"hubCard:groups:|"_s + evening, 10'000));
+    ASSERT_TRUE(laysOut(u"hubCard:groups:|"_s + evening, 10'000));
     ASSERT_TRUE(focusComesTo(u"hubChip-all"_s, 10'000)) << focusPath().toStdString();
     press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"hubCard:groups:|"_s + evening); }, 5'000))
@@ -218,7 +218,7 @@ TEST_F(FavouriteGroupOnScreen, LiveCardsShowNowAndNextAndThePageLeavesWithItsGro
     // deleted meanwhile: the page goes from under the editor, and Back from there is the hub.
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"favouriteGroupPage"_s); }, 10'000));
-    ASSERT_TRUE(shows(u"hubCard:groups:|"_s + evening, 10'000));
+    ASSERT_TRUE(laysOut(u"hubCard:groups:|"_s + evening, 10'000));
     click(u"hubCard:groups:|"_s + evening);
     ASSERT_TRUE(shows(u"favouriteGroupPage"_s, 10'000));
     ASSERT_TRUE(shows(u"groupManage"_s, 5'000));
@@ -258,7 +258,7 @@ TEST_F(FavouriteGroupOnScreen, AFilmGroupShowsPostersFollowsARenameAndSaysSoOnce
     auto* shell = window->findChild<app::MainScaffoldState*>(u"scaffoldState"_s);
     ASSERT_TRUE(shell);
     shell->openFavourites();
-    ASSERT_TRUE(shows(u"hubCard:groups:|"_s + friday, 20'000));
+    ASSERT_TRUE(laysOut(u"hubCard:groups:|"_s + friday, 20'000));
     click(u"hubCard:groups:|"_s + friday);
     ASSERT_TRUE(shows(u"favouriteGroupPage"_s, 10'000));
     EXPECT_TRUE(waitUntil([&] { return pageText(u"hubSubtitle"_s) == u"2 movies"_s; }, 10'000))
