@@ -152,8 +152,10 @@ TEST_F(FavouritesHubOnScreen, TabsByKeysAndMousePlayWithTheFavouritesAndRemoveFr
     EXPECT_TRUE(shows(u"sectionReminder0"_s, 5'000));
     EXPECT_TRUE(waitUntil(
         [&] {
-            return item(u"remindersSection"_s)->mapToScene(QPointF()).y() <
-                   item(u"hubRail-groups"_s)->mapToScene(QPointF()).y();
+            // Either may be hidden for a moment while the tab lays out again.
+            QQuickItem* reminders = item(u"remindersSection"_s);
+            QQuickItem* groups = item(u"hubRail-groups"_s);
+            return reminders && groups && reminders->mapToScene(QPointF()).y() < groups->mapToScene(QPointF()).y();
         },
         5'000))
         << "the reminders stand above the rails";
