@@ -158,6 +158,11 @@ QJsonObject FakeTarvonetService::syncState() const {
     return m_syncState;
 }
 
+void FakeTarvonetService::bumpStamp() {
+    std::lock_guard lock(m_mutex);
+    ++m_stamp;
+}
+
 int FakeTarvonetService::removedCount() const {
     std::lock_guard lock(m_mutex);
     return m_removed;
@@ -574,6 +579,8 @@ FakeResponse FakeTarvonetService::answerSync(const std::string& endpoint, const 
             const QJsonArray items = f.value(u"items").toArray();
             for (const QJsonValue& v : items) {
                 QJsonObject row = v.toObject();
+                // The log names each deletion's kind, as the request did.
+                if (!row.contains(u"kind")) row.insert(u"kind"_s, f.value(u"kind"));
                 dropRemoved(id, f.value(u"kind").toString(), row);
                 row.insert(u"cursor"_s, static_cast<qint64>(m_deletions.size()) + 1);
                 m_deletions.push_back(row);

@@ -99,6 +99,8 @@ public:
     // Shared orders every household pull carries.
     void setOrders(const QJsonArray& orders);
     [[nodiscard]] int removedCount() const;
+    // The household's state changed elsewhere: the stamp moves on.
+    void bumpStamp();
 
     // The top-level keys of a JSON object text, in their order.
     [[nodiscard]] static std::vector<std::string> keyOrder(const std::string& json);
