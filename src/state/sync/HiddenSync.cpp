@@ -145,7 +145,8 @@ QHash<QString, qint64> HiddenSync::stamps(const Preferences& prefs, const QStrin
 QJsonArray HiddenSync::collect(const Preferences& prefs) {
     QJsonArray rows;
     for (const QString& key : prefs.keys()) {
-        // Stamp maps, and the "::at" leftovers of an older stamp layout, are no hidden lists.
+        // Stamp maps, and keys ending in "::at", are no hidden lists (a playlist id of "at" would
+        // read as one).
         if (key.startsWith(kStampPrefix) || key.endsWith(u"::at")) continue;
         const auto identity = hiddenEntryIdentity(QString(), key);
         if (!identity) continue;
@@ -182,21 +183,10 @@ bool HiddenSync::unhide(Preferences& prefs, const QString& wireType, const QStri
 }
 
 QJsonObject HiddenSync::tombstone(const QString& id, const QString& listKey) {
-    QString type;
-    QString playlistId;
-    for (const HiddenKind& kind : kHiddenKinds) {
-        if (kind.syncType.isEmpty()) continue;
-        if (listKey == kind.baseKey) {
-            type = kind.syncType;
-            break;
-        }
-        if (listKey.startsWith(kind.baseKey + kHiddenScopeSeparator)) {
-            type = kind.syncType;
-            playlistId = listKey.mid(kind.baseKey.size() + kHiddenScopeSeparator.size());
-            break;
-        }
-    }
-    return QJsonObject{{u"content_type"_s, type}, {u"content_id"_s, id}, {u"playlist_id"_s, playlistId}};
+    const auto entry = hiddenEntryIdentity(id, listKey);
+    return QJsonObject{{u"content_type"_s, entry ? entry->contentType : QString()},
+                       {u"content_id"_s, id},
+                       {u"playlist_id"_s, entry ? entry->playlistId : QString()}};
 }
 
 } // namespace tarvo::state

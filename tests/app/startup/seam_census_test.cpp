@@ -10,8 +10,8 @@
 #include "state/playback/ContentActions.h"
 #include "state/playback/PlayerServices.h"
 #include "state/search/SearchIndexCells.h"
-#include "state/sync/SyncWatcher.h"
 #include "state/shell/ShellCells.h"
+#include "state/sync/SyncWatcher.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <gtest/gtest.h>
