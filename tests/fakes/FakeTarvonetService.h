@@ -157,6 +157,7 @@ private:
     QJsonObject m_pullState;
     QJsonArray m_sharedOrders;
     std::vector<QJsonObject> m_deletions; // each with its "cursor"
+    std::vector<QString> m_removers;      // the device that sent each deletion
     int m_removed{0};
     std::map<QString, std::vector<QJsonObject>> m_history;
     std::map<QString, std::pair<QString, QString>> m_busyLines;
