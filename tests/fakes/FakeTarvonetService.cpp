@@ -158,6 +158,11 @@ QJsonObject FakeTarvonetService::syncState() const {
     return m_syncState;
 }
 
+void FakeTarvonetService::bumpStamp() {
+    std::lock_guard lock(m_mutex);
+    ++m_stamp;
+}
+
 int FakeTarvonetService::removedCount() const {
     std::lock_guard lock(m_mutex);
     return m_removed;
@@ -266,7 +271,8 @@ void FakeTarvonetService::dropRemoved(const QString& remover, const QString& kin
     const QString type = item.value(u"content_type").toString();
     const QString content = item.value(u"content_id").toString();
     const QString playlist = item.value(u"playlist_id").toString();
-    const QString groupKey = item.value(u"group_key").toString().trimmed().toLower();
+    // A group travels by its name, in content_id; a member names its group in group_key.
+    const QString groupKey = (kind == u"group" ? content : item.value(u"group_key").toString()).trimmed().toLower();
     for (auto& [device, state] : m_pushed) {
         auto names = [&](const QJsonObject& row) {
             return row.value(u"content_id").toString() == content &&
@@ -574,9 +580,12 @@ FakeResponse FakeTarvonetService::answerSync(const std::string& endpoint, const 
             const QJsonArray items = f.value(u"items").toArray();
             for (const QJsonValue& v : items) {
                 QJsonObject row = v.toObject();
+                // The log names each deletion's kind, as the request did.
+                if (!row.contains(u"kind")) row.insert(u"kind"_s, f.value(u"kind"));
                 dropRemoved(id, f.value(u"kind").toString(), row);
                 row.insert(u"cursor"_s, static_cast<qint64>(m_deletions.size()) + 1);
                 m_deletions.push_back(row);
+                m_removers.push_back(id);
             }
             m_removed += static_cast<int>(items.size());
             return jsonAnswer({{u"removed"_s, items.size()}});
@@ -584,8 +593,15 @@ FakeResponse FakeTarvonetService::answerSync(const std::string& endpoint, const 
         if (op == "since") {
             const qint64 cursor = static_cast<qint64>(f.value(u"cursor").toDouble());
             QJsonArray rows;
-            for (const QJsonObject& row : m_deletions)
-                if (row.value(u"cursor").toInteger() > cursor) rows.append(row);
+            for (size_t i = 0; i < m_deletions.size(); ++i) {
+                QJsonObject row = m_deletions[i];
+                if (row.value(u"cursor").toInteger() <= cursor) continue;
+                // Each deletion names its playlist in the asking device's terms, as a pull does.
+                const QString playlist = row.value(u"playlist_id").toString();
+                if (!playlist.isEmpty())
+                    if (const auto mine = playlistFor(id, m_removers[i], playlist)) row.insert(u"playlist_id"_s, *mine);
+                rows.append(row);
+            }
             return jsonAnswer({{u"deletions"_s, rows}, {u"cursor"_s, static_cast<qint64>(m_deletions.size())}});
         }
         return refusal(400, u"action"_s);

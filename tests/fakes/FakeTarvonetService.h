@@ -99,6 +99,8 @@ public:
     // Shared orders every household pull carries.
     void setOrders(const QJsonArray& orders);
     [[nodiscard]] int removedCount() const;
+    // The household's state changed elsewhere: the stamp moves on.
+    void bumpStamp();
 
     // The top-level keys of a JSON object text, in their order.
     [[nodiscard]] static std::vector<std::string> keyOrder(const std::string& json);
@@ -155,6 +157,7 @@ private:
     QJsonObject m_pullState;
     QJsonArray m_sharedOrders;
     std::vector<QJsonObject> m_deletions; // each with its "cursor"
+    std::vector<QString> m_removers;      // the device that sent each deletion
     int m_removed{0};
     std::map<QString, std::vector<QJsonObject>> m_history;
     std::map<QString, std::pair<QString, QString>> m_busyLines;

@@ -45,6 +45,7 @@
 #include "state/sync/CrossDeviceHistory.h"
 #include "state/sync/CrossDeviceSync.h"
 #include "state/sync/SyncCells.h"
+#include "state/sync/SyncWatcher.h"
 #include "state/vod/CatalogueSeams.h"
 #include "state/vod/DetailSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
@@ -355,6 +356,15 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     });
     m_container.overrideWith(state::crossDeviceHistoryProvider,
                              [](state::Ref& ref) { return ref.watch(state::crossDeviceHistoryRowsProvider).state(); });
+    // Some time after start-up the search-index maintainer starts the sync watcher and the first
+    // automatic pass, beside the favourites repair.
+    m_container.overrideWith(state::searchFollowUpsProvider, [](state::Ref& ref) {
+        state::SearchFollowUps followUps = state::ownSearchFollowUps(ref);
+        followUps.sync = [container = QPointer<state::Container>(&ref.container())] {
+            if (container) state::startCrossDeviceSync(*container);
+        };
+        return followUps;
+    });
     m_accountSync = std::make_unique<AccountPlaylistSync>(container);
     // The linked-devices page's "sync now" runs the container's sync pass.
     m_container.overrideWith(state::manualSyncProvider, [](state::Ref& ref) {

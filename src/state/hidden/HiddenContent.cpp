@@ -76,22 +76,33 @@ void HiddenSetNotifier::hideAll(const QStringList& ids) {
     store(std::move(next));
 }
 
+std::optional<HiddenEntryIdentity> HiddenSetNotifier::recordRemoval(const QString& id) {
+    const auto entry = hiddenEntryIdentity(id, m_key);
+    if (!entry) return std::nullopt;
+    SyncSignal::userRemoving(SyncSignal::hiddenKey(entry->contentType, entry->contentId, entry->playlistId));
+    // The service matches a removal by its playlist: one from an unscoped list cannot travel.
+    if (entry->playlistId.isEmpty() || entry->contentId.isEmpty()) return std::nullopt;
+    return entry;
+}
+
 void HiddenSetNotifier::show(const QString& id) {
     if (!m_state.contains(id)) return;
     QStringList next = m_state;
     next.removeAll(id);
-    if (const auto entry = hiddenEntryIdentity(id, m_key)) {
-        SyncSignal::userRemoving(SyncSignal::hiddenKey(entry->contentType, entry->contentId, entry->playlistId));
-        if (m_sync && !entry->playlistId.isEmpty() && !entry->contentId.isEmpty())
-            m_sync->queuePendingDeletion(entry->contentId, entry->contentType, QStringLiteral("hidden"),
-                                         entry->playlistId);
-    }
+    if (const auto entry = recordRemoval(id); entry && m_sync)
+        m_sync->queuePendingDeletion(entry->contentId, entry->contentType, QStringLiteral("hidden"), entry->playlistId);
     if (m_sync) m_sync->stamp(m_key, {}, next);
     store(std::move(next));
 }
 
 void HiddenSetNotifier::clear() {
     if (m_state.isEmpty()) return;
+    // Every id shown again is a removal the other devices must hear of; otherwise the next pull
+    // hides them all here once more.
+    QList<HiddenEntryIdentity> removals;
+    for (const QString& id : m_state)
+        if (auto entry = recordRemoval(id)) removals.append(std::move(*entry));
+    if (m_sync && !removals.isEmpty()) m_sync->queueHiddenDeletions(removals);
     if (m_sync) m_sync->stamp(m_key, {}, QStringList{});
     store({});
 }

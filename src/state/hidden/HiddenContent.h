@@ -27,6 +27,11 @@ public:
     // Queues the removal of a hidden entry on the service.
     virtual void queuePendingDeletion(const QString& contentId, const QString& contentType, const QString& kind,
                                       const QString& playlistId) = 0;
+    // The removals of many hidden entries at once ("hidden" tombstones), stored in one write.
+    virtual void queueHiddenDeletions(const QList<HiddenEntryIdentity>& entries) {
+        for (const HiddenEntryIdentity& e : entries)
+            queuePendingDeletion(e.contentId, e.contentType, QStringLiteral("hidden"), e.playlistId);
+    }
 };
 
 // Null until the account service is wired in: hiding then leaves no sync marks.
@@ -65,10 +70,14 @@ public:
     void hide(const QString& id);
     void hideAll(const QStringList& ids);
     void show(const QString& id);
+    // Shows every id again; each counts as shown one by one for the other devices.
     void clear();
 
 private:
     void store(QStringList next);
+    // What the cross-device sync must hear of `id` shown again: none for lists it does not
+    // carry. The removal is remembered for the next pull here.
+    std::optional<HiddenEntryIdentity> recordRemoval(const QString& id);
 
     Preferences& m_prefs;
     HiddenSyncSink* m_sync;

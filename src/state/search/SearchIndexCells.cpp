@@ -108,15 +108,17 @@ namespace tarvo::state {
 const Provider<std::function<QCoro::Task<qint64>()>> searchIndexFreeBytesProvider{
     "searchIndexFreeBytesProvider", [](Ref&) -> std::function<QCoro::Task<qint64>()> { return {}; }};
 
+SearchFollowUps ownSearchFollowUps(Ref& ref) {
+    SearchFollowUps followUps;
+    followUps.favouritesRepair = [container = QPointer<Container>(&ref.container())] {
+        (void)FavouritesRepair::runOnce(container);
+    };
+    return followUps;
+}
+
 // The favourites repair is this program's own; the sync watcher comes with the account service.
-const Provider<SearchFollowUps> searchFollowUpsProvider{"searchFollowUpsProvider", [](Ref& ref) {
-                                                            SearchFollowUps followUps;
-                                                            followUps.favouritesRepair =
-                                                                [container = QPointer<Container>(&ref.container())] {
-                                                                    (void)FavouritesRepair::runOnce(container);
-                                                                };
-                                                            return followUps;
-                                                        }};
+const Provider<SearchFollowUps> searchFollowUpsProvider{"searchFollowUpsProvider",
+                                                        [](Ref& ref) { return ownSearchFollowUps(ref); }};
 
 const Provider<std::shared_ptr<SearchIndexMaintainer>> searchIndexMaintainerProvider{
     "searchIndexMaintainerProvider", [](Ref& ref) { return makeSearchIndexMaintainer(ref.container()); }};

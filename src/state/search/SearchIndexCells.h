@@ -23,6 +23,8 @@ struct SearchFollowUps {
     bool operator==(const SearchFollowUps&) const { return false; }
 };
 extern const Provider<SearchFollowUps> searchFollowUpsProvider;
+// The follow-ups this program has of its own (the favourites repair); the app adds the sync.
+[[nodiscard]] SearchFollowUps ownSearchFollowUps(Ref& ref);
 
 [[nodiscard]] std::shared_ptr<SearchIndexMaintainer> makeSearchIndexMaintainer(Container& container);
 

@@ -93,10 +93,20 @@ PushState readPushState(db::Connection& c) {
 struct DeletionEffects {
     int applied{0};
     QList<QJsonObject> hidden;
-    bool history{false};
 };
 
-// The database side of the service's deletions, in one transaction.
+// The groups of this profile and type whose name is `name`, letter case aside.
+std::vector<db::MediaGroup> groupsNamed(db::Connection& c, const QString& profile, const QString& type,
+                                        const QString& name) {
+    std::vector<db::MediaGroup> out;
+    const QString wanted = name.trimmed().toLower();
+    for (db::MediaGroup& g : db::q::mediaGroupsFor(c, profile, type))
+        if (g.name.trimmed().toLower() == wanted) out.push_back(std::move(g));
+    return out;
+}
+
+// The database side of the service's deletions, in one transaction. Each deletion counts when
+// it removed something here; one naming what this device never had changes nothing.
 DeletionEffects applyDeletionRows(db::Connection& c, const QList<QJsonObject>& rows) {
     using tarvonet::textOf;
     DeletionEffects out;
@@ -107,37 +117,62 @@ DeletionEffects applyDeletionRows(db::Connection& c, const QList<QJsonObject>& r
             const QString type = textOf(d.value(u"content_type"));
             const QString contentId = textOf(d.value(u"content_id"));
             const QString playlistId = textOf(d.value(u"playlist_id"));
-            const QString groupKey = textOf(d.value(u"group_key")).trimmed().toLower();
-            int n = 0;
-            if (kind == u"favourite") {
-                n = c.execute(u"DELETE FROM favourites WHERE profile_id = ? AND content_type = ? AND content_id = ? "
-                              "AND playlist_id = ?"_s,
-                              {profile, type, contentId, playlistId});
-            } else if (kind == u"group_member" || kind == u"group") {
-                if (groupKey.isEmpty()) continue;
-                for (const db::MediaGroup& g : db::q::mediaGroupsFor(c, profile, type)) {
-                    if (g.name.trimmed().toLower() != groupKey) continue;
-                    if (kind == u"group") {
-                        db::q::deleteMediaGroup(c, g.id);
-                        ++n;
-                    } else {
-                        n += c.execute(u"DELETE FROM media_group_members WHERE group_id = ? AND content_id = ? AND "
-                                       "playlist_id = ?"_s,
-                                       {g.id, contentId, playlistId});
-                    }
+            if (kind == u"group") {
+                // A group travels by its name, in content_id.
+                if (type.isEmpty() || contentId.isEmpty()) continue;
+                for (const db::MediaGroup& g : groupsNamed(c, profile, type, contentId)) {
+                    db::q::deleteMediaGroup(c, g.id);
+                    ++out.applied;
                 }
-            } else if (kind == u"history") {
-                const QString series = textOf(d.value(u"series_id"));
-                n = db::q::removeFromHistory(c, contentId, type, playlistId, profile,
-                                             series.isEmpty() ? std::nullopt : std::optional<QString>(series));
-                if (n > 0) out.history = true;
-            } else if (kind == u"hidden") {
-                out.hidden.append(d);
+                continue;
             }
-            if (n > 0) ++out.applied;
+            if (kind == u"hidden") {
+                out.hidden.append(d);
+                continue;
+            }
+            // Every other kind is matched within a playlist.
+            if (playlistId.isEmpty()) continue;
+            if (kind == u"history") {
+                const QString series = textOf(d.value(u"series_id"));
+                const int n = db::q::removeFromHistory(
+                    c, contentId, type.isEmpty() ? u"movie"_s : type, playlistId, profile,
+                    series.isEmpty() ? std::nullopt : std::optional<QString>(series));
+                if (n > 0) ++out.applied;
+            } else if (kind == u"favourite") {
+                if (contentId.isEmpty() || type.isEmpty()) continue;
+                if (c.execute(u"DELETE FROM favourites WHERE profile_id = ? AND content_type = ? AND content_id = ? "
+                              "AND playlist_id = ?"_s,
+                              {profile, type, contentId, playlistId}) > 0)
+                    ++out.applied;
+            } else if (kind == u"group_member") {
+                const QString groupKey = textOf(d.value(u"group_key"));
+                if (contentId.isEmpty() || type.isEmpty() || groupKey.isEmpty()) continue;
+                for (const db::MediaGroup& g : groupsNamed(c, profile, type, groupKey))
+                    if (c.execute(u"DELETE FROM media_group_members WHERE group_id = ? AND content_id = ? AND "
+                                  "playlist_id = ?"_s,
+                                  {g.id, contentId, playlistId}) > 0)
+                        ++out.applied;
+            }
         }
     });
     return out;
+}
+
+// The rows a push of this profile would send from the database.
+int databaseRowsInUse(db::Connection& c) {
+    const QString profile = syncProfileOf(c);
+    qint64 rows = 0;
+    for (const QString& type : sync::favouriteTypes())
+        rows += c.scalarInt(u"SELECT COUNT(*) FROM favourites WHERE profile_id = ? AND content_type = ?"_s,
+                            {profile, type});
+    for (const QString& type : sync::groupTypes()) {
+        rows += c.scalarInt(u"SELECT COUNT(*) FROM media_groups WHERE profile_id = ? AND content_type = ?"_s,
+                            {profile, type});
+        rows += c.scalarInt(u"SELECT COUNT(*) FROM media_group_members m JOIN media_groups g ON g.id = m.group_id "
+                            "WHERE g.profile_id = ? AND g.content_type = ?"_s,
+                            {profile, type});
+    }
+    return static_cast<int>(rows);
 }
 
 } // namespace
@@ -174,13 +209,8 @@ QCoro::Task<SyncOutcome> CrossDeviceSync::pass(bool automatic) {
     QCoro::Task<QStringList> takingOver = m_services.repository->syncPlaylistsFromLinked();
     const QStringList added = co_await std::move(takingOver);
 
-    bool delivered = true;
-    if (m_services.tombstones) {
-        auto repository = m_services.repository;
-        QCoro::Task<bool> flushing = m_services.tombstones->flush(
-            [repository](QString kind, QJsonArray items) { return repository->syncRemove(kind, items); });
-        delivered = co_await std::move(flushing);
-    }
+    QCoro::Task<bool> flushing = flushPendingDeletions();
+    const bool delivered = co_await std::move(flushing);
     SyncOutcome outcome;
     if (!delivered && m_heldPasses < kMaxHeldPasses) {
         ++m_heldPasses;
@@ -236,35 +266,117 @@ QCoro::Task<int> CrossDeviceSync::applyDeletions() {
         const qint64 cursor = prefs ? static_cast<qint64>(prefs->value(kDeleteCursorKey).value_or(0).toDouble()) : 0;
         QCoro::Task<std::optional<tarvonet::DeletionPage>> asking = m_services.repository->syncDeletions(cursor);
         const std::optional<tarvonet::DeletionPage> page = co_await std::move(asking);
-        if (!page) {
-            log::line(u"XSYNC", u"deletions skipped: no answer"_s);
+        // The cursor only moves forward: an answer behind what was applied here (a service
+        // restored from a backup) would otherwise bring back deletions already carried out, and
+        // remove rows added again since.
+        auto advance = [&] {
+            if (page && prefs && page->cursor > cursor) prefs->setValue(kDeleteCursorKey, page->cursor);
+        };
+        if (!page || page->deletions.isEmpty()) {
+            advance();
             co_return 0;
         }
-        DeletionEffects effects;
-        if (!page->deletions.isEmpty()) {
-            QList<QJsonObject> rows = page->deletions;
-            QCoro::Task<DeletionEffects> applying = m_services.database->run(
-                [rows](db::Connection& c) { return applyDeletionRows(c, rows); });
-            effects = co_await std::move(applying);
-        }
-        bool hiddenChanged = false;
+        QList<QJsonObject> rows = page->deletions;
+        QCoro::Task<DeletionEffects> applying = m_services.database->run(
+            [rows](db::Connection& c) { return applyDeletionRows(c, rows); });
+        DeletionEffects effects = co_await std::move(applying);
         if (m_services.prefs) {
             for (const QJsonObject& d : effects.hidden) {
                 if (HiddenSync::unhide(*m_services.prefs, tarvonet::textOf(d.value(u"content_type")),
                                        tarvonet::textOf(d.value(u"content_id")),
-                                       tarvonet::textOf(d.value(u"playlist_id")))) {
+                                       tarvonet::textOf(d.value(u"playlist_id")), m_services.hiddenChanged))
                     ++effects.applied;
-                    hiddenChanged = true;
-                }
             }
-            if (page->cursor != cursor) m_services.prefs->setValue(kDeleteCursorKey, page->cursor);
         }
-        if (hiddenChanged && m_services.hiddenChanged) m_services.hiddenChanged();
-        if (effects.applied > 0) log::line(u"XSYNC", u"deletions applied — %1"_s.arg(effects.applied));
+        advance();
+        log::line(u"XSYNC", u"deletions applied — %1"_s.arg(effects.applied));
         co_return effects.applied;
     } catch (...) {
         log::line(u"XSYNC", u"deletions skipped: "_s + syncFailureText(std::current_exception()));
         co_return 0;
+    }
+}
+
+QSet<QString> CrossDeviceSync::kindsThatGrew(const TombstoneSnapshot& earlier, const TombstoneSnapshot& later) {
+    auto textOf = [](const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
+    QSet<QString> grew;
+    for (const auto& [kind, items] : later) {
+        QSet<QByteArray> known;
+        for (const auto& [earlierKind, earlierItems] : earlier)
+            if (earlierKind == kind)
+                for (const QJsonObject& o : earlierItems) known.insert(textOf(o));
+        for (const QJsonObject& o : items) {
+            if (!known.contains(textOf(o))) {
+                grew.insert(kind);
+                break;
+            }
+        }
+    }
+    return grew;
+}
+
+QCoro::Task<bool> CrossDeviceSync::flushPendingDeletions() {
+    const std::shared_ptr<PendingDeletions> queue = m_services.tombstones;
+    const auto repository = m_services.repository;
+    if (!queue) co_return true;
+    try {
+        const TombstoneSnapshot first = queue->peek();
+        if (first.empty()) co_return true;
+        QSet<QString> published;
+        QStringList kept;
+        qint64 removedTotal = 0;
+        int queuedTotal = 0;
+        for (const auto& [kind, items] : first) {
+            queuedTotal += static_cast<int>(items.size());
+            if (items.isEmpty()) {
+                published.insert(kind);
+                continue;
+            }
+            QJsonArray array;
+            for (const QJsonObject& o : items) array.append(o);
+            QCoro::Task<std::optional<qint64>> sending = repository->syncRemove(kind, array);
+            const std::optional<qint64> removed = co_await std::move(sending);
+            if (!removed) {
+                if (!kept.contains(kind)) kept.append(kind);
+                continue;
+            }
+            removedTotal += *removed;
+            published.insert(kind);
+        }
+        // A removal the user made while the service was being told is not in what was sent: its
+        // kind stays queued whole for the next pass.
+        const TombstoneSnapshot second = queue->peek();
+        const QSet<QString> grew = kindsThatGrew(first, second);
+        for (const auto& [kind, items] : second) {
+            if (!grew.contains(kind)) continue;
+            published.remove(kind);
+            if (!kept.contains(kind)) kept.append(kind);
+        }
+        queue->clearKinds(published);
+        if (!kept.isEmpty()) {
+            log::line(u"XSYNC",
+                      u"tombstones: %1 kind(s) published, %2 kept for the next pass (%3)"_s.arg(published.size())
+                          .arg(kept.size())
+                          .arg(kept.join(u", "_s)));
+        } else {
+            log::line(u"XSYNC", u"tombstones published — %1 (removed %2)"_s.arg(queuedTotal).arg(removedTotal));
+        }
+        co_return kept.isEmpty();
+    } catch (...) {
+        log::line(u"XSYNC", u"tombstones kept for next pass: "_s + syncFailureText(std::current_exception()));
+        co_return false;
+    }
+}
+
+QCoro::Task<int> CrossDeviceSync::rowsInUse() {
+    try {
+        QCoro::Task<int> counting = m_services.database->run([](db::Connection& c) { return databaseRowsInUse(c); });
+        int rows = co_await std::move(counting);
+        if (m_services.prefs) rows += static_cast<int>(HiddenSync::collect(*m_services.prefs).size());
+        co_return rows;
+    } catch (...) {
+        log::caught(u"CrossDeviceSync.rowsInUse");
+        co_return kRowCeiling;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -82,6 +83,14 @@ public:
     [[nodiscard]] int changes() const { return m_changes; }
     [[nodiscard]] int lastRemovedCount() const { return m_lastRemoved; }
 
+    // The rows a push of this device would send now (favourites, groups and their members of the
+    // current profile, hidden entries), so settings keep the user below the service's ceiling
+    // shared by all linked devices; the ceiling itself when they cannot be counted.
+    QCoro::Task<int> rowsInUse();
+
+    // The kinds of `later` holding a tombstone that `earlier` did not.
+    [[nodiscard]] static QSet<QString> kindsThatGrew(const TombstoneSnapshot& earlier, const TombstoneSnapshot& later);
+
     // Whether a refused push of that many rows is tried again on the next pass.
     [[nodiscard]] static bool pushStillOwed(int rows) { return rows <= kRowCeiling; }
 
@@ -93,7 +102,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The other devices' deletions since the stored cursor; the number of rows removed here.
     QCoro::Task<int> applyDeletions();
+    // Sends the queued tombstones kind by kind; true when nothing stays queued.
+    QCoro::Task<bool> flushPendingDeletions();
     QCoro::Task<bool> push();
     QCoro::Task<> pushPlaylistStyles();
     QCoro::Task<SyncOutcome> pull();

@@ -23,8 +23,9 @@ QStringList storedIds(const Preferences& prefs, const QString& key) {
     return out;
 }
 
-// A missing, empty or unreadable value gives an empty map; a value that is not a number ends the
-// reading there.
+// A missing, empty or unreadable value gives an empty map; null entries are skipped, and any
+// other value that is not a number makes the whole map unreadable (it is rewritten on the next
+// stamp rather than trusted in part).
 QHash<QString, qint64> readStamps(const Preferences& prefs, const QString& stampKey) {
     QHash<QString, qint64> out;
     const auto v = prefs.value(stampKey);
@@ -36,7 +37,8 @@ QHash<QString, qint64> readStamps(const Preferences& prefs, const QString& stamp
         if (doc.isObject()) o = doc.object();
     }
     for (auto it = o.begin(); it != o.end(); ++it) {
-        if (!it.value().isDouble()) break;
+        if (it.value().isNull()) continue;
+        if (!it.value().isDouble()) return {};
         out.insert(it.key(), static_cast<qint64>(it.value().toDouble()));
     }
     return out;
@@ -58,9 +60,11 @@ QString kindOfWireType(const QString& wireType) {
     return {};
 }
 
+const QString kStampPrefix = u"hidden_at::"_s;
+
 } // namespace
 
-QString HiddenSync::stampKeyFor(const QString& listKey) { return u"hidden_at::"_s + listKey; }
+QString HiddenSync::stampKeyFor(const QString& listKey) { return kStampPrefix + listKey; }
 
 bool HiddenSync::isHiddenKey(const QString& key) { return isSyncedHiddenKey(key); }
 
@@ -134,18 +138,25 @@ int HiddenSync::apply(Preferences& prefs, const QList<QJsonObject>& rows, qint64
     return total;
 }
 
+QHash<QString, qint64> HiddenSync::stamps(const Preferences& prefs, const QString& listKey) {
+    return readStamps(prefs, stampKeyFor(listKey));
+}
+
 QJsonArray HiddenSync::collect(const Preferences& prefs) {
     QJsonArray rows;
     for (const QString& key : prefs.keys()) {
-        if (!isHiddenKey(key)) continue;
-        const QHash<QString, qint64> stamps = readStamps(prefs, stampKeyFor(key));
+        // Stamp maps, and keys ending in "::at", are no hidden lists (a playlist id of "at" would
+        // read as one).
+        if (key.startsWith(kStampPrefix) || key.endsWith(u"::at")) continue;
+        const auto identity = hiddenEntryIdentity(QString(), key);
+        if (!identity) continue;
+        const QHash<QString, qint64> stamped = stamps(prefs, key);
         for (const QString& id : storedIds(prefs, key)) {
-            const auto identity = hiddenEntryIdentity(id, key);
-            if (!identity) continue;
+            if (id.isEmpty()) continue;
             QJsonObject row{{u"content_type"_s, identity->contentType},
-                            {u"content_id"_s, identity->contentId},
+                            {u"content_id"_s, id},
                             {u"playlist_id"_s, identity->playlistId}};
-            if (stamps.contains(id)) row.insert(u"added_at"_s, stamps.value(id));
+            if (const auto it = stamped.constFind(id); it != stamped.constEnd()) row.insert(u"added_at"_s, *it);
             rows.append(row);
         }
     }
@@ -153,15 +164,29 @@ QJsonArray HiddenSync::collect(const Preferences& prefs) {
 }
 
 bool HiddenSync::unhide(Preferences& prefs, const QString& wireType, const QString& contentId,
-                        const QString& playlistId) {
+                        const QString& playlistId, const std::function<void()>& revisionBump) {
+    if (contentId.isEmpty()) return false;
     const QString kind = kindOfWireType(wireType);
-    if (kind.isEmpty() || contentId.isEmpty()) return false;
-    const QString listKey = hiddenSetKey(kind, playlistId);
-    QStringList ids = storedIds(prefs, listKey);
-    if (!ids.removeAll(contentId)) return false;
-    prefs.setValue(listKey, QJsonArray::fromStringList(ids));
-    stamp(prefs, listKey, {}, QSet<QString>(ids.begin(), ids.end()), {}, 0);
-    return true;
+    if (kind.isEmpty()) return false;
+    QStringList keys{hiddenSetKey(kind, playlistId)};
+    if (!keys.contains(kind)) keys.append(kind);
+    bool changed = false;
+    for (const QString& listKey : keys) {
+        QStringList ids = storedIds(prefs, listKey);
+        if (!ids.removeAll(contentId)) continue;
+        prefs.setValue(listKey, QJsonArray::fromStringList(ids));
+        stamp(prefs, listKey, {}, QSet<QString>(ids.begin(), ids.end()), {}, 0);
+        changed = true;
+    }
+    if (changed && revisionBump) revisionBump();
+    return changed;
+}
+
+QJsonObject HiddenSync::tombstone(const QString& id, const QString& listKey) {
+    const auto entry = hiddenEntryIdentity(id, listKey);
+    return QJsonObject{{u"content_type"_s, entry ? entry->contentType : QString()},
+                       {u"content_id"_s, id},
+                       {u"playlist_id"_s, entry ? entry->playlistId : QString()}};
 }
 
 } // namespace tarvo::state

@@ -35,13 +35,23 @@ public:
     static int apply(Preferences& prefs, const QList<QJsonObject>& rows, qint64 nowMs,
                      const std::function<void()>& listChanged);
 
-    // One push row per hidden id of every synced list.
+    // One push row per hidden id of every synced list, in the store's key order: content_type,
+    // content_id, playlist_id (empty for a bare list) and added_at when a stamp knows the id.
+    // Reads only.
     [[nodiscard]] static QJsonArray collect(const Preferences& prefs);
 
-    // A removal from another device: the id leaves its list and its stamp goes. True when it was
-    // hidden here.
-    static bool unhide(Preferences& prefs, const QString& wireType, const QString& contentId,
-                       const QString& playlistId);
+    // The stamps of one list: id -> epoch ms.
+    [[nodiscard]] static QHash<QString, qint64> stamps(const Preferences& prefs, const QString& listKey);
+
+    // A removal from another device: the id leaves the playlist's list and the bare list of its
+    // type, their stamps are pruned, and `revisionBump` runs once when anything changed. True
+    // when it was hidden here.
+    static bool unhide(Preferences& prefs, const QString& wireType, const QString& contentId, const QString& playlistId,
+                       const std::function<void()>& revisionBump = {});
+
+    // {content_type, content_id, playlist_id} of an id of the list stored under `listKey`; the
+    // type and playlist are empty for a key that is not a synced list.
+    [[nodiscard]] static QJsonObject tombstone(const QString& id, const QString& listKey);
 };
 
 } // namespace tarvo::state

@@ -23,6 +23,15 @@ void AppHiddenSync::queuePendingDeletion(const QString& contentId, const QString
     if (m_tombstones) m_tombstones->add(contentId, contentType, kind, playlistId);
 }
 
+void AppHiddenSync::queueHiddenDeletions(const QList<HiddenEntryIdentity>& entries) {
+    if (!m_tombstones) return;
+    QList<PendingDeletions::Tombstone> tombstones;
+    tombstones.reserve(entries.size());
+    for (const HiddenEntryIdentity& e : entries)
+        tombstones.append({e.contentId, e.contentType, QStringLiteral("hidden"), e.playlistId, std::nullopt});
+    m_tombstones->addAll(tombstones);
+}
+
 QCoro::Task<std::optional<int>> ServiceHouseholdRemover::syncRemove(QString kind, QJsonArray items) {
     const auto repository = m_repository;
     if (!repository) co_return std::nullopt;

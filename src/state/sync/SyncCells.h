@@ -23,6 +23,7 @@ public:
     void stamp(const QString& key, const QStringList& ids, const std::optional<QStringList>& keepOnly) override;
     void queuePendingDeletion(const QString& contentId, const QString& contentType, const QString& kind,
                               const QString& playlistId) override;
+    void queueHiddenDeletions(const QList<HiddenEntryIdentity>& entries) override;
 
 private:
     QPointer<Preferences> m_prefs;

@@ -1,8 +1,8 @@
 // Two devices of one household against one service: the program as its app root builds it, and
 // a second program instance (its own state container, wired by the app's wiring, on a profile
 // folder, database, keyring and device id of its own). A favourite added on the first appears
-// on the second after its next sync pass, and a channel hidden on the second is hidden on the
-// first after its next pass.
+// on the second after its next sync pass, a channel hidden on the second is hidden on the first
+// after its next pass, and shown again there with "Show all" it is shown again on the second.
 #include "app/AppRootFixture.h"
 #include "app/startup/AppWiring.h"
 #include "data/device/DeviceRepository.h"
@@ -100,6 +100,18 @@ TEST_F(HouseholdSyncJourney, AFavouriteAndAHiddenChannelReachTheOtherDevice) {
     EXPECT_TRUE(cells().read(state::hiddenByPlaylistProvider, state::kHiddenChannels).hides(line, u"1007"_s))
         << "the first device's hidden channels never took the second's";
     EXPECT_EQ(firstPull.favouritesAdded, 0) << "its own favourite is not added twice";
+
+    // "Show all" on the first device: the channel is shown again on both, and no pull hides it
+    // once more.
+    cells().read(state::hiddenChannelsProvider).clear();
+    EXPECT_TRUE(await(firstSync->run()).reached);
+    EXPECT_FALSE(cells().read(state::hiddenByPlaylistProvider, state::kHiddenChannels).hides(line, u"1007"_s))
+        << "the first device's own pull brought the channel back";
+    EXPECT_EQ(other.sync().removed, 1);
+    EXPECT_FALSE(other.cells->read(state::hiddenChannelsProvider).contains(u"1007"_s))
+        << "the second device never heard it was shown again";
+    EXPECT_TRUE(await(firstSync->run()).reached);
+    EXPECT_FALSE(cells().read(state::hiddenByPlaylistProvider, state::kHiddenChannels).hides(line, u"1007"_s));
     finishDatabaseWrites();
 }
 

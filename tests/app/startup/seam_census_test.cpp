@@ -9,7 +9,9 @@
 #include "state/app/AppCells.h"
 #include "state/playback/ContentActions.h"
 #include "state/playback/PlayerServices.h"
+#include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
+#include "state/sync/SyncWatcher.h"
 #include "widgets/navigation/RootNavigator.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +192,26 @@ TEST_F(SeamCensusTest, TheGuideSourcesEntryOfThePlaylistPickerSaysWhatItWillDo) 
         }
     }
     i18n::LocaleController::instance().setLanguage(QString());
+}
+
+// What the search-index maintainer runs some time after start-up: the sync watcher starts, and
+// the first automatic pass reaches the service.
+TEST_F(SeamCensusTest, TheSyncFollowUpStartsTheWatcherAndTheFirstAutomaticPass) {
+    start();
+    const state::SearchFollowUps followUps = cells().read(state::searchFollowUpsProvider);
+    ASSERT_TRUE(followUps.sync);
+    ASSERT_TRUE(followUps.favouritesRepair) << "the repair stays beside it";
+    followUps.sync();
+    EXPECT_TRUE(cells().read(state::syncWatcherProvider)->watching());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& e : service.log("device-sync"))
+                if (e.operation == "pull") return true;
+            return false;
+        },
+        20'000))
+        << "the automatic pass never pulled";
+    finishDatabaseWrites();
 }
 
 } // namespace

@@ -123,6 +123,11 @@ TEST_F(HiddenContent, ChangesStoreBumpTheRevisionAndLeaveSyncMarks) {
     live.clear();
     EXPECT_TRUE(stored("hidden_live_categories::p1").isEmpty());
     EXPECT_EQ(sync.stamps.back().keepOnly, QStringList{});
+    // Showing everything again is as many removals as there were ids.
+    ASSERT_EQ(sync.deletions.size(), 3u);
+    EXPECT_EQ(sync.deletions[1], (QStringList{"a", "live_cat", "hidden", "p1"}));
+    EXPECT_EQ(sync.deletions[2], (QStringList{"c", "live_cat", "hidden", "p1"}));
+    EXPECT_TRUE(SyncSignal::isUserRemoved(SyncSignal::hiddenKey("live_cat", "c", "p1")));
 }
 
 TEST_F(HiddenContent, ShowingFromAnUnscopedSetMarksTheRemovalButQueuesNoDeletion) {

@@ -92,7 +92,7 @@ TEST_F(HiddenSyncTest, DeletionsOfOtherDevicesAreAppliedFromTheStoredCursor) {
     EXPECT_EQ(prefs->value(u"hidden_channels::p1"_s)->toArray(), QJsonArray{u"h2"_s});
     EXPECT_EQ(prefs->value(u"xdev_delete_cursor_v1"_s)->toInteger(), 3);
 
-    remove(u"group"_s, {{u"content_type"_s, u"movie"_s}, {u"group_key"_s, u"Films"_s}});
+    remove(u"group"_s, {{u"content_type"_s, u"movie"_s}, {u"content_id"_s, u"Films"_s}});
     EXPECT_EQ(runSync().removed, 1) << "only what came after the cursor";
     EXPECT_TRUE(await(database->mediaGroupsFor(u"default"_s, u"movie"_s)).empty());
 }
