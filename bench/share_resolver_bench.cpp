@@ -52,8 +52,8 @@ Seeded seed() {
     Seeded out;
     out.rows.reserve(kRows);
     for (int i = 0; i < kRows; ++i) {
-        const QString name = QString::fromLatin1(kPrefixes[random.bounded(6)]) + word(random) + u" "_s +
-                             word(random) + u" "_s + QString::number(i);
+        const QString name = QString::fromLatin1(kPrefixes[random.bounded(6)]) + word(random) + u" "_s + word(random) +
+                             u" "_s + QString::number(i);
         const QString id = QString::number(i);
         std::optional<db::SearchIndexRow> row;
         switch (i % 3) {

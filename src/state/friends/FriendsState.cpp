@@ -97,7 +97,8 @@ QList<SentShare> friendsSentOfKind(Ref& ref, const QString& kind) {
     return out;
 }
 
-QCoro::Task<QList<ResolvedShareChannel>> friendsResolveWanted(std::shared_ptr<Ref> ref, QList<WantedShareChannel> wanted) {
+QCoro::Task<QList<ResolvedShareChannel>> friendsResolveWanted(std::shared_ptr<Ref> ref,
+                                                              QList<WantedShareChannel> wanted) {
     // Every change of the playlists runs the resolution again; the active one is read once.
     auto listing = awaitData(ref, playlistsProvider);
     co_await std::move(listing);
@@ -150,9 +151,9 @@ ChannelListValue friendsListedChannels(Ref& ref, const FutureProvider<QList<Reso
     QList<LiveChannel> list;
     list.reserve(pairs.data->size());
     for (const ResolvedShareChannel& pair : *pairs.data) list.append(pair.channel);
-    QList<LiveChannel> shown =
-        applyHiddenLiveOnOwnLine(list, QSet<QString>(channels.cbegin(), channels.cend()),
-                                 QSet<QString>(categories.cbegin(), categories.cend()), activeId, byChannels, byCategories);
+    QList<LiveChannel> shown = applyHiddenLiveOnOwnLine(list, QSet<QString>(channels.cbegin(), channels.cend()),
+                                                        QSet<QString>(categories.cbegin(), categories.cend()), activeId,
+                                                        byChannels, byCategories);
     return pairs.isLoading() ? ChannelListValue::loading(std::move(shown)) : ChannelListValue::ofData(std::move(shown));
 }
 
@@ -283,9 +284,7 @@ FriendList friendListOf(const tarvonet::FriendList& list) {
     return FriendList{convert(list.friends), convert(list.incoming), convert(list.outgoing)};
 }
 
-LiveChannel unresolvedShareChannel(const QString& title) {
-    return LiveChannel(kUnresolvedSharePrefix + title, title);
-}
+LiveChannel unresolvedShareChannel(const QString& title) { return LiveChannel(kUnresolvedSharePrefix + title, title); }
 
 QJsonObject shareChannelToCache(const LiveChannel& channel) {
     QJsonObject map{{u"stream_id"_s, channel.streamId()}, {u"name"_s, channel.name()}};
@@ -472,8 +471,7 @@ const Provider<int> incomingFriendRequestsProvider{"incomingFriendRequestsProvid
                                                    }};
 
 const FutureProvider<std::optional<tarvonet::FriendProfile>> myFriendProfileProvider{
-    "myFriendProfileProvider",
-    [](std::shared_ptr<Ref> ref) -> QCoro::Task<std::optional<tarvonet::FriendProfile>> {
+    "myFriendProfileProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<std::optional<tarvonet::FriendProfile>> {
         FriendsService& service = friendsServiceOf(*ref, "friends are not available");
         auto asking = service.myFriendProfile();
         std::optional<tarvonet::FriendProfile> profile = co_await std::move(asking);
@@ -493,8 +491,8 @@ const Provider<int> unseenSharesProvider{"unseenSharesProvider", [](Ref& ref) {
                                              return inbox ? inbox->unseen : 0;
                                          }};
 
-const Provider<QList<SharedItem>> sharedChannelsProvider{"sharedChannelsProvider",
-                                                         [](Ref& ref) { return friendsSharesOfKind(ref, u"channel"_s); }};
+const Provider<QList<SharedItem>> sharedChannelsProvider{
+    "sharedChannelsProvider", [](Ref& ref) { return friendsSharesOfKind(ref, u"channel"_s); }};
 
 const Family<QString, Provider<QList<SharedItem>>> newSharesOfKindListProvider{
     "newSharesOfKindListProvider", [](const QString& kind) {
@@ -538,8 +536,8 @@ const Provider<ChannelListValue> resolvedSharedChannelsProvider{
 const Provider<ChannelListValue> resolvedSentChannelsProvider{
     "resolvedSentChannelsProvider", [](Ref& ref) { return friendsListedChannels(ref, sentChannelsRawProvider); }};
 
-const StateProvider<int> unseenSharedChannelsProvider{"unseenSharedChannelsProvider",
-                                                      [](Ref& ref) { return friendsUnseenOf(ref.watch(sharedChannelsProvider)); }};
+const StateProvider<int> unseenSharedChannelsProvider{
+    "unseenSharedChannelsProvider", [](Ref& ref) { return friendsUnseenOf(ref.watch(sharedChannelsProvider)); }};
 
 const Provider<QList<SharedItem>> newSharedChannelsProvider{
     "newSharedChannelsProvider", [](Ref& ref) { return ref.watch(newSharesOfKindListProvider, u"channel"_s); }};
@@ -555,14 +553,12 @@ const FutureProvider<QList<SharedItem>> sharedSeriesProvider{
     }};
 
 const FutureProvider<QList<SentShare>> sentMoviesProvider{
-    "sentMoviesProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<QList<SentShare>> {
-        co_return friendsSentOfKind(*ref, u"movie"_s);
-    }};
+    "sentMoviesProvider",
+    [](std::shared_ptr<Ref> ref) -> QCoro::Task<QList<SentShare>> { co_return friendsSentOfKind(*ref, u"movie"_s); }};
 
 const FutureProvider<QList<SentShare>> sentSeriesProvider{
-    "sentSeriesProvider", [](std::shared_ptr<Ref> ref) -> QCoro::Task<QList<SentShare>> {
-        co_return friendsSentOfKind(*ref, u"series"_s);
-    }};
+    "sentSeriesProvider",
+    [](std::shared_ptr<Ref> ref) -> QCoro::Task<QList<SentShare>> { co_return friendsSentOfKind(*ref, u"series"_s); }};
 
 const StateProvider<int> unseenSharedMoviesProvider{
     "unseenSharedMoviesProvider", [](Ref& ref) { return friendsUnseenOf(friendsSharesOfKind(ref, u"movie"_s)); }};

@@ -148,7 +148,8 @@ QCoro::Task<std::optional<T>> shareFromCategory(QPointer<Container> container, S
         if (!lookup.categoryId || !container) co_return std::nullopt;
         const ShareHiddenOnMyLine hidden = shareHiddenOnMyLine<T>(*container);
         if (hidden.hides(std::nullopt, *lookup.categoryId, QString())) co_return std::nullopt;
-        auto sourcing = settledValue(container, SettleBound{kResolverSearchBoundMs}, contentRepoForActivePlaylistProvider);
+        auto sourcing = settledValue(container, SettleBound{kResolverSearchBoundMs},
+                                     contentRepoForActivePlaylistProvider);
         const std::optional<std::shared_ptr<ContentRepository>> repo = co_await std::move(sourcing);
         if (!repo || !*repo || !container) co_return std::nullopt;
         auto loading = ShareKind<T>::ofCategory(*repo, *lookup.categoryId);
@@ -188,8 +189,8 @@ QCoro::Task<std::optional<T>> shareFromCategory(QPointer<Container> container, S
 }
 
 template <class T>
-QCoro::Task<QList<T>> shareSearchOnce(QPointer<Container> container, const Family<QString, FutureProvider<QList<T>>>& family,
-                                 QString text) {
+QCoro::Task<QList<T>> shareSearchOnce(QPointer<Container> container,
+                                      const Family<QString, FutureProvider<QList<T>>>& family, QString text) {
     if (!container) co_return QList<T>{};
     container->read(shareSearchCountProvider); // built before it is bumped
     container->bump(shareSearchCountProvider);
@@ -285,7 +286,7 @@ struct ShareRaceState {
 };
 
 QCoro::Task<> shareResolveInto(std::shared_ptr<ShareRaceState> state, QPointer<Container> container, QString kind,
-                          ShareLookup lookup) {
+                               ShareLookup lookup) {
     try {
         if (kind == u"movie") {
             auto finding = shareMovieCandidates(container, lookup);
@@ -446,14 +447,14 @@ QCoro::Task<std::optional<Series>> resolveSharedSeries(QPointer<Container> conta
 }
 
 QCoro::Task<std::optional<LocalShareMatch>> resolveSharedItemLocally(QPointer<Container> container, QString kind,
-                                                                      QString title, QString referenceId,
-                                                                      QVariantMap extra) {
+                                                                     QString title, QString referenceId,
+                                                                     QVariantMap extra) {
     const ShareLookup lookup = shareLookupOf(std::move(title), std::move(referenceId), extra);
     if (lookup.title.isEmpty() || !container) co_return std::nullopt;
     auto state = std::make_shared<ShareRaceState>();
     // The look-up runs on; past the budget its answer is no longer wanted.
-    const Clock::TimerId timer =
-        Clock::instance().callLater(kShareResolveBudgetMs, nullptr, [state] { state->done.set(); });
+    const Clock::TimerId timer = Clock::instance().callLater(kShareResolveBudgetMs, nullptr,
+                                                             [state] { state->done.set(); });
     runDetached(shareResolveInto(state, container, std::move(kind), lookup), u"share resolver"_s);
     co_await state->done;
     Clock::instance().cancel(timer);
@@ -466,7 +467,8 @@ QCoro::Task<std::optional<LocalShareMatch>> resolveSharedItemLocally(QPointer<Co
 }
 
 QCoro::Task<std::optional<LocalShareMatch>> resolveSharedItemLocally(QPointer<Container> container, SharedItem item) {
-    auto resolving = resolveSharedItemLocally(std::move(container), item.kind, item.title, item.referenceId, item.extras);
+    auto resolving = resolveSharedItemLocally(std::move(container), item.kind, item.title, item.referenceId,
+                                              item.extras);
     std::optional<LocalShareMatch> out = co_await std::move(resolving);
     co_return out;
 }

@@ -65,8 +65,8 @@ QCoro::Task<std::optional<Series>> resolveSharedSeries(QPointer<Container> conta
 // One film, series or channel for the share, or none: nothing found, a failure, or the budget
 // passed.
 QCoro::Task<std::optional<LocalShareMatch>> resolveSharedItemLocally(QPointer<Container> container, QString kind,
-                                                                      QString title, QString referenceId,
-                                                                      QVariantMap extra);
+                                                                     QString title, QString referenceId,
+                                                                     QVariantMap extra);
 QCoro::Task<std::optional<LocalShareMatch>> resolveSharedItemLocally(QPointer<Container> container, SharedItem item);
 
 } // namespace tarvo::state

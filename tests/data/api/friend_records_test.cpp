@@ -59,8 +59,8 @@ TEST(FriendRecords, SentShareCountsTheNumberOneAsSeenAndReadsItsTimes) {
 }
 
 TEST(FriendRecords, ListsKeepOnlyObjectsAndFriendsNameThemselves) {
-    const FriendList list = FriendList::fromJson(json(
-        R"({"friends":[{"name":"  ","code":"tarvo-tv-a","mine":" ","nick":" Bob "},"x",7],"incoming":"none"})"));
+    const FriendList list = FriendList::fromJson(
+        json(R"({"friends":[{"name":"  ","code":"tarvo-tv-a","mine":" ","nick":" Bob "},"x",7],"incoming":"none"})"));
     ASSERT_EQ(list.friends.size(), 1);
     EXPECT_TRUE(list.incoming.isEmpty());
     EXPECT_TRUE(list.outgoing.isEmpty());
@@ -112,7 +112,8 @@ TEST(FriendRecords, ProgrammeNeedsATitleAndASpanAndTellsWhereItStands) {
         EXPECT_EQ(SharedProgramme::fromExtra(json(c.extra)).has_value(), c.programme) << c.extra;
     EXPECT_EQ(SharedProgramme::fromExtra(std::nullopt), std::nullopt);
 
-    const SharedProgramme p = *SharedProgramme::fromExtra(json(R"({"progTitle":" Late ","progStart":1000,"progEnd":4600})"));
+    const SharedProgramme p = *SharedProgramme::fromExtra(
+        json(R"({"progTitle":" Late ","progStart":1000,"progEnd":4600})"));
     EXPECT_EQ(p.title, u"Late"_s);
     EXPECT_EQ(p.timeLeft(utc(500)), 3600) << "before the start: the whole length";
     EXPECT_EQ(p.progress(utc(500)), std::nullopt);

@@ -83,8 +83,7 @@ TEST(FriendsState, InboxLeavesOutAdultSharesAndRecountsUnseenOnlyThen) {
          share(3, u"channel"_s, u"News"_s, true), share(4, u"movie"_s, u"XXX - Party"_s)},
         9};
     ShareInbox inbox = f.loadInbox();
-    EXPECT_EQ(titlesOf(QList<SharedItem>(inbox.items.begin(), inbox.items.end())),
-              (QStringList{u"Up"_s, u"News"_s}));
+    EXPECT_EQ(titlesOf(QList<SharedItem>(inbox.items.begin(), inbox.items.end())), (QStringList{u"Up"_s, u"News"_s}));
     EXPECT_EQ(inbox.unseen, 1) << "recounted from the shares kept";
 
     f.service.inbox = tarvonet::ShareInbox{{share(1, u"movie"_s, u"Up"_s)}, 7};
@@ -239,16 +238,15 @@ TEST(FriendsState, ChannelMemoryKeepsHitsAWeekAndMissesTwoHours) {
 
 TEST(FriendsState, ChannelMemoryIsWrittenOnlyAfterALookUpAndKeepsOnlyWantedShares) {
     MemoryFixture m;
-    const QList<WantedShareChannel> wanted{{u"News"_s, {}, u"Ann"_s},   {u"News"_s, {}, u"Bo"_s},
-                                           {u"News"_s, {}, u"Ann"_s},   {u"  "_s, {}, u"Ann"_s},
-                                           {u"No Such "_s, {}, u"Cy"_s}, {u"Sport"_s, {}, u"Ann"_s},
-                                           {u"Kids"_s, {}, u"Ann"_s}};
+    const QList<WantedShareChannel> wanted{
+        {u"News"_s, {}, u"Ann"_s},    {u"News"_s, {}, u"Bo"_s},   {u"News"_s, {}, u"Ann"_s}, {u"  "_s, {}, u"Ann"_s},
+        {u"No Such "_s, {}, u"Cy"_s}, {u"Sport"_s, {}, u"Ann"_s}, {u"Kids"_s, {}, u"Ann"_s}};
     m.store(u"Old|Gone"_s, QJsonValue(), 0);
     const auto out = m.run(u"p1"_s, wanted);
     QStringList listed;
     for (const auto& pair : out) listed.append(pair.name + u":"_s + pair.channel.streamId());
-    EXPECT_EQ(listed, (QStringList{u"Ann:id-News"_s, u"Bo:id-News"_s, u"Cy:unresolved:No Such"_s,
-                                   u"Ann:id-Sport"_s, u"Ann:id-Kids"_s}))
+    EXPECT_EQ(listed, (QStringList{u"Ann:id-News"_s, u"Bo:id-News"_s, u"Cy:unresolved:No Such"_s, u"Ann:id-Sport"_s,
+                                   u"Ann:id-Kids"_s}))
         << "one channel per friend; a blank title gives nothing";
     EXPECT_EQ(m.mostAtOnce, kShareLookupBatch);
 

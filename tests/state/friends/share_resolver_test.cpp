@@ -88,8 +88,7 @@ TEST(ShareResolver, HintsAndQueriesFromTheShare) {
     EXPECT_EQ(shareQueries(u"EN - Dune (2021) [4K]"_s),
               (QStringList{u"EN - Dune (2021) [4K]"_s, u"Dune (2021) [4K]"_s, u"Dune (2021)"_s, u"Dune"_s}));
     EXPECT_EQ(shareQueries(u"Dune"_s), QStringList{u"Dune"_s});
-    EXPECT_EQ(shareChannelQueries(u"Sky Sports Main Event"_s),
-              (QStringList{u"Sky Sports Main Event"_s, u"sport"_s}))
+    EXPECT_EQ(shareChannelQueries(u"Sky Sports Main Event"_s), (QStringList{u"Sky Sports Main Event"_s, u"sport"_s}))
         << "then the longest word of the name key; of equally long ones the first";
     EXPECT_TRUE(shareNeedsConfirming(u"|FR| Dune"_s, u"|EN| Dune"_s));
     EXPECT_FALSE(shareNeedsConfirming(u"|FR| Dune"_s, u"Dune"_s));
@@ -179,8 +178,8 @@ TEST(ShareResolver, NothingFoundIsNoneAndAnUnresolvedChannel) {
     const int searched = f.searches();
     EXPECT_EQ(f.idOf(f.resolve(u"movie"_s, u"   "_s, u"9"_s)), u"none"_s);
     EXPECT_EQ(f.searches(), searched) << "a blank title is no look-up";
-    const std::optional<LiveChannel> placeholder =
-        await(lookUpSharedChannel(&f.fx.container, u" Nowhere TV "_s, u"9"_s));
+    const std::optional<LiveChannel> placeholder = await(
+        lookUpSharedChannel(&f.fx.container, u" Nowhere TV "_s, u"9"_s));
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(placeholder->streamId(), u"unresolved:Nowhere TV"_s);
 }
