@@ -1,5 +1,7 @@
 #include "app/startup/AppWiring.h"
 
+#include "state/friends/FriendsState.h"
+
 #include "app/startup/AppInfo.h"
 
 #include "core/utils/Clock.h"
@@ -334,6 +336,12 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         environment.appBuild = [] { return appBuildNumber(); };
         return state::makeTarvonetRepository(ref, std::move(environment));
     });
+    // Friends and shares: the lists, the inbox (and its cache) and the sent shares come from the
+    // service gateway; the scaffold's banners read the same cells the friends poll refreshes.
+    m_friends = std::make_unique<state::ServiceFriends>(m_container);
+    m_container.overrideValue(state::friendsServiceProvider, m_friends.get());
+    m_shares = std::make_unique<AppShares>(m_container);
+    m_container.overrideValue(sharesSeamProvider, static_cast<SharesSeam*>(m_shares.get()));
     // A silent provider is judged with the service's word on the subscription.
     m_container.overrideWith(state::playlistStatusServiceProvider, [](state::Ref& ref) -> PlaylistStatusService* {
         return ref.read(state::tarvonetRepositoryProvider).get();

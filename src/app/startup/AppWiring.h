@@ -9,6 +9,7 @@
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
 #include "app/startup/AppRecordingsSeam.h"
+#include "app/startup/AppShares.h"
 #include "app/startup/OtherVersionsWiring.h"
 #include "app/startup/PcRecorderSeam.h"
 #include "app/startup/PcRecordingService.h"
@@ -37,6 +38,7 @@ namespace tarvo::state {
 class Container;
 class ShellSeams;
 class PlaylistCatalogueSeam;
+class FriendsService;
 class LineArbiter;
 } // namespace tarvo::state
 
@@ -99,6 +101,8 @@ private:
     std::unique_ptr<RecordingWatchdog> m_recordingWatchdog;
     std::unique_ptr<AccountPlaylistSync> m_accountSync;
     std::unique_ptr<features::devices::DevicesPresenter> m_devices;
+    std::unique_ptr<state::FriendsService> m_friends;
+    std::unique_ptr<AppShares> m_shares;
 };
 
 } // namespace tarvo::app

@@ -97,6 +97,8 @@ public:
     // No codes: nothing sent, 0.
     QCoro::Task<qint64> shareContent(LinkInfo link, ShareContent content, QStringList codes, QString note);
     QCoro::Task<ShareInbox> shareInbox(LinkInfo link);
+    // The same, none when the answer's "ok" is not true: a failed call, not an empty inbox.
+    QCoro::Task<std::optional<ShareInbox>> shareInboxIfAnswered(LinkInfo link);
     QCoro::Task<QList<SentShare>> sentShares(LinkInfo link);
     // Ids of 0 or less: nothing sent.
     QCoro::Task<> reportShareOpened(LinkInfo link, qint64 id);

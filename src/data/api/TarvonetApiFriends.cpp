@@ -115,11 +115,18 @@ QCoro::Task<qint64> TarvonetApi::shareContent(LinkInfo link, ShareContent conten
 }
 
 QCoro::Task<ShareInbox> TarvonetApi::shareInbox(LinkInfo link) {
+    QCoro::Task<std::optional<ShareInbox>> asking = shareInboxIfAnswered(std::move(link));
+    const std::optional<ShareInbox> inbox = co_await std::move(asking);
+    co_return inbox.value_or(ShareInbox{});
+}
+
+QCoro::Task<std::optional<ShareInbox>> TarvonetApi::shareInboxIfAnswered(LinkInfo link) {
     Fields fields = methodFields(u"share_inbox"_s);
     fields.add(u"limit"_s, kShareListLimit);
     QCoro::Task<QJsonObject> asking = friends(link, std::move(fields));
     const QJsonObject answer = co_await std::move(asking);
-    co_return succeeded(answer) ? ShareInbox::fromJson(answer) : ShareInbox{};
+    if (!succeeded(answer)) co_return std::nullopt;
+    co_return ShareInbox::fromJson(answer);
 }
 
 QCoro::Task<QList<SentShare>> TarvonetApi::sentShares(LinkInfo link) {

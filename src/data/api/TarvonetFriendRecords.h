@@ -2,6 +2,7 @@
 
 // The friends and shares answers of the maker's service, as the friends endpoint gives them.
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -15,6 +16,11 @@ struct Friend {
     QString code;
     std::optional<QString> mine; // the name this user gave the friend to see
     std::optional<QString> nick; // the name this user gives the friend
+    // The name trimmed; "TarvoTV user" when that is empty.
+    [[nodiscard]] QString displayName() const;
+    // mine / nick trimmed; none when missing or blank.
+    [[nodiscard]] std::optional<QString> myAlias() const;
+    [[nodiscard]] std::optional<QString> myNickname() const;
     [[nodiscard]] static Friend fromJson(const QJsonObject& o);
     friend bool operator==(const Friend&, const Friend&) = default;
 };
@@ -42,6 +48,24 @@ struct FriendProfile {
     friend bool operator==(const FriendProfile&, const FriendProfile&) = default;
 };
 
+// The programme that was on air when a channel was shared (times in UTC).
+struct SharedProgramme {
+    QString title;
+    QDateTime start;
+    QDateTime end;
+    // From the extras' "progTitle", "progStart" and "progEnd" (epoch seconds, as numbers or
+    // numeric text); none without a title, without either time, or when it does not end after it
+    // starts.
+    [[nodiscard]] static std::optional<SharedProgramme> fromExtra(const std::optional<QJsonObject>& extra);
+    [[nodiscard]] bool hasStarted(const QDateTime& now) const { return now >= start; }
+    [[nodiscard]] bool hasEnded(const QDateTime& now) const { return now > end; }
+    // Seconds from the later of now and the start to the end; none once it has ended.
+    [[nodiscard]] std::optional<qint64> timeLeft(const QDateTime& now) const;
+    // 0..1 of the way through; none before the start.
+    [[nodiscard]] std::optional<double> progress(const QDateTime& now) const;
+    friend bool operator==(const SharedProgramme&, const SharedProgramme&) = default;
+};
+
 struct SharedItem {
     qint64 id{0};
     QString kind;
@@ -54,7 +78,10 @@ struct SharedItem {
     qint64 ts{0};
     QString fromName{QStringLiteral("A friend")};
     QString fromCode;
+    [[nodiscard]] std::optional<SharedProgramme> programme() const { return SharedProgramme::fromExtra(extra); }
     [[nodiscard]] static SharedItem fromJson(const QJsonObject& o);
+    // The object fromJson reads back into an equal record (the inbox cache).
+    [[nodiscard]] QJsonObject toJson() const;
     friend bool operator==(const SharedItem&, const SharedItem&) = default;
 };
 
@@ -62,6 +89,7 @@ struct ShareInbox {
     QList<SharedItem> shares;
     qint64 unseen{0};
     [[nodiscard]] static ShareInbox fromJson(const QJsonObject& answer);
+    [[nodiscard]] QJsonObject toJson() const;
     friend bool operator==(const ShareInbox&, const ShareInbox&) = default;
 };
 

@@ -2,6 +2,8 @@
 #include "data/api/TarvonetFriendRecords.h"
 #include "data/api/TarvonetReaders.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvo::tarvonet {
@@ -12,6 +14,25 @@ std::optional<QString> nonEmptyText(const QJsonValue& value) {
     std::optional<QString> text = optionalText(value);
     if (text && text->isEmpty()) return std::nullopt;
     return text;
+}
+
+// The share records read optional texts without trimming: an empty text is no text.
+std::optional<QString> shareText(const QJsonValue& value) { return nonEmptyText(value); }
+
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    QString t = text->trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
+// Epoch seconds of a programme edge: a number, or text holding one; none for anything else and
+// for 0 or less.
+std::optional<QDateTime> programmeEdge(const QJsonValue& value) {
+    if (value.isUndefined() || value.isNull()) return std::nullopt;
+    const qint64 seconds = intOrParsed(value);
+    if (seconds <= 0) return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 std::optional<QJsonObject> objectOrNone(const QJsonValue& value) {
@@ -165,6 +186,15 @@ RecordingOrders parseRecordingStopOrder(const QJsonObject& answer) {
     return orders;
 }
 
+QString Friend::displayName() const {
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? u"TarvoTV user"_s : trimmed;
+}
+
+std::optional<QString> Friend::myAlias() const { return trimmedOrNone(mine); }
+
+std::optional<QString> Friend::myNickname() const { return trimmedOrNone(nick); }
+
 Friend Friend::fromJson(const QJsonObject& o) {
     return Friend{textOr(o.value(u"name")), textOr(o.value(u"code")), nonEmptyText(o.value(u"mine")),
                   nonEmptyText(o.value(u"nick"))};
@@ -197,15 +227,58 @@ SharedItem SharedItem::fromJson(const QJsonObject& o) {
     s.kind = textOr(o.value(u"kind"));
     s.refId = nonEmptyText(o.value(u"ref_id"));
     s.title = textOr(o.value(u"title"));
-    s.logo = optionalText(o.value(u"logo"));
+    s.logo = shareText(o.value(u"logo"));
     s.extra = objectOrNone(o.value(u"extra"));
-    s.note = optionalText(o.value(u"note"));
+    s.note = shareText(o.value(u"note"));
     s.seen = exactlyTrue(o.value(u"seen"));
     s.ts = intOrParsed(o.value(u"ts"));
     const QString from = textOr(o.value(u"from_name"));
     s.fromName = from.isEmpty() ? u"A friend"_s : from;
     s.fromCode = textOr(o.value(u"from_code"));
     return s;
+}
+
+QJsonObject SharedItem::toJson() const {
+    QJsonObject o;
+    o.insert(u"id"_s, id);
+    o.insert(u"kind"_s, kind);
+    if (refId) o.insert(u"ref_id"_s, *refId);
+    o.insert(u"title"_s, title);
+    if (logo) o.insert(u"logo"_s, *logo);
+    if (extra) o.insert(u"extra"_s, *extra);
+    if (note) o.insert(u"note"_s, *note);
+    o.insert(u"seen"_s, seen);
+    o.insert(u"ts"_s, ts);
+    o.insert(u"from_name"_s, fromName);
+    o.insert(u"from_code"_s, fromCode);
+    return o;
+}
+
+QJsonObject ShareInbox::toJson() const {
+    QJsonArray list;
+    for (const SharedItem& share : shares) list.append(share.toJson());
+    return QJsonObject{{u"shares"_s, list}, {u"unseen"_s, unseen}};
+}
+
+std::optional<SharedProgramme> SharedProgramme::fromExtra(const std::optional<QJsonObject>& extra) {
+    if (!extra) return std::nullopt;
+    const QString title = textOr(extra->value(u"progTitle")).trimmed();
+    const std::optional<QDateTime> start = programmeEdge(extra->value(u"progStart"));
+    const std::optional<QDateTime> end = programmeEdge(extra->value(u"progEnd"));
+    if (title.isEmpty() || !start || !end || *end <= *start) return std::nullopt;
+    return SharedProgramme{title, *start, *end};
+}
+
+std::optional<qint64> SharedProgramme::timeLeft(const QDateTime& now) const {
+    if (hasEnded(now)) return std::nullopt;
+    return std::max(now, start).secsTo(end);
+}
+
+std::optional<double> SharedProgramme::progress(const QDateTime& now) const {
+    if (!hasStarted(now)) return std::nullopt;
+    const qint64 total = start.secsTo(end);
+    if (total <= 0) return std::nullopt;
+    return std::clamp(static_cast<double>(start.secsTo(now)) / static_cast<double>(total), 0.0, 1.0);
 }
 
 ShareInbox ShareInbox::fromJson(const QJsonObject& answer) {
@@ -221,7 +294,7 @@ SentShare SentShare::fromJson(const QJsonObject& o) {
     s.kind = textOr(o.value(u"kind"));
     s.refId = nonEmptyText(o.value(u"ref_id"));
     s.title = textOr(o.value(u"title"));
-    s.logo = optionalText(o.value(u"logo"));
+    s.logo = shareText(o.value(u"logo"));
     s.extra = objectOrNone(o.value(u"extra"));
     s.ts = intOrParsed(o.value(u"ts"));
     const QString to = textOr(o.value(u"to_name"));

@@ -345,16 +345,23 @@ QCoro::Task<FriendList> TarvonetRepository::friendsList() {
 }
 
 QCoro::Task<ShareInbox> TarvonetRepository::shareInbox() {
+    QCoro::Task<std::optional<ShareInbox>> asking = shareInboxIfAnswered();
+    const std::optional<ShareInbox> inbox = co_await std::move(asking);
+    co_return inbox.value_or(ShareInbox{});
+}
+
+QCoro::Task<std::optional<ShareInbox>> TarvonetRepository::shareInboxIfAnswered() {
     const auto keep = weak_from_this().lock();
     QCoro::Task<std::optional<LinkInfo>> identifying = registeredLink(u"TarvonetRepository.shareInbox"_s);
     const std::optional<LinkInfo> link = co_await std::move(identifying);
-    if (!link) co_return ShareInbox{};
+    if (!link) co_return std::nullopt;
     try {
-        QCoro::Task<ShareInbox> asking = m_api->shareInbox(*link);
-        co_return co_await std::move(asking);
+        QCoro::Task<std::optional<ShareInbox>> asking = m_api->shareInboxIfAnswered(*link);
+        std::optional<ShareInbox> inbox = co_await std::move(asking);
+        co_return inbox;
     } catch (...) {
         captureSilent(errorText(std::current_exception()), QString(), u"friends share_inbox"_s);
-        co_return ShareInbox{};
+        co_return std::nullopt;
     }
 }
 

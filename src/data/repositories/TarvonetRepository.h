@@ -98,6 +98,9 @@ public:
     QCoro::Task<int> pushPlaylistStyles(QMap<QString, PlaylistStyle> styles);
     QCoro::Task<FriendList> friendsList();
     QCoro::Task<ShareInbox> shareInbox();
+    // The inbox, none when it could not be had (no key, a failure, an answer not "ok"), so a
+    // caller can keep what it showed before instead of an empty inbox.
+    QCoro::Task<std::optional<ShareInbox>> shareInboxIfAnswered();
 
     // Whether the playlist to ask about (the requested one, else the active one, else the first)
     // is a public M3U address needing no login: no line to coordinate. Any failure gives false.

@@ -59,11 +59,7 @@ QCoro::Task<LiveCatalogueStats> buildCountedLiveChannels(std::shared_ptr<Ref> re
 
 namespace tarvo::state {
 
-const Provider<ChannelListValue> resolvedSharedChannelsProvider{"resolvedSharedChannelsProvider",
-                                                                [](Ref&) { return ChannelListValue::ofData({}); }};
-
-const Provider<ChannelListValue> resolvedSentChannelsProvider{"resolvedSentChannelsProvider",
-                                                              [](Ref&) { return ChannelListValue::ofData({}); }};
+// resolvedSharedChannelsProvider and resolvedSentChannelsProvider: state/friends/FriendsState.cpp.
 
 const Family<QString, FutureProvider<QList<LiveChannel>>> visibleLiveSearchProvider{
     "visibleLiveSearchProvider", [](const QString& query) {

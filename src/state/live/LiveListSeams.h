@@ -25,7 +25,8 @@ using ChannelListValue = AsyncValue<QList<LiveChannel>>;
 extern const Provider<ChannelListValue> favouriteChannelsProvider;
 // Keyed by a group id: the group's channels the viewer may see (state/groups/MediaGroupCells.cpp).
 extern const Family<QString, Provider<ChannelListValue>> channelsInGroupProvider;
-// Channels friends shared with the user, and those the user shared.
+// Channels friends shared with the user, and those the user shared, as found among the active
+// playlist's channels (state/friends/FriendsState.cpp).
 extern const Provider<ChannelListValue> resolvedSharedChannelsProvider;
 extern const Provider<ChannelListValue> resolvedSentChannelsProvider;
 

@@ -11,20 +11,6 @@ QCoro::Task<UpdateInfo> checkForUpdateOfThisBuild() {
     co_return co_await check;
 }
 
-QCoro::Task<FriendList> fetchFriendsList(std::shared_ptr<Ref> ref) {
-    auto* service = ref->watch(friendsServiceProvider);
-    if (!service) throw std::runtime_error("friends are not available");
-    auto fetching = service->friendsList();
-    co_return co_await fetching;
-}
-
-QCoro::Task<ShareInbox> fetchShareInbox(std::shared_ptr<Ref> ref) {
-    auto* service = ref->watch(friendsServiceProvider);
-    if (!service) throw std::runtime_error("shares are not available");
-    auto fetching = service->shareInbox();
-    co_return co_await fetching;
-}
-
 QString updateBadgeKey(const QString& versionName) { return QStringLiteral("update:") + versionName; }
 
 QStringList notificationBadgeKeys(const AsyncValue<ShareInbox>& shares, const AsyncValue<FriendList>& friends,

@@ -7,6 +7,7 @@
 
 #include "core/Preferences.h"
 #include "core/SelfUpdate.h"
+#include "data/api/TarvonetFriendRecords.h"
 #include "state/cells/Cell.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/shares/SharedItems.h"
@@ -35,12 +36,16 @@ struct FriendList {
     bool operator==(const FriendList&) const = default;
 };
 
-// The friends side of the maker's service; each fetch throws when it fails.
+// The friends side of the maker's service (state/friends/FriendsState.h: ServiceFriends). The
+// lists answer empty when the service could not be asked; the inbox answers none then, so the
+// last inbox stays instead of an empty one.
 class FriendsService {
 public:
     virtual ~FriendsService() = default;
-    virtual QCoro::Task<FriendList> friendsList() = 0;
-    virtual QCoro::Task<ShareInbox> shareInbox() = 0;
+    virtual QCoro::Task<tarvonet::FriendList> friendsList() = 0;
+    virtual QCoro::Task<std::optional<tarvonet::ShareInbox>> shareInbox() = 0;
+    virtual QCoro::Task<QList<tarvonet::SentShare>> sentShares() = 0;
+    virtual QCoro::Task<std::optional<tarvonet::FriendProfile>> myFriendProfile() = 0;
 };
 
 // Null until the account service is wired in: the friend list and the inbox then fail, and so
@@ -50,7 +55,9 @@ extern const Provider<FriendsService*> friendsServiceProvider;
 QCoro::Task<FriendList> fetchFriendsList(std::shared_ptr<Ref> ref);
 QCoro::Task<ShareInbox> fetchShareInbox(std::shared_ptr<Ref> ref);
 
-// Invalidating either fetches it again.
+// Invalidating either fetches it again (state/friends/FriendsState.cpp builds them): the inbox
+// without adult shares, written to the inbox cache after each answered load; a load that failed
+// gives the cached inbox.
 extern const FutureProvider<FriendList> friendsListProvider;
 extern const FutureProvider<ShareInbox> shareInboxProvider;
 

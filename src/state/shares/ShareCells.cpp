@@ -2,10 +2,7 @@
 
 namespace tarvo::state {
 
-const StateProvider<int> unseenSharedChannelsProvider{"unseenSharedChannelsProvider", [](Ref&) { return 0; }};
-
-const Provider<QList<LiveChannel>> newSharedChannelsProvider{"newSharedChannelsProvider",
-                                                             [](Ref&) { return QList<LiveChannel>{}; }};
+// unseenSharedChannelsProvider and newSharedChannelsProvider: state/friends/FriendsState.cpp.
 
 const StateProvider<int> shareInboxReloadProvider{"shareInboxReloadProvider", [](Ref&) { return 0; }};
 

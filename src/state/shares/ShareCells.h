@@ -1,8 +1,8 @@
 #pragma once
 
-// What the live tab reads of channel sharing, which is not built yet: the count of unseen shared
-// channels, the shares that arrived since the last look, the popup that lists them, and the
-// opening of one received share.
+// What the live tab reads of channel sharing: the count of unseen shared channels and the shares
+// that arrived since the last look (state/friends/FriendsState.cpp), the popup that lists them,
+// and the opening of one received share.
 
 #include "data/models/LiveChannel.h"
 #include "state/cells/Cell.h"
@@ -21,7 +21,8 @@ namespace tarvo::state {
 
 extern const StateProvider<int> unseenSharedChannelsProvider;
 
-extern const Provider<QList<LiveChannel>> newSharedChannelsProvider;
+// The unseen received channel shares, newest first.
+extern const Provider<QList<SharedItem>> newSharedChannelsProvider;
 
 // Bumped when the share inbox should reload.
 extern const StateProvider<int> shareInboxReloadProvider;

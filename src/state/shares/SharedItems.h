@@ -5,6 +5,7 @@
 // the web service, installs its actions over `shareActionsProvider`; until it does, nothing is
 // opened, found or deleted.
 
+#include "data/api/TarvonetFriendRecords.h"
 #include "data/models/LiveChannel.h"
 #include "data/models/Movie.h"
 #include "data/models/Series.h"
@@ -12,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -23,18 +25,7 @@
 namespace tarvo::state {
 
 // The programme a channel share was sent for.
-struct SharedProgramme {
-    QString title;
-    QDateTime start;
-    QDateTime end;
-
-    [[nodiscard]] bool hasEnded(const QDateTime& now) const { return now > end; }
-    // From the later of now and the start to the end, in seconds; none once it has ended.
-    [[nodiscard]] std::optional<qint64> timeLeft(const QDateTime& now) const {
-        if (hasEnded(now)) return std::nullopt;
-        return std::max(now, start).secsTo(end);
-    }
-};
+using SharedProgramme = tarvonet::SharedProgramme;
 
 struct SharedItem {
     qint64 id{0};
@@ -43,7 +34,8 @@ struct SharedItem {
     QString referenceId;
     QString title;
     QString logo;
-    // "programme": {"title", "start", "end" (epoch seconds)} for a channel shared at a programme.
+    // As sent: "isAdult", "categoryId", "epgId", "tmdb", "year", and for a channel shared at a
+    // programme "progTitle", "progStart", "progEnd" (epoch seconds).
     QVariantMap extras;
     QString note;
     QDateTime time;
@@ -53,15 +45,8 @@ struct SharedItem {
 
     // The programme carried in the extras; none without one, or without a title or a valid span.
     [[nodiscard]] std::optional<SharedProgramme> programme() const {
-        const QVariantMap p = extras.value(QStringLiteral("programme")).toMap();
-        const QString name = p.value(QStringLiteral("title")).toString();
-        bool startOk = false;
-        bool endOk = false;
-        const qint64 start = p.value(QStringLiteral("start")).toLongLong(&startOk);
-        const qint64 end = p.value(QStringLiteral("end")).toLongLong(&endOk);
-        if (name.isEmpty() || !startOk || !endOk || end < start) return std::nullopt;
-        return SharedProgramme{name, QDateTime::fromSecsSinceEpoch(start, Qt::UTC),
-                               QDateTime::fromSecsSinceEpoch(end, Qt::UTC)};
+        if (extras.isEmpty()) return std::nullopt;
+        return SharedProgramme::fromExtra(QJsonObject::fromVariantMap(extras));
     }
 };
 

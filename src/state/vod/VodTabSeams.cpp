@@ -14,21 +14,8 @@ const FutureProvider<QList<Movie>> watchlistMoviesProvider{"watchlistMoviesProvi
 
 const FutureProvider<QList<Series>> watchlistSeriesProvider{"watchlistSeriesProvider", buildWatchlistSeries};
 
-const FutureProvider<QList<SharedItem>> sharedMoviesProvider = emptyListSeam<SharedItem>("sharedMoviesProvider");
-
-const FutureProvider<QList<SharedItem>> sharedSeriesProvider = emptyListSeam<SharedItem>("sharedSeriesProvider");
-
-const FutureProvider<QList<SentShare>> sentMoviesProvider = emptyListSeam<SentShare>("sentMoviesProvider");
-
-const FutureProvider<QList<SentShare>> sentSeriesProvider = emptyListSeam<SentShare>("sentSeriesProvider");
-
-const StateProvider<int> unseenSharedMoviesProvider{"unseenSharedMoviesProvider", [](Ref&) { return 0; }};
-
-const StateProvider<int> unseenSharedSeriesProvider{"unseenSharedSeriesProvider", [](Ref&) { return 0; }};
-
-const Provider<NewSharesOfKind> newSharesOfKindProvider{"newSharesOfKindProvider", [](Ref&) -> NewSharesOfKind {
-                                                            return [](const QString&) { return QList<SharedItem>{}; };
-                                                        }};
+// The shared and sent films and series, their unseen counts and the new shares of a kind:
+// state/friends/FriendsState.cpp.
 
 const Provider<VodTabPages> vodTabPagesProvider{"vodTabPagesProvider", vodTabPagesDefault};
 

@@ -79,7 +79,7 @@ extern const FutureProvider<QList<Series>> watchlistSeriesProvider;
 extern const Family<QString, FutureProvider<QList<Movie>>> moviesInGroupProvider;
 extern const Family<QString, FutureProvider<QList<Series>>> seriesInGroupProvider;
 
-// Received shares of kind "movie" / "series", and those the user sent.
+// Received shares of kind "movie" / "series", and those the user sent (state/friends/FriendsState.cpp).
 extern const FutureProvider<QList<SharedItem>> sharedMoviesProvider;
 extern const FutureProvider<QList<SharedItem>> sharedSeriesProvider;
 extern const FutureProvider<QList<SentShare>> sentMoviesProvider;

@@ -341,6 +341,9 @@ TEST_F(ServiceFixture, AnswersAreReadFieldByField) {
 
     fake.answerAlways("friends", FakeResponse::json(R"({"ok":true,"unseen":"2"})"));
     EXPECT_EQ(await(api.shareInbox(link)), (ShareInbox{{}, 2}));
+    EXPECT_EQ(await(api.shareInboxIfAnswered(link)), std::optional(ShareInbox{{}, 2}));
+    fake.answerAlways("friends", FakeResponse::json(R"({"ok":false,"unseen":2})"));
+    EXPECT_EQ(await(api.shareInboxIfAnswered(link)), std::nullopt) << "not answered: not an empty inbox";
     fake.answerAlways("friends", FakeResponse::json(R"({"ok":false,"sent":3})"));
     EXPECT_EQ(await(api.shareContent(link, ShareContent{}, {u"c"_s}, {})), 0);
     fake.answerAlways("friends", FakeResponse::json(R"({"ok":true})"));

@@ -358,9 +358,9 @@ state::SharedItem shareOf(qint64 id, QString kind, QString title, bool seen = fa
 // The share at a programme of that span around now (minutes).
 state::SharedItem programmeShare(const QDateTime& now, qint64 fromMinutes, qint64 toMinutes) {
     state::SharedItem s = shareOf(1, u"channel"_s, u"News One"_s);
-    s.extras.insert(u"programme"_s, QVariantMap{{u"title"_s, u"Late news"_s},
-                                                {u"start"_s, now.addSecs(fromMinutes * 60).toSecsSinceEpoch()},
-                                                {u"end"_s, now.addSecs(toMinutes * 60).toSecsSinceEpoch()}});
+    s.extras.insert(u"progTitle"_s, u"Late news"_s);
+    s.extras.insert(u"progStart"_s, now.addSecs(fromMinutes * 60).toSecsSinceEpoch());
+    s.extras.insert(u"progEnd"_s, now.addSecs(toMinutes * 60).toSecsSinceEpoch());
     return s;
 }
 
@@ -425,9 +425,7 @@ TEST(NotificationsInboxShares, DetailNamesTheSenderAndTheProgrammeWithWhatIsLeft
         {"half a minute left",
          [&] {
              auto s = programmeShare(now, -60, 0);
-             auto p = s.extras.value(u"programme"_s).toMap();
-             p.insert(u"end"_s, now.addSecs(30).toSecsSinceEpoch());
-             s.extras.insert(u"programme"_s, p);
+             s.extras.insert(u"progEnd"_s, now.addSecs(30).toSecsSinceEpoch());
              return s;
          }(),
          u"From Ana  ·  Late news  "_s + clock(-60) + u" – "_s + state::formatClockTime(now.addSecs(30).time()) +

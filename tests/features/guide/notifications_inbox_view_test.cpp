@@ -67,9 +67,9 @@ struct InboxViewFixture {
     InboxViewFixture() {
         const QDateTime now = QDateTime::currentDateTime();
         state::SharedItem channel = viewShare(1, u"channel"_s, u"77"_s, u"<b>City</b> TV"_s, u"Ana"_s);
-        channel.extras.insert(u"programme"_s, QVariantMap{{u"title"_s, u"Evening news"_s},
-                                                          {u"start"_s, now.addSecs(-600).toSecsSinceEpoch()},
-                                                          {u"end"_s, now.addSecs(3000).toSecsSinceEpoch()}});
+        channel.extras.insert(u"progTitle"_s, u"Evening news"_s);
+        channel.extras.insert(u"progStart"_s, now.addSecs(-600).toSecsSinceEpoch());
+        channel.extras.insert(u"progEnd"_s, now.addSecs(3000).toSecsSinceEpoch());
         const state::SharedItem film = viewShare(2, u"movie"_s, u"501"_s, u"Up"_s, u"Bo"_s);
         state::FriendList friends;
         friends.incoming = {{u"REQ1"_s, u"Cy"_s}};
