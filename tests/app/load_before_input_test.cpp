@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto kPage = R"(import QtQuick
+constexpr auto kLoadBeforeInputPage = R"(import QtQuick
 import TarvoTV.App
 Item {
     Loader {
@@ -61,7 +61,7 @@ enum class Input { Key, Click };
 class LoadBeforeInputTest : public ::testing::TestWithParam<Input> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(kLoadBeforeInputPage)) << h.errors().toStdString();
         pages = h.item(u"pages"_s);
         ASSERT_TRUE(pages);
         making = std::make_unique<HeldMaking>(h.engine());

@@ -106,7 +106,7 @@ QCoro::Task<bool> openThrows(MediaKitEngine& engine, QString url) {
 
 std::string agentOf(const RecordedRequest& r) { return r.header("user-agent"); }
 
-std::string fileBody(const QString& path) {
+std::string mediaFileBody(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll().toStdString();
@@ -136,7 +136,7 @@ TEST_P(FirstFrame, ArrivesOnEveryKindOfStream) {
         url = server.url(QStringLiteral("/vod/master.m3u8")).toString();
     } else {
         server.route("/live/user/pass/101.ts",
-                     FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+                     FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
         url = server.url(QStringLiteral("/live/user/pass/101.ts")).toString();
     }
     make({.isLive = !c.vodHls, .networkVod = c.vodHls});
@@ -189,7 +189,7 @@ TEST_F(EngineTest, BrokenVariantReopensTheMasterOnce) {
 }
 
 TEST_F(EngineTest, RefusedDefaultAgentIsRetriedOnceAsABrowser) {
-    const std::string body = fileBody(media::mpegTs({.seconds = 6}));
+    const std::string body = mediaFileBody(media::mpegTs({.seconds = 6}));
     std::atomic<int> refusals{0};
     server.route("/live/u/p/7.ts", [&](const RecordedRequest& r) {
         if (r.header("user-agent").find("Mozilla/5.0") == std::string::npos) {
@@ -366,7 +366,7 @@ TEST_F(EngineTest, WithoutAnAudioDeviceFilmsAndRadioPlayToTheirEnd) {
     const QByteArray server0 = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/tarvo-test-no-sound");
     server.route("/movie/u/p/23.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
     server.serveDirectory(
         "/radio/", media::hls({.seconds = 3, .variantHeights = {180}, .vod = true, .video = false}).dir.toStdString());
     for (const char* path : {"/movie/u/p/23.ts", "/radio/v0/index.m3u8"}) {
@@ -387,7 +387,7 @@ TEST_F(EngineTest, WithoutAnAudioDeviceFilmsAndRadioPlayToTheirEnd) {
 // The published playback state
 
 TEST_F(EngineTest, StateIsPublishedOnlyWhenItChangesAndAgreesWithTheGetters) {
-    server.route("/movie/u/p/21.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6, .audioTracks = 2})),
+    server.route("/movie/u/p/21.ts", FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6, .audioTracks = 2})),
                                                   .contentType = "video/mp2t"});
     make({.networkVod = true});
     QList<PlaybackState> states;
@@ -421,7 +421,7 @@ TEST_F(EngineTest, StateIsPublishedOnlyWhenItChangesAndAgreesWithTheGetters) {
 
 TEST_F(EngineTest, EventsThatPiledUpArriveAsOneState) {
     server.route("/movie/u/p/24.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     make({.networkVod = true});
     openOk(server.url(QStringLiteral("/movie/u/p/24.ts")).toString());
     ASSERT_TRUE(waitFirstFrame());
@@ -444,7 +444,7 @@ TEST_F(EngineTest, EventsThatPiledUpArriveAsOneState) {
 TEST_F(EngineTest, StateKeepsTheLastErrorUntilPlaybackIsHealthyAgain) {
     server.route("/live/u/p/22.ts", FakeResponse::text("forbidden", 403));
     server.route("/live/u/p/23.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     make({.isLive = true});
     openOk(server.url(QStringLiteral("/live/u/p/22.ts")).toString());
     ASSERT_TRUE(waitUntil([&] { return engine->state().hasError(); }));
@@ -460,7 +460,7 @@ TEST_F(EngineTest, StateKeepsTheLastErrorUntilPlaybackIsHealthyAgain) {
 // Tracks and external subtitles
 
 TEST_F(EngineTest, AudioTracksAreLabelledAndSwitchable) {
-    server.route("/movie/u/p/5.ts", FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6, .audioTracks = 2})),
+    server.route("/movie/u/p/5.ts", FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6, .audioTracks = 2})),
                                                  .contentType = "video/mp2t"});
     make({.networkVod = true});
     openOk(server.url(QStringLiteral("/movie/u/p/5.ts")).toString());
@@ -484,8 +484,8 @@ TEST_F(EngineTest, AudioTracksAreLabelledAndSwitchable) {
 
 TEST_F(EngineTest, ExternalSubtitlesAreAddedAfterTheFirstPictureWithTheirTitles) {
     server.route("/movie/u/p/6.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
-    server.route("/subs.srt", FakeResponse{.body = fileBody(media::srt(6)), .contentType = "application/x-subrip"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+    server.route("/subs.srt", FakeResponse{.body = mediaFileBody(media::srt(6)), .contentType = "application/x-subrip"});
     const QString sub = server.url(QStringLiteral("/subs.srt")).toString();
     make({.networkVod = true});
     openOk(server.url(QStringLiteral("/movie/u/p/6.ts")).toString(), {}, false,
@@ -517,8 +517,8 @@ TEST_F(EngineTest, ExternalSubtitlesAreAddedAfterTheFirstPictureWithTheirTitles)
 TEST_F(EngineTest, PendingSubtitlesOfAnOverriddenOpenAreDropped) {
     server.routePrefix("/slow/", [](const RecordedRequest&) { return FakeResponse{.delayBeforeHeadersMs = 120'000}; });
     server.route("/movie/u/p/9.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
-    server.route("/subs.srt", FakeResponse{.body = fileBody(media::srt(6))});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+    server.route("/subs.srt", FakeResponse{.body = mediaFileBody(media::srt(6))});
     make({.networkVod = true});
     openOk(server.url(QStringLiteral("/slow/movie/u/p/1.ts")).toString(), {}, false,
            {{server.url(QStringLiteral("/subs.srt")).toString(), QStringLiteral("en")}});
@@ -556,7 +556,7 @@ class NestedOpens : public EngineTest, public ::testing::WithParamInterface<Nest
 TEST_P(NestedOpens, PlaylistCannotMakeThePlayerReadALocalFile) {
     const NestedCase c = GetParam();
     const QString segment = media::mpegTs({.seconds = 3});
-    server.route("/seg/0.ts", FakeResponse{.body = fileBody(segment), .contentType = "video/mp2t"});
+    server.route("/seg/0.ts", FakeResponse{.body = mediaFileBody(segment), .contentType = "video/mp2t"});
     const QString segmentUrl = c.localSegment ? QUrl::fromLocalFile(segment).toString()
                                               : server.url(QStringLiteral("/seg/0.ts")).toString();
     const std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n"
@@ -588,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(Playlists, NestedOpens,
 
 TEST_F(EngineTest, HeadersWithLineBreaksAreRefusedTheOthersSent) {
     server.route("/live/u/p/11.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
     make({.isLive = true});
     openOk(server.url(QStringLiteral("/live/u/p/11.ts")).toString(),
            {{QStringLiteral("Referer"), QStringLiteral("http://portal.example/a,b")},
@@ -605,7 +605,7 @@ TEST_F(EngineTest, HeadersWithLineBreaksAreRefusedTheOthersSent) {
 
 TEST_F(EngineTest, StopDuringTheFastStartOpensNothing) {
     const auto set = media::hls({.seconds = 8, .variantHeights = {180, 360}, .vod = false});
-    server.route("/f/master.m3u8", FakeResponse{.body = fileBody(set.master), .delayBeforeHeadersMs = 800});
+    server.route("/f/master.m3u8", FakeResponse{.body = mediaFileBody(set.master), .delayBeforeHeadersMs = 800});
     server.serveDirectory("/f/", set.dir.toStdString());
     make({.isLive = true});
     auto opening = engine->open(server.url(QStringLiteral("/f/master.m3u8")).toString(), {}, true);
@@ -619,7 +619,7 @@ TEST_F(EngineTest, StopDuringTheFastStartOpensNothing) {
 
 TEST_F(EngineTest, AnOpenAfterStopOrPausePlaysAtOnce) {
     server.route("/live/u/p/14.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     const QString url = server.url(QStringLiteral("/live/u/p/14.ts")).toString();
     make({.isLive = true});
     openOk(url);
@@ -636,7 +636,7 @@ TEST_F(EngineTest, AnOpenAfterStopOrPausePlaysAtOnce) {
 
 TEST_F(EngineTest, LiveStreamThatEndsIsHandedOverAndAReloadRecoversIt) {
     server.route("/live/u/p/15.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 2})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 2})), .contentType = "video/mp2t"});
     make({.isLive = true});
     openOk(server.url(QStringLiteral("/live/u/p/15.ts")).toString());
     ASSERT_TRUE(waitFirstFrame());
@@ -657,7 +657,7 @@ TEST_F(EngineTest, LiveStreamThatEndsIsHandedOverAndAReloadRecoversIt) {
 // A live line whose connection breaks right after it sent a few seconds of stream, before the
 // picture was up: what came still plays, and only its end hands the line over, never the open.
 TEST_F(EngineTest, ALiveLineCutBeforeItsFirstPicturePlaysWhatCameAndIsHandedOverAtItsEnd) {
-    const std::string body = fileBody(media::mpegTs({.seconds = 30}));
+    const std::string body = mediaFileBody(media::mpegTs({.seconds = 30}));
     server.route(
         "/live/u/p/16.ts",
         FakeResponse{.body = body, .contentType = "video/mp2t", .dropAfterBytes = (long long)body.size() * 2 / 30});
@@ -751,7 +751,7 @@ TEST_P(LiveProbe, AStreamWhoseFirstProgramMapHasNoVideoIsReadAgainWithTheFullPro
                          : c.media == ProbeCase::VideoAfterTheFirstSecond
                              ? lateVideoTs(LateVideo::AfterTheFirstSecond)
                              : media::mpegTs({.seconds = 6, .video = false});
-    server.route("/live/u/p/31.ts", FakeResponse{.body = fileBody(path), .contentType = "video/mp2t"});
+    server.route("/live/u/p/31.ts", FakeResponse{.body = mediaFileBody(path), .contentType = "video/mp2t"});
     make({.isLive = true});
     openOk(server.url(QStringLiteral("/live/u/p/31.ts")).toString());
     ASSERT_TRUE(waitUntil([&] { return engine->renderedFrames() >= 3; }, 15'000));
@@ -784,7 +784,7 @@ TEST_P(RollingReseek, WatchesAStartPositionUntilASeekOrItsWindowEnds) {
     const RollCase c = GetParam();
     ScopedFakeClock clock;
     server.route("/movie/u/p/16.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     QStringList lines;
     log::setSink([&](const QString& l) { lines << l; });
     make({.networkVod = true});
@@ -821,7 +821,7 @@ TEST_F(EngineTest, LibmpvRunsWithoutConfigFilesScriptsOrTheYoutubeDlHook) {
 TEST_F(EngineTest, AnOpenForAComingViewWaitsForItAndGoesOnWithoutItAfterTheBound) {
     ScopedFakeClock clock;
     server.route("/live/u/p/14.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 8})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 8})), .contentType = "video/mp2t"});
     make({.viewComing = true, .isLive = true});
     auto opening = engine->open(server.url(QStringLiteral("/live/u/p/14.ts")).toString(), {}, false);
     // libmpv is not handed the file while the view may still attach.
@@ -837,7 +837,7 @@ TEST_F(EngineTest, AnOpenForAComingViewWaitsForItAndGoesOnWithoutItAfterTheBound
 
 TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
     server.route("/live/u/p/12.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 3})), .contentType = "video/mp2t"});
     make({.isLive = true});
     await(engine->setVolume(140));
     EXPECT_EQ(engine->volume(), 100);
@@ -849,7 +849,7 @@ TEST_F(EngineTest, VolumeIsClampedRememberedAndAppliedAtOpen) {
 
 TEST_F(EngineTest, DisposeIsFinalAndQuiet) {
     server.route("/live/u/p/13.ts",
-                 FakeResponse{.body = fileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
     make({.isLive = true});
     openOk(server.url(QStringLiteral("/live/u/p/13.ts")).toString());
     ASSERT_TRUE(waitFirstFrame());

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Mirrored the way the app window mirrors its content.
-const QByteArray kPage = R"(
+const QByteArray kTopNavPage = R"(
 import QtQuick
 import TarvoTV
 import TarvoTV.App
@@ -68,7 +68,7 @@ TEST_P(TopNav, TheSectionTabsAreDrawnInReadingOrderAndReachedByKeysAndMouse) {
         ScaffoldFixture f{true, false};
         ui::ScopedAppContainer scope{&f.cells()};
         QmlHarness h(size);
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(kTopNavPage)) << h.errors().toStdString();
         h.settle(200);
         auto* shell = h.object<app::MainScaffoldState>(u"scaffoldState"_s);
         ASSERT_TRUE(shell);
@@ -134,7 +134,7 @@ TEST_P(TopNav, EveryPageTheBarsOpenHasABackControl) {
         ScaffoldFixture f{true, false};
         ui::ScopedAppContainer scope{&f.cells()};
         QmlHarness h(size);
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(kTopNavPage)) << h.errors().toStdString();
         h.settle(200);
         auto* shell = h.object<app::MainScaffoldState>(u"scaffoldState"_s);
         ASSERT_TRUE(shell);

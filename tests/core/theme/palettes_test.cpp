@@ -14,7 +14,7 @@ using tarvo::Preferences;
 
 namespace {
 
-const QString kKey = QStringLiteral("tarvo_theme_id");
+const QString kThemeKey = QStringLiteral("tarvo_theme_id");
 
 // Every test starts and ends on the default palette: the active palette is process-wide.
 class Palettes : public ::testing::Test {
@@ -82,7 +82,7 @@ TEST_F(Palettes, LoadThemeChoiceActivatesTheStoredPalette) {
     for (const auto& c : cases) {
         TarvoColors::setActive(TarvoColors::byId(u"teal"));
         auto prefs = Preferences::inMemory();
-        if (c.stored) prefs->setValue(kKey, QString::fromLatin1(c.stored));
+        if (c.stored) prefs->setValue(kThemeKey, QString::fromLatin1(c.stored));
         EXPECT_EQ(loadThemeChoice(*prefs).id, QString::fromLatin1(c.active));
         EXPECT_EQ(TarvoColors::active().id, QString::fromLatin1(c.active));
     }
@@ -99,7 +99,7 @@ TEST_F(Palettes, NotifierStoresANewChoiceAndIgnoresTheCurrentOne) {
     notifier.set(TarvoColors::byId(u"forest"));
     EXPECT_EQ(TarvoColors::active().id, QStringLiteral("forest"));
     EXPECT_EQ(TarvoColors::bgPrimary().rgba(), 0xFF06120Bu);
-    EXPECT_EQ(prefs->stringValue(kKey), QStringLiteral("forest"));
+    EXPECT_EQ(prefs->stringValue(kThemeKey), QStringLiteral("forest"));
     EXPECT_EQ(prefs->writeRequests(), 1);
 
     notifier.set(TarvoColors::byId(u"forest"));

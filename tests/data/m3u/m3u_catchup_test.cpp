@@ -13,7 +13,7 @@ namespace {
 // 2024-05-01 18:30:00 UTC to 19:15:00, asked at 21:00:00.
 constexpr qint64 kStart = 1'714'588'200;
 constexpr qint64 kEnd = kStart + 2'700;
-constexpr qint64 kNow = kStart + 9'000;
+constexpr qint64 kCatchupNow = kStart + 9'000;
 
 TEST(M3uCatchupTest, DeclarationsGiveAnArchiveOnlyWithAKnownModeAndTheSourceItNeeds) {
     struct Case {
@@ -46,11 +46,11 @@ TEST(M3uCatchupTest, DeclarationsGiveAnArchiveOnlyWithAKnownModeAndTheSourceItNe
 
 TEST(M3uCatchupTest, TheArchiveHoldsEndedProgrammesOfItsDays) {
     const M3uCatchup two{M3uCatchup::Mode::Shift, 2, {}};
-    EXPECT_TRUE(two.covers(kStart, kEnd, kNow));
-    EXPECT_TRUE(two.covers(kNow - 2 * 86'400, kNow - 2 * 86'400 + 60, kNow)) << "exactly two days back";
-    EXPECT_FALSE(two.covers(kNow - 2 * 86'400 - 1, kNow - 86'400, kNow)) << "began before the archive";
-    EXPECT_FALSE(two.covers(kNow - 60, kNow + 60, kNow)) << "still on air";
-    EXPECT_TRUE(two.covers(kNow - 60, kNow, kNow)) << "ended just now";
+    EXPECT_TRUE(two.covers(kStart, kEnd, kCatchupNow));
+    EXPECT_TRUE(two.covers(kCatchupNow - 2 * 86'400, kCatchupNow - 2 * 86'400 + 60, kCatchupNow)) << "exactly two days back";
+    EXPECT_FALSE(two.covers(kCatchupNow - 2 * 86'400 - 1, kCatchupNow - 86'400, kCatchupNow)) << "began before the archive";
+    EXPECT_FALSE(two.covers(kCatchupNow - 60, kCatchupNow + 60, kCatchupNow)) << "still on air";
+    EXPECT_TRUE(two.covers(kCatchupNow - 60, kCatchupNow, kCatchupNow)) << "ended just now";
 }
 
 TEST(M3uCatchupTest, AddressesFillEveryNamedPlaceholder) {
@@ -77,15 +77,15 @@ TEST(M3uCatchupTest, AddressesFillEveryNamedPlaceholder) {
     };
     for (const Case& c : cases) {
         const M3uCatchup catchup{c.mode, 1, QString::fromUtf8(c.source)};
-        EXPECT_EQ(catchup.address(QString::fromUtf8(c.channel), kStart, kEnd, kNow),
+        EXPECT_EQ(catchup.address(QString::fromUtf8(c.channel), kStart, kEnd, kCatchupNow),
                   std::optional<QString>(QString::fromUtf8(c.expected)))
             << c.source;
     }
     // Only http(s) is ever opened: a source naming a file or another scheme gives nothing.
     EXPECT_EQ(
-        (M3uCatchup{M3uCatchup::Mode::Whole, 1, u"file:///etc/{utc}"_s}.address(u"http://h/1"_s, kStart, kEnd, kNow)),
+        (M3uCatchup{M3uCatchup::Mode::Whole, 1, u"file:///etc/{utc}"_s}.address(u"http://h/1"_s, kStart, kEnd, kCatchupNow)),
         std::nullopt);
-    EXPECT_EQ((M3uCatchup{M3uCatchup::Mode::Append, 1, u"?utc={utc}"_s}.address(u"rtsp://h/1"_s, kStart, kEnd, kNow)),
+    EXPECT_EQ((M3uCatchup{M3uCatchup::Mode::Append, 1, u"?utc={utc}"_s}.address(u"rtsp://h/1"_s, kStart, kEnd, kCatchupNow)),
               std::nullopt);
 }
 

@@ -19,7 +19,7 @@ namespace art = tarvo::test::artwork;
 
 namespace {
 
-const char* kPage = R"(
+const char* kArtworkViewPage = R"(
 import QtQuick
 import TarvoTV
 Item {
@@ -40,7 +40,7 @@ protected:
         server.stop();
     }
     void load(const std::string& path) {
-        ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+        ASSERT_TRUE(h.loadData(kArtworkViewPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
                                {{QStringLiteral("address"), server.url(QString::fromStdString(path)).toString()}}))
             << h.errors().toStdString();
     }

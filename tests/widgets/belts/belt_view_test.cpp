@@ -21,7 +21,7 @@ namespace {
 
 // A navigator whose first page holds a button over a belt of cards (the rows of `tiles`) and a
 // view-all tile; a detail page can be pushed over it and popped.
-const char* kPage = R"(
+const char* kBeltViewPage = R"(
 import QtQuick
 import TarvoTV
 RootNavigator {
@@ -65,7 +65,7 @@ class BeltViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tiles.setRows(rows);
-        ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+        ASSERT_TRUE(h.loadData(kBeltViewPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
                                {{QStringLiteral("tiles"), QVariant::fromValue<QObject*>(&tiles)}}))
             << h.errors().toStdString();
         h.settle(150);

@@ -22,7 +22,7 @@ namespace {
 // A 600 x 700 page: a 3-column grid of 500 px over a button, one tile per row of `tiles`.
 // Posters come from the fake server; `posters` lists each tile's path ("" for none) and
 // `adult` marks adult tiles.
-const char* kPage = R"(
+const char* kPosterGridViewPage = R"(
 import QtQuick
 import TarvoTV
 Item {
@@ -67,7 +67,7 @@ protected:
 
     void load(const QStringList& posters, const QVariantList& adult = {}, int tileCount = -1) {
         tiles.setRows(tileRows(tileCount < 0 ? int(posters.size()) : tileCount, QStringLiteral("Film")));
-        ASSERT_TRUE(h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+        ASSERT_TRUE(h.loadData(kPosterGridViewPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
                                {{QStringLiteral("tiles"), QVariant::fromValue<QObject*>(&tiles)},
                                 {QStringLiteral("posters"), posters},
                                 {QStringLiteral("adult"), adult},

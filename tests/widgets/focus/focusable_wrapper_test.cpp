@@ -10,7 +10,7 @@ using tarvo::test::QmlHarness;
 
 namespace {
 
-constexpr auto kPage = R"(import QtQuick
+constexpr auto kFocusableWrapperPage = R"(import QtQuick
 import TarvoTV
 Item {
     id: page
@@ -64,7 +64,7 @@ Item {
 
 class WrapperTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString(); }
+    void SetUp() override { ASSERT_TRUE(h.loadData(kFocusableWrapperPage)) << h.errors().toStdString(); }
     QQuickItem* ring(const char* name) {
         return h.item(QString::fromLatin1(name))->findChild<QQuickItem*>(QStringLiteral("focusRing"));
     }

@@ -98,7 +98,7 @@ std::vector<HeroRow> heroRows(const QString& base) {
 
 // A page with a button above a carousel of the rows of `slides`; `watched` is the row whose
 // watch action ran last, `acted` "row:action" of the last own action.
-const char* kPage = R"(
+const char* kHeroCarouselViewPage = R"(
 import QtQuick
 import TarvoTV
 DpadRescue {
@@ -139,7 +139,7 @@ protected:
         rows.resize(static_cast<size_t>(slides));
         model.setRows(rows);
         art::Env::installProvider(h.engine());
-        const bool ok = h.loadData(kPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
+        const bool ok = h.loadData(kHeroCarouselViewPage, QUrl(QStringLiteral("qrc:/harness/Page.qml")),
                                    {{QStringLiteral("slides"), QVariant::fromValue<QObject*>(&model)},
                                     {QStringLiteral("mirrored"), mirrored}});
         EXPECT_TRUE(ok) << h.errors().toStdString();

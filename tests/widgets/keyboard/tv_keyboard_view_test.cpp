@@ -15,7 +15,7 @@ using tarvo::test::QmlHarness;
 namespace {
 
 // A page with one field's controller and an opener, the way the TV screens call the keyboard.
-constexpr auto kPage = R"(import QtQuick
+constexpr auto kTvKeyboardViewPage = R"(import QtQuick
 import TarvoTV
 Item {
     id: page
@@ -40,7 +40,7 @@ protected:
         prefs = Preferences::inMemory();
         Preferences::setInstance(prefs.get());
         prefs->setValue(QStringLiteral("use_own_keyboard"), true);
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(kTvKeyboardViewPage)) << h.errors().toStdString();
         h.item(QStringLiteral("opener"))->forceActiveFocus();
     }
     void TearDown() override { Preferences::setInstance(nullptr); }

@@ -10,7 +10,7 @@ namespace {
 
 // A page under the guard with one control, and a control beside the page (where the key that
 // opened the page was pressed). Each counts the select keys it hears, repeats included.
-constexpr auto kPage = R"(import QtQuick
+constexpr auto kHeldOkGuardPage = R"(import QtQuick
 import TarvoTV
 Item {
     id: root
@@ -37,7 +37,7 @@ Item {
 class HeldOkGuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(kHeldOkGuardPage)) << h.errors().toStdString();
         h.settle(50);
     }
     void focus(const char* name) {

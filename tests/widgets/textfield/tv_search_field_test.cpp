@@ -12,7 +12,7 @@ using tarvo::test::QmlHarness;
 
 namespace {
 
-constexpr auto kPage = R"(import QtQuick
+constexpr auto kTvSearchFieldPage = R"(import QtQuick
 import TarvoTV
 Item {
     id: page
@@ -43,7 +43,7 @@ protected:
         prefs = Preferences::inMemory();
         Preferences::setInstance(prefs.get());
         prefs->setValue(QStringLiteral("use_own_keyboard"), false);
-        ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+        ASSERT_TRUE(h.loadData(kTvSearchFieldPage)) << h.errors().toStdString();
         h.item(QStringLiteral("tvSearchBtn"))->forceActiveFocus();
     }
     void TearDown() override { Preferences::setInstance(nullptr); }

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kPage[] = R"(
+constexpr char kStringsLanguagePage[] = R"(
 import QtQuick
 import TarvoTV
 
@@ -55,7 +55,7 @@ protected:
 TEST_F(StringsLanguage, ALanguageChangeRetranslatesBindingsAndCalls) {
     LocaleController::instance().setLanguage(u"en"_s);
     QmlHarness h;
-    ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+    ASSERT_TRUE(h.loadData(kStringsLanguagePage)) << h.errors().toStdString();
     QObject* root = h.root();
     ASSERT_EQ(root->property("nested").toString(), nestedIn("en"));
     ASSERT_EQ(callLabel(root), tableText("en", u"stay"_s));
@@ -76,7 +76,7 @@ TEST_F(StringsLanguage, ALanguageChangeRetranslatesBindingsAndCalls) {
 TEST_F(StringsLanguage, TrDeviceGivesTheDeviceWordingAndFollowsTheLanguage) {
     LocaleController::instance().setLanguage(u"en"_s);
     QmlHarness h;
-    ASSERT_TRUE(h.loadData(kPage)) << h.errors().toStdString();
+    ASSERT_TRUE(h.loadData(kStringsLanguagePage)) << h.errors().toStdString();
     QObject* root = h.root();
     // "mac_address" reads as the device's id on this device.
     EXPECT_EQ(root->property("device").toString(), tableText("en", u"device_id"_s));
