@@ -9,6 +9,7 @@
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
+#include "features/trivia/presentation/TriviaScreens.h"
 
 #include "app/startup/StandbyCheck.h"
 #include "core/utils/Detached.h"
@@ -276,13 +277,27 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // A discover card opens its feature's page.
     m_container.overrideValue(
         features::home::openDiscoverFeatureProvider,
-        features::home::OpenDiscoverFeature([page = m_discover.get()](QString id) -> QCoro::Task<> {
-            auto showing = page->show(std::move(id));
-            co_await std::move(showing);
-        }));
+        features::home::OpenDiscoverFeature(
+            [page = m_discover.get(), container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
+                if (id == u"trivia"_s) {
+                    auto launching = features::trivia::launchTriviaEntry(container, features::trivia::triviaEntry());
+                    co_await std::move(launching);
+                    co_return;
+                }
+                auto showing = page->show(std::move(id));
+                co_await std::move(showing);
+            }));
     // The Free Hub's launchers and its news and sports categories open the same feature pages.
     m_container.overrideValue(state::openHubFeatureProvider,
-                              state::OpenHubFeature([page = m_discover.get()](QString id) -> QCoro::Task<> {
+                              state::OpenHubFeature([page = m_discover.get(),
+                                                     container = QPointer<state::Container>(&m_container)](
+                                                        QString id) -> QCoro::Task<> {
+                                  if (id == u"trivia"_s) {
+                                      auto launching = features::trivia::launchTriviaEntry(
+                                          container, features::trivia::triviaEntry());
+                                      co_await std::move(launching);
+                                      co_return;
+                                  }
                                   auto showing = page->show(std::move(id));
                                   co_await std::move(showing);
                               }));
