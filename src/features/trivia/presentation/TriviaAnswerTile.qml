@@ -13,7 +13,6 @@ TarvoFocusable {
 
     readonly property color tint: tile.look === "correct" ? "#1DB954" : (tile.look === "wrong" ? "#E53935" : "transparent")
 
-    activeFocusOnTab: !locked
     enabled: !locked
     borderRadius: 12
     implicitHeight: Math.max(56, text.implicitHeight + 28)

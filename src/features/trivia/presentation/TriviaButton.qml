@@ -12,7 +12,6 @@ TarvoFocusable {
 
     signal triggered()
 
-    activeFocusOnTab: available
     borderRadius: 12
     implicitHeight: 52
     Accessible.role: Accessible.Button

@@ -103,6 +103,8 @@ Rectangle {
             readonly property real contentWide: Math.min(width - 32, 900)
 
             Column {
+                // Centred in wide windows; the scroll view's own column starts at its inset.
+                x: (list.width - 2 * list.insets - width) / 2
                 width: list.contentWide
                 spacing: 12
 

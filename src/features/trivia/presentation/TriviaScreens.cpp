@@ -138,11 +138,11 @@ void TriviaHomeState::refresh() {
     const TriviaGameState& game = controllerOf(m_container)->state();
 
     std::vector<TriviaChipRow> categories;
-    for (const auto& c : triviaCategories()) categories.push_back({c.name, c == game.category, QColor()});
+    for (const auto& c : triviaCategories()) categories.push_back({c.name, c == game.category, QColor(Qt::transparent)});
     m_categories.setRows(std::move(categories));
     std::vector<TriviaChipRow> difficulties;
     for (const auto d : triviaDifficulties())
-        difficulties.push_back({difficultyChipLabel(d), d == game.difficulty, difficultyColor(d, QColor())});
+        difficulties.push_back({difficultyChipLabel(d), d == game.difficulty, difficultyColor(d, QColor(Qt::transparent))});
     m_difficulties.setRows(std::move(difficulties));
 
     std::vector<TriviaHistoryRow> rows;
@@ -152,7 +152,7 @@ void TriviaHomeState::refresh() {
             rows.push_back({QString::number(r.completedAt) + u'-' + QString::number(i), r.categoryName,
                             difficultyText(r.difficulty) + u" · "_s + QString::number(r.correct) + u'/' +
                                 QString::number(r.total) + u" · +"_s + QString::number(r.xpEarned) + u" XP"_s,
-                            QString::number(r.percent()) + u'%', difficultyColor(r.difficulty, QColor())});
+                            QString::number(r.percent()) + u'%', difficultyColor(r.difficulty, QColor(Qt::transparent))});
         }
     }
     m_history.setRows(std::move(rows));
@@ -238,7 +238,7 @@ void TriviaPlayState::refresh() {
                   u' ' + QString::number(total);
         m_progress = double(s.currentIndex + 1) / double(total);
         m_pill = q->category + u" · "_s + difficultyText(q->difficulty);
-        m_pillColor = difficultyColor(q->difficulty, QColor());
+        m_pillColor = difficultyColor(q->difficulty, QColor(Qt::transparent));
         m_question = q->question;
         m_questionIndex = s.currentIndex;
         m_answered = s.hasAnsweredCurrent();

@@ -36,18 +36,18 @@ struct TriviaRailEntry {
 // Opens the game the entry asks for; completes when the page it pushed has left.
 QCoro::Task<> launchTriviaEntry(QPointer<state::Container> container, TriviaRailEntry entry);
 
-// A category chip. Roles: "name", "selected".
+// A choice chip. Roles: "name", "selected", "chipColor" (transparent: the accent).
 struct TriviaChipRow {
     QString name;
     bool selected{false};
-    QColor color;      // the difficulty's colour (invalid: the accent)
+    QColor color; // the difficulty's colour (transparent: the accent)
     bool operator==(const TriviaChipRow&) const = default;
     [[nodiscard]] QString key() const { return name; }
     static std::vector<state::RowRole<TriviaChipRow>> roles();
 };
 
 // A recent round. Roles: "category", "line" ("Easy · 7/10 · +70 XP"), "percent" ("70%"),
-// "color" (invalid: the accent), "rowKey".
+// "tint" (transparent: the accent), "rowKey".
 struct TriviaHistoryRow {
     QString rowKey;
     QString category;
