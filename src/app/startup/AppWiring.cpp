@@ -9,6 +9,7 @@
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
+#include "features/dailydose/DailyDoseState.h"
 #include "features/trivia/presentation/TriviaScreens.h"
 
 #include "app/startup/StandbyCheck.h"
@@ -73,6 +74,20 @@ void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> on
 }
 
 namespace {
+
+// The pastimes the Free Hub's launchers and Home's discover cards open with pages of their own;
+// the other cards still open the feature page that says they are not there yet.
+bool isPastime(const QString& id) { return id == u"trivia"_s || id == u"daily_dose"_s; }
+
+QCoro::Task<> openPastime(QPointer<state::Container> container, QString id) {
+    if (id == u"trivia"_s) {
+        auto launching = features::trivia::launchTriviaEntry(container, features::trivia::triviaEntry());
+        co_await std::move(launching);
+    } else if (id == u"daily_dose"_s) {
+        auto showing = features::dailydose::showDailyDose(container);
+        co_await std::move(showing);
+    }
+}
 
 // A pass of the container's sync asked for from the linked-devices page, in that page's terms.
 QCoro::Task<state::ManualSyncOutcome> manualSyncPass(std::weak_ptr<state::CrossDeviceSync> weak) {
@@ -279,9 +294,9 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
         features::home::openDiscoverFeatureProvider,
         features::home::OpenDiscoverFeature(
             [page = m_discover.get(), container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
-                if (id == u"trivia"_s) {
-                    auto launching = features::trivia::launchTriviaEntry(container, features::trivia::triviaEntry());
-                    co_await std::move(launching);
+                if (isPastime(id)) {
+                    auto opening = openPastime(container, std::move(id));
+                    co_await std::move(opening);
                     co_return;
                 }
                 auto showing = page->show(std::move(id));
@@ -292,10 +307,9 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                               state::OpenHubFeature([page = m_discover.get(),
                                                      container = QPointer<state::Container>(&m_container)](
                                                         QString id) -> QCoro::Task<> {
-                                  if (id == u"trivia"_s) {
-                                      auto launching = features::trivia::launchTriviaEntry(
-                                          container, features::trivia::triviaEntry());
-                                      co_await std::move(launching);
+                                  if (isPastime(id)) {
+                                      auto opening = openPastime(container, std::move(id));
+                                      co_await std::move(opening);
                                       co_return;
                                   }
                                   auto showing = page->show(std::move(id));

@@ -102,8 +102,8 @@ Rectangle {
                     visible: parent.width < 600
                     width: Math.min(parent.width, 320)
                     value: page.trivia.categoryIndex
-                    items: page.trivia.categoryNames.map((name, i) => ({ value: i, label: name }))
-                    onChanged: (value) => page.trivia.chooseCategory(value)
+                    items: page.trivia.categoryItems
+                    onChanged: (value) => page.trivia.chooseCategory(value) // qmllint disable
                 }
 
                 TriviaSectionHeader { text: Strings.tr("difficulty", Strings.revision).toUpperCase() }

@@ -122,10 +122,11 @@ int TriviaHomeState::categoryIndex() const {
     return game ? int(table.indexOf(game->state().category)) : 0;
 }
 
-QStringList TriviaHomeState::categoryNames() const {
-    QStringList names;
-    for (const auto& c : triviaCategories()) names << c.name;
-    return names;
+QVariantList TriviaHomeState::categoryItems() const {
+    QVariantList items;
+    const auto& table = triviaCategories();
+    for (int i = 0; i < table.size(); ++i) items.append(QVariantMap{{u"value"_s, i}, {u"label"_s, table.at(i).name}});
+    return items;
 }
 
 void TriviaHomeState::refresh() {

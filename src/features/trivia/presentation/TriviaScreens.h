@@ -77,7 +77,8 @@ class TriviaHomeState : public QObject {
     Q_PROPERTY(int streak READ streak NOTIFY changed)
     Q_PROPERTY(bool starting READ starting NOTIFY changed)
     Q_PROPERTY(int categoryIndex READ categoryIndex NOTIFY changed)
-    Q_PROPERTY(QStringList categoryNames READ categoryNames CONSTANT)
+    // The drop-down's entries: {value: table index, label: name}.
+    Q_PROPERTY(QVariantList categoryItems READ categoryItems CONSTANT)
     Q_PROPERTY(QAbstractListModel* categories READ categories CONSTANT)
     Q_PROPERTY(QAbstractListModel* difficulties READ difficulties CONSTANT)
     // The 10 newest rounds.
@@ -91,7 +92,7 @@ public:
     [[nodiscard]] int streak() const { return m_streak; }
     [[nodiscard]] bool starting() const;
     [[nodiscard]] int categoryIndex() const;
-    [[nodiscard]] QStringList categoryNames() const;
+    [[nodiscard]] QVariantList categoryItems() const;
     [[nodiscard]] QAbstractListModel* categories() { return &m_categories; }
     [[nodiscard]] QAbstractListModel* difficulties() { return &m_difficulties; }
     [[nodiscard]] QAbstractListModel* history() { return &m_history; }
