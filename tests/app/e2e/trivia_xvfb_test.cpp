@@ -1,12 +1,14 @@
-// The trivia game in the window the program opens, against the local Open Trivia DB: the Free
-// Hub's launcher opens the trivia home, a round is played by keys to its one result, then again
-// by mouse, and back on the home the statistics and recent rounds count both. Pictures of the
-// three pages at 1920x1080, 1280x720 and right to left.
+// The pastimes in the window the program opens, against local stand-ins of their services: the
+// Free Hub's launcher opens the trivia home, a round is played by keys to its one result, then
+// again by mouse, and back on the home the statistics and recent rounds count both; then the
+// Daily Dose by keys (a joke revealed, the next one, the games) and by mouse (the fact). Pictures
+// of each page at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 
 #include "data/feeds/FeedClient.h"
 #include "fakes/FakeFeedService.h"
 #include "fakes/FakeTriviaService.h"
+#include "features/dailydose/DoseServices.h"
 #include "features/trivia/data/TriviaApi.h"
 #include "features/trivia/domain/TriviaGame.h"
 #include "state/hub/HubFeed.h"
@@ -31,10 +33,13 @@ protected:
         feeds.serveDemoHub(20);
         feeds::setFeedBaseUrlOverride(feeds.baseUrl());
         features::trivia::setTriviaBaseUrlOverride(trivia.baseUrl());
+        feeds.serve("/api/v2/facts/random", FeedAnswer::json(R"({"text":"Octopuses have three hearts."})"));
+        features::dailydose::setDoseBaseUrlOverrides(feeds.baseUrl(), feeds.baseUrl());
     }
     void TearDown() override {
         AppRootFixture::TearDown();
         features::trivia::setTriviaBaseUrlOverride(QString());
+        features::dailydose::setDoseBaseUrlOverrides(QString(), QString());
         feeds::setFeedBaseUrlOverride(QString());
         state::resetHubFailures();
     }
@@ -58,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(TriviaOnScreen, ARoundByKeysThenOneByMouseAreEachCountedOnce) {
+TEST_F(TriviaOnScreen, TriviaRoundsByKeysAndMouseAreEachCountedOnceThenTheDailyDose) {
     start();
     activate();
     addPanelPlaylist();
@@ -147,4 +152,33 @@ TEST_F(TriviaOnScreen, ARoundByKeysThenOneByMouseAreEachCountedOnce) {
     EXPECT_FALSE(shown(u"triviaNoRounds"_s));
     EXPECT_EQ(trivia.questionRequests(), 2);
     shots(u"home_after"_s);
+
+    // Back to the hub; the Daily Dose starts on its first section, a kids' joke.
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"triviaHomeScreen"_s) && shown(u"hubCard_daily_dose"_s); }, 5'000));
+    click(u"hubCard_daily_dose"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"dailyDoseScreen"_s); }, 10'000));
+    ASSERT_TRUE(focusComesTo(u"doseTile_0"_s, 5'000)) << focusPath().toStdString();
+    EXPECT_EQ(textOf(u"doseSetup"_s), u"Why did the scarecrow win an award?"_s);
+    EXPECT_EQ(textOf(u"doseAnswer"_s), u"· · ·"_s);
+    ASSERT_TRUE(moveTo(u"doseReveal"_s, Qt::Key_Right, 4)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    EXPECT_EQ(textOf(u"doseAnswer"_s), u"He was outstanding in his field."_s);
+    ASSERT_TRUE(focusComesTo(u"doseNext"_s, 2'000)) << focusPath().toStdString();
+    threeShots(u"dose_joke"_s);
+    press(Qt::Key_Return);
+    EXPECT_EQ(textOf(u"doseCounter"_s), u"2 / 24"_s);
+    EXPECT_EQ(textOf(u"doseAnswer"_s), u"· · ·"_s) << "the next joke starts hidden";
+    // Focus moving along the rail changes the section shown: down to the games (no adult
+    // section for this profile).
+    click(u"doseTile_2"_s);
+    ASSERT_TRUE(waitUntil([&] { return textOf(u"doseGameName"_s) == u"Ring of Fire"_s; }, 2'000));
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"doseWord"_s) || shown(u"doseRetry"_s); }, 5'000));
+    EXPECT_FALSE(textOf(u"doseWord"_s).isEmpty()) << "a failed lookup keeps the built-in word";
+    EXPECT_FALSE(shown(u"dosePhonetic"_s));
+    shots(u"dose_word"_s);
+    click(u"doseTile_4"_s);
+    ASSERT_TRUE(waitUntil([&] { return textOf(u"doseFact"_s) == u"Octopuses have three hearts."_s; }, 5'000));
+    shots(u"dose_fact"_s);
 }
