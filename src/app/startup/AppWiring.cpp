@@ -9,6 +9,7 @@
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
+#include "features/classics/ClassicsState.h"
 #include "features/dailydose/DailyDoseState.h"
 #include "features/trivia/presentation/TriviaScreens.h"
 
@@ -77,7 +78,9 @@ namespace {
 
 // The pastimes the Free Hub's launchers and Home's discover cards open with pages of their own;
 // the other cards still open the feature page that says they are not there yet.
-bool isPastime(const QString& id) { return id == u"trivia"_s || id == u"daily_dose"_s; }
+bool isPastime(const QString& id) {
+    return id == u"trivia"_s || id == u"daily_dose"_s || id == u"classics"_s;
+}
 
 QCoro::Task<> openPastime(QPointer<state::Container> container, QString id) {
     if (id == u"trivia"_s) {
@@ -85,6 +88,9 @@ QCoro::Task<> openPastime(QPointer<state::Container> container, QString id) {
         co_await std::move(launching);
     } else if (id == u"daily_dose"_s) {
         auto showing = features::dailydose::showDailyDose(container);
+        co_await std::move(showing);
+    } else if (id == u"classics"_s) {
+        auto showing = features::classics::showClassics(container);
         co_await std::move(showing);
     }
 }
