@@ -40,6 +40,7 @@ Rectangle {
         target: page.classics
         function onChanged() { if (!page.inGrid && !rail.activeFocus) Later.call(page.seatRail) }
     }
+    readonly property real creditSpace: credit.visible ? credit.implicitHeight + 24 : 16
     Timer { interval: 0; running: true; onTriggered: page.seatRail() }
 
     DpadRescue {
@@ -89,11 +90,14 @@ Rectangle {
             anchors.topMargin: 16
             anchors.left: parent.left
             anchors.leftMargin: 16
-            anchors.bottom: credit.top
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: page.creditSpace
             width: 210
             spacing: 8
             clip: true
             model: page.classics.shelves
+            // The shelves come after the page: the first one takes the focus once it exists.
+            onCountChanged: if (!page.inGrid && count > 0 && !rail.activeFocus) Later.call(page.seatRail)
             Keys.onRightPressed: (event) => { page.enterGrid(); event.accepted = true }
             delegate: TarvoFocusable {
                 id: shelf
@@ -138,7 +142,8 @@ Rectangle {
             anchors.leftMargin: 16
             anchors.right: parent.right
             anchors.rightMargin: 16
-            anchors.bottom: credit.top
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: page.creditSpace
             cellWidth: (width + 12) / columns
             cellHeight: (cellWidth - 12) * 3 / 4 + 12
             footer: Item { width: 1; height: 24 }
@@ -193,10 +198,10 @@ Rectangle {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.right: parent.right
+            anchors.rightMargin: 16
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: page.classics.credit !== "" ? 12 : 0
+            anchors.bottomMargin: 12
             visible: page.classics.status === "ready" && page.classics.credit !== ""
-            height: visible ? implicitHeight : 0
             text: page.classics.credit
             textStyle: TarvoType.bodySmall
             color: TarvoColors.textTertiary

@@ -1,14 +1,18 @@
 // The pastimes in the window the program opens, against local stand-ins of their services: the
 // Free Hub's launcher opens the trivia home, a round is played by keys to its one result, then
 // again by mouse, and back on the home the statistics and recent rounds count both; then the
-// Daily Dose by keys (a joke revealed, the next one, the games) and by mouse (the fact). Pictures
+// Daily Dose by keys (a joke revealed, the next one, the games) and by mouse (the fact); then
+// Home's documentaries card's page, the classics shelves, walked by keys. Pictures
 // of each page at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 
 #include "data/feeds/FeedClient.h"
 #include "fakes/FakeFeedService.h"
 #include "fakes/FakeTriviaService.h"
+#include "core/utils/Detached.h"
 #include "features/dailydose/DoseServices.h"
+#include "features/home/DiscoverBeltState.h"
+#include "state/vod/RemoteSources.h"
 #include "features/trivia/data/TriviaApi.h"
 #include "features/trivia/domain/TriviaGame.h"
 #include "state/hub/HubFeed.h"
@@ -35,6 +39,11 @@ protected:
         features::trivia::setTriviaBaseUrlOverride(trivia.baseUrl());
         feeds.serve("/api/v2/facts/random", FeedAnswer::json(R"({"text":"Octopuses have three hearts."})"));
         features::dailydose::setDoseBaseUrlOverrides(feeds.baseUrl(), feeds.baseUrl());
+        feeds.serve("/api/classics.php", FeedAnswer::json(R"({"credit":"Public-domain films.","groups":[
+            {"id":"noir","name":"Film Noir","films":[{"title":"Detour","year":"1945","url":"http://127.0.0.1:9/d.mp4"},
+              {"title":"Scarlet Street","year":"1945","url":"http://127.0.0.1:9/s.mp4"},
+              {"title":"The Stranger","url":"http://127.0.0.1:9/t.mp4"}]},
+            {"id":"space","name":"Space","films":[{"title":"A Trip to the Moon","year":"1902","url":"http://127.0.0.1:9/m.mp4"}]}]})"));
     }
     void TearDown() override {
         AppRootFixture::TearDown();
@@ -181,4 +190,30 @@ TEST_F(TriviaOnScreen, TriviaRoundsByKeysAndMouseAreEachCountedOnceThenTheDailyD
     click(u"doseTile_4"_s);
     ASSERT_TRUE(waitUntil([&] { return textOf(u"doseFact"_s) == u"Octopuses have three hearts."_s; }, 5'000));
     shots(u"dose_fact"_s);
+
+    // Home's documentaries card opens the classics once the service turns its switch on.
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"dailyDoseScreen"_s); }, 5'000));
+    cells().set(state::remoteSourcesProvider, state::RemoteSources{{{u"archive"_s, true}}});
+    runDetached(cells().read(features::home::openDiscoverFeatureProvider)(u"classics"_s), u"test classics"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"classicsShelf_1"_s); }, 10'000));
+    ASSERT_TRUE(focusComesTo(u"classicsShelf_0"_s, 5'000)) << focusPath().toStdString();
+    press(Qt::Key_Right);
+    ASSERT_TRUE(focusComesTo(u"classicsCard_0"_s, 5'000)) << focusPath().toStdString();
+    press(Qt::Key_Right);
+    EXPECT_TRUE(focusIn(u"classicsCard_1"_s)) << focusPath().toStdString();
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    ASSERT_TRUE(focusComesTo(u"classicsShelf_0"_s, 2'000)) << "Left from the first column: the rail";
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"classicsCard_1"_s) && shown(u"classicsCard_0"_s); }, 2'000))
+        << "the second shelf's one film";
+    press(Qt::Key_Right);
+    ASSERT_TRUE(focusComesTo(u"classicsCard_0"_s, 2'000));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(focusComesTo(u"classicsShelf_1"_s, 2'000)) << "Back from the grid: the rail";
+    threeShots(u"classics"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"classicsScreen"_s); }, 5'000)) << "a second Back leaves";
+    EXPECT_EQ(feeds.requests("/api/classics.php"), 1);
 }
