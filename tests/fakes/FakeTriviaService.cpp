@@ -40,8 +40,8 @@ std::string FakeTriviaService::questionsJson(int count, int firstNumber) {
         if (!results.empty()) results += ',';
         results += R"({"type":"multiple","difficulty":"medium","category":"Science &amp; Nature",)"
                    R"("question":"Question )" +
-                   n + R"( &quot;quoted&quot;?","correct_answer":"Right )" + n +
-                   R"(","incorrect_answers":["Wrong )" + n + R"( a","Wrong )" + n + R"( b","Wrong )" + n + R"( c"]})";
+                   n + R"( &quot;quoted&quot;?","correct_answer":"Right )" + n + R"(","incorrect_answers":["Wrong )" +
+                   n + R"( a","Wrong )" + n + R"( b","Wrong )" + n + R"( c"]})";
     }
     return R"({"response_code":0,"results":[)" + results + "]}";
 }

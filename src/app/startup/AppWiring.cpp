@@ -3,14 +3,14 @@
 #include "app/startup/AppInfo.h"
 
 #include "core/utils/Clock.h"
+#include "features/classics/ClassicsState.h"
+#include "features/dailydose/DailyDoseState.h"
 #include "features/free_hub/HubPages.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/multiview/MultiViewPresenter.h"
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
-#include "features/classics/ClassicsState.h"
-#include "features/dailydose/DailyDoseState.h"
 #include "features/trivia/presentation/TriviaScreens.h"
 
 #include "app/startup/StandbyCheck.h"
@@ -78,9 +78,7 @@ namespace {
 
 // The pastimes the Free Hub's launchers and Home's discover cards open with pages of their own;
 // the other cards still open the feature page that says they are not there yet.
-bool isPastime(const QString& id) {
-    return id == u"trivia"_s || id == u"daily_dose"_s || id == u"classics"_s;
-}
+bool isPastime(const QString& id) { return id == u"trivia"_s || id == u"daily_dose"_s || id == u"classics"_s; }
 
 QCoro::Task<> openPastime(QPointer<state::Container> container, QString id) {
     if (id == u"trivia"_s) {
@@ -296,31 +294,31 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                                   return ui::isArtworkDead(address);
                               }));
     // A discover card opens its feature's page.
-    m_container.overrideValue(
-        features::home::openDiscoverFeatureProvider,
-        features::home::OpenDiscoverFeature(
-            [page = m_discover.get(), container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
-                if (isPastime(id)) {
-                    auto opening = openPastime(container, std::move(id));
-                    co_await std::move(opening);
-                    co_return;
-                }
-                auto showing = page->show(std::move(id));
-                co_await std::move(showing);
-            }));
+    m_container.overrideValue(features::home::openDiscoverFeatureProvider,
+                              features::home::OpenDiscoverFeature(
+                                  [page = m_discover.get(),
+                                   container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
+                                      if (isPastime(id)) {
+                                          auto opening = openPastime(container, std::move(id));
+                                          co_await std::move(opening);
+                                          co_return;
+                                      }
+                                      auto showing = page->show(std::move(id));
+                                      co_await std::move(showing);
+                                  }));
     // The Free Hub's launchers and its news and sports categories open the same feature pages.
-    m_container.overrideValue(state::openHubFeatureProvider,
-                              state::OpenHubFeature([page = m_discover.get(),
-                                                     container = QPointer<state::Container>(&m_container)](
-                                                        QString id) -> QCoro::Task<> {
-                                  if (isPastime(id)) {
-                                      auto opening = openPastime(container, std::move(id));
-                                      co_await std::move(opening);
-                                      co_return;
-                                  }
-                                  auto showing = page->show(std::move(id));
-                                  co_await std::move(showing);
-                              }));
+    m_container.overrideValue(
+        state::openHubFeatureProvider,
+        state::OpenHubFeature([page = m_discover.get(),
+                               container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
+            if (isPastime(id)) {
+                auto opening = openPastime(container, std::move(id));
+                co_await std::move(opening);
+                co_return;
+            }
+            auto showing = page->show(std::move(id));
+            co_await std::move(showing);
+        }));
     // A Free Hub category (from the hub, its hero and Home's rails) opens its page.
     m_container.overrideValue(state::openHubCategoryProvider,
                               state::OpenHubCategory([container = QPointer<state::Container>(&m_container)](

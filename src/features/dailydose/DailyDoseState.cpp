@@ -22,14 +22,17 @@ struct SectionLook {
 
 SectionLook lookOf(DoseSection section) {
     switch (section) {
-    case DoseSection::kids: return {u"kids"_s, u"Kids Jokes"_s, u"Safe for everyone"_s, u"child_care"_s, QColor(0x34, 0xD3, 0x99)};
+    case DoseSection::kids:
+        return {u"kids"_s, u"Kids Jokes"_s, u"Safe for everyone"_s, u"child_care"_s, QColor(0x34, 0xD3, 0x99)};
     case DoseSection::classic:
         return {u"classic"_s, u"Classic Jokes"_s, u"Everyday humour"_s, u"sentiment_very_satisfied"_s,
                 QColor(0xFB, 0xBF, 0x24)};
-    case DoseSection::adult: return {u"adult"_s, u"Adult Jokes"_s, u"Rude, 18+"_s, u"local_bar"_s, QColor(0xF5, 0x33, 0x4F)};
+    case DoseSection::adult:
+        return {u"adult"_s, u"Adult Jokes"_s, u"Rude, 18+"_s, u"local_bar"_s, QColor(0xF5, 0x33, 0x4F)};
     case DoseSection::games:
         return {u"games"_s, u"Drinking Games"_s, u"Rules for a party"_s, u"casino"_s, QColor(0xA7, 0x8B, 0xFA)};
-    case DoseSection::word: return {u"word"_s, u"Word of the Day"_s, u"Learn one word"_s, u"abc"_s, QColor(0x38, 0xBD, 0xF8)};
+    case DoseSection::word:
+        return {u"word"_s, u"Word of the Day"_s, u"Learn one word"_s, u"abc"_s, QColor(0x38, 0xBD, 0xF8)};
     case DoseSection::facts: return {u"facts"_s, u"Did You Know"_s, u"A random fact"_s, u"lightbulb"_s, QColor()};
     }
     return {};
@@ -127,8 +130,7 @@ QString DailyDoseState::answer() const {
 }
 
 void DailyDoseState::refresh() {
-    const bool adult =
-        m_container && m_container->read(state::adultVisibilityProvider) == AdultVisibility::visible;
+    const bool adult = m_container && m_container->read(state::adultVisibilityProvider) == AdultVisibility::visible;
     const QList<DoseSection> sections = doseSections(adult);
     m_sections = sections;
     m_selected = std::clamp(m_selected, 0, int(m_sections.size()) - 1);

@@ -60,14 +60,17 @@ QString dictionaryBaseUrl() {
     return doseAddress(doseOverrides().dictionary, kDictionaryUrlVariable, u"https://api.dictionaryapi.dev"_s);
 }
 
-QString factsBaseUrl() { return doseAddress(doseOverrides().facts, kFactsUrlVariable, u"https://uselessfacts.jsph.pl"_s); }
+QString factsBaseUrl() {
+    return doseAddress(doseOverrides().facts, kFactsUrlVariable, u"https://uselessfacts.jsph.pl"_s);
+}
 
 void setDoseBaseUrlOverrides(const QString& dictionary, const QString& facts) {
     doseOverrides() = {dictionary.trimmed(), facts.trimmed()};
 }
 
 WordEntry wordEntryFor(const QString& word, const WordLookup& lookup) {
-    if (const auto fact = wordFact(word)) return {word, lookup.phonetic, fact->partOfSpeech, fact->meaning, fact->example};
+    if (const auto fact = wordFact(word))
+        return {word, lookup.phonetic, fact->partOfSpeech, fact->meaning, fact->example};
     std::optional<QString> example;
     if (!lookup.example.isEmpty()) example = lookup.example;
     return {word, lookup.phonetic, QString(), u"A good word to know."_s, example};
@@ -97,9 +100,10 @@ FunService::~FunService() = default;
 
 QCoro::Task<WordLookup> FunService::lookUp(QString word) {
     try {
-        const QUrl url(dictionaryBaseUrl() + u"/api/v2/entries/en/"_s + QString::fromLatin1(QUrl::toPercentEncoding(word)));
-        QCoro::Task<QByteArray> fetching =
-            feeds::fetchFeedBody(*m_network, {.url = url, .timeLimitMs = 8'000, .userAgent = false});
+        const QUrl url(dictionaryBaseUrl() + u"/api/v2/entries/en/"_s +
+                       QString::fromLatin1(QUrl::toPercentEncoding(word)));
+        QCoro::Task<QByteArray> fetching = feeds::fetchFeedBody(*m_network,
+                                                                {.url = url, .timeLimitMs = 8'000, .userAgent = false});
         const QByteArray body = co_await std::move(fetching);
         co_return readWordLookup(body);
     } catch (...) {

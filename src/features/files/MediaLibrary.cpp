@@ -47,7 +47,8 @@ QString textOf(const QVariantMap& map, const QString& key, bool& present) {
     const auto it = map.constFind(key);
     present = it != map.constEnd() && it->isValid() && !it->isNull();
     if (!present) return {};
-    if (it->typeId() != QMetaType::QString) throw std::runtime_error("media item: " + key.toStdString() + " is not text");
+    if (it->typeId() != QMetaType::QString)
+        throw std::runtime_error("media item: " + key.toStdString() + " is not text");
     return it->toString();
 }
 
@@ -63,7 +64,9 @@ QVariantList scanFolder(const QString& folder, const QStringList& patterns) {
     QDirIterator it(folder, patterns, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
     while (it.hasNext() && out.size() < 5000) {
         const QFileInfo info(it.next());
-        out.append(QVariantMap{{u"id"_s, 0}, {u"path"_s, info.absoluteFilePath()}, {u"name"_s, info.fileName()},
+        out.append(QVariantMap{{u"id"_s, 0},
+                               {u"path"_s, info.absoluteFilePath()},
+                               {u"name"_s, info.fileName()},
                                {u"size"_s, info.size()}});
     }
     return out;
@@ -123,7 +126,9 @@ QList<LocalFile> LocalFile::decodeList(const QString& text) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isArray()) return {};
     QList<LocalFile> out;
-    const auto isInteger = [](const QJsonValue& v) { return v.isDouble() && v.toDouble() == double(qint64(v.toDouble())); };
+    const auto isInteger = [](const QJsonValue& v) {
+        return v.isDouble() && v.toDouble() == double(qint64(v.toDouble()));
+    };
     for (const QJsonValue& v : doc.array()) {
         if (!v.isObject()) continue;
         const QJsonObject o = v.toObject();
@@ -144,10 +149,10 @@ QCoro::Task<QVariant> DesktopMediaChannel::invoke(QString method, QVariantMap) {
         const bool video = method == u"listVideos"_s;
         const QString folder = QStandardPaths::writableLocation(video ? QStandardPaths::MoviesLocation
                                                                       : QStandardPaths::MusicLocation);
-        const QStringList patterns = video ? QStringList{u"*.mp4"_s, u"*.mkv"_s, u"*.avi"_s, u"*.mov"_s, u"*.webm"_s,
-                                                         u"*.ts"_s, u"*.m4v"_s}
-                                           : QStringList{u"*.mp3"_s, u"*.flac"_s, u"*.ogg"_s, u"*.m4a"_s, u"*.wav"_s,
-                                                         u"*.opus"_s, u"*.aac"_s};
+        const QStringList patterns = video ? QStringList{u"*.mp4"_s,  u"*.mkv"_s, u"*.avi"_s, u"*.mov"_s,
+                                                         u"*.webm"_s, u"*.ts"_s,  u"*.m4v"_s}
+                                           : QStringList{u"*.mp3"_s, u"*.flac"_s, u"*.ogg"_s, u"*.m4a"_s,
+                                                         u"*.wav"_s, u"*.opus"_s, u"*.aac"_s};
         // A folder of thousands of files is walked off the main thread.
         QFuture<QVariantList> scanning = QtConcurrent::run([folder, patterns] { return scanFolder(folder, patterns); });
         const QVariantList found = co_await scanning;
@@ -160,7 +165,7 @@ QCoro::Task<bool> MediaLibraryService::flag(QString method) {
     try {
         QCoro::Task<QVariant> asking = m_channel->invoke(method, {});
         const QVariant answer = co_await std::move(asking);
-        co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+        co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
     } catch (...) {
         log::caught(u"media "_s + method);
     }
@@ -213,19 +218,21 @@ QCoro::Task<> MediaLibraryService::openSettings() {
 
 LocalFilesNotifier::LocalFilesNotifier() {
     // The stored list comes in on the next turn; files opened before then are kept ahead of it.
-    QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { load(); }, Qt::QueuedConnection);
 }
 
 void LocalFilesNotifier::load() {
     if (m_loaded) return;
     m_loaded = true;
-    const QList<LocalFile> stored =
-        LocalFile::decodeList(Preferences::instance().stringValue(QString::fromLatin1(kRecentFilesKey)));
+    const QList<LocalFile> stored = LocalFile::decodeList(
+        Preferences::instance().stringValue(QString::fromLatin1(kRecentFilesKey)));
     const bool openedMeanwhile = !m_files.isEmpty();
     QList<LocalFile> merged = m_files;
     for (const auto& f : stored) {
         if (merged.size() >= kLimit) break;
-        const bool seen = std::any_of(merged.begin(), merged.end(), [&](const LocalFile& m) { return m.path == f.path; });
+        const bool seen = std::any_of(merged.begin(), merged.end(),
+                                      [&](const LocalFile& m) { return m.path == f.path; });
         if (!seen) merged.append(f);
     }
     m_files = std::move(merged);
@@ -269,7 +276,8 @@ void LocalFilesNotifier::pruneMissing() {
 }
 
 const state::Provider<std::shared_ptr<MediaChannel>> mediaChannelProvider{
-    "mediaChannelProvider", [](state::Ref&) -> std::shared_ptr<MediaChannel> { return std::make_shared<DesktopMediaChannel>(); }};
+    "mediaChannelProvider",
+    [](state::Ref&) -> std::shared_ptr<MediaChannel> { return std::make_shared<DesktopMediaChannel>(); }};
 
 const state::Provider<std::shared_ptr<MediaLibraryService>> mediaLibraryServiceProvider{
     "mediaLibraryServiceProvider",

@@ -42,7 +42,8 @@ QCoro::Task<> showMyFiles(QPointer<state::Container> container) {
 }
 
 std::vector<state::RowRole<FileRow>> FileRow::roles() {
-    return {{"rowKey", &FileRow::rowKey}, {"title", &FileRow::title}, {"line", &FileRow::line}, {"icon", &FileRow::icon}};
+    return {
+        {"rowKey", &FileRow::rowKey}, {"title", &FileRow::title}, {"line", &FileRow::line}, {"icon", &FileRow::icon}};
 }
 
 MyFilesState::MyFilesState(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
@@ -51,7 +52,11 @@ MyFilesState::MyFilesState(state::Container* container, QObject* parent) : QObje
         connect(&recent, &state::CellBase::changed, this, [this] { m_recentLater.request(); });
         // Gone files leave the list once per opening, after the page is up.
         QMetaObject::invokeMethod(
-            this, [this] { if (m_container) m_container->read(localFilesProvider).pruneMissing(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (m_container) m_container->read(localFilesProvider).pruneMissing();
+            },
+            Qt::QueuedConnection);
     }
     refreshRecent();
     runDetached(init(), u"my files"_s);
@@ -160,14 +165,13 @@ void MyFilesState::playRecent(int index) {
 QCoro::Task<> MyFilesState::play(MediaItem item) {
     QPointer<MyFilesState> self(this);
     if (!m_container) co_return;
-    m_container->read(localFilesProvider)
-        .recordOpened({item.path, item.name, item.size, Clock::instance().nowMs()});
+    m_container->read(localFilesProvider).recordOpened({item.path, item.name, item.size, Clock::instance().nowMs()});
     if (!self || !m_container) co_return;
-    playback::Playable request({.url = item.path,
-                                .title = item.name,
-                                .kind = playback::PlayKind::Vod,
-                                .durationSeconds = item.durationMs >= 1 ? std::optional<qint64>(item.durationMs / 1000)
-                                                                        : std::nullopt});
+    playback::Playable request(
+        {.url = item.path,
+         .title = item.name,
+         .kind = playback::PlayKind::Vod,
+         .durationSeconds = item.durationMs >= 1 ? std::optional<qint64>(item.durationMs / 1000) : std::nullopt});
     QCoro::Task<> opening = state::openPlayer(this, *m_container, std::move(request));
     co_await std::move(opening);
 }

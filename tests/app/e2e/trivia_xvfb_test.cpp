@@ -6,16 +6,16 @@
 // of each page at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 
+#include "core/utils/Detached.h"
 #include "data/feeds/FeedClient.h"
 #include "fakes/FakeFeedService.h"
 #include "fakes/FakeTriviaService.h"
-#include "core/utils/Detached.h"
 #include "features/dailydose/DoseServices.h"
 #include "features/home/DiscoverBeltState.h"
-#include "state/vod/RemoteSources.h"
 #include "features/trivia/data/TriviaApi.h"
 #include "features/trivia/domain/TriviaGame.h"
 #include "state/hub/HubFeed.h"
+#include "state/vod/RemoteSources.h"
 
 #include <QQuickItem>
 
@@ -93,7 +93,8 @@ TEST_F(TriviaOnScreen, TriviaRoundsByKeysAndMouseAreEachCountedOnceThenTheDailyD
     ASSERT_TRUE(focusPath().startsWith(u"triviaDifficulty_"_s)) << focusPath().toStdString();
     // Up lands on the chip nearest above; Hard is left of Mixed, right of Easy and Medium.
     const int from = focusPath().section(u' ', 0, 0).section(u'_', 1).toInt();
-    ASSERT_TRUE(moveTo(u"triviaDifficulty_2"_s, from > 2 ? Qt::Key_Left : Qt::Key_Right, 3)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"triviaDifficulty_2"_s, from > 2 ? Qt::Key_Left : Qt::Key_Right, 3))
+        << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_EQ(game().difficulty, features::trivia::TriviaDifficulty::hard);
     press(Qt::Key_Down);
@@ -135,8 +136,8 @@ TEST_F(TriviaOnScreen, TriviaRoundsByKeysAndMouseAreEachCountedOnceThenTheDailyD
 
     // The second round by mouse: the right answer of each question, then Next or Finish.
     for (int q = 0; q < 10; ++q) {
-        ASSERT_TRUE(waitUntil([&] { return game().currentIndex == q && shown(u"ans-"_s + QString::number(q) + u"-0"_s); },
-                              5'000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return game().currentIndex == q && shown(u"ans-"_s + QString::number(q) + u"-0"_s); }, 5'000));
         const auto& question = game().questions.at(q);
         const int right = int(question.choices.indexOf(question.correctAnswer));
         click(u"ans-"_s + QString::number(q) + u'-' + QString::number(right));
@@ -154,8 +155,8 @@ TEST_F(TriviaOnScreen, TriviaRoundsByKeysAndMouseAreEachCountedOnceThenTheDailyD
     ASSERT_TRUE(waitUntil([&] { return shown(u"triviaHomeScreen"_s) && !shown(u"triviaResultScreen"_s); }, 5'000));
     EXPECT_EQ(game().phase, features::trivia::TriviaPhase::idle);
     QQuickItem* xp = item(u"triviaTotalXp"_s);
-    ASSERT_TRUE(waitUntil([&] { return xp->property("value").toString() == QString::number(keysRight * 35 + 350); },
-                          5'000))
+    ASSERT_TRUE(
+        waitUntil([&] { return xp->property("value").toString() == QString::number(keysRight * 35 + 350); }, 5'000))
         << xp->property("value").toString().toStdString();
     EXPECT_EQ(item(u"triviaStreak"_s)->property("value").toString(), u"1"_s);
     EXPECT_FALSE(shown(u"triviaNoRounds"_s));

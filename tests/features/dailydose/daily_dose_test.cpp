@@ -73,7 +73,8 @@ protected:
     FunService service;
 };
 
-const state::StateProvider<AdultVisibility> shownAdult{"shownAdult", [](state::Ref&) { return AdultVisibility::hidden; }};
+const state::StateProvider<AdultVisibility> shownAdult{"shownAdult",
+                                                       [](state::Ref&) { return AdultVisibility::hidden; }};
 
 } // namespace
 
@@ -86,32 +87,36 @@ TEST(WordOfTheDay, FollowsElapsedDaysSinceTheFirstOfJanuary) {
     const std::vector<Case> cases{
         {at("Europe/London", 2026, 1, 1, 0, 0), "serendipity"},
         {at("Europe/London", 2026, 1, 1, 23, 59), "serendipity"},
-        {at("Europe/London", 2026, 3, 1, 12, 0), "yonder"},        // day 59 of a common year
-        {at("Europe/London", 2024, 2, 29, 12, 0), "yonder"},       // day 59 of a leap year
-        {at("Europe/London", 2026, 3, 2, 12, 0), "serendipity"},   // day 60
+        {at("Europe/London", 2026, 3, 1, 12, 0), "yonder"},           // day 59 of a common year
+        {at("Europe/London", 2024, 2, 29, 12, 0), "yonder"},          // day 59 of a leap year
+        {at("Europe/London", 2026, 3, 2, 12, 0), "serendipity"},      // day 60
         {at("Europe/London", 2026, 12, 31, 12, 0), "quintessential"}, // day 364
         // After the clocks went forward, the first hour of a day still counts as the day before.
         {at("Europe/London", 2026, 4, 10, 0, 30), "brisk"}, // 98 periods: day 99 less the hour
         {at("Europe/London", 2026, 4, 10, 1, 30), "cascade"},
     };
-    for (const auto& c : cases) EXPECT_EQ(wordForDay(c.when), QString::fromLatin1(c.word)) << c.when.toString().toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(wordForDay(c.when), QString::fromLatin1(c.word)) << c.when.toString().toStdString();
     EXPECT_EQ(doseWords().size(), 60);
     for (const auto& word : doseWords()) EXPECT_TRUE(wordFact(word).has_value()) << word.toStdString();
 }
 
 TEST_F(DoseServicesTest, TheDictionaryAddsThePhoneticSpellingAndNeverFails) {
-    feeds.serve("/api/v2/entries/en/serendipity", FeedAnswer::json(R"([{"word":"serendipity","phonetic":"/ˌsɛɹ.ənˈdɪp.ɪ.ti/",
+    feeds.serve("/api/v2/entries/en/serendipity",
+                FeedAnswer::json(R"([{"word":"serendipity","phonetic":"/ˌsɛɹ.ənˈdɪp.ɪ.ti/",
         "meanings":[{"definitions":[{"definition":"x","example":"  an example  "}]}]}])"));
     feeds.serve("/api/v2/entries/en/petrichor", FeedAnswer::failing(404));
     feeds.serve("/api/v2/entries/en/yonder", FeedAnswer::json(R"({"title":"No Definitions Found"})"));
-    feeds.serve("/api/v2/entries/en/nimble", FeedAnswer::json(R"([{"meanings":[{"definitions":[{"example":"   "}]}]}])"));
+    feeds.serve("/api/v2/entries/en/nimble",
+                FeedAnswer::json(R"([{"meanings":[{"definitions":[{"example":"   "}]}]}])"));
 
     const WordLookup found = lookUp(u"serendipity"_s);
     EXPECT_EQ(found.phonetic, u"/ˌsɛɹ.ənˈdɪp.ɪ.ti/"_s);
     EXPECT_EQ(found.example, u"  an example  "_s) << "used untrimmed";
     const WordEntry entry = wordEntryFor(u"serendipity"_s, found);
     EXPECT_EQ(entry.partOfSpeech, u"noun"_s);
-    EXPECT_EQ(entry.example, u"Finding that album in a charity shop was pure serendipity."_s) << "the built-in example wins";
+    EXPECT_EQ(entry.example, u"Finding that album in a charity shop was pure serendipity."_s)
+        << "the built-in example wins";
 
     for (const auto& word : {u"petrichor"_s, u"yonder"_s, u"nimble"_s}) {
         const WordLookup none = lookUp(word);
@@ -124,7 +129,8 @@ TEST_F(DoseServicesTest, TheDictionaryAddsThePhoneticSpellingAndNeverFails) {
     EXPECT_TRUE(unknown.partOfSpeech.isEmpty());
     const auto asked = feeds.recorded();
     ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.front().header("user-agent").find("TarvoTV"), std::string::npos) << "asked without a header of ours";
+    EXPECT_EQ(asked.front().header("user-agent").find("TarvoTV"), std::string::npos)
+        << "asked without a header of ours";
 }
 
 TEST_F(DoseServicesTest, TheDictionaryGivesUpAfterEightSeconds) {
@@ -178,7 +184,9 @@ TEST(DailyDosePage, SectionsFollowTheAdultSettingAndKeepTheirPlace) {
     const auto titles = [&] {
         QStringList out;
         for (int i = 0; i < page.sections()->rowCount(); ++i)
-            out << page.sections()->data(page.sections()->index(i), page.sections()->roleNames().key("title")).toString();
+            out << page.sections()
+                       ->data(page.sections()->index(i), page.sections()->roleNames().key("title"))
+                       .toString();
         return out;
     };
     EXPECT_EQ(titles(), (QStringList{u"Kids Jokes"_s, u"Classic Jokes"_s, u"Drinking Games"_s, u"Word of the Day"_s,

@@ -39,13 +39,12 @@ LocalFile file(const QString& path, qint64 played = 1) { return {path, path.sect
 
 TEST(MyFilesTexts, SizesAndLengths) {
     const std::vector<std::pair<std::optional<qint64>, std::optional<QString>>> sizes{
-        {std::nullopt, std::nullopt}, {0, std::nullopt},          {500, u"500 B"_s},
-        {1023, u"1023 B"_s},          {1024, u"1.0 KB"_s},        {1536, u"1.5 KB"_s},
-        {1073741824LL, u"1.0 GB"_s},  {1024LL << 40, u"1024.0 TB"_s}};
+        {std::nullopt, std::nullopt}, {0, std::nullopt},   {500, u"500 B"_s},           {1023, u"1023 B"_s},
+        {1024, u"1.0 KB"_s},          {1536, u"1.5 KB"_s}, {1073741824LL, u"1.0 GB"_s}, {1024LL << 40, u"1024.0 TB"_s}};
     for (const auto& [bytes, text] : sizes) EXPECT_EQ(prettySize(bytes), text) << bytes.value_or(-1);
     const std::vector<std::pair<qint64, std::optional<QString>>> lengths{
-        {0, std::nullopt}, {1, u"0:00"_s}, {999, u"0:00"_s}, {61'000, u"1:01"_s}, {3'600'000, u"1:00:00"_s},
-        {3'725'000, u"1:02:05"_s}};
+        {0, std::nullopt},         {1, u"0:00"_s},           {999, u"0:00"_s}, {61'000, u"1:01"_s},
+        {3'600'000, u"1:00:00"_s}, {3'725'000, u"1:02:05"_s}};
     for (const auto& [ms, text] : lengths) EXPECT_EQ(prettyDuration(ms), text) << ms;
 }
 
@@ -95,7 +94,8 @@ TEST(MyFilesRecent, StoredListReadsTolerantly) {
 TEST(MyFilesRecent, OnePerPathThirtyAtMostAndNothingLostBeforeTheStoredListLoads) {
     auto prefs = Preferences::inMemory();
     Preferences::setInstance(prefs.get());
-    prefs->setValue(QString::fromLatin1(kRecentFilesKey), LocalFile::encodeList({file(u"/old/1.mp4"_s), file(u"/old/2.mp4"_s)}));
+    prefs->setValue(QString::fromLatin1(kRecentFilesKey),
+                    LocalFile::encodeList({file(u"/old/1.mp4"_s), file(u"/old/2.mp4"_s)}));
     {
         LocalFilesNotifier recent;
         // Opened before the stored list came in: kept ahead of it, and the store keeps both.

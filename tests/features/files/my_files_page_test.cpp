@@ -45,7 +45,8 @@ import QtQuick
 import TarvoTV
 import TarvoTV.Files
 MyFilesScreen { width: 1280; height: 720 }
-)", QUrl(u"qrc:/harness/Page.qml"_s), {{u"files"_s, QVariant::fromValue(files)}}))
+)",
+                               QUrl(u"qrc:/harness/Page.qml"_s), {{u"files"_s, QVariant::fromValue(files)}}))
             << h.errors().toStdString();
         files->setParent(h.root());
         ASSERT_TRUE(waitUntil([&] { return !files->checking(); }));

@@ -94,7 +94,7 @@ TEST(TriviaText, DecodesTheServiceReferencesAndKeepsTextValid) {
         {u"&amp;quot;"_s, u"&quot;"_s},
         {u"caf&eacute; &ldquo;x&rdquo; &hellip; &mdash;"_s, u"café \u201Cx\u201D \u2026 \u2014"_s},
         {u"&#65;&#8364;&#128512;"_s, u"A€😀"_s},
-        {u"&#55357; and &#1114112;"_s, u"\uFFFD and \uFFFD"_s}, // a lone surrogate, past U+10FFFF
+        {u"&#55357; and &#1114112;"_s, u"\uFFFD and \uFFFD"_s},             // a lone surrogate, past U+10FFFF
         {u"&#99999999999999999999999;"_s, u"&#99999999999999999999999;"_s}, // not a number: left
         {u"&copy; stays"_s, u"&copy; stays"_s},
         {u"no references"_s, u"no references"_s},
@@ -176,7 +176,8 @@ TEST(TriviaStore, RecordsHistoryXpStreakAndKeepsTheLastPlayedTimeFromGoingBack) 
     EXPECT_EQ(store.streakDays(), 0);
     prefs->setValue(QString::fromLatin1(kTriviaHistoryKey), u"[{\"total\":\"x\"}]"_s);
     for (int i = 0; i < 51; ++i)
-        store.recordRound({londonMs(2026, 5, 1, 12, 0) + i, 10, i % 10, std::nullopt, u"Any"_s, TriviaDifficulty::easy, 10});
+        store.recordRound(
+            {londonMs(2026, 5, 1, 12, 0) + i, 10, i % 10, std::nullopt, u"Any"_s, TriviaDifficulty::easy, 10});
     const auto history = store.history();
     ASSERT_EQ(history.size(), 50) << "the unreadable history was replaced, then capped";
     EXPECT_EQ(history.first().completedAt, londonMs(2026, 5, 1, 12, 0) + 50) << "newest first";

@@ -81,9 +81,8 @@ TEST_F(TriviaGame, ARoundScoresByTheChosenDifficultyAndIsRecordedOnce) {
         int right;
         int xp;
     };
-    const std::vector<Case> cases{{TriviaDifficulty::hard, 10, 10, 350},
-                                  {TriviaDifficulty::any, 10, 7, 105},
-                                  {TriviaDifficulty::easy, 7, 3, 30}};
+    const std::vector<Case> cases{
+        {TriviaDifficulty::hard, 10, 10, 350}, {TriviaDifficulty::any, 10, 7, 105}, {TriviaDifficulty::easy, 7, 3, 30}};
     int rounds = 0;
     int totalXp = 0;
     EXPECT_EQ(settled(triviaTotalXpProvider), 0);
@@ -156,7 +155,8 @@ TEST_F(TriviaGame, ATokenTheServiceNoLongerKnowsIsDroppedAndANewOnePrimedLater) 
     QCoreApplication::processEvents();
     EXPECT_EQ(service.tokenRequests("request"), 0);
     clock.advance(1);
-    ASSERT_TRUE(waitUntil([&] { return prefs->stringValue(QString::fromLatin1(kTriviaTokenKey)) == u"fresh-token"_s; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return prefs->stringValue(QString::fromLatin1(kTriviaTokenKey)) == u"fresh-token"_s; }));
 
     // The next round is served with it.
     game().reset();

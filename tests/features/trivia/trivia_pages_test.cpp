@@ -32,9 +32,10 @@ TEST(TriviaHomePage, StatisticsRecentRoundsAndTheCategoryChoiceByWidth) {
         state::Container container;
         auto* home = new TriviaHomeState(&container);
         test::QmlHarness h(QSize(c.pageWidth, 900));
-        ASSERT_TRUE(h.loadData(QByteArray("import QtQuick\nimport TarvoTV\nimport TarvoTV.Trivia\nTriviaHomeScreen { width: ") +
-                                   QByteArray::number(c.pageWidth) + "; height: 900 }\n",
-                               QUrl(u"qrc:/harness/Page.qml"_s), {{u"trivia"_s, QVariant::fromValue(home)}}))
+        ASSERT_TRUE(
+            h.loadData(QByteArray("import QtQuick\nimport TarvoTV\nimport TarvoTV.Trivia\nTriviaHomeScreen { width: ") +
+                           QByteArray::number(c.pageWidth) + "; height: 900 }\n",
+                       QUrl(u"qrc:/harness/Page.qml"_s), {{u"trivia"_s, QVariant::fromValue(home)}}))
             << h.errors().toStdString();
         home->setParent(h.root());
         ASSERT_TRUE(waitUntil([&] { return home->history()->rowCount() == std::min(c.rounds, 10); }));

@@ -75,7 +75,8 @@ QCoro::Task<QJsonObject> TriviaApi::get(QString path, QList<std::pair<QString, Q
         QNetworkReply* reply = m_network->get(request);
         QCoro::Task<bool> waiting = waitForReply(reply, kTimeoutMs, kTimeoutMs);
         const bool inTime = co_await std::move(waiting);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply,
+                                                                       [](QNetworkReply* r) { r->deleteLater(); });
         if (!inTime) throw unreachable(u"receiveTimeout"_s);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0) throw unreachable(failureKind(reply->error()));
@@ -121,7 +122,8 @@ QCoro::Task<QString> TriviaApi::requestToken() {
     QCoro::Task<QJsonObject> asking = get(u"/api_token.php"_s, {{u"command"_s, u"request"_s}});
     const QJsonObject answer = co_await std::move(asking);
     const QJsonValue token = answer.value(u"token"_s);
-    const QString text = token.isString() ? token.toString() : (token.isDouble() ? QString::number(token.toDouble()) : QString());
+    const QString text = token.isString() ? token.toString()
+                                          : (token.isDouble() ? QString::number(token.toDouble()) : QString());
     if (text.isEmpty()) throw TriviaApiException(u"Could not get a trivia session token."_s);
     co_return text;
 }

@@ -107,30 +107,18 @@ QString difficultyName(TriviaDifficulty d) {
 
 const QList<TriviaCategory>& triviaCategories() {
     static const QList<TriviaCategory> table{
-        {std::nullopt, u"Any"_s},
-        {9, u"General Knowledge"_s},
-        {10, u"Books"_s},
-        {11, u"Film"_s},
-        {12, u"Music"_s},
-        {13, u"Musicals & Theatre"_s},
-        {14, u"Television"_s},
-        {15, u"Video Games"_s},
-        {16, u"Board Games"_s},
-        {17, u"Science & Nature"_s},
-        {18, u"Computers"_s},
-        {19, u"Mathematics"_s},
-        {20, u"Mythology"_s},
-        {21, u"Sports"_s},
-        {22, u"Geography"_s},
-        {23, u"History"_s},
-        {24, u"Politics"_s},
-        {25, u"Art"_s},
-        {26, u"Celebrities"_s},
-        {27, u"Animals"_s},
-        {28, u"Vehicles"_s},
-        {29, u"Comics"_s},
-        {30, u"Gadgets"_s},
-        {31, u"Anime & Manga"_s},
+        {std::nullopt, u"Any"_s}, {9, u"General Knowledge"_s},
+        {10, u"Books"_s},         {11, u"Film"_s},
+        {12, u"Music"_s},         {13, u"Musicals & Theatre"_s},
+        {14, u"Television"_s},    {15, u"Video Games"_s},
+        {16, u"Board Games"_s},   {17, u"Science & Nature"_s},
+        {18, u"Computers"_s},     {19, u"Mathematics"_s},
+        {20, u"Mythology"_s},     {21, u"Sports"_s},
+        {22, u"Geography"_s},     {23, u"History"_s},
+        {24, u"Politics"_s},      {25, u"Art"_s},
+        {26, u"Celebrities"_s},   {27, u"Animals"_s},
+        {28, u"Vehicles"_s},      {29, u"Comics"_s},
+        {30, u"Gadgets"_s},       {31, u"Anime & Manga"_s},
         {32, u"Cartoons"_s},
     };
     return table;
@@ -145,11 +133,13 @@ TriviaCategory triviaCategoryById(std::optional<int> id) {
 QString decodeTriviaEntities(const QString& text) {
     if (text.isEmpty() || !text.contains(u'&')) return text;
     static const std::pair<QString, QString> named[] = {
-        {u"&quot;"_s, u"\""_s},      {u"&#039;"_s, u"'"_s},       {u"&apos;"_s, u"'"_s},       {u"&lt;"_s, u"<"_s},
-        {u"&gt;"_s, u">"_s},         {u"&ldquo;"_s, u"\u201C"_s}, {u"&rdquo;"_s, u"\u201D"_s}, {u"&lsquo;"_s, u"\u2018"_s},
-        {u"&rsquo;"_s, u"\u2019"_s}, {u"&hellip;"_s, u"\u2026"_s}, {u"&ndash;"_s, u"\u2013"_s}, {u"&mdash;"_s, u"\u2014"_s},
-        {u"&eacute;"_s, u"é"_s},     {u"&egrave;"_s, u"è"_s},     {u"&agrave;"_s, u"à"_s},     {u"&uuml;"_s, u"ü"_s},
-        {u"&ouml;"_s, u"ö"_s},       {u"&auml;"_s, u"ä"_s},       {u"&ntilde;"_s, u"ñ"_s},     {u"&ccedil;"_s, u"ç"_s},
+        {u"&quot;"_s, u"\""_s},       {u"&#039;"_s, u"'"_s},       {u"&apos;"_s, u"'"_s},
+        {u"&lt;"_s, u"<"_s},          {u"&gt;"_s, u">"_s},         {u"&ldquo;"_s, u"\u201C"_s},
+        {u"&rdquo;"_s, u"\u201D"_s},  {u"&lsquo;"_s, u"\u2018"_s}, {u"&rsquo;"_s, u"\u2019"_s},
+        {u"&hellip;"_s, u"\u2026"_s}, {u"&ndash;"_s, u"\u2013"_s}, {u"&mdash;"_s, u"\u2014"_s},
+        {u"&eacute;"_s, u"é"_s},      {u"&egrave;"_s, u"è"_s},     {u"&agrave;"_s, u"à"_s},
+        {u"&uuml;"_s, u"ü"_s},        {u"&ouml;"_s, u"ö"_s},       {u"&auml;"_s, u"ä"_s},
+        {u"&ntilde;"_s, u"ñ"_s},      {u"&ccedil;"_s, u"ç"_s},
     };
     QString out = text;
     for (const auto& [from, to] : named) out.replace(from, to);
@@ -186,7 +176,8 @@ TriviaQuestion TriviaQuestion::fromJson(const QJsonObject& o) {
     q.question = decodeTriviaEntities(textOf(o.value(u"question"_s)));
     q.correctAnswer = decodeTriviaEntities(textOf(o.value(u"correct_answer"_s)));
     q.choices.append(q.correctAnswer);
-    for (const QJsonValue& v : o.value(u"incorrect_answers"_s).toArray()) q.choices.append(decodeTriviaEntities(textOf(v)));
+    for (const QJsonValue& v : o.value(u"incorrect_answers"_s).toArray())
+        q.choices.append(decodeTriviaEntities(textOf(v)));
     static thread_local std::mt19937 random{std::random_device{}()};
     std::shuffle(q.choices.begin(), q.choices.end(), random);
     return q;
@@ -242,11 +233,12 @@ QString TriviaRoundResult::encodeList(const QList<TriviaRoundResult>& list) {
     // Written by hand so each object keeps its keys in the stored order (a QJsonObject sorts them).
     QStringList objects;
     for (const auto& r : list) {
-        objects << u"{\"completedAt\":"_s + QString::number(r.completedAt) + u",\"total\":"_s + QString::number(r.total) +
-                       u",\"correct\":"_s + QString::number(r.correct) + u",\"categoryId\":"_s +
-                       (r.categoryId ? QString::number(*r.categoryId) : u"null"_s) + u",\"categoryName\":"_s +
-                       jsonText(r.categoryName) + u",\"difficulty\":"_s + jsonText(difficultyName(r.difficulty)) +
-                       u",\"xpEarned\":"_s + QString::number(r.xpEarned) + u"}"_s;
+        objects << u"{\"completedAt\":"_s + QString::number(r.completedAt) + u",\"total\":"_s +
+                       QString::number(r.total) + u",\"correct\":"_s + QString::number(r.correct) +
+                       u",\"categoryId\":"_s + (r.categoryId ? QString::number(*r.categoryId) : u"null"_s) +
+                       u",\"categoryName\":"_s + jsonText(r.categoryName) + u",\"difficulty\":"_s +
+                       jsonText(difficultyName(r.difficulty)) + u",\"xpEarned\":"_s + QString::number(r.xpEarned) +
+                       u"}"_s;
     }
     return u"["_s + objects.join(u',') + u"]"_s;
 }

@@ -35,9 +35,7 @@ struct TriviaGameState {
 
     [[nodiscard]] const TriviaQuestion* currentQuestion() const;
     [[nodiscard]] bool hasAnsweredCurrent() const { return answers.contains(currentIndex); }
-    [[nodiscard]] bool isLastQuestion() const {
-        return !questions.isEmpty() && questions.size() == currentIndex + 1;
-    }
+    [[nodiscard]] bool isLastQuestion() const { return !questions.isEmpty() && questions.size() == currentIndex + 1; }
     // Unanswered questions count as wrong.
     [[nodiscard]] int correctCount() const;
     // By the chosen difficulty, not the questions' own.
@@ -45,8 +43,8 @@ struct TriviaGameState {
 };
 
 inline const QString kTriviaLoadFailed = QStringLiteral("Something went wrong loading the round.");
-inline const QString kTriviaNoQuestions =
-    QStringLiteral("No questions came back — try a broader category or \"Mixed\".");
+inline const QString kTriviaNoQuestions = QStringLiteral(
+    "No questions came back — try a broader category or \"Mixed\".");
 
 class TriviaGameController : public state::Notifier {
     Q_OBJECT

@@ -54,8 +54,9 @@ QString difficultyText(TriviaDifficulty d) { return i18n::trKey(difficultyKey(d)
 } // namespace
 
 const TriviaRailEntry& triviaEntry() {
-    static const TriviaRailEntry entry{u"Trivia"_s, u"trivia"_s, u"quiz"_s, QColor(0x00, 0x64, 0xD2),
-                                       QColor(0x00, 0x3B, 0x7A), std::nullopt, TriviaDifficulty::any, true};
+    static const TriviaRailEntry entry{
+        u"Trivia"_s,  u"trivia"_s,           u"quiz"_s, QColor(0x00, 0x64, 0xD2), QColor(0x00, 0x3B, 0x7A),
+        std::nullopt, TriviaDifficulty::any, true};
     return entry;
 }
 
@@ -79,7 +80,8 @@ QCoro::Task<> launchTriviaEntry(QPointer<state::Container> container, TriviaRail
 }
 
 std::vector<state::RowRole<TriviaChipRow>> TriviaChipRow::roles() {
-    return {{"name", &TriviaChipRow::name}, {"selected", &TriviaChipRow::selected}, {"chipColor", &TriviaChipRow::color}};
+    return {
+        {"name", &TriviaChipRow::name}, {"selected", &TriviaChipRow::selected}, {"chipColor", &TriviaChipRow::color}};
 }
 
 std::vector<state::RowRole<TriviaHistoryRow>> TriviaHistoryRow::roles() {
@@ -99,10 +101,9 @@ std::vector<state::RowRole<TriviaAnswerRow>> TriviaAnswerRow::roles() {
 TriviaHomeState::TriviaHomeState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
     if (m_container) {
-        const std::initializer_list<state::CellBase*> cells{&m_container->cell(triviaTotalXpProvider),
-                                                            &m_container->cell(triviaStreakProvider),
-                                                            &m_container->cell(triviaHistoryProvider),
-                                                            &m_container->cell(triviaGameControllerProvider)};
+        const std::initializer_list<state::CellBase*> cells{
+            &m_container->cell(triviaTotalXpProvider), &m_container->cell(triviaStreakProvider),
+            &m_container->cell(triviaHistoryProvider), &m_container->cell(triviaGameControllerProvider)};
         for (state::CellBase* cell : cells)
             connect(cell, &state::CellBase::changed, this, [this] { m_refreshLater.request(); });
     }
@@ -139,11 +140,13 @@ void TriviaHomeState::refresh() {
     const TriviaGameState& game = controllerOf(m_container)->state();
 
     std::vector<TriviaChipRow> categories;
-    for (const auto& c : triviaCategories()) categories.push_back({c.name, c == game.category, QColor(Qt::transparent)});
+    for (const auto& c : triviaCategories())
+        categories.push_back({c.name, c == game.category, QColor(Qt::transparent)});
     m_categories.setRows(std::move(categories));
     std::vector<TriviaChipRow> difficulties;
     for (const auto d : triviaDifficulties())
-        difficulties.push_back({difficultyChipLabel(d), d == game.difficulty, difficultyColor(d, QColor(Qt::transparent))});
+        difficulties.push_back(
+            {difficultyChipLabel(d), d == game.difficulty, difficultyColor(d, QColor(Qt::transparent))});
     m_difficulties.setRows(std::move(difficulties));
 
     std::vector<TriviaHistoryRow> rows;
@@ -153,7 +156,8 @@ void TriviaHomeState::refresh() {
             rows.push_back({QString::number(r.completedAt) + u'-' + QString::number(i), r.categoryName,
                             difficultyText(r.difficulty) + u" · "_s + QString::number(r.correct) + u'/' +
                                 QString::number(r.total) + u" · +"_s + QString::number(r.xpEarned) + u" XP"_s,
-                            QString::number(r.percent()) + u'%', difficultyColor(r.difficulty, QColor(Qt::transparent))});
+                            QString::number(r.percent()) + u'%',
+                            difficultyColor(r.difficulty, QColor(Qt::transparent))});
         }
     }
     m_history.setRows(std::move(rows));
@@ -235,8 +239,8 @@ void TriviaPlayState::refresh() {
     std::vector<TriviaAnswerRow> rows;
     if (q && m_phase == u"playing"_s) {
         const int total = int(s.questions.size());
-        m_title = i18n::trKey(u"question"_s) + u' ' + QString::number(s.currentIndex + 1) + u' ' + i18n::trKey(u"of"_s) +
-                  u' ' + QString::number(total);
+        m_title = i18n::trKey(u"question"_s) + u' ' + QString::number(s.currentIndex + 1) + u' ' +
+                  i18n::trKey(u"of"_s) + u' ' + QString::number(total);
         m_progress = double(s.currentIndex + 1) / double(total);
         m_pill = q->category + u" · "_s + difficultyText(q->difficulty);
         m_pillColor = difficultyColor(q->difficulty, QColor(Qt::transparent));
