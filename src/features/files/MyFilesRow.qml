@@ -8,6 +8,8 @@ TarvoFocusable {
     property string title: ""
     property string line: ""
     property string icon: "play_arrow"
+    // A picture file from the host; the icon shows without one or when it fails to load.
+    property string thumb: ""
 
     borderRadius: 8
     implicitHeight: 60
@@ -26,7 +28,19 @@ TarvoFocusable {
             anchors.verticalCenter: parent.verticalCenter
             width: 44; height: 44; radius: 4
             color: TarvoColors.bgTertiary
-            TarvoIcon { anchors.centerIn: parent; name: row.icon; size: 24; color: "white" }
+            clip: true
+            TarvoIcon { anchors.centerIn: parent; visible: !picture.thumbShown; name: row.icon; size: 24; color: "white" }
+            property bool thumbShown: still.status === Image.Ready
+            Image {
+                id: still
+                objectName: "myFilesThumb"
+                anchors.fill: parent
+                visible: status === Image.Ready
+                source: row.thumb
+                sourceSize.width: 96
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+            }
         }
         Column {
             anchors.left: picture.right

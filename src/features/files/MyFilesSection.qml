@@ -48,9 +48,10 @@ Column {
         model: section.loading ? null : section.rows
         delegate: MyFilesRow {
             required property int index
-            required property string title
-            required property string line
-            required property string icon
+            required title
+            required line
+            required icon
+            required thumb
             objectName: section.namePrefix + index
             width: section.width
             onSelect: section.picked(index)

@@ -8,6 +8,7 @@
 #include "widgets/navigation/PagePush.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -15,15 +16,18 @@ namespace tarvo::features::files {
 
 namespace {
 
-std::vector<FileRow> rowsOf(const QList<MediaItem>& items, const QString& prefix) {
+std::vector<FileRow> rowsOf(const QList<MediaItem>& items, const QString& prefix,
+                            const std::map<QString, QString>& thumbs) {
     std::vector<FileRow> rows;
     for (int i = 0; i < items.size(); ++i) {
         const MediaItem& item = items.at(i);
         QStringList parts;
         if (auto d = prettyDuration(item.durationMs)) parts << *d;
         if (auto s = prettySize(item.size)) parts << *s;
+        const auto thumb = thumbs.find(item.path);
         rows.push_back({prefix + QString::number(i) + u':' + item.path, item.name, parts.join(u" · "_s),
-                        item.video ? u"play_arrow"_s : u"music_note"_s});
+                        item.video ? u"play_arrow"_s : u"music_note"_s,
+                        thumb == thumbs.end() ? QString() : QUrl::fromLocalFile(thumb->second).toString()});
     }
     return rows;
 }
@@ -42,8 +46,11 @@ QCoro::Task<> showMyFiles(QPointer<state::Container> container) {
 }
 
 std::vector<state::RowRole<FileRow>> FileRow::roles() {
-    return {
-        {"rowKey", &FileRow::rowKey}, {"title", &FileRow::title}, {"line", &FileRow::line}, {"icon", &FileRow::icon}};
+    return {{"rowKey", &FileRow::rowKey},
+            {"title", &FileRow::title},
+            {"line", &FileRow::line},
+            {"icon", &FileRow::icon},
+            {"thumb", &FileRow::thumb}};
 }
 
 MyFilesState::MyFilesState(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
@@ -119,10 +126,31 @@ QCoro::Task<> MyFilesState::loadLibrary() {
     if (!self) co_return;
     m_videoItems = videoItems;
     m_musicItems = audioItems;
-    m_videos.setRows(rowsOf(m_videoItems, u"v"_s));
-    m_music.setRows(rowsOf(m_musicItems, u"m"_s));
+    m_videos.setRows(rowsOf(m_videoItems, u"v"_s, m_thumbs));
+    m_music.setRows(rowsOf(m_musicItems, u"m"_s, m_thumbs));
     m_loading = false;
     Q_EMIT changed();
+    QCoro::Task<> pictures = loadThumbnails();
+    co_await std::move(pictures);
+}
+
+QCoro::Task<> MyFilesState::loadThumbnails() {
+    QPointer<MyFilesState> self(this);
+    const int generation = ++m_libraryGeneration;
+    const QList<MediaItem> items = m_videoItems + m_musicItems;
+    for (const MediaItem& item : items) {
+        if (item.id < 1 || m_thumbs.count(item.path)) continue;
+        auto library = service();
+        if (!library) co_return;
+        QCoro::Task<std::optional<QString>> asking = library->thumbnail(item.id, item.video);
+        const std::optional<QString> path = co_await std::move(asking);
+        // A rescan meanwhile starts its own pass.
+        if (!self || generation != m_libraryGeneration) co_return;
+        if (!path || path->isEmpty()) continue;
+        m_thumbs[item.path] = *path;
+        m_videos.setRows(rowsOf(m_videoItems, u"v"_s, m_thumbs));
+        m_music.setRows(rowsOf(m_musicItems, u"m"_s, m_thumbs));
+    }
 }
 
 void MyFilesState::refreshRecent() {
@@ -131,7 +159,7 @@ void MyFilesState::refreshRecent() {
     std::vector<FileRow> rows;
     for (int i = 0; i < std::min(int(files.size()), kRecentShown); ++i) {
         const LocalFile& f = files.at(i);
-        rows.push_back({f.path, f.name, prettySize(f.size).value_or(QString()), u"history"_s});
+        rows.push_back({f.path, f.name, prettySize(f.size).value_or(QString()), u"history"_s, QString()});
     }
     m_recent.setRows(std::move(rows));
     Q_EMIT changed();

@@ -12,17 +12,21 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
+
 namespace tarvo::features::files {
 
 // Pushes the page; completes when it has left.
 QCoro::Task<> showMyFiles(QPointer<state::Container> container);
 
-// A row. Roles: "rowKey", "title", "line" (the second line, may be empty), "icon".
+// A row. Roles: "rowKey", "title", "line" (the second line, may be empty), "icon", "thumb" (a
+// picture file's address, empty for the icon).
 struct FileRow {
     QString rowKey;
     QString title;
     QString line;
     QString icon;
+    QString thumb;
     bool operator==(const FileRow&) const = default;
     [[nodiscard]] QString key() const { return rowKey; }
     static std::vector<state::RowRole<FileRow>> roles();
@@ -80,6 +84,8 @@ private:
     QCoro::Task<> askPermission();
     QCoro::Task<> loadLibrary();
     QCoro::Task<> play(MediaItem item);
+    // The host's pictures of the listed items that have an id, one ask per item.
+    QCoro::Task<> loadThumbnails();
     void refreshRecent();
     [[nodiscard]] std::shared_ptr<MediaLibraryService> service() const;
 
@@ -90,6 +96,8 @@ private:
     bool m_loading{false};
     QList<MediaItem> m_videoItems;
     QList<MediaItem> m_musicItems;
+    std::map<QString, QString> m_thumbs; // by path
+    int m_libraryGeneration{0};
     state::RowListModel<FileRow> m_recent;
     state::RowListModel<FileRow> m_videos;
     state::RowListModel<FileRow> m_music;
