@@ -38,7 +38,20 @@ Rectangle {
     }
     Connections {
         target: page.classics
-        function onChanged() { if (!page.inGrid && !rail.activeFocus) Later.call(page.seatRail) }
+        function onChanged() {
+            page.followShelf()
+            if (!page.inGrid && !rail.activeFocus) Later.call(page.seatRail)
+        }
+    }
+    // Where each shelf's grid was scrolled to, by "classics-" + its id, for this page's life.
+    property var gridOffsets: ({})
+    property string shownShelf: ""
+    function followShelf() {
+        if (page.classics.shelfId === page.shownShelf) return
+        if (page.shownShelf !== "") page.gridOffsets["classics-" + page.shownShelf] = grid.contentY
+        page.shownShelf = page.classics.shelfId
+        const saved = page.gridOffsets["classics-" + page.shownShelf]
+        Later.call(() => { grid.contentY = saved !== undefined ? saved : grid.originY })
     }
     readonly property real creditSpace: credit.visible ? credit.implicitHeight + 24 : 16
     Timer { interval: 0; running: true; onTriggered: page.seatRail() }
