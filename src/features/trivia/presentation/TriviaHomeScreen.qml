@@ -140,6 +140,8 @@ Rectangle {
                 StyledText {
                     objectName: "triviaNoRounds"
                     visible: history.count === 0
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: Strings.tr("no_rounds_yet", Strings.revision)
                     textStyle: TarvoType.bodyMedium
                     color: TarvoColors.textSecondary
