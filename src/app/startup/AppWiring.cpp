@@ -5,12 +5,15 @@
 #include "app/startup/AppInfo.h"
 
 #include "core/utils/Clock.h"
+#include "features/classics/ClassicsState.h"
+#include "features/dailydose/DailyDoseState.h"
 #include "features/free_hub/HubPages.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/multiview/MultiViewPresenter.h"
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
+#include "features/trivia/presentation/TriviaScreens.h"
 
 #include "app/startup/StandbyCheck.h"
 #include "core/utils/Detached.h"
@@ -75,6 +78,23 @@ void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> on
 }
 
 namespace {
+
+// The pastimes the Free Hub's launchers and Home's discover cards open with pages of their own;
+// the other cards still open the feature page that says they are not there yet.
+bool isPastime(const QString& id) { return id == u"trivia"_s || id == u"daily_dose"_s || id == u"classics"_s; }
+
+QCoro::Task<> openPastime(QPointer<state::Container> container, QString id) {
+    if (id == u"trivia"_s) {
+        auto launching = features::trivia::launchTriviaEntry(container, features::trivia::triviaEntry());
+        co_await std::move(launching);
+    } else if (id == u"daily_dose"_s) {
+        auto showing = features::dailydose::showDailyDose(container);
+        co_await std::move(showing);
+    } else if (id == u"classics"_s) {
+        auto showing = features::classics::showClassics(container);
+        co_await std::move(showing);
+    }
+}
 
 // A pass of the container's sync asked for from the linked-devices page, in that page's terms.
 QCoro::Task<state::ManualSyncOutcome> manualSyncPass(std::weak_ptr<state::CrossDeviceSync> weak) {
@@ -277,18 +297,31 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                                   return ui::isArtworkDead(address);
                               }));
     // A discover card opens its feature's page.
+    m_container.overrideValue(features::home::openDiscoverFeatureProvider,
+                              features::home::OpenDiscoverFeature(
+                                  [page = m_discover.get(),
+                                   container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
+                                      if (isPastime(id)) {
+                                          auto opening = openPastime(container, std::move(id));
+                                          co_await std::move(opening);
+                                          co_return;
+                                      }
+                                      auto showing = page->show(std::move(id));
+                                      co_await std::move(showing);
+                                  }));
+    // The Free Hub's launchers and its news and sports categories open the same feature pages.
     m_container.overrideValue(
-        features::home::openDiscoverFeatureProvider,
-        features::home::OpenDiscoverFeature([page = m_discover.get()](QString id) -> QCoro::Task<> {
+        state::openHubFeatureProvider,
+        state::OpenHubFeature([page = m_discover.get(),
+                               container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
+            if (isPastime(id)) {
+                auto opening = openPastime(container, std::move(id));
+                co_await std::move(opening);
+                co_return;
+            }
             auto showing = page->show(std::move(id));
             co_await std::move(showing);
         }));
-    // The Free Hub's launchers and its news and sports categories open the same feature pages.
-    m_container.overrideValue(state::openHubFeatureProvider,
-                              state::OpenHubFeature([page = m_discover.get()](QString id) -> QCoro::Task<> {
-                                  auto showing = page->show(std::move(id));
-                                  co_await std::move(showing);
-                              }));
     // A Free Hub category (from the hub, its hero and Home's rails) opens its page.
     m_container.overrideValue(state::openHubCategoryProvider,
                               state::OpenHubCategory([container = QPointer<state::Container>(&m_container)](

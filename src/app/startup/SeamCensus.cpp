@@ -122,11 +122,13 @@ std::vector<SeamCell> makeCensus() {
         wired(state::artworkDeadCheckProvider, u"AppWiring: the artwork cache"_s),
         wired(state::openShortsProvider, u"AppWiring: ShortsPresenter"_s),
         wired(features::home::openDiscoverFeatureProvider,
-              u"AppWiring: DiscoverFeaturePresenter (the feature's page; a notice page until it exists)"_s),
+              u"AppWiring: the trivia, Daily Dose and classics pages, else DiscoverFeaturePresenter (a notice page "
+              u"until the feature exists)"_s),
         wired(state::openHubCategoryProvider,
               u"AppWiring: showHubCategory (the category page; news and sports their hubs' pages)"_s),
         wired(state::openHubFeatureProvider,
-              u"AppWiring: DiscoverFeaturePresenter (the feature's page; a notice page until it exists)"_s),
+              u"AppWiring: the trivia, Daily Dose and classics pages, else DiscoverFeaturePresenter (a notice page "
+              u"until the feature exists)"_s),
         wired(state::playlistCatalogueSeamProvider, u"AppWiring: contentRepoForPlaylistProvider"_s),
         wiredUnseen(state::adultCategoryIdsSeamProvider.name, u"AppWiring: adultCategoryIdsProvider"_s),
         wiredUnseen(state::cinemaRailProvider.name, u"AppWiring: buildCinemaRail"_s),
@@ -182,8 +184,7 @@ std::vector<SeamCell> makeCensus() {
         later(u"AppearanceGroup: home layout page"_s, u"settings: home layout page (a notice until then)"_s),
         later(state::openArchivePlayerProvider.name, u"subsystem 19: archive player"_s),
         later(u"DiscoverFeaturePresenter: the feature pages"_s,
-              u"subsystems 19 and 20: radio, news, sports, podcasts, audiobooks, weather, daily dose, "
-              u"cameras, classics, space, trivia"_s),
+              u"subsystems 19 and 20: radio, news, sports, podcasts, audiobooks, weather, cameras, space"_s),
     };
 }
 
