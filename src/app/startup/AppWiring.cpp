@@ -1,6 +1,7 @@
 #include "app/startup/AppWiring.h"
 
 #include "app/startup/AppInfo.h"
+#include "app/startup/AppRoot.h"
 
 #include "core/utils/Clock.h"
 #include "features/free_hub/HubPages.h"
@@ -42,6 +43,7 @@
 #include "state/recordings/RecordingCells.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/shell/ShellCells.h"
+#include "state/settings/SettingsPages.h"
 #include "state/sync/CrossDeviceHistory.h"
 #include "state/sync/CrossDeviceSync.h"
 #include "state/sync/SyncCells.h"
@@ -376,6 +378,23 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                               state::OpenLinkPage([page = m_devices.get()]() -> QCoro::Task<> {
                                   auto showing = page->showLinkedDevices();
                                   co_await std::move(showing);
+                              }));
+    // The settings' playlists page opens the playlist form and the About page the legal notice;
+    // making another playlist active builds the program again for it.
+    m_settingsPages = std::make_unique<SettingsPagesPresenter>();
+    m_container.overrideValue(
+        state::openPlaylistFormProvider,
+        state::OpenPlaylistForm([page = m_settingsPages.get()](QString id, QString pin) -> QCoro::Task<> {
+            auto showing = page->showPlaylistForm(std::move(id), std::move(pin));
+            co_await std::move(showing);
+        }));
+    m_container.overrideValue(state::openLegalNoticeProvider,
+                              state::OpenSettingsPage([page = m_settingsPages.get()]() -> QCoro::Task<> {
+                                  auto showing = page->showLegalNotice();
+                                  co_await std::move(showing);
+                              }));
+    m_container.overrideValue(state::restartProgramProvider, state::RestartProgram([] {
+                                  if (AppRoot* root = AppRoot::current()) root->restart();
                               }));
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "app/settings/SettingsPagesPresenter.h"
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
 #include "app/startup/AppRecordingsSeam.h"
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<RecordingWatchdog> m_recordingWatchdog;
     std::unique_ptr<AccountPlaylistSync> m_accountSync;
     std::unique_ptr<features::devices::DevicesPresenter> m_devices;
+    std::unique_ptr<SettingsPagesPresenter> m_settingsPages;
 };
 
 } // namespace tarvo::app
