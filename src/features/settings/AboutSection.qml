@@ -30,7 +30,7 @@ Item {
                 hasAction: false
                 icon: "info_outline"
                 title: Strings.tr("app_version", Strings.revision)
-                subtitle: AboutState.versionName
+                subtitle: about.versionName
             }
         }
         PlaybackDiagTile { diag: diag }
@@ -133,7 +133,7 @@ Item {
                     Rectangle {
                         id: bar
                         // Where the bar slides while the download tells no total.
-                        property real slide: 0
+                        property real slide
                         height: parent.height
                         radius: TarvoRadii.chip
                         color: TarvoColors.accent

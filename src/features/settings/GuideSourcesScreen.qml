@@ -61,7 +61,7 @@ FocusScope {
         SettingsDivider {}
         StyledText {
             objectName: "guideNoneAdded"
-            visible: guides.sources.count === 0
+            visible: guides.sourceCount === 0
             x: TarvoSpacing.lg
             width: parent.width - 2 * TarvoSpacing.lg
             topPadding: TarvoSpacing.xl
@@ -82,7 +82,7 @@ FocusScope {
                 objectName: "guideSource_" + sourceId
                 width: parent ? parent.width : 0
                 borderRadius: TarvoRadii.card
-                onSelect: guides.openSource(sourceId)
+                onSelect: guides.openSource(sourceId) // qmllint disable unqualified
                 Item {
                     width: parent.width
                     implicitWidth: 480

@@ -39,6 +39,7 @@ GuideSourcesState::GuideSourcesState(QObject* parent) : GuideSourcesState(ui::ap
 
 GuideSourcesState::GuideSourcesState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
+    connect(&m_rows, &state::RowListModelBase::countChanged, this, &GuideSourcesState::changed);
     if (!m_container) return;
     followCells(
         this, *m_container, [this] { follow(); }, state::activePlaylistProvider);

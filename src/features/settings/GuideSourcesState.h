@@ -43,6 +43,7 @@ class GuideSourcesState : public QObject {
     Q_PROPERTY(bool hasPlaylist READ hasPlaylist NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* sources READ sources CONSTANT)
+    Q_PROPERTY(int sourceCount READ sourceCount NOTIFY changed)
 
 public:
     explicit GuideSourcesState(QObject* parent = nullptr);
@@ -52,6 +53,7 @@ public:
     [[nodiscard]] bool hasPlaylist() const { return !m_playlistId.isEmpty(); }
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] QAbstractListModel* sources() { return &m_rows; }
+    [[nodiscard]] int sourceCount() const { return int(m_rows.rows().size()); }
     [[nodiscard]] const std::vector<GuideSourceRow>& rows() const { return m_rows.rows(); }
 
     void setAsk(AskFn ask) { m_ask = std::move(ask); }

@@ -48,15 +48,17 @@ SettingsScaffold {
             required property int index
             objectName: "playlistRow_" + playlistId
             firstRow: index === 0
+            // qmllint disable unqualified
             onMenu: lists.openMenu(playlistId)
             onSelect: if (!active) lists.act(playlistId, "activate")
             expiryColour: page.toneColour(expiryTone)
+            // qmllint enable unqualified
         }
     }
 
     Column {
         objectName: "offHereSection"
-        visible: lists.offHere.count > 0
+        visible: lists.offHereCount > 0
         width: parent.width
         SettingsDivider {}
         StyledText {
@@ -80,7 +82,7 @@ SettingsScaffold {
                 icon: "add_circle_outline"
                 title: name
                 subtitle: typeLabel + " · " + Strings.tr("use_on_this_device", Strings.revision)
-                onSelect: lists.useHere(entryId)
+                onSelect: lists.useHere(entryId) // qmllint disable unqualified
             }
         }
     }
@@ -88,7 +90,7 @@ SettingsScaffold {
     SettingsDivider {}
     SettingsTile {
         objectName: "playlistsAdd"
-        autofocus: lists.playlists.count === 0
+        autofocus: lists.playlistCount === 0
         icon: "add"
         title: Strings.tr("add_playlist", Strings.revision)
         onSelect: lists.addPlaylist()

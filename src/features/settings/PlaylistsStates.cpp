@@ -93,6 +93,8 @@ PlaylistsState::PlaylistsState(QObject* parent) : PlaylistsState(ui::appContaine
 
 PlaylistsState::PlaylistsState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
+    connect(&m_rows, &state::RowListModelBase::countChanged, this, &PlaylistsState::changed);
+    connect(&m_offHere, &state::RowListModelBase::countChanged, this, &PlaylistsState::changed);
     if (!m_container) return;
     followCells(
         this, *m_container, [this] { refreshRows(); }, state::playlistsProvider, state::activePlaylistProvider,
@@ -229,6 +231,7 @@ QCoro::Task<> PlaylistsState::runAction(QString playlistId, QString action) {
     QPointer<state::Container> container = m_container;
     const auto p = playlist(playlistId);
     if (!p || !container) co_return;
+    log::line(u"SETTINGS", {{u"playlist_action", action}, {u"playlist", playlistId}});
     if (action == u"activate"_s) {
         try {
             auto repo = container->read(state::playlistRepositoryProvider);

@@ -90,6 +90,8 @@ class PlaylistsState : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* playlists READ playlists CONSTANT)
     Q_PROPERTY(QAbstractListModel* offHere READ offHere CONSTANT)
+    Q_PROPERTY(int playlistCount READ playlistCount NOTIFY changed)
+    Q_PROPERTY(int offHereCount READ offHereCount NOTIFY changed)
     Q_PROPERTY(bool actionRunning READ actionRunning NOTIFY changed)
 
 public:
@@ -100,6 +102,8 @@ public:
     [[nodiscard]] QString errorText() const { return m_error; }
     [[nodiscard]] QAbstractListModel* playlists() { return &m_rows; }
     [[nodiscard]] QAbstractListModel* offHere() { return &m_offHere; }
+    [[nodiscard]] int playlistCount() const { return int(m_rows.rows().size()); }
+    [[nodiscard]] int offHereCount() const { return int(m_offHere.rows().size()); }
     [[nodiscard]] const std::vector<PlaylistRow>& rows() const { return m_rows.rows(); }
     [[nodiscard]] const std::vector<OffHereRow>& offHereRows() const { return m_offHere.rows(); }
     [[nodiscard]] bool actionRunning() const { return m_running; }

@@ -24,12 +24,28 @@ FocusScope {
         }
     }
 
+    // The arrows walk the buttons in their order: up and down in a menu, along the row otherwise
+    // (the row runs the other way right to left).
+    function moveBy(step) {
+        let at = -1
+        for (let i = 0; i < buttons.count; ++i)
+            if ((buttons.itemAt(i) as Item).activeFocus) at = i
+        const next = Math.max(0, Math.min(buttons.count - 1, at + step))
+        const b = buttons.itemAt(next) as Item
+        if (b) b.forceActiveFocus()
+    }
+    readonly property bool menu: dialog.question.choices.length > 2
+
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     focus: true
     LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
     Keys.onEscapePressed: dialog.question.dismiss()
+    Keys.onUpPressed: if (dialog.menu) dialog.moveBy(-1)
+    Keys.onDownPressed: if (dialog.menu) dialog.moveBy(1)
+    Keys.onLeftPressed: if (!dialog.menu) dialog.moveBy(Strings.isRightToLeft ? 1 : -1)
+    Keys.onRightPressed: if (!dialog.menu) dialog.moveBy(Strings.isRightToLeft ? -1 : 1)
     Component.onCompleted: Later.call(dialog.focusFirst)
 
     Connections {
@@ -85,9 +101,11 @@ FocusScope {
                     text: dialog.question.body
                 }
             }
-            Flow {
-                width: parent.width
-                layoutDirection: Strings.isRightToLeft ? Qt.LeftToRight : Qt.RightToLeft
+            // Two answers stand in a row at the end; a longer list (a menu) stands one under another.
+            Grid {
+                anchors.right: dialog.menu ? undefined : parent.right
+                anchors.left: dialog.menu ? parent.left : undefined
+                columns: dialog.menu ? 1 : Math.max(1, dialog.question.choices.length)
                 spacing: TarvoSpacing.sm
                 Repeater {
                     id: buttons
@@ -97,7 +115,7 @@ FocusScope {
                         objectName: "choice_" + modelData.value
                         label: modelData.label
                         destructive: modelData.look === "danger"
-                        onPressed: dialog.question.answer(modelData.value)
+                        onPressed: dialog.question.answer(modelData.value) // qmllint disable unqualified
                     }
                 }
             }

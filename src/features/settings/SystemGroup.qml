@@ -9,12 +9,14 @@ SettingsScaffold {
 
     title: Strings.tr("settings_system", Strings.revision)
 
+    SettingsRootState { id: rootState }
+
     SettingsTile {
         objectName: "systemAbout"
         autofocus: true
         icon: "info_outline"
         title: Strings.tr("about", Strings.revision)
-        subtitle: Strings.tr("version", Strings.revision) + " " + AboutState.versionName
+        subtitle: Strings.tr("version", Strings.revision) + " " + rootState.versionName
         onSelect: page.push(aboutPage)
     }
     SettingsTile {

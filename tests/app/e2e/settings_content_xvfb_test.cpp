@@ -71,7 +71,15 @@ protected:
         ASSERT_NE(row, nullptr) << playlistId.toStdString();
         click(row->findChild<QQuickItem*>(u"playlistMore"_s), u"more"_s);
         ASSERT_TRUE(shows(u"settingsChoiceDialog"_s));
-        click(u"choice_"_s + entry);
+        shots(u"menu_"_s + playlistId);
+        ASSERT_TRUE(moveTo(u"choice_"_s + entry, Qt::Key_Down, 5)) << focusPath().toStdString();
+        press(Qt::Key_Return);
+    }
+    // The form's own save button (the scaffold holds a form of its own, hidden).
+    void save() {
+        QQuickItem* page = item(u"settingsPlaylistForm"_s);
+        ASSERT_NE(page, nullptr);
+        click(page->findChild<QQuickItem*>(u"add-playlist-cta"_s), u"save"_s);
     }
     ui::AddPlaylistController* form() {
         QQuickItem* page = item(u"settingsPlaylistForm"_s);
@@ -101,25 +109,29 @@ TEST_F(SettingsContentOnScreen, EditAPasswordWrongThenRightAndDeleteAPlaylistWit
     EXPECT_TRUE(focusComesTo(u"playlistMore"_s)) << "the first row's button: " << focusPath().toStdString();
     threeShots(u"playlists"_s);
 
-    // Edit by keys: the menu opens on the focused button.
+    // Edit by keys: down to the panel's row, its menu, then Edit (the active one offers no
+    // "Set active").
+    QQuickItem* homeMore = item(u"playlistRow_"_s + homeId)->findChild<QQuickItem*>(u"playlistMore"_s);
+    ASSERT_TRUE(moveTo(homeMore, Qt::Key_Down, 3)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"settingsChoiceDialog"_s));
+    EXPECT_FALSE(shown(u"choice_activate"_s));
     shots(u"playlist_menu"_s);
-    ASSERT_TRUE(moveTo(u"choice_edit"_s, towardsEnd, 4)) << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"choice_edit"_s)) << focusPath().toStdString();
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"settingsPlaylistForm"_s));
     ASSERT_TRUE(waitUntil([&] { return form() && form()->password()->text() == u"secret"_s; }))
         << "the form starts from the stored login";
 
     form()->password()->setText(u"wrong"_s);
-    click(u"add-playlist-cta"_s);
+    ASSERT_NO_FATAL_FAILURE(save());
     ASSERT_TRUE(waitUntil([&] { return !form()->errorText().isEmpty(); }, 30'000));
-    EXPECT_EQ(form()->errorKind(), u"auth"_s) << form()->errorText().toStdString();
+    EXPECT_EQ(form()->errorKindName(), u"auth"_s) << form()->errorText().toStdString();
     EXPECT_TRUE(shown(u"settingsPlaylistForm"_s)) << "a refused login keeps the form";
     shots(u"edit_wrong_password"_s);
 
     form()->password()->setText(u"secret"_s);
-    click(u"add-playlist-cta"_s);
+    ASSERT_NO_FATAL_FAILURE(save());
     ASSERT_TRUE(waitUntil([&] { return !shown(u"settingsPlaylistForm"_s); }, 30'000));
     const auto login = await(cells().read(state::playlistRepositoryProvider)->getCreds(homeId));
     ASSERT_TRUE(login);
@@ -129,6 +141,7 @@ TEST_F(SettingsContentOnScreen, EditAPasswordWrongThenRightAndDeleteAPlaylistWit
     // Delete the old list from the account, by the mouse: it goes with everything under it.
     choose(u"old"_s, u"delete"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(u"settingsChoiceDialog"_s) && shown(u"choice_yes"_s); }));
+    EXPECT_TRUE(focusComesTo(u"choice_cancel"_s)) << "the safe answer first";
     shots(u"delete_question"_s);
     click(u"choice_yes"_s);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"playlistRow_old"_s); }, 20'000));
