@@ -25,6 +25,14 @@ FocusScope {
         message: Strings.tr("epg_no_playlist_msg", Strings.revision)
         Rectangle { z: -1; anchors.fill: parent; color: TarvoColors.bgPrimary }
     }
+    // The way back for the mouse while the page is only its empty state.
+    PageBackButton {
+        visible: !guides.hasPlaylist
+        focus: !guides.hasPlaylist
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: TarvoSpacing.lg
+    }
 
     SettingsScaffold {
         id: scaffold
