@@ -40,6 +40,14 @@ QCoro::Task<> SettingsPagesPresenter::showLegalNotice() {
     co_await std::move(waiting);
 }
 
+void SettingsPagesPresenter::showPlaylistsSection() {
+    (void)ui::pushRootPage({u"TarvoTV.Settings"_s,
+                            u"PlaylistsSection"_s,
+                            u"qrc:/settings/PlaylistsRoute.qml"_s,
+                            {{u"objectName"_s, u"playlistsSection"_s}}},
+                           u"SETTINGS"_s);
+}
+
 void SettingsPagesPresenter::closeSender() {
     auto* page = qobject_cast<QQuickItem*>(sender());
     if (auto* nav = ui::RootNavigator::root(); nav && page) nav->remove(page);

@@ -21,6 +21,8 @@ public:
     // Each pushes its page and completes when it has gone (at once when it could not be shown).
     QCoro::Task<> showPlaylistForm(QString playlistId, QString pin);
     QCoro::Task<> showLegalNotice();
+    // The settings' playlists page on its own (the expiry notice opens it); not waited for.
+    static void showPlaylistsSection();
 
 Q_SIGNALS:
     // The playlist form is up (tests reach its controller through it).

@@ -73,6 +73,8 @@ void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> on
     QObject::connect(&cell, &state::CellBase::changed, context, std::move(onChange), Qt::QueuedConnection);
 }
 
+void ActivePlaylistAccount::openPlaylists() { SettingsPagesPresenter::showPlaylistsSection(); }
+
 namespace {
 
 // A pass of the container's sync asked for from the linked-devices page, in that page's terms.

@@ -53,6 +53,8 @@ public:
     explicit ActivePlaylistAccount(state::Container& container) : m_container(container) {}
     [[nodiscard]] std::optional<ActiveAccount> activeAccount() const override;
     void subscribe(QObject* context, std::function<void()> onChange) override;
+    // The expiry notice's button: the settings' playlists page.
+    void openPlaylists() override;
 
 private:
     state::Container& m_container;

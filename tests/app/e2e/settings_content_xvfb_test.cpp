@@ -6,6 +6,7 @@
 // Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
+#include "app/scaffold/overlays/ScaffoldHooks.h"
 
 #include "data/repositories/PlaylistRepository.h"
 #include "features/onboarding/AddPlaylistController.h"
@@ -171,6 +172,16 @@ TEST_F(SettingsContentOnScreen, EditAPasswordWrongThenRightAndDeleteAPlaylistWit
         return sub && sub->property("text").toString().contains(u'-');
     }));
     threeShots(u"about"_s);
+
+    // The expiry notice's button opens the playlists page straight away.
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"settingsPage"_s); }));
+    app::AccountSeam* account = cells().read(app::accountSeamProvider);
+    ASSERT_NE(account, nullptr);
+    account->openPlaylists();
+    EXPECT_TRUE(shows(u"playlistsSection"_s));
 }
 
 } // namespace
