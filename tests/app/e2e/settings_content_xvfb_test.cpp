@@ -2,7 +2,8 @@
 // service fake: reached by keys from the settings root through Content & playlists; the panel's
 // playlist edited with a wrong password (the form says the login failed and stays) and then the
 // right one (the form closes and the login works again); a second playlist deleted from its menu,
-// taking its favourites, history and search rows with it; the guide sources and About pages.
+// taking its favourites, history and search rows with it; the guide sources page, the clear-history
+// question left with Back, the About page, and the expiry notice's way to the playlists page.
 // Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 #include "app/MainWindowSuite.h"
@@ -161,6 +162,14 @@ TEST_F(SettingsContentOnScreen, EditAPasswordWrongThenRightAndDeleteAPlaylistWit
     press(Qt::Key_Escape);
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return shown(u"settingsPage"_s) && !shown(u"contentGroup"_s); }));
+    // Clear history asks first, Cancel focused; Back answers nothing and nothing goes.
+    const size_t watched = await(cells().read(state::appDatabaseProvider)->recentHistory(u"default"_s, 100)).size();
+    ASSERT_NO_FATAL_FAILURE(enter(u"settingsClearHistory"_s, u"settingsChoiceDialog"_s));
+    EXPECT_TRUE(focusComesTo(u"choice_cancel"_s));
+    threeShots(u"clear_history"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"settingsChoiceDialog"_s); }));
+    EXPECT_EQ(await(cells().read(state::appDatabaseProvider)->recentHistory(u"default"_s, 100)).size(), watched);
     ASSERT_NO_FATAL_FAILURE(enter(u"settingsSystem"_s, u"systemGroup"_s));
     press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"aboutSection"_s));
