@@ -31,10 +31,11 @@ QCoro::Task<> SettingsPagesPresenter::showPlaylistForm(QString playlistId, QStri
 
 QCoro::Task<> SettingsPagesPresenter::showLegalNotice() {
     if (!ui::rootPageEngine()) co_return;
-    QPointer<QQuickItem> page = ui::pushRootPage(
-        {u"TarvoTV.Legal"_s, u"DisclaimerScreen"_s, u"qrc:/legal/SettingsNoticeRoute.qml"_s,
-         {{u"objectName"_s, u"settingsLegalNotice"_s}}},
-        u"SETTINGS"_s);
+    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.Legal"_s,
+                                                  u"DisclaimerScreen"_s,
+                                                  u"qrc:/legal/SettingsNoticeRoute.qml"_s,
+                                                  {{u"objectName"_s, u"settingsLegalNotice"_s}}},
+                                                 u"SETTINGS"_s);
     if (!page) co_return;
     auto waiting = ui::pageGone(page, this);
     co_await std::move(waiting);

@@ -73,9 +73,7 @@ QString uniqueGuideSourceId(const QString& playlistId, const QString& address,
     return id;
 }
 
-bool clearTakes(const QString& contentType, bool live, bool vod) {
-    return contentType == u"channel"_s ? live : vod;
-}
+bool clearTakes(const QString& contentType, bool live, bool vod) { return contentType == u"channel"_s ? live : vod; }
 
 std::vector<HistoryRemoval> localHistoryRemovals(const std::vector<db::WatchHistoryData>& rows, bool live, bool vod) {
     std::vector<HistoryRemoval> out;

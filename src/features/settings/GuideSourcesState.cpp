@@ -1,6 +1,7 @@
 #include "GuideSourcesState.h"
 
 #include "ContentRules.h"
+#include "SettingsCells.h"
 #include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Detached.h"
@@ -9,7 +10,6 @@
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/app/UiContext.h"
-#include "SettingsCells.h"
 
 #include <map>
 

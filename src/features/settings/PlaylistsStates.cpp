@@ -91,8 +91,7 @@ void ContentGroupState::openGroups(const QString& kind) {
 
 PlaylistsState::PlaylistsState(QObject* parent) : PlaylistsState(ui::appContainer(), parent) {}
 
-PlaylistsState::PlaylistsState(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container) {
+PlaylistsState::PlaylistsState(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
     connect(&m_rows, &state::RowListModelBase::countChanged, this, &PlaylistsState::changed);
     connect(&m_offHere, &state::RowListModelBase::countChanged, this, &PlaylistsState::changed);
     if (!m_container) return;
@@ -285,10 +284,10 @@ QCoro::Task<> PlaylistsState::removeHere(db::Playlist p) {
         co_return;
     }
     if (!self) co_return;
-    auto asking = m_ask(Question::confirm(i18n::trKey(u"remove_this_device_confirm"_s).replace(u"%s"_s, p.name),
-                                          removeFromDeviceWarning([](const QString& k) { return i18n::trKey(k); },
-                                                                  counts),
-                                          i18n::trKey(u"remove"_s), true));
+    auto asking = m_ask(
+        Question::confirm(i18n::trKey(u"remove_this_device_confirm"_s).replace(u"%s"_s, p.name),
+                          removeFromDeviceWarning([](const QString& k) { return i18n::trKey(k); }, counts),
+                          i18n::trKey(u"remove"_s), true));
     const std::optional<QString> answer = co_await std::move(asking);
     if (!self || answer != u"yes"_s || !container) co_return;
     const auto service = container->read(state::tarvonetRepositoryProvider);

@@ -172,8 +172,8 @@ QCoro::Task<> AboutState::deleteMyDataTask() {
     QPointer<state::Container> container = m_container;
     m_deleting = true; // a second press while the question is up is ignored too
     auto asking = m_ask(Question::confirm(i18n::trKey(u"delete_my_data_confirm"_s),
-                                          i18n::trKey(u"delete_my_data_message"_s),
-                                          i18n::trKey(u"delete_my_data"_s), true));
+                                          i18n::trKey(u"delete_my_data_message"_s), i18n::trKey(u"delete_my_data"_s),
+                                          true));
     const std::optional<QString> answer = co_await std::move(asking);
     if (!self) co_return;
     if (answer != u"yes"_s || !container) {

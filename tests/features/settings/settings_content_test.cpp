@@ -174,8 +174,12 @@ TEST(SettingsContentRules, RemovalWarningNamesOnlyWhatIsSaved) {
 TEST(SettingsContentRules, AgesIdsLinksAndExpiryColours) {
     const qint64 now = 1'700'000'000;
     const std::vector<std::pair<std::optional<qint64>, QString>> ages{
-        {std::nullopt, u""_s},         {now, u" · 0m ago"_s},         {now - 59 * 60, u" · 59m ago"_s},
-        {now - 60 * 60, u" · 1h ago"_s}, {now - (24 * 60 - 1) * 60, u" · 23h ago"_s}, {now - 86'400, u" · 1d ago"_s},
+        {std::nullopt, u""_s},
+        {now, u" · 0m ago"_s},
+        {now - 59 * 60, u" · 59m ago"_s},
+        {now - 60 * 60, u" · 1h ago"_s},
+        {now - (24 * 60 - 1) * 60, u" · 23h ago"_s},
+        {now - 86'400, u" · 1d ago"_s},
     };
     for (const auto& [fetched, text] : ages) EXPECT_EQ(fetchedAgo(fetched, now), text) << text.toStdString();
 
@@ -213,11 +217,11 @@ TEST(SettingsContentRules, GuideSourceIdsNeverPutTwoAddressesInOneRow) {
 TEST(SettingsContentRules, OtherRoomsRemovalsSkipWhatIsHeldEmptyAndOtherKinds) {
     const std::vector<HistoryRemoval> local{{u"movie"_s, u"m1"_s, u"p"_s, std::nullopt}};
     const QList<state::HistoryRecord> remote{
-        {u"m1"_s, u"movie"_s, u"p"_s},         // held locally
-        {u"m2"_s, u"movie"_s, u"p"_s},         // new
-        {u"m2"_s, u"movie"_s, u"p"_s},         // the same key again
-        {u""_s, u"movie"_s, u"p"_s},           // no content id
-        {u"c1"_s, u"channel"_s, u"p"_s},       // live, not chosen
+        {u"m1"_s, u"movie"_s, u"p"_s},          // held locally
+        {u"m2"_s, u"movie"_s, u"p"_s},          // new
+        {u"m2"_s, u"movie"_s, u"p"_s},          // the same key again
+        {u""_s, u"movie"_s, u"p"_s},            // no content id
+        {u"c1"_s, u"channel"_s, u"p"_s},        // live, not chosen
         {u"e9"_s, u"series"_s, u"p"_s, u"s9"_s} // a series keeps its series id
     };
     const auto out = otherRoomsHistoryRemovals(remote, false, local, true);
@@ -235,8 +239,9 @@ TEST(GuideSources, AddUpdateAndRemoveAgainstAnXmltvHost) {
     const qint64 now = Clock::instance().nowSeconds();
     std::string guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
     for (int i = 0; i < 3; ++i)
-        guide += "<programme start=\"" + contentXmltvTime(now + i * 1800) + "\" stop=\"" + contentXmltvTime(now + (i + 1) * 1800) +
-                 "\" channel=\"news.one\"><title>Show " + std::to_string(i) + "</title></programme>\n";
+        guide += "<programme start=\"" + contentXmltvTime(now + i * 1800) + "\" stop=\"" +
+                 contentXmltvTime(now + (i + 1) * 1800) + "\" channel=\"news.one\"><title>Show " + std::to_string(i) +
+                 "</title></programme>\n";
     guide += "</tv>\n";
     w.guides.route("/guide.xml", test::FakeResponse::text(guide));
     const QString address = QString::fromStdString(w.guides.baseUrl()) + u"/guide.xml"_s;
@@ -304,8 +309,9 @@ TEST(ClearHistory, EveryDeletedRowAndTheOtherRoomsAreReportedAndCounted) {
                                                     {u"content_id"_s, u"remote"_s + QString::number(i)},
                                                     {u"playlist_id"_s, u"p"_s}});
     // The kitchen also watched one of ours: it is reported once.
-    w.service.addHistoryRow(u"AAAABBBBCCCC"_s,
-                            {{u"content_type"_s, u"movie"_s}, {u"content_id"_s, u"movie0"_s}, {u"playlist_id"_s, u"p"_s}});
+    w.service.addHistoryRow(
+        u"AAAABBBBCCCC"_s,
+        {{u"content_type"_s, u"movie"_s}, {u"content_id"_s, u"movie0"_s}, {u"playlist_id"_s, u"p"_s}});
     w.addHistory(3'000, u"movie"_s, u"p"_s);
     w.addHistory(5, u"channel"_s, u"p"_s);
     ASSERT_FALSE(link.deviceKey.isEmpty());
@@ -369,8 +375,10 @@ TEST(PlaylistsPage, PinGateCountsWrongPinsLocksAndSendsDigitsOnly) {
     EXPECT_EQ(w.script.asked[1].errorText, enText(u"wrong_pin"_s));
     EXPECT_EQ(w.script.asked[2].errorText, enText(u"wrong_pin"_s));
     EXPECT_TRUE(w.script.asked[3].errorText.startsWith(enText(u"too_many_attempts_try_again_in"_s)));
-    EXPECT_EQ(w.service.hits("/api/playlist-secret.php") - sentBefore, 1 + 3) << "the PIN typed while locked stayed here";
-    EXPECT_TRUE(w.fx.container.read(state::pinLockoutProvider).stateFor(playlistPinLockKey(u"tarvonet-7"_s)).isLocked());
+    EXPECT_EQ(w.service.hits("/api/playlist-secret.php") - sentBefore, 1 + 3)
+        << "the PIN typed while locked stayed here";
+    EXPECT_TRUE(
+        w.fx.container.read(state::pinLockoutProvider).stateFor(playlistPinLockKey(u"tarvonet-7"_s)).isLocked());
 
     // No answer at all from the service: the gate says so and lets nothing through.
     w.service.route("/api/playlist-secret.php", test::FakeResponse{500, "", "text/plain"});
@@ -397,6 +405,16 @@ TEST(PlaylistsPage, RemoveHereOfALocalPlaylistIsRefusedAndDeleteRemovesItsRows) 
     EXPECT_TRUE(w.script.asked[0].body.contains(u"2 in Continue Watching"_s));
     EXPECT_EQ(lastContentText(messages), enText(u"remove_this_device_failed"_s));
     EXPECT_EQ(w.historyCount(), 2);
+
+    // A second press while the first action waits on its question is ignored.
+    w.script.asked.clear();
+    w.script.answers = {std::nullopt};
+    QSignalSpy done(&page, &PlaylistsState::flowDone);
+    page.act(u"b"_s, u"remove_here"_s);
+    page.act(u"b"_s, u"delete"_s);
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1 && !page.actionRunning(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.script.asked.size(), 1u);
 
     // Deleting from the account takes the playlist and what is saved under it.
     w.script.answers = {u"yes"_s};
