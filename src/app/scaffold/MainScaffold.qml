@@ -52,6 +52,7 @@ Item {
             addPlaylistPage: Component { AddPlaylistScreen {} }
             editDialog: Component { PlaylistEditDialog {} }
             remindersBody: Component { UpcomingRemindersView {} }
+            epgSourcesPage: Component { GuideSourcesScreen {} }
         }
     }
 

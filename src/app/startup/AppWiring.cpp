@@ -3,6 +3,7 @@
 #include "state/friends/FriendsState.h"
 
 #include "app/startup/AppInfo.h"
+#include "app/startup/AppRoot.h"
 
 #include "core/utils/Clock.h"
 #include "features/classics/ClassicsState.h"
@@ -46,6 +47,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/RecordingCells.h"
 #include "state/search/SearchIndexCells.h"
+#include "state/settings/SettingsPages.h"
 #include "state/shell/ShellCells.h"
 #include "state/sync/CrossDeviceHistory.h"
 #include "state/sync/CrossDeviceSync.h"
@@ -76,6 +78,8 @@ void ActivePlaylistAccount::subscribe(QObject* context, std::function<void()> on
     // After the change has settled: a read in the middle of it could start a second probe.
     QObject::connect(&cell, &state::CellBase::changed, context, std::move(onChange), Qt::QueuedConnection);
 }
+
+void ActivePlaylistAccount::openPlaylists() { SettingsPagesPresenter::showPlaylistsSection(); }
 
 namespace {
 
@@ -427,6 +431,23 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                               state::OpenLinkPage([page = m_devices.get()]() -> QCoro::Task<> {
                                   auto showing = page->showLinkedDevices();
                                   co_await std::move(showing);
+                              }));
+    // The settings' playlists page opens the playlist form and the About page the legal notice;
+    // making another playlist active builds the program again for it.
+    m_settingsPages = std::make_unique<SettingsPagesPresenter>();
+    m_container.overrideValue(
+        state::openPlaylistFormProvider,
+        state::OpenPlaylistForm([page = m_settingsPages.get()](QString id, QString pin) -> QCoro::Task<> {
+            auto showing = page->showPlaylistForm(std::move(id), std::move(pin));
+            co_await std::move(showing);
+        }));
+    m_container.overrideValue(state::openLegalNoticeProvider,
+                              state::OpenSettingsPage([page = m_settingsPages.get()]() -> QCoro::Task<> {
+                                  auto showing = page->showLegalNotice();
+                                  co_await std::move(showing);
+                              }));
+    m_container.overrideValue(state::restartProgramProvider, state::RestartProgram([] {
+                                  if (AppRoot* root = AppRoot::current()) root->restart();
                               }));
 }
 

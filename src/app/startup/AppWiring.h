@@ -6,6 +6,7 @@
 
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "app/settings/SettingsPagesPresenter.h"
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
 #include "app/startup/AppRecordingsSeam.h"
@@ -54,6 +55,8 @@ public:
     explicit ActivePlaylistAccount(state::Container& container) : m_container(container) {}
     [[nodiscard]] std::optional<ActiveAccount> activeAccount() const override;
     void subscribe(QObject* context, std::function<void()> onChange) override;
+    // The expiry notice's button: the settings' playlists page.
+    void openPlaylists() override;
 
 private:
     state::Container& m_container;
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<features::devices::DevicesPresenter> m_devices;
     std::unique_ptr<state::FriendsService> m_friends;
     std::unique_ptr<AppShares> m_shares;
+    std::unique_ptr<SettingsPagesPresenter> m_settingsPages;
 };
 
 } // namespace tarvo::app

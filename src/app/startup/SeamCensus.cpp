@@ -34,6 +34,7 @@
 #include "state/recordings/RecordingCells.h"
 #include "state/recordings/RecordingServiceCells.h"
 #include "state/search/SearchIndexCells.h"
+#include "state/settings/SettingsPages.h"
 #include "state/shares/ShareCells.h"
 #include "state/shares/SharedItems.h"
 #include "state/shell/ShellCells.h"
@@ -160,6 +161,9 @@ std::vector<SeamCell> makeCensus() {
         wired(state::openLinkDeviceProvider, u"AppWiring: DevicesPresenter (the account and device page)"_s),
         wired(state::openLinkedDevicesProvider, u"AppWiring: DevicesPresenter (the linked devices page)"_s),
         wiredUnseen(state::manualSyncProvider.name, u"AppWiring: the cross-device sync pass"_s),
+        wired(state::openPlaylistFormProvider, u"AppWiring: SettingsPagesPresenter (the playlist form)"_s),
+        wired(state::openLegalNoticeProvider, u"AppWiring: SettingsPagesPresenter (the legal notice)"_s),
+        wired(state::restartProgramProvider, u"AppWiring: AppRoot::restart"_s),
         later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
         later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
         later(u"favouritesPagesProvider: openRecordings"_s,
@@ -178,8 +182,8 @@ std::vector<SeamCell> makeCensus() {
         later(u"LiveChannelSheet: share_to_friend"_s, u"subsystem 17: share sheet (a notice until then)"_s),
         later(u"LiveScreen.liveCategoriesPage"_s,
               u"subsystem 18: live categories settings page (a notice until then)"_s),
-        later(u"LiveScreen.epgSourcesPage"_s, u"subsystem 18: guide sources page (a notice until then)"_s),
-        later(u"SettingsScreen: friends, content, clear history, network, system pages"_s,
+        wiredUnseen(u"LiveScreen.epgSourcesPage"_s, u"MainScaffold: GuideSourcesScreen"_s),
+        later(u"SettingsScreen: friends, network pages"_s,
               u"settings and account pages still to come (a notice until then)"_s),
         later(u"AppearanceGroup: home layout page"_s, u"settings: home layout page (a notice until then)"_s),
         later(state::openArchivePlayerProvider.name, u"subsystem 19: archive player"_s),

@@ -28,6 +28,7 @@ struct TarvoPalette {
     // Colours that every palette shares: drawn over artwork, standing in for it, or fixed by the
     // look of one element. ARGB; a translucent one keeps its alpha here.
     QColor ratingStar{QColor::fromRgba(0xFFFFB020)};           // the star of a rating
+    QColor expirySoon{QColor::fromRgba(0xFFFFB020)};           // a playlist with 30 days or fewer left
     QColor fillOnArt{QColor::fromRgba(0x66000000)};            // chips and buttons laid over a picture
     QColor shadow{QColor::fromRgba(0x66000000)};               // soft shadows of cards and text
     QColor shadowStrong{QColor::fromRgba(0x99000000)};         // text shadows over bright pictures

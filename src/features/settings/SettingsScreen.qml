@@ -11,6 +11,10 @@ SettingsScaffold {
     title: Strings.tr("settings", Strings.revision)
 
     SettingsRootState { id: rootState }
+    ClearHistoryState {
+        id: clearHistory
+        onMessage: (text) => root.snack(text)
+    }
 
     function later(key) { root.snack(SettingsKit.laterNotice(key)) }
 
@@ -27,7 +31,7 @@ SettingsScaffold {
         icon: "playlist_play"
         title: Strings.tr("settings_content", Strings.revision)
         subtitle: rootState.playlistName !== "" ? rootState.playlistName : Strings.tr("settings_content_sub", Strings.revision)
-        onSelect: root.later("settings_content")
+        onSelect: root.push(contentPage)
     }
     SettingsTile {
         objectName: "settingsFriends"
@@ -49,7 +53,7 @@ SettingsScaffold {
         icon: "history_toggle_off"
         title: Strings.tr("clear_history", Strings.revision)
         subtitle: Strings.tr("clear_history_sub", Strings.revision)
-        onSelect: root.later("clear_history")
+        onSelect: clearHistory.start()
     }
     SettingsTile {
         objectName: "settingsTheme"
@@ -84,11 +88,13 @@ SettingsScaffold {
         icon: "tune"
         title: Strings.tr("settings_system", Strings.revision)
         subtitle: Strings.tr("version", Strings.revision) + " " + rootState.versionName
-        onSelect: root.later("settings_system")
+        onSelect: root.push(systemPage)
     }
 
     Component { id: accountPage; AccountGroup {} }
     Component { id: themePage; ThemeSection {} }
     Component { id: playbackPage; PlaybackSection {} }
     Component { id: appearancePage; AppearanceGroup {} }
+    Component { id: contentPage; ContentGroup {} }
+    Component { id: systemPage; SystemGroup {} }
 }

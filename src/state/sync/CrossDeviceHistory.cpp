@@ -276,9 +276,12 @@ QCoro::Task<> CrossDeviceHistoryRows::pull() {
     records.reserve(rows.size());
     for (const auto& row : rows) records.append(historyRecordOf(row));
     self->m_pulledAtMs = Clock::instance().monotonicMs();
-    if (records == self->m_rows) co_return;
-    self->m_rows = std::move(records);
-    Q_EMIT self->stateChanged();
+    if (records != self->m_rows) {
+        self->m_rows = std::move(records);
+        Q_EMIT self->stateChanged();
+        if (!self) co_return;
+    }
+    Q_EMIT self->pulled();
 }
 
 } // namespace tarvo::state

@@ -80,6 +80,10 @@ public:
     void refreshIfStale();
     [[nodiscard]] bool stale() const;
 
+Q_SIGNALS:
+    // A pull answered (whether or not the rows changed).
+    void pulled();
+
 private:
     QCoro::Task<> pull();
     std::shared_ptr<CrossDeviceHistory> m_uploads;

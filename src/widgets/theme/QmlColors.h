@@ -35,6 +35,7 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor focus READ focus NOTIFY paletteChanged)
     // The colours every palette shares (see TarvoPalette).
     Q_PROPERTY(QColor ratingStar READ ratingStar NOTIFY paletteChanged)
+    Q_PROPERTY(QColor expirySoon READ expirySoon NOTIFY paletteChanged)
     Q_PROPERTY(QColor fillOnArt READ fillOnArt NOTIFY paletteChanged)
     Q_PROPERTY(QColor shadow READ shadow NOTIFY paletteChanged)
     Q_PROPERTY(QColor shadowStrong READ shadowStrong NOTIFY paletteChanged)
@@ -104,6 +105,7 @@ public:
     [[nodiscard]] QColor error() const;
     [[nodiscard]] QColor focus() const;
     [[nodiscard]] QColor ratingStar() const { return shared().ratingStar; }
+    [[nodiscard]] QColor expirySoon() const { return shared().expirySoon; }
     [[nodiscard]] QColor fillOnArt() const { return shared().fillOnArt; }
     [[nodiscard]] QColor shadow() const { return shared().shadow; }
     [[nodiscard]] QColor shadowStrong() const { return shared().shadowStrong; }

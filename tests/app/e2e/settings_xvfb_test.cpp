@@ -14,6 +14,7 @@
 #include "core/theme/ThemeChoice.h"
 #include "data/repositories/ProfileRepository.h"
 #include "state/adult/AdultCells.h"
+#include "state/shell/ShellCells.h"
 #include "widgets/theme/QmlType.h"
 
 #include <QGuiApplication>

@@ -150,9 +150,9 @@ TEST_F(SeamCensusTest, APlaylistsItemsReachItsOwnCatalogue) {
 
 namespace {
 
-// The playlist picker's "Add a TV guide" comes before its guide sources page: choosing it tells
-// the user what it will do rather than closing without a word.
-TEST_F(SeamCensusTest, TheGuideSourcesEntryOfThePlaylistPickerSaysWhatItWillDo) {
+// The playlist picker's "Add a TV guide" opens the guide sources page; in demo mode there is no
+// playlist of the user's to attach a guide to, and the page says so.
+TEST_F(SeamCensusTest, TheGuideSourcesEntryOfThePlaylistPickerOpensTheGuideSourcesPage) {
     drive.walkItemTree = true; // the bar's tabs are a Repeater's
     start();
     activate();
@@ -169,29 +169,26 @@ TEST_F(SeamCensusTest, TheGuideSourcesEntryOfThePlaylistPickerSaysWhatItWillDo) 
         },
         20'000))
         << "the live tab has no playlist picker";
-    EXPECT_FALSE(shown(u"liveColumnMessage"_s)) << "a message before anything was chosen";
     const int depth = ui::RootNavigator::root()->depth();
     ASSERT_TRUE(QMetaObject::invokeMethod(picker, "finished", Q_ARG(QString, u"__add_epg__"_s)));
-    ASSERT_TRUE(shows(u"liveColumnMessage"_s, 10'000)) << "the entry closed without a word";
-    QStringList texts;
-    for (QQuickItem* child : item(u"liveColumnMessage"_s)->childItems()) texts << child->property("text").toString();
-    EXPECT_TRUE(texts.contains(i18n::LocaleController::instance().tr(u"epg_sources_later"_s)))
-        << texts.join(u"|"_s).toStdString();
-    EXPECT_EQ(ui::RootNavigator::root()->depth(), depth) << "a page was pushed";
+    ASSERT_TRUE(shows(u"guideSourcesScreen"_s, 10'000)) << "the entry opened nothing";
+    EXPECT_EQ(ui::RootNavigator::root()->depth(), depth + 1);
+    QQuickItem* empty = item(u"guideNoPlaylist"_s);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible()) << "no playlist of the user's: the page says one comes first";
 
-    // Pictures at both sizes, left to right and right to left (the note lasts 3 s: asked again
-    // before each).
-    drive.shotPrefix = u"guide_sources_note_"_s;
+    drive.shotPrefix = u"guide_sources_no_playlist_"_s;
     for (const QString& language : {QString(), u"ar"_s}) {
         i18n::LocaleController::instance().setLanguage(language);
         for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
             window->resize(size);
             settle(300);
-            ASSERT_TRUE(QMetaObject::invokeMethod(picker, "finished", Q_ARG(QString, u"__add_epg__"_s)));
             shot((language.isEmpty() ? u"en_"_s : language + u'_') + QString::number(size.width()));
         }
     }
     i18n::LocaleController::instance().setLanguage(QString());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"guideSourcesScreen"_s); })) << "Back leaves the page";
 }
 
 // What the search-index maintainer runs some time after start-up: the sync watcher starts, and
