@@ -4,6 +4,8 @@
 
 #include "core/utils/Clock.h"
 #include "features/free_hub/HubPages.h"
+#include "features/news/NewsHubState.h"
+#include "features/sports/SportsHubState.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/multiview/MultiViewPresenter.h"
 #include "features/player/CastServiceCell.h"
@@ -276,14 +278,23 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // A discover card opens its feature's page.
     m_container.overrideValue(
         features::home::openDiscoverFeatureProvider,
-        features::home::OpenDiscoverFeature([page = m_discover.get()](QString id) -> QCoro::Task<> {
-            auto showing = page->show(std::move(id));
+        features::home::OpenDiscoverFeature([this](QString id) -> QCoro::Task<> {
+            auto showing = showFeature(std::move(id));
             co_await std::move(showing);
         }));
     // The Free Hub's launchers and its news and sports categories open the same feature pages.
     m_container.overrideValue(state::openHubFeatureProvider,
-                              state::OpenHubFeature([page = m_discover.get()](QString id) -> QCoro::Task<> {
-                                  auto showing = page->show(std::move(id));
+                              state::OpenHubFeature([this](QString id) -> QCoro::Task<> {
+                                  auto showing = showFeature(std::move(id));
+                                  co_await std::move(showing);
+                              }));
+    // Every free clip (the Free Hub, Home, the news and sports hubs) plays in the clip page.
+    m_clips = std::make_unique<ArchivePlayerPresenter>(m_container);
+    m_container.overrideValue(state::openArchivePlayerProvider,
+                              state::OpenArchivePlayer([clips = m_clips.get()](state::ArchiveClip clip,
+                                                                                QList<state::ArchiveClip> related)
+                                                           -> QCoro::Task<> {
+                                  auto showing = clips->show(std::move(clip), std::move(related));
                                   co_await std::move(showing);
                               }));
     // A Free Hub category (from the hub, its hero and Home's rails) opens its page.
@@ -407,5 +418,22 @@ void AppWiring::start() {
 }
 
 AppWiring::~AppWiring() = default;
+
+QCoro::Task<> AppWiring::showFeature(QString id) {
+    // The news and sports hubs are pages of their own; the other features show their discover page.
+    QPointer<state::Container> container(&m_container);
+    if (id == u"news"_s) {
+        auto showing = features::news::showNewsHub(container);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"sports"_s) {
+        auto showing = features::sports::showSportsHub(container);
+        co_await std::move(showing);
+        co_return;
+    }
+    auto showing = m_discover->show(std::move(id));
+    co_await std::move(showing);
+}
 
 } // namespace tarvo::app

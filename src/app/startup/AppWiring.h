@@ -6,6 +6,7 @@
 
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "app/archive/ArchivePlayerPresenter.h"
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
 #include "app/startup/AppRecordingsSeam.h"
@@ -67,6 +68,9 @@ public:
     void start();
 
 private:
+    // A free feature's page by its id.
+    QCoro::Task<> showFeature(QString id);
+
     state::Container& m_container;
     std::unique_ptr<ActivePlaylistAccount> m_account;
     std::unique_ptr<ReminderChannels> m_reminderChannels;
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<features::multiview::MultiViewPresenter> m_multiView;
     std::unique_ptr<state::HomeReadiness> m_homeReady;
     std::unique_ptr<ShortsPresenter> m_shorts{std::make_unique<ShortsPresenter>()};
+    std::unique_ptr<ArchivePlayerPresenter> m_clips;
     std::unique_ptr<AppOtherVersions> m_otherVersions;
     std::unique_ptr<features::home::DiscoverFeaturePresenter> m_discover;
     std::unique_ptr<features::groups::GroupDialogs> m_groups;
