@@ -233,14 +233,16 @@ void setSportsDbOverride(const QString& baseUrl, const QString& key) {
     sportsDbOverride() = {trimmedBase(baseUrl), key.trimmed()};
 }
 
-SportsService::SportsService()
-    : m_network(std::make_shared<QNetworkAccessManager>()), m_queue(std::make_shared<Queue>()) {}
+SportsService::SportsService(int inFlight, qint64 timeLimitMs)
+    : m_network(std::make_shared<QNetworkAccessManager>()), m_queue(std::make_shared<Queue>()),
+      m_inFlight(std::max(1, inFlight)), m_timeLimitMs(timeLimitMs) {}
 
 QCoro::Task<QList<SportsEvent>> SportsService::events(int leagueId) {
     // Held for the whole call: the service may be dropped while a request runs.
     std::shared_ptr<QNetworkAccessManager> network = m_network;
     std::shared_ptr<Queue> queue = m_queue;
-    if (queue->running >= kInFlight) {
+    const qint64 limitMs = m_timeLimitMs;
+    if (queue->running >= m_inFlight) {
         OneShot turn;
         queue->waiters.push_back(turn);
         co_await turn;
@@ -265,7 +267,7 @@ QCoro::Task<QList<SportsEvent>> SportsService::events(int leagueId) {
         const QString path = u"/api/v1/json/"_s + sportsDbKey() + u"/eventspastleague.php"_s;
         feeds::FeedRequest request{
             .url = feeds::feedUrl(sportsDbBaseUrl(), path, {{u"id"_s, QString::number(leagueId)}}),
-            .timeLimitMs = kTimeLimitMs};
+            .timeLimitMs = limitMs};
         auto fetching = feeds::fetchFeedObject(*network, std::move(request));
         const QJsonObject answer = co_await std::move(fetching);
         const QJsonValue list = answer.value(u"events"_s);

@@ -75,7 +75,8 @@ public:
     static constexpr int kInFlight = 4;
     static constexpr qint64 kTimeLimitMs = 10'000;
 
-    SportsService();
+    // `inFlight` and `timeLimitMs`: the product's unless a test sets its own.
+    explicit SportsService(int inFlight = kInFlight, qint64 timeLimitMs = kTimeLimitMs);
     // The past events of one league, in the service's order; empty on any failure.
     QCoro::Task<QList<SportsEvent>> events(int leagueId);
     // Requests waiting for a free slot (tests).
@@ -88,6 +89,8 @@ private:
     };
     std::shared_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<Queue> m_queue;
+    int m_inFlight;
+    qint64 m_timeLimitMs;
 };
 
 struct LeagueKey {
