@@ -77,8 +77,9 @@ public:
 
     // `inFlight` and `timeLimitMs`: the product's unless a test sets its own.
     explicit SportsService(int inFlight = kInFlight, qint64 timeLimitMs = kTimeLimitMs);
+    virtual ~SportsService() = default;
     // The past events of one league, in the service's order; empty on any failure.
-    QCoro::Task<QList<SportsEvent>> events(int leagueId);
+    virtual QCoro::Task<QList<SportsEvent>> events(int leagueId);
     // Requests waiting for a free slot (tests).
     [[nodiscard]] int waiting() const { return int(m_queue->waiters.size()); }
 
