@@ -4,6 +4,7 @@
 // the window comes back after it was hidden). The page's rules talk to this interface only, so
 // tests drive them with a stand-in.
 
+#include "youtube_player/YoutubePlayerController.h"
 #include "youtube_player/YoutubeValues.h"
 
 #include <QCoroTask>
@@ -14,10 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace tarvo::youtube {
-class YoutubePlayerController;
-}
 
 namespace tarvo::app {
 
