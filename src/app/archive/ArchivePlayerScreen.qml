@@ -1,9 +1,11 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.App
 import TarvoTV.YoutubePlayer
+
+// RailPanel loads the rail's component in its own context, which Qt 6.4 refuses for bound
+// components, so the file stays unbound.
+// qmllint disable unqualified
 
 // The clip page: the title bar, the related clips beside (or above) the video, the transport row
 // and the clip's title. Every rule is the ArchivePlayerState's; Back leaves through the navigator.
@@ -27,7 +29,6 @@ Rectangle {
         return card ? FocusKit.moveFocus(card) : false
     }
     function toPlay() { return FocusKit.moveFocus(playButton) }
-    function stay() { return true }
 
     Timer { interval: 0; running: true; onTriggered: if (!page.firstCard()) page.toPlay() }
 
@@ -36,8 +37,6 @@ Rectangle {
         focus: true
         leftHandler: page.firstCard
         rightHandler: page.toPlay
-        upHandler: page.stay
-        downHandler: page.stay
         onLost: page.firstCard()
         Keys.onPressed: event => { event.accepted = page.player.handleKey(event.key) }
 

@@ -23,7 +23,6 @@ Rectangle {
     function toChip() {
         return FocusKit.moveFocus(page.chip(page.hub.selected)) || FocusKit.moveFocus(page.chip(0))
     }
-    function stay() { return true }
     function close() {
         const nav = page.RootNavigator.navigator
         if (nav) nav.maybePop()
@@ -32,10 +31,6 @@ Rectangle {
     DpadRescue {
         anchors.fill: parent
         focus: true
-        upHandler: page.toChip
-        downHandler: page.stay
-        leftHandler: page.stay
-        rightHandler: page.stay
         onLost: page.toChip()
 
         Flickable {

@@ -53,7 +53,7 @@ Belt {
     itemDelegate: SportsClipCard {
         property var row: ({})
         readonly property int source: row?.source ?? -1
-        objectName: "sportsClip_" + belt.beltId + "_" + source
+        objectName: "sportsClip_" + (belt?.beltId ?? "") + "_" + source
         width: 200
         height: 156.5
         title: row?.title ?? ""

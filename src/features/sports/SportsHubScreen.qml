@@ -24,7 +24,6 @@ Rectangle {
     function rescue() {
         if (!page.toChip()) FocusKit.moveFocus(searchButton)
     }
-    function stay() { return true }
     function close() {
         const nav = page.RootNavigator.navigator
         if (nav) nav.maybePop()
@@ -33,10 +32,6 @@ Rectangle {
     DpadRescue {
         anchors.fill: parent
         focus: true
-        upHandler: page.toChip
-        downHandler: page.stay
-        leftHandler: page.stay
-        rightHandler: page.stay
         onLost: page.rescue()
 
         Flickable {
@@ -171,14 +166,10 @@ Rectangle {
                     }
                 }
 
-                Loader {
-                    width: parent.width
-                    active: page.hub.results !== null
-                    sourceComponent: SportsResultsRail {
-                        width: column.width
-                        results: page.hub.results as ResultsRailState
-                        onDetailOpened: detail.open()
-                    }
+                SportsResultsRail {
+                    width: column.width
+                    results: page.hub.results as ResultsRailState
+                    onDetailOpened: detail.open()
                 }
 
                 SportsFilmBelt {

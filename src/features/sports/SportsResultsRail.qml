@@ -10,11 +10,13 @@ Column {
     id: rail
     objectName: "sportsResults"
 
-    required property ResultsRailState results
+    // None outside "For you".
+    property ResultsRailState results: null
+    readonly property bool showing: results !== null && results.shown
     signal detailOpened()
 
-    visible: results.shown
-    height: results.shown ? implicitHeight : 0
+    visible: showing
+    height: showing ? implicitHeight : 0
     spacing: 8
 
     Item {
@@ -32,15 +34,15 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            visible: rail.results.pages > 1
+            visible: rail.showing && rail.results.pages > 1
             Repeater {
-                model: rail.results.pages
+                model: rail.showing ? rail.results.pages : 0
                 Rectangle {
                     required property int index
-                    width: index === rail.results.page ? 16 : 6
+                    width: index === rail.results?.page ? 16 : 6
                     height: 6
                     radius: 3
-                    color: index === rail.results.page ? TarvoColors.accent
+                    color: index === rail.results?.page ? TarvoColors.accent
                                                        : TarvoColors.withAlpha(TarvoColors.textSecondary, 0.35)
                 }
             }
@@ -52,18 +54,18 @@ Column {
         x: 16
         width: rail.width - 32
         height: 113
-        onActiveFocusChanged: rail.results.focused = activeFocus
+        onActiveFocusChanged: if (rail.results) rail.results.focused = activeFocus
         Row {
             id: cardRow
             anchors.fill: parent
             spacing: 12
             opacity: 1
             Repeater {
-                model: rail.results.cards
+                model: rail.showing ? rail.results.cards : null
                 SportsResultCard {
                     width: (cards.width - 24) / 3
                     height: 113
-                    onSelect: if (rail.results.openDetail(slot)) rail.detailOpened()
+                    onSelect: if (rail.results && rail.results.openDetail(slot)) rail.detailOpened()
                 }
             }
         }
