@@ -47,7 +47,8 @@ Rectangle {
             color: TarvoColors.bgPrimary
             PageBackButton {
                 id: back
-                x: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
             }
             Column {

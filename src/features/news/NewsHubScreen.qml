@@ -48,7 +48,7 @@ Rectangle {
                 Item {
                     width: parent.width
                     height: 64
-                    PageBackButton { id: back; x: 12; anchors.verticalCenter: parent.verticalCenter; borderRadius: 24 }
+                    PageBackButton { id: back; anchors.left: parent.left; anchors.leftMargin: 12; anchors.verticalCenter: parent.verticalCenter; borderRadius: 24 }
                     StyledText {
                         anchors.left: back.right
                         anchors.leftMargin: 8
@@ -66,6 +66,7 @@ Rectangle {
                     height: Math.max(ticker.height, links.height)
                     TickerBar {
                         id: ticker
+                        anchors.left: parent.left
                         objectName: "newsTicker"
                         barStyle: "news"
                         width: tickerRow.width - 250 - 12

@@ -24,7 +24,8 @@ TarvoFocusable {
         border.color: link.focused ? "white" : "transparent"
         TarvoIcon {
             id: glyph
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             name: link.icon
             size: 22

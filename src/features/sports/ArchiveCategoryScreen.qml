@@ -28,7 +28,7 @@ Rectangle {
             id: bar
             width: parent.width
             height: 72
-            PageBackButton { id: back; x: 12; anchors.verticalCenter: parent.verticalCenter }
+            PageBackButton { id: back; anchors.left: parent.left; anchors.leftMargin: 12; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 anchors.left: back.right
                 anchors.leftMargin: 8

@@ -52,7 +52,8 @@ Rectangle {
                     height: 64
                     PageBackButton {
                         id: back
-                        x: 12
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     StyledText {
@@ -102,6 +103,7 @@ Rectangle {
                     height: Math.max(ticker.height, links.height)
                     TickerBar {
                         id: ticker
+                        anchors.left: parent.left
                         objectName: "sportsTicker"
                         barStyle: "sports"
                         width: headlinesRow.width - 250 - 12

@@ -26,7 +26,7 @@ Rectangle {
             id: bar
             width: parent.width
             height: 64
-            PageBackButton { id: back; x: 12; anchors.verticalCenter: parent.verticalCenter }
+            PageBackButton { id: back; anchors.left: parent.left; anchors.leftMargin: 12; anchors.verticalCenter: parent.verticalCenter }
             StyledText {
                 anchors.left: back.right
                 anchors.leftMargin: 8

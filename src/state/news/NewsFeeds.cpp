@@ -114,11 +114,8 @@ QCoro::Task<QList<NewsItem>> fetchHeadlines(std::shared_ptr<QNetworkAccessManage
                                    .sizeLimit = feeds::kXmlFeedLimit};
         auto fetching = feeds::fetchFeedBytes(*network, std::move(request));
         feeds::FeedBytes bytes = co_await std::move(fetching);
-        QFuture<std::optional<QList<NewsItem>>> parsing = QtConcurrent::run(
-            [bytes = std::move(bytes), label = source.label] {
-                return feeds::parseRssHeadlines(bytes.body, bytes.contentType, label, kItemsPerFeed);
-            });
-        std::optional<QList<NewsItem>> items = co_await parsing;
+        auto reading = readHeadlinesOffThread(std::move(bytes.body), std::move(bytes.contentType), source.label);
+        std::optional<QList<NewsItem>> items = co_await std::move(reading);
         if (items) co_return std::move(*items);
         log::line(u"NEWS", {{u"feed", source.label}, {u"error", u"not-xml"_s}});
     } catch (...) {
@@ -140,6 +137,19 @@ QCoro::Task<QList<NewsItem>> fetchAllHeadlines(QList<NewsFeedSource> sources) {
     }
     co_return joinHeadlines(results);
 }
+
+} // namespace
+
+QCoro::Task<std::optional<QList<NewsItem>>> readHeadlinesOffThread(QByteArray body, QByteArray contentType,
+                                                                    QString label) {
+    QFuture<std::optional<QList<NewsItem>>> parsing = QtConcurrent::run(
+        [body = std::move(body), contentType = std::move(contentType), label = std::move(label)] {
+            return feeds::parseRssHeadlines(body, contentType, label, kItemsPerFeed);
+        });
+    co_return co_await parsing;
+}
+
+namespace {
 
 const QStringList kExcludedLiveIds{u"jdFq5Lg3fsE"_s, u"0sXSSOWgr28"_s, u"qEdR0NvSYl8"_s, u"qQe6zWw1_ss"_s};
 
