@@ -279,7 +279,11 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(
         features::home::openDiscoverFeatureProvider,
         features::home::OpenDiscoverFeature([this](QString id) -> QCoro::Task<> {
-            auto showing = showFeature(std::move(id));
+            // Home's cards name the activity their page shows under.
+            QString activity;
+            for (const auto& card : features::home::discoverCards())
+                if (card.id == id) activity = card.activity;
+            auto showing = showFeature(std::move(id), std::move(activity));
             co_await std::move(showing);
         }));
     // The Free Hub's launchers and its news and sports categories open the same feature pages.
@@ -419,16 +423,16 @@ void AppWiring::start() {
 
 AppWiring::~AppWiring() = default;
 
-QCoro::Task<> AppWiring::showFeature(QString id) {
+QCoro::Task<> AppWiring::showFeature(QString id, QString activity) {
     // The news and sports hubs are pages of their own; the other features show their discover page.
     QPointer<state::Container> container(&m_container);
     if (id == u"news"_s) {
-        auto showing = features::news::showNewsHub(container);
+        auto showing = features::news::showNewsHub(container, activity);
         co_await std::move(showing);
         co_return;
     }
     if (id == u"sports"_s) {
-        auto showing = features::sports::showSportsHub(container);
+        auto showing = features::sports::showSportsHub(container, activity);
         co_await std::move(showing);
         co_return;
     }

@@ -69,7 +69,7 @@ public:
 
 private:
     // A free feature's page by its id.
-    QCoro::Task<> showFeature(QString id);
+    QCoro::Task<> showFeature(QString id, QString activity = {});
 
     state::Container& m_container;
     std::unique_ptr<ActivePlaylistAccount> m_account;

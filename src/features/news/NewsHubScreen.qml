@@ -12,12 +12,16 @@ Rectangle {
     objectName: "newsHubScreen"
 
     required property NewsHubState hub
+    // What the heartbeat reports while the page shows (Home's card names it; empty: nothing).
+    property string activity: ""
     readonly property real chipWidth: page.hub.chipCount > 0
         ? Math.max(96, Math.min(172, (width - 32 - (page.hub.chipCount - 1) * 8) / page.hub.chipCount)) : 96
 
     color: TarvoColors.bgPrimary
     LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
+
+    ActivityScope { label: page.activity }
 
     function chip(index) { return chipList.itemAtIndex(index) }
     function toChip() {

@@ -195,11 +195,11 @@ void NewsHubState::liveTv() {
 
 void NewsHubState::openGuide() { runDetached(openNewsGuide(m_container), u"news guide"_s); }
 
-QCoro::Task<> showNewsHub(QPointer<state::Container> container) {
+QCoro::Task<> showNewsHub(QPointer<state::Container> container, QString activity) {
     if (!container) co_return;
     auto* hub = new NewsHubState(container);
     auto showing = ui::showRootPage(
-        {u"TarvoTV.News"_s, u"NewsHubScreen"_s, u"qrc:/news/NewsHubRoute.qml"_s, {{u"hub"_s, QVariant::fromValue(hub)}}},
+        {u"TarvoTV.News"_s, u"NewsHubScreen"_s, u"qrc:/news/NewsHubRoute.qml"_s, {{u"hub"_s, QVariant::fromValue(hub)}, {u"activity"_s, activity}}},
         u"NEWS"_s, hub);
     co_await std::move(showing);
 }

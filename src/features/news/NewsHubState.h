@@ -132,7 +132,8 @@ private:
     QueuedOnce m_refreshLater{this, [this] { refresh(); }};
 };
 
-// Pushes the hub; completes when it closed.
-QCoro::Task<> showNewsHub(QPointer<state::Container> container);
+// Pushes the hub (under `activity` when the caller has one, as Home's discover card does);
+// completes when it closed.
+QCoro::Task<> showNewsHub(QPointer<state::Container> container, QString activity = {});
 
 } // namespace tarvo::features::news

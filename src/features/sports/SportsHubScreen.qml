@@ -12,10 +12,14 @@ Rectangle {
     objectName: "sportsHubScreen"
 
     required property SportsHubState hub
+    // What the heartbeat reports while the page shows (Home's card names it; empty: nothing).
+    property string activity: ""
 
     color: TarvoColors.bgPrimary
     LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
+
+    ActivityScope { label: page.activity }
 
     function chip(index) { return chipList.itemAtIndex(index) }
     function toChip() {

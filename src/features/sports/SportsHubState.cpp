@@ -409,11 +409,11 @@ void SportsSearchState::refresh() {
 
 void SportsSearchState::play(int source) { playFrom(m_container, m_found, source); }
 
-QCoro::Task<> showSportsHub(QPointer<state::Container> container) {
+QCoro::Task<> showSportsHub(QPointer<state::Container> container, QString activity) {
     if (!container) co_return;
     auto* hub = new SportsHubState(container);
     auto showing = ui::showRootPage(
-        {u"TarvoTV.Sports"_s, u"SportsHubScreen"_s, u"qrc:/sports/SportsHubRoute.qml"_s, {{u"hub"_s, QVariant::fromValue(hub)}}},
+        {u"TarvoTV.Sports"_s, u"SportsHubScreen"_s, u"qrc:/sports/SportsHubRoute.qml"_s, {{u"hub"_s, QVariant::fromValue(hub)}, {u"activity"_s, activity}}},
         u"SPORTS"_s, hub);
     co_await std::move(showing);
 }

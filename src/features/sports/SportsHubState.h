@@ -287,7 +287,8 @@ private:
 // The archive clips whose title, category or subtitle holds the query (two letters or more).
 [[nodiscard]] QList<state::ArchiveClip> searchArchive(const QList<state::ArchiveClip>& clips, const QString& query);
 
-// Pushes the hub; completes when it closed.
-QCoro::Task<> showSportsHub(QPointer<state::Container> container);
+// Pushes the hub (under `activity` when the caller has one, as Home's discover card does);
+// completes when it closed.
+QCoro::Task<> showSportsHub(QPointer<state::Container> container, QString activity = {});
 
 } // namespace tarvo::features::sports
