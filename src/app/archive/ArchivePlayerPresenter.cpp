@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tarvo::app {
 
-ArchivePlayerPresenter::ArchivePlayerPresenter(state::Container& container, ClipVideoFactory makeVideo,
-                                               QObject* parent)
+ArchivePlayerPresenter::ArchivePlayerPresenter(state::Container& container, ClipVideoFactory makeVideo, QObject* parent)
     : QObject(parent), m_container(container), m_makeVideo(std::move(makeVideo)) {
     if (!m_makeVideo)
         m_makeVideo = [](const QString& id, bool captions, std::optional<double> start) -> std::unique_ptr<ClipVideo> {
@@ -36,10 +35,11 @@ QCoro::Task<> ArchivePlayerPresenter::show(state::ArchiveClip clip, QList<state:
         co_return;
     }
     auto player = std::make_unique<ArchivePlayerState>(&m_container, clip, std::move(related), m_makeVideo);
-    QPointer<QQuickItem> page = ui::pushRootPage(
-        {u"TarvoTV.App"_s, u"ArchivePlayerScreen"_s, u"qrc:/archive/ArchivePlayerRoute.qml"_s,
-         {{u"player"_s, QVariant::fromValue(player.get())}}},
-        u"CLIPS"_s);
+    QPointer<QQuickItem> page = ui::pushRootPage({u"TarvoTV.App"_s,
+                                                  u"ArchivePlayerScreen"_s,
+                                                  u"qrc:/archive/ArchivePlayerRoute.qml"_s,
+                                                  {{u"player"_s, QVariant::fromValue(player.get())}}},
+                                                 u"CLIPS"_s);
     if (!page) co_return;
     // A minimised or hidden window may drop the video; the page makes a new player on return.
     if (QQuickWindow* window = page->window()) {

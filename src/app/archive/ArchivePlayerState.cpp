@@ -13,13 +13,13 @@ using namespace Qt::StringLiterals;
 namespace tarvo::app {
 
 std::vector<state::RowRole<ClipRailRow>> ClipRailRow::roles() {
-    return {{"source", &ClipRailRow::source},     {"clipId", &ClipRailRow::clipId},
-            {"title", &ClipRailRow::title},       {"subtitle", &ClipRailRow::subtitle},
-            {"thumb", &ClipRailRow::thumb},       {"current", &ClipRailRow::current}};
+    return {{"source", &ClipRailRow::source},     {"clipId", &ClipRailRow::clipId}, {"title", &ClipRailRow::title},
+            {"subtitle", &ClipRailRow::subtitle}, {"thumb", &ClipRailRow::thumb},   {"current", &ClipRailRow::current}};
 }
 
 ArchivePlayerState::ArchivePlayerState(state::Container* container, state::ArchiveClip clip,
-                                       QList<state::ArchiveClip> related, ClipVideoFactory videoFactory, QObject* parent)
+                                       QList<state::ArchiveClip> related, ClipVideoFactory videoFactory,
+                                       QObject* parent)
     : QObject(parent), m_container(container), m_first(clip), m_given(std::move(related)), m_current(std::move(clip)),
       m_makeVideo(std::move(videoFactory)) {
     // Without a list of its own the rail shows the archive's clips of the first clip's category,
@@ -51,13 +51,15 @@ void ArchivePlayerState::startVideo(std::optional<double> start) {
 
 void ArchivePlayerState::refreshRail() {
     QList<state::ArchiveClip> list = m_given;
-    if (list.isEmpty() && m_container) list = m_container->read(state::sportsArchiveByCategoryProvider).of(m_first.category);
+    if (list.isEmpty() && m_container)
+        list = m_container->read(state::sportsArchiveByCategoryProvider).of(m_first.category);
     if (list.isEmpty()) list = {m_first};
     m_related = list;
     std::vector<ClipRailRow> rows;
     rows.reserve(std::size_t(list.size()));
     for (qsizetype i = 0; i < list.size(); ++i)
-        rows.push_back({int(i), list[i].id, list[i].title, list[i].subtitle, list[i].thumb(), list[i].id == m_current.id});
+        rows.push_back(
+            {int(i), list[i].id, list[i].title, list[i].subtitle, list[i].thumb(), list[i].id == m_current.id});
     m_rail.setRows(std::move(rows));
 }
 

@@ -4,9 +4,9 @@
 // services of this program behind the scaffold's seams, and the background cells that must run
 // for the whole life of the container.
 
+#include "app/archive/ArchivePlayerPresenter.h"
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
-#include "app/archive/ArchivePlayerPresenter.h"
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
 #include "app/startup/AppRecordingsSeam.h"

@@ -87,7 +87,8 @@ QByteArray decodeFeedText(const QByteArray& body, const QByteArray& contentType)
             if (ok) return text;
         }
     }
-    static const QRegularExpression charset(u"charset\\s*=\\s*\"?([^\";\\s]+)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression charset(u"charset\\s*=\\s*\"?([^\";\\s]+)"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
     const auto named = charset.match(QString::fromLatin1(contentType));
     if (named.hasMatch()) {
         QByteArray text = decodedWith(named.captured(1).toLatin1(), body, &ok);

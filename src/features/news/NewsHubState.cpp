@@ -31,9 +31,8 @@ state::ArchiveClip clipOfNews(const state::NewsClip& clip) {
 
 QCoro::Task<> openNewsGuide(QPointer<state::Container> container) {
     if (!container) co_return;
-    auto showing = container->read(state::guideGridSeamProvider)->show({.categoryId = std::nullopt,
-                                                                      .startChannelId = {},
-                                                                      .autofocus = true});
+    auto showing = container->read(state::guideGridSeamProvider)
+                       ->show({.categoryId = std::nullopt, .startChannelId = {}, .autofocus = true});
     std::optional<playback::Playable> chosen = co_await std::move(showing);
     if (!chosen || !container) co_return;
     auto opening = state::openPlayer(QCoreApplication::instance(), *container, std::move(*chosen));
@@ -43,14 +42,15 @@ QCoro::Task<> openNewsGuide(QPointer<state::Container> container) {
 } // namespace
 
 std::vector<state::RowRole<NewsChipRow>> NewsChipRow::roles() {
-    return {{"index", &NewsChipRow::index},       {"regionKey", &NewsChipRow::regionKey},
-            {"label", &NewsChipRow::label},       {"logo", &NewsChipRow::logo},
-            {"selected", &NewsChipRow::selected}, {"world", &NewsChipRow::world}};
+    return {{"index", &NewsChipRow::index}, {"regionKey", &NewsChipRow::regionKey}, {"label", &NewsChipRow::label},
+            {"logo", &NewsChipRow::logo},   {"selected", &NewsChipRow::selected},   {"world", &NewsChipRow::world}};
 }
 
 std::vector<state::RowRole<NewsChannelRow>> NewsChannelRow::roles() {
-    return {{"source", &NewsChannelRow::source}, {"channelId", &NewsChannelRow::channelId},
-            {"name", &NewsChannelRow::name},     {"region", &NewsChannelRow::region},
+    return {{"source", &NewsChannelRow::source},
+            {"channelId", &NewsChannelRow::channelId},
+            {"name", &NewsChannelRow::name},
+            {"region", &NewsChannelRow::region},
             {"logo", &NewsChannelRow::logo}};
 }
 
@@ -106,7 +106,8 @@ void NewsHubState::refresh() {
         if (!model) model = std::make_unique<state::RowListModel<NewsClipRow>>();
         std::vector<NewsClipRow> clips;
         for (qsizetype i = 0; i < rail.clips.size() && i < kRailClips; ++i)
-            clips.push_back({int(i), rail.clips[i].id, rail.clips[i].title, rail.clips[i].thumb(), rail.clips[i].age()});
+            clips.push_back(
+                {int(i), rail.clips[i].id, rail.clips[i].title, rail.clips[i].thumb(), rail.clips[i].age()});
         model->setRows(std::move(clips));
         rails.push_back({int(r), rail.name, model.get()});
     }
@@ -198,9 +199,11 @@ void NewsHubState::openGuide() { runDetached(openNewsGuide(m_container), u"news 
 QCoro::Task<> showNewsHub(QPointer<state::Container> container, QString activity) {
     if (!container) co_return;
     auto* hub = new NewsHubState(container);
-    auto showing = ui::showRootPage(
-        {u"TarvoTV.News"_s, u"NewsHubScreen"_s, u"qrc:/news/NewsHubRoute.qml"_s, {{u"hub"_s, QVariant::fromValue(hub)}, {u"activity"_s, activity}}},
-        u"NEWS"_s, hub);
+    auto showing = ui::showRootPage({u"TarvoTV.News"_s,
+                                     u"NewsHubScreen"_s,
+                                     u"qrc:/news/NewsHubRoute.qml"_s,
+                                     {{u"hub"_s, QVariant::fromValue(hub)}, {u"activity"_s, activity}}},
+                                    u"NEWS"_s, hub);
     co_await std::move(showing);
 }
 

@@ -49,9 +49,8 @@ QCoro::Task<> playSportFilm(QPointer<state::Container> container, Movie film) {
 
 QCoro::Task<> openStandaloneGuide(QPointer<state::Container> container) {
     if (!container) co_return;
-    auto showing = container->read(state::guideGridSeamProvider)->show({.categoryId = std::nullopt,
-                                                                      .startChannelId = {},
-                                                                      .autofocus = true});
+    auto showing = container->read(state::guideGridSeamProvider)
+                       ->show({.categoryId = std::nullopt, .startChannelId = {}, .autofocus = true});
     std::optional<playback::Playable> chosen = co_await std::move(showing);
     if (!chosen || !container) co_return;
     auto opening = state::openPlayer(QCoreApplication::instance(), *container, std::move(*chosen));
@@ -91,9 +90,8 @@ std::vector<state::RowRole<SportChipRow>> SportChipRow::roles() {
 }
 
 std::vector<state::RowRole<SportClipRow>> SportClipRow::roles() {
-    return {{"list", &SportClipRow::list},         {"source", &SportClipRow::source},
-            {"clipId", &SportClipRow::clipId},     {"title", &SportClipRow::title},
-            {"subtitle", &SportClipRow::subtitle}, {"thumb", &SportClipRow::thumb}};
+    return {{"list", &SportClipRow::list},   {"source", &SportClipRow::source},     {"clipId", &SportClipRow::clipId},
+            {"title", &SportClipRow::title}, {"subtitle", &SportClipRow::subtitle}, {"thumb", &SportClipRow::thumb}};
 }
 
 std::vector<state::RowRole<SportBeltRow>> SportBeltRow::roles() {
@@ -109,17 +107,22 @@ std::vector<state::RowRole<SportFilmRow>> SportFilmRow::roles() {
 }
 
 std::vector<state::RowRole<ResultSlotRow>> ResultSlotRow::roles() {
-    return {{"slot", &ResultSlotRow::slot},           {"filled", &ResultSlotRow::filled},
-            {"competition", &ResultSlotRow::competition}, {"homeTeam", &ResultSlotRow::homeTeam},
-            {"awayTeam", &ResultSlotRow::awayTeam},   {"homeScore", &ResultSlotRow::homeScore},
-            {"awayScore", &ResultSlotRow::awayScore}, {"homeBadge", &ResultSlotRow::homeBadge},
+    return {{"slot", &ResultSlotRow::slot},
+            {"filled", &ResultSlotRow::filled},
+            {"competition", &ResultSlotRow::competition},
+            {"homeTeam", &ResultSlotRow::homeTeam},
+            {"awayTeam", &ResultSlotRow::awayTeam},
+            {"homeScore", &ResultSlotRow::homeScore},
+            {"awayScore", &ResultSlotRow::awayScore},
+            {"homeBadge", &ResultSlotRow::homeBadge},
             {"awayBadge", &ResultSlotRow::awayBadge}};
 }
 
 QList<QList<state::ArchiveClip>> categoryRows(const QList<state::ArchiveClip>& clips) {
     QList<QList<state::ArchiveClip>> rows;
     const qsizetype shown = std::min<qsizetype>(clips.size(), kCategoryShown);
-    for (qsizetype at = 0; at < shown; at += kRowClips) rows.append(clips.mid(at, std::min<qsizetype>(kRowClips, shown - at)));
+    for (qsizetype at = 0; at < shown; at += kRowClips)
+        rows.append(clips.mid(at, std::min<qsizetype>(kRowClips, shown - at)));
     return rows;
 }
 
@@ -229,8 +232,7 @@ bool ResultsRailState::openDetail(int slot) {
 
 // ---- the hub ----
 
-SportsHubState::SportsHubState(state::Container* container, QObject* parent)
-    : QObject(parent), m_container(container) {
+SportsHubState::SportsHubState(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
     if (m_container) {
         connect(&m_container->cell(state::sportsArchiveByCategoryProvider), &state::CellBase::changed, this,
                 [this] { m_refreshLater.request(); });
@@ -282,7 +284,8 @@ void SportsHubState::refresh() {
         const QList<state::ArchiveClip> featured = featuredClips(archive);
         if (!featured.isEmpty()) {
             m_lists[u"featured"_s] = featured;
-            belts.push_back(beltOf(u"featured:0"_s, u"Featured from the archive"_s, {}, false, featured, u"featured"_s));
+            belts.push_back(
+                beltOf(u"featured:0"_s, u"Featured from the archive"_s, {}, false, featured, u"featured"_s));
         }
     } else {
         for (const QString& category : sportChips()[m_selected].categories) {
@@ -344,7 +347,9 @@ void SportsHubState::playFilm(int source) {
 void SportsHubState::openCategory(const QString& category) {
     if (!m_container) return;
     auto* page = new ArchiveCategoryState(m_container, category);
-    runDetached(ui::showRootPage({u"TarvoTV.Sports"_s, u"ArchiveCategoryScreen"_s, u"qrc:/sports/ArchiveCategoryRoute.qml"_s,
+    runDetached(ui::showRootPage({u"TarvoTV.Sports"_s,
+                                  u"ArchiveCategoryScreen"_s,
+                                  u"qrc:/sports/ArchiveCategoryRoute.qml"_s,
                                   {{u"category"_s, QVariant::fromValue(page)}}},
                                  u"SPORTS"_s, page),
                 u"sports category"_s);
@@ -353,7 +358,9 @@ void SportsHubState::openCategory(const QString& category) {
 void SportsHubState::openSearch() {
     if (!m_container) return;
     auto* page = new SportsSearchState(m_container);
-    runDetached(ui::showRootPage({u"TarvoTV.Sports"_s, u"SportsSearchScreen"_s, u"qrc:/sports/SportsSearchRoute.qml"_s,
+    runDetached(ui::showRootPage({u"TarvoTV.Sports"_s,
+                                  u"SportsSearchScreen"_s,
+                                  u"qrc:/sports/SportsSearchRoute.qml"_s,
                                   {{u"search"_s, QVariant::fromValue(page)}}},
                                  u"SPORTS"_s, page),
                 u"sports search"_s);
@@ -412,9 +419,11 @@ void SportsSearchState::play(int source) { playFrom(m_container, m_found, source
 QCoro::Task<> showSportsHub(QPointer<state::Container> container, QString activity) {
     if (!container) co_return;
     auto* hub = new SportsHubState(container);
-    auto showing = ui::showRootPage(
-        {u"TarvoTV.Sports"_s, u"SportsHubScreen"_s, u"qrc:/sports/SportsHubRoute.qml"_s, {{u"hub"_s, QVariant::fromValue(hub)}, {u"activity"_s, activity}}},
-        u"SPORTS"_s, hub);
+    auto showing = ui::showRootPage({u"TarvoTV.Sports"_s,
+                                     u"SportsHubScreen"_s,
+                                     u"qrc:/sports/SportsHubRoute.qml"_s,
+                                     {{u"hub"_s, QVariant::fromValue(hub)}, {u"activity"_s, activity}}},
+                                    u"SPORTS"_s, hub);
     co_await std::move(showing);
 }
 

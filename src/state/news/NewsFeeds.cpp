@@ -51,10 +51,17 @@ QString trimmedText(const QJsonObject& o, const QString& key, const QString& fal
 // How widely an outlet is seen: wire services first, then the big broadcasters.
 int reach(const QString& source) {
     static const QSet<QString> wires{u"Reuters"_s, u"Associated Press"_s};
-    static const QSet<QString> broadcasters{u"BBC News"_s,     u"CNN"_s,      u"Al Jazeera English"_s,
-                                            u"Sky News"_s,     u"DW News"_s,  u"France 24 English"_s,
-                                            u"euronews"_s,     u"Bloomberg Television"_s, u"CNA"_s,
-                                            u"TRT World"_s,    u"WION"_s};
+    static const QSet<QString> broadcasters{u"BBC News"_s,
+                                            u"CNN"_s,
+                                            u"Al Jazeera English"_s,
+                                            u"Sky News"_s,
+                                            u"DW News"_s,
+                                            u"France 24 English"_s,
+                                            u"euronews"_s,
+                                            u"Bloomberg Television"_s,
+                                            u"CNA"_s,
+                                            u"TRT World"_s,
+                                            u"WION"_s};
     if (wires.contains(source)) return 0;
     if (broadcasters.contains(source)) return 1;
     return 2;
@@ -141,7 +148,7 @@ QCoro::Task<QList<NewsItem>> fetchAllHeadlines(QList<NewsFeedSource> sources) {
 } // namespace
 
 QCoro::Task<std::optional<QList<NewsItem>>> readHeadlinesOffThread(QByteArray body, QByteArray contentType,
-                                                                    QString label) {
+                                                                   QString label) {
     QFuture<std::optional<QList<NewsItem>>> parsing = QtConcurrent::run(
         [body = std::move(body), contentType = std::move(contentType), label = std::move(label)] {
             return feeds::parseRssHeadlines(body, contentType, label, kItemsPerFeed);
@@ -160,9 +167,8 @@ std::optional<NewsLiveStream> NewsLiveStream::tryParse(const QJsonValue& value) 
     const QJsonObject o = value.toObject();
     const QJsonValue id = o.value(u"id"_s);
     if (!id.isString() || id.toString().isEmpty()) return std::nullopt;
-    NewsLiveStream stream{.id = id.toString(),
-                          .name = trimmedText(o, u"name"_s, u"News"_s),
-                          .country = trimmedText(o, u"country"_s, {})};
+    NewsLiveStream stream{
+        .id = id.toString(), .name = trimmedText(o, u"name"_s, u"News"_s), .country = trimmedText(o, u"country"_s, {})};
     const QJsonValue logo = o.value(u"logo"_s);
     if (logo.isString() && !logo.toString().isEmpty()) stream.logo = feeds::safeImageUrl(logo.toString());
     if (stream.logo && stream.logo->isEmpty()) stream.logo.reset();
@@ -252,11 +258,10 @@ NewsRegion newsWorldRegion() { return {u"World"_s, u"All"_s, u"qrc:/assets/news/
 QString newsRegionOf(const QString& country) {
     static const QList<std::pair<QString, QStringList>> table{
         {u"UK"_s, {u"United Kingdom"_s}},
-        {u"Europe"_s,
-         {u"Ireland"_s, u"Germany"_s, u"France"_s, u"Spain"_s, u"Italy"_s, u"Netherlands"_s, u"Belgium"_s,
-          u"Portugal"_s, u"Greece"_s, u"Cyprus"_s, u"Malta"_s, u"Austria"_s, u"Switzerland"_s, u"Poland"_s,
-          u"Czechia"_s, u"Romania"_s, u"Ukraine"_s, u"Sweden"_s, u"Norway"_s, u"Denmark"_s, u"Finland"_s,
-          u"Europe"_s}},
+        {u"Europe"_s, {u"Ireland"_s,     u"Germany"_s,  u"France"_s,  u"Spain"_s,   u"Italy"_s,   u"Netherlands"_s,
+                       u"Belgium"_s,     u"Portugal"_s, u"Greece"_s,  u"Cyprus"_s,  u"Malta"_s,   u"Austria"_s,
+                       u"Switzerland"_s, u"Poland"_s,   u"Czechia"_s, u"Romania"_s, u"Ukraine"_s, u"Sweden"_s,
+                       u"Norway"_s,      u"Denmark"_s,  u"Finland"_s, u"Europe"_s}},
         {u"Americas"_s, {u"United States"_s, u"Canada"_s, u"Mexico"_s, u"Brazil"_s}},
         {u"NZAU"_s, {u"New Zealand"_s, u"Australia"_s}},
         {u"Asia"_s,
@@ -308,7 +313,8 @@ QList<NewsRail> newsRailsFor(const NewsFeed& feed, const QString& regionKey) {
     QList<NewsRail> rails;
     for (const NewsClip& clip : feed.clips) {
         if (!world && newsRegionOf(clip.country) != regionKey) continue;
-        auto it = std::find_if(rails.begin(), rails.end(), [&clip](const NewsRail& r) { return r.name == clip.source; });
+        auto it = std::find_if(rails.begin(), rails.end(),
+                               [&clip](const NewsRail& r) { return r.name == clip.source; });
         if (it == rails.end()) rails.append({clip.source, {clip}});
         else it->clips.append(clip);
     }
@@ -377,14 +383,16 @@ const Provider<QList<NewsChannel>> liveNewsStreamsProvider{"liveNewsStreamsProvi
                                                                const auto& all = ref.watch(newsStreamChannelsProvider);
                                                                if (const auto* channels = all.value())
                                                                    for (const NewsChannel& c : *channels)
-                                                                       if (!kExcludedLiveIds.contains(c.id)) kept.append(c);
+                                                                       if (!kExcludedLiveIds.contains(c.id))
+                                                                           kept.append(c);
                                                                return kept;
                                                            }};
 
 const Provider<QList<NewsRegion>> newsRegionChipsProvider{"newsRegionChipsProvider", [](Ref& ref) {
                                                               const auto& feed = ref.watch(newsFeedProvider);
                                                               const NewsFeed* value = feed.value();
-                                                              return value ? regionChipsFor(*value) : QList<NewsRegion>{};
+                                                              return value ? regionChipsFor(*value)
+                                                                           : QList<NewsRegion>{};
                                                           }};
 
 const Family<QString, Provider<QList<NewsRail>>> newsRailsProvider{

@@ -116,7 +116,7 @@ void setNewsRssBaseOverride(const QString& baseUrl);
 // One feed's body read into headlines on a worker thread (a feed of megabytes would hold the
 // main thread for tens of milliseconds); none for a body that is not acceptable XML.
 QCoro::Task<std::optional<QList<NewsItem>>> readHeadlinesOffThread(QByteArray body, QByteArray contentType,
-                                                                    QString label);
+                                                                   QString label);
 
 extern const FutureProvider<NewsFeed> newsFeedProvider;
 extern const FutureProvider<QList<NewsChannel>> newsStreamChannelsProvider;

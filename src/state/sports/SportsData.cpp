@@ -141,20 +141,28 @@ std::optional<ArchiveClip> ArchiveClip::tryParse(const QJsonValue& value) {
 QList<ArchiveClip> fallbackArchiveClips() {
     const QString cat = u"Great fights"_s;
     return {
-        {.id = u"i7t-Gegx2iQ"_s, .title = u"The Thrilla in Manila"_s, .category = cat,
+        {.id = u"i7t-Gegx2iQ"_s,
+         .title = u"The Thrilla in Manila"_s,
+         .category = cat,
          .subtitle = u"Ali vs Frazier III \u00b7 1975"_s},
-        {.id = u"_Vffvbn6MhU"_s, .title = u"Ali vs Frazier III \u2014 full highlights"_s, .category = cat,
+        {.id = u"_Vffvbn6MhU"_s,
+         .title = u"Ali vs Frazier III \u2014 full highlights"_s,
+         .category = cat,
          .subtitle = u"1975"_s},
-        {.id = u"eSHS9mpWsGI"_s, .title = u"The greatest fight of all time"_s, .category = cat,
+        {.id = u"eSHS9mpWsGI"_s,
+         .title = u"The greatest fight of all time"_s,
+         .category = cat,
          .subtitle = u"Ali vs Frazier III"_s},
-        {.id = u"ahEjU-BFS8c"_s, .title = u"Ali vs Frazier III \u2014 full fight"_s, .category = cat,
+        {.id = u"ahEjU-BFS8c"_s,
+         .title = u"Ali vs Frazier III \u2014 full fight"_s,
+         .category = cat,
          .subtitle = u"The Thrilla in Manila"_s},
     };
 }
 
 bool archiveClipAllowed(const ArchiveClip& clip) {
-    static const QSet<QString> excluded{u"lol esports"_s, u"bellatormma"_s, u"espn mma"_s,     u"themaclife"_s,
-                                        u"mira"_s,        u"sport prestige"_s, u"toesup"_s, u"fifa"_s};
+    static const QSet<QString> excluded{u"lol esports"_s, u"bellatormma"_s,    u"espn mma"_s, u"themaclife"_s,
+                                        u"mira"_s,        u"sport prestige"_s, u"toesup"_s,   u"fifa"_s};
     return !excluded.contains(clip.subtitle.trimmed().toLower());
 }
 
@@ -200,14 +208,12 @@ SportsEvent SportsEvent::fromJson(const QJsonObject& o) {
 
 const QList<ResultLeague>& resultLeagues() {
     static const QList<ResultLeague> leagues{
-        {4328, u"EPL"_s},          {4335, u"La Liga"_s},        {4332, u"Serie A"_s},
-        {4331, u"Bundesliga"_s},   {4334, u"Ligue 1"_s},        {4480, u"UCL"_s},
-        {4391, u"NFL"_s},          {4424, u"MLB"_s},            {4387, u"NBA"_s},
-        {4380, u"NHL"_s},          {4346, u"MLS"_s},            {4416, u"NRL"_s},
-        {4356, u"A-League"_s},     {4329, u"Championship"_s},   {4337, u"Eredivisie"_s},
-        {4344, u"Primeira Liga"_s}, {4339, u"Super Lig"_s},     {4330, u"Scottish Prem"_s},
-        {4338, u"Belgian Pro"_s},  {4336, u"Super League 1"_s}, {4351, u"Brasileirao"_s},
-        {4406, u"Primera"_s},      {4350, u"Liga MX"_s},        {4415, u"Super League"_s},
+        {4328, u"EPL"_s},         {4335, u"La Liga"_s},       {4332, u"Serie A"_s},     {4331, u"Bundesliga"_s},
+        {4334, u"Ligue 1"_s},     {4480, u"UCL"_s},           {4391, u"NFL"_s},         {4424, u"MLB"_s},
+        {4387, u"NBA"_s},         {4380, u"NHL"_s},           {4346, u"MLS"_s},         {4416, u"NRL"_s},
+        {4356, u"A-League"_s},    {4329, u"Championship"_s},  {4337, u"Eredivisie"_s},  {4344, u"Primeira Liga"_s},
+        {4339, u"Super Lig"_s},   {4330, u"Scottish Prem"_s}, {4338, u"Belgian Pro"_s}, {4336, u"Super League 1"_s},
+        {4351, u"Brasileirao"_s}, {4406, u"Primera"_s},       {4350, u"Liga MX"_s},     {4415, u"Super League"_s},
         {4414, u"Prem Rugby"_s}};
     return leagues;
 }

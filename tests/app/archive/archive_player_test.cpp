@@ -31,11 +31,26 @@ public:
     std::function<void(PlayerState)> stateListener;
     std::function<void(qint64)> positionListener;
 
-    QCoro::Task<> load(QString id) override { *log << u"load "_s + id; co_return; }
-    QCoro::Task<> play() override { *log << u"play"_s; co_return; }
-    QCoro::Task<> pause() override { *log << u"pause"_s; co_return; }
-    QCoro::Task<> seekTo(double s) override { *log << u"seek "_s + QString::number(s); co_return; }
-    QCoro::Task<> setCaptions(bool on) override { *log << (on ? u"captions on"_s : u"captions off"_s); co_return; }
+    QCoro::Task<> load(QString id) override {
+        *log << u"load "_s + id;
+        co_return;
+    }
+    QCoro::Task<> play() override {
+        *log << u"play"_s;
+        co_return;
+    }
+    QCoro::Task<> pause() override {
+        *log << u"pause"_s;
+        co_return;
+    }
+    QCoro::Task<> seekTo(double s) override {
+        *log << u"seek "_s + QString::number(s);
+        co_return;
+    }
+    QCoro::Task<> setCaptions(bool on) override {
+        *log << (on ? u"captions on"_s : u"captions off"_s);
+        co_return;
+    }
     QCoro::Task<double> currentTime() override { co_return now; }
     [[nodiscard]] qint64 durationMs() const override { return duration; }
     void close() override { *log << u"close"_s; }
@@ -51,8 +66,9 @@ struct Page {
     std::unique_ptr<ArchivePlayerState> player;
 
     Page(ArchiveClip first, QList<ArchiveClip> related, QList<ArchiveClip> archive = {}) {
-        container.overrideWith(state::sportsArchiveProvider,
-                               [archive](std::shared_ptr<state::Ref>) -> QCoro::Task<QList<ArchiveClip>> { co_return archive; });
+        container.overrideWith(
+            state::sportsArchiveProvider,
+            [archive](std::shared_ptr<state::Ref>) -> QCoro::Task<QList<ArchiveClip>> { co_return archive; });
         player = std::make_unique<ArchivePlayerState>(
             &container, std::move(first), std::move(related),
             [this](const QString& id, bool captions, std::optional<double> start) -> std::unique_ptr<ClipVideo> {
@@ -148,7 +164,9 @@ TEST(ArchivePlayer, TheWindowComingBackRebuildsThePlayerWhereItWas) {
         qint64 durationMs;
         std::optional<double> start;
     };
-    const std::vector<Case> cases{{130'000, 600'000, 130.0}, {0, 600'000, std::nullopt}, {130'000, 0, std::nullopt},
+    const std::vector<Case> cases{{130'000, 600'000, 130.0},
+                                  {0, 600'000, std::nullopt},
+                                  {130'000, 0, std::nullopt},
                                   {600'000, 600'000, std::nullopt}};
     for (const Case& c : cases) {
         Page page(clip("aaaaaaaaaa1"), {});

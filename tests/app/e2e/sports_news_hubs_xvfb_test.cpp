@@ -56,13 +56,15 @@ protected:
         }
         feeds.serve("/api/sportsvod.php", FeedAnswer::json(clips + "]}"));
         for (const state::ResultLeague& league : state::resultLeagues())
-            feeds.serve("/api/v1/json/3/eventspastleague.php?id=" + std::to_string(league.id),
-                        FeedAnswer::json(league.id == 4328 || league.id == 4387
-                                             ? R"({"events":[{"strEvent":"Reds vs Blues","strHomeTeam":"Reds","strAwayTeam":"Blues",)"
-                                               R"("intHomeScore":"2","intAwayScore":"2","dateEvent":"2025-04-05","strTime":"15:00:00"},)"
-                                               R"({"strEvent":"Greens vs Golds","strHomeTeam":"Greens","strAwayTeam":"Golds",)"
-                                               R"("intHomeScore":3,"intAwayScore":1,"dateEvent":"2025-04-04"}]})"
-                                             : R"({"events":null})"));
+            feeds.serve(
+                "/api/v1/json/3/eventspastleague.php?id=" + std::to_string(league.id),
+                FeedAnswer::json(
+                    league.id == 4328 || league.id == 4387
+                        ? R"({"events":[{"strEvent":"Reds vs Blues","strHomeTeam":"Reds","strAwayTeam":"Blues",)"
+                          R"("intHomeScore":"2","intAwayScore":"2","dateEvent":"2025-04-05","strTime":"15:00:00"},)"
+                          R"({"strEvent":"Greens vs Golds","strHomeTeam":"Greens","strAwayTeam":"Golds",)"
+                          R"("intHomeScore":3,"intAwayScore":1,"dateEvent":"2025-04-04"}]})"
+                        : R"({"events":null})"));
         feeds.serve("/api/news.php", FeedAnswer::json(R"({"live":[
             {"id":"newsLive001","name":"Channel One","country":"United Kingdom"},
             {"id":"newsLive002","name":"Channel Two","country":"India"}],
@@ -194,5 +196,6 @@ TEST_F(SportsNewsOnScreen, TheSportsHubAClipTheNewsHubAndALiveChannel) {
     shots(u"news_channel"_s);
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"archivePlayerScreen"_s); }, 5'000));
-    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"newsHubScreen"_s); }, 5'000)) << focusPath().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"newsHubScreen"_s); }, 5'000))
+        << focusPath().toStdString();
 }

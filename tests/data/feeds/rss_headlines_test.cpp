@@ -11,7 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC); }
+QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
 
 QByteArray rss(const QByteArray& items, const QByteArray& declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)") {
     return declaration + R"(<rss version="2.0" xmlns:dc="http://purl.org/dc/elements/1.1/"><channel><title>T</title>)" +
@@ -78,22 +80,28 @@ TEST(RssCharsets, TheFeedIsReadInTheCharsetItDeclares) {
         QString title;
     };
     const std::vector<Case> cases{
-        {"declared Latin-1, served as UTF-8", rss("<item><title>" + cafeLatin1 + "</title><link>l</link></item>",
-                                                  R"(<?xml version="1.0" encoding="ISO-8859-1"?>)"),
+        {"declared Latin-1, served as UTF-8",
+         rss("<item><title>" + cafeLatin1 + "</title><link>l</link></item>",
+             R"(<?xml version="1.0" encoding="ISO-8859-1"?>)"),
          "text/xml; charset=utf-8", u"Café crème"_s},
-        {"declared windows-1252", rss("<item><title>\x93" + cafeLatin1 + "\x94</title><link>l</link></item>",
-                                      R"(<?xml version='1.0' encoding='windows-1252'?>)"),
+        {"declared windows-1252",
+         rss("<item><title>\x93" + cafeLatin1 + "\x94</title><link>l</link></item>",
+             R"(<?xml version='1.0' encoding='windows-1252'?>)"),
          "application/rss+xml", u"\u201cCafé crème\u201d"_s},
-        {"no declaration, the answer's charset", rss("<item><title>" + cafeLatin1 + "</title><link>l</link></item>", ""),
-         "text/xml; charset=ISO-8859-1", u"Café crème"_s},
+        {"no declaration, the answer's charset",
+         rss("<item><title>" + cafeLatin1 + "</title><link>l</link></item>", ""), "text/xml; charset=ISO-8859-1",
+         u"Café crème"_s},
         {"UTF-8 as declared", rss("<item><title>" + cafeUtf8 + "</title><link>l</link></item>"), "text/xml",
          u"Café crème"_s},
         {"broken UTF-8 is replaced, not refused", rss("<item><title>Caf\xC3 ok</title><link>l</link></item>"),
          "text/xml", u"Caf\uFFFD ok"_s},
-        {"UTF-16 with its mark", QByteArray("\xFF\xFE") + [] {
-             const QString text = u"<rss><channel><item><title>Café crème</title><link>l</link></item></channel></rss>"_s;
-             return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-         }(),
+        {"UTF-16 with its mark",
+         QByteArray("\xFF\xFE") +
+             [] {
+                 const QString text =
+                     u"<rss><channel><item><title>Café crème</title><link>l</link></item></channel></rss>"_s;
+                 return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+             }(),
          "text/xml", u"Café crème"_s}};
     for (const Case& c : cases) {
         const auto headlines = parseRssHeadlines(c.body, c.contentType, u"DW"_s);

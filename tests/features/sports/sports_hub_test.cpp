@@ -15,9 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SportsEvent event(const QString& date, const QString& time, const QString& home = u"1"_s, const QString& away = u"0"_s) {
-    return {.name = u"A vs B"_s, .date = date, .time = time, .homeTeam = u"A"_s, .awayTeam = u"B"_s,
-            .homeScore = home, .awayScore = away};
+SportsEvent event(const QString& date, const QString& time, const QString& home = u"1"_s,
+                  const QString& away = u"0"_s) {
+    return {.name = u"A vs B"_s,
+            .date = date,
+            .time = time,
+            .homeTeam = u"A"_s,
+            .awayTeam = u"B"_s,
+            .homeScore = home,
+            .awayScore = away};
 }
 
 QList<ArchiveClip> clips(const QString& category, int count) {
@@ -42,9 +48,9 @@ struct HubCells {
     Container container;
     std::shared_ptr<TableSports> sports = std::make_shared<TableSports>();
     explicit HubCells(QList<ArchiveClip> archive) {
-        container.overrideWith(sportsArchiveProvider, [archive](std::shared_ptr<Ref>) -> QCoro::Task<QList<ArchiveClip>> {
-            co_return archive;
-        });
+        container.overrideWith(
+            sportsArchiveProvider,
+            [archive](std::shared_ptr<Ref>) -> QCoro::Task<QList<ArchiveClip>> { co_return archive; });
         container.overrideValue(sportsServiceProvider, std::shared_ptr<SportsService>(sports));
     }
 };
@@ -55,7 +61,8 @@ TEST(SportsResults, EntriesTakeFourScoredEventsPerLeagueNewestFirst) {
     QList<SportsEvent> epl;
     for (int i = 0; i < 10; ++i) epl.append(event(u"2025-04-%1"_s.arg(10 + i), u"15:00:00"_s));
     epl[1].awayScore.clear(); // no score: left out, and not replaced by the fifth
-    QList<std::optional<QList<SportsEvent>>> perLeague{epl, std::nullopt, QList<SportsEvent>{event(u"2025-04-12"_s, u"20:00:00"_s)}};
+    QList<std::optional<QList<SportsEvent>>> perLeague{epl, std::nullopt,
+                                                       QList<SportsEvent>{event(u"2025-04-12"_s, u"20:00:00"_s)}};
     const QList<ResultEntry> entries = assembleResults(perLeague);
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0].event.date, u"2025-04-13"_s);
@@ -69,8 +76,10 @@ TEST(SportsResults, EntriesTakeFourScoredEventsPerLeagueNewestFirst) {
 }
 
 TEST(SportsResults, PagesAndDetailLines) {
-    const std::vector<std::tuple<int, int, int>> paging{{7, 0, 0}, {7, 2, 2}, {7, 3, 0}, {7, -1, 2}, {3, 5, 0}, {0, 4, 0}};
-    for (const auto& [entries, tick, page] : paging) EXPECT_EQ(resultPageFor(tick, entries), page) << entries << "/" << tick;
+    const std::vector<std::tuple<int, int, int>> paging{{7, 0, 0},  {7, 2, 2}, {7, 3, 0},
+                                                        {7, -1, 2}, {3, 5, 0}, {0, 4, 0}};
+    for (const auto& [entries, tick, page] : paging)
+        EXPECT_EQ(resultPageFor(tick, entries), page) << entries << "/" << tick;
     EXPECT_EQ(resultPages(7), 3);
     EXPECT_EQ(resultPages(3), 1);
 
@@ -79,10 +88,14 @@ TEST(SportsResults, PagesAndDetailLines) {
     EXPECT_EQ(resultWhen(event(u""_s, u"9:30"_s)), u"9:30"_s);
     EXPECT_EQ(resultWhen(event(u"April"_s, u"15:00:00"_s)), u"April  \u00b7  15:00"_s);
 
-    const std::vector<std::tuple<QString, QString, std::optional<int>>> outcomes{
-        {u"2"_s, u"2"_s, 0}, {u"3"_s, u"1"_s, 1}, {u"0"_s, u"4"_s, -1}, {u"2"_s, u""_s, std::nullopt}, {u"2"_s, u"x"_s, std::nullopt}};
+    const std::vector<std::tuple<QString, QString, std::optional<int>>> outcomes{{u"2"_s, u"2"_s, 0},
+                                                                                 {u"3"_s, u"1"_s, 1},
+                                                                                 {u"0"_s, u"4"_s, -1},
+                                                                                 {u"2"_s, u""_s, std::nullopt},
+                                                                                 {u"2"_s, u"x"_s, std::nullopt}};
     for (const auto& [home, away, outcome] : outcomes)
-        EXPECT_EQ(resultOutcome(event(u"d"_s, u"t"_s, home, away)), outcome) << home.toStdString() << "-" << away.toStdString();
+        EXPECT_EQ(resultOutcome(event(u"d"_s, u"t"_s, home, away)), outcome)
+            << home.toStdString() << "-" << away.toStdString();
 
     SportsEvent noAway = event(u"2025-04-05"_s, u""_s);
     noAway.awayTeam.clear();
@@ -105,7 +118,9 @@ TEST(SportsResults, TheRailTurnsEveryNineSecondsUnlessACardHasFocus) {
     EXPECT_EQ(rail.page(), 1);
     clock->advance(9'000);
     EXPECT_EQ(rail.page(), 2);
-    const auto filled = [&](int slot) { return rail.cards()->index(slot, 0).data(rail.cards()->roleNames().key("filled")).toBool(); };
+    const auto filled = [&](int slot) {
+        return rail.cards()->index(slot, 0).data(rail.cards()->roleNames().key("filled")).toBool();
+    };
     EXPECT_TRUE(filled(0));
     EXPECT_FALSE(filled(1)) << "the short last page keeps empty slots";
     EXPECT_FALSE(rail.openDetail(1)) << "an empty slot opens nothing";
@@ -165,14 +180,15 @@ TEST(SportsHub, TheFallbackArchiveStillShowsTwoFeaturedClips) {
 }
 
 TEST(SportsHub, SearchNeedsTwoLetters) {
-    QList<ArchiveClip> archive{{.id = u"a"_s, .title = u"Rumble in the Jungle"_s, .category = u"Boxing"_s},
-                               {.id = u"b"_s, .title = u"Miracle on Ice"_s, .category = u"Ice hockey"_s, .subtitle = u"ABC"_s}};
+    QList<ArchiveClip> archive{
+        {.id = u"a"_s, .title = u"Rumble in the Jungle"_s, .category = u"Boxing"_s},
+        {.id = u"b"_s, .title = u"Miracle on Ice"_s, .category = u"Ice hockey"_s, .subtitle = u"ABC"_s}};
     HubCells cells(archive);
     (void)waitUntil([&] { return cells.container.read(sportsArchiveProvider).hasData(); });
     SportsSearchState search(&cells.container);
-    const std::vector<std::tuple<QString, QString, int>> cases{
-        {u"i"_s, u"none"_s, 0}, {u" IC "_s, u"results"_s, 1}, {u"bo"_s, u"results"_s, 1}, {u"abc"_s, u"results"_s, 1},
-        {u"zz"_s, u"empty"_s, 0}, {u"in"_s, u"results"_s, 1}};
+    const std::vector<std::tuple<QString, QString, int>> cases{{u"i"_s, u"none"_s, 0},     {u" IC "_s, u"results"_s, 1},
+                                                               {u"bo"_s, u"results"_s, 1}, {u"abc"_s, u"results"_s, 1},
+                                                               {u"zz"_s, u"empty"_s, 0},   {u"in"_s, u"results"_s, 1}};
     for (const auto& [query, status, found] : cases) {
         search.setQuery(query);
         EXPECT_EQ(search.status(), status) << query.toStdString();

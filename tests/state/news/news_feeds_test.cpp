@@ -24,7 +24,9 @@ namespace {
 
 constexpr qint64 kNow = 1'749'564'300'000; // 2025-06-10 14:05:00 UTC
 
-QJsonObject object(const std::string& json) { return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object(); }
+QJsonObject object(const std::string& json) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+}
 
 QString isoAgo(qint64 seconds) {
     return QDateTime::fromMSecsSinceEpoch(kNow - seconds * 1000, Qt::UTC).toString(Qt::ISODate);
@@ -90,7 +92,8 @@ TEST(NewsReaders, TheDocumentKeepsWhatQualifies) {
     const QList<NewsChannel> channels = channelsFromFeed(feed);
     EXPECT_EQ(channels[0].logo, u"https://i.ytimg.com/vi/liveAAAAAA1/mqdefault.jpg"_s) << "no logo: the still";
     EXPECT_EQ(channels[1].logo, u"https://logo.test/x.png"_s);
-    const auto fromList = readNewsChannels(object(R"({"channels":[{"id":"chanAAAAAA1"},{"id":"chanAAAAAA2","image":"https://i.test/a.png","name":"X"}]})"));
+    const auto fromList = readNewsChannels(object(
+        R"({"channels":[{"id":"chanAAAAAA1"},{"id":"chanAAAAAA2","image":"https://i.test/a.png","name":"X"}]})"));
     ASSERT_TRUE(fromList);
     EXPECT_EQ(fromList->at(0).logo, QString()) << "neither logo nor image keeps an empty logo";
     EXPECT_EQ(fromList->at(0).name, u"News"_s);
@@ -106,7 +109,8 @@ TEST(NewsReaders, RegionsRailsAndAges) {
     };
     NewsFeed feed;
     feed.clips = {clip("a1", "Reuters", "Morocco", 1), clip("a2", "Local Paper", "Canada", 2),
-                  clip("a3", "CNN", "United States", 3), clip("a4", "Reuters", "", 4), clip("a5", "Local Paper", "Canada", 5)};
+                  clip("a3", "CNN", "United States", 3), clip("a4", "Reuters", "", 4),
+                  clip("a5", "Local Paper", "Canada", 5)};
     QStringList keys;
     for (const NewsRegion& r : regionChipsFor(feed)) keys << r.key;
     EXPECT_EQ(keys, (QStringList{u"World"_s, u"Americas"_s})) << "Morocco belongs to no region";
@@ -118,11 +122,15 @@ TEST(NewsReaders, RegionsRailsAndAges) {
     EXPECT_TRUE(regionChipsFor(NewsFeed{}).isEmpty());
 
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(kNow, Qt::UTC);
-    const std::vector<std::pair<qint64, QString>> ages{{59, u"just now"_s},      {-600, u"just now"_s},
-                                                       {61 * 60, u"1h ago"_s},   {59 * 60, u"59m ago"_s},
+    const std::vector<std::pair<qint64, QString>> ages{{59, u"just now"_s},
+                                                       {-600, u"just now"_s},
+                                                       {61 * 60, u"1h ago"_s},
+                                                       {59 * 60, u"59m ago"_s},
                                                        {23 * 3600 + 59 * 60, u"23h ago"_s},
-                                                       {24 * 3600, u"1d ago"_s}, {3 * 86400 + 5, u"3d ago"_s}};
-    for (const auto& [secondsAgo, text] : ages) EXPECT_EQ(headlineAgeAt(now.addSecs(-secondsAgo), now), text) << secondsAgo;
+                                                       {24 * 3600, u"1d ago"_s},
+                                                       {3 * 86400 + 5, u"3d ago"_s}};
+    for (const auto& [secondsAgo, text] : ages)
+        EXPECT_EQ(headlineAgeAt(now.addSecs(-secondsAgo), now), text) << secondsAgo;
 }
 
 TEST_F(NewsCells, TrustedStreamsSkipTheChannelListAndStaleOnesFallBack) {
@@ -136,10 +144,16 @@ TEST_F(NewsCells, TrustedStreamsSkipTheChannelListAndStaleOnesFallBack) {
     const std::string live = R"("live":[{"id":"liveAAAAAA1","name":"One"},{"id":"jdFq5Lg3fsE","name":"Left out"}])";
     const std::vector<Case> cases{
         {"two hours old", isoAgo(7200).toStdString(), std::nullopt, {u"liveAAAAAA1"_s}, 0},
-        {"three hours old", isoAgo(3 * 3600).toStdString(),
-         FeedAnswer::json(R"({"channels":[{"id":"chanAAAAAA1","name":"Listed"}]})"), {u"chanAAAAAA1"_s}, 1},
-        {"no verifiedAt, empty list", "", FeedAnswer::json(R"({"channels":[]})"),
-         {u"YDvsBbKfLPA"_s, u"gCNeDWCI0vo"_s}, 1},
+        {"three hours old",
+         isoAgo(3 * 3600).toStdString(),
+         FeedAnswer::json(R"({"channels":[{"id":"chanAAAAAA1","name":"Listed"}]})"),
+         {u"chanAAAAAA1"_s},
+         1},
+        {"no verifiedAt, empty list",
+         "",
+         FeedAnswer::json(R"({"channels":[]})"),
+         {u"YDvsBbKfLPA"_s, u"gCNeDWCI0vo"_s},
+         1},
         {"no verifiedAt, list fails", "", FeedAnswer::failing(503), {u"YDvsBbKfLPA"_s, u"gCNeDWCI0vo"_s}, 1}};
     for (const Case& c : cases) {
         feeds.resetCounts();
@@ -163,7 +177,8 @@ TEST_F(NewsCells, HeadlinesJoinEveryFeedNewestFirstAndAFailingFeedGivesNothing) 
                                      .toOffsetFromUtc(7200);
             items += "<item><title>" + label + " " + std::to_string(i) + "</title><link>https://l.test/" + label +
                      std::to_string(i) + "</link><pubDate>" +
-                     QLocale::c().toString(at, u"ddd, dd MMM yyyy HH:mm:ss"_s).toStdString() + " +0200</pubDate></item>";
+                     QLocale::c().toString(at, u"ddd, dd MMM yyyy HH:mm:ss"_s).toStdString() +
+                     " +0200</pubDate></item>";
         }
         return FeedAnswer::xml("<rss><channel>" + items + "</channel></rss>");
     };
@@ -179,6 +194,7 @@ TEST_F(NewsCells, HeadlinesJoinEveryFeedNewestFirstAndAFailingFeedGivesNothing) 
     EXPECT_EQ(headlines[0].title, u"dw 0"_s);
     EXPECT_EQ(headlines[1].title, u"bbc 0"_s);
     EXPECT_EQ(headlines[2].title, u"sky 0"_s);
-    EXPECT_EQ(tickerStamp(headlines[1]), u"BBC \u00b7 1m ago"_s) << "read as UTC, the +0200 date would lie two hours ahead";
+    EXPECT_EQ(tickerStamp(headlines[1]), u"BBC \u00b7 1m ago"_s)
+        << "read as UTC, the +0200 date would lie two hours ahead";
     for (qsizetype i = 1; i < headlines.size(); ++i) EXPECT_GE(*headlines[i - 1].published, *headlines[i].published);
 }

@@ -78,11 +78,21 @@ TEST(SportsClips, TheReaderKeepsWhatItCanAndDefaultsTheRest) {
 }
 
 TEST(SportsClips, DurationsReadNumbersTextsAndIso8601) {
-    const std::vector<std::pair<const char*, std::optional<qint64>>> cases{
-        {R"("PT1H2M3S")", 3723}, {R"("P1D")", 86400},  {R"("PT0S")", std::nullopt}, {R"("P")", std::nullopt},
-        {R"("PT4M")", 240},       {R"("P1DT1S")", 86401}, {R"("90")", 90},           {R"("0")", std::nullopt},
-        {R"("-5")", std::nullopt}, {"12.6", 13},         {"0.4", std::nullopt},      {R"("pt1m")", std::nullopt},
-        {R"("1:30")", std::nullopt}, {"true", std::nullopt}, {"null", std::nullopt}};
+    const std::vector<std::pair<const char*, std::optional<qint64>>> cases{{R"("PT1H2M3S")", 3723},
+                                                                           {R"("P1D")", 86400},
+                                                                           {R"("PT0S")", std::nullopt},
+                                                                           {R"("P")", std::nullopt},
+                                                                           {R"("PT4M")", 240},
+                                                                           {R"("P1DT1S")", 86401},
+                                                                           {R"("90")", 90},
+                                                                           {R"("0")", std::nullopt},
+                                                                           {R"("-5")", std::nullopt},
+                                                                           {"12.6", 13},
+                                                                           {"0.4", std::nullopt},
+                                                                           {R"("pt1m")", std::nullopt},
+                                                                           {R"("1:30")", std::nullopt},
+                                                                           {"true", std::nullopt},
+                                                                           {"null", std::nullopt}};
     for (const auto& [json, seconds] : cases) EXPECT_EQ(parseClipDuration(value(json)), seconds) << json;
     // "duration" wins over "durationSeconds" unless it is missing or null.
     EXPECT_EQ(ArchiveClip::tryParse(value(R"({"id":"x","duration":"PT1M","durationSeconds":5})"))->durationSeconds, 60);
@@ -94,13 +104,13 @@ TEST_F(SportsFeeds, EveryArchiveFailureGivesExactlyTheFallbackClips) {
         const char* name;
         FeedAnswer answer;
     };
-    const std::vector<Case> cases{{"empty list", FeedAnswer::json(R"({"clips":[]})")},
-                                  {"status 500", FeedAnswer::failing(500)},
-                                  {"not JSON", FeedAnswer{.garbage = true}},
-                                  {"clips not a list", FeedAnswer::json(R"({"clips":{"id":"x"}})")},
-                                  {"every clip excluded", FeedAnswer::json(
-                                                              R"({"clips":[{"id":"aaaaaaaaaaa","subtitle":"FIFA"},)"
-                                                              R"({"id":"bbbbbbbbbbb","subtitle":"espn MMA"}]})")}};
+    const std::vector<Case> cases{
+        {"empty list", FeedAnswer::json(R"({"clips":[]})")},
+        {"status 500", FeedAnswer::failing(500)},
+        {"not JSON", FeedAnswer{.garbage = true}},
+        {"clips not a list", FeedAnswer::json(R"({"clips":{"id":"x"}})")},
+        {"every clip excluded", FeedAnswer::json(R"({"clips":[{"id":"aaaaaaaaaaa","subtitle":"FIFA"},)"
+                                                 R"({"id":"bbbbbbbbbbb","subtitle":"espn MMA"}]})")}};
     for (const Case& c : cases) {
         feeds.serve("/api/sportsvod.php", c.answer);
         Container container;
@@ -192,5 +202,6 @@ TEST_F(SportsFeeds, TwentyFiveSlowLeaguesAllAnswerWithoutSpuriousTimeouts) {
 TEST(SportsVod, SportCategoryNames) {
     for (const char* name : {"Sports HD", "BOXING", "Wrestling Classics", "UFC 300", "Formula 1", "Olympics 2024"})
         EXPECT_TRUE(isSportCategoryName(QString::fromUtf8(name))) << name;
-    for (const char* name : {"Spor", "Drama", "Kids", ""}) EXPECT_FALSE(isSportCategoryName(QString::fromUtf8(name))) << name;
+    for (const char* name : {"Spor", "Drama", "Kids", ""})
+        EXPECT_FALSE(isSportCategoryName(QString::fromUtf8(name))) << name;
 }
