@@ -18,6 +18,7 @@ struct LinksState {
     bool probeStarted{false};
     std::function<void()> probe;
     QString watchHost{QStringLiteral("www.youtube.com")};
+    QString stillHost{QStringLiteral("i.ytimg.com")};
     YoutubeLauncher launcher;
 };
 
@@ -71,6 +72,14 @@ bool kInAppYoutube() {
 }
 
 void setYoutubeWatchHost(const QString& host) { links().watchHost = host; }
+
+void setYoutubeStillHost(const QString& host) { links().stillHost = host; }
+
+QString youtubeStill(const QString& videoId) {
+    if (!isYoutubeVideoId(videoId)) return {};
+    return QStringLiteral("https://") + links().stillHost + QStringLiteral("/vi/") + videoId +
+           QStringLiteral("/mqdefault.jpg");
+}
 
 QUrl youtubeWatchUri(const QString& videoId) {
     if (!isYoutubeVideoId(videoId)) return {};

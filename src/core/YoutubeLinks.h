@@ -40,6 +40,13 @@ void setYoutubeWatchHost(const QString& host);
 // https://<watch host>/watch?v=<id>; empty for an id that is not a video id.
 [[nodiscard]] QUrl youtubeWatchUri(const QString& videoId);
 
+// The host of YouTube's still images (configuration; "i.ytimg.com" unless set; the embedded
+// player's thumbnail host setting sets it too).
+void setYoutubeStillHost(const QString& host);
+// https://<still host>/vi/<id>/mqdefault.jpg, the medium still of a video; empty for an id that
+// is not a video id.
+[[nodiscard]] QString youtubeStill(const QString& videoId);
+
 // Opens an address in the system browser and answers whether it could. Replaceable (tests);
 // nullptr restores the platform's launcher.
 using YoutubeLauncher = std::function<QCoro::Task<bool>(QUrl)>;

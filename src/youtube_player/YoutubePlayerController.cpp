@@ -87,7 +87,11 @@ YoutubeHost* createYoutubeHost(QObject* parent) { return hostFactory() ? hostFac
 
 void setYoutubeEmbedOrigin(const QString& origin) { config().embedOrigin = origin; }
 QString youtubeEmbedOrigin() { return config().embedOrigin; }
-void setYoutubeThumbnailHost(const QString& host) { config().thumbnailHost = host; }
+void setYoutubeThumbnailHost(const QString& host) {
+    config().thumbnailHost = host;
+    // The clip lists' stills come from the same host.
+    tarvo::setYoutubeStillHost(host);
+}
 QString youtubeThumbnailHost() { return config().thumbnailHost; }
 void setYoutubeApiScript(const QString& address) { config().apiScript = address; }
 QString youtubeApiScript() { return config().apiScript; }

@@ -11,10 +11,12 @@
 #include "features/free_hub/HubPages.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/multiview/MultiViewPresenter.h"
+#include "features/news/NewsHubState.h"
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
 #include "features/trivia/presentation/TriviaScreens.h"
+#include "features/sports/SportsHubState.h"
 
 #include "app/startup/StandbyCheck.h"
 #include "core/utils/Detached.h"
@@ -302,30 +304,28 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                               }));
     // A discover card opens its feature's page.
     m_container.overrideValue(features::home::openDiscoverFeatureProvider,
-                              features::home::OpenDiscoverFeature(
-                                  [page = m_discover.get(),
-                                   container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
-                                      if (isPastime(id)) {
-                                          auto opening = openPastime(container, std::move(id));
-                                          co_await std::move(opening);
-                                          co_return;
-                                      }
-                                      auto showing = page->show(std::move(id));
-                                      co_await std::move(showing);
-                                  }));
+                              features::home::OpenDiscoverFeature([this](QString id) -> QCoro::Task<> {
+                                  // Home's cards name the activity their page shows under.
+                                  QString activity;
+                                  for (const auto& card : features::home::discoverCards())
+                                      if (card.id == id) activity = card.activity;
+                                  auto showing = showFeature(std::move(id), std::move(activity));
+                                  co_await std::move(showing);
+                              }));
     // The Free Hub's launchers and its news and sports categories open the same feature pages.
+    m_container.overrideValue(state::openHubFeatureProvider, state::OpenHubFeature([this](QString id) -> QCoro::Task<> {
+                                  auto showing = showFeature(std::move(id));
+                                  co_await std::move(showing);
+                              }));
+    // Every free clip (the Free Hub, Home, the news and sports hubs) plays in the clip page.
+    m_clips = std::make_unique<ArchivePlayerPresenter>(m_container);
     m_container.overrideValue(
-        state::openHubFeatureProvider,
-        state::OpenHubFeature([page = m_discover.get(),
-                               container = QPointer<state::Container>(&m_container)](QString id) -> QCoro::Task<> {
-            if (isPastime(id)) {
-                auto opening = openPastime(container, std::move(id));
-                co_await std::move(opening);
-                co_return;
-            }
-            auto showing = page->show(std::move(id));
-            co_await std::move(showing);
-        }));
+        state::openArchivePlayerProvider,
+        state::OpenArchivePlayer(
+            [clips = m_clips.get()](state::ArchiveClip clip, QList<state::ArchiveClip> related) -> QCoro::Task<> {
+                auto showing = clips->show(std::move(clip), std::move(related));
+                co_await std::move(showing);
+            }));
     // A Free Hub category (from the hub, its hero and Home's rails) opens its page.
     m_container.overrideValue(state::openHubCategoryProvider,
                               state::OpenHubCategory([container = QPointer<state::Container>(&m_container)](
@@ -479,5 +479,28 @@ void AppWiring::start() {
 }
 
 AppWiring::~AppWiring() = default;
+
+QCoro::Task<> AppWiring::showFeature(QString id, QString activity) {
+    // The pastimes, the news and the sports hubs are pages of their own; the other features show
+    // their discover page.
+    QPointer<state::Container> container(&m_container);
+    if (isPastime(id)) {
+        auto opening = openPastime(container, std::move(id));
+        co_await std::move(opening);
+        co_return;
+    }
+    if (id == u"news"_s) {
+        auto showing = features::news::showNewsHub(container, activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"sports"_s) {
+        auto showing = features::sports::showSportsHub(container, activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    auto showing = m_discover->show(std::move(id));
+    co_await std::move(showing);
+}
 
 } // namespace tarvo::app

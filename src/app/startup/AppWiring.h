@@ -4,6 +4,7 @@
 // services of this program behind the scaffold's seams, and the background cells that must run
 // for the whole life of the container.
 
+#include "app/archive/ArchivePlayerPresenter.h"
 #include "app/scaffold/overlays/ReminderChannels.h"
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/settings/SettingsPagesPresenter.h"
@@ -72,6 +73,9 @@ public:
     void start();
 
 private:
+    // A free feature's page by its id.
+    QCoro::Task<> showFeature(QString id, QString activity = {});
+
     state::Container& m_container;
     std::unique_ptr<ActivePlaylistAccount> m_account;
     std::unique_ptr<ReminderChannels> m_reminderChannels;
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<features::multiview::MultiViewPresenter> m_multiView;
     std::unique_ptr<state::HomeReadiness> m_homeReady;
     std::unique_ptr<ShortsPresenter> m_shorts{std::make_unique<ShortsPresenter>()};
+    std::unique_ptr<ArchivePlayerPresenter> m_clips;
     std::unique_ptr<AppOtherVersions> m_otherVersions;
     std::unique_ptr<features::home::DiscoverFeaturePresenter> m_discover;
     std::unique_ptr<features::groups::GroupDialogs> m_groups;

@@ -58,6 +58,12 @@ QUrl feedUrl(const QString& base, const QString& path, const QList<std::pair<QSt
 }
 
 QCoro::Task<QByteArray> fetchFeedBody(QNetworkAccessManager& network, FeedRequest request) {
+    QCoro::Task<FeedBytes> fetching = fetchFeedBytes(network, std::move(request));
+    FeedBytes bytes = co_await std::move(fetching);
+    co_return bodyAsUtf8(std::move(bytes.body), bytes.contentType);
+}
+
+QCoro::Task<FeedBytes> fetchFeedBytes(QNetworkAccessManager& network, FeedRequest request) {
     QNetworkRequest asked(request.url);
     if (request.userAgent) asked.setHeader(QNetworkRequest::UserAgentHeader, kFeedUserAgent);
     asked.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -92,7 +98,7 @@ QCoro::Task<QByteArray> fetchFeedBody(QNetworkAccessManager& network, FeedReques
     QCoro::Task<QByteArray> reading = readReplyBody(reply);
     QByteArray body = co_await std::move(reading);
     if (body.size() > limit) throw FeedError(FeedError::Kind::tooBig, u"feed answer over its size limit: "_s + where);
-    co_return bodyAsUtf8(std::move(body), contentType);
+    co_return FeedBytes{std::move(body), contentType};
 }
 
 QCoro::Task<QJsonObject> fetchFeedObject(QNetworkAccessManager& network, FeedRequest request) {

@@ -60,6 +60,13 @@ private:
 // feed can never add a key, a path or a fragment of its own.
 [[nodiscard]] QUrl feedUrl(const QString& base, const QString& path, const QList<std::pair<QString, QString>>& query);
 
+// The body of a 200 answer as it came, with its content type (a reader that decodes by the
+// document's own declaration); throws FeedError otherwise.
+struct FeedBytes {
+    QByteArray body;
+    QByteArray contentType;
+};
+[[nodiscard]] QCoro::Task<FeedBytes> fetchFeedBytes(QNetworkAccessManager& network, FeedRequest request);
 // The UTF-8 body of a 200 answer; throws FeedError otherwise.
 [[nodiscard]] QCoro::Task<QByteArray> fetchFeedBody(QNetworkAccessManager& network, FeedRequest request);
 // The answer as a JSON object; throws FeedError for anything else (an array, a number, garbage).

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QJsonObject;
+class QJsonValue;
 
 namespace tarvo::state {
 
@@ -155,14 +156,24 @@ private:
 };
 extern const Family<QString, NotifierProvider<HubCollectionNotifier>> hubCollectionProvider;
 
-// A clip for the archive player: a YouTube id, its title, and the category and subtitle lines.
+// A clip for the archive player: a YouTube id, its title, and the category and subtitle lines;
+// the sports archive also carries a finer group and the length, which no screen shows.
 struct ArchiveClip {
     QString id;
     QString title;
     QString category;
     QString subtitle;
+    std::optional<QString> group;
+    std::optional<qint64> durationSeconds;
     bool operator==(const ArchiveClip&) const = default;
+    // The clip's medium still on YouTube's image host (empty for an id that is no video id).
+    [[nodiscard]] QString thumb() const;
+    // One clip object of the sports archive; none without a non-empty text "id".
+    [[nodiscard]] static std::optional<ArchiveClip> tryParse(const QJsonValue& value);
 };
+// A clip length as the archive gives it: a positive number (rounded), a text of a positive whole
+// number, or an ISO 8601 duration ("PT1H2M3S", "P1D"); none for anything else or zero.
+[[nodiscard]] std::optional<qint64> parseClipDuration(const QJsonValue& value);
 
 // Plays a clip with the clips that follow it (the archive player installs itself here; until
 // then nothing opens).

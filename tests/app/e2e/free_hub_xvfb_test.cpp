@@ -119,6 +119,10 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
     threeShots(u"tab"_s);
 
     ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 2)) << focusPath().toStdString();
+    // Up from the shelf's first row is the hero's button, not whatever stands above it.
+    press(Qt::Key_Up);
+    EXPECT_TRUE(focusIn(u"hubHeroButton"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 2)) << focusPath().toStdString();
     ASSERT_TRUE(moveTo(u"hubCard_game_shows"_s, Qt::Key_Right, 3)) << focusPath().toStdString();
     QQuickItem* line = item(u"hubCard_game_shows"_s)->findChild<QQuickItem*>(u"hubCardLine"_s);
     ASSERT_NE(line, nullptr);
