@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0) {
+QDateTime rssUtc(int y, int mo, int d, int h, int mi, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 
@@ -24,15 +24,15 @@ QByteArray rss(const QByteArray& items, const QByteArray& declaration = R"(<?xml
 
 TEST(RssDates, TheZoneIsApplied) {
     const std::vector<std::pair<QString, std::optional<QDateTime>>> cases{
-        {u"Tue, 10 Jun 2025 14:05:00 +0200"_s, utc(2025, 6, 10, 12, 5)},
-        {u"10 Jun 2025 14:05:00 GMT"_s, utc(2025, 6, 10, 14, 5)},
-        {u"Tue, 10 Jun 2025 14:05:00 -0530"_s, utc(2025, 6, 10, 19, 35)},
-        {u"Mon, 09 Jun 2025 23:30:00 +0100"_s, utc(2025, 6, 9, 22, 30)},
-        {u"Tue, 10 Jun 2025 09:05:00 EST"_s, utc(2025, 6, 10, 14, 5)},
-        {u"Tue, 10 Jun 2025 07:05:00 PDT"_s, utc(2025, 6, 10, 14, 5)},
-        {u"Tue, 10 Jun 2025 14:05:00 UTC"_s, utc(2025, 6, 10, 14, 5)},
-        {u"Tue, 3 Jun 2025 14:05 +0000"_s, utc(2025, 6, 3, 14, 5)},
-        {u"  Tue,10 Jun 2025 14:05:00 Z "_s, utc(2025, 6, 10, 14, 5)},
+        {u"Tue, 10 Jun 2025 14:05:00 +0200"_s, rssUtc(2025, 6, 10, 12, 5)},
+        {u"10 Jun 2025 14:05:00 GMT"_s, rssUtc(2025, 6, 10, 14, 5)},
+        {u"Tue, 10 Jun 2025 14:05:00 -0530"_s, rssUtc(2025, 6, 10, 19, 35)},
+        {u"Mon, 09 Jun 2025 23:30:00 +0100"_s, rssUtc(2025, 6, 9, 22, 30)},
+        {u"Tue, 10 Jun 2025 09:05:00 EST"_s, rssUtc(2025, 6, 10, 14, 5)},
+        {u"Tue, 10 Jun 2025 07:05:00 PDT"_s, rssUtc(2025, 6, 10, 14, 5)},
+        {u"Tue, 10 Jun 2025 14:05:00 UTC"_s, rssUtc(2025, 6, 10, 14, 5)},
+        {u"Tue, 3 Jun 2025 14:05 +0000"_s, rssUtc(2025, 6, 3, 14, 5)},
+        {u"  Tue,10 Jun 2025 14:05:00 Z "_s, rssUtc(2025, 6, 10, 14, 5)},
         {u"2025-06-10T14:05:00Z"_s, std::nullopt},
         {u"yesterday"_s, std::nullopt},
         {u""_s, std::nullopt}};
@@ -60,10 +60,10 @@ TEST(RssItems, LinksDatesAndTheTwentyItemCap) {
     EXPECT_EQ(headlines->at(0).title, u"Rates & markets"_s) << "the title is made plain text";
     EXPECT_EQ(headlines->at(0).link, u"https://example.test/a"_s);
     EXPECT_EQ(headlines->at(0).source, u"BBC"_s);
-    EXPECT_EQ(headlines->at(0).published, utc(2025, 6, 10, 6, 0)) << "the Dublin Core date, with its offset";
+    EXPECT_EQ(headlines->at(0).published, rssUtc(2025, 6, 10, 6, 0)) << "the Dublin Core date, with its offset";
     EXPECT_EQ(headlines->at(1).title, u"Storm warning"_s);
     EXPECT_EQ(headlines->at(1).published, std::nullopt);
-    EXPECT_EQ(headlines->at(2).published, utc(2025, 6, 10, 12, 5));
+    EXPECT_EQ(headlines->at(2).published, rssUtc(2025, 6, 10, 12, 5));
     EXPECT_EQ(headlines->last().title, u"Item 15"_s);
 
     EXPECT_FALSE(parseRssHeadlines("<rss><channel><item>", {}, u"BBC"_s)) << "not well-formed";
