@@ -44,7 +44,10 @@ class RecordingsOpenings : public AppRootFixture {
 public:
     QTemporaryDir videos;
 
-    RecordingsOpenings() { qputenv("XDG_VIDEOS_DIR", videos.path().toUtf8()); }
+    RecordingsOpenings() {
+        qputenv("XDG_VIDEOS_DIR", videos.path().toUtf8());
+        drive.walkItemTree = true;
+    }
     ~RecordingsOpenings() override { qunsetenv("XDG_VIDEOS_DIR"); }
     void TestBody() override {}
 

@@ -22,7 +22,8 @@ Item {
         border.color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.60)
         TarvoIcon {
             id: dot
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             name: "fiber_manual_record"
             size: 22

@@ -32,9 +32,11 @@ Rectangle {
         onSelect: row.play()
         Item {
             implicitHeight: row.height
+            width: playBox.width
             TvFrame {
                 id: frame
-                x: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 y: 12
                 width: 112
                 focused: playBox.focused
@@ -50,8 +52,10 @@ Rectangle {
                 }
             }
             Column {
-                x: frame.x + frame.width + 16
-                width: playBox.width - x - 8
+                anchors.left: frame.right
+                anchors.leftMargin: 16
+                anchors.right: parent.right
+                anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 StyledText {

@@ -27,7 +27,8 @@ Item {
         border.color: Qt.rgba(0xE0 / 255, 0xA3 / 255, 0x3A / 255, 0.50)
         TarvoIcon {
             id: icon
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             y: banner.warns ? 12 : 4
             name: banner.logic.bannerIcon
             size: 22

@@ -30,6 +30,29 @@ ListView {
         if (scheduled) return scheduled
         return list.firstRowPlay()
     }
+    // Whether a control of the list holds the focus.
+    function holdsFocus(): bool {
+        const focused = list.Window.activeFocusItem
+        for (let i = focused ? focused.parent : null; i; i = i.parent)
+            if (i === list) return true
+        return false
+    }
+    // Whether `item` holds the list (the page or the screen around it).
+    function isAround(item: Item): bool {
+        for (let i = list.parent; i; i = i.parent)
+            if (i === item) return true
+        return false
+    }
+    // A control that went while it held the focus (a booking that became a record-now's banner)
+    // hands the focus to the list's first control.
+    function reseatIfLost() {
+        if (!list.focusTaken || list.holdsFocus()) return
+        const focused = list.Window.activeFocusItem
+        // Only when the focus fell back onto the page, not when the user went elsewhere.
+        if (focused && !list.isAround(focused)) return
+        const target = list.firstControl()
+        if (target) target.forceActiveFocus()
+    }
     // The first stop button, else (as a page with nothing booked) the first file's play area.
     function takeFirstFocus() {
         if (list.focusTaken || list.logic.body !== "list" || !list.logic.settled || !list.headerActive
@@ -60,7 +83,12 @@ ListView {
 
     Connections {
         target: list.logic
-        function onChanged() { Later.call(() => list.takeFirstFocus()) }
+        function onChanged() {
+            Later.call(() => {
+                list.takeFirstFocus()
+                list.reseatIfLost()
+            })
+        }
     }
     onCountChanged: Later.call(() => list.takeFirstFocus())
 

@@ -174,7 +174,9 @@ void RecordingsScreenState::rebuild() {
     // A record-now shows as its banner, not as a booked row as well.
     m_scheduledList.clear();
     std::vector<ScheduledRecordingRow> scheduled;
-    if (const auto* rows = m_container->read(state::scheduledRecordingsProvider).value()) {
+    // A list being read again shows what it held before, so rows neither blink nor drop the focus.
+    const auto& booked = m_container->read(state::scheduledRecordingsProvider);
+    if (const auto* rows = booked.data ? &*booked.data : nullptr) {
         for (const auto& row : *rows) {
             if (activeIds.contains(row.id)) continue;
             m_scheduledList.append(row);
@@ -186,14 +188,16 @@ void RecordingsScreenState::rebuild() {
     }
     m_scheduled.setRows(std::move(scheduled));
 
-    const auto& kept = m_container->read(state::keptRecordingsProvider);
+    const auto& keptCell = m_container->read(state::keptRecordingsProvider);
+    const QSet<QString>* kept = keptCell.data ? &*keptCell.data : nullptr;
     m_recordingList.clear();
     std::vector<FinishedRecordingRow> finished;
-    if (const auto* list = m_container->read(state::recordingsProvider).value()) {
+    const auto& listed = m_container->read(state::recordingsProvider);
+    if (const auto* list = listed.data && !listed.hasError() ? &*listed.data : nullptr) {
         m_recordingList = *list;
         for (const auto& recording : *list) {
             // Until the keep marks are read every row counts as kept, so nothing looks due by mistake.
-            const bool isKept = !kept.value() || kept.value()->contains(recording.path);
+            const bool isKept = !kept || kept->contains(recording.path);
             QStringList detail;
             if (!recording.stamp.isEmpty()) detail << recording.stamp;
             if (const auto running = elapsedByPath.constFind(recording.path); running != elapsedByPath.constEnd())

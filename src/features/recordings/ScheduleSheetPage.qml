@@ -91,6 +91,8 @@ FocusScope {
                             horizontalAlignment: Text.AlignLeft
                         }
                         Row {
+                            // Anchored, so that right to left it starts at the right.
+                            anchors.left: parent.left
                             spacing: 16
                             Row {
                                 spacing: 8
@@ -118,8 +120,8 @@ FocusScope {
                             ScheduleChip {
                                 objectName: "scheduleDay"
                                 anchors.verticalCenter: parent.verticalCenter
-                                label: page.logic.tomorrow ? Strings.tr("tomorrow", Strings.revision) : Strings.tr("today", Strings.revision)
-                                selected: page.logic.tomorrow
+                                caption: page.logic.tomorrow ? Strings.tr("tomorrow", Strings.revision) : Strings.tr("today", Strings.revision)
+                                chosen: page.logic.tomorrow
                                 onSelect: page.logic.toggleDay()
                             }
                         }
@@ -150,17 +152,20 @@ FocusScope {
                                     required property string label
                                     required property bool selected
                                     objectName: "scheduleChip" + seconds
+                                    caption: label
+                                    chosen: selected
                                     onSelect: page.logic.chooseLength(seconds)
                                 }
                             }
                             ScheduleChip {
                                 objectName: "scheduleCustom"
-                                label: Strings.tr("custom", Strings.revision)
-                                selected: page.logic.customLength
+                                caption: Strings.tr("custom", Strings.revision)
+                                chosen: page.logic.customLength
                                 onSelect: page.logic.chooseCustom()
                             }
                         }
                         Row {
+                            anchors.left: parent.left
                             visible: page.logic.customLength
                             spacing: 8
                             StyledText {

@@ -25,7 +25,8 @@ TarvoFocusable {
             border.color: card.running ? "#FFE23B3B" : Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.35)
             TarvoIcon {
                 id: mark
-                x: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 name: card.running ? "fiber_manual_record" : "schedule"
                 size: 22
