@@ -19,7 +19,7 @@ Item {
         radius: 8
         color: TarvoColors.bgSecondary
         border.width: 1
-        border.color: Qt.rgba(0xE5 / 255, 0x39 / 255, 0x35 / 255, 0.60)
+        border.color: TarvoColors.error
         TarvoIcon {
             id: dot
             anchors.left: parent.left
@@ -27,7 +27,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: "fiber_manual_record"
             size: 22
-            color: "#FFE53935"
+            color: TarvoColors.error
         }
         Column {
             anchors.left: dot.right
@@ -52,7 +52,7 @@ Item {
                 text: Strings.tr("recording_now", Strings.revision) + (banner.elapsed !== "" ? " \u00b7 " + banner.elapsed : "")
                 textFormat: Text.PlainText
                 textStyle: TarvoType.bodySmall
-                color: "#FFE53935"
+                color: TarvoColors.error
                 horizontalAlignment: Text.AlignLeft
             }
         }
@@ -68,7 +68,7 @@ Item {
                 implicitWidth: stopRow.implicitWidth + 28
                 implicitHeight: 40
                 radius: TarvoRadii.pill
-                color: "#FFE53935"
+                color: TarvoColors.error
                 Row {
                     id: stopRow
                     anchors.centerIn: parent

@@ -86,7 +86,7 @@ Rectangle {
                     text: row.retention
                     textFormat: Text.PlainText
                     textStyle: TarvoType.bodySmall
-                    color: row.kept ? "#FF1DB954" : (row.retentionSoon ? "#FFFFB020" : TarvoColors.textTertiary)
+                    color: row.kept ? TarvoColors.keptMark : (row.retentionSoon ? TarvoColors.warningIcon : TarvoColors.textTertiary)
                     horizontalAlignment: Text.AlignLeft
                 }
             }
@@ -107,7 +107,7 @@ Rectangle {
                 anchors.centerIn: parent
                 name: row.kept ? "lock" : "lock_open"
                 size: 24
-                color: row.kept ? "#FF1DB954" : TarvoColors.textSecondary
+                color: row.kept ? TarvoColors.keptMark : TarvoColors.textSecondary
             }
         }
     }

@@ -22,9 +22,9 @@ Item {
         width: parent.width
         height: texts.implicitHeight + (banner.warns ? 24 : 8)
         radius: 8
-        color: banner.warns ? Qt.rgba(0xE0 / 255, 0xA3 / 255, 0x3A / 255, 0.10) : "transparent"
+        color: banner.warns ? TarvoColors.warningFill : "transparent"
         border.width: banner.warns ? 1 : 0
-        border.color: Qt.rgba(0xE0 / 255, 0xA3 / 255, 0x3A / 255, 0.50)
+        border.color: TarvoColors.warningBorder
         TarvoIcon {
             id: icon
             anchors.left: parent.left
@@ -32,7 +32,7 @@ Item {
             y: banner.warns ? 12 : 4
             name: banner.logic.bannerIcon
             size: 22
-            color: banner.warns ? "#FFE0A33A" : TarvoColors.textSecondary
+            color: banner.warns ? TarvoColors.warningIcon : TarvoColors.textSecondary
         }
         Column {
             id: texts

@@ -12,7 +12,7 @@ Row {
         id: mark
         name: note.icon
         size: 18
-        color: note.warns ? "#FFFFB020" : TarvoColors.textSecondary
+        color: note.warns ? TarvoColors.warningIcon : TarvoColors.textSecondary
     }
     StyledText {
         width: note.width - mark.width - note.spacing
@@ -21,7 +21,7 @@ Row {
         textFormat: Text.PlainText
         textStyle: TarvoType.bodySmall
         wrapMode: Text.WordWrap
-        color: note.warns ? "#FFFFB020" : TarvoColors.textSecondary
+        color: note.warns ? TarvoColors.warningIcon : TarvoColors.textSecondary
         horizontalAlignment: Text.AlignLeft
     }
 }

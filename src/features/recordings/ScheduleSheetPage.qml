@@ -131,7 +131,7 @@ FocusScope {
                             width: parent.width
                             text: Strings.tr("time_in_past", Strings.revision)
                             textStyle: TarvoType.bodySmall
-                            color: "#FFE53935"
+                            color: TarvoColors.error
                             wrapMode: Text.WordWrap
                             horizontalAlignment: Text.AlignLeft
                         }

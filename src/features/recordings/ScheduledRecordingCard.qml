@@ -22,7 +22,7 @@ TarvoFocusable {
             radius: 8
             color: TarvoColors.bgSecondary
             border.width: 1
-            border.color: card.running ? "#FFE23B3B" : Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.35)
+            border.color: card.running ? TarvoColors.error : TarvoColors.accentMuted
             TarvoIcon {
                 id: mark
                 anchors.left: parent.left
@@ -30,7 +30,7 @@ TarvoFocusable {
                 anchors.verticalCenter: parent.verticalCenter
                 name: card.running ? "fiber_manual_record" : "schedule"
                 size: 22
-                color: card.running ? "#FFE53935" : TarvoColors.accent
+                color: card.running ? TarvoColors.error : TarvoColors.accent
             }
             Column {
                 anchors.left: mark.right
@@ -54,7 +54,7 @@ TarvoFocusable {
                     text: card.detail
                     textFormat: Text.PlainText
                     textStyle: TarvoType.bodySmall
-                    color: card.running ? "#FFE53935" : TarvoColors.textSecondary
+                    color: card.running ? TarvoColors.error : TarvoColors.textSecondary
                     horizontalAlignment: Text.AlignLeft
                 }
             }
