@@ -9,6 +9,8 @@
 #include "core/utils/Log.h"
 #include "core/utils/NextSignal.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
@@ -75,6 +77,27 @@ bool isAllowedStreamAddress(const QString& address) {
     static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"),
                                      QStringLiteral("rtsp"), QStringLiteral("udp"),   QStringLiteral("rtp")};
     return allowed.contains(schemeOf(address));
+}
+
+namespace {
+QString& localMediaFolder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void setLocalMediaFolder(const QString& folder) { localMediaFolder() = folder; }
+
+bool isAllowedLocalMedia(const QString& address) {
+    const QString folder = localMediaFolder();
+    if (folder.isEmpty() || address.isEmpty()) return false;
+    const QString path = address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(address).toLocalFile()
+                                                                                         : address;
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile()) return false;
+    const QString inside = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return !inside.isEmpty() && inside == QFileInfo(folder).canonicalFilePath();
 }
 
 bool isAllowedSubtitleAddress(const QString& address) {
@@ -437,6 +460,15 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     QString failure;
     if (!m_core) {
         failure = QStringLiteral("libmpv is not available: ") + m_initError;
+    } else if (isAllowedLocalMedia(url) && toOpen == url) {
+        // A recording on the disk: opened as the file it is.
+        QCoro::Task<bool> rendererReady = waitForRenderer();
+        if (!co_await std::move(rendererReady)) co_return;
+        if (!self || gen != m_openGen) co_return;
+        if (!loadFile(
+                QFileInfo(url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(url).toLocalFile() : url)
+                    .absoluteFilePath()))
+            failure = QStringLiteral("libmpv refused to load the file");
     } else if (!isAllowedStreamAddress(url) || !isAllowedStreamAddress(toOpen)) {
         failure = QStringLiteral("address scheme not allowed: ") + schemeOf(url);
     } else {

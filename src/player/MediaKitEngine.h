@@ -51,6 +51,11 @@ inline constexpr const char* kLavfProtocols = "http,https,tcp,tls,crypto,httppro
                                               "rtmpe,rtmpte,ffrtmpcrypt,ffrtmphttp,rtsp,rtsps,rtp,srtp,udp";
 // Only these schemes reach libmpv from outside input.
 [[nodiscard]] bool isAllowedStreamAddress(const QString& address);
+// The one folder whose files the player may open from the disk (the recordings folder, set by
+// the app): an absolute path or file: address of a regular file directly inside it, no link.
+// Any other local address stays refused, so a playlist's entry cannot open the user's files.
+void setLocalMediaFolder(const QString& folder);
+[[nodiscard]] bool isAllowedLocalMedia(const QString& address);
 [[nodiscard]] bool isAllowedSubtitleAddress(const QString& address);
 [[nodiscard]] bool isBenignMpvError(const QString& message);
 [[nodiscard]] bool liveStreamStalled(int advances, std::optional<qint64> stalledForMs);

@@ -2,6 +2,10 @@
 
 #include "support/QtPrinters.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace tarvo::player;
@@ -45,6 +49,39 @@ TEST(StreamSchemes, OnlyWebAndProviderStreamSchemesReachLibmpv) {
         EXPECT_EQ(isAllowedStreamAddress(QString::fromLatin1(address)), allowed) << address;
     EXPECT_FALSE(isAllowedSubtitleAddress(QStringLiteral("rtmp://h/x.srt")));
     EXPECT_TRUE(isAllowedSubtitleAddress(QStringLiteral("https://h/x.srt")));
+}
+
+// Files open from the disk only directly inside the recordings folder: not beside it, not through
+// a link, not a folder, and never while no folder is set.
+TEST(StreamSchemes, OnlyTheRecordingsFolderOpensFromTheDisk) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("rec/sub")));
+    const QString folder = root.path() + QStringLiteral("/rec");
+    const auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    ASSERT_TRUE(touch(folder + QStringLiteral("/News_2026-01-01_1000.ts")));
+    ASSERT_TRUE(touch(root.path() + QStringLiteral("/secret.ts")));
+    ASSERT_TRUE(touch(folder + QStringLiteral("/sub/deeper.ts")));
+    ASSERT_TRUE(QFile::link(root.path() + QStringLiteral("/secret.ts"), folder + QStringLiteral("/link.ts")));
+    EXPECT_FALSE(isAllowedLocalMedia(folder + QStringLiteral("/News_2026-01-01_1000.ts"))) << "no folder set yet";
+    setLocalMediaFolder(folder);
+    const std::pair<QString, bool> cases[] = {
+        {folder + QStringLiteral("/News_2026-01-01_1000.ts"), true},
+        {QUrl::fromLocalFile(folder + QStringLiteral("/News_2026-01-01_1000.ts")).toString(), true},
+        {folder + QStringLiteral("/../secret.ts"), false},
+        {root.path() + QStringLiteral("/secret.ts"), false},
+        {folder + QStringLiteral("/sub/deeper.ts"), false},
+        {folder + QStringLiteral("/link.ts"), false},
+        {folder + QStringLiteral("/sub"), false},
+        {folder + QStringLiteral("/missing.ts"), false},
+        {QStringLiteral("rec/News_2026-01-01_1000.ts"), false},
+        {QStringLiteral("http://h/x.ts"), false},
+    };
+    for (const auto& [address, allowed] : cases)
+        EXPECT_EQ(isAllowedLocalMedia(address), allowed) << address.toStdString();
+    setLocalMediaFolder(QString());
 }
 
 TEST(BenignErrors, HarmlessPhrasesInAnyCase) {

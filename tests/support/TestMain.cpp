@@ -43,13 +43,6 @@ private:
 
 } // namespace
 
-#ifndef TARVO_TEST_MAIN_BARE
-tarvo::Preferences& tarvo::test::processStore() {
-    static const std::unique_ptr<Preferences> prefs = Preferences::inMemory();
-    return *prefs;
-}
-#endif
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The process's own home, for what runs before the first case (suite set-ups).

@@ -11,6 +11,7 @@ import TarvoTV.Search
 import TarvoTV.Favourites
 import TarvoTV.Settings
 import TarvoTV.FreeHub
+import TarvoTV.Recordings
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -53,6 +54,7 @@ Item {
             editDialog: Component { PlaylistEditDialog {} }
             remindersBody: Component { UpcomingRemindersView {} }
             epgSourcesPage: Component { GuideSourcesScreen {} }
+            recordingsBody: Component { RecordingsScreen { embedded: true } }
         }
     }
 

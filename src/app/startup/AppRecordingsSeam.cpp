@@ -4,6 +4,7 @@
 #include "core/utils/Detached.h"
 #include "state/app/AppCells.h"
 #include "state/health/PlaylistHealth.h"
+#include "state/live/LiveSignals.h"
 #include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/recordings/Recorder.h"
@@ -155,6 +156,19 @@ void AppRecordingsSeam::subscribe(QObject* context, std::function<void()> onChan
                      [onChange] { onChange(); });
     QObject::connect(&m_container->cell(state::scheduledRecordingsProvider), &state::CellBase::changed, context,
                      [onChange] { onChange(); });
+}
+
+void AppRecordingsSeam::previewOnLive(const QString& streamId) {
+    if (m_container && !streamId.isEmpty())
+        m_container->set(state::livePreviewChannelRequestProvider, std::optional<QString>(streamId));
+}
+
+void AppRecordingsSeam::releaseLivePreview() {
+    if (m_container) m_container->bump(state::stopLivePreviewPulseProvider);
+}
+
+void AppRecordingsSeam::restoreLivePreview() {
+    if (m_container) m_container->bump(state::restoreLivePreviewPulseProvider);
 }
 
 } // namespace tarvo::app

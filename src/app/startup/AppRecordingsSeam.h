@@ -3,7 +3,7 @@
 // The scaffold's view of recordings (the recording bar, the recording-soon notice, the reminder
 // popup's record button) over this container's recorder seam: the schedule, the record-nows
 // listed here, adopting what the recorder still runs, and starting and stopping recordings.
-// Opening the player on a recording and the live preview's hand-over stay the screens' own.
+// Opening the player on a recording and the live preview's hand-over go through the live tab's cells.
 
 #include "app/scaffold/overlays/ScaffoldHooks.h"
 
@@ -42,6 +42,12 @@ public:
     // The player on a running recording's relay (its live address, when known, stays the way back).
     QCoro::Task<void> playRelay(ActiveRecordingRow recording) override;
     void watchRecordingOf(const ActiveRecordingRow& recording, const LiveChannel& channel) override;
+    // The live tab lands on the channel and previews it (through its preview request cell).
+    void previewOnLive(const QString& streamId) override;
+    // The live tab's preview lets the line go before a recording starts, and takes it back when
+    // the recording did not start.
+    void releaseLivePreview() override;
+    void restoreLivePreview() override;
 
 private:
     QPointer<state::Container> m_container;

@@ -2,6 +2,7 @@
 
 #include "state/friends/FriendsState.h"
 
+#include "app/scaffold/overlays/ScaffoldHooks.h"
 #include "app/startup/AppInfo.h"
 #include "app/startup/AppRoot.h"
 
@@ -17,6 +18,7 @@
 #include "features/player/SubtitlePrefs.h"
 #include "features/trivia/presentation/TriviaScreens.h"
 #include "features/sports/SportsHubState.h"
+#include "player/MediaKitEngine.h"
 
 #include "app/startup/StandbyCheck.h"
 #include "core/utils/Detached.h"
@@ -48,6 +50,7 @@
 #include "state/prefs/CatalogRefresh.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/RecordingCells.h"
+#include "state/recordings/RecordingPages.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/settings/SettingsPages.h"
 #include "state/shell/ShellCells.h"
@@ -182,7 +185,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
       m_playlistCatalogue(std::make_unique<AppPlaylistCatalogue>(container)),
       m_pinPrompts(std::make_unique<features::parental::PinPrompts>(container)),
       m_favourites(std::make_unique<features::favourites::FavouritesPresenter>(container)),
-      m_liveSheets(std::make_unique<ui::LiveSheetPresenter>(container)) {
+      m_liveSheets(std::make_unique<ui::LiveSheetPresenter>(container)),
+      m_recordingPages(std::make_unique<features::recordings::RecordingsPresenter>(container)) {
     m_container.overrideValue(state::shellSeamsProvider, m_shellSeams.get());
     m_container.overrideValue(state::playerServicesProvider,
                               static_cast<state::PlayerServices*>(m_playerServices.get()));
@@ -271,7 +275,27 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // Every PIN is asked for, and chosen, on one sheet.
     m_container.overrideValue(state::pinPromptsProvider, m_pinPrompts->seam());
     // The favourites manage page, the list editor and the live tab's reorder page.
-    m_container.overrideValue(state::favouritesPagesProvider, m_favourites->seam());
+    state::FavouritesPages favouritesPages = m_favourites->seam();
+    favouritesPages.openRecordings = [pages = QPointer(m_recordingPages.get())] {
+        if (!pages) return false;
+        runDetached(pages->showPage(), QStringLiteral("recordings page"));
+        return true;
+    };
+    m_container.overrideValue(state::favouritesPagesProvider, favouritesPages);
+    // The recordings page, and the schedule sheet of the live channel sheet; the sheet's outcome
+    // shows on the scaffold, since the sheet has closed by then.
+    m_container.overrideValue(state::openRecordingsPageProvider,
+                              state::OpenRecordingsPage([pages = m_recordingPages.get()]() -> QCoro::Task<> {
+                                  auto showing = pages->showPage();
+                                  co_await std::move(showing);
+                              }));
+    m_container.overrideValue(
+        state::openScheduleSheetProvider,
+        state::OpenScheduleSheet([pages = m_recordingPages.get()](LiveChannel channel) -> QCoro::Task<> {
+            auto showing = pages->showScheduleSheet(std::move(channel));
+            const QString outcome = co_await std::move(showing);
+            if (!outcome.isEmpty()) scaffoldHooks().snack(outcome);
+        }));
     // The hub's group page and the guide of its live cards.
     m_container.overrideValue(state::hubPagesProvider, m_favourites->hubPages());
     // A channel's more-options outside the live tab (the favourites hub) open the live channel sheet.
@@ -355,6 +379,9 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // Recordings run on the process's recorder, which the start-up sequence starts and the exit
     // coordinator stops; this container lists its record-nows and serves them through its relay.
     m_recorder = std::make_unique<PcRecorderSeam>(m_container, recordings::PcRecorder::instance());
+    // The player opens files from the disk only in the recordings folder: recordings play from it,
+    // a growing one too, and no playlist entry reaches any other local file.
+    if (const auto folder = recordings::PcRecorder::instance().folder()) player::setLocalMediaFolder(*folder);
     m_container.overrideValue(state::recorderProvider, static_cast<state::Recorder*>(m_recorder.get()));
     // The finished recordings, their keep marks and the scaffold's recording bar read the same
     // recorder; the live tab adopts what it still runs after the screens were rebuilt.

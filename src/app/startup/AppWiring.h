@@ -30,6 +30,7 @@
 #include "features/home/DiscoverFeaturePresenter.h"
 #include "features/live/LiveSheetPresenter.h"
 #include "features/parental/PinPrompts.h"
+#include "features/recordings/RecordingsPresenter.h"
 #include "state/home/HomeReady.h"
 
 #include <QObject>
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<state::LineArbiter> m_lineArbiter;
     std::unique_ptr<features::favourites::FavouritesPresenter> m_favourites;
     std::unique_ptr<ui::LiveSheetPresenter> m_liveSheets;
+    std::unique_ptr<features::recordings::RecordingsPresenter> m_recordingPages;
     // After the arbiter: its leases go back before the arbiter goes.
     std::unique_ptr<PcRecorderSeam> m_recorder;
     std::shared_ptr<PcRecordingService> m_recordingService;

@@ -32,6 +32,7 @@
 #include "state/recordings/FinishedRecordings.h"
 #include "state/recordings/Recorder.h"
 #include "state/recordings/RecordingCells.h"
+#include "state/recordings/RecordingPages.h"
 #include "state/recordings/RecordingServiceCells.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/settings/SettingsPages.h"
@@ -156,7 +157,8 @@ std::vector<SeamCell> makeCensus() {
         wired(state::recorderProvider, u"AppWiring: PcRecorderSeam over the PC recorder"_s),
         wired(state::renameThisDeviceProvider, u"AppWiring: the service gateway's device rename"_s),
         wired(recordingsSeamProvider,
-              u"AppWiring: AppRecordingsSeam (schedule, record-nows, adoption, start and stop)"_s),
+              u"AppWiring: AppRecordingsSeam (schedule, record-nows, adoption, start and stop, the live preview's "
+              u"hand-over and landing)"_s),
         wired(state::restoreActiveRecordingProvider, u"AppWiring: PcRecorderSeam's adoption of running rows"_s),
         later(state::recordingStopOrdersProvider.name, u"subsystem 16: the service's stop orders (none until then)"_s),
         wired(state::openLinkDeviceProvider, u"AppWiring: DevicesPresenter (the account and device page)"_s),
@@ -165,10 +167,12 @@ std::vector<SeamCell> makeCensus() {
         wired(state::openPlaylistFormProvider, u"AppWiring: SettingsPagesPresenter (the playlist form)"_s),
         wired(state::openLegalNoticeProvider, u"AppWiring: SettingsPagesPresenter (the legal notice)"_s),
         wired(state::restartProgramProvider, u"AppWiring: AppRoot::restart"_s),
-        later(u"LiveChannelSheet: schedule_recording"_s, u"subsystem 15: schedule sheet (a notice until then)"_s),
-        later(u"LiveScreen.recordingsBody"_s, u"subsystem 15: the embedded recordings screen"_s),
-        later(u"favouritesPagesProvider: openRecordings"_s,
-              u"subsystem 15: the recordings page of the favourites manage page (a notice until then)"_s),
+        wired(state::openScheduleSheetProvider,
+              u"AppWiring: RecordingsPresenter (the schedule sheet of the live channel sheet)"_s),
+        wired(state::openRecordingsPageProvider, u"AppWiring: RecordingsPresenter (the recordings page)"_s),
+        wiredUnseen(u"LiveScreen.recordingsBody"_s, u"MainScaffold: RecordingsScreen (embedded)"_s),
+        wiredUnseen(u"favouritesPagesProvider: openRecordings"_s,
+                    u"AppWiring: RecordingsPresenter (the recordings page)"_s),
         wiredUnseen(state::recordingsProvider.name, u"AppWiring: PcRecordingService (the recordings folder)"_s),
         wiredUnseen(state::keptRecordingsProvider.name, u"AppWiring: PcRecordingService (rec_kept_paths)"_s),
         wiredUnseen(state::recordingActionsProvider.name, u"AppWiring: PcRecordingService (keep, delete)"_s),

@@ -115,7 +115,7 @@ state::FavouritesPages FavouritesPresenter::seam() {
     pages.reorder = [self](QString kind, QString title, std::optional<QString> groupId) {
         return reorderVia(self, std::move(kind), std::move(title), std::move(groupId));
     };
-    // The recordings page comes with the recorder.
+    // The recordings page is another feature's: the app sets it.
     pages.openRecordings = [] { return false; };
     return pages;
 }

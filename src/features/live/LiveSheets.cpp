@@ -19,6 +19,7 @@
 #include "state/playback/ContentActions.h"
 #include "state/playback/Favourites.h"
 #include "state/recordings/RecordingCells.h"
+#include "state/recordings/RecordingPages.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -190,6 +191,14 @@ QCoro::Task<> LiveChannelSheet::runRoute(QString route) {
         auto open = m_container->read(state::mediaGroupDialogsProvider).addToGroup;
         Q_EMIT closeRequested();
         auto opening = open(std::move(item));
+        co_await std::move(opening);
+        co_return;
+    }
+    if (route == u"schedule" && m_channel && !m_routeSet) {
+        auto open = m_container->read(state::openScheduleSheetProvider);
+        const LiveChannel channel = *m_channel;
+        Q_EMIT closeRequested();
+        auto opening = open(channel);
         co_await std::move(opening);
         co_return;
     }

@@ -70,7 +70,7 @@ FocusScope {
                 TarvoDialogButton {
                     id: noButton
                     objectName: "manageRemoveCancel"
-                    label: Strings.tr("cancel", Strings.revision)
+                    label: dialog.confirm.cancelText !== "" ? dialog.confirm.cancelText : Strings.tr("cancel", Strings.revision)
                     onPressed: dialog.confirm.answer(false)
                     KeyNavigation.right: yesButton
                 }

@@ -98,9 +98,11 @@ void ManageConfirmState::answer(bool yes) {
     Q_EMIT finished();
 }
 
-QCoro::Task<bool> askManageConfirm(QString title, QString body, QString confirmText, bool confirmFirst) {
+QCoro::Task<bool> askManageConfirm(QString title, QString body, QString confirmText, bool confirmFirst,
+                                   QString cancelText) {
     if (!rootPageEngine()) co_return false;
     auto* confirm = new ManageConfirmState(std::move(title), std::move(body), std::move(confirmText), confirmFirst);
+    confirm->setCancelText(std::move(cancelText));
     auto confirmed = std::make_shared<bool>(false);
     QObject::connect(confirm, &ManageConfirmState::finished, confirm,
                      [confirm, confirmed] { *confirmed = confirm->confirmed(); });

@@ -75,12 +75,16 @@ class ManageConfirmState : public QObject {
     Q_PROPERTY(QString body READ body CONSTANT)
     Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
     Q_PROPERTY(bool confirmFirst READ confirmFirst CONSTANT)
+    // The label of the button that answers no ("" for "cancel").
+    Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
 public:
     ManageConfirmState(QString title, QString body, QString confirmText, bool confirmFirst, QObject* parent = nullptr);
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] QString body() const { return m_body; }
     [[nodiscard]] QString confirmText() const { return m_confirmText; }
     [[nodiscard]] bool confirmFirst() const { return m_confirmFirst; }
+    [[nodiscard]] QString cancelText() const { return m_cancelText; }
+    void setCancelText(QString text) { m_cancelText = std::move(text); }
     [[nodiscard]] bool confirmed() const { return m_confirmed; }
 
     // The first answer counts.
@@ -93,6 +97,7 @@ private:
     QString m_title;
     QString m_body;
     QString m_confirmText;
+    QString m_cancelText;
     bool m_confirmFirst{false};
     bool m_confirmed{false};
     bool m_done{false};
@@ -100,6 +105,8 @@ private:
 
 // Shows the question on the root navigator and answers whether the user confirmed (false when
 // dismissed, or when no page can be shown).
-QCoro::Task<bool> askManageConfirm(QString title, QString body, QString confirmText, bool confirmFirst);
+// `cancelText` labels the no button ("" for "cancel").
+QCoro::Task<bool> askManageConfirm(QString title, QString body, QString confirmText, bool confirmFirst,
+                                   QString cancelText = {});
 
 } // namespace tarvo::ui

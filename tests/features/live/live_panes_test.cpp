@@ -18,6 +18,7 @@
 #include "state/live/LiveSignals.h"
 #include "state/live/RecentChannelCells.h"
 #include "state/recordings/Recorder.h"
+#include "state/recordings/RecordingPages.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
 
@@ -458,27 +459,33 @@ TEST(LiveSheets, TheGuideRowOpensTheChannelsGuideAndOtherPagesOpenNothingYet) {
     EXPECT_EQ(closes.size(), 2) << "the sheet closes before the page opens";
 }
 
-// The schedule and share rows lead to pages of later subsystems: until a route to them is set,
-// each says in a sentence naming the row that it comes later, and closes; with a route set, the
-// row opens that route instead.
+// The share row leads to a page of a later subsystem: until a route to it is set, it says in a
+// sentence naming the row that it comes later, and closes; with a route set, the row opens that
+// route instead. The schedule row closes the sheet and opens the schedule sheet for the channel.
 TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
     PanesFixture f;
     auto& c = f.fx.container;
+    QStringList scheduledFor;
+    c.overrideValue(state::openScheduleSheetProvider,
+                    state::OpenScheduleSheet([&scheduledFor](LiveChannel channel) -> QCoro::Task<> {
+                        scheduledFor << channel.streamId();
+                        co_return;
+                    }));
     ui::LiveChannelSheet sheet(&c);
     QSignalSpy notices(&sheet, &ui::LiveChannelSheet::notice);
     QSignalSpy closes(&sheet, &ui::LiveChannelSheet::closeRequested);
     sheet.setChannel(panesChannel("3", "Three", "p1"));
-    const std::pair<QString, QString> rows[] = {{QStringLiteral("schedule"), QStringLiteral("schedule_recording")},
-                                                {QStringLiteral("share"), QStringLiteral("share_to_friend")}};
-    for (const auto& [route, label] : rows) {
-        const qsizetype before = notices.size();
-        sheet.open(route);
-        ASSERT_TRUE(waitUntil([&] { return notices.size() == before + 1; })) << route.toStdString() << " said nothing";
-        const QString text = notices.last().first().toString();
-        const QString name = ui::livesel::tr(label);
-        EXPECT_TRUE(text.contains(name)) << text.toStdString();
-        EXPECT_GT(text.size(), name.size() + 5) << "the notice is the label alone";
-    }
+    sheet.open(QStringLiteral("schedule"));
+    ASSERT_TRUE(waitUntil([&] { return scheduledFor == QStringList{QStringLiteral("3")}; }));
+    EXPECT_EQ(closes.size(), 1) << "the schedule row closes the sheet";
+    EXPECT_EQ(notices.size(), 0) << "the schedule row said its page was missing";
+
+    sheet.open(QStringLiteral("share"));
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 1; })) << "share said nothing";
+    const QString text = notices.last().first().toString();
+    const QString name = ui::livesel::tr(QStringLiteral("share_to_friend"));
+    EXPECT_TRUE(text.contains(name)) << text.toStdString();
+    EXPECT_GT(text.size(), name.size() + 5) << "the notice is the label alone";
     EXPECT_EQ(closes.size(), 2) << "every row closes the sheet";
 
     QStringList routed;
@@ -488,7 +495,7 @@ TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
     });
     sheet.open(QStringLiteral("share"));
     EXPECT_TRUE(waitUntil([&] { return routed == QStringList{QStringLiteral("share")}; }));
-    EXPECT_EQ(notices.size(), 2) << "a row with its page said it was missing";
+    EXPECT_EQ(notices.size(), 1) << "a row with its page said it was missing";
 }
 
 // The group row closes the sheet and opens the add-to-group sheet for the channel, with the

@@ -63,6 +63,8 @@ public:
     virtual void offerUpdate(const UpdateInfo& update) { (void)update; }
     // The application is back in the foreground: a deferred installation continues.
     virtual void resumed() {}
+    // A snack bar over the scaffold, for a page that closed before it could show its own.
+    virtual void snack(const QString& text) { (void)text; }
 };
 
 // The hooks installed now; never null (a do-nothing object while none is installed).

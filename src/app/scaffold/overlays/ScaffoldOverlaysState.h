@@ -55,6 +55,7 @@ public:
     void recheckUpdate() override { m_update->recheck(); }
     void offerUpdate(const UpdateInfo& update) override { m_update->offer(update); }
     void resumed() override { m_update->resumed(); }
+    void snack(const QString& text) override { showSnack(text); }
 
     // Any snack bar of the scaffold (a recording stopped, …).
     Q_INVOKABLE void showSnack(const QString& text);
