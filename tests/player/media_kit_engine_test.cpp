@@ -387,8 +387,9 @@ TEST_F(EngineTest, WithoutAnAudioDeviceFilmsAndRadioPlayToTheirEnd) {
 // The published playback state
 
 TEST_F(EngineTest, StateIsPublishedOnlyWhenItChangesAndAgreesWithTheGetters) {
-    server.route("/movie/u/p/21.ts", FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6, .audioTracks = 2})),
-                                                  .contentType = "video/mp2t"});
+    server.route("/movie/u/p/21.ts",
+                 FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6, .audioTracks = 2})),
+                              .contentType = "video/mp2t"});
     make({.networkVod = true});
     QList<PlaybackState> states;
     QObject::connect(engine.get(), &PlayerEngine::stateChanged, engine.get(),
@@ -485,7 +486,8 @@ TEST_F(EngineTest, AudioTracksAreLabelledAndSwitchable) {
 TEST_F(EngineTest, ExternalSubtitlesAreAddedAfterTheFirstPictureWithTheirTitles) {
     server.route("/movie/u/p/6.ts",
                  FakeResponse{.body = mediaFileBody(media::mpegTs({.seconds = 6})), .contentType = "video/mp2t"});
-    server.route("/subs.srt", FakeResponse{.body = mediaFileBody(media::srt(6)), .contentType = "application/x-subrip"});
+    server.route("/subs.srt",
+                 FakeResponse{.body = mediaFileBody(media::srt(6)), .contentType = "application/x-subrip"});
     const QString sub = server.url(QStringLiteral("/subs.srt")).toString();
     make({.networkVod = true});
     openOk(server.url(QStringLiteral("/movie/u/p/6.ts")).toString(), {}, false,

@@ -16,8 +16,8 @@
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
-#include "features/trivia/presentation/TriviaScreens.h"
 #include "features/sports/SportsHubState.h"
+#include "features/trivia/presentation/TriviaScreens.h"
 #include "player/MediaKitEngine.h"
 
 #include "app/startup/StandbyCheck.h"

@@ -244,11 +244,12 @@ TEST_F(HomeOnScreen, AWideFilmSlideShowsItsFactsAndItsMyListActionFillsTheBelt) 
     ASSERT_EQ(slideId(), slideKey);
     home()->hero()->myList(at);
     ASSERT_TRUE(shows(u"homeSnack"_s, 5'000));
-    EXPECT_TRUE(
-        waitUntil([&] {
+    EXPECT_TRUE(waitUntil(
+        [&] {
             QQuickItem* snack = item(u"homeSnack"_s);
             return snack && snack->property("text").toString() == u"Added to My List"_s;
-        }, 5'000));
+        },
+        5'000));
     ASSERT_TRUE(waitUntil([&] { return showsBelt(u"watchlist"_s); }, 10'000));
     const auto listed = home()->titleAt(u"watchlist"_s, 0);
     ASSERT_TRUE(listed && listed->movie);

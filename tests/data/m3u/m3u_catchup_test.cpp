@@ -47,8 +47,10 @@ TEST(M3uCatchupTest, DeclarationsGiveAnArchiveOnlyWithAKnownModeAndTheSourceItNe
 TEST(M3uCatchupTest, TheArchiveHoldsEndedProgrammesOfItsDays) {
     const M3uCatchup two{M3uCatchup::Mode::Shift, 2, {}};
     EXPECT_TRUE(two.covers(kStart, kEnd, kCatchupNow));
-    EXPECT_TRUE(two.covers(kCatchupNow - 2 * 86'400, kCatchupNow - 2 * 86'400 + 60, kCatchupNow)) << "exactly two days back";
-    EXPECT_FALSE(two.covers(kCatchupNow - 2 * 86'400 - 1, kCatchupNow - 86'400, kCatchupNow)) << "began before the archive";
+    EXPECT_TRUE(two.covers(kCatchupNow - 2 * 86'400, kCatchupNow - 2 * 86'400 + 60, kCatchupNow))
+        << "exactly two days back";
+    EXPECT_FALSE(two.covers(kCatchupNow - 2 * 86'400 - 1, kCatchupNow - 86'400, kCatchupNow))
+        << "began before the archive";
     EXPECT_FALSE(two.covers(kCatchupNow - 60, kCatchupNow + 60, kCatchupNow)) << "still on air";
     EXPECT_TRUE(two.covers(kCatchupNow - 60, kCatchupNow, kCatchupNow)) << "ended just now";
 }
@@ -82,11 +84,12 @@ TEST(M3uCatchupTest, AddressesFillEveryNamedPlaceholder) {
             << c.source;
     }
     // Only http(s) is ever opened: a source naming a file or another scheme gives nothing.
-    EXPECT_EQ(
-        (M3uCatchup{M3uCatchup::Mode::Whole, 1, u"file:///etc/{utc}"_s}.address(u"http://h/1"_s, kStart, kEnd, kCatchupNow)),
-        std::nullopt);
-    EXPECT_EQ((M3uCatchup{M3uCatchup::Mode::Append, 1, u"?utc={utc}"_s}.address(u"rtsp://h/1"_s, kStart, kEnd, kCatchupNow)),
+    EXPECT_EQ((M3uCatchup{M3uCatchup::Mode::Whole, 1, u"file:///etc/{utc}"_s}.address(u"http://h/1"_s, kStart, kEnd,
+                                                                                      kCatchupNow)),
               std::nullopt);
+    EXPECT_EQ(
+        (M3uCatchup{M3uCatchup::Mode::Append, 1, u"?utc={utc}"_s}.address(u"rtsp://h/1"_s, kStart, kEnd, kCatchupNow)),
+        std::nullopt);
 }
 
 TEST(M3uCatchupTest, TheCatalogueFlagsAndListsTheEntriesThatDeclareAnArchive) {
