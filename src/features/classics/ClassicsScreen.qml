@@ -128,9 +128,9 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: 8
-                    color: shelf.selected ? Qt.rgba(0xD8 / 255, 0xA6 / 255, 0x57 / 255, 0.12) : "#0D1724"
+                    color: shelf.selected ? Qt.rgba(TarvoColors.ratingStar.r, TarvoColors.ratingStar.g, TarvoColors.ratingStar.b, 0.12) : TarvoColors.bgSecondary
                     border.width: shelf.focused ? 3 : 1
-                    border.color: shelf.focused ? "#D8A657" : (shelf.selected ? Qt.rgba(0xD8 / 255, 0xA6 / 255, 0x57 / 255, 0.55) : "#22456E")
+                    border.color: shelf.focused ? TarvoColors.ratingStar : (shelf.selected ? Qt.rgba(TarvoColors.ratingStar.r, TarvoColors.ratingStar.g, TarvoColors.ratingStar.b, 0.55) : TarvoColors.bgTertiary)
                     Behavior on color { ColorAnimation { duration: 120 } }
                     Column {
                         anchors.left: parent.left

@@ -73,9 +73,9 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: 8
-                    color: tile.selected ? Qt.rgba(0x2E / 255, 0xD3 / 255, 0xEE / 255, 0.12) : "#0D1724"
+                    color: tile.selected ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.12) : TarvoColors.bgSecondary
                     border.width: tile.focused ? 3 : 0.6
-                    border.color: tile.focused ? "#2ED3EE" : (tile.selected ? Qt.rgba(0x2E / 255, 0xD3 / 255, 0xEE / 255, 0.55) : "#22456E")
+                    border.color: tile.focused ? TarvoColors.accent : (tile.selected ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.55) : TarvoColors.bgTertiary)
                     Behavior on border.width { NumberAnimation { duration: 120 } }
                     Row {
                         anchors.left: parent.left
@@ -88,7 +88,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             name: tile.icon
                             size: 22
-                            color: tile.selected ? "#2ED3EE" : TarvoColors.textSecondary
+                            color: tile.selected ? TarvoColors.accent : TarvoColors.textSecondary
                         }
                         Column {
                             width: parent.width - 32

@@ -23,7 +23,7 @@ TarvoFocusable {
         radius: 24
         color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, button.focused ? button.focusedFill : button.restFill)
         border.width: button.focused ? 3 : 0.6
-        border.color: button.focused ? button.tint : "#22456E"
+        border.color: button.focused ? button.tint : TarvoColors.bgTertiary
         Behavior on color { ColorAnimation { duration: 120 } }
         Row {
             id: row

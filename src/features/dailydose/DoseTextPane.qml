@@ -58,7 +58,7 @@ Item {
                 width: rules.width
                 spacing: 4
                 StyledText { objectName: "doseGameName"; width: parent.width; wrapMode: Text.WordWrap; text: pane.dose.gameName; textStyle: TarvoType.displaySmall; color: "white" }
-                StyledText { width: parent.width; wrapMode: Text.WordWrap; text: pane.dose.gameNeeds; textStyle: TarvoType.bodyMedium; color: "#A78BFA"; bottomPadding: 12 }
+                StyledText { width: parent.width; wrapMode: Text.WordWrap; text: pane.dose.gameNeeds; textStyle: TarvoType.bodyMedium; color: TarvoColors.textSecondary; bottomPadding: 12 }
                 StyledText { width: parent.width; wrapMode: Text.WordWrap; text: pane.dose.gameRules; textStyle: TarvoType.bodyLarge; color: "white"; bottomPadding: 20 }
                 StyledText {
                     width: parent.width

@@ -29,7 +29,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         StyledText { objectName: "doseWord"; text: pane.dose.word; textStyle: TarvoType.displayLarge; color: "white" }
-        StyledText { objectName: "dosePhonetic"; visible: text !== ""; text: pane.dose.phonetic; textStyle: TarvoType.titleMedium; color: "#38BDF8"; bottomPadding: 8 }
+        StyledText { objectName: "dosePhonetic"; visible: text !== ""; text: pane.dose.phonetic; textStyle: TarvoType.titleMedium; color: TarvoColors.accent; bottomPadding: 8 }
         StyledText { visible: text !== ""; text: pane.dose.partOfSpeech; textStyle: TarvoType.bodySmall; font.italic: true; color: TarvoColors.textTertiary }
         StyledText { objectName: "doseMeaning"; width: parent.width; wrapMode: Text.WordWrap; text: pane.dose.meaning; textStyle: TarvoType.bodyLarge; color: "white" }
         StyledText {

@@ -51,7 +51,7 @@ Belt {
             anchors.fill: parent
             radius: 8
             clip: true
-            color: "#11202F"
+            color: TarvoColors.bgSecondary
             Artwork {
                 anchors.fill: parent
                 anchors.leftMargin: 18
@@ -100,7 +100,7 @@ Belt {
                 width: liveText.implicitWidth + 12
                 height: liveText.implicitHeight + 4
                 radius: 3
-                color: "#E23B3B"
+                color: TarvoColors.liveDot
                 StyledText {
                     id: liveText
                     anchors.centerIn: parent

@@ -11,7 +11,7 @@ TarvoFocusable {
     property string look: "idle"
     property bool locked: false
 
-    readonly property color tint: tile.look === "correct" ? "#1DB954" : (tile.look === "wrong" ? "#E53935" : "transparent")
+    readonly property color tint: tile.look === "correct" ? TarvoColors.kidSafe : (tile.look === "wrong" ? TarvoColors.error : "transparent")
 
     enabled: !locked
     borderRadius: 12
