@@ -180,8 +180,9 @@ protected:
         locale.setLanguage(QStringLiteral("ar"));
         settle(settleMs);
         shot(name + QStringLiteral("_rtl_1280"));
+        // Back from right to left every page lays out again: as long as after the other changes.
         locale.setLanguage(chosen);
-        settle(200);
+        settle(settleMs);
     }
     // The window at 1920x1080 and at 1280x720 (it stays at 1280x720).
     void shots(const QString& name) {

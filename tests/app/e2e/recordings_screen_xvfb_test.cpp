@@ -152,6 +152,8 @@ TEST_F(RecordingsOnScreen, BookWatchWhileItGrowsStopKeepAndDelete) {
     ASSERT_TRUE(waitUntil([&] { return s->scheduledRows().count() == 1; }, 10'000)) << s->scheduledRows().count();
     EXPECT_FALSE(s->scheduledRows().at(0).running);
     EXPECT_NE(s->bannerKind(), u"hidden"_s);
+    // The banner is drawn a few frames after the state has its row.
+    ASSERT_TRUE(laysOut(u"recordingStop"_s, 10'000));
     ASSERT_TRUE(moveTo(u"recordingStop"_s, Qt::Key_Up, 6)) << focusPath().toStdString();
     const QString growing = s->recordingRows().at(0).title;
     EXPECT_TRUE(growing.startsWith(u"Loopback One_"_s)) << growing.toStdString();
@@ -181,6 +183,7 @@ TEST_F(RecordingsOnScreen, BookWatchWhileItGrowsStopKeepAndDelete) {
     ASSERT_TRUE(shows(u"recordingsPage"_s, 5'000));
 
     // Mouse: the banner's stop button stops the capture and says so.
+    ASSERT_TRUE(laysOut(u"recordingStop"_s, 10'000));
     click(u"recordingStop"_s);
     ASSERT_TRUE(waitUntil([&] { return recordings::PcRecorder::instance().runningCount() == 0; }, 20'000))
         << "the stop button did not stop the recording";
