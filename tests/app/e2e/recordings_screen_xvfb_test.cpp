@@ -8,6 +8,7 @@
 #include "PlayerOnScreen.h"
 #include "features/recordings/RecordingsScreenState.h"
 #include "features/recordings/pc/PcKeepAwake.h"
+#include "support/ThreadGate.h"
 #include "features/recordings/pc/PcRecorder.h"
 #include "state/recordings/Booking.h"
 #include "state/recordings/FinishedRecordings.h"
@@ -85,14 +86,14 @@ TEST_F(RecordingsOnScreen, BookWatchWhileItGrowsStopKeepAndDelete) {
     const std::string body = clip.readAll().toStdString();
     const std::size_t half = body.size() / 2 / 188 * 188;
     std::atomic<int> requests{0};
-    std::atomic<bool> release{false};
+    ThreadGate release;
     FakeHttpServer stream;
+    const GateOpener openAtEnd(release);
     stream.route("/live/one.ts", [&](const RecordedRequest&) {
         const int n = ++requests;
         if (n == 1) return FakeResponse{.body = body.substr(0, half), .contentType = "video/mp2t"};
         if (n == 2) {
-            for (int i = 0; i < 900 && !release && !stream.stopping(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            (void)release.waitOpen(std::chrono::seconds(90));
             return FakeResponse{.body = body.substr(half), .contentType = "video/mp2t"};
         }
         return FakeResponse::text("gone", 503);
@@ -172,7 +173,7 @@ TEST_F(RecordingsOnScreen, BookWatchWhileItGrowsStopKeepAndDelete) {
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->playable().url().endsWith(u".ts"_s));
     ASSERT_TRUE(waitUntil([&] { return player->engine()->positionMs() > 1000; }, 30'000)) << "nothing played";
-    release = true;
+    release.open();
     ASSERT_TRUE(waitUntil(
         [&] { return QFileInfo(videos.path() + u"/TarvoTV/"_s + growing + u".ts"_s).size() >= qint64(body.size()); },
         30'000))

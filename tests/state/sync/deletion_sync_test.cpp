@@ -4,6 +4,7 @@
 
 #include "data/database/Queries.h"
 #include "state/sync/HiddenSync.h"
+#include "support/ThreadGate.h"
 
 #include <QCoreApplication>
 
@@ -184,6 +185,7 @@ TEST_F(DeletionSyncTest, ATombstoneQueuedDuringTheFlushKeepsItsKind) {
     tombstones->add(u"c1"_s, u"channel"_s, u"favourite"_s, u"p1"_s);
     std::atomic<int> removals{0};
     std::atomic<bool> addedMeanwhile{false};
+    ThreadGate added;
     fake.route("/api/device-remove.php", [&](const RecordedRequest& r) {
         if (r.body.find("since") != std::string::npos) return FakeResponse::json(R"({"deletions":[],"cursor":0})");
         if (removals++ == 0) {
@@ -192,10 +194,10 @@ TEST_F(DeletionSyncTest, ATombstoneQueuedDuringTheFlushKeepsItsKind) {
                 [&] {
                     tombstones->add(u"c9"_s, u"channel"_s, u"favourite"_s, u"p1"_s);
                     addedMeanwhile = true;
+                    added.open();
                 },
                 Qt::QueuedConnection);
-            for (int i = 0; i < 1'000 && !addedMeanwhile; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            (void)added.waitOpen(std::chrono::seconds(10));
         }
         return FakeResponse::json(R"({"removed":1})");
     });

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <thread>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace tarvo;
@@ -40,9 +41,10 @@ TEST(SyncMergeKill, PullingCopy) {
         if (written < 1'000) return;
         std::cout << "MID" << std::endl;
         // Held inside the transaction until the killing test ends this copy, however long that
-        // takes; a copy whose test went away without killing it ends on its own.
-        while (::getppid() == parent) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::_Exit(3);
+        // takes; a copy whose test went away without killing it is killed with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) std::_Exit(3);
+        for (;;) ::pause();
     });
     (void)await(sync.run());
 }
