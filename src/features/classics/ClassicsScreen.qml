@@ -71,7 +71,7 @@ Rectangle {
             DetailBackButton { id: back; objectName: "classicsBack" }
             StyledText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Classics & Documentaries"
+                text: Strings.tr("classics_documentaries", Strings.revision)
                 textStyle: TarvoType.titleLarge
                 color: "white"
             }
@@ -81,7 +81,7 @@ Rectangle {
             objectName: "classicsEmpty"
             visible: page.classics.status === "empty"
             anchors.centerIn: parent
-            text: "Nothing to show right now."
+            text: Strings.tr("nothing_to_show_now", Strings.revision)
             textStyle: TarvoType.bodyLarge
             color: TarvoColors.textTertiary
         }

@@ -36,7 +36,7 @@ Rectangle {
             DetailBackButton { objectName: "doseBack" }
             StyledText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Daily Dose"
+                text: Strings.tr("fun_title", Strings.revision)
                 textStyle: TarvoType.displaySmall
                 color: "white"
             }

@@ -45,7 +45,7 @@ Item {
         objectName: "doseAnother"
         anchors.bottom: parent.bottom
         anchors.left: parent.left
-        label: "Another one"
+        label: Strings.tr("another_one", Strings.revision)
         icon: "skip_next"
         tint: TarvoColors.accent
         onSelect: pane.dose.anotherFact()

@@ -63,7 +63,7 @@ Item {
                 StyledText {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: "Please drink responsibly. Know your limits, and look after whoever in the room has reached theirs."
+                    text: Strings.tr("drink_responsibly", Strings.revision)
                     textStyle: TarvoType.bodySmall
                     color: TarvoColors.textTertiary
                 }
@@ -92,7 +92,7 @@ Item {
         DosePillButton {
             objectName: "doseReveal"
             visible: !pane.isGame && !pane.dose.revealed
-            label: "Reveal answer"
+            label: Strings.tr("reveal_answer", Strings.revision)
             icon: "visibility"
             tint: pane.accentColor
             focusedFill: 0.30
@@ -102,7 +102,7 @@ Item {
         DosePillButton {
             id: next
             objectName: "doseNext"
-            label: "Next"
+            label: Strings.tr("next", Strings.revision)
             icon: "skip_next"
             tint: pane.accentColor
             onSelect: pane.dose.next()

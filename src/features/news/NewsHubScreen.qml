@@ -88,7 +88,7 @@ Rectangle {
                             objectName: "newsLiveTv"
                             width: parent.width
                             icon: "live_tv"
-                            title: "Live TV"
+                            title: Strings.tr("live_tv", Strings.revision)
                             line: "All news channels"
                             onSelect: { page.hub.liveTv(); page.close() }
                         }
@@ -96,7 +96,7 @@ Rectangle {
                             objectName: "newsGuide"
                             width: parent.width
                             icon: "grid_on"
-                            title: "TV Guide"
+                            title: Strings.tr("epg_guide", Strings.revision)
                             line: "What's on now & next"
                             onSelect: page.hub.openGuide()
                         }

@@ -104,7 +104,7 @@ Belt {
                 StyledText {
                     id: liveText
                     anchors.centerIn: parent
-                    text: "LIVE"
+                    text: Strings.tr("live_badge", Strings.revision)
                     textStyle: TarvoType.labelSmall
                     font.weight: Font.Bold
                     font.letterSpacing: 0.5

@@ -16,7 +16,7 @@ Belt {
     objectName: "sportsFilms"
     visible: hub.selected === 0 && hub.filmCount > 0
     height: visible ? implicitHeight : 0
-    title: "Sport on demand"
+    title: Strings.tr("sport_on_demand", Strings.revision)
     model: hub.films
     itemHeight: 245
     itemGap: 12

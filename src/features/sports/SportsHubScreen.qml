@@ -125,7 +125,7 @@ Rectangle {
                             objectName: "sportsLiveTv"
                             width: parent.width
                             icon: "live_tv"
-                            title: "Live TV"
+                            title: Strings.tr("live_tv", Strings.revision)
                             line: "All sport channels"
                             onSelect: { page.hub.liveTv(); page.close() }
                         }
@@ -133,7 +133,7 @@ Rectangle {
                             objectName: "sportsGuide"
                             width: parent.width
                             icon: "grid_on"
-                            title: "Sport EPG"
+                            title: Strings.tr("sport_epg", Strings.revision)
                             line: "What's on now & next"
                             onSelect: page.hub.openGuide()
                         }

@@ -49,7 +49,7 @@ TarvoFocusable {
                 StyledText {
                     id: finalText
                     anchors.right: parent.right
-                    text: "FINAL"
+                    text: Strings.tr("result_final", Strings.revision)
                     textStyle: TarvoType.labelSmall
                     font.weight: Font.Bold
                     font.letterSpacing: 0.8

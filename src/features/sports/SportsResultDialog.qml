@@ -83,7 +83,7 @@ Item {
             StyledText {
                 objectName: "sportsResultDraw"
                 visible: body.outcome === 0
-                text: "Draw"
+                text: Strings.tr("result_draw", Strings.revision)
                 textStyle: TarvoType.bodySmall
                 color: TarvoColors.textTertiary
             }

@@ -206,7 +206,7 @@ Rectangle {
                 StyledText {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: "Trivia questions provided by Open Trivia DB (CC BY-SA 4.0)."
+                    text: Strings.tr("trivia_credit", Strings.revision)
                     textStyle: TarvoType.bodySmall
                     color: TarvoColors.textTertiary
                 }
