@@ -8,12 +8,12 @@
 #include "PlayerOnScreen.h"
 #include "features/recordings/RecordingsScreenState.h"
 #include "features/recordings/pc/PcKeepAwake.h"
-#include "support/ThreadGate.h"
 #include "features/recordings/pc/PcRecorder.h"
 #include "state/recordings/Booking.h"
 #include "state/recordings/FinishedRecordings.h"
 #include "state/recordings/Recorder.h"
 #include "state/recordings/RecordingPages.h"
+#include "support/ThreadGate.h"
 
 #include <QDir>
 #include <QFileInfo>
