@@ -89,7 +89,7 @@ Rectangle {
                             width: parent.width
                             icon: "live_tv"
                             title: Strings.tr("live_tv", Strings.revision)
-                            line: "All news channels"
+                            line: Strings.tr("all_news_channels", Strings.revision)
                             onSelect: { page.hub.liveTv(); page.close() }
                         }
                         NewsLinkButton {
@@ -97,7 +97,7 @@ Rectangle {
                             width: parent.width
                             icon: "grid_on"
                             title: Strings.tr("epg_guide", Strings.revision)
-                            line: "What's on now & next"
+                            line: Strings.tr("on_now_and_next", Strings.revision)
                             onSelect: page.hub.openGuide()
                         }
                     }

@@ -126,7 +126,7 @@ Rectangle {
                             width: parent.width
                             icon: "live_tv"
                             title: Strings.tr("live_tv", Strings.revision)
-                            line: "All sport channels"
+                            line: Strings.tr("all_sport_channels", Strings.revision)
                             onSelect: { page.hub.liveTv(); page.close() }
                         }
                         SportsLinkButton {
@@ -134,7 +134,7 @@ Rectangle {
                             width: parent.width
                             icon: "grid_on"
                             title: Strings.tr("sport_epg", Strings.revision)
-                            line: "What's on now & next"
+                            line: Strings.tr("on_now_and_next", Strings.revision)
                             onSelect: page.hub.openGuide()
                         }
                     }
