@@ -66,14 +66,7 @@ QString BecauseYouWatchedBeltState::slotKey() const {
 
 QString BecauseYouWatchedBeltState::heading() const { return m_shown ? becauseHeading(m_shown->seedTitle) : QString(); }
 
-void BecauseYouWatchedBeltState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void BecauseYouWatchedBeltState::scheduleRefresh() { m_refreshLater.request(); }
 
 void BecauseYouWatchedBeltState::refresh() {
     if (!m_container) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // One "Because you watched" belt of a discover view. It shows the row of its slot for the slot's
 // current seed and keeps the last row that had items on screen while the next seed is computed,
 // so asking for something else never blanks the belt. A nudged seed that gives no row moves on by
@@ -91,7 +92,7 @@ private:
     int m_skip{0};
     QStringList m_suppressed;
     bool m_started{false};
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
     bool m_retryQueued{false};
 
     // The last row shown with items, kept while the next one is computed.

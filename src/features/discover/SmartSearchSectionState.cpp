@@ -62,14 +62,7 @@ const state::StateProvider<QString>& SmartSearchSectionState::queryCell() const 
     return m_series ? seriesSmartSearchQueryProvider : moviesSmartSearchQueryProvider;
 }
 
-void SmartSearchSectionState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void SmartSearchSectionState::scheduleRefresh() { m_refreshLater.request(); }
 
 void SmartSearchSectionState::refresh() {
     if (!m_container) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // The mood-search section of a discover view: the eight mood chips (choosing the selected one
 // clears the query), the describe box over the tab's query, and what the results show for a
 // query that is not blank: a loading line on its first load only, nothing on failure, a
@@ -103,7 +104,7 @@ private:
     QPointer<state::Container> m_container;
     bool m_series{false};
     bool m_started{false};
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
     bool m_tv{false};
     double m_scale{1.0};
     QString m_query;

@@ -75,17 +75,7 @@ QCoro::Task<> ManageListState::reloadStep(std::shared_ptr<ListEditSession> sessi
     self->placeFocus();
 }
 
-void ManageListState::seenKeysChanged() {
-    if (m_reloadQueued) return;
-    m_reloadQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_reloadQueued = false;
-            reload();
-        },
-        Qt::QueuedConnection);
-}
+void ManageListState::seenKeysChanged() { m_reloadLater.request(); }
 
 void ManageListState::firstReady() { placeFocus(); }
 

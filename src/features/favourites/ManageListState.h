@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // The list editor of the favourites of one kind, or of one group's members: numbered rows of what
 // the viewer can see, each moved one shown place up or down (hidden entries keep their places in
 // the stored order), added to groups or removed; every read, save and removal runs on one chain.
@@ -56,7 +57,7 @@ private:
 
     std::optional<QString> m_groupName;
     std::optional<FocusAsk> m_focusAsk;
-    bool m_reloadQueued{false};
+    QueuedOnce m_reloadLater{this, [this] { reload(); }};
 };
 
 } // namespace tarvo::features::favourites

@@ -178,14 +178,7 @@ void VodTabState::followFixed(state::CellBase& cell) {
     m_fixed.push_back(connect(&cell, &state::CellBase::changed, this, &VodTabState::scheduleRefresh));
 }
 
-void VodTabState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void VodTabState::scheduleRefresh() { m_refreshLater.request(); }
 
 void VodTabState::afterFrame(std::function<void()> fn) { QTimer::singleShot(0, this, std::move(fn)); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // The state of the Movies tab or, with `series` set, the Series tab: the section shown, the
 // catalogue grid's category, sort and search reset, the open media group, the shared direction,
 // multi-select with its picks and bulk actions, the new-shares notice, and the focus routing
@@ -214,7 +215,7 @@ private:
     bool m_series{false};
     bool m_tv{false};
     bool m_started{false};
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
     Section m_section{Categories};
     std::optional<QString> m_category;
     CatalogSort m_sort{CatalogSort::recentlyAdded};

@@ -81,18 +81,8 @@ RecordingsScreenState::RecordingsScreenState(state::Container* container, QObjec
     : QObject(parent), m_container(container) {
     if (!m_container) return;
     const auto follow = [this](state::CellBase& cell) {
-        connect(&cell, &state::CellBase::changed, this, [this] {
-            // A burst of changes (a refresh invalidates three cells) gives one rebuild.
-            if (m_rebuildQueued) return;
-            m_rebuildQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_rebuildQueued = false;
-                    rebuild();
-                },
-                Qt::QueuedConnection);
-        });
+        // A burst of changes (a refresh invalidates three cells) gives one rebuild.
+        connect(&cell, &state::CellBase::changed, this, [this] { m_rebuildLater.request(); });
     };
     follow(m_container->cell(state::recordingsProvider));
     follow(m_container->cell(state::activeRecordingsProvider));

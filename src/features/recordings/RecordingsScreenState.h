@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // The recordings screen: the disk banner, the record-nows running now (stop), the booked rows
 // (cancel) and the finished files (play, keep, delete), read from the recording cells. While
 // record-nows are listed a 1 s ticker moves their running times. The view binds to the
@@ -154,7 +155,7 @@ private:
     state::RowListModel<ScheduledRecordingRow> m_scheduled;
     state::RowListModel<FinishedRecordingRow> m_recordings;
     quint64 m_ticker{0};
-    bool m_rebuildQueued{false};
+    QueuedOnce m_rebuildLater{this, [this] { rebuild(); }};
 };
 
 } // namespace tarvo::features::recordings

@@ -78,14 +78,7 @@ void SearchScreenState::follow(state::CellBase& cell) {
     m_follows.push_back(connect(&cell, &state::CellBase::changed, this, &SearchScreenState::scheduleRefresh));
 }
 
-void SearchScreenState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
-}
+void SearchScreenState::scheduleRefresh() { m_refreshLater.request(); }
 
 void SearchScreenState::refresh() {
     if (!m_container) return;

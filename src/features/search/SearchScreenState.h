@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // The state of the Search tab: the text being typed and its 300 ms debounce into the search
 // text cell, the shown tab with its four chips and their counts, the rows of the results (section
 // headers and hits), the panel shown instead of rows, the recent searches and genre chips of the
@@ -127,7 +128,7 @@ private:
     QPointer<state::Container> m_container;
     bool m_tv{false};
     bool m_started{false};
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
     TextController m_field;
     Debouncer m_debounce;
     int m_tab{All};

@@ -1,5 +1,6 @@
 #include "ContentRules.h"
 
+#include "core/i18n/LocaleController.h"
 #include "data/sources/EpgIngest.h"
 
 #include <QSet>
@@ -51,10 +52,11 @@ QString fetchedAgo(std::optional<qint64> lastFetchedSecs, qint64 nowSecs) {
     if (!lastFetchedSecs) return {};
     const qint64 d = nowSecs - *lastFetchedSecs;
     const qint64 minutes = d / 60;
-    if (minutes < 60) return u" · "_s + QString::number(minutes) + u"m ago"_s;
+    const auto ago = [](const QString& key, qint64 n) { return u" · "_s + fillFirst(i18n::trKey(key), u"%s"_s, n); };
+    if (minutes < 60) return ago(u"age_minutes_ago"_s, minutes);
     const qint64 hours = d / 3600;
-    if (hours < 24) return u" · "_s + QString::number(hours) + u"h ago"_s;
-    return u" · "_s + QString::number(d / 86'400) + u"d ago"_s;
+    if (hours < 24) return ago(u"age_hours_ago"_s, hours);
+    return ago(u"age_days_ago"_s, d / 86'400);
 }
 
 QString guideHostOf(const QString& address) { return epgSourceLabelFor(address); }

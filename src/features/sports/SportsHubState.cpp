@@ -1,5 +1,6 @@
 #include "features/sports/SportsHubState.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "state/guide/GuideGridSeam.h"
@@ -61,23 +62,26 @@ QCoro::Task<> openStandaloneGuide(QPointer<state::Container> container) {
 
 const QList<SportChip>& sportChips() {
     static const QList<SportChip> chips{
-        {u"For you"_s, u"star"_s, QColor(0xFB, 0xBF, 0x24), {}},
-        {u"Football"_s, u"sports_soccer"_s, QColor(0x22, 0xC5, 0x5E), {u"Football"_s, u"Best goals"_s}},
-        {u"Boxing"_s, u"sports_mma"_s, QColor(0xEF, 0x44, 0x44), {u"Boxing"_s, u"Best of boxing"_s}},
-        {u"UFC & MMA"_s, u"sports_kabaddi"_s, QColor(0xA7, 0x8B, 0xFA), {u"UFC & MMA"_s}},
-        {u"Cricket"_s, u"sports_cricket"_s, QColor(0x34, 0xD3, 0x99), {u"Cricket"_s}},
-        {u"Rugby"_s, u"sports_rugby"_s, QColor(0xF5, 0x9E, 0x0B), {u"Rugby"_s}},
-        {u"Basketball"_s, u"sports_basketball"_s, QColor(0xFB, 0x92, 0x3C), {u"Basketball"_s, u"Great finishes"_s}},
-        {u"Baseball"_s, u"sports_baseball"_s, QColor(0x60, 0xA5, 0xFA), {u"Baseball"_s, u"Hidden classics"_s}},
-        {u"World Cups"_s, u"emoji_events"_s, QColor(0xFA, 0xCC, 0x15), {u"World Cup classics"_s}},
-        {u"NFL"_s, u"sports_football"_s, QColor(0xC2, 0x70, 0x3A), {u"NFL classics"_s}},
-        {u"Tennis"_s, u"sports_tennis"_s, QColor(0xCD, 0xDC, 0x39), {u"Tennis"_s}},
-        {u"Motorsport"_s, u"sports_motorsports"_s, QColor(0xF4, 0x3F, 0x5E), {u"Motorsport"_s}},
-        {u"Golf"_s, u"sports_golf"_s, QColor(0x86, 0xEF, 0xAC), {u"Golf"_s}},
-        {u"Olympics"_s, u"emoji_events"_s, QColor(0x38, 0xBD, 0xF8), {u"Olympics"_s}},
-        {u"Wrestling"_s, u"sports_handball"_s, QColor(0xE8, 0x79, 0xF9), {u"Wrestling"_s}},
-        {u"Ice hockey"_s, u"sports_hockey"_s, QColor(0x67, 0xE8, 0xF9), {u"Ice hockey"_s}},
-        {u"Hockey"_s, u"sports_hockey"_s, QColor(0xFB, 0x92, 0x3C), {u"Field hockey"_s}}};
+        {u"for_you"_s, u"star"_s, QColor(0xFB, 0xBF, 0x24), {}},
+        {u"sport_football"_s, u"sports_soccer"_s, QColor(0x22, 0xC5, 0x5E), {u"Football"_s, u"Best goals"_s}},
+        {u"sport_boxing"_s, u"sports_mma"_s, QColor(0xEF, 0x44, 0x44), {u"Boxing"_s, u"Best of boxing"_s}},
+        {u"sport_ufc_mma"_s, u"sports_kabaddi"_s, QColor(0xA7, 0x8B, 0xFA), {u"UFC & MMA"_s}},
+        {u"sport_cricket"_s, u"sports_cricket"_s, QColor(0x34, 0xD3, 0x99), {u"Cricket"_s}},
+        {u"sport_rugby"_s, u"sports_rugby"_s, QColor(0xF5, 0x9E, 0x0B), {u"Rugby"_s}},
+        {u"sport_basketball"_s,
+         u"sports_basketball"_s,
+         QColor(0xFB, 0x92, 0x3C),
+         {u"Basketball"_s, u"Great finishes"_s}},
+        {u"sport_baseball"_s, u"sports_baseball"_s, QColor(0x60, 0xA5, 0xFA), {u"Baseball"_s, u"Hidden classics"_s}},
+        {u"sport_world_cups"_s, u"emoji_events"_s, QColor(0xFA, 0xCC, 0x15), {u"World Cup classics"_s}},
+        {u"sport_nfl"_s, u"sports_football"_s, QColor(0xC2, 0x70, 0x3A), {u"NFL classics"_s}},
+        {u"sport_tennis"_s, u"sports_tennis"_s, QColor(0xCD, 0xDC, 0x39), {u"Tennis"_s}},
+        {u"sport_motorsport"_s, u"sports_motorsports"_s, QColor(0xF4, 0x3F, 0x5E), {u"Motorsport"_s}},
+        {u"sport_golf"_s, u"sports_golf"_s, QColor(0x86, 0xEF, 0xAC), {u"Golf"_s}},
+        {u"sport_olympics"_s, u"emoji_events"_s, QColor(0x38, 0xBD, 0xF8), {u"Olympics"_s}},
+        {u"sport_wrestling"_s, u"sports_handball"_s, QColor(0xE8, 0x79, 0xF9), {u"Wrestling"_s}},
+        {u"sport_ice_hockey"_s, u"sports_hockey"_s, QColor(0x67, 0xE8, 0xF9), {u"Ice hockey"_s}},
+        {u"sport_hockey"_s, u"sports_hockey"_s, QColor(0xFB, 0x92, 0x3C), {u"Field hockey"_s}}};
     return chips;
 }
 
@@ -241,6 +245,11 @@ SportsHubState::SportsHubState(state::Container* container, QObject* parent) : Q
         connect(&m_container->cell(state::sportVodProvider), &state::CellBase::changed, this,
                 [this] { refreshFilms(); });
     }
+    // Chip names and belt titles come from the translation tables; the headline ages too.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this, [this] {
+        m_refreshLater.request();
+        refreshHeadlines();
+    });
     m_results = std::make_unique<ResultsRailState>(m_container);
     refresh();
     refreshHeadlines();
@@ -274,7 +283,7 @@ void SportsHubState::refresh() {
     std::vector<SportChipRow> chips;
     for (qsizetype i = 0; i < sportChips().size(); ++i) {
         const SportChip& chip = sportChips()[i];
-        chips.push_back({int(i), chip.label, chip.icon, chip.colour, i == m_selected});
+        chips.push_back({int(i), i18n::trKey(chip.labelKey), chip.icon, chip.colour, i == m_selected});
     }
     m_chips.setRows(std::move(chips));
 
@@ -285,7 +294,7 @@ void SportsHubState::refresh() {
         if (!featured.isEmpty()) {
             m_lists[u"featured"_s] = featured;
             belts.push_back(
-                beltOf(u"featured:0"_s, u"Featured from the archive"_s, {}, false, featured, u"featured"_s));
+                beltOf(u"featured:0"_s, i18n::trKey(u"sports_featured_archive"_s), {}, false, featured, u"featured"_s));
         }
     } else {
         for (const QString& category : sportChips()[m_selected].categories) {

@@ -23,7 +23,7 @@
 namespace tarvo::features::sports {
 
 struct SportChip {
-    QString label;
+    QString labelKey; // translation key of the chip's name
     QString icon;
     QColor colour;
     QStringList categories;

@@ -38,7 +38,10 @@ TarvoFocusable {
                 width: parent.width
                 height: 18
                 StyledText {
-                    width: parent.width - finalText.width - 8
+                    anchors.left: parent.left
+                    anchors.right: finalText.left
+                    anchors.rightMargin: 8
+                    horizontalAlignment: Text.AlignLeft
                     text: card.competition
                     textStyle: TarvoType.labelSmall
                     font.weight: Font.DemiBold

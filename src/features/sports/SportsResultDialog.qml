@@ -56,6 +56,7 @@ Item {
                     elide: Text.ElideRight
                 }
                 StyledText {
+                    width: parent.width
                     visible: text !== ""
                     text: dialog.results ? dialog.results.detailWhen : ""
                     textStyle: TarvoType.bodySmall
@@ -82,6 +83,7 @@ Item {
             }
             StyledText {
                 objectName: "sportsResultDraw"
+                width: parent.width
                 visible: body.outcome === 0
                 text: Strings.tr("result_draw", Strings.revision)
                 textStyle: TarvoType.bodySmall

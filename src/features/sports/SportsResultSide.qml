@@ -18,6 +18,7 @@ Item {
         id: badgeBox
         width: side.badgeSize
         height: side.badgeSize
+        anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         Artwork {
             anchors.fill: parent
@@ -36,16 +37,22 @@ Item {
     }
     Rectangle {
         id: bar
-        x: badgeBox.width + 10
+        anchors.left: badgeBox.right
+        anchors.leftMargin: 10
         width: 1
         height: 18
         anchors.verticalCenter: parent.verticalCenter
         color: TarvoColors.withAlpha(TarvoColors.textSecondary, 0.22)
     }
     StyledText {
-        x: bar.x + 11
-        width: side.width - x - scoreText.width - 8
+        // Anchored, not placed by x, so the row mirrors right to left with the score.
+        anchors.left: bar.right
+        anchors.leftMargin: 10
+        anchors.right: scoreText.left
+        anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
+        // Set, not left to the text's own direction, so a Latin name sits by its badge right to left.
+        horizontalAlignment: Text.AlignLeft
         text: side.team
         textStyle: TarvoType.bodyMedium
         font.weight: side.winner ? Font.Bold : Font.Normal

@@ -24,6 +24,7 @@ Column {
         width: rail.width - 32
         height: 40
         StyledText {
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: Strings.tr("latest_results", Strings.revision)
             textStyle: TarvoType.displaySmall

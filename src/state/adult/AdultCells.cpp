@@ -29,16 +29,10 @@ void markAdultUnlocked(Container& container) {
 
 AdultUnlockScope::AdultUnlockScope(Container& container, QObject* parent) : QObject(parent), m_container(container) {
     // Checked on the next turn: the cell signals while its readers are still being marked.
-    connect(&container.cell(currentProfileProvider), &CellBase::changed, this, [this] {
-        if (m_checkQueued) return;
-        m_checkQueued = true;
-        QMetaObject::invokeMethod(
-            this, [this] { check(); }, Qt::QueuedConnection);
-    });
+    connect(&container.cell(currentProfileProvider), &CellBase::changed, this, [this] { m_checkLater.request(); });
 }
 
 void AdultUnlockScope::check() {
-    m_checkQueued = false;
     const auto& unlock = m_container.read(adultUnlockedAtProvider);
     if (!unlock) return;
     const auto& current = m_container.read(currentProfileProvider);

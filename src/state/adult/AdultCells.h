@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // The adult filter's state: whether adult content is visible for the current profile now, how
 // strictly a kid profile is filtered, and the adult category ids of the active playlist (kept
 // growing by a back-off heal when one of its category lists fails to load).
@@ -53,7 +54,7 @@ public:
 private:
     void check();
     Container& m_container;
-    bool m_checkQueued{false};
+    QueuedOnce m_checkLater{this, [this] { check(); }};
 };
 
 // Whether one build of a cell is still current; work that outlives the build's first wait holds

@@ -1,6 +1,7 @@
 #include "state/news/NewsFeeds.h"
 
 #include "core/YoutubeLinks.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "data/feeds/FeedClient.h"
@@ -277,10 +278,13 @@ QString newsRegionOf(const QString& country) {
 
 QString headlineAgeAt(const QDateTime& published, const QDateTime& nowUtc) {
     const qint64 seconds = published.secsTo(nowUtc);
-    if (seconds < 60) return u"just now"_s;
-    if (seconds < 3600) return QString::number(seconds / 60) + u"m ago"_s;
-    if (seconds < 86'400) return QString::number(seconds / 3600) + u"h ago"_s;
-    return QString::number(seconds / 86'400) + u"d ago"_s;
+    if (seconds < 60) return i18n::trKey(u"just_now"_s);
+    const auto ago = [](const char16_t* key, qint64 n) {
+        return i18n::trKey(QString::fromUtf16(key)).replace(u"%s"_s, QString::number(n));
+    };
+    if (seconds < 3600) return ago(u"age_minutes_ago", seconds / 60);
+    if (seconds < 86'400) return ago(u"age_hours_ago", seconds / 3600);
+    return ago(u"age_days_ago", seconds / 86'400);
 }
 
 QString headlineAge(const std::optional<QDateTime>& published) {

@@ -41,17 +41,7 @@ QString FavouriteGroupState::subtitle() const {
     return groupCountLabel(m_group.contentType, int(m_items->size()));
 }
 
-void FavouriteGroupState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
-}
+void FavouriteGroupState::scheduleRefresh() { m_refreshLater.request(); }
 
 void FavouriteGroupState::refresh() {
     if (!m_container) return;

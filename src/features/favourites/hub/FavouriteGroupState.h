@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // One named group's page: its stored name and member count, and its members as live cards or
 // posters in the group's saved order. It follows the group's store, so a rename shows on return
 // and a deletion closes the page (`leave` once); each channel name's logo is asked for once while
@@ -91,7 +92,7 @@ private:
     bool m_tv{false};
     bool m_left{false};
     bool m_begun{false};
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
 };
 
 } // namespace tarvo::features::favourites

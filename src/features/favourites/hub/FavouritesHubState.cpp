@@ -93,17 +93,7 @@ void FavouritesHubState::follow(state::CellBase& cell) {
     connect(&cell, &state::CellBase::changed, this, &FavouritesHubState::scheduleRefresh);
 }
 
-void FavouritesHubState::scheduleRefresh() {
-    if (m_refreshQueued) return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshQueued = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
-}
+void FavouritesHubState::scheduleRefresh() { m_refreshLater.request(); }
 
 QString FavouritesHubState::tabRail(int tab) {
     if (tab <= TabAll || tab >= kHubTabCount) return {};

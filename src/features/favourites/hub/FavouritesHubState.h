@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // The favourites hub page: the current profile's favourite channels, films and series, the
 // finished recordings and the named groups, as the "all" tab's short rails and one full grid per
 // tab. Every change of the cells rebuilds the rows; each list reports its keys to the page's
@@ -159,7 +160,7 @@ private:
     bool m_tabLoading{false};
     bool m_tv{false};
     bool m_begun{false};
-    bool m_refreshQueued{false};
+    QueuedOnce m_refreshLater{this, [this] { refresh(); }};
 };
 
 } // namespace tarvo::features::favourites

@@ -187,15 +187,7 @@ void HubLiveCardState::setActive(bool active) {
 
 void HubLiveCardState::askSoon() {
     // After the current frame, so a list building its cards gathers their wants into one run.
-    if (m_askQueued) return;
-    m_askQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_askQueued = false;
-            ask();
-        },
-        Qt::QueuedConnection);
+    m_askLater.request();
 }
 
 void HubLiveCardState::ask() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/QueuedOnce.h"
 // What a live card of the hub or of a group page shows of its channel's guide: the programme on
 // now, its times and the time left, its progress, and which logo the tile draws. The card asks
 // the hub's guide for its channel once it is shown, when its channel changes, when its page is
@@ -123,7 +124,7 @@ private:
     bool m_hasEntry{false};
     bool m_active{true};
     bool m_listening{false};
-    bool m_askQueued{false};
+    QueuedOnce m_askLater{this, [this] { ask(); }};
 };
 
 } // namespace tarvo::features::favourites
