@@ -51,6 +51,7 @@
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/RecordingCells.h"
 #include "state/recordings/RecordingPages.h"
+#include "state/recordings/RecordingServiceCells.h"
 #include "state/search/SearchIndexCells.h"
 #include "state/settings/SettingsPages.h"
 #include "state/shell/ShellCells.h"
@@ -409,6 +410,10 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     // A silent provider is judged with the service's word on the subscription.
     m_container.overrideWith(state::playlistStatusServiceProvider, [](state::Ref& ref) -> PlaylistStatusService* {
         return ref.read(state::tarvonetRepositoryProvider).get();
+    });
+    // The recording watchdog obeys the stop orders another linked device placed through the service.
+    m_container.overrideWith(state::recordingStopOrdersProvider, [](state::Ref& ref) {
+        return state::stopOrdersThroughService(ref.read(state::tarvonetRepositoryProvider));
     });
     // The device's name as other rooms see it is kept by the service.
     m_container.overrideWith(state::renameThisDeviceProvider, [](state::Ref& ref) {

@@ -160,7 +160,7 @@ std::vector<SeamCell> makeCensus() {
               u"AppWiring: AppRecordingsSeam (schedule, record-nows, adoption, start and stop, the live preview's "
               u"hand-over and landing)"_s),
         wired(state::restoreActiveRecordingProvider, u"AppWiring: PcRecorderSeam's adoption of running rows"_s),
-        later(state::recordingStopOrdersProvider.name, u"subsystem 16: the service's stop orders (none until then)"_s),
+        wired(state::recordingStopOrdersProvider, u"AppWiring: the service's recording stop orders"_s),
         wired(state::openLinkDeviceProvider, u"AppWiring: DevicesPresenter (the account and device page)"_s),
         wired(state::openLinkedDevicesProvider, u"AppWiring: DevicesPresenter (the linked devices page)"_s),
         wiredUnseen(state::manualSyncProvider.name, u"AppWiring: the cross-device sync pass"_s),

@@ -1,12 +1,20 @@
 #include "state/recordings/RecordingServiceCells.h"
 
 #include "core/Preferences.h"
+#include "data/repositories/TarvonetRepository.h"
 
 namespace tarvo::state {
 
 namespace {
 
 QCoro::Task<RecordingStopOrder> noStopOrder() { co_return RecordingStopOrder{}; }
+
+QCoro::Task<RecordingStopOrder> askForStopOrder(std::shared_ptr<tarvonet::TarvonetRepository> repository) {
+    if (!repository) co_return RecordingStopOrder{};
+    QCoro::Task<tarvonet::RecordingOrders> asking = repository->recordingStopOrdered();
+    const tarvonet::RecordingOrders orders = co_await std::move(asking);
+    co_return RecordingStopOrder{orders.lines, orders.stop};
+}
 
 } // namespace
 
@@ -50,5 +58,9 @@ QString standbyNoteKey(StandbyVerdict verdict) {
 
 const Provider<RecordingStopOrders> recordingStopOrdersProvider{"recordingStopOrdersProvider",
                                                                 [](Ref&) { return RecordingStopOrders(noStopOrder); }};
+
+RecordingStopOrders stopOrdersThroughService(std::shared_ptr<tarvonet::TarvonetRepository> repository) {
+    return [repository = std::move(repository)] { return askForStopOrder(repository); };
+}
 
 } // namespace tarvo::state

@@ -12,6 +12,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+namespace tarvo::tarvonet {
+class TarvonetRepository;
+}
 
 namespace tarvo::state {
 
@@ -42,5 +47,8 @@ struct RecordingStopOrder {
 // Asks the service for its stop order; the default never orders anything.
 using RecordingStopOrders = std::function<QCoro::Task<RecordingStopOrder>()>;
 extern const Provider<RecordingStopOrders> recordingStopOrdersProvider;
+// The stop orders another linked device placed through the maker's service; no order without a
+// repository, a key or an answer.
+[[nodiscard]] RecordingStopOrders stopOrdersThroughService(std::shared_ptr<tarvonet::TarvonetRepository> repository);
 
 } // namespace tarvo::state

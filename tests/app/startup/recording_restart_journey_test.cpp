@@ -10,6 +10,7 @@
 #include "state/recordings/RecordingCells.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 
 #include <algorithm>
 
@@ -92,4 +93,33 @@ TEST_F(RecordingRestartJourney, ARecordingThatOutlivesTheProgramIsAdoptedAtTheNe
     ASSERT_NE(it, files.end());
     EXPECT_TRUE(it->title.startsWith(u"Loopback One_"_s));
     EXPECT_EQ(it->sizeBytes, QFileInfo(first.filePath).size());
+}
+
+// Another linked device wants the line back and orders this device's recordings stopped through
+// the service: the watchdog's next tick hears the order and finishes the recording.
+TEST_F(RecordingRestartJourney, ARecordingStopsWhenTheServiceOrdersIt) {
+    start();
+    state::Recorder* recorder = cells().read(state::recorderProvider);
+    ASSERT_TRUE(await(recorder->startRecordNowRaw(QString(), QString(), u"Loopback One"_s, source.streamUrl(), false)))
+        << recorder->lastFailureKey().toStdString();
+    ASSERT_EQ(listed().size(), 1);
+    const QString path = listed().first().filePath;
+
+    // The watchdog asks on each tick; the first ask registers the device, with no order yet.
+    ASSERT_TRUE(waitUntil([&] { return !service.log("recording-orders").empty(); }, 20'000))
+        << "the watchdog never asked the service";
+    EXPECT_EQ(listed().size(), 1) << "no order, and the capture grows: it keeps recording";
+    const QString deviceId = service.log("recording-orders").front().fields.value(u"device_id").toString();
+    ASSERT_FALSE(deviceId.isEmpty());
+    service.setRecordingOrders(deviceId, QJsonArray{}, true);
+
+    ASSERT_TRUE(waitUntil([&] { return listed().isEmpty(); }, 20'000)) << "the stop order was not obeyed";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto& files = cells().read(state::recordingsProvider);
+            return files.hasData() && std::any_of(files.value()->begin(), files.value()->end(),
+                                                  [&](const auto& r) { return r.path == path; });
+        },
+        10'000))
+        << "the stopped recording's file is not among the finished ones";
 }
