@@ -2,6 +2,7 @@
 // around GoogleTest, so tests can use the event loop, QNetworkAccessManager and Qt Quick.
 #include <gtest/gtest.h>
 
+#include "core/utils/Loopback.h"
 #include "core/utils/ThreadOwners.h"
 #include "support/TestHome.h"
 #ifndef TARVO_TEST_MAIN_BARE
@@ -11,8 +12,6 @@
 #endif
 
 #include <QGuiApplication>
-#include <QHostAddress>
-#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -43,25 +42,6 @@ private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_homes;
 };
 
-// No case reaches past this machine. A connection to any host but a loopback one is sent to a
-// proxy that is not there, so it fails at once and names the host, and an address a test forgot to
-// point at its fake shows in the log instead of going out to the Internet.
-class LoopbackOnlyProxies final : public QNetworkProxyFactory {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
-        const QString host = query.peerHostName();
-        const QHostAddress address(host);
-        if (query.queryType() == QNetworkProxyQuery::TcpServer || host.isEmpty() ||
-            host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-            (!address.isNull() && address.isLoopback()))
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        std::fprintf(stderr, "TestMain: refused a connection to %s, which is outside this machine\n", qPrintable(host));
-        const auto type = query.queryType() == QNetworkProxyQuery::UrlRequest ? QNetworkProxy::HttpProxy
-                                                                              : QNetworkProxy::Socks5Proxy;
-        return {QNetworkProxy(type, QStringLiteral("127.0.0.1"), 9)};
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +52,9 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new HomePerCase);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnlyProxies);
+    // No case reaches past this machine: an address a test forgot to point at its fake is refused
+    // at once and named in the log instead of going out to the Internet.
+    const tarvo::LoopbackOnly loopbackOnly;
     std::setlocale(LC_NUMERIC, "C");
 #ifndef TARVO_TEST_MAIN_BARE
     tarvo::Preferences::setInstance(&tarvo::test::processStore());

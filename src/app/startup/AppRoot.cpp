@@ -8,6 +8,7 @@
 #include "core/ServiceAddress.h"
 #include "core/WindowBridge.h"
 #include "core/utils/Log.h"
+#include "core/utils/Loopback.h"
 #include "data/repositories/DemoMedia.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
@@ -83,12 +84,16 @@ bool AppRoot::start() {
 }
 
 // While the demo runs, what the program would ask of the web service goes to its own loopback
-// server, which has none of it: a demo reaches no host outside this machine.
+// server, which has none of it, and every other connection to a host outside this machine (the
+// Free Hub's feeds among them) is refused: a demo reaches no host outside this machine.
 void AppRoot::followDemoMode() {
     auto& demo = m_container->cell(state::demoModeProvider);
     const auto apply = [this] {
         if (!m_container) return;
-        setSessionServiceBaseUrl(m_container->read(state::demoModeProvider) ? demoServiceBaseUrl() : QString());
+        const bool demo = m_container->read(state::demoModeProvider);
+        setSessionServiceBaseUrl(demo ? demoServiceBaseUrl() : QString());
+        if (!demo) m_loopbackOnly.reset();
+        else if (!m_loopbackOnly) m_loopbackOnly = std::make_unique<LoopbackOnly>();
     };
     // Queued: a cell announces a change before its new value can be read.
     connect(&demo, &state::CellBase::changed, this, apply, Qt::QueuedConnection);
@@ -97,6 +102,7 @@ void AppRoot::followDemoMode() {
 
 void AppRoot::tearDown() {
     setSessionServiceBaseUrl(QString());
+    m_loopbackOnly.reset();
     if (m_bridge) DesktopWindow::setBridge(nullptr);
     m_bridge.reset();
     m_engine.reset();

@@ -8,6 +8,10 @@
 
 class QQmlApplicationEngine;
 
+namespace tarvo {
+class LoopbackOnly;
+}
+
 namespace tarvo::state {
 class Container;
 }
@@ -48,6 +52,8 @@ private:
 
     std::optional<QString> m_savedVodScope;
     bool m_demoAtStart{false};
+    // Held while the demo runs.
+    std::unique_ptr<LoopbackOnly> m_loopbackOnly;
     std::unique_ptr<state::Container> m_container;
     std::unique_ptr<AppWiring> m_wiring;
     // The poster cards' fallbacks over this container's cells; goes before the container.

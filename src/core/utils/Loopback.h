@@ -15,4 +15,16 @@ namespace tarvo {
 // any stream the player opens from a provider.
 [[nodiscard]] bool isOwnServerUrl(const QString& url);
 
+// While one of these lives, every connection the program makes through Qt's network classes to a
+// host that is not this machine fails at once (it is sent to a proxy that is not there) and its host
+// is logged: the demo, and every test process, reach nothing outside. When the last one goes, Qt's
+// own choice of proxy is back. Made and ended on the main thread.
+class LoopbackOnly {
+public:
+    LoopbackOnly();
+    ~LoopbackOnly();
+    LoopbackOnly(const LoopbackOnly&) = delete;
+    LoopbackOnly& operator=(const LoopbackOnly&) = delete;
+};
+
 } // namespace tarvo

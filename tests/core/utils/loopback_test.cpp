@@ -1,5 +1,10 @@
 #include "core/utils/Loopback.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -29,6 +34,29 @@ TEST(Loopback, AnyLoopbackHostIsThisMachineAndThreeNameItsOwnServers) {
         EXPECT_EQ(tarvo::isLoopbackHost(QUrl(url).host()), c.thisMachine) << c.url;
         EXPECT_EQ(tarvo::isOwnServerUrl(url), c.ownServer) << c.url;
     }
+}
+
+// While held (the test process holds one, the demo another), nothing leaves this machine: every
+// host outside it goes to a proxy that is not there, so the request fails at once.
+TEST(Loopback, WhileLoopbackOnlyIsHeldAnOutsideHostIsRefusedAndThisMachineIsNot) {
+    const tarvo::LoopbackOnly held;
+    for (const char* url : {"http://127.0.0.2:8080/", "http://localhost/", "http://[::1]/"}) {
+        const auto proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(QUrl(QString::fromLatin1(url))));
+        ASSERT_FALSE(proxies.isEmpty()) << url;
+        EXPECT_EQ(proxies.first().type(), QNetworkProxy::NoProxy) << url;
+    }
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://feeds.example/rss.xml"))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    ASSERT_TRUE(reply->isFinished());
+    // Qt names the refusal of its proxy either way.
+    EXPECT_TRUE(reply->error() == QNetworkReply::ConnectionRefusedError ||
+                reply->error() == QNetworkReply::ProxyConnectionRefusedError)
+        << reply->errorString().toStdString();
+    reply->deleteLater();
 }
 
 } // namespace
