@@ -2,8 +2,11 @@
 
 #include "app/startup/PcRecorderSeam.h"
 #include "core/utils/Detached.h"
+#include "features/guide/NotificationsInboxState.h"
 #include "state/app/AppCells.h"
+#include "state/cells/SettledValue.h"
 #include "state/health/PlaylistHealth.h"
+#include "state/live/LiveCells.h"
 #include "state/live/LiveSignals.h"
 #include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
@@ -14,6 +17,9 @@
 namespace tarvo::app {
 
 namespace {
+
+// How long the recording-soon notice waits for the channel list before it shows without a channel.
+constexpr qint64 kChannelLookupMs = 5'000;
 
 ActiveRecordingRow rowOf(const state::ActiveRecording& r) {
     return ActiveRecordingRow{.id = r.rowId,
@@ -169,6 +175,18 @@ void AppRecordingsSeam::releaseLivePreview() {
 
 void AppRecordingsSeam::restoreLivePreview() {
     if (m_container) m_container->bump(state::restoreLivePreviewPulseProvider);
+}
+
+QCoro::Task<std::optional<LiveChannel>> AppRecordingsSeam::channelForStream(QString streamUrl) {
+    const std::optional<QString> streamId = features::guide::channelIdFromStreamUrl(streamUrl);
+    if (!streamId || !m_container) co_return std::nullopt;
+    auto listing = state::settledValue(m_container, state::SettleBound{kChannelLookupMs}, state::liveChannelsProvider,
+                                       QString());
+    const std::optional<QList<LiveChannel>> channels = co_await std::move(listing);
+    if (!channels) co_return std::nullopt;
+    for (const LiveChannel& channel : *channels)
+        if (channel.streamId() == *streamId) co_return channel;
+    co_return std::nullopt;
 }
 
 } // namespace tarvo::app

@@ -48,6 +48,8 @@ public:
     // the recording did not start.
     void releaseLivePreview() override;
     void restoreLivePreview() override;
+    // The first visible channel of the active playlist whose stream id is the address's.
+    QCoro::Task<std::optional<LiveChannel>> channelForStream(QString streamUrl) override;
 
 private:
     QPointer<state::Container> m_container;

@@ -123,3 +123,26 @@ TEST_F(RecordingRestartJourney, ARecordingStopsWhenTheServiceOrdersIt) {
         10'000))
         << "the stopped recording's file is not among the finished ones";
 }
+
+// The recording-soon notice finds the booked row's channel in the active playlist by the stream id
+// in its address, so "View now" and "Share" have a channel to act on.
+TEST_F(RecordingRestartJourney, ABookedRowsStreamAddressLeadsToItsChannel) {
+    start();
+    addPanelPlaylist();
+    app::RecordingsSeam* seam = cells().read(app::recordingsSeamProvider);
+    const QString base = panel.base();
+    const struct {
+        QString address;
+        std::optional<QString> name;
+    } cases[] = {
+        {base + u"/live/viewer/secret/1.ts"_s, u"Channel 1"_s},
+        {base + u"/viewer/secret/1"_s, u"Channel 1"_s},
+        {base + u"/live/viewer/secret/987654.ts"_s, std::nullopt},
+        {base + u"/"_s, std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<LiveChannel> channel = await(seam->channelForStream(c.address));
+        EXPECT_EQ(channel ? std::optional(channel->name()) : std::nullopt, c.name) << c.address.toStdString();
+    }
+}
