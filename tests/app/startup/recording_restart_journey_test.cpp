@@ -9,10 +9,18 @@
 #include "state/recordings/Recorder.h"
 #include "state/recordings/RecordingCells.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +45,87 @@ protected:
         AppRootFixture::TearDown();
     }
     FakeEnginePlayers players;
+    // A preferences file a case shares with a copy of this program; outlives the case's tear-down.
+    std::unique_ptr<Preferences> diskPrefs;
 };
 
+// HOME and the XDG folders under `path`, as pointHomeInto does for a folder of its own.
+void pointHomeAt(const QString& path) {
+    qputenv("HOME", path.toUtf8());
+    qputenv("XDG_DATA_HOME", (path + u"/data"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (path + u"/config"_s).toUtf8());
+    qputenv("XDG_CACHE_HOME", (path + u"/cache"_s).toUtf8());
+}
+
 } // namespace
+
+// The copy that records, run by the killing case below: the program on the home, preferences
+// file and videos folder that case names, recording its stream until it is killed.
+TEST_F(RecordingRestartJourney, RecordingCopy) {
+    const QString shared = qEnvironmentVariable("TARVO_REC_KILL_HOME");
+    if (shared.isEmpty()) GTEST_SKIP() << "only run as the recording copy";
+    pointHomeAt(shared);
+    qputenv("XDG_VIDEOS_DIR", qgetenv("TARVO_REC_KILL_VIDEOS"));
+    diskPrefs = std::make_unique<Preferences>(shared + u"/preferences.json"_s);
+    diskPrefs->setValue(u"seen_disclaimer_v1"_s, true);
+    Preferences::setInstance(diskPrefs.get());
+    start();
+    state::Recorder* recorder = cells().read(state::recorderProvider);
+    ASSERT_TRUE(await(recorder->startRecordNowRaw(QString(), QString(), u"Loopback One"_s,
+                                                  qEnvironmentVariable("TARVO_REC_KILL_STREAM"), false)))
+        << recorder->lastFailureKey().toStdString();
+    const QString path = listed().value(0).filePath;
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }, 20'000));
+    std::cout << "RECORDING " << path.toStdString() << std::endl;
+    // Held here until the killing case ends this copy; a copy whose case went away is killed with it.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) std::_Exit(3);
+    for (;;) ::pause();
+}
+
+// The program is killed (SIGKILL, no exit step) while it records: at the next start the recorder
+// takes the capture up again from its stored schedule and the live tab's adoption lists it once.
+TEST_F(RecordingRestartJourney, AKilledProgramsRecordingIsAdoptedAtTheNextStart) {
+    QTemporaryDir shared;
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TARVO_REC_KILL_HOME"_s, shared.path());
+    env.insert(u"TARVO_REC_KILL_VIDEOS"_s, videos.path());
+    env.insert(u"TARVO_REC_KILL_STREAM"_s, source.streamUrl());
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingRestartJourney.RecordingCopy"_s});
+    ASSERT_TRUE(copy.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            out += copy.readAllStandardOutput();
+            return out.contains("RECORDING ") || copy.state() == QProcess::NotRunning;
+        },
+        60'000));
+    const qsizetype at = out.indexOf("RECORDING ");
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QString path = QString::fromUtf8(out.mid(at + 10, out.indexOf('\n', at) - at - 10)).trimmed();
+    ::kill(pid_t(copy.processId()), SIGKILL);
+    ASSERT_TRUE(copy.waitForFinished(10'000));
+    EXPECT_EQ(copy.exitStatus(), QProcess::CrashExit);
+    source.setScript({FakeTsAnswer::stall(188 * 600, 188 * 100'000)});
+    const qint64 before = QFileInfo(path).size();
+
+    pointHomeAt(shared.path());
+    diskPrefs = std::make_unique<Preferences>(shared.filePath(u"preferences.json"_s));
+    Preferences::setInstance(diskPrefs.get());
+    start();
+    await(recordings::PcRecorder::instance().init()); // the start-up step
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > before; }, 20'000))
+        << "the recorder did not take the capture up again";
+    const auto adopt = cells().read(state::restoreActiveRecordingProvider);
+    await(adopt(false));
+    await(adopt(false));
+    ASSERT_EQ(listed().size(), 1);
+    EXPECT_EQ(listed().first().filePath, path);
+}
 
 TEST_F(RecordingRestartJourney, ARecordingThatOutlivesTheProgramIsAdoptedAtTheNextStart) {
     start();
