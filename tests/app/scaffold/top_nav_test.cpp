@@ -14,7 +14,6 @@
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(TarvoTVPlugin)
-Q_IMPORT_QML_PLUGIN(TarvoTV_AppPlugin)
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -32,7 +32,7 @@ protected:
     }
 };
 
-LiveChannel channel(QString id, QString name, std::optional<QString> playlist) {
+LiveChannel channelIn(QString id, QString name, std::optional<QString> playlist) {
     LiveChannel c(std::move(id), std::move(name));
     return playlist ? c.withPlaylist(*playlist) : c;
 }
@@ -59,11 +59,11 @@ TEST_F(ContentActionsTest, AChannelPlaysItsOwnAddressOrTheLoginOfItsOwnPlaylist)
         {"m3u channel with headers", m3u.first(), u"http://127.0.0.1:9/local/news.ts"_s, u"m"_s, m3u.first().headers(),
          true},
         // A known M3U playlist never borrows the active playlist's login.
-        {"m3u playlist, no own address", channel(u"55"_s, u"Lost"_s, u"m"_s), std::nullopt, {}, {}, false},
+        {"m3u playlist, no own address", channelIn(u"55"_s, u"Lost"_s, u"m"_s), std::nullopt, {}, {}, false},
         // A share from a playlist this device does not hold plays on the active login.
-        {"unknown playlist", channel(u"3"_s, u"Shared"_s, u"elsewhere"_s), live(u"3"_s), u"x"_s, {}, false},
-        {"no playlist", channel(u"4"_s, u"Bare"_s, std::nullopt), live(u"4"_s), u"x"_s, {}, false},
-        {"unresolved share", channel(u"unresolved:ab12"_s, u"Gone"_s, std::nullopt), std::nullopt, {}, {}, false},
+        {"unknown playlist", channelIn(u"3"_s, u"Shared"_s, u"elsewhere"_s), live(u"3"_s), u"x"_s, {}, false},
+        {"no playlist", channelIn(u"4"_s, u"Bare"_s, std::nullopt), live(u"4"_s), u"x"_s, {}, false},
+        {"unresolved share", channelIn(u"unresolved:ab12"_s, u"Gone"_s, std::nullopt), std::nullopt, {}, {}, false},
     };
     ASSERT_FALSE(m3u.first().headers().isEmpty());
     for (const auto& c : cases) {
@@ -104,7 +104,7 @@ TEST_F(ContentActionsTest, AChannelWithoutAddressOrLoginIsLookedUpInItsPlaylists
     c.overrideValue(playlistCatalogueSeamProvider, static_cast<PlaylistCatalogueSeam*>(&catalogue));
 
     // A favourite stored without its address: only the stream id and the name are known.
-    const LiveChannel stored = channel(listed.first().streamId(), u"My News"_s, u"m"_s);
+    const LiveChannel stored = channelIn(listed.first().streamId(), u"My News"_s, u"m"_s);
     const auto built = run(buildLivePlayable(c, stored));
     ASSERT_TRUE(built);
     EXPECT_EQ(catalogue.asked, QStringList({u"m"_s}));
@@ -115,13 +115,13 @@ TEST_F(ContentActionsTest, AChannelWithoutAddressOrLoginIsLookedUpInItsPlaylists
     EXPECT_EQ(built->categoryId(), listed.first().categoryId());
     EXPECT_EQ(built->playlistId(), u"m"_s);
 
-    EXPECT_FALSE(run(buildLivePlayable(c, channel(u"no-such"_s, u"Gone"_s, u"m"_s))));
+    EXPECT_FALSE(run(buildLivePlayable(c, channelIn(u"no-such"_s, u"Gone"_s, u"m"_s))));
 }
 
 TEST_F(ContentActionsTest, AChannelListLooksUpEachPlaylistsLoginOnce) {
-    const QList<LiveChannel> list = {channel(u"1"_s, u"A"_s, u"x"_s), channel(u"2"_s, u"B"_s, u"x"_s),
-                                     channel(u"3"_s, u"C"_s, u"elsewhere"_s), channel(u"5"_s, u"D"_s, u"x"_s),
-                                     channel(u"6"_s, u"E"_s, u"elsewhere"_s)};
+    const QList<LiveChannel> list = {channelIn(u"1"_s, u"A"_s, u"x"_s), channelIn(u"2"_s, u"B"_s, u"x"_s),
+                                     channelIn(u"3"_s, u"C"_s, u"elsewhere"_s), channelIn(u"5"_s, u"D"_s, u"x"_s),
+                                     channelIn(u"6"_s, u"E"_s, u"elsewhere"_s)};
     auto logins = std::make_shared<LiveLoginCache>();
     QStringList urls;
     for (const auto& ch : list) {
@@ -273,7 +273,7 @@ TEST_F(ContentActionsTest, AnEpisodeIsLabelledBySeasonAndNumberOrAsEpisode) {
 
 TEST_F(ContentActionsTest, ACatchUpProgrammeBecomesASliceOfTheArchive) {
     const QDateTime start = QDateTime::fromString(u"2024-03-07T21:00:00Z"_s, Qt::ISODate);
-    const LiveChannel seven = channel(u"7"_s, u"Seven"_s, u"x"_s);
+    const LiveChannel seven = channelIn(u"7"_s, u"Seven"_s, u"x"_s);
     const EpgProgramme programme(u"Late News"_s, std::nullopt, start, start.addSecs(45 * 60), std::nullopt, true,
                                  u"2024-03-07 21:00:00"_s);
     const auto built = run(buildCatchupPlayable(container(), seven, programme));
@@ -308,7 +308,7 @@ TEST_F(ContentActionsTest, AdultItemsAreFlaggedByOwnFlagCategoryOrMarkedName) {
     flagged.name = u"Channel"_s;
     flagged.isAdult = true;
     EXPECT_TRUE(run(buildLivePlayable(container(), LiveChannel(flagged).withPlaylist(u"x"_s)))->isAdult());
-    EXPECT_TRUE(run(buildLivePlayable(container(), channel(u"2"_s, u"[X] Late"_s, u"x"_s)))->isAdult());
+    EXPECT_TRUE(run(buildLivePlayable(container(), channelIn(u"2"_s, u"[X] Late"_s, u"x"_s)))->isAdult());
     EXPECT_TRUE(run(buildVodPlayable(container(), film(u"3"_s, u"XXX | Film"_s)))->isAdult());
     EXPECT_FALSE(run(buildVodPlayable(container(), film(u"4"_s, u"Saxxon"_s)))->isAdult());
 }
