@@ -109,8 +109,9 @@ Rectangle {
                 width: grid.width // qmllint disable unqualified
                 height: page.collection.done ? 16 : 64 // qmllint disable unqualified
                 BusyIndicator {
+                    objectName: "hubCollectionMore"
                     anchors.centerIn: parent
-                    visible: !page.collection.done && !page.collection.error && grid.count > 0 // qmllint disable unqualified
+                    visible: page.collection.loading && grid.count > 0 // qmllint disable unqualified
                     running: visible
                     width: 24
                     height: 24

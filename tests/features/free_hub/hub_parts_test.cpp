@@ -273,6 +273,10 @@ protected:
         EXPECT_TRUE(ok) << h.errors().toStdString();
         return ok;
     }
+    [[nodiscard]] bool shows(const QString& name) const {
+        QQuickItem* it = h.item(name);
+        return it && it->isVisible();
+    }
     // Real time for the answers from the loopback feeds: the fake clock only holds the timers.
     bool settleUntil(const std::function<bool()>& done, int ms = 10'000) {
         for (int waited = 0; waited < ms; waited += 20) {
@@ -315,13 +319,17 @@ TEST_F(HubPagesView, TheCollectionPageOffersItsRetryWhenAPageFailed) {
     ASSERT_TRUE(settleUntil([&] { return collection.error(); }));
     ASSERT_TRUE(load(nullptr, &collection));
     // The retry sits in the grid's footer, made by the view after the last tile.
-    ASSERT_TRUE(settleUntil([&] { return h.item(u"hubCollectionRetry"_s) != nullptr; })) << h.errors().toStdString();
-    feeds.serve("/api/hub.php?collection", test::FeedAnswer{});
-    feeds.resetCounts();
+    ASSERT_TRUE(settleUntil([&] { return shows(u"hubCollectionRetry"_s); })) << h.errors().toStdString();
+    ASSERT_NE(h.item(u"hubCollectionMore"_s), nullptr);
+    EXPECT_FALSE(shows(u"hubCollectionMore"_s)) << "no spinner while nothing loads";
+    feeds.serve("/api/hub.php?collection", test::FeedAnswer{.delayMs = 400});
     // By keys: the focus goes to the last tile before the button turns back into a spinner.
     h.item(u"hubCollectionRetry"_s)->forceActiveFocus();
     h.press(Qt::Key_Return);
+    ASSERT_TRUE(settleUntil([&] { return shows(u"hubCollectionMore"_s); })) << "the spinner while the page loads";
+    EXPECT_FALSE(shows(u"hubCollectionRetry"_s));
     ASSERT_TRUE(settleUntil([&] { return collection.items()->rowCount() == 100; }));
     EXPECT_FALSE(collection.error());
+    EXPECT_TRUE(settleUntil([&] { return !shows(u"hubCollectionMore"_s); }));
     EXPECT_TRUE(h.focusedName().startsWith(u"hubTile_"_s)) << h.focusedName().toStdString();
 }
