@@ -23,6 +23,15 @@ Rectangle {
         if (head) head.takeFocus() // qmllint disable type
     }
     Timer { interval: 0; running: true; onTriggered: page.takeFocus() }
+    // The head grows with the width (the banner keeps its shape) and the view keeps its first row
+    // where it stood, which pushes Back out of sight: while Back has the focus, the page stays at
+    // its top.
+    Connections {
+        target: list.headerItem
+        function onHeightChanged() {
+            if (list.headerItem && list.headerItem.holdsFocus) Later.call(() => list.positionViewAtBeginning()) // qmllint disable type
+        }
+    }
 
     DpadRescue {
         anchors.fill: parent

@@ -305,6 +305,11 @@ TEST_F(HubPagesView, TheCategoryPageShowsItsHeadAndBackKeepsTheFirstFocusOnceThe
     // Back stands above the first row, so a guard seating the top-left control picks it too.
     EXPECT_LT(QmlHarness::sceneRect(h.item(u"hubBack"_s)).bottom(),
               QmlHarness::sceneRect(h.item(u"hubViewAll_1"_s)).top());
+    // A wider window grows the banner above the rows; Back stays in sight while it has the focus.
+    h.root()->setProperty("width", 1920);
+    h.settle(100);
+    EXPECT_EQ(h.focusedName(), u"hubBack"_s);
+    EXPECT_GE(QmlHarness::sceneRect(h.item(u"hubBack"_s)).top(), 0.0);
     h.press(Qt::Key_Down);
     EXPECT_NE(h.focusedName(), u"hubBack"_s) << "Down leaves Back for the rows";
 }
