@@ -6,6 +6,7 @@
 
 #include "support/QmlHarness.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQuickWindow>
 
@@ -34,13 +35,20 @@ inline void holdKey(test::QmlHarness& h, int key, int presses, int paceMs, int s
         if (frameStart >= 0) frames.push_back(double(clock.nsecsElapsed() - frameStart) / 1e6);
         frameStart = -1;
     });
+    // The harness pumps events outside any running event loop, where Qt never carries out a
+    // deleteLater posted from another thread (the image reader's answers): the program's own loop
+    // does, so each pause here does too, or the figures would count objects the program frees.
+    const auto pause = [&](int ms) {
+        h.settle(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     h.keyDown(key);
     for (int i = 0; i < presses; ++i) {
-        h.settle(paceMs);
+        pause(paceMs);
         h.keyDown(key, Qt::NoModifier, true);
     }
     h.keyUp(key);
-    h.settle(settleMs);
+    pause(settleMs);
     QObject::disconnect(begin);
     QObject::disconnect(end);
 }

@@ -159,7 +159,7 @@ Rectangle {
             anchors.bottomMargin: page.creditSpace
             cellWidth: (width + 12) / columns
             cellHeight: (cellWidth - 12) * 3 / 4 + 12
-            footer: Item { width: 1; height: 24 }
+            bottomMargin: 24
             clip: true
             model: page.classics.films
             Keys.onLeftPressed: (event) => {

@@ -10,6 +10,8 @@ Column {
 
     required property HubCategoryState category
 
+    readonly property bool holdsFocus: back.activeFocus
+
     function takeFocus() { back.forceActiveFocus() }
     // The page's first focus is Back, once the list has made its header.
     Component.onCompleted: Later.call(() => head.takeFocus())

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.FreeHub
@@ -25,6 +23,15 @@ Rectangle {
         if (head) head.takeFocus() // qmllint disable type
     }
     Timer { interval: 0; running: true; onTriggered: page.takeFocus() }
+    // The head grows with the width (the banner keeps its shape) and the view keeps its first row
+    // where it stood, which pushes Back out of sight: while Back has the focus, the page stays at
+    // its top.
+    Connections {
+        target: list.headerItem
+        function onHeightChanged() {
+            if (list.headerItem && list.headerItem.holdsFocus) Later.call(() => list.positionViewAtBeginning()) // qmllint disable type
+        }
+    }
 
     DpadRescue {
         anchors.fill: parent
@@ -42,17 +49,20 @@ Rectangle {
             currentIndex: -1
             spacing: 16
             model: page.category.collections
+            bottomMargin: 24
+            // The view makes its header in a context of its own, which Qt 6.4 refuses for a bound
+            // component: this file stays unbound, and the lines inside the header and the
+            // delegate reach the page's ids through the file's context.
             header: HubCategoryHead {
-                width: list.width
-                category: page.category
+                width: list.width // qmllint disable unqualified
+                category: page.category // qmllint disable unqualified
             }
             delegate: HubCollectionRow {
-                width: list.width
-                columns: page.columns
-                onPlay: (collectionId, source) => page.category.play(collectionId, source)
-                onViewAllRequested: (collectionId) => page.category.openCollection(collectionId)
+                width: list.width // qmllint disable unqualified
+                columns: page.columns // qmllint disable unqualified
+                onPlay: (collectionId, source) => page.category.play(collectionId, source) // qmllint disable unqualified
+                onViewAllRequested: (collectionId) => page.category.openCollection(collectionId) // qmllint disable unqualified
             }
-            footer: Item { width: 1; height: 24 }
         }
     }
 }

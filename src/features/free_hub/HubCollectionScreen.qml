@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
@@ -95,21 +93,25 @@ Rectangle {
             model: page.collection.items
             onContentYChanged: page.nearEnd()
             onContentHeightChanged: page.nearEnd()
+            // The view makes its footer in a context of its own, which Qt 6.4 refuses for a bound
+            // component: this file stays unbound, and the lines inside the delegate and the footer
+            // reach the page's ids through the file's context.
             delegate: HubVideoCard {
                 id: tile
                 required property int index
                 objectName: "hubTile_" + index
-                width: grid.tileWidth
-                height: grid.tileWidth * 37 / 44
-                onSelect: page.collection.play(tile.source)
-                onFocusedChanged: if (focused) grid.positionViewAtIndex(index, GridView.Contain)
+                width: grid.tileWidth // qmllint disable unqualified
+                height: grid.tileWidth * 37 / 44 // qmllint disable unqualified
+                onSelect: page.collection.play(tile.source) // qmllint disable unqualified
+                onFocusedChanged: if (focused) grid.positionViewAtIndex(index, GridView.Contain) // qmllint disable unqualified
             }
             footer: Item {
-                width: grid.width
-                height: page.collection.done ? 16 : 64
+                width: grid.width // qmllint disable unqualified
+                height: page.collection.done ? 16 : 64 // qmllint disable unqualified
                 BusyIndicator {
+                    objectName: "hubCollectionMore"
                     anchors.centerIn: parent
-                    visible: !page.collection.done && !page.collection.error && grid.count > 0
+                    visible: page.collection.loading && grid.count > 0 // qmllint disable unqualified
                     running: visible
                     width: 24
                     height: 24
@@ -118,12 +120,12 @@ Rectangle {
                     id: retryButton
                     objectName: "hubCollectionRetry"
                     anchors.centerIn: parent
-                    visible: page.collection.error
+                    visible: page.collection.error // qmllint disable unqualified
                     borderRadius: 22
                     width: 44
                     height: 44
                     Accessible.role: Accessible.Button
-                    onSelect: page.retry(retryButton.activeFocus)
+                    onSelect: page.retry(retryButton.activeFocus) // qmllint disable unqualified
                     Rectangle {
                         anchors.fill: parent
                         radius: 22

@@ -3,8 +3,9 @@ import TarvoTV
 
 // The wide picture banner at the top of a free feature's page: its picture, or a gradient in
 // its tint with a large icon, a shade on the left and the title over the subtitle. It is a focus
-// stop without an action, so moving up from the page's first row brings it into view.
-FocusScope {
+// stop without an action, so moving up from the page's first row brings it into view. A plain
+// item, not a focus scope: the directional search passes over scopes, so a scope never got there.
+Item {
     id: banner
     objectName: "hubFeatureBanner"
 

@@ -35,7 +35,9 @@ TarvoFocusable {
                 anchors.fill: parent
                 anchors.margins: still.border.width
                 url: card.thumb
-                decodeWidth: 360
+                // Decoded at the width the still is drawn, so a grid of them neither holds
+                // pictures larger than it shows nor scales every one of them in every frame.
+                decodeWidth: Math.max(64, Math.min(360, Math.round(still.width * Screen.devicePixelRatio)))
                 icon: "play_circle"
             }
             Rectangle {

@@ -138,6 +138,11 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
         << focusPath().toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown(u"hubViewAll_1"_s); }, 10'000));
     EXPECT_EQ(categoryTitle(), u"Comedy"_s);
+    // Opened by keys, the page's first focus is Back, and it stays there past the window's focus
+    // guard's first look (a page whose head was never made left it nothing but the rows).
+    ASSERT_TRUE(focusComesTo(u"hubBack"_s, 5'000)) << focusPath().toStdString();
+    settle(700);
+    EXPECT_TRUE(focusIn(u"hubBack"_s)) << focusPath().toStdString();
     threeShots(u"category"_s);
 
     // A video by keys plays with every video of its row as related clips.
