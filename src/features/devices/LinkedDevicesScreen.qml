@@ -307,6 +307,7 @@ FocusScope {
                                 StyledText {
                                     objectName: "linkedDeviceWatching"
                                     width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     visible: deviceCard.watching !== ""
                                     text: deviceCard.watching
                                     textFormat: Text.PlainText
@@ -318,6 +319,7 @@ FocusScope {
                                 StyledText {
                                     objectName: "linkedDeviceVia"
                                     width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     visible: !deviceCard.direct
                                     text: Strings.tr("link_via_another", Strings.revision)
                                     elide: Text.ElideRight

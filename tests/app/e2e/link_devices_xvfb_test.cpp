@@ -212,6 +212,7 @@ TEST_F(LinkDevicesOnScreen, TwoDevicesLinkedByCodeAndPinListEachOtherSyncAndUnli
     press(Qt::Key_Down);
     EXPECT_TRUE(waitUntil([&] { return std::abs(offset() - bottom()) < 1; })) << offset() << " of " << bottom();
     EXPECT_TRUE(focusIn(u"linkSyncNow"_s)) << focusPath().toStdString();
+    shot(u"devices_synced"_s);
 
     // Unlink, confirmed in the question: the kitchen goes from both lists, and the bedroom with it.
     // The list scrolled (as by the wheel) to the kitchen's card.

@@ -7,6 +7,7 @@
 #include "features/devices/LinkedDevicesState.h"
 
 #include "core/ServiceAddress.h"
+#include "core/i18n/LocaleController.h"
 #include "data/api/TarvonetApi.h"
 #include "fakes/FakeTarvonetService.h"
 #include "state/StateTestUtil.h"
@@ -173,6 +174,13 @@ TEST(LinkedDevices, WatchingLineHidesAdultTitlesWhileAdultContentIsHidden) {
     auto page = w.page();
     ASSERT_EQ(page->rows().size(), 2u);
     EXPECT_EQ(page->rows()[0].watching, QString()) << "hidden without an unlock";
+    EXPECT_EQ(page->rows()[1].watching, u"Watching Netflix - Up"_s);
+    // Another language while the page is open: the line is said in it.
+    auto& locale = i18n::LocaleController::instance();
+    locale.setLanguage(u"de"_s);
+    EXPECT_NE(page->rows()[1].watching, u"Watching Netflix - Up"_s);
+    EXPECT_TRUE(page->rows()[1].watching.contains(u"Netflix - Up"_s)) << page->rows()[1].watching.toStdString();
+    locale.setLanguage(u"en"_s);
     EXPECT_EQ(page->rows()[1].watching, u"Watching Netflix - Up"_s);
     // The rule itself, both ways:
     EXPECT_TRUE(showsWatching(u"XXX Hot Night"_s, true));
