@@ -98,6 +98,9 @@ TEST_F(LinkDevicesOnScreen, AccountAndDevicePageFromTheAccountEntryByKeysInOneOr
     window->resize(819, 720);
     EXPECT_TRUE(waitUntil([&] { return !page->property("wide").toBool() && right->x() == 0; }));
     shot(u"account_819"_s);
+    // Down goes from control to control (the two copy buttons, then the refresh button) before
+    // it ever scrolls the page.
+    EXPECT_TRUE(moveTo(u"linkDeviceRefresh"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
     window->resize(820, 720);
     EXPECT_TRUE(waitUntil([&] { return page->property("wide").toBool() && right->x() > 0; }));
     shot(u"account_820"_s);
