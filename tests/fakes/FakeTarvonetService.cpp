@@ -475,16 +475,26 @@ FakeResponse FakeTarvonetService::answerAccount(const std::string& endpoint, con
     if (endpoint == "playlist-status") return jsonAnswer({{u"expires"_s, 1'900'000'000}, {u"status"_s, u"active"_s}});
     if (endpoint == "device-link") {
         if (op == "list") {
+            // The devices linked to this one first, then those reached only through them, which
+            // the service marks `direct` false (they cannot be unlinked from here).
+            QStringList listed = householdOf(id);
+            const qsizetype directCount = listed.size();
+            for (qsizetype i = 0; i < listed.size(); ++i)
+                for (const QString& further : householdOf(listed[i]))
+                    if (further != id && !listed.contains(further)) listed.append(further);
             QJsonArray devices;
-            for (const QString& other : householdOf(id)) {
+            for (qsizetype i = 0; i < listed.size(); ++i) {
+                const QString& other = listed[i];
                 const Device& d = m_devices[other];
-                devices.append(QJsonObject{{u"device_id"_s, other},
-                                           {u"name"_s, d.name},
-                                           {u"platform"_s, d.platform},
-                                           {u"now_watching"_s, d.nowWatching},
-                                           {u"line_key"_s, d.lineKey},
-                                           {u"recording_line_key"_s, d.recordingLineKey},
-                                           {u"live"_s, true}});
+                QJsonObject entry{{u"device_id"_s, other},
+                                  {u"name"_s, d.name},
+                                  {u"platform"_s, d.platform},
+                                  {u"now_watching"_s, d.nowWatching},
+                                  {u"line_key"_s, d.lineKey},
+                                  {u"recording_line_key"_s, d.recordingLineKey},
+                                  {u"live"_s, true}};
+                if (i >= directCount) entry.insert(u"direct"_s, false);
+                devices.append(entry);
             }
             return jsonAnswer({{u"ok"_s, true}, {u"devices"_s, devices}});
         }

@@ -77,6 +77,8 @@ public:
     // Registers a device as the service would and gives its key.
     QString registerDevice(const QString& deviceId, const QString& name = QStringLiteral("Device"));
     [[nodiscard]] std::optional<Device> device(const QString& deviceId) const;
+    // Links two devices directly. A device's list then also holds the devices its links are
+    // linked to, marked as reached through another device.
     void link(const QString& a, const QString& b);
     // What a device reports it watches, as its heartbeat would.
     void setNowWatching(const QString& deviceId, const QString& title);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import TarvoTV
 
 // A copyable credential: the label, the value, and a copy button that works only while there
@@ -25,6 +26,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: TarvoSpacing.xs
         StyledText {
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: card.label
             textStyle: TarvoType.labelSmall
             color: TarvoColors.textSecondary
@@ -32,6 +35,7 @@ Rectangle {
         StyledText {
             objectName: "credentialValue"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: card.value
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -51,6 +55,8 @@ Rectangle {
         height: 48
         enabled: card.copyValue !== ""
         borderRadius: 24
+        ToolTip.visible: copyButton.hovered
+        ToolTip.text: Strings.tr("copy", Strings.revision)
         onSelect: card.copy()
         TarvoIcon {
             anchors.centerIn: parent

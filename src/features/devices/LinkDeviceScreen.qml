@@ -43,16 +43,10 @@ FocusScope {
             }
         }
 
-        Item {
-            id: busyView
-            anchors.fill: parent
+        ManageSpinner {
+            objectName: "linkDeviceLoading"
+            anchors.centerIn: parent
             visible: page.link.phase === "loading"
-            StyledText {
-                anchors.centerIn: parent
-                text: Strings.tr("checking", Strings.revision)
-                textStyle: TarvoType.bodyLarge
-                color: TarvoColors.textSecondary
-            }
         }
 
         Column {
@@ -100,8 +94,14 @@ FocusScope {
                                  : Math.min(flick.width - 2 * TarvoSpacing.lg, 720)
                 height: page.wide ? Math.max(left.height, right.height) : left.height + TarvoSpacing.lg + right.height
 
+                // Up and Down move the focus first; only where no control lies that way does the
+                // page scroll, by 40 % of its height, and at either end the key goes unhandled.
                 Keys.onPressed: (event) => {
                     if (event.key !== Qt.Key_Down && event.key !== Qt.Key_Up) return
+                    if (FocusKit.moveFocusDirectionally(event.key === Qt.Key_Down ? FocusKit.Down : FocusKit.Up)) {
+                        event.accepted = true
+                        return
+                    }
                     const step = (event.key === Qt.Key_Down ? 1 : -1) * page.height * 0.4
                     const room = Math.max(0, flick.contentHeight - flick.height)
                     const target = Math.max(0, Math.min(room, flick.contentY + step))
@@ -111,9 +111,11 @@ FocusScope {
                     event.accepted = true
                 }
 
+                // Side by side the first column stands at the start: on the right, right to left.
                 Column {
                     id: left
                     objectName: "linkDeviceLeft"
+                    x: page.wide && Strings.isRightToLeft ? content.width - width : 0
                     width: page.wide ? (content.width - 32) / 2 : content.width
                     spacing: TarvoSpacing.lg
 
@@ -193,7 +195,7 @@ FocusScope {
                 Column {
                     id: right
                     objectName: "linkDeviceRight"
-                    x: page.wide ? left.width + 32 : 0
+                    x: page.wide && !Strings.isRightToLeft ? left.width + 32 : 0
                     y: page.wide ? 0 : left.height + TarvoSpacing.lg
                     width: left.width
                     spacing: TarvoSpacing.lg

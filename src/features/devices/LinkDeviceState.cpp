@@ -6,6 +6,7 @@
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "data/repositories/TarvonetRepository.h"
+#include "state/app/RepositoryCells.h"
 #include "state/app/ServiceCells.h"
 #include "state/app/UiContext.h"
 
@@ -78,7 +79,24 @@ QCoro::Task<> LinkDeviceState::statusTask() {
         log::caught(u"LINK account status"_s);
     }
     if (!self || generation != m_generation) co_return;
-    m_status = result && result->linked ? u"active"_s : u"notLinked"_s;
+    // The service out of reach does not make the device unlinked: the banner shows what the last
+    // answer said (without a device limit, which only a fresh answer knows).
+    if (!m_container) co_return;
+    const SerialSecureStorage store = m_container->read(state::secureStorageProvider);
+    bool linked = result && result->linked;
+    try {
+        if (result) {
+            auto storing = store.write(kLastLinkedKey, linked ? u"1"_s : u"0"_s);
+            co_await std::move(storing);
+        } else {
+            auto reading = store.read(kLastLinkedKey);
+            linked = (co_await std::move(reading)).value_or(QString()) == u"1"_s;
+        }
+    } catch (...) {
+        log::caught(u"LINK last account status"_s);
+    }
+    if (!self || generation != m_generation) co_return;
+    m_status = linked ? u"active"_s : u"notLinked"_s;
     m_limit = result && result->linked ? result->deviceLimit : std::nullopt;
     Q_EMIT changed();
     Q_EMIT settled();

@@ -18,6 +18,9 @@
 
 namespace tarvo::features::devices {
 
+// The secure-store entry holding whether the last answered account check found the device linked.
+inline const QString kLastLinkedKey = QStringLiteral("tarvonet_account_linked");
+
 class LinkDeviceState : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -46,12 +46,10 @@ FocusScope {
             }
         }
 
-        StyledText {
+        ManageSpinner {
+            objectName: "linkedDevicesLoading"
             anchors.centerIn: parent
             visible: page.devices.loading
-            text: Strings.tr("please_wait", Strings.revision)
-            textStyle: TarvoType.bodyLarge
-            color: TarvoColors.textSecondary
         }
 
         Flickable {
@@ -76,8 +74,14 @@ FocusScope {
                 height: column.height
                 focus: !page.devices.loading
 
+                // Up and Down move the focus first; only where no control lies that way does the
+                // page scroll, by 40 % of its height, and at either end the key goes unhandled.
                 Keys.onPressed: (event) => {
                     if (event.key !== Qt.Key_Down && event.key !== Qt.Key_Up) return
+                    if (FocusKit.moveFocusDirectionally(event.key === Qt.Key_Down ? FocusKit.Down : FocusKit.Up)) {
+                        event.accepted = true
+                        return
+                    }
                     const step = (event.key === Qt.Key_Down ? 1 : -1) * page.height * 0.4
                     const room = Math.max(0, flick.contentHeight - flick.height)
                     const target = Math.max(0, Math.min(room, flick.contentY + step))
@@ -113,12 +117,14 @@ FocusScope {
                             width: parent.width - 2 * TarvoSpacing.lg
                             spacing: TarvoSpacing.md
                             StyledText {
+                                width: parent.width
                                 text: Strings.tr("link_this_device", Strings.revision)
                                 textStyle: TarvoType.labelSmall
                                 font.letterSpacing: 1.1
                                 color: TarvoColors.textSecondary
                             }
                             StyledText {
+                                width: parent.width
                                 objectName: "linkCodeUnavailable"
                                 visible: !page.devices.hasCode
                                 text: Strings.tr("link_code_unavailable", Strings.revision)
@@ -171,6 +177,7 @@ FocusScope {
                                 color: TarvoColors.textSecondary
                             }
                             Row {
+                                width: parent.width
                                 visible: page.devices.hasCode
                                 spacing: TarvoSpacing.md
                                 DeviceButton {
@@ -205,6 +212,7 @@ FocusScope {
                             width: parent.width - 2 * TarvoSpacing.lg
                             spacing: TarvoSpacing.md
                             StyledText {
+                                width: parent.width
                                 text: Strings.tr("link_add_title", Strings.revision)
                                 textStyle: TarvoType.labelSmall
                                 font.letterSpacing: 1.1
@@ -242,6 +250,7 @@ FocusScope {
 
                     // The linked devices.
                     StyledText {
+                        width: parent.width
                         objectName: "linkNoneYet"
                         visible: page.devices.linkedCount === 0
                         text: Strings.tr("link_none_yet", Strings.revision)
@@ -249,6 +258,7 @@ FocusScope {
                         color: TarvoColors.textSecondary
                     }
                     StyledText {
+                        width: parent.width
                         visible: page.devices.linkedCount > 0
                         text: Strings.tr("link_linked_devices", Strings.revision)
                         textStyle: TarvoType.labelSmall
@@ -287,6 +297,7 @@ FocusScope {
                                 spacing: TarvoSpacing.xs
                                 StyledText {
                                     width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     text: deviceCard.name
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
@@ -296,6 +307,7 @@ FocusScope {
                                 StyledText {
                                     objectName: "linkedDeviceWatching"
                                     width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     visible: deviceCard.watching !== ""
                                     text: deviceCard.watching
                                     textFormat: Text.PlainText
@@ -305,7 +317,9 @@ FocusScope {
                                     color: TarvoColors.textSecondary
                                 }
                                 StyledText {
+                                    objectName: "linkedDeviceVia"
                                     width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     visible: !deviceCard.direct
                                     text: Strings.tr("link_via_another", Strings.revision)
                                     elide: Text.ElideRight
@@ -347,6 +361,7 @@ FocusScope {
                             width: parent.width - 2 * TarvoSpacing.lg
                             spacing: TarvoSpacing.sm
                             StyledText {
+                                width: parent.width
                                 text: Strings.tr("sync_what_title", Strings.revision)
                                 textStyle: TarvoType.labelSmall
                                 font.letterSpacing: 1.1
@@ -362,6 +377,7 @@ FocusScope {
                             Repeater {
                                 model: ["sync_channels", "sync_movies_series", "sync_watchlist", "sync_groups", "sync_playlists"]
                                 delegate: Row {
+                                    width: what.width
                                     id: syncLine
                                     required property string modelData
                                     spacing: TarvoSpacing.sm

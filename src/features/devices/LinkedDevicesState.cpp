@@ -33,6 +33,9 @@ LinkedDevicesState::LinkedDevicesState(state::Container* container, QObject* par
         (void)m_container->read(state::adultVisibilityProvider);
         (void)m_container->read(state::crossDeviceHistoryProvider);
     }
+    // The watching lines are whole sentences of the page's language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &LinkedDevicesState::rebuildRows);
     runDetached(load(), u"linkedDevicesLoad"_s);
 }
 

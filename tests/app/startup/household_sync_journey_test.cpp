@@ -4,8 +4,7 @@
 // on the second after its next sync pass, a channel hidden on the second is hidden on the first
 // after its next pass, and shown again there with "Show all" it is shown again on the second.
 #include "app/AppRootFixture.h"
-#include "app/startup/AppWiring.h"
-#include "data/device/DeviceRepository.h"
+#include "app/SecondDevice.h"
 #include "state/app/ServiceCells.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/hidden/HiddenKeys.h"
@@ -18,35 +17,6 @@ using namespace tarvo::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The other device: everything of its own but the process.
-struct SecondDevice {
-    SecondDevice() {
-        prefs = std::make_unique<Preferences>(folder.filePath(u"preferences.json"_s));
-        database = std::make_shared<db::AppDatabase>(db::AppDatabase::Options{folder.filePath(u"tarvotv.sqlite"_s)});
-        const SerialSecureStorage store{keyring};
-        cells = std::make_unique<state::Container>();
-        cells->overrideValue(state::preferencesProvider, prefs.get());
-        cells->overrideValue(state::secureStorageProvider, store);
-        cells->overrideValue(state::appDatabaseProvider, database);
-        cells->overrideValue(state::deviceRepositoryProvider,
-                             std::make_shared<DeviceRepository>(store, [] { return std::optional(u"living-room"_s); }));
-        wiring = std::make_unique<app::AppWiring>(*cells);
-    }
-    ~SecondDevice() {
-        wiring.reset();
-        cells.reset();
-        await(database->close());
-    }
-    state::SyncOutcome sync() { return await(cells->read(state::crossDeviceSyncProvider)->run()); }
-
-    QTemporaryDir folder;
-    std::unique_ptr<Preferences> prefs;
-    std::shared_ptr<FakeSecureBackend> keyring = std::make_shared<FakeSecureBackend>();
-    std::shared_ptr<db::AppDatabase> database;
-    std::unique_ptr<state::Container> cells;
-    std::unique_ptr<app::AppWiring> wiring;
-};
 
 using HouseholdSyncJourney = AppRootFixture;
 

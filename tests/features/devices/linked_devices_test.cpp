@@ -1,12 +1,13 @@
 // The two linking pages' states over a container of real cells and the whole service fake: this
 // device's code and PIN, claims the service refuses (each with its own message), linking two
-// registered devices and unlinking them, the watching line's adult rule, the manual sync's wait
-// and message; and the pure rules (device id form, the account page's address, the typed code).
+// registered devices (and the one reached through the other) and unlinking them, the watching line's adult rule, the
+// manual sync's wait and message; and the pure rules (device id form, the account page's address, the typed code).
 #include "features/devices/DeviceLinkRules.h"
 #include "features/devices/LinkDeviceState.h"
 #include "features/devices/LinkedDevicesState.h"
 
 #include "core/ServiceAddress.h"
+#include "core/i18n/LocaleController.h"
 #include "data/api/TarvonetApi.h"
 #include "fakes/FakeTarvonetService.h"
 #include "state/StateTestUtil.h"
@@ -129,6 +130,9 @@ TEST(LinkedDevices, LinksAnotherDeviceListsItAndUnlinksIt) {
     World w;
     const auto me = w.me();
     const auto kitchen = w.other(u"BBBBBBBBBBBB"_s, u"Kitchen"_s);
+    // The kitchen is already linked to the bedroom, which this device then reaches through it.
+    w.service.registerDevice(u"EEEEEEEEEEEE"_s, u"Bedroom"_s);
+    w.service.link(u"BBBBBBBBBBBB"_s, u"EEEEEEEEEEEE"_s);
     auto page = w.page();
     QSignalSpy messages(page.get(), &LinkedDevicesState::message);
     QSignalSpy linked(page.get(), &LinkedDevicesState::linked);
@@ -137,13 +141,16 @@ TEST(LinkedDevices, LinksAnotherDeviceListsItAndUnlinksIt) {
     await(page->claimTask(kitchen.code.toLower(), kitchen.pin));
     EXPECT_EQ(lastMessage(messages), u"Linked to Kitchen"_s);
     EXPECT_EQ(linked.count(), 1);
-    ASSERT_EQ(page->rows().size(), 1u);
+    ASSERT_EQ(page->rows().size(), 2u);
     EXPECT_EQ(page->rows()[0].name, u"Kitchen"_s);
     EXPECT_TRUE(page->rows()[0].direct);
+    EXPECT_EQ(page->rows()[1].name, u"Bedroom"_s);
+    EXPECT_FALSE(page->rows()[1].direct) << "linked through the kitchen, not with this device";
 
-    // A cancelled unlink keeps the link; a confirmed one ends it on the service and in the list.
+    // A cancelled unlink keeps the link; a confirmed one ends it on the service and in the list,
+    // and with it the device reached through it.
     await(page->unlinkTask(u"BBBBBBBBBBBB"_s, u"Kitchen"_s, false));
-    EXPECT_EQ(page->rows().size(), 1u);
+    EXPECT_EQ(page->rows().size(), 2u);
     await(page->unlinkTask(u"BBBBBBBBBBBB"_s, u"Kitchen"_s, true));
     EXPECT_TRUE(page->rows().empty());
     EXPECT_FALSE(page->busy());
@@ -167,6 +174,13 @@ TEST(LinkedDevices, WatchingLineHidesAdultTitlesWhileAdultContentIsHidden) {
     auto page = w.page();
     ASSERT_EQ(page->rows().size(), 2u);
     EXPECT_EQ(page->rows()[0].watching, QString()) << "hidden without an unlock";
+    EXPECT_EQ(page->rows()[1].watching, u"Watching Netflix - Up"_s);
+    // Another language while the page is open: the line is said in it.
+    auto& locale = i18n::LocaleController::instance();
+    locale.setLanguage(u"de"_s);
+    EXPECT_NE(page->rows()[1].watching, u"Watching Netflix - Up"_s);
+    EXPECT_TRUE(page->rows()[1].watching.contains(u"Netflix - Up"_s)) << page->rows()[1].watching.toStdString();
+    locale.setLanguage(u"en"_s);
     EXPECT_EQ(page->rows()[1].watching, u"Watching Netflix - Up"_s);
     // The rule itself, both ways:
     EXPECT_TRUE(showsWatching(u"XXX Hot Night"_s, true));
@@ -233,6 +247,26 @@ TEST(LinkDevice, ShowsIdentityStatusAndTheAccountAddress) {
     EXPECT_EQ(lastMessage(messages), u"Device ID copied"_s);
     page.copy(u"Device Key"_s, QString());
     EXPECT_EQ(messages.count(), 1) << "nothing to copy, nothing said";
+    EXPECT_EQ(page.status(), u"notLinked"_s);
+
+    // Linked: active with the account's limit. The service then out of reach: still active, as
+    // the last answer said, but the limit is no longer known.
+    w.service.registerDevice(u"BBBBBBBBBBBB"_s, u"Kitchen"_s);
+    w.service.link(me.deviceId, u"BBBBBBBBBBBB"_s);
+    QSignalSpy settled(&page, &LinkDeviceState::settled);
+    page.refreshStatus();
+    ASSERT_TRUE(waitUntil([&] { return settled.count() == 1; }));
+    EXPECT_EQ(page.status(), u"active"_s);
+    EXPECT_EQ(page.deviceLimit(), 5);
+    w.service.answerAlways("sync", test::FakeResponse::json(R"({"error":"down"})", 503));
+    page.refreshStatus();
+    ASSERT_TRUE(waitUntil([&] { return settled.count() == 2; }));
+    EXPECT_EQ(page.status(), u"active"_s);
+    EXPECT_EQ(page.deviceLimit(), -1);
+    w.service.answerAlways("sync", test::FakeResponse::json(R"({"linked":false})"));
+    page.refreshStatus();
+    ASSERT_TRUE(waitUntil([&] { return settled.count() == 3; }));
+    EXPECT_EQ(page.status(), u"notLinked"_s);
 }
 
 TEST(DeviceLinkRules, FormsOfTheIdTheAddressAndTheTypedCode) {
