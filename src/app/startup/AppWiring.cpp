@@ -69,6 +69,8 @@
 
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace tarvo::app {
 
 std::optional<ActiveAccount> ActivePlaylistAccount::activeAccount() const {

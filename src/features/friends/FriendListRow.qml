@@ -80,7 +80,7 @@ Item {
                 visible: row.kind === "pending"
                 anchors.verticalCenter: parent.verticalCenter
                 text: Strings.tr("pending", Strings.revision)
-                textStyle: TarvoType.labelLarge
+                textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary
             }
             FriendsRoundButton {

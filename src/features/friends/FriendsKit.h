@@ -11,6 +11,7 @@
 #include "state/vod/VodTabSeams.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -54,6 +55,21 @@ Q_SIGNALS:
 private:
     QString m_text;
     Clock::TimerId m_timer{0};
+};
+
+// The artwork of a share in a list: its logo, else (films and series with a reference id) the
+// poster the poster lookup finds, none while it looks. Each lookup it starts tells `changed`
+// when it answers.
+class SharePosters {
+public:
+    SharePosters(QObject* owner, std::function<void()> changed) : m_owner(owner), m_changed(std::move(changed)) {}
+    [[nodiscard]] QString artwork(state::Container* container, const QString& kind, const QString& referenceId,
+                                  const QString& title, const QString& logo);
+
+private:
+    QObject* m_owner;
+    std::function<void()> m_changed;
+    QSet<QString> m_watched;
 };
 
 // A friend as the friends pages list it. Roles: "kind" ("heading", "incoming", "pending",

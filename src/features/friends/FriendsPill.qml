@@ -41,7 +41,7 @@ TarvoFocusable {
                 visible: pill.label !== ""
                 text: pill.label
                 textFormat: Text.PlainText
-                textStyle: TarvoType.labelLarge
+                textStyle: TarvoType.bodyMedium
                 font.bold: true
                 color: pill.danger ? TarvoColors.error
                                    : (pill.primary ? TarvoColors.onAccent : (pill.secondary ? TarvoColors.textSecondary : "white"))

@@ -30,7 +30,7 @@ class FriendsScreenState : public QObject {
     Q_PROPERTY(QAbstractListModel* rows READ rows CONSTANT)
     Q_PROPERTY(int unseenShares READ unseenShares NOTIFY changed)
     Q_PROPERTY(bool adding READ adding NOTIFY changed)
-    Q_PROPERTY(FriendsToast* toast READ toast CONSTANT)
+    Q_PROPERTY(tarvo::features::friends::FriendsToast* toast READ toast CONSTANT)
     // The friend code field's text, and how many characters it may hold now.
     Q_PROPERTY(tarvo::ui::TextController* codeInput READ codeInput CONSTANT)
     Q_PROPERTY(int codeLimit READ codeLimit NOTIFY codeLimitChanged)

@@ -42,7 +42,7 @@ FriendsDialogBox {
                     required property string line
                     required property string age
                     required property string note
-                    readonly property bool busy: dlg.popup.busyRows.indexOf(index) >= 0
+                    required property bool busy
                     width: list.width
                     height: Math.max(88, info.implicitHeight + 2 * TarvoSpacing.sm)
                     radius: TarvoRadii.card

@@ -59,18 +59,15 @@ NewSharesPopupState::NewSharesPopupState(state::Container* container, QString ki
 
 QString NewSharesPopupState::heading() const { return newSharesHeading(static_cast<int>(m_items.size())); }
 
-QVariantList NewSharesPopupState::busyRows() const {
-    QVariantList out;
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        if (m_busy.contains(m_items.at(i).id)) out.append(static_cast<int>(i));
-    return out;
-}
-
 void NewSharesPopupState::rebuild() {
     m_items = m_container ? m_container->read(state::newSharesOfKindListProvider, m_kind) : QList<state::SharedItem>{};
     std::vector<ShareRow> rows;
     const QDateTime now = popupNow();
-    for (const state::SharedItem& item : m_items) rows.push_back(receivedShareRow(item, now));
+    for (const state::SharedItem& item : m_items) {
+        rows.push_back(receivedShareRow(item, now));
+        rows.back().logo = m_posters.artwork(m_container, item.kind, item.referenceId, item.title, item.logo);
+        rows.back().busy = m_busy.contains(item.id);
+    }
     m_rows.setRows(std::move(rows));
     Q_EMIT changed();
     if (m_items.isEmpty() && !m_closeNoted) {
@@ -96,7 +93,7 @@ QCoro::Task<> NewSharesPopupState::runBusy(qint64 id, std::function<QCoro::Task<
     if (m_busy.contains(id)) co_return;
     QPointer<NewSharesPopupState> self(this);
     m_busy.insert(id);
-    Q_EMIT changed();
+    rebuild();
     bool ok = true;
     try {
         auto running = action();
@@ -107,7 +104,7 @@ QCoro::Task<> NewSharesPopupState::runBusy(qint64 id, std::function<QCoro::Task<
     }
     if (!self) co_return;
     m_busy.remove(id);
-    Q_EMIT changed();
+    rebuild();
     // Seen or deleted shares leave the list once the inbox has been fetched again.
     if (ok && m_container) m_container->invalidate(state::shareInboxProvider);
 }

@@ -26,10 +26,9 @@ class NewSharesPopupState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the friends presenter")
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
-    // ShareRow, plus "busy" through busyRows.
+    // ShareRow, "busy" while one of the row's actions runs.
     Q_PROPERTY(QAbstractListModel* shares READ shares CONSTANT)
-    Q_PROPERTY(QVariantList busyRows READ busyRows NOTIFY changed)
-    Q_PROPERTY(FriendsToast* toast READ toast CONSTANT)
+    Q_PROPERTY(tarvo::features::friends::FriendsToast* toast READ toast CONSTANT)
 
 public:
     NewSharesPopupState(state::Container* container, QString kind, QObject* parent = nullptr);
@@ -38,7 +37,6 @@ public:
     [[nodiscard]] QString heading() const;
     [[nodiscard]] QAbstractListModel* shares() { return &m_rows; }
     [[nodiscard]] const state::RowListModel<ShareRow>& shareRows() const { return m_rows; }
-    [[nodiscard]] QVariantList busyRows() const;
     [[nodiscard]] bool busy(qint64 id) const { return m_busy.contains(id); }
     [[nodiscard]] FriendsToast* toast() { return &m_toast; }
 
@@ -67,6 +65,7 @@ private:
     state::RowListModel<ShareRow> m_rows;
     QSet<qint64> m_busy;
     FriendsToast m_toast;
+    SharePosters m_posters{this, [this] { rebuild(); }};
     bool m_closeNoted{false};
 };
 

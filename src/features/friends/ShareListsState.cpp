@@ -29,7 +29,7 @@ std::vector<state::RowRole<ShareRow>> ShareRow::roles() {
     return {{"kind", &ShareRow::kind}, {"refId", &ShareRow::refId},   {"logo", &ShareRow::logo},
             {"chip", &ShareRow::chip}, {"title", &ShareRow::title},   {"line", &ShareRow::line},
             {"note", &ShareRow::note}, {"unseen", &ShareRow::unseen}, {"receipt", &ShareRow::receipt},
-            {"age", &ShareRow::age}};
+            {"age", &ShareRow::age},     {"busy", &ShareRow::busy}};
 }
 
 ShareRow receivedShareRow(const state::SharedItem& share, const QDateTime& now) {
@@ -110,7 +110,10 @@ void SharedWithMeState::rebuild() {
     if (const state::ShareInbox* inbox = shownInbox()) m_items = inbox->items;
     std::vector<ShareRow> rows;
     const QDateTime now = listsNow();
-    for (const state::SharedItem& item : m_items) rows.push_back(receivedShareRow(item, now));
+    for (const state::SharedItem& item : m_items) {
+        rows.push_back(receivedShareRow(item, now));
+        rows.back().logo = m_posters.artwork(m_container, item.kind, item.referenceId, item.title, item.logo);
+    }
     m_rows.setRows(std::move(rows));
     Q_EMIT changed();
 }
@@ -179,7 +182,10 @@ void SharedByMeState::rebuild() {
             m_items.assign(sent->begin(), sent->end());
     std::vector<ShareRow> rows;
     const QDateTime now = listsNow();
-    for (const state::SentShare& share : m_items) rows.push_back(sentShareRow(share, now));
+    for (const state::SentShare& share : m_items) {
+        rows.push_back(sentShareRow(share, now));
+        rows.back().logo = m_posters.artwork(m_container, share.kind, share.referenceId, share.title, share.logo);
+    }
     m_rows.setRows(std::move(rows));
     Q_EMIT changed();
 }

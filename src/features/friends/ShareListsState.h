@@ -19,7 +19,7 @@ namespace tarvo::features::friends {
 
 // One share as the lists show it. Roles: "kind", "refId", "logo", "chip" (translated kind chip),
 // "title" (as shown), "line" ("From NAME" / "To NAME"), "note" (with its quotes, "" for none),
-// "unseen", "receipt" (the receipt line, sent shares), "age" (received shares).
+// "unseen", "receipt" (the receipt line, sent shares), "age" (received shares), "busy".
 struct ShareRow {
     QString rowKey;
     QString kind;
@@ -32,6 +32,7 @@ struct ShareRow {
     bool unseen{false};
     QString receipt;
     QString age;
+    bool busy{false}; // an action of the row runs (the new-shares popup)
     bool operator==(const ShareRow&) const = default;
     [[nodiscard]] const QString& key() const { return rowKey; }
     static std::vector<state::RowRole<ShareRow>> roles();
@@ -81,6 +82,7 @@ private:
     FriendsPages m_pages;
     std::vector<state::SharedItem> m_items;
     state::RowListModel<ShareRow> m_rows;
+    SharePosters m_posters{this, [this] { rebuild(); }};
 };
 
 class SharedByMeState : public QObject {
@@ -90,7 +92,7 @@ class SharedByMeState : public QObject {
     // "loading", "empty" or "list".
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* shares READ shares CONSTANT)
-    Q_PROPERTY(FriendsToast* toast READ toast CONSTANT)
+    Q_PROPERTY(tarvo::features::friends::FriendsToast* toast READ toast CONSTANT)
 
 public:
     SharedByMeState(state::Container* container, FriendsPages pages, QObject* parent = nullptr);
@@ -116,6 +118,7 @@ private:
     std::vector<state::SentShare> m_items;
     state::RowListModel<ShareRow> m_rows;
     FriendsToast m_toast;
+    SharePosters m_posters{this, [this] { rebuild(); }};
 };
 
 } // namespace tarvo::features::friends

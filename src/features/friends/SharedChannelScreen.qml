@@ -66,7 +66,7 @@ FocusScope {
                 elide: Text.ElideRight
                 text: page.channel.channelName
                 textFormat: Text.PlainText
-                textStyle: TarvoType.headlineSmall
+                textStyle: TarvoType.titleLarge
             }
             StyledText {
                 objectName: "sharedChannelLive"

@@ -5,6 +5,7 @@
 // with two placeholders).
 #include "features/friends/FriendsRules.h"
 #include "features/friends/FriendsScreenState.h"
+#include "features/friends/NewSharesPopupState.h"
 #include "features/friends/ShareListsState.h"
 #include "features/friends/ShareSheetState.h"
 
@@ -352,4 +353,32 @@ TEST(SharedLists, AcceptMarksTheRepeatsAndRecallSaysOnlyWhatWent) {
     await(sent.recallTask(0));
     EXPECT_EQ(sent.toast()->text(), u"Recalled"_s);
     ASSERT_TRUE(waitUntil([&] { return sent.view() == u"empty"_s; }));
+}
+
+TEST(NewSharesPopup, RowsActAloneAndThePopupAsksToCloseWhenEmptied) {
+    FriendsWorld w;
+    const auto hal = w.other(u"hal1"_s, u"Hal"_s, true);
+    tarvonet::TarvonetApi api(w.service.baseUrl());
+    for (const QString& title : {u"Alien"_s, u"Brazil"_s})
+        (void)await(api.shareContent(hal, {u"movie"_s, u"1"_s, title, {}, {}}, {w.myCode()}, {}));
+    w.service.clearLog();
+    NewSharesPopupState popup(&w.fx.container, u"movie"_s);
+    ASSERT_TRUE(waitUntil([&] { return popup.shareRows().rows().size() == 2; }));
+    EXPECT_EQ(popup.heading(), u"2 new shares from your friends"_s);
+    EXPECT_EQ(popup.shareRows().rows()[0].line, u"From Hal"_s);
+
+    // Nothing to favourite without a playlist: it says so and the share stays unseen.
+    await(popup.favouriteTask(0));
+    EXPECT_EQ(popup.toast()->text(), u"That channel isn't on your playlist, so it can't be favourited."_s);
+    EXPECT_TRUE(w.calls("share_seen").empty());
+
+    await(popup.dismissTask(0));
+    ASSERT_EQ(w.calls("share_delete").size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return popup.shareRows().rows().size() == 1; }));
+    EXPECT_EQ(popup.heading(), u"A friend shared this with you"_s);
+
+    QSignalSpy emptied(&popup, &NewSharesPopupState::emptied);
+    await(popup.acceptTask(0));
+    ASSERT_EQ(w.calls("share_seen").size(), 1u);
+    EXPECT_TRUE(emptied.wait(10'000)) << "the popup asks to close once nothing is left";
 }
