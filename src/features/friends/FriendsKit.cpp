@@ -30,17 +30,17 @@ std::vector<state::RowRole<FriendRow>> FriendRow::roles() {
 
 QString SharePosters::artwork(state::Container* container, const QString& kind, const QString& referenceId,
                               const QString& title, const QString& logo) {
-    if (!logo.isEmpty() || referenceId.isEmpty() || !container || (kind != u"movie" && kind != u"series"))
-        return logo;
+    if (!logo.isEmpty() || referenceId.isEmpty() || !container || (kind != u"movie" && kind != u"series")) return logo;
     const state::SharePosterArgs args{kind, referenceId, title};
     const QString key = kind + u'|' + referenceId + u'|' + title;
     if (!m_watched.contains(key)) {
         m_watched.insert(key);
-        QObject::connect(&container->cell(state::sharePosterProvider, args), &state::CellBase::changed, m_owner,
-                         [changed = m_changed] {
-                             if (changed) changed();
-                         },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &container->cell(state::sharePosterProvider, args), &state::CellBase::changed, m_owner,
+            [changed = m_changed] {
+                if (changed) changed();
+            },
+            Qt::QueuedConnection);
     }
     const auto* poster = container->read(state::sharePosterProvider, args).value();
     return poster && *poster ? **poster : QString();

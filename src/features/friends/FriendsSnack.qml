@@ -1,5 +1,6 @@
 import QtQuick
 import TarvoTV
+import TarvoTV.Friends
 
 // The snack bar of a friends page: white text on the tertiary background while its toast holds
 // a text.

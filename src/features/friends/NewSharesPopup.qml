@@ -49,7 +49,8 @@ FriendsDialogBox {
                     color: TarvoColors.bgTertiary
                     ShareThumb {
                         id: thumb
-                        x: TarvoSpacing.sm
+                        anchors.left: parent.left
+                        anchors.leftMargin: TarvoSpacing.sm
                         anchors.verticalCenter: parent.verticalCenter
                         kind: shareRow.kind
                         logo: shareRow.logo

@@ -37,9 +37,12 @@ Rectangle {
         showRing: !row.sent
         onSelect: row.opened(row.index)
         Item {
+            width: main.width
+            height: main.height
             ShareThumb {
                 id: thumb
-                x: TarvoSpacing.md
+                anchors.left: parent.left
+                anchors.leftMargin: TarvoSpacing.md
                 anchors.verticalCenter: parent.verticalCenter
                 kind: row.kind
                 logo: row.logo

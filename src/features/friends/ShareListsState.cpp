@@ -29,7 +29,7 @@ std::vector<state::RowRole<ShareRow>> ShareRow::roles() {
     return {{"kind", &ShareRow::kind}, {"refId", &ShareRow::refId},   {"logo", &ShareRow::logo},
             {"chip", &ShareRow::chip}, {"title", &ShareRow::title},   {"line", &ShareRow::line},
             {"note", &ShareRow::note}, {"unseen", &ShareRow::unseen}, {"receipt", &ShareRow::receipt},
-            {"age", &ShareRow::age},     {"busy", &ShareRow::busy}};
+            {"age", &ShareRow::age},   {"busy", &ShareRow::busy}};
 }
 
 ShareRow receivedShareRow(const state::SharedItem& share, const QDateTime& now) {

@@ -148,10 +148,12 @@ FocusScope {
                             borderRadius: TarvoRadii.card
                             onSelect: root.sheet.toggle(friendRow.index)
                             Item {
+                                width: friendRow.width
                                 implicitHeight: 56
                                 FriendAvatar {
                                     id: rowAvatar
-                                    x: TarvoSpacing.sm
+                                    anchors.left: parent.left
+                                    anchors.leftMargin: TarvoSpacing.sm
                                     anchors.verticalCenter: parent.verticalCenter
                                     initial: friendRow.initial
                                 }
@@ -208,6 +210,7 @@ FocusScope {
                         borderRadius: TarvoRadii.pill
                         onSelect: root.sheet.send(noteInput.text)
                         Rectangle {
+                            width: sendButton.width
                             implicitHeight: 48
                             radius: TarvoRadii.pill
                             color: root.sheet.selectedCount > 0 ? TarvoColors.accent : TarvoColors.bgTertiary

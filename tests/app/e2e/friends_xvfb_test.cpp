@@ -89,7 +89,8 @@ TEST_F(FriendsOnScreen, AddByCodeShareAChannelTakeAFriendsSharesOpenPlayAndRecal
 
     // 1. The friends page by keys; the own code as the service gives it.
     ASSERT_NO_FATAL_FAILURE(friendsPageByKeys());
-    ASSERT_TRUE(waitUntil([&] { return textOfItem(u"friendsMyCode"_s) == myCode; })) << textOfItem(u"friendsMyCode"_s).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return textOfItem(u"friendsMyCode"_s) == myCode; }))
+        << textOfItem(u"friendsMyCode"_s).toStdString();
     threeShots(u"page_empty"_s);
 
     // 2. Bob's code by mouse, the name prompt saved, the request sent; Bob accepts it.
@@ -134,8 +135,10 @@ TEST_F(FriendsOnScreen, AddByCodeShareAChannelTakeAFriendsSharesOpenPlayAndRecal
 
     // 4. Bob shares a channel of the panel and a film; on the next poll the live tab's shared
     //    view brings up the popup of the new channel.
-    const QString channelName = live()->channelModel()->data(live()->channelModel()->index(1, 0),
-                                                            live()->channelModel()->roleNames().key("name"))
+    const QString channelName = live()
+                                    ->channelModel()
+                                    ->data(live()->channelModel()->index(1, 0),
+                                           live()->channelModel()->roleNames().key("label"))
                                     .toString();
     ASSERT_FALSE(channelName.isEmpty());
     EXPECT_EQ(await(api.shareContent(bob, {u"channel"_s, u"2"_s, channelName, {}, {}}, {myCode}, u"On now!"_s)), 1);
@@ -164,7 +167,21 @@ TEST_F(FriendsOnScreen, AddByCodeShareAChannelTakeAFriendsSharesOpenPlayAndRecal
         << textOfItem(u"shareRowTitle"_s).toStdString();
     threeShots(u"shared_with_me"_s);
     clickWhenLaidOut(u"shareRowOpen"_s);
-    ASSERT_TRUE(shows(u"sharedChannelScreen"_s, 30'000)) << "the channel found in the panel's list";
+    // The panel names its channels alike ("Channel 5", "Channel 1"…): the chooser asks which one,
+    // the first focused; the one of that name is picked by mouse.
+    ASSERT_TRUE(shows(u"shareQuestion"_s, 30'000)) << "the chooser of several matching channels";
+    EXPECT_TRUE(focusComesTo(u"shareChoice0"_s)) << focusPath().toStdString();
+    threeShots(u"chooser"_s);
+    QString picked;
+    for (int i = 0; i < 12 && picked.isEmpty(); ++i) {
+        QQuickItem* choice = item(u"shareChoice"_s + QString::number(i));
+        if (choice && choice->property("modelData").toString() == channelName) {
+            picked = choice->objectName();
+            click(picked);
+        }
+    }
+    ASSERT_FALSE(picked.isEmpty()) << "the shared channel among the choices";
+    ASSERT_TRUE(shows(u"sharedChannelScreen"_s, 10'000)) << "the chosen channel's page";
     EXPECT_EQ(textOfItem(u"sharedByText"_s), u"Shared by Bob"_s);
     ASSERT_TRUE(focusComesTo(u"sharedChannelWatch"_s)) << focusPath().toStdString();
     threeShots(u"channel"_s);
@@ -186,7 +203,8 @@ TEST_F(FriendsOnScreen, AddByCodeShareAChannelTakeAFriendsSharesOpenPlayAndRecal
     clickWhenLaidOut(u"friendsOutbox"_s);
     ASSERT_TRUE(shows(u"sharedByMeScreen"_s));
     ASSERT_TRUE(waitUntil([&] { return textOfItem(u"shareRowTitle"_s) == sharedChannel; }));
-    EXPECT_TRUE(textOfItem(u"shareReceipt"_s).endsWith(u" · Not opened yet"_s)) << textOfItem(u"shareReceipt"_s).toStdString();
+    EXPECT_TRUE(textOfItem(u"shareReceipt"_s).endsWith(u" · Not opened yet"_s))
+        << textOfItem(u"shareReceipt"_s).toStdString();
     threeShots(u"shared_by_me"_s);
     clickWhenLaidOut(u"shareRecall"_s);
     ASSERT_TRUE(shows(u"manageConfirmDialog"_s));
