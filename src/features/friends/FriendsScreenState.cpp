@@ -27,6 +27,9 @@ std::optional<QString> nonEmpty(const QString& text) {
 
 FriendsScreenState::FriendsScreenState(state::Container* container, FriendsPages pages, QObject* parent)
     : QObject(parent), m_container(container), m_pages(std::move(pages)), m_toast(this), m_codeInput(this) {
+    // Texts made here follow a change of language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &FriendsScreenState::rebuild);
     // A whole pasted code fits: only the characters after its prefix count.
     connect(&m_codeInput, &ui::TextController::textChanged, this, [this] {
         const QString text = m_codeInput.text();

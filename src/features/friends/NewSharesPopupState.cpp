@@ -51,6 +51,9 @@ state::FavouriteToggle favouriteToggleOf(const state::LocalShareMatch& match, co
 
 NewSharesPopupState::NewSharesPopupState(state::Container* container, QString kind, QObject* parent)
     : QObject(parent), m_container(container), m_kind(std::move(kind)), m_toast(this) {
+    // Texts made here follow a change of language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &NewSharesPopupState::rebuild);
     if (m_container)
         connect(&m_container->cell(state::newSharesOfKindListProvider, m_kind), &state::CellBase::changed, this,
                 &NewSharesPopupState::rebuild, Qt::QueuedConnection);

@@ -81,6 +81,9 @@ QString recallQuestion(const state::SentShare& share) {
 
 SharedWithMeState::SharedWithMeState(state::Container* container, FriendsPages pages, QObject* parent)
     : QObject(parent), m_container(container), m_pages(std::move(pages)) {
+    // Texts made here follow a change of language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &SharedWithMeState::rebuild);
     if (m_container) {
         connect(&m_container->cell(state::shareInboxProvider), &state::CellBase::changed, this,
                 &SharedWithMeState::rebuild, Qt::QueuedConnection);
@@ -160,6 +163,9 @@ QCoro::Task<> SharedWithMeState::dismissTask(int row) {
 
 SharedByMeState::SharedByMeState(state::Container* container, FriendsPages pages, QObject* parent)
     : QObject(parent), m_container(container), m_pages(std::move(pages)), m_toast(this) {
+    // Texts made here follow a change of language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &SharedByMeState::rebuild);
     if (m_container)
         connect(&m_container->cell(state::sentSharesProvider), &state::CellBase::changed, this,
                 &SharedByMeState::rebuild, Qt::QueuedConnection);

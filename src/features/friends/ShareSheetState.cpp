@@ -55,6 +55,8 @@ ShareSheetState::ShareSheetState(state::Container* container, state::ShareableCo
                                  FriendsPages pages, QObject* parent)
     : QObject(parent), m_container(container), m_content(std::move(content)), m_say(std::move(say)),
       m_pages(std::move(pages)) {
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &ShareSheetState::changed);
     if (m_container)
         connect(&m_container->cell(state::friendsListProvider), &state::CellBase::changed, this,
                 &ShareSheetState::rebuild, Qt::QueuedConnection);

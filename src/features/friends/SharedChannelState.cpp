@@ -43,6 +43,9 @@ SharedChannelState::SharedChannelState(state::Container* container, LiveChannel 
                                        std::optional<state::SharedProgramme> programme, QObject* parent)
     : QObject(parent), m_container(container), m_channel(std::move(channel)), m_sender(std::move(senderName)),
       m_programme(std::move(programme)) {
+    // Texts made here follow a change of language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            &SharedChannelState::tick);
     if (m_sender && m_sender->isEmpty()) m_sender.reset();
     if (m_container)
         connect(&m_container->cell(state::isFavouriteProvider,
@@ -56,6 +59,7 @@ SharedChannelState::~SharedChannelState() {
 }
 
 void SharedChannelState::tick() {
+    if (m_tick) Clock::instance().cancel(m_tick);
     m_tick = 0;
     if (!m_programme) return;
     m_line = programmeLineOf(*m_programme, channelNow());
