@@ -14,6 +14,7 @@
 #include "features/live/LiveChannelColumn.h"
 #include "features/live/LiveScreenState.h"
 #include "state/app/ServiceCells.h"
+#include "state/favourites/FavouriteCells.h"
 #include "state/friends/FriendsState.h"
 #include "state/notifications/NotificationBadge.h"
 
@@ -142,17 +143,31 @@ TEST_F(FriendsOnScreen, AddByCodeShareAChannelTakeAFriendsSharesOpenPlayAndRecal
                                     .toString();
     ASSERT_FALSE(channelName.isEmpty());
     EXPECT_EQ(await(api.shareContent(bob, {u"channel"_s, u"2"_s, channelName, {}, {}}, {myCode}, u"On now!"_s)), 1);
+    EXPECT_EQ(await(api.shareContent(bob, {u"channel"_s, u"2"_s, channelName, {}, {}}, {myCode}, {})), 1);
     EXPECT_EQ(await(api.shareContent(bob, {u"movie"_s, u"3"_s, u"Some Film"_s, {}, {}}, {myCode}, {})), 1);
     cells().invalidate(state::shareInboxProvider);
-    ASSERT_TRUE(waitUntil([&] { return cells().read(state::unseenSharesProvider) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return cells().read(state::unseenSharesProvider) == 3; }));
     for (int i = 0; i < 4 && !focusPath().contains(u"liveChip"_s); ++i) press(Qt::Key_Up);
     ASSERT_TRUE(moveTo(u"liveChip6"_s, Qt::Key_Right, 8)) << focusPath().toStdString();
     press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return live()->mode() == LiveScreenState::SharedWithMe; }, 2'000));
-    ASSERT_TRUE(shows(u"newSharesPopup"_s)) << "the popup of the new shared channel";
+    ASSERT_TRUE(shows(u"newSharesPopup"_s)) << "the popup of the new shared channels";
+    ASSERT_TRUE(focusComesTo(u"newShareAccept0"_s)) << focusPath().toStdString();
     threeShots(u"popup"_s);
-    // Accept by mouse: the popup closes once nothing is left in it.
-    clickWhenLaidOut(u"newShareAccept0"_s);
+    // Favourite by mouse makes the channel a favourite and takes the share off the list; the
+    // same channel's second share favourited again removes that favourite (a toggle), and the
+    // popup closes once nothing is left in it.
+    const auto storedChannels = [&] {
+        const auto* rows = cells().read(state::storedFavouriteRowsProvider, u"channel"_s).value();
+        return rows ? static_cast<int>(rows->size()) : -1;
+    };
+    ASSERT_EQ(storedChannels(), 0);
+    clickWhenLaidOut(u"newShareFavourite0"_s);
+    EXPECT_TRUE(waitUntil([&] { return storedChannels() == 1; })) << "the channel became a favourite";
+    ASSERT_TRUE(waitUntil([&] { return !item(u"newShareFavourite1"_s) && item(u"newShareFavourite0"_s); }))
+        << "the favourited share left the popup";
+    clickWhenLaidOut(u"newShareFavourite0"_s);
+    EXPECT_TRUE(waitUntil([&] { return storedChannels() == 0; })) << "the second favourite removed it again";
     EXPECT_TRUE(waitUntil([&] { return !shown(u"newSharesPopup"_s); })) << "the popup closes when emptied";
 
     // 5. The shared-with-me page from the friends page's inbox button; the channel opened and
