@@ -173,8 +173,9 @@ QCoro::Task<> TitleDetailCore::runAction(DetailActionId id, DetailTitle title, s
         break;
     }
     case DetailActionId::share: {
-        // The hints the friend's side finds its own copy by; the adult flag only stops the send.
-        QVariantMap extra{{u"isAdult"_s, adult}};
+        // The hints the friend's side finds its own copy by; an adult flag only stops the send.
+        QVariantMap extra;
+        if (adult) extra.insert(u"isAdult"_s, true);
         if (title.tmdbId && *title.tmdbId > 0) extra.insert(u"tmdb"_s, *title.tmdbId);
         if (title.year) extra.insert(u"year"_s, *title.year);
         if (title.categoryId) extra.insert(u"categoryId"_s, *title.categoryId);
