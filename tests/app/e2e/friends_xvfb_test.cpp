@@ -69,6 +69,22 @@ protected:
         QQuickItem* page = item(u"friendsScreen"_s);
         return page ? page->property("friends").value<features::friends::FriendsScreenState*>() : nullptr;
     }
+    // The row `name` under `root` that holds a text item showing `text`.
+    static QQuickItem* rowShowing(QQuickItem* root, const QString& name, const QString& text) {
+        if (!root) return nullptr;
+        for (QQuickItem* child : root->childItems()) {
+            if (child->objectName() == name && child->isVisible()) {
+                QList<QQuickItem*> stack{child};
+                while (!stack.isEmpty()) {
+                    QQuickItem* i = stack.takeLast();
+                    if (i->property("text").toString() == text) return child;
+                    stack.append(i->childItems());
+                }
+            }
+            if (QQuickItem* found = rowShowing(child, name, text)) return found;
+        }
+        return nullptr;
+    }
     void backToBar() {
         for (int i = 0; i < 6 && !focusPath().contains(u"navTab"_s) && !focusPath().contains(u"navSettings"_s); ++i)
             press(Qt::Key_Escape);
@@ -213,6 +229,24 @@ TEST_F(FriendsOnScreen, AddByCodeShareAChannelTakeAFriendsSharesOpenPlayAndRecal
     // 6. The own share recalled from the shared-by-me page, by mouse.
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"sharedChannelScreen"_s); }));
+
+    // The film is not in the panel's catalogue: the dialog says so (or that the catalogue is
+    // still being indexed), and Dismiss closes it.
+    QQuickItem* filmRow = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        filmRow = rowShowing(item(u"sharedWithMeScreen"_s), u"shareRowOpen"_s, u"Some Film"_s);
+        return filmRow != nullptr;
+    }));
+    click(filmRow, u"the film's row"_s);
+    ASSERT_TRUE(shows(u"shareQuestion"_s, 30'000)) << "no word on the missing film";
+    const QString body = textOfItem(u"shareQuestionBody"_s);
+    EXPECT_TRUE(body == u"“Some Film” isn’t in your playlist."_s ||
+                body.startsWith(u"Your playlist is still loading"_s))
+        << body.toStdString();
+    ASSERT_TRUE(focusComesTo(u"shareQuestionButton"_s)) << focusPath().toStdString();
+    shot(u"unavailable_1280"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"shareQuestion"_s); }));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"sharedWithMeScreen"_s) && shown(u"friendsScreen"_s); }));
     clickWhenLaidOut(u"friendsOutbox"_s);
