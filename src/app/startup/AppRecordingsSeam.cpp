@@ -11,6 +11,7 @@
 #include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/recordings/Recorder.h"
+#include "state/shares/ShareSheet.h"
 
 #include <algorithm>
 
@@ -167,6 +168,13 @@ void AppRecordingsSeam::subscribe(QObject* context, std::function<void()> onChan
 void AppRecordingsSeam::previewOnLive(const QString& streamId) {
     if (m_container && !streamId.isEmpty())
         m_container->set(state::livePreviewChannelRequestProvider, std::optional<QString>(streamId));
+}
+
+void AppRecordingsSeam::shareChannel(const LiveChannel& channel) {
+    // The recording-soon notice has closed by now: the sheet's outcome shows on the scaffold.
+    if (m_container)
+        state::showShareToFriendSheet(*m_container, state::shareableFromChannel(channel),
+                                      [](const QString& text) { scaffoldHooks().snack(text); });
 }
 
 void AppRecordingsSeam::releaseLivePreview() {

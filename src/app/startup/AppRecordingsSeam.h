@@ -46,6 +46,7 @@ public:
     void previewOnLive(const QString& streamId) override;
     // The live tab's preview lets the line go before a recording starts, and takes it back when
     // the recording did not start.
+    void shareChannel(const LiveChannel& channel) override;
     void releaseLivePreview() override;
     void restoreLivePreview() override;
     // The first visible channel of the active playlist whose stream id is the address's.

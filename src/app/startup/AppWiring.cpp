@@ -70,6 +70,8 @@
 
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace tarvo::app {
 
 std::optional<ActiveAccount> ActivePlaylistAccount::activeAccount() const {
@@ -267,10 +269,18 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     const state::MediaGroupDialogs groupDialogs = m_groups->seam();
     m_container.overrideValue(state::mediaGroupDialogsProvider, groupDialogs);
     m_container.overrideValue(state::openAddToGroupProvider, state::OpenAddToGroup(groupDialogs.addToGroup));
-    m_container.overrideWith(state::vodTabPagesProvider, [groupDialogs](state::Ref& ref) {
+    m_container.overrideWith(state::vodTabPagesProvider, [groupDialogs, this](state::Ref& ref) {
         state::VodTabPages pages = state::vodTabPagesDefault(ref);
         pages.promptCreateMediaGroup = groupDialogs.promptCreate;
         pages.openManageMediaGroups = groupDialogs.manage;
+        if (m_friendPages) {
+            const features::friends::FriendsPages friends = m_friendPages->presenter().pages();
+            pages.openShareManager = [friends](bool byMe) {
+                return byMe ? friends.openSharedByMe() : friends.openSharedWithMe();
+            };
+            pages.openSentShare = friends.openSent;
+            pages.showNewShares = ref.read(state::newSharesPopupProvider);
+        }
         return pages;
     });
     // Every PIN is asked for, and chosen, on one sheet.
@@ -407,6 +417,9 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::friendsServiceProvider, m_friends.get());
     m_shares = std::make_unique<AppShares>(m_container);
     m_container.overrideValue(sharesSeamProvider, static_cast<SharesSeam*>(m_shares.get()));
+    // The share sheet, opening a share, the new-shares popup, the friends pages and the inbox's
+    // request answers.
+    m_friendPages = std::make_unique<AppFriends>(m_container, m_detail.get());
     // A silent provider is judged with the service's word on the subscription.
     m_container.overrideWith(state::playlistStatusServiceProvider, [](state::Ref& ref) -> PlaylistStatusService* {
         return ref.read(state::tarvonetRepositoryProvider).get();

@@ -10,6 +10,7 @@
 #include "app/settings/SettingsPagesPresenter.h"
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
+#include "app/startup/AppFriends.h"
 #include "app/startup/AppRecordingsSeam.h"
 #include "app/startup/AppShares.h"
 #include "app/startup/OtherVersionsWiring.h"
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<features::devices::DevicesPresenter> m_devices;
     std::unique_ptr<state::FriendsService> m_friends;
     std::unique_ptr<AppShares> m_shares;
+    std::unique_ptr<AppFriends> m_friendPages;
     std::unique_ptr<SettingsPagesPresenter> m_settingsPages;
 };
 

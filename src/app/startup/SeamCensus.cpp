@@ -37,6 +37,7 @@
 #include "state/search/SearchIndexCells.h"
 #include "state/settings/SettingsPages.h"
 #include "state/shares/ShareCells.h"
+#include "state/shares/ShareSheet.h"
 #include "state/shares/SharedItems.h"
 #include "state/shell/ShellCells.h"
 #include "state/vod/CatalogueSeams.h"
@@ -179,17 +180,18 @@ std::vector<SeamCell> makeCensus() {
         wiredUnseen(state::hubPagesProvider.name,
                     u"AppWiring: FavouritesPresenter (the group page and the hub's guide)"_s),
         wired(sharesSeamProvider, u"AppWiring: AppShares (the friends cells the friends poll refreshes)"_s),
-        later(state::shareActionsProvider.name, u"subsystem 17: share actions"_s),
-        later(state::newSharesPopupProvider.name, u"subsystem 17: new-shares popup"_s),
-        later(state::openSharedItemProvider.name, u"subsystem 17: share resolver"_s),
+        wired(state::shareActionsProvider, u"AppWiring: AppFriends (FriendsPresenter: open, find, delete a share)"_s),
+        wired(state::newSharesPopupProvider, u"AppWiring: AppFriends (FriendsPresenter: the new-shares popup)"_s),
+        wired(state::openSharedItemProvider, u"AppWiring: AppFriends (FriendsPresenter: opening a share)"_s),
+        wired(state::shareToFriendSheetProvider, u"AppWiring: AppFriends (FriendsPresenter: the share sheet)"_s),
+        wired(state::openFriendsPageProvider, u"AppWiring: AppFriends (FriendsPresenter: the friends page)"_s),
         wired(state::friendsServiceProvider, u"AppWiring: ServiceFriends (the service gateway)"_s),
-        later(features::guide::friendActionsProvider.name, u"subsystem 17: friend actions"_s),
-        later(u"LiveChannelSheet: share_to_friend"_s, u"subsystem 17: share sheet (a notice until then)"_s),
+        wired(features::guide::friendActionsProvider, u"AppWiring: AppFriendActions (the friends presenter)"_s),
+        wiredUnseen(u"LiveChannelSheet: share_to_friend"_s, u"LiveChannelSheet: the share sheet"_s),
         later(u"LiveScreen.liveCategoriesPage"_s,
               u"subsystem 18: live categories settings page (a notice until then)"_s),
         wiredUnseen(u"LiveScreen.epgSourcesPage"_s, u"MainScaffold: GuideSourcesScreen"_s),
-        later(u"SettingsScreen: friends, network pages"_s,
-              u"settings and account pages still to come (a notice until then)"_s),
+        later(u"SettingsScreen: network page"_s, u"settings and account pages still to come (a notice until then)"_s),
         later(u"AppearanceGroup: home layout page"_s, u"settings: home layout page (a notice until then)"_s),
         later(u"DiscoverFeaturePresenter: the feature pages"_s,
               u"subsystems 19 and 20: radio, podcasts, audiobooks, weather, cameras, space"_s),

@@ -82,7 +82,8 @@ DetailTitle MovieDetailState::detailTitle() const {
             m_movie.containerExtension(),
             m_movie.trailer(),
             m_movie.playlistId(),
-            false};
+            false,
+            m_movie.tmdbId()};
 }
 
 QString MovieDetailState::attribution() const {

@@ -104,7 +104,8 @@ DetailTitle SeriesDetailState::detailTitle() const {
             std::nullopt,
             m_series.trailer(),
             m_series.playlistId(),
-            state::isAdultItemTitle(m_series.name())};
+            state::isAdultItemTitle(m_series.name()),
+            m_series.tmdbId()};
 }
 
 SeriesDetailState::SeriesDetailState(state::Container* container, Series listed, std::optional<QString> resumeEpisodeId,

@@ -173,13 +173,17 @@ QCoro::Task<> TitleDetailCore::runAction(DetailActionId id, DetailTitle title, s
         break;
     }
     case DetailActionId::share: {
-        QVariantMap extra{{u"playlistId"_s, m_playlistId.value_or(QString())}, {u"isAdult"_s, adult}};
-        if (title.containerExt) extra.insert(u"containerExtension"_s, *title.containerExt);
+        // The hints the friend's side finds its own copy by; an adult flag only stops the send.
+        QVariantMap extra;
+        if (adult) extra.insert(u"isAdult"_s, true);
+        if (title.tmdbId && *title.tmdbId > 0) extra.insert(u"tmdb"_s, *title.tmdbId);
         if (title.year) extra.insert(u"year"_s, *title.year);
+        if (title.categoryId) extra.insert(u"categoryId"_s, *title.categoryId);
+        if (title.containerExt) extra.insert(u"containerExt"_s, *title.containerExt);
         const auto snack = m_signals.snack;
         state::showShareToFriendSheet(*m_container, {title.contentType, title.id, title.name, title.image, extra},
-                                      [page, snack](const QString& key) {
-                                          if (page) snack(coreTr(key));
+                                      [page, snack](const QString& text) {
+                                          if (page) snack(text);
                                       });
         break;
     }

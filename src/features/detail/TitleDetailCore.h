@@ -36,6 +36,7 @@ struct DetailTitle {
     std::optional<QString> trailer;
     std::optional<QString> playlistId; // the title's own (the rail's key), not the page's fallback
     bool favouriteAdult{false};        // what a favourite row of it records as adult
+    std::optional<qint64> tmdbId;      // sent with a share so the friend finds their own copy
 };
 
 // What the core tells its page; each runs only while the page exists.

@@ -61,16 +61,6 @@ std::vector<state::RowRole<ReminderRow>> ReminderRow::roles() {
             {"hasChannel", &ReminderRow::hasChannel}};
 }
 
-state::ShareableContent shareableFromChannel(const LiveChannel& channel) {
-    state::ShareableContent content{.kind = u"channel"_s,
-                                    .referenceId = channel.streamId(),
-                                    .title = channel.name(),
-                                    .logoUrl = channel.icon(),
-                                    .extra = {{u"isAdult"_s, channel.isAdult()}}};
-    if (channel.categoryId()) content.extra.insert(u"categoryId"_s, *channel.categoryId());
-    return content;
-}
-
 UpcomingRemindersState::UpcomingRemindersState(QObject* parent) : UpcomingRemindersState(ui::appContainer(), parent) {}
 
 UpcomingRemindersState::UpcomingRemindersState(state::Container* container, QObject* parent)
@@ -163,8 +153,8 @@ void UpcomingRemindersState::share(int index) {
     const auto& channel = m_entries[static_cast<size_t>(index)].channel;
     if (!channel) return;
     QPointer<UpcomingRemindersState> self(this);
-    state::showShareToFriendSheet(m_container, shareableFromChannel(*channel), [self](const QString& key) {
-        if (self) Q_EMIT self->message(upcomingTr(key));
+    state::showShareToFriendSheet(m_container, state::shareableFromChannel(*channel), [self](const QString& text) {
+        if (self) Q_EMIT self->message(text);
     });
 }
 

@@ -51,9 +51,6 @@ struct ReminderRow {
 // the upcoming list read again.
 QCoro::Task<> removeUpcomingReminder(state::Container& container, QString id, QPointer<QObject> owner);
 
-// What a share of the row's channel sends.
-[[nodiscard]] state::ShareableContent shareableFromChannel(const LiveChannel& channel);
-
 class UpcomingRemindersState : public QObject {
     Q_OBJECT
     QML_ELEMENT

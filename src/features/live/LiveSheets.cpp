@@ -20,6 +20,7 @@
 #include "state/playback/Favourites.h"
 #include "state/recordings/RecordingCells.h"
 #include "state/recordings/RecordingPages.h"
+#include "state/shares/ShareSheet.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -200,6 +201,21 @@ QCoro::Task<> LiveChannelSheet::runRoute(QString route) {
         Q_EMIT closeRequested();
         auto opening = open(channel);
         co_await std::move(opening);
+        co_return;
+    }
+    if (route == u"share" && m_channel && !m_routeSet) {
+        // The programme on air goes with the share, so the friend sees what was on.
+        const auto* programmes =
+            m_container->read(state::channelFullScheduleProvider, state::scheduleKeyOf(*m_channel)).value();
+        const ChannelEpg epg = ChannelEpg::fromProgrammes(programmes ? *programmes : QList<EpgProgramme>{},
+                                                          Clock::instance().nowMs());
+        const LiveChannel channel = *m_channel;
+        Q_EMIT closeRequested();
+        QPointer<LiveChannelSheet> self(this);
+        state::showShareToFriendSheet(*m_container, state::shareableFromChannel(channel, epg.now),
+                                      [self](const QString& text) {
+                                          if (self) Q_EMIT self->notice(text);
+                                      });
         co_return;
     }
     if (!m_routeSet && route != u"channel_epg") {

@@ -314,8 +314,8 @@ void PlayerSideActions::shareCurrentChannel() {
     if (!m_screen.m_playable.contentId()) return;
     QPointer<PlayerScreenState> screen(&m_screen);
     state::showShareToFriendSheet(m_screen.m_container, shareableChannel(m_screen.m_playable),
-                                  [screen](const QString& key) {
-                                      if (screen) screen->snack(sideTr(key));
+                                  [screen](const QString& text) {
+                                      if (screen) screen->snack(text);
                                   });
 }
 

@@ -48,6 +48,12 @@ QString SettingsRootState::themeName() { return theme::TarvoColors::active().nam
 
 QString SettingsRootState::versionName() { return QCoreApplication::applicationVersion(); }
 
+void SettingsRootState::openFriends() {
+    if (!m_container) return;
+    const state::OpenLinkPage open = m_container->read(state::openFriendsPageProvider);
+    runDetached(open(), QStringLiteral("settingsFriends"));
+}
+
 void SettingsRootState::openLinkedDevices() {
     if (!m_container) return;
     const state::OpenLinkPage open = m_container->read(state::openLinkedDevicesProvider);

@@ -33,6 +33,7 @@ public:
     [[nodiscard]] static QString themeName();
     [[nodiscard]] static QString versionName();
     // The linked-devices page.
+    Q_INVOKABLE void openFriends();
     Q_INVOKABLE void openLinkedDevices();
 
 Q_SIGNALS:

@@ -39,7 +39,7 @@ SettingsScaffold {
         title: Strings.tr("friends", Strings.revision)
         subtitle: Strings.tr("friends_subtitle", Strings.revision)
         badge: rootState.friendRequests
-        onSelect: root.later("friends")
+        onSelect: rootState.openFriends()
     }
     SettingsTile {
         objectName: "settingsLinkDevices"

@@ -14,6 +14,8 @@ const Provider<OpenLinkPage> openLinkDeviceProvider{"openLinkDeviceProvider",
                                                     [](Ref&) { return OpenLinkPage(opensNothing); }};
 const Provider<OpenLinkPage> openLinkedDevicesProvider{"openLinkedDevicesProvider",
                                                        [](Ref&) { return OpenLinkPage(opensNothing); }};
+const Provider<OpenLinkPage> openFriendsPageProvider{"openFriendsPageProvider",
+                                                     [](Ref&) { return OpenLinkPage(opensNothing); }};
 
 const Provider<ManualSync> manualSyncProvider{"manualSyncProvider", [](Ref&) {
                                                   return ManualSync{[] { return false; }, notReached};

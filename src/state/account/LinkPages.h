@@ -22,6 +22,8 @@ using OpenLinkPage = std::function<QCoro::Task<>()>;
 
 extern const Provider<OpenLinkPage> openLinkDeviceProvider;
 extern const Provider<OpenLinkPage> openLinkedDevicesProvider;
+// The friends page (the settings' Friends entry and the share sheet's "Add friends").
+extern const Provider<OpenLinkPage> openFriendsPageProvider;
 
 // What a manual sync pass brought, as the linked-devices page reports it.
 struct ManualSyncOutcome {

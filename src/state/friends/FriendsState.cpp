@@ -278,7 +278,8 @@ FriendList friendListOf(const tarvonet::FriendList& list) {
     const auto convert = [](const QList<tarvonet::Friend>& friends) {
         std::vector<Friend> out;
         out.reserve(friends.size());
-        for (const tarvonet::Friend& f : friends) out.push_back(Friend{f.code, f.displayName()});
+        for (const tarvonet::Friend& f : friends)
+            out.push_back(Friend{f.code, f.displayName(), f.myAlias(), f.myNickname()});
         return out;
     };
     return FriendList{convert(list.friends), convert(list.incoming), convert(list.outgoing)};

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 #include <vector>
 
 namespace tarvo::state {
@@ -25,7 +27,11 @@ namespace tarvo::state {
 
 struct Friend {
     QString code;
-    QString name;
+    QString name; // the display name: trimmed, "TarvoTV user" when blank
+    // The name the friend sees for this user, and the name this user gave the friend; trimmed,
+    // none when blank.
+    std::optional<QString> alias;
+    std::optional<QString> nickname;
     bool operator==(const Friend&) const = default;
 };
 

@@ -529,17 +529,14 @@ TEST_F(LiveTabOnScreen, TheRailAndTheChannelColumnByKeysAndMouse) {
     EXPECT_TRUE(waitUntil([&] { return focusPath().contains(u"liveChannelSheet"_s); }, 2'000))
         << focusPath().toStdString();
     shots(u"channel_sheet"_s);
-    // A row whose page comes later says so as the sheet closes.
+    // The share row closes the sheet and opens the share sheet; without friends it offers to
+    // add some, and Back closes it.
     click(u"liveSheetShare"_s);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"liveChannelSheet"_s); }, 2'000));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QQuickItem* message = item(u"liveColumnMessage"_s);
-            return message && message->property("text").toString().contains(u"Share"_s);
-        },
-        3'000))
-        << "the share row closed without a word";
-    shot(u"channel_sheet_later"_s);
+    ASSERT_TRUE(shows(u"shareSheetNoFriends"_s, 5'000)) << "the share row opened no share sheet";
+    shot(u"channel_sheet_share"_s);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"shareSheet"_s); }, 3'000));
 
     // The rail's "Show / hide groups" names the settings page it will open.
     ASSERT_TRUE(shows(u"rail:showhide"_s, 3'000));

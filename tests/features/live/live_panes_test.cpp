@@ -19,6 +19,7 @@
 #include "state/live/RecentChannelCells.h"
 #include "state/recordings/Recorder.h"
 #include "state/recordings/RecordingPages.h"
+#include "state/shares/ShareSheet.h"
 #include "support/Async.h"
 #include "support/FakeClock.h"
 
@@ -480,12 +481,17 @@ TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
     EXPECT_EQ(closes.size(), 1) << "the schedule row closes the sheet";
     EXPECT_EQ(notices.size(), 0) << "the schedule row said its page was missing";
 
+    // The share row opens the share sheet with the channel (the sheet's own seam).
+    std::vector<state::ShareableContent> shared;
+    c.overrideValue(state::shareToFriendSheetProvider,
+                    state::ShareToFriendSheet(
+                        [&shared](state::ShareableContent content, state::ShareSay) { shared.push_back(content); }));
     sheet.open(QStringLiteral("share"));
-    ASSERT_TRUE(waitUntil([&] { return notices.size() == 1; })) << "share said nothing";
-    const QString text = notices.last().first().toString();
-    const QString name = ui::livesel::tr(QStringLiteral("share_to_friend"));
-    EXPECT_TRUE(text.contains(name)) << text.toStdString();
-    EXPECT_GT(text.size(), name.size() + 5) << "the notice is the label alone";
+    ASSERT_TRUE(waitUntil([&] { return shared.size() == 1; })) << "share opened no sheet";
+    EXPECT_EQ(shared[0].kind, QStringLiteral("channel"));
+    EXPECT_EQ(shared[0].referenceId, QStringLiteral("3"));
+    EXPECT_EQ(shared[0].title, QStringLiteral("Three"));
+    EXPECT_EQ(notices.size(), 0) << "the share row said its page was missing";
     EXPECT_EQ(closes.size(), 2) << "every row closes the sheet";
 
     QStringList routed;
@@ -495,7 +501,7 @@ TEST(LiveSheets, RowsWhosePagesComeLaterSayWhatTheyWillDoUntilARouteIsSet) {
     });
     sheet.open(QStringLiteral("share"));
     EXPECT_TRUE(waitUntil([&] { return routed == QStringList{QStringLiteral("share")}; }));
-    EXPECT_EQ(notices.size(), 1) << "a row with its page said it was missing";
+    EXPECT_EQ(notices.size(), 0) << "a row with its page said it was missing";
 }
 
 // The group row closes the sheet and opens the add-to-group sheet for the channel, with the

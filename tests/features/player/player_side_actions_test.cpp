@@ -447,8 +447,9 @@ TEST(PlayerShare, TheChannelIsSharedUnlessItIsForAdultsOrHasNoId) {
                                             .imageUrl = u"http://panel.example/logo.png"_qs,
                                             .categoryId = c.category}));
         std::vector<state::ShareableContent> shared;
-        p.f.container.overrideValue(state::shareToFriendSheetProvider,
-                                    state::ShareToFriendSheet([&](state::ShareableContent s) { shared.push_back(s); }));
+        p.f.container.overrideValue(
+            state::shareToFriendSheetProvider,
+            state::ShareToFriendSheet([&](state::ShareableContent s, state::ShareSay) { shared.push_back(s); }));
         p.screen->sideActions()->shareCurrentChannel();
         ASSERT_EQ(shared.size(), c.opened ? 1u : 0u) << c.what;
         EXPECT_EQ(p.screen->controls()->snackText(), QString::fromUtf8(c.message)) << c.what;
