@@ -15,8 +15,9 @@ SettingsScaffold {
     title: page.categoryName
     header: logic.selecting ? selectHeader : null
 
-    CategoryChannelsState {
+    VisibilityPageState {
         id: logic
+        kind: "channels"
         categoryId: page.categoryId
     }
 
@@ -29,12 +30,12 @@ SettingsScaffold {
         const to = from + delta
         if (to < 0) {
             if (logic.selecting) page.jumpBack()
-            else if (list.headerItem) (list.headerItem as Item).forceActiveFocus()
+            else if (channelList.headerItem) (channelList.headerItem as Item).forceActiveFocus()
             return
         }
-        if (to >= list.count) return
-        list.positionViewAtIndex(to, ListView.Contain)
-        const next = list.itemAtIndex(to)
+        if (to >= channelList.count) return
+        channelList.positionViewAtIndex(to, ListView.Contain)
+        const next = channelList.itemAtIndex(to)
         if (next) next.forceActiveFocus()
     }
 
@@ -62,7 +63,7 @@ SettingsScaffold {
         textStyle: TarvoType.bodyMedium
     }
     ListView {
-        id: list
+        id: channelList
         objectName: "channelList"
         visible: logic.phase === "ready" && logic.total > 0
         width: parent.width
@@ -79,7 +80,8 @@ SettingsScaffold {
     Component {
         id: selectEntry
         Item {
-            width: list.width
+            // qmllint disable unqualified
+            width: channelList.width
             height: 48 + TarvoSpacing.sm
             BulkActionButton {
                 objectName: "channelsSelect"
@@ -90,17 +92,19 @@ SettingsScaffold {
                 Keys.onDownPressed: page.step(-1, 1)
                 onTriggered: logic.beginSelect()
             }
+            // qmllint enable unqualified
         }
     }
     Component {
         id: channelDelegate
         SettingsSwitchRow {
+            // qmllint disable unqualified
             required property int index
             required property string rowId
             required property string name
             required property bool shown
             objectName: "channel_" + rowId
-            width: list.width
+            width: channelList.width
             autofocus: index === 0
             icon: shown ? "visibility" : "visibility_off"
             title: name
@@ -111,22 +115,25 @@ SettingsScaffold {
             onToggled: logic.toggle(rowId)
             Keys.onUpPressed: page.step(index, -1)
             Keys.onDownPressed: page.step(index, 1)
+            // qmllint enable unqualified
         }
     }
     Component {
         id: selectDelegate
         BulkSelectRow {
+            // qmllint disable unqualified
             required property int index
             required property string rowId
             required selected
             required name
             objectName: "selectChannel_" + rowId
-            width: list.width
+            width: channelList.width
             autofocus: index === 0
             onToggled: logic.selectToggle(rowId)
             onJumpBack: page.jumpBack()
             Keys.onUpPressed: page.step(index, -1)
             Keys.onDownPressed: page.step(index, 1)
+            // qmllint enable unqualified
         }
     }
 }

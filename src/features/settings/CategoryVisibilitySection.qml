@@ -16,7 +16,7 @@ SettingsScaffold {
                       Strings.revision)
     header: logic.selecting ? selectHeader : descriptionHeader
 
-    CategoryVisibilityState {
+    VisibilityPageState {
         id: logic
         kind: page.kind
     }
@@ -29,6 +29,7 @@ SettingsScaffold {
     Component {
         id: descriptionHeader
         StyledText {
+            // qmllint disable unqualified
             objectName: "visibilityDescription"
             leftPadding: TarvoSpacing.lg
             rightPadding: TarvoSpacing.lg
@@ -41,6 +42,7 @@ SettingsScaffold {
                              Strings.revision)
             textStyle: TarvoType.bodyMedium
             color: TarvoColors.textSecondary
+            // qmllint enable unqualified
         }
     }
     Component {
@@ -79,6 +81,7 @@ SettingsScaffold {
     Repeater {
         model: logic.selecting ? null : logic.rows
         delegate: CategoryVisibilityRow {
+            // qmllint disable unqualified
             required property int index
             required property string rowId
             required name
@@ -96,11 +99,13 @@ SettingsScaffold {
             onToggled: logic.toggle(rowId)
             onMovedUp: logic.moveUp(rowId)
             onMovedDown: logic.moveDown(rowId)
+            // qmllint enable unqualified
         }
     }
     Repeater {
         model: logic.selecting ? logic.rows : null
         delegate: BulkSelectRow {
+            // qmllint disable unqualified
             required property int index
             required property string rowId
             required selected
@@ -109,6 +114,7 @@ SettingsScaffold {
             autofocus: index === 0
             onToggled: logic.selectToggle(rowId)
             onJumpBack: page.jumpBack()
+            // qmllint enable unqualified
         }
     }
     Column {

@@ -45,6 +45,7 @@ SettingsScaffold {
         id: belts
         model: logic.belts
         delegate: HomeLayoutRow {
+            // qmllint disable unqualified
             required property int index
             required property string beltId
             required property string labelKey
@@ -57,6 +58,7 @@ SettingsScaffold {
             onMovedUp: logic.moveUp(beltId)
             onMovedDown: logic.moveDown(beltId)
             onToggled: logic.toggle(beltId)
+            // qmllint enable unqualified
         }
     }
     SettingsDivider {}

@@ -36,7 +36,28 @@ std::vector<state::RowRole<VisibilityRow>> VisibilityRow::roles() {
             {"selected", &VisibilityRow::selected}};
 }
 
-// ---- shared ----
+namespace {
+const state::FutureProvider<QList<Category>>* categoriesOf(const QString& kind) {
+    if (kind == u"live"_s) return &state::allLiveCategoriesProvider;
+    if (kind == u"movie"_s) return &state::allMovieCategoriesProvider;
+    if (kind == u"series"_s) return &state::allSeriesCategoriesProvider;
+    return nullptr;
+}
+const state::NotifierProvider<state::HiddenSetNotifier>* hiddenOf(const QString& kind) {
+    if (kind == u"live"_s) return &state::hiddenLiveCategoriesProvider;
+    if (kind == u"movie"_s) return &state::hiddenVodCategoriesProvider;
+    if (kind == u"series"_s) return &state::hiddenSeriesCategoriesProvider;
+    if (kind == u"channels"_s) return &state::hiddenChannelsProvider;
+    return nullptr;
+}
+state::CatOrderKind orderKindOf(const QString& kind) {
+    if (kind == u"movie"_s) return state::CatOrderKind::Movie;
+    if (kind == u"series"_s) return state::CatOrderKind::Series;
+    return state::CatOrderKind::Live;
+}
+} // namespace
+
+VisibilityPageState::VisibilityPageState(QObject* parent) : VisibilityPageState(ui::appContainer(), parent) {}
 
 VisibilityPageState::VisibilityPageState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
@@ -47,21 +68,42 @@ VisibilityPageState::VisibilityPageState(state::Container* container, QObject* p
     connect(BetaFlag::listenable(), &BetaFlag::enabledChanged, this, &VisibilityPageState::changed);
 }
 
-bool VisibilityPageState::canSelect() const { return BetaFlag::enabled(); }
+VisibilityPageState::~VisibilityPageState() = default;
+
+bool VisibilityPageState::channels() const { return m_kind == u"channels"_s; }
+
+bool VisibilityPageState::canSelect() const { return (m_kind == u"live"_s || channels()) && BetaFlag::enabled(); }
+
+void VisibilityPageState::setKind(const QString& kind) {
+    if (kind == m_kind || !hiddenOf(kind)) return;
+    m_kind = kind;
+    follow();
+    Q_EMIT changed();
+}
+
+void VisibilityPageState::setCategoryId(const QString& id) {
+    if (id == m_categoryId) return;
+    m_categoryId = id;
+    if (channels()) follow();
+    Q_EMIT changed();
+}
+
+state::HiddenSetNotifier* VisibilityPageState::hiddenSet() const {
+    const auto* provider = hiddenOf(m_kind);
+    if (!m_container || !provider) return nullptr;
+    return &m_container->read(*provider);
+}
+
+int VisibilityPageState::hiddenChannelCount() const {
+    if (!m_container || m_kind != u"live"_s) return 0;
+    return int(m_container->read(state::hiddenChannelsProvider).state().size());
+}
 
 QStringList VisibilityPageState::ids() const {
     QStringList out;
     out.reserve(m_entries.size());
     for (const auto& e : m_entries) out.append(e.first);
     return out;
-}
-
-void VisibilityPageState::showLoading() {
-    // A list already shown stays while it is fetched again (after a move, say), so its rows and
-    // the focus on them are kept.
-    if (m_phase == u"ready"_s) return;
-    m_phase = u"loading"_s;
-    Q_EMIT changed();
 }
 
 void VisibilityPageState::resetList() {
@@ -71,19 +113,68 @@ void VisibilityPageState::resetList() {
     m_selection.cancel();
 }
 
+void VisibilityPageState::follow() {
+    resetList();
+    if (!m_container) return;
+    m_follower = std::make_unique<QObject>();
+    auto refresh = [this] { reload(); };
+    if (channels()) {
+        auto& cell = m_container->cell(state::allChannelsForCategoryProvider, m_categoryId);
+        (void)m_container->read(state::allChannelsForCategoryProvider, m_categoryId);
+        connect(&cell, &state::CellBase::changed, m_follower.get(), refresh);
+    } else {
+        followCells(m_follower.get(), *m_container, refresh, *categoriesOf(m_kind));
+    }
+    followCells(m_follower.get(), *m_container, refresh, *hiddenOf(m_kind));
+    // Every store of a hidden set, this page's or another's (the channels tile counts them).
+    followNotifier(m_follower.get(), *m_container, state::hiddenRevisionProvider, refresh);
+    reload();
+}
+
+void VisibilityPageState::reload() {
+    if (!m_container) return;
+    QList<QPair<QString, QString>> entries;
+    bool loading = false;
+    bool failed = false;
+    QString error;
+    if (channels()) {
+        const auto& value = m_container->read(state::allChannelsForCategoryProvider, m_categoryId);
+        loading = value.isLoading();
+        failed = value.hasError();
+        error = value.error;
+        if (const auto* list = value.value()) {
+            entries.reserve(list->size());
+            for (const LiveChannel& c : *list) entries.append({c.streamId(), c.name()});
+        }
+    } else {
+        const auto& value = m_container->read(*categoriesOf(m_kind));
+        loading = value.isLoading();
+        failed = value.hasError();
+        error = value.error;
+        if (const auto* list = value.value()) {
+            entries.reserve(list->size());
+            for (const Category& c : *list) entries.append({c.categoryId(), c.categoryName()});
+        }
+    }
+    if (loading) {
+        // A list already shown stays while it is fetched again (after a move, say), so its rows
+        // and the focus on them are kept.
+        if (m_phase != u"ready"_s) Q_EMIT changed();
+        return;
+    }
+    if (failed && entries.isEmpty()) return showError(error);
+    m_phase = u"ready"_s;
+    m_error.clear();
+    m_entries = std::move(entries);
+    refreshMarks();
+    Q_EMIT changed();
+}
+
 void VisibilityPageState::showError(const QString& text) {
     m_phase = u"error"_s;
     m_error = i18n::trKey(u"error"_s) + u": "_s + text;
     m_entries.clear();
     m_rows.setRows({});
-    Q_EMIT changed();
-}
-
-void VisibilityPageState::showList(const QList<QPair<QString, QString>>& entries) {
-    m_phase = u"ready"_s;
-    m_error.clear();
-    m_entries = entries;
-    refreshMarks();
     Q_EMIT changed();
 }
 
@@ -102,6 +193,42 @@ void VisibilityPageState::toggle(const QString& id) {
     if (auto* hidden = hiddenSet()) hidden->setHidden(id, !hidden->contains(id));
 }
 
+void VisibilityPageState::moveUp(const QString& id) {
+    if (m_container && !channels())
+        m_container->read(state::categoryOrderProvider).moveUp(orderKindOf(m_kind), ids(), id);
+}
+
+void VisibilityPageState::moveDown(const QString& id) {
+    if (m_container && !channels())
+        m_container->read(state::categoryOrderProvider).moveDown(orderKindOf(m_kind), ids(), id);
+}
+
+void VisibilityPageState::hideAll() { runDetached(hideAllTask(), u"settingsHideAll"_s); }
+void VisibilityPageState::showAll() { runDetached(showAllTask(), u"settingsShowAll"_s); }
+
+QCoro::Task<> VisibilityPageState::hideAllTask() {
+    const QStringList all = ids();
+    QPointer<VisibilityPageState> self(this);
+    auto asking = m_ask(Question::confirm(i18n::trKey(u"hide_all_confirm_title"_s),
+                                          i18n::trKey(u"hide_all_confirm_body"_s), i18n::trKey(u"confirm"_s), true));
+    const std::optional<QString> answer = co_await std::move(asking);
+    if (!self || answer != u"yes"_s) co_return;
+    if (auto* hidden = hiddenSet()) hidden->hideAll(all);
+}
+
+QCoro::Task<> VisibilityPageState::showAllTask() {
+    QPointer<VisibilityPageState> self(this);
+    auto asking = m_ask(Question::confirm(i18n::trKey(u"show_all_confirm_title"_s),
+                                          i18n::trKey(u"show_all_confirm_body"_s), i18n::trKey(u"confirm"_s), true));
+    const std::optional<QString> answer = co_await std::move(asking);
+    if (!self || answer != u"yes"_s) co_return;
+    if (auto* hidden = hiddenSet()) hidden->clear();
+}
+
+void VisibilityPageState::unhideAllChannels() {
+    if (m_container && m_kind == u"live"_s) m_container->read(state::hiddenChannelsProvider).clear();
+}
+
 void VisibilityPageState::beginSelect() {
     if (canSelect()) m_selection.begin(ids());
 }
@@ -112,19 +239,17 @@ void VisibilityPageState::cancelSelect() { m_selection.cancel(); }
 void VisibilityPageState::hideSelected() { runDetached(hideSelectedTask(), u"settingsBulkHide"_s); }
 void VisibilityPageState::showSelected() { runDetached(showSelectedTask(), u"settingsBulkShow"_s); }
 
-QCoro::Task<bool> VisibilityPageState::allowsBulkHide(int n) {
-    (void)n;
-    co_return true;
-}
-
 QCoro::Task<> VisibilityPageState::hideSelectedTask() {
     // Copied before anything is awaited: later ticks do not change a running flow.
     const QStringList chosen = m_selection.ids();
     if (chosen.isEmpty()) co_return;
     QPointer<VisibilityPageState> self(this);
-    QCoro::Task<bool> budget = allowsBulkHide(int(chosen.size()));
-    const bool allowed = co_await std::move(budget);
-    if (!self || !allowed) co_return;
+    // Categories cost one synced row each and are never refused.
+    if (channels()) {
+        QCoro::Task<bool> budget = budgetAllowsHiding(int(chosen.size()));
+        const bool allowed = co_await std::move(budget);
+        if (!self || !allowed) co_return;
+    }
     auto asking = m_ask(Question::confirm(i18n::trKey(u"bulk_hide_title"_s), bulkHideBody(int(chosen.size())),
                                           i18n::trKey(u"confirm"_s), true));
     const std::optional<QString> answer = co_await std::move(asking);
@@ -142,154 +267,8 @@ QCoro::Task<> VisibilityPageState::showSelectedTask() {
     co_return;
 }
 
-// ---- categories ----
-
-namespace {
-const state::FutureProvider<QList<Category>>* categoriesOf(const QString& kind) {
-    if (kind == u"live"_s) return &state::allLiveCategoriesProvider;
-    if (kind == u"movie"_s) return &state::allMovieCategoriesProvider;
-    if (kind == u"series"_s) return &state::allSeriesCategoriesProvider;
-    return nullptr;
-}
-const state::NotifierProvider<state::HiddenSetNotifier>* hiddenOf(const QString& kind) {
-    if (kind == u"live"_s) return &state::hiddenLiveCategoriesProvider;
-    if (kind == u"movie"_s) return &state::hiddenVodCategoriesProvider;
-    if (kind == u"series"_s) return &state::hiddenSeriesCategoriesProvider;
-    return nullptr;
-}
-state::CatOrderKind orderKindOf(const QString& kind) {
-    if (kind == u"movie"_s) return state::CatOrderKind::Movie;
-    if (kind == u"series"_s) return state::CatOrderKind::Series;
-    return state::CatOrderKind::Live;
-}
-} // namespace
-
-CategoryVisibilityState::CategoryVisibilityState(QObject* parent)
-    : CategoryVisibilityState(ui::appContainer(), parent) {}
-
-CategoryVisibilityState::CategoryVisibilityState(state::Container* container, QObject* parent)
-    : VisibilityPageState(container, parent) {}
-
-void CategoryVisibilityState::setKind(const QString& kind) {
-    if (kind == m_kind || !categoriesOf(kind)) return;
-    m_kind = kind;
-    resetList();
-    follow();
-    Q_EMIT changed();
-}
-
-bool CategoryVisibilityState::canSelect() const { return m_kind == u"live"_s && BetaFlag::enabled(); }
-
-state::HiddenSetNotifier* CategoryVisibilityState::hiddenSet() const {
-    const auto* provider = hiddenOf(m_kind);
-    if (!m_container || !provider) return nullptr;
-    return &m_container->read(*provider);
-}
-
-int CategoryVisibilityState::hiddenChannelCount() const {
-    if (!m_container || m_kind != u"live"_s) return 0;
-    return int(m_container->read(state::hiddenChannelsProvider).state().size());
-}
-
-void CategoryVisibilityState::follow() {
-    if (!m_container) return;
-    m_follower = std::make_unique<QObject>();
-    auto refresh = [this] { reload(); };
-    followCells(m_follower.get(), *m_container, refresh, *categoriesOf(m_kind), *hiddenOf(m_kind));
-    // Every store of a hidden set, this page's or another's (the channels tile counts them).
-    followNotifier(m_follower.get(), *m_container, state::hiddenRevisionProvider, refresh);
-    reload();
-}
-
-void CategoryVisibilityState::reload() {
-    if (!m_container) return;
-    const auto& value = m_container->read(*categoriesOf(m_kind));
-    if (value.isLoading()) return showLoading();
-    if (value.hasError()) return showError(value.error);
-    QList<QPair<QString, QString>> entries;
-    if (const auto* list = value.value()) {
-        entries.reserve(list->size());
-        for (const Category& c : *list) entries.append({c.categoryId(), c.categoryName()});
-    }
-    showList(entries);
-}
-
-void CategoryVisibilityState::moveUp(const QString& id) {
-    if (m_container) m_container->read(state::categoryOrderProvider).moveUp(orderKindOf(m_kind), ids(), id);
-}
-
-void CategoryVisibilityState::moveDown(const QString& id) {
-    if (m_container) m_container->read(state::categoryOrderProvider).moveDown(orderKindOf(m_kind), ids(), id);
-}
-
-void CategoryVisibilityState::hideAll() { runDetached(hideAllTask(), u"settingsHideAll"_s); }
-void CategoryVisibilityState::showAll() { runDetached(showAllTask(), u"settingsShowAll"_s); }
-
-QCoro::Task<> CategoryVisibilityState::hideAllTask() {
-    const QStringList all = ids();
-    QPointer<CategoryVisibilityState> self(this);
-    auto asking = m_ask(Question::confirm(i18n::trKey(u"hide_all_confirm_title"_s),
-                                          i18n::trKey(u"hide_all_confirm_body"_s), i18n::trKey(u"confirm"_s), true));
-    const std::optional<QString> answer = co_await std::move(asking);
-    if (!self || answer != u"yes"_s) co_return;
-    if (auto* hidden = hiddenSet()) hidden->hideAll(all);
-}
-
-QCoro::Task<> CategoryVisibilityState::showAllTask() {
-    QPointer<CategoryVisibilityState> self(this);
-    auto asking = m_ask(Question::confirm(i18n::trKey(u"show_all_confirm_title"_s),
-                                          i18n::trKey(u"show_all_confirm_body"_s), i18n::trKey(u"confirm"_s), true));
-    const std::optional<QString> answer = co_await std::move(asking);
-    if (!self || answer != u"yes"_s) co_return;
-    if (auto* hidden = hiddenSet()) hidden->clear();
-}
-
-void CategoryVisibilityState::unhideAllChannels() {
-    if (m_container && m_kind == u"live"_s) m_container->read(state::hiddenChannelsProvider).clear();
-}
-
-// ---- channels of a category ----
-
-CategoryChannelsState::CategoryChannelsState(QObject* parent) : CategoryChannelsState(ui::appContainer(), parent) {}
-
-CategoryChannelsState::CategoryChannelsState(state::Container* container, QObject* parent)
-    : VisibilityPageState(container, parent) {}
-
-void CategoryChannelsState::setCategoryId(const QString& id) {
-    if (id == m_categoryId && m_follower) return;
-    m_categoryId = id;
-    resetList();
-    if (!m_container) return;
-    m_follower = std::make_unique<QObject>();
-    auto refresh = [this] { reload(); };
-    auto& cell = m_container->cell(state::allChannelsForCategoryProvider, m_categoryId);
-    (void)m_container->read(state::allChannelsForCategoryProvider, m_categoryId);
-    connect(&cell, &state::CellBase::changed, m_follower.get(), refresh);
-    followCells(m_follower.get(), *m_container, refresh, state::hiddenChannelsProvider);
-    followNotifier(m_follower.get(), *m_container, state::hiddenRevisionProvider, refresh);
-    reload();
-    Q_EMIT changed();
-}
-
-state::HiddenSetNotifier* CategoryChannelsState::hiddenSet() const {
-    return m_container ? &m_container->read(state::hiddenChannelsProvider) : nullptr;
-}
-
-void CategoryChannelsState::reload() {
-    if (!m_container) return;
-    const auto& value = m_container->read(state::allChannelsForCategoryProvider, m_categoryId);
-    if (value.isLoading()) return showLoading();
-    if (value.hasError()) return showError(value.error);
-    QList<QPair<QString, QString>> entries;
-    if (const auto* list = value.value()) {
-        entries.reserve(list->size());
-        for (const LiveChannel& c : *list) entries.append({c.streamId(), c.name()});
-    }
-    showList(entries);
-}
-
-QCoro::Task<bool> CategoryChannelsState::allowsBulkHide(int n) {
-    QPointer<CategoryChannelsState> self(this);
+QCoro::Task<bool> VisibilityPageState::budgetAllowsHiding(int n) {
+    QPointer<VisibilityPageState> self(this);
     int inUse = kSyncRowCeiling;
     if (m_rowsInUse) {
         auto counting = m_rowsInUse();

@@ -49,11 +49,14 @@ struct VisibilityRow {
     static std::vector<state::RowRole<VisibilityRow>> roles();
 };
 
-// What both kinds of page share: the list's phase, its rows and the multi-select mode.
+// One page's list: the live, film or series categories of the playlist in view, or the channels
+// of one live category (`kind` "live", "movie", "series" or "channels" with `categoryId`), each
+// set once by the page.
 class VisibilityPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("the base of the visibility pages")
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY changed)
+    Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY changed)
     // "loading", "error" or "ready".
     Q_PROPERTY(QString phase READ phase NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -61,13 +64,21 @@ class VisibilityPageState : public QObject {
     Q_PROPERTY(int total READ total NOTIFY changed)
     Q_PROPERTY(bool selecting READ selecting NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
-    // Multi-select is a beta feature.
+    // Multi-select: a beta feature of the two live pages.
     Q_PROPERTY(bool canSelect READ canSelect NOTIFY changed)
+    // The live categories page's hidden channels tile.
+    Q_PROPERTY(int hiddenChannelCount READ hiddenChannelCount NOTIFY changed)
 public:
     using RowsInUse = std::function<QCoro::Task<int>()>;
 
+    explicit VisibilityPageState(QObject* parent = nullptr);
     explicit VisibilityPageState(state::Container* container, QObject* parent = nullptr);
+    ~VisibilityPageState() override;
 
+    [[nodiscard]] QString kind() const { return m_kind; }
+    void setKind(const QString& kind);
+    [[nodiscard]] QString categoryId() const { return m_categoryId; }
+    void setCategoryId(const QString& id);
     [[nodiscard]] QString phase() const { return m_phase; }
     [[nodiscard]] QString errorText() const { return m_error; }
     [[nodiscard]] QAbstractListModel* rows() { return &m_rows; }
@@ -75,15 +86,27 @@ public:
     [[nodiscard]] int total() const { return int(m_rows.rows().size()); }
     [[nodiscard]] bool selecting() const { return m_selection.active(); }
     [[nodiscard]] int selectedCount() const { return m_selection.count(); }
-    [[nodiscard]] virtual bool canSelect() const;
+    [[nodiscard]] bool canSelect() const;
+    [[nodiscard]] int hiddenChannelCount() const;
     [[nodiscard]] BulkSelection& selection() { return m_selection; }
     // Every id of the list, in the order shown.
     [[nodiscard]] QStringList ids() const;
 
     void setAsk(AskFn ask) { m_ask = std::move(ask); }
+    // Tests count the synced rows themselves; the default asks the cross-device sync.
+    void setRowsInUse(RowsInUse count) { m_rowsInUse = std::move(count); }
 
     // Flips one entry between shown and hidden.
     Q_INVOKABLE void toggle(const QString& id);
+    // One place towards the top / the bottom, in the order shown (hidden entries included);
+    // categories only.
+    Q_INVOKABLE void moveUp(const QString& id);
+    Q_INVOKABLE void moveDown(const QString& id);
+    // The bulk bar of the category pages: each asks first.
+    Q_INVOKABLE void hideAll();
+    Q_INVOKABLE void showAll();
+    // Empties the hidden channels of the active playlist at once.
+    Q_INVOKABLE void unhideAllChannels();
     // Multi-select: starts with everything chosen.
     Q_INVOKABLE void beginSelect();
     Q_INVOKABLE void selectToggle(const QString& id);
@@ -93,101 +116,38 @@ public:
     Q_INVOKABLE void hideSelected();
     Q_INVOKABLE void showSelected();
 
+    QCoro::Task<> hideAllTask();
+    QCoro::Task<> showAllTask();
     QCoro::Task<> hideSelectedTask();
     QCoro::Task<> showSelectedTask();
 
 Q_SIGNALS:
     void changed();
 
-protected:
-    // The set this page hides into; null without a container.
-    [[nodiscard]] virtual state::HiddenSetNotifier* hiddenSet() const = 0;
-    // Asked before a bulk hide of n entries; false stops it.
-    virtual QCoro::Task<bool> allowsBulkHide(int n);
-    // Shows the list as it is now (rows, hidden marks, selection).
-    void showList(const QList<QPair<QString, QString>>& entries);
-    void showLoading();
-    // Forgets the list shown (the page now lists something else).
+private:
+    [[nodiscard]] bool channels() const;
+    // The set this page hides into; null without a container or a kind.
+    [[nodiscard]] state::HiddenSetNotifier* hiddenSet() const;
+    // Channels only: whether hiding n more fits the sync budget (the refusal is shown here).
+    QCoro::Task<bool> budgetAllowsHiding(int n);
+    void follow();
+    void reload();
     void resetList();
     void showError(const QString& text);
     void refreshMarks();
 
     QPointer<state::Container> m_container;
     AskFn m_ask{askOnScreen};
-
-private:
+    RowsInUse m_rowsInUse;
+    QString m_kind;
+    QString m_categoryId;
+    // The context of the cells followed for the kind; replaced when what is listed changes.
+    std::unique_ptr<QObject> m_follower;
     state::RowListModel<VisibilityRow> m_rows;
     QList<QPair<QString, QString>> m_entries;
     BulkSelection m_selection;
     QString m_phase{QStringLiteral("loading")};
     QString m_error;
-};
-
-// The live, film or series categories of the playlist in view (`kind`: "live", "movie" or
-// "series", set once by the page).
-class CategoryVisibilityState : public VisibilityPageState {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY changed)
-    // The live page's hidden channels tile.
-    Q_PROPERTY(int hiddenChannelCount READ hiddenChannelCount NOTIFY changed)
-public:
-    explicit CategoryVisibilityState(QObject* parent = nullptr);
-    explicit CategoryVisibilityState(state::Container* container, QObject* parent = nullptr);
-
-    [[nodiscard]] QString kind() const { return m_kind; }
-    void setKind(const QString& kind);
-    [[nodiscard]] int hiddenChannelCount() const;
-    [[nodiscard]] bool canSelect() const override;
-
-    // One place towards the top / the bottom, in the order shown (hidden entries included).
-    Q_INVOKABLE void moveUp(const QString& id);
-    Q_INVOKABLE void moveDown(const QString& id);
-    // The bulk bar: each asks first.
-    Q_INVOKABLE void hideAll();
-    Q_INVOKABLE void showAll();
-    // Empties the hidden channels of the active playlist at once.
-    Q_INVOKABLE void unhideAllChannels();
-
-    QCoro::Task<> hideAllTask();
-    QCoro::Task<> showAllTask();
-
-protected:
-    [[nodiscard]] state::HiddenSetNotifier* hiddenSet() const override;
-
-private:
-    void follow();
-    void reload();
-
-    QString m_kind;
-    // The context of the cells followed for the kind; replaced when the kind changes.
-    std::unique_ptr<QObject> m_follower;
-};
-
-// The channels of one live category (`categoryId` set once by the page).
-class CategoryChannelsState : public VisibilityPageState {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY changed)
-public:
-    explicit CategoryChannelsState(QObject* parent = nullptr);
-    explicit CategoryChannelsState(state::Container* container, QObject* parent = nullptr);
-
-    [[nodiscard]] QString categoryId() const { return m_categoryId; }
-    void setCategoryId(const QString& id);
-    // Tests count the synced rows themselves; the default asks the cross-device sync.
-    void setRowsInUse(RowsInUse count) { m_rowsInUse = std::move(count); }
-
-protected:
-    [[nodiscard]] state::HiddenSetNotifier* hiddenSet() const override;
-    QCoro::Task<bool> allowsBulkHide(int n) override;
-
-private:
-    void reload();
-
-    QString m_categoryId;
-    std::unique_ptr<QObject> m_follower;
-    RowsInUse m_rowsInUse;
 };
 
 } // namespace tarvo::features::settings

@@ -175,7 +175,7 @@ TEST(BulkSelectionRules, BudgetAndItsRefusalText) {
 TEST(SettingsVisibility, BulkHideOnALargePlaylistReachesTheLiveTabAndSearchAtOnce) {
     VisWorld w(200, 25); // 5,000 channels in 200 categories
     await(BetaFlag::set(true));
-    CategoryVisibilityState page(&w.fx.container);
+    VisibilityPageState page(&w.fx.container);
     page.setAsk(w.script.fn());
     page.setKind(u"live"_s);
     ASSERT_TRUE(readyWith(page, 200));
@@ -240,11 +240,12 @@ TEST(SettingsVisibility, BulkHideOnALargePlaylistReachesTheLiveTabAndSearchAtOnc
 TEST(SettingsVisibility, ChannelBulkHideIsHeldToTheSyncBudget) {
     VisWorld w(2, 30);
     await(BetaFlag::set(true));
-    CategoryChannelsState page(&w.fx.container);
+    VisibilityPageState page(&w.fx.container);
     page.setAsk(w.script.fn());
     int inUse = 3990;
     page.setRowsInUse([&inUse]() -> QCoro::Task<int> { co_return inUse; });
     page.setCategoryId(u"c1"_s);
+    page.setKind(u"channels"_s);
     ASSERT_TRUE(readyWith(page, 30));
 
     page.beginSelect();
@@ -269,7 +270,7 @@ TEST(SettingsVisibility, ChannelBulkHideIsHeldToTheSyncBudget) {
 
     // The live tab no longer lists them; the categories page counts them and unhides them all.
     EXPECT_EQ(w.settled(state::liveChannelsProvider, u"c1"_s).size(), 20);
-    CategoryVisibilityState cats(&w.fx.container);
+    VisibilityPageState cats(&w.fx.container);
     cats.setKind(u"live"_s);
     ASSERT_TRUE(readyWith(cats, 2));
     EXPECT_EQ(cats.hiddenChannelCount(), 10);
@@ -285,7 +286,7 @@ TEST(SettingsVisibility, ChannelBulkHideIsHeldToTheSyncBudget) {
 
 TEST(SettingsVisibility, WithoutBetaFeaturesThereIsNoMultiSelect) {
     VisWorld w;
-    CategoryVisibilityState cats(&w.fx.container);
+    VisibilityPageState cats(&w.fx.container);
     cats.setKind(u"live"_s);
     ASSERT_TRUE(readyWith(cats, 4));
     EXPECT_FALSE(cats.canSelect());
@@ -296,7 +297,7 @@ TEST(SettingsVisibility, WithoutBetaFeaturesThereIsNoMultiSelect) {
 TEST(SettingsVisibility, FilmCategoriesHideAllShowAllAndOrder) {
     VisWorld w;
     await(BetaFlag::set(true));
-    CategoryVisibilityState films(&w.fx.container);
+    VisibilityPageState films(&w.fx.container);
     films.setAsk(w.script.fn());
     films.setKind(u"movie"_s);
     ASSERT_TRUE(readyWith(films, 3));
@@ -326,7 +327,7 @@ TEST(SettingsVisibility, FilmCategoriesHideAllShowAllAndOrder) {
     EXPECT_EQ(films.rowList()[0].id, u"m1"_s) << "the first row does not move up";
 
     // No categories: a ready, empty list; a failing list: its error.
-    CategoryVisibilityState series(&w.fx.container);
+    VisibilityPageState series(&w.fx.container);
     series.setKind(u"series"_s);
     EXPECT_TRUE(readyWith(series, 0));
 }
@@ -334,7 +335,7 @@ TEST(SettingsVisibility, FilmCategoriesHideAllShowAllAndOrder) {
 TEST(SettingsVisibility, FailingCategoryListShowsItsError) {
     VisWorld w;
     w.repo->failing = {u"vod"_s};
-    CategoryVisibilityState films(&w.fx.container);
+    VisibilityPageState films(&w.fx.container);
     films.setKind(u"movie"_s);
     EXPECT_TRUE(waitUntil([&] { return films.phase() != u"loading"_s; }));
     // The catalogue lists answer a failure as an empty list or as an error; either way no rows.
