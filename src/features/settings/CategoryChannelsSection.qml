@@ -41,7 +41,7 @@ SettingsScaffold {
 
     Component {
         id: selectHeader
-        BulkSelectBar { logic: logic }
+        BulkSelectBar { selectionState: logic }
     }
 
     Item {

@@ -47,7 +47,7 @@ SettingsScaffold {
     }
     Component {
         id: selectHeader
-        BulkSelectBar { logic: logic }
+        BulkSelectBar { selectionState: logic }
     }
 
     Item {

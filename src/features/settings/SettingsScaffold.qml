@@ -64,8 +64,9 @@ FocusScope {
             anchors.topMargin: TarvoSpacing.sm
             anchors.left: parent.left
             anchors.right: parent.right
+            // No height of its own: the loader takes the element's, so a header that wraps its
+            // text to the width sizes itself without a loop.
             sourceComponent: frame.header
-            height: item ? (item as Item).implicitHeight : 0
         }
         Flickable {
             id: flick

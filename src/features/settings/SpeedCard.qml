@@ -50,7 +50,7 @@ Rectangle {
             StyledText {
                 objectName: "speedVerdict"
                 anchors.right: parent.right
-                anchors.baseline: figure.baseline
+                anchors.bottom: parent.bottom
                 visible: card.logic.hasResult
                 text: card.logic.verdictKey !== "" ? Strings.tr(card.logic.verdictKey, Strings.revision) : ""
                 textStyle: TarvoType.titleMedium

@@ -118,8 +118,10 @@ TEST_F(SettingsVisibilityOnScreen, HideChooseMoveAndLayOutWhatTheTabsShow) {
         return v && std::none_of(v->begin(), v->end(), [&](const LiveChannel& c) { return c.categoryId() == ids[0]; });
     }));
 
-    // A visible category moved up by mouse: the tab lists it first.
-    ASSERT_TRUE(laysOut(u"category_"_s + ids[51]));
+    // A visible category moved up by mouse, once the keys have brought it into view: the tab
+    // lists it first.
+    ASSERT_TRUE(moveTo(inside(u"category_"_s + ids[51], u"categoryName"_s), Qt::Key_Down, 120))
+        << focusPath().toStdString();
     click(inside(u"category_"_s + ids[51], u"categoryUp"_s), u"up"_s);
     EXPECT_TRUE(waitUntil([&] {
         const auto* v = cells().read(state::liveCategoriesProvider).value();
@@ -127,7 +129,12 @@ TEST_F(SettingsVisibilityOnScreen, HideChooseMoveAndLayOutWhatTheTabsShow) {
     }));
 
     // A category's channels: the first one switched off by keys.
-    click(inside(u"category_"_s + ids[60], u"categoryName"_s), u"name"_s);
+    // Down the column of up arrows to its row, then Left to its name.
+    ASSERT_TRUE(moveTo(inside(u"category_"_s + ids[60], u"categoryUp"_s), Qt::Key_Down, 20))
+        << focusPath().toStdString();
+    press(Qt::Key_Left);
+    ASSERT_TRUE(focused(inside(u"category_"_s + ids[60], u"categoryName"_s))) << focusPath().toStdString();
+    press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"categoryChannels"_s));
     const QList<LiveChannel> channels = settledList(state::allChannelsForCategoryProvider, ids[60]);
     ASSERT_FALSE(channels.isEmpty());
