@@ -9,10 +9,12 @@
 #include "state/CatalogueTestUtil.h"
 #include "state/app/AppCells.h"
 #include "state/app/UiContext.h"
+#include "state/live/LiveCells.h"
 #include "support/Async.h"
 #include "support/QmlHarness.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -72,18 +74,18 @@ void BM_ChannelVisibilityPage(benchmark::State& state) {
         QmlHarness h(QSize(1280, 720));
         QElapsedTimer opened;
         opened.start();
-        bool rowsDrawn = false;
-        QObject::connect(h.window(), &QQuickWindow::frameSwapped, h.window(), [&] {
-            if (rowsDrawn && f.firstFrameMs < 0) f.firstFrameMs = double(opened.nsecsElapsed()) / 1e6;
-        });
         if (!h.loadData(kPage)) {
             state.SkipWithError(h.errors().toStdString().c_str());
             return;
         }
+        // The window exists once the page is loaded; its first frame comes from the event loop.
+        bool rowsDrawn = false;
+        QObject::connect(h.window(), &QQuickWindow::frameSwapped, h.window(), [&] {
+            if (rowsDrawn && f.firstFrameMs < 0) f.firstFrameMs = double(opened.nsecsElapsed()) / 1e6;
+        });
         if (!waitUntil(
                 [&] {
-                    QQuickItem* row = h.item(QStringLiteral("channel_0"));
-                    rowsDrawn = row != nullptr;
+                    rowsDrawn = rowsDrawn || h.item(QStringLiteral("channel_0")) != nullptr;
                     return f.firstFrameMs >= 0;
                 },
                 20'000)) {

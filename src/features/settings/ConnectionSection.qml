@@ -21,6 +21,8 @@ SettingsScaffold {
         SpeedCard { logic: logic }
         ManageButton {
             objectName: "speedTestButton"
+            // Mirrored to the start of the line right to left.
+            anchors.left: parent.left
             autofocus: true
             icon: logic.busy ? "hourglass_empty" : "speed"
             label: Strings.tr(logic.busy ? "testing" : "test_my_speed", Strings.revision)

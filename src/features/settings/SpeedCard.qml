@@ -76,6 +76,7 @@ Rectangle {
             width: parent.width
             height: latency.implicitHeight
             Row {
+                anchors.left: parent.left
                 spacing: TarvoSpacing.xs
                 TarvoIcon {
                     anchors.verticalCenter: parent.verticalCenter
