@@ -47,7 +47,7 @@ SettingsScaffold {
     }
     Component {
         id: selectHeader
-        BulkSelectBar { selectionState: logic }
+        BulkSelectBar { selectionState: logic } // qmllint disable unqualified
     }
 
     Item {
