@@ -120,9 +120,9 @@ TEST_F(SettingsOnScreen, OpenByKeysAndByMouseOnTheAccountEntryWithTheProfileAndP
     threeShots(u"root"_s);
 
     // An entry whose page comes later says so, and the user stays.
-    ASSERT_TRUE(moveTo(u"settingsNetwork"_s, Qt::Key_Down, 12));
+    ASSERT_TRUE(moveTo(u"settingsFriends"_s, Qt::Key_Down, 12));
     press(Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return textOf(u"settingsPage"_s, u"settingsSnackText"_s).contains(u"Network"_s); }));
+    EXPECT_TRUE(waitUntil([&] { return textOf(u"settingsPage"_s, u"settingsSnackText"_s).contains(u"Friends"_s); }));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"settingsPage"_s); }));
 
