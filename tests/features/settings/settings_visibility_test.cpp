@@ -23,6 +23,7 @@
 #include "state/live/LiveListSeams.h"
 #include "state/prefs/CatalogRefresh.h"
 #include "state/presence/PresenceCells.h"
+#include "support/FakeHttpServer.h"
 
 #include <QJsonDocument>
 
@@ -431,6 +432,23 @@ TEST(SettingsNetwork, SpeedTestStoresReportsAndFails) {
     EXPECT_TRUE(page.castRelay());
     page.setCastRelay(false);
     EXPECT_FALSE(page.castRelay());
+}
+
+TEST(SettingsNetwork, TheMeasurementGoesWhereTheEnvironmentPointsIt) {
+    test::FakeHttpServer speedHost;
+    speedHost.route("/__down", test::FakeResponse::text("", 503));
+    qputenv("TARVO_SPEEDTEST_URL", QByteArray::fromStdString(speedHost.baseUrl() + "/"));
+    {
+        VisWorld w;
+        NetworkState page(&w.fx.container);
+        QStringList messages;
+        QObject::connect(&page, &NetworkState::message, [&](const QString& t) { messages << t; });
+        await(page.runTestTask());
+        EXPECT_GT(speedHost.hits("/__down"), 0);
+        EXPECT_EQ(messages, QStringList{i18n::trKey(u"speed_measure_failed"_s)}) << "a refusing host is a failure";
+        EXPECT_TRUE(w.service.log("heartbeat").empty()) << "no report without a result";
+    }
+    qunsetenv("TARVO_SPEEDTEST_URL");
 }
 
 TEST(SettingsAdvanced, ClearingActionsEmptyWhatTheySay) {
