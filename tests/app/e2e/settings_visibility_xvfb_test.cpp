@@ -74,8 +74,8 @@ TEST_F(SettingsVisibilityOnScreen, HideChooseMoveAndLayOutWhatTheTabsShow) {
     ASSERT_NO_FATAL_FAILURE(enter(u"settingsContent"_s, u"contentGroup"_s));
     ASSERT_NO_FATAL_FAILURE(enter(u"contentLiveCategories"_s, u"categoryVisibility_live"_s));
     ASSERT_TRUE(laysOut(u"category_"_s + ids[199]));
-    EXPECT_TRUE(focusIn(u"category_"_s + ids[0]) || focused(inside(u"category_"_s + ids[0], u"categoryName"_s)))
-        << focusPath().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return focused(inside(u"category_"_s + ids[0], u"categoryName"_s)); }))
+        << "the first category's name takes the focus: " << focusPath().toStdString();
     threeShots(u"live_categories"_s);
 
     // Multi-select by mouse, nothing chosen, then 50 ticked by keys.
@@ -156,8 +156,15 @@ TEST_F(SettingsVisibilityOnScreen, HideChooseMoveAndLayOutWhatTheTabsShow) {
     press(Qt::Key_Return);
     const auto& order = cells().read(state::homeBeltOrderProvider);
     EXPECT_TRUE(waitUntil([&] { return order.state().value(1) == state::HomeBelt::continueWatching; }));
-    settle(200);
-    EXPECT_TRUE(focused(inside(u"belt_continue_watching"_s, u"beltDown"_s))) << focusPath().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return focused(inside(u"belt_continue_watching"_s, u"beltDown"_s)); }))
+        << "the focus follows the belt: " << focusPath().toStdString();
+    // Back up to the top: its up arrow goes, and the focus lands on its down arrow.
+    press(Qt::Key_Left);
+    ASSERT_TRUE(focused(inside(u"belt_continue_watching"_s, u"beltUp"_s))) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return order.state().value(0) == state::HomeBelt::continueWatching; }));
+    EXPECT_TRUE(waitUntil([&] { return focused(inside(u"belt_continue_watching"_s, u"beltDown"_s)); }))
+        << focusPath().toStdString();
     click(inside(u"belt_movies"_s, u"beltSwitch"_s), u"movies switch"_s);
     EXPECT_TRUE(waitUntil([&] { return cells().read(state::hiddenHomeBeltsProvider).contains(u"movies"_s); }));
     threeShots(u"home_layout"_s);
