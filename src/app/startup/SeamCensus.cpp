@@ -187,8 +187,7 @@ std::vector<SeamCell> makeCensus() {
         later(u"LiveChannelSheet: share_to_friend"_s, u"subsystem 17: share sheet (a notice until then)"_s),
         wiredUnseen(u"LiveScreen.liveCategoriesPage"_s, u"MainScaffold: CategoryVisibilitySection"_s),
         wiredUnseen(u"LiveScreen.epgSourcesPage"_s, u"MainScaffold: GuideSourcesScreen"_s),
-        later(u"SettingsScreen: friends page"_s,
-              u"settings and account pages still to come (a notice until then)"_s),
+        later(u"SettingsScreen: friends page"_s, u"settings and account pages still to come (a notice until then)"_s),
         later(u"DiscoverFeaturePresenter: the feature pages"_s,
               u"subsystems 19 and 20: radio, podcasts, audiobooks, weather, cameras, space"_s),
     };
