@@ -24,7 +24,7 @@ SettingsScaffold {
             // Mirrored to the start of the line right to left.
             anchors.left: parent.left
             autofocus: true
-            icon: logic.busy ? "hourglass_empty" : "speed"
+            icon: logic.busy ? "autorenew" : "speed"
             label: Strings.tr(logic.busy ? "testing" : "test_my_speed", Strings.revision)
             buttonStyle: ManageButton.Style.Primary
             onPressed: logic.runTest()
