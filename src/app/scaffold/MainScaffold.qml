@@ -54,6 +54,7 @@ Item {
             editDialog: Component { PlaylistEditDialog {} }
             remindersBody: Component { UpcomingRemindersView {} }
             epgSourcesPage: Component { GuideSourcesScreen {} }
+            liveCategoriesPage: Component { CategoryVisibilitySection { kind: "live" } }
             recordingsBody: Component { RecordingsScreen { embedded: true } }
         }
     }

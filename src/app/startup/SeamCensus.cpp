@@ -188,11 +188,8 @@ std::vector<SeamCell> makeCensus() {
         wired(state::friendsServiceProvider, u"AppWiring: ServiceFriends (the service gateway)"_s),
         wired(features::guide::friendActionsProvider, u"AppWiring: AppFriendActions (the friends presenter)"_s),
         wiredUnseen(u"LiveChannelSheet: share_to_friend"_s, u"LiveChannelSheet: the share sheet"_s),
-        later(u"LiveScreen.liveCategoriesPage"_s,
-              u"subsystem 18: live categories settings page (a notice until then)"_s),
+        wiredUnseen(u"LiveScreen.liveCategoriesPage"_s, u"MainScaffold: CategoryVisibilitySection"_s),
         wiredUnseen(u"LiveScreen.epgSourcesPage"_s, u"MainScaffold: GuideSourcesScreen"_s),
-        later(u"SettingsScreen: network page"_s, u"settings and account pages still to come (a notice until then)"_s),
-        later(u"AppearanceGroup: home layout page"_s, u"settings: home layout page (a notice until then)"_s),
         later(u"DiscoverFeaturePresenter: the feature pages"_s,
               u"subsystems 19 and 20: radio, podcasts, audiobooks, weather, cameras, space"_s),
     };

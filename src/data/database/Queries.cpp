@@ -159,9 +159,13 @@ void clearCacheForPlaylist(Connection& c, const QString& playlistId) {
 int clearCache(Connection& c) { return c.execute(s("DELETE FROM content_cache")); }
 
 void resetContent(Connection& c) {
-    c.execute(s("DELETE FROM content_cache"));
-    c.execute(s("DELETE FROM epg_entries"));
-    c.execute(s("DELETE FROM search_index"));
+    // One transaction: a program stopped part-way leaves either everything or nothing emptied,
+    // never a search index or guide over a content cache that is gone.
+    c.transaction([&] {
+        c.execute(s("DELETE FROM content_cache"));
+        c.execute(s("DELETE FROM epg_entries"));
+        c.execute(s("DELETE FROM search_index"));
+    });
 }
 
 // ---- search index ----

@@ -76,7 +76,7 @@ FocusScope {
 
     function openLiveCategories() {
         const nav = screen.RootNavigator.navigator
-        if (screen.liveCategoriesPage && nav) nav.push(screen.liveCategoriesPage, { showAppBar: true })
+        if (screen.liveCategoriesPage && nav) nav.push(screen.liveCategoriesPage)
         else screenSnack.show(live.laterNotice("show_hide_groups"), 3000)
     }
 

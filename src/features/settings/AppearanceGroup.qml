@@ -18,7 +18,7 @@ SettingsScaffold {
         icon: "dashboard"
         title: Strings.tr("home_layout", Strings.revision)
         subtitle: Strings.tr("home_layout_subtitle", Strings.revision)
-        onSelect: page.snack(SettingsKit.laterNotice("home_layout"))
+        onSelect: page.push(homeLayoutPage)
     }
     SettingsTile {
         objectName: "appearanceDiscover"
@@ -64,6 +64,7 @@ SettingsScaffold {
     }
 
     Component { id: discoverPage; DiscoverSection {} }
+    Component { id: homeLayoutPage; HomeLayoutSection {} }
     Component { id: displayPage; DisplaySection {} }
     Component { id: languagePage; LanguageScreen {} }
 }

@@ -12,8 +12,6 @@ SettingsScaffold {
 
     ContentGroupState { id: content }
 
-    function later(key) { page.snack(SettingsKit.laterNotice(key)) }
-
     SettingsTile {
         objectName: "contentPlaylists"
         autofocus: true
@@ -34,21 +32,21 @@ SettingsScaffold {
         icon: "live_tv"
         title: Strings.tr("live_tv_categories", Strings.revision)
         subtitle: Strings.tr("live_tv_categories_subtitle", Strings.revision)
-        onSelect: page.later("live_tv_categories")
+        onSelect: page.push(categoriesPage, { kind: "live" })
     }
     SettingsTile {
         objectName: "contentMovieCategories"
         icon: "movie"
         title: Strings.tr("movie_categories", Strings.revision)
         subtitle: Strings.tr("movie_categories_subtitle", Strings.revision)
-        onSelect: page.later("movie_categories")
+        onSelect: page.push(categoriesPage, { kind: "movie" })
     }
     SettingsTile {
         objectName: "contentSeriesCategories"
         icon: "tv"
         title: Strings.tr("series_categories", Strings.revision)
         subtitle: Strings.tr("series_categories_subtitle", Strings.revision)
-        onSelect: page.later("series_categories")
+        onSelect: page.push(categoriesPage, { kind: "series" })
     }
     SettingsDivider {}
     SettingsTile {
@@ -74,4 +72,5 @@ SettingsScaffold {
     }
 
     Component { id: playlistsPage; PlaylistsSection {} }
+    Component { id: categoriesPage; CategoryVisibilitySection {} }
 }

@@ -14,6 +14,8 @@ FocusScope {
     property real initialScrollOffset: 0
     default property alias rows: column.data
     readonly property alias list: flick
+    // The fixed element above the rows, once made.
+    readonly property Item headerItem: headerLoader.item as Item
 
     function snack(text) { snackBar.show(text, 0) }
     // Opens the next page on the navigator that holds this one; the page is not waited for.
@@ -62,8 +64,9 @@ FocusScope {
             anchors.topMargin: TarvoSpacing.sm
             anchors.left: parent.left
             anchors.right: parent.right
+            // No height of its own: the loader takes the element's, so a header that wraps its
+            // text to the width sizes itself without a loop.
             sourceComponent: frame.header
-            height: item ? (item as Item).implicitHeight : 0
         }
         Flickable {
             id: flick

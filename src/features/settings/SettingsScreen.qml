@@ -81,7 +81,7 @@ SettingsScaffold {
         icon: "network_check"
         title: Strings.tr("settings_network", Strings.revision)
         subtitle: Strings.tr("settings_network_sub", Strings.revision)
-        onSelect: root.later("settings_network")
+        onSelect: root.push(networkPage)
     }
     SettingsTile {
         objectName: "settingsSystem"
@@ -97,4 +97,5 @@ SettingsScaffold {
     Component { id: appearancePage; AppearanceGroup {} }
     Component { id: contentPage; ContentGroup {} }
     Component { id: systemPage; SystemGroup {} }
+    Component { id: networkPage; ConnectionSection {} }
 }

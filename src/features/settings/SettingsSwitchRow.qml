@@ -13,6 +13,7 @@ TarvoFocusable {
     property bool checked: false
     property var titleStyle: TarvoType.titleLarge
     property var subtitleStyle: TarvoType.bodySmall
+    property color subtitleColor: TarvoColors.textSecondary
 
     signal toggled(bool on)
 
@@ -49,6 +50,8 @@ TarvoFocusable {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: row.title
+                // Titles may be names from outside (a provider's channels).
+                textFormat: Text.PlainText
                 textStyle: row.titleStyle
             }
             StyledText {
@@ -58,7 +61,7 @@ TarvoFocusable {
                 wrapMode: Text.WordWrap
                 text: row.subtitle
                 textStyle: row.subtitleStyle
-                color: TarvoColors.textSecondary
+                color: row.subtitleColor
             }
         }
         Rectangle {

@@ -24,8 +24,9 @@ SettingsScaffold {
         icon: "build"
         title: Strings.tr("advanced", Strings.revision)
         subtitle: Strings.tr("advanced_subtitle", Strings.revision)
-        onSelect: page.snack(SettingsKit.laterNotice("advanced"))
+        onSelect: page.push(advancedPage)
     }
 
     Component { id: aboutPage; AboutSection {} }
+    Component { id: advancedPage; AdvancedSection {} }
 }

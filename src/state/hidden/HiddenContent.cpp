@@ -69,8 +69,13 @@ void HiddenSetNotifier::hide(const QString& id) {
 
 void HiddenSetNotifier::hideAll(const QStringList& ids) {
     QStringList next = m_state;
+    // A set beside the list: a bulk hide of thousands of channels stays linear.
+    QSet<QString> seen(m_state.begin(), m_state.end());
     for (const auto& id : ids)
-        if (!next.contains(id)) next << id;
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            next << id;
+        }
     if (next.size() == m_state.size()) return;
     if (m_sync) m_sync->stamp(m_key, ids, std::nullopt);
     store(std::move(next));

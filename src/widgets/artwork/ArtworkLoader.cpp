@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -13,6 +14,9 @@
 #include <QNetworkRequest>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 namespace tarvo::ui {
 
@@ -99,6 +103,21 @@ void ArtworkLoader::forgetKeptBodies() {
     m_bodies.clear();
     m_bodyOrder.clear();
     m_bodyBytes = 0;
+}
+
+QCoro::Task<> ArtworkLoader::clearDiskCache() {
+    forgetKeptBodies();
+    auto* cache = qobject_cast<QNetworkDiskCache*>(m_nam->cache());
+    if (!cache) co_return;
+    const QString dir = cache->cacheDirectory();
+    QPointer<QNetworkDiskCache> guard(cache);
+    QFuture<void> removing = QtConcurrent::run([dir] {
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) QFile::remove(it.next());
+    });
+    co_await removing;
+    // What the cache still counts is gone now, so its own sweep is short.
+    if (guard) guard->clear();
 }
 
 void ArtworkLoader::fetch(const QString& url, bool preferCache, qint64 timeoutMs, QObject* context,

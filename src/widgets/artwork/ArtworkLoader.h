@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <memory>
 
@@ -55,6 +57,9 @@ public:
     [[nodiscard]] QNetworkAccessManager* network() const { return m_nam.get(); }
     // Lets go of the bodies kept in memory (what the disk cache holds stays).
     void forgetKeptBodies();
+    // Empties the disk cache and the kept bodies. The files are deleted on a worker, so a cache of
+    // hundreds of MB never holds the main thread; a file that cannot be deleted is left.
+    QCoro::Task<> clearDiskCache();
 
 private:
     void fetch(const QString& url, bool preferCache, qint64 timeoutMs, QObject* context,

@@ -538,16 +538,13 @@ TEST_F(LiveTabOnScreen, TheRailAndTheChannelColumnByKeysAndMouse) {
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"shareSheet"_s); }, 3'000));
 
-    // The rail's "Show / hide groups" names the settings page it will open.
+    // The rail's "Show / hide groups" opens the live categories page of the settings; Back
+    // returns to the tab.
     ASSERT_TRUE(shows(u"rail:showhide"_s, 3'000));
     click(u"rail:showhide"_s);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QQuickItem* message = item(u"liveScreenSnack"_s);
-            return message && message->property("text").toString().contains(u"Show / hide groups"_s);
-        },
-        3'000))
-        << "Show / hide groups did nothing";
+    ASSERT_TRUE(shows(u"categoryVisibility_live"_s, 5'000)) << "Show / hide groups did nothing";
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"categoryVisibility_live"_s); }, 5'000));
 
     // The recents bar: its manage page and the clear-all question, which Cancel (focused) and
     // Escape leave without a change.

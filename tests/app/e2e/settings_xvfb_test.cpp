@@ -119,10 +119,12 @@ TEST_F(SettingsOnScreen, OpenByKeysAndByMouseOnTheAccountEntryWithTheProfileAndP
     EXPECT_EQ(cells().read(state::currentActivityProvider), std::optional<QString>(u"Settings"_s));
     threeShots(u"root"_s);
 
-    // An entry whose page comes later says so, and the user stays.
-    ASSERT_TRUE(moveTo(u"settingsNetwork"_s, Qt::Key_Down, 12));
+    // The friends entry opens its page, and Back comes home to the settings.
+    ASSERT_TRUE(moveTo(u"settingsFriends"_s, Qt::Key_Down, 12));
     press(Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return textOf(u"settingsPage"_s, u"settingsSnackText"_s).contains(u"Network"_s); }));
+    EXPECT_TRUE(shows(u"friendsScreen"_s));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown(u"friendsScreen"_s) && shown(u"settingsPage"_s); }));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !shown(u"settingsPage"_s); }));
 

@@ -413,6 +413,15 @@ TEST_F(QueriesTest, ResetContentKeepsUserData) {
     EXPECT_EQ(count(u"SELECT (SELECT COUNT(*) FROM playlists) + (SELECT COUNT(*) FROM favourites) + "
                     "(SELECT COUNT(*) FROM profiles)"_s),
               3);
+
+    // Stopped part-way (here the last table cannot be emptied), nothing is emptied: the guide
+    // and the lists never outlive or miss each other.
+    q::putCache(c, u"k"_s, u"{}"_s, 1);
+    q::upsertEpg(c, {EpgEntriesCompanion::insert(u"ch"_s, 1, 2, u"T"_s)});
+    c.execute(u"CREATE TRIGGER keep_index BEFORE DELETE ON search_index BEGIN SELECT RAISE(ABORT, 'held'); END"_s);
+    q::searchIndexInsert(c, {{u"p"_s, 0, u"1"_s, u"n"_s, u"{}"_s}});
+    EXPECT_ANY_THROW(q::resetContent(c));
+    EXPECT_EQ(count(u"SELECT (SELECT COUNT(*) FROM content_cache) + (SELECT COUNT(*) FROM epg_entries)"_s), 2);
 }
 
 TEST_F(QueriesTest, ChannelOrderIsReplacedWholeOrNotAtAll) {
