@@ -79,6 +79,8 @@ void AudioSession::open(const QString& url, qint64 startMs) {
     if (m_disposed) return;
     ++m_openGen;
     cancelTimers();
+    // Another file starts from nothing: a retry resumes only where this one failed.
+    if (url != m_url) m_resumeAtMs = 0;
     m_url = url;
     m_failed = false;
     m_started = false;

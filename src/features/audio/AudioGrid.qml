@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import TarvoTV
 
 // The result grid of the podcast and audiobook pages: five equal cells a row, rows 186 px high,
 // as tall as its rows (the page scrolls it). Focus entering the first row calls `firstRowFocused`.

@@ -16,6 +16,8 @@ Item {
     LayoutMirroring.enabled: Strings.isRightToLeft
     LayoutMirroring.childrenInherit: true
 
+    NowPlayingScope { title: page.player.nowPlayingLabel }
+
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {

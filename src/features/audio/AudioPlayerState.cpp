@@ -1,7 +1,6 @@
 #include "features/audio/AudioPlayerState.h"
 
 #include "core/i18n/LocaleController.h"
-#include "state/playback/PlayerServices.h"
 #include "widgets/navigation/PagePush.h"
 
 #include <algorithm>
@@ -10,11 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tarvo::features::audio {
-
-namespace {
-// The heartbeat hears again that something plays while the page stays up.
-constexpr qint64 kNowPlayingRestampMs = 45'000;
-} // namespace
 
 QString audioClock(qint64 ms, bool padMinutes) {
     const qint64 total = std::max<qint64>(0, ms) / 1000;
@@ -35,30 +29,10 @@ AudioPlayerState::AudioPlayerState(state::Container* container, AudioPlayerSetup
         if (hasNext()) goTo(m_index + 1);
     });
     m_index = std::clamp(m_setup.startIndex, 0, std::max(0, int(m_setup.tracks.size()) - 1));
-    stampNowPlaying();
     if (!m_setup.tracks.isEmpty()) m_session.open(m_setup.tracks.at(m_index).url);
 }
 
-AudioPlayerState::~AudioPlayerState() {
-    if (m_stampTimer) Clock::instance().cancel(m_stampTimer);
-    m_session.dispose();
-    if (!m_container) return;
-    const auto& watched = m_container->read(state::nowWatchingProvider);
-    if (watched && watched->title == m_setup.nowPlayingLabel)
-        m_container->set(state::nowWatchingProvider, std::optional<state::NowWatching>());
-}
-
-void AudioPlayerState::stampNowPlaying() {
-    m_stampTimer = 0;
-    if (!m_container || m_setup.nowPlayingLabel.isEmpty()) return;
-    const auto& watched = m_container->read(state::nowWatchingProvider);
-    // The first stamp always; later ones only while nothing else took the cell over.
-    const bool first = !std::exchange(m_stamped, true);
-    if (first || !watched || watched->title == m_setup.nowPlayingLabel)
-        m_container->set(state::nowWatchingProvider, std::optional<state::NowWatching>(state::NowWatching{
-                                                         m_setup.nowPlayingLabel, Clock::instance().nowMs(), {}}));
-    m_stampTimer = Clock::instance().callLater(kNowPlayingRestampMs, this, [this] { stampNowPlaying(); });
-}
+AudioPlayerState::~AudioPlayerState() { m_session.dispose(); }
 
 QString AudioPlayerState::subtitle() const {
     if (m_setup.look == u"audiobook"_s && m_index < m_setup.tracks.size()) return m_setup.tracks.at(m_index).title;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The page of one audio player: a station, a podcast episode or an audiobook's chapters. It owns
-// its AudioSession (its own libmpv engine) for as long as the page is shown, tells the heartbeat
-// what plays, and for a book goes on to the next chapter when one ends.
+// its AudioSession (its own libmpv engine) for as long as the page is shown, and for a book goes on
+// to the next chapter when one ends. The page tells the heartbeat what plays (NowPlayingScope).
 
 #include "player/AudioSession.h"
 #include "state/cells/Cell.h"
@@ -45,6 +45,8 @@ class AudioPlayerState : public QObject {
     QML_UNCREATABLE("made by the audio screens")
     Q_PROPERTY(QString look READ look CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
+    // What the heartbeat reports while the page is up.
+    Q_PROPERTY(QString nowPlayingLabel READ nowPlayingLabel CONSTANT)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString artUrl READ artUrl CONSTANT)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
@@ -69,6 +71,7 @@ public:
 
     [[nodiscard]] QString look() const { return m_setup.look; }
     [[nodiscard]] QString title() const { return m_setup.title; }
+    [[nodiscard]] QString nowPlayingLabel() const { return m_setup.nowPlayingLabel; }
     [[nodiscard]] QString subtitle() const;
     [[nodiscard]] QString artUrl() const { return m_setup.artUrl; }
     [[nodiscard]] bool failed() const { return m_session.failed(); }
@@ -98,16 +101,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void stampNowPlaying();
-
     QPointer<state::Container> m_container;
     AudioPlayerSetup m_setup;
     player::AudioSession m_session;
     int m_index{0};
     // The position a step seek asked for, shown until the engine reports one.
     std::optional<qint64> m_seekTarget;
-    Clock::TimerId m_stampTimer{0};
-    bool m_stamped{false};
 };
 
 // Pushes the player page; completes when it has left (the sound stops with it).

@@ -25,7 +25,10 @@ FocusScope {
         const chip = genres.itemAtIndex(page.radio.genreIndex)
         if (chip) chip.forceActiveFocus()
     }
-    Timer { interval: 0; running: true; onTriggered: page.seatGenre() }
+    // A page takes the focus; the tab leaves it on the bar until Down comes into the page, which
+    // then lands on the genre strip, whatever stands nearest below the bar.
+    Timer { interval: 0; running: !page.asTab; onTriggered: page.seatGenre() }
+    onActiveFocusChanged: if (activeFocus && page.asTab && !genres.activeFocus) Later.call(page.seatGenre)
 
     DpadRescue {
         anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import TarvoTV
 import TarvoTV.Audio
 
 // The scaffold's Radio tab: the Radio screen with its own state, inside the tab's navigation.

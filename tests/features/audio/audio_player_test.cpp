@@ -7,7 +7,6 @@
 #include "features/audio/AudioPlayerState.h"
 #include "player/AudioSession.h"
 #include "player/MediaKitEngine.h"
-#include "state/playback/PlayerServices.h"
 
 #include "support/Async.h"
 #include "support/FakeClock.h"
@@ -235,9 +234,7 @@ TEST_F(AudioLoopback, ASteadyStationPlaysAndAHangingOneShowsTheMessageAfterFifte
         ASSERT_TRUE(waitUntil([&] { return steady.session().started(); }, 20'000)) << "no sound from the station";
         EXPECT_TRUE(steady.playing());
         EXPECT_FALSE(steady.failed());
-        EXPECT_EQ(container.read(state::nowWatchingProvider)->title, u"📻 Steady FM"_s);
     }
-    EXPECT_FALSE(container.read(state::nowWatchingProvider)) << "leaving the player clears what plays";
 
     AudioPlayerState hanging(&container, {.kind = AudioSession::Kind::Stream,
                                           .look = u"radio"_s,
