@@ -5,27 +5,29 @@ import TarvoTV
 TarvoFocusable {
     id: chip
 
-    property string label: ""
-    property bool selected: false
+    // Not "label" and "selected": the delegates' model roles carry those names, and a delegate's
+    // required property of the same name would hide these.
+    property string caption: ""
+    property bool chosen: false
 
     borderRadius: height / 2
     implicitHeight: 40
-    implicitWidth: text.implicitWidth + 32
+    implicitWidth: captionText.implicitWidth + 32
     Accessible.role: Accessible.Button
-    Accessible.name: chip.label
+    Accessible.name: chip.caption
 
     Rectangle {
         implicitWidth: chip.implicitWidth
         implicitHeight: chip.implicitHeight
         radius: height / 2
-        color: chip.selected ? TarvoColors.accent : TarvoColors.bgSecondary
+        color: chip.chosen ? TarvoColors.accent : TarvoColors.bgSecondary
         Behavior on color { ColorAnimation { duration: 120 } }
         StyledText {
-            id: text
+            id: captionText
             anchors.centerIn: parent
-            text: chip.label
+            text: chip.caption
             textStyle: TarvoType.bodyMedium
-            color: chip.selected ? TarvoColors.onAccent : TarvoColors.textSecondary
+            color: chip.chosen ? TarvoColors.onAccent : TarvoColors.textSecondary
         }
     }
 }

@@ -14,7 +14,7 @@ GridView {
     readonly property int columns: 5
     interactive: false
     height: Math.ceil(count / columns) * cellHeight
-    cellWidth: (width + 12) / columns
+    cellWidth: Math.floor(width / columns)
     cellHeight: 186 + 16
     delegate: Item {
         id: cell

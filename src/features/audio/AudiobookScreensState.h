@@ -7,6 +7,7 @@
 #include "features/audio/AudioRows.h"
 #include "features/audio/AudiobookFeeds.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -17,12 +18,15 @@ class AudiobooksState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the audiobooks launcher")
+    // The banner's colour, the same in every palette.
+    Q_PROPERTY(QColor tint READ tint CONSTANT)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString query READ query NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* books READ books CONSTANT)
 public:
     explicit AudiobooksState(state::Container* container, QObject* parent = nullptr);
 
+    [[nodiscard]] static QColor tint() { return {0xF5, 0x9E, 0x0B}; }
     [[nodiscard]] QString status() const { return m_status; }
     [[nodiscard]] QString query() const { return m_query; }
     [[nodiscard]] QAbstractListModel* books() { return &m_books; }

@@ -65,7 +65,7 @@ Rectangle {
                     title: "Audiobooks"
                     subtitle: "Classic books read aloud, free — from the public-domain LibriVox library."
                     icon: "headset"
-                    tint: TarvoColors.accent
+                    tint: page.books.tint
                 }
                 TvSearchField {
                     objectName: "audiobooksSearch"

@@ -7,6 +7,7 @@
 #include "features/audio/AudioRows.h"
 #include "features/audio/PodcastFeeds.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -21,6 +22,8 @@ class PodcastsState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the podcasts launcher")
     // "loading", "error", "empty" or "ready".
+    // The banner's colour, the same in every palette.
+    Q_PROPERTY(QColor tint READ tint CONSTANT)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString term READ term NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* topics READ topics CONSTANT)
@@ -28,6 +31,7 @@ class PodcastsState : public QObject {
 public:
     explicit PodcastsState(state::Container* container, QObject* parent = nullptr);
 
+    [[nodiscard]] static QColor tint() { return {0xA8, 0x55, 0xF7}; }
     [[nodiscard]] QString status() const { return m_status; }
     [[nodiscard]] QString term() const { return m_term; }
     [[nodiscard]] QAbstractListModel* topics() { return &m_topics; }

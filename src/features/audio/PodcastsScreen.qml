@@ -60,7 +60,7 @@ Rectangle {
                     title: "Podcasts"
                     subtitle: "Stories, talk shows and interviews — new episodes as they land."
                     icon: "mic_none"
-                    tint: TarvoColors.accent
+                    tint: page.podcasts.tint
                 }
                 TvSearchField {
                     objectName: "podcastsSearch"
@@ -83,6 +83,8 @@ Rectangle {
                         required property int index
                         required property string label
                         required property bool selected
+                        caption: label
+                        chosen: selected
                         objectName: "podcastTopic_" + index
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         onSelect: { field.clear(); page.podcasts.selectTopic(index) }

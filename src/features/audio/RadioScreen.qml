@@ -26,9 +26,9 @@ FocusScope {
         if (chip) chip.forceActiveFocus()
     }
     // A page takes the focus; the tab leaves it on the bar until Down comes into the page, which
-    // then lands on the genre strip, whatever stands nearest below the bar.
+    // then lands on the chosen genre, whatever stands nearest below the bar.
     Timer { interval: 0; running: !page.asTab; onTriggered: page.seatGenre() }
-    onActiveFocusChanged: if (activeFocus && page.asTab && !genres.activeFocus) Later.call(page.seatGenre)
+    onActiveFocusChanged: if (activeFocus && page.asTab) Later.call(page.seatGenre)
 
     DpadRescue {
         anchors.fill: parent
@@ -72,6 +72,8 @@ FocusScope {
                 required property int index
                 required property string label
                 required property bool selected
+                caption: label
+                chosen: selected
                 objectName: "radioGenre_" + index
                 onSelect: page.radio.selectGenre(index)
                 Keys.onDownPressed: (event) => { search.forceActiveFocus(); event.accepted = true }
@@ -161,9 +163,10 @@ FocusScope {
                 required property int index
                 required property string label
                 required property bool selected
+                caption: label
+                chosen: selected
                 objectName: "radioLetter_" + index
                 implicitHeight: 34
-                implicitWidth: Math.max(34, label.length * 10 + 24)
                 onSelect: page.radio.selectLetter(index)
                 Keys.onUpPressed: (event) => { page.seatGenre(); event.accepted = true }
             }
@@ -200,7 +203,7 @@ FocusScope {
                 anchors.margins: 16
                 clip: true
                 readonly property int columns: 4
-                cellWidth: (width + 12) / columns
+                cellWidth: Math.floor(width / columns)
                 cellHeight: (cellWidth - 12) / 3.2 + 12
                 model: page.radio.stations
                 delegate: Item {

@@ -59,23 +59,27 @@ protected:
         const std::string base = media.baseUrl();
         std::string stations = "[";
         for (int i = 0; i < 10; ++i)
-            stations += std::string(i ? "," : "") + R"({"name":")" + (i == 0 ? std::string("1LIVE") : "Station " + std::to_string(i)) +
-                        R"(","url":")" + base + "/live.mp3?s=" + std::to_string(i) +
-                        R"(","codec":"MP3","bitrate":32,"country":"Germany"})";
+            stations += std::string(i ? "," : "") + R"({"name":")" +
+                        (i == 0 ? std::string("1LIVE") : "Station " + std::to_string(i)) + R"(","url":")" + base +
+                        "/live.mp3?s=" + std::to_string(i) + R"(","codec":"MP3","bitrate":32,"country":"Germany"})";
         feeds.serve("/json/stations/topclick/80", FeedAnswer::json(stations + "]"));
         feeds.serve("/json/stations/bytagexact/jazz", FeedAnswer::json("[]"));
         feeds.serve("/search", FeedAnswer::json(R"({"results":[{"collectionId":1,"collectionName":"Morning Talk",
-            "artistName":"Loopback Radio","feedUrl":")" + feeds.baseUrl().toStdString() + R"(/feed.xml","genres":["News"]}]})"));
-        feeds.serve("/feed.xml", FeedAnswer::xml(R"(<?xml version="1.0"?><rss><channel><item><title>Episode one</title>)"
-                                                 R"(<enclosure url=")" + base + R"(/episode.mp3"/>)"
-                                                 R"(<pubDate>Tue, 5 Mar 2024 10:00:00 GMT</pubDate></item></channel></rss>)"));
+            "artistName":"Loopback Radio","feedUrl":")" +
+                                                feeds.baseUrl().toStdString() + R"(/feed.xml","genres":["News"]}]})"));
+        feeds.serve("/feed.xml",
+                    FeedAnswer::xml(R"(<?xml version="1.0"?><rss><channel><item><title>Episode one</title>)"
+                                    R"(<enclosure url=")" +
+                                    base +
+                                    R"(/episode.mp3"/>)"
+                                    R"(<pubDate>Tue, 5 Mar 2024 10:00:00 GMT</pubDate></item></channel></rss>)"));
     }
     void TearDown() override {
         AppRootFixture::TearDown();
         feeds::setFeedBaseUrlOverride(QString());
         state::resetHubFailures();
-        for (const char* name : {"TARVO_AUDIO_OUTPUT", features::audio::kRadioUrlVariable,
-                                 features::audio::kPodcastsUrlVariable})
+        for (const char* name :
+             {"TARVO_AUDIO_OUTPUT", features::audio::kRadioUrlVariable, features::audio::kPodcastsUrlVariable})
             qunsetenv(name);
     }
     [[nodiscard]] features::audio::AudioPlayerState* player() const {
@@ -102,8 +106,8 @@ TEST_F(AudioOnScreen, TheRadioTabAStationAndAPodcastEpisodeLeftAndResumed) {
     press(Qt::Key_Return);
     ASSERT_TRUE(laysOut(u"radioStation_9"_s)) << "the stations never showed";
     press(Qt::Key_Down);
-    ASSERT_TRUE(focusComesTo(u"radioGenre_0"_s, 5'000)) << "Down into the tab lands on the genres, not "
-                                                        << focusPath().toStdString();
+    ASSERT_TRUE(focusComesTo(u"radioGenre_0"_s, 5'000))
+        << "Down into the tab lands on the genres, not " << focusPath().toStdString();
     threeShots(u"radio_tab"_s);
 
     // A station by keys: Down through the search field and the letters to the first tile.
