@@ -114,6 +114,9 @@ Item {
                 visible: !page.isRadio && (page.isBook || !page.player.failed)
                 width: parent.width
                 height: 40
+                // Time runs left to right in every language, as the buttons under it do.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
                 readonly property bool known: page.player.durationMs >= 1
                 readonly property real fraction: known ? Math.max(0, Math.min(1, page.player.positionMs / page.player.durationMs)) : 0
                 Rectangle {
@@ -177,6 +180,7 @@ Item {
                 visible: page.isBook || !page.player.failed
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 24
+                LayoutMirroring.enabled: false
                 AudioRoundButton {
                     objectName: "audioBack30"
                     visible: page.isBook

@@ -59,11 +59,56 @@ Rectangle {
             takesFocus: true
             onRetried: page.detail.retry()
         }
+        Column {
+            id: bookHeader
+            objectName: "audiobookHeader"
+            visible: page.detail.status === "ready"
+            anchors.top: bar.bottom
+            anchors.topMargin: 16
+            x: 16
+            width: page.width - 32
+            spacing: 0
+            bottomPadding: 16
+            Row {
+                spacing: 16
+                Rectangle {
+                    width: 96
+                    height: 132
+                    radius: 8
+                    clip: true
+                    color: TarvoColors.bgSecondary
+                    Artwork { anchors.fill: parent; url: page.detail.coverUrl; icon: "book"; decodeWidth: 200 }
+                }
+                Column {
+                    width: bookHeader.width - 112
+                    spacing: 4
+                    StyledText { width: parent.width; text: page.detail.title; wrapMode: Text.WordWrap; textStyle: TarvoType.titleMedium; color: "white" }
+                    StyledText { width: parent.width; visible: page.detail.authors !== ""; text: Strings.tr("audiobooks_by", Strings.revision) + " " + page.detail.authors; wrapMode: Text.WordWrap; textStyle: TarvoType.bodyMedium; color: TarvoColors.accentHover }
+                    StyledText { width: parent.width; visible: text !== ""; text: page.detail.meta; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
+                }
+            }
+            StyledText {
+                visible: page.detail.description !== ""
+                topPadding: 16
+                width: parent.width
+                text: page.detail.description
+                wrapMode: Text.WordWrap
+                textStyle: TarvoType.bodyMedium
+                color: TarvoColors.textSecondary
+            }
+            StyledText {
+                objectName: "audiobookChaptersHeading"
+                topPadding: 24
+                text: Strings.tr("audiobooks_chapters", Strings.revision) + (list.count > 0 ? " · " + list.count : "")
+                textStyle: TarvoType.titleMedium
+                color: "white"
+            }
+        }
         ListView {
             id: list
             objectName: "audiobookChapters"
             visible: page.detail.status === "ready"
-            anchors.top: bar.bottom
+            anchors.top: bookHeader.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -71,45 +116,6 @@ Rectangle {
             spacing: 8
             clip: true
             model: page.detail.chapters
-            header: Column {
-                width: list.width
-                spacing: 0
-                bottomPadding: 16
-                Row {
-                    spacing: 16
-                    Rectangle {
-                        width: 96
-                        height: 132
-                        radius: 8
-                        clip: true
-                        color: TarvoColors.bgSecondary
-                        Artwork { anchors.fill: parent; url: page.detail.coverUrl; icon: "book"; decodeWidth: 200 }
-                    }
-                    Column {
-                        width: list.width - 112
-                        spacing: 4
-                        StyledText { width: parent.width; text: page.detail.title; wrapMode: Text.WordWrap; textStyle: TarvoType.titleMedium; color: "white" }
-                        StyledText { width: parent.width; visible: page.detail.authors !== ""; text: Strings.tr("audiobooks_by", Strings.revision) + " " + page.detail.authors; wrapMode: Text.WordWrap; textStyle: TarvoType.bodyMedium; color: TarvoColors.accentHover }
-                        StyledText { width: parent.width; visible: text !== ""; text: page.detail.meta; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
-                    }
-                }
-                StyledText {
-                    visible: page.detail.description !== ""
-                    topPadding: 16
-                    width: parent.width
-                    text: page.detail.description
-                    wrapMode: Text.WordWrap
-                    textStyle: TarvoType.bodyMedium
-                    color: TarvoColors.textSecondary
-                }
-                StyledText {
-                    objectName: "audiobookChaptersHeading"
-                    topPadding: 24
-                    text: Strings.tr("audiobooks_chapters", Strings.revision) + (list.count > 0 ? " · " + list.count : "")
-                    textStyle: TarvoType.titleMedium
-                    color: "white"
-                }
-            }
             delegate: TarvoFocusable {
                 id: chapter
                 required property int index

@@ -1,7 +1,9 @@
-// Radio and podcasts in the window the program opens, against the local radio directory, podcast
-// search and feed, and loopback MP3 streams played by libmpv with no sound device: the Radio tab
-// with its stations, a station played and left by keys, a genre and a letter chosen by mouse, then
-// a podcast episode from the Free Hub's launcher, paused and resumed, left and opened again.
+// Radio, podcasts and audiobooks in the window the program opens, against the local radio
+// directory, podcast search and feed, audiobook catalogue and chapter feed, and loopback MP3
+// streams played by libmpv with no sound device: the Radio tab with its stations, a station played
+// and left by keys, a genre and a letter chosen by mouse, a podcast episode from the Free Hub's
+// launcher, paused and resumed, left and opened again, and a book's chapter with the next one
+// chosen.
 // Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 
@@ -67,6 +69,14 @@ protected:
         feeds.serve("/search", FeedAnswer::json(R"({"results":[{"collectionId":1,"collectionName":"Morning Talk",
             "artistName":"Loopback Radio","feedUrl":")" +
                                                 feeds.baseUrl().toStdString() + R"(/feed.xml","genres":["News"]}]})"));
+        feeds.serve("/api/audiobooks.php", FeedAnswer::json(R"({"books":[{"id":"1","title":"Three Parts",
+            "description":"A short book in three chapters.","language":"English","totaltime":"0:00:06",
+            "authors":[{"first_name":"Ada","last_name":"Loop"}],"url_rss":")" + feeds.baseUrl().toStdString() + R"(/book.rss"}]})"));
+        std::string chapters = "<rss><channel>";
+        for (int i = 1; i <= 3; ++i)
+            chapters += "<item><title>Chapter " + std::to_string(i) + "</title><enclosure url=\"" + base +
+                        "/episode.mp3?c=" + std::to_string(i) + "\"/></item>";
+        feeds.serve("/book.rss", FeedAnswer::xml(chapters + "</channel></rss>"));
         feeds.serve("/feed.xml",
                     FeedAnswer::xml(R"(<?xml version="1.0"?><rss><channel><item><title>Episode one</title>)"
                                     R"(<enclosure url=")" +
@@ -159,6 +169,27 @@ TEST_F(AudioOnScreen, TheRadioTabAStationAndAPodcastEpisodeLeftAndResumed) {
     click(u"podcastEpisode_0"_s);
     ASSERT_TRUE(waitUntil([&] { return sounding(); }, 20'000)) << "the episode did not play again";
     EXPECT_GE(media.hits("/episode.mp3"), 2);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"audioPlayerScreen"_s); }, 10'000));
+
+    // An audiobook's second chapter: the player offers the chapters on either side.
+    auto books = cells().read(state::openHubFeatureProvider)(u"audiobooks"_s);
+    ASSERT_TRUE(laysOut(u"audiobooksGrid_0"_s)) << "the catalogue never showed";
+    threeShots(u"audiobooks"_s);
+    click(u"audiobooksGrid_0"_s);
+    ASSERT_TRUE(laysOut(u"audiobookChapter_2"_s));
+    threeShots(u"audiobook_detail"_s);
+    QQuickItem* heading = item(u"audiobookChaptersHeading"_s);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->property("text").toString(), u"Chapters · 3"_s);
+    click(u"audiobookChapter_1"_s);
+    ASSERT_TRUE(waitUntil([&] { return sounding(); }, 20'000)) << "the chapter never played";
+    EXPECT_EQ(player()->subtitle(), u"Chapter 2"_s);
+    EXPECT_TRUE(player()->hasPrevious() && player()->hasNext());
+    threeShots(u"audiobook_player"_s);
+    click(u"audioNext"_s);
+    ASSERT_TRUE(waitUntil([&] { return player() && player()->subtitle() == u"Chapter 3"_s && sounding(); }, 20'000));
+    EXPECT_FALSE(player()->hasNext());
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"audioPlayerScreen"_s); }, 10'000));
 }
