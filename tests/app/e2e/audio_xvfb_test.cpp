@@ -71,7 +71,8 @@ protected:
                                                 feeds.baseUrl().toStdString() + R"(/feed.xml","genres":["News"]}]})"));
         feeds.serve("/api/audiobooks.php", FeedAnswer::json(R"({"books":[{"id":"1","title":"Three Parts",
             "description":"A short book in three chapters.","language":"English","totaltime":"0:00:06",
-            "authors":[{"first_name":"Ada","last_name":"Loop"}],"url_rss":")" + feeds.baseUrl().toStdString() + R"(/book.rss"}]})"));
+            "authors":[{"first_name":"Ada","last_name":"Loop"}],"url_rss":")" +
+                                                            feeds.baseUrl().toStdString() + R"(/book.rss"}]})"));
         std::string chapters = "<rss><channel>";
         for (int i = 1; i <= 3; ++i)
             chapters += "<item><title>Chapter " + std::to_string(i) + "</title><enclosure url=\"" + base +
