@@ -118,7 +118,11 @@ Item {
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
                 readonly property bool known: page.player.durationMs >= 1
-                readonly property real fraction: known ? Math.max(0, Math.min(1, page.player.positionMs / page.player.durationMs)) : 0
+                // While the bar is dragged it shows where it is held; the seek comes when it is let go.
+                property real dragMs: -1
+                readonly property real shownMs: dragMs >= 0 ? dragMs : page.player.positionMs
+                readonly property real fraction: known ? Math.max(0, Math.min(1, shownMs / page.player.durationMs)) : 0
+                function msAt(x) { return page.player.durationMs * Math.max(0, Math.min(1, x / track.width)) }
                 Rectangle {
                     id: track
                     width: parent.width
@@ -151,8 +155,10 @@ Item {
                         anchors.fill: parent
                         anchors.margins: -10
                         enabled: page.isBook && progress.known
-                        onPressed: (mouse) => page.player.seekTo(page.player.durationMs * Math.max(0, Math.min(1, mouse.x / track.width)))
-                        onPositionChanged: (mouse) => { if (pressed) page.player.seekTo(page.player.durationMs * Math.max(0, Math.min(1, mouse.x / track.width))) }
+                        onPressed: (mouse) => progress.dragMs = progress.msAt(mouse.x)
+                        onPositionChanged: (mouse) => { if (pressed) progress.dragMs = progress.msAt(mouse.x) }
+                        onReleased: { page.player.seekTo(progress.dragMs); progress.dragMs = -1 }
+                        onCanceled: progress.dragMs = -1
                     }
                 }
                 StyledText {
@@ -160,7 +166,7 @@ Item {
                     anchors.left: parent.left
                     anchors.leftMargin: 8
                     y: 14
-                    text: page.player.positionText
+                    text: progress.dragMs >= 0 ? page.player.clockText(progress.dragMs) : page.player.positionText
                     textStyle: TarvoType.bodySmall
                     color: TarvoColors.textTertiary
                 }
@@ -224,7 +230,7 @@ Item {
                 StyledText {
                     objectName: "audioNotPlaying"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: page.player.failureText
+                    text: Strings.tr(page.player.failureKey, Strings.revision)
                     textStyle: TarvoType.bodyLarge
                     color: TarvoColors.textSecondary
                 }

@@ -4,6 +4,7 @@
 #include "widgets/navigation/PagePush.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +22,8 @@ QString audioClock(qint64 ms, bool padMinutes) {
 AudioPlayerState::AudioPlayerState(state::Container* container, AudioPlayerSetup setup, QObject* parent)
     : QObject(parent), m_container(container), m_setup(std::move(setup)), m_session(m_setup.kind) {
     connect(&m_session, &player::AudioSession::changed, this, [this] {
-        if (m_seekTarget && m_session.positionMs() == *m_seekTarget) m_seekTarget.reset();
+        // The engine's first report after the seek stands for itself.
+        if (m_seekTarget && m_session.positionMs() != m_seekFrom) m_seekTarget.reset();
         Q_EMIT changed();
     });
     // The end of a chapter goes on to the next one; the end of the last one leaves the page idle.
@@ -55,11 +57,13 @@ QString AudioPlayerState::durationText() const {
     return total < 1 ? QString() : audioClock(total);
 }
 
-QString AudioPlayerState::failureText() const {
-    if (m_setup.look == u"radio"_s) return i18n::trKey(u"station_not_playing"_s);
-    if (m_setup.look == u"podcast"_s) return i18n::trKey(u"podcast_not_playing"_s);
-    return i18n::trKey(u"audiobook_not_playing"_s);
+QString AudioPlayerState::failureKey() const {
+    if (m_setup.look == u"radio"_s) return u"station_not_playing"_s;
+    if (m_setup.look == u"podcast"_s) return u"podcast_not_playing"_s;
+    return u"audiobook_not_playing"_s;
 }
+
+QString AudioPlayerState::failureText() const { return i18n::trKey(failureKey()); }
 
 QColor AudioPlayerState::gradientTop() const {
     if (m_setup.look == u"radio"_s) return {0x0B, 0x2A, 0x4A};
@@ -80,15 +84,28 @@ void AudioPlayerState::retry() {
     m_session.retry();
 }
 
-void AudioPlayerState::seekBy(int seconds) { seekTo(positionMs() + double(seconds) * 1000.0); }
-
-void AudioPlayerState::seekTo(double positionMs) {
-    // Without a known length there is nothing to seek in.
-    if (m_session.durationMs() <= 0 || m_setup.kind != player::AudioSession::Kind::File) return;
-    const qint64 target = std::clamp<qint64>(qint64(positionMs), 0, m_session.durationMs());
+void AudioPlayerState::seekBy(int seconds) {
+    if (m_setup.kind != player::AudioSession::Kind::File) return;
+    qint64 target = std::max<qint64>(0, qint64(positionMs()) + qint64(seconds) * 1000);
+    if (m_session.durationMs() > 0) target = std::min(target, m_session.durationMs());
     m_seekTarget = target;
+    m_seekFrom = m_session.positionMs();
     m_session.seekTo(target);
     Q_EMIT changed();
+}
+
+void AudioPlayerState::seekTo(double positionMs) {
+    // The bar does not react while the length is unknown.
+    if (m_session.durationMs() <= 0) return;
+    const qint64 target = std::clamp<qint64>(std::llround(positionMs), 0, m_session.durationMs());
+    m_seekTarget = target;
+    m_seekFrom = m_session.positionMs();
+    m_session.seekTo(target);
+    Q_EMIT changed();
+}
+
+QString AudioPlayerState::clockText(double ms) const {
+    return audioClock(std::llround(ms), m_setup.look == u"audiobook"_s);
 }
 
 void AudioPlayerState::goTo(int index) {

@@ -60,7 +60,8 @@ class AudioPlayerState : public QObject {
     Q_PROPERTY(int index READ index NOTIFY changed)
     Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY changed)
     Q_PROPERTY(bool hasNext READ hasNext NOTIFY changed)
-    Q_PROPERTY(QString failureText READ failureText CONSTANT)
+    // The translation key of the not-playing text.
+    Q_PROPERTY(QString failureKey READ failureKey CONSTANT)
     // The page's own backdrop, the same in every palette: each player has its colours.
     Q_PROPERTY(QColor gradientTop READ gradientTop CONSTANT)
     Q_PROPERTY(QColor gradientBottom READ gradientBottom CONSTANT)
@@ -84,6 +85,7 @@ public:
     [[nodiscard]] int index() const { return m_index; }
     [[nodiscard]] bool hasPrevious() const { return m_index > 0; }
     [[nodiscard]] bool hasNext() const { return m_index + 1 < m_setup.tracks.size(); }
+    [[nodiscard]] QString failureKey() const;
     [[nodiscard]] QString failureText() const;
     [[nodiscard]] QColor gradientTop() const;
     [[nodiscard]] QColor gradientBottom() const;
@@ -92,7 +94,10 @@ public:
     Q_INVOKABLE void togglePlay();
     Q_INVOKABLE void retry();
     Q_INVOKABLE void seekBy(int seconds);
+    // Where the bar was let go; nothing while the length is unknown.
     Q_INVOKABLE void seekTo(double positionMs);
+    // A time as this player shows it.
+    Q_INVOKABLE QString clockText(double ms) const;
     Q_INVOKABLE void previous() { goTo(m_index - 1); }
     Q_INVOKABLE void next() { goTo(m_index + 1); }
     void goTo(int index);
@@ -107,6 +112,7 @@ private:
     int m_index{0};
     // The position a step seek asked for, shown until the engine reports one.
     std::optional<qint64> m_seekTarget;
+    qint64 m_seekFrom{0};
 };
 
 // Pushes the player page; completes when it has left (the sound stops with it).

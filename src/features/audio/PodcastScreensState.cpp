@@ -34,6 +34,9 @@ const QList<std::pair<QString, QString>>& podcastTopics() {
 }
 
 PodcastsState::PodcastsState(state::Container* container, QObject* parent) : QObject(parent), m_container(container) {
+    // The topic chips' labels follow the language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            [this] { m_refreshLater.request(); });
     setTerm(podcastTopics().first().second);
 }
 

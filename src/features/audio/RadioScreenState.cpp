@@ -47,6 +47,9 @@ RadioScreenState::RadioScreenState(QObject* parent) : RadioScreenState(ui::appCo
 
 RadioScreenState::RadioScreenState(state::Container* container, QObject* parent)
     : QObject(parent), m_container(container) {
+    // The chips' labels follow the language.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            [this] { m_refreshLater.request(); });
     follow();
     refresh();
 }

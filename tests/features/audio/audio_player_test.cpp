@@ -50,7 +50,11 @@ public:
     }
     QCoro::Task<> play() override { co_return; }
     QCoro::Task<> pause() override { co_return; }
-    QCoro::Task<> seek(qint64) override { co_return; }
+    QList<qint64> seeks;
+    QCoro::Task<> seek(qint64 ms) override {
+        seeks.append(ms);
+        co_return;
+    }
     QCoro::Task<> stop() override { co_return; }
     QCoro::Task<> setVolume(double) override { co_return; }
     QCoro::Task<> setAudioTrack(AudioTrackInfo) override { co_return; }
@@ -67,6 +71,10 @@ public:
         now.positionSeconds = double(ms) / 1000.0;
         now.firstFrameSeen = ms > 0;
         now.idle = false;
+        publish(now);
+    }
+    void lasting(qint64 ms) {
+        now.durationMs = ms;
         publish(now);
     }
     void fail(const QString& why) { Q_EMIT errorItem(PlayerError{u"media_kit_error"_s, why}); }
@@ -188,6 +196,44 @@ TEST(AudioSessionRules, OnlyWebAddressesAreOpened) {
     session.open(u"HTTPS://media.example/a.mp3"_s);
     EXPECT_FALSE(session.failed());
     EXPECT_EQ(engines.made->opens.size(), 1);
+}
+
+TEST(AudioSessionRules, ABooksStepsAndChaptersUnderTheFailureRules) {
+    ScopedFakeClock clock;
+    ScriptedSessions engines;
+    state::Container container;
+    AudioPlayerSetup book{.kind = AudioSession::Kind::File, .look = u"audiobook"_s, .title = u"Book"_s};
+    for (int i = 1; i <= 3; ++i) book.tracks.append({u"Part %1"_s.arg(i), u"https://books.example/%1.mp3"_s.arg(i)});
+    book.startIndex = 1;
+    AudioPlayerState player(&container, book);
+    ScriptedAudioEngine& engine = *engines.made;
+    EXPECT_EQ(engine.opens.last().url, u"https://books.example/2.mp3"_s);
+    player.seekTo(5'000);
+    EXPECT_TRUE(engine.seeks.isEmpty()) << "the bar does not react without a length";
+    EXPECT_EQ(player.durationText(), u"00:00"_s);
+
+    engine.lasting(300'000);
+    engine.playAt(10'000);
+    player.seekBy(-30);
+    engine.playAt(280'000);
+    player.seekBy(30);
+    EXPECT_EQ(engine.seeks, (QList<qint64>{0, 300'000})) << "replay 30 s at 0:10 is 0:00, forward near the end the end";
+
+    engine.playAt(720'000);
+    engine.fail(u"reset"_s);
+    clock->advance(AudioSession::kStallCheckMs);
+    ASSERT_TRUE(player.failed());
+    player.next();
+    EXPECT_FALSE(player.failed()) << "another chapter clears the failure";
+    EXPECT_EQ(engine.opens.last().url, u"https://books.example/3.mp3"_s);
+    EXPECT_EQ(engine.opens.last().startMs, 0);
+    clock->advance(AudioSession::kOpenTimeoutMs);
+    ASSERT_TRUE(player.failed()) << "a chapter that never starts fails after 15 s";
+    player.retry();
+    EXPECT_EQ(engine.opens.last().startMs, 0)
+        << "its retry starts it from the beginning, not where the last one failed";
+    player.next();
+    EXPECT_EQ(player.index(), 2) << "no chapter after the last";
 }
 
 class AudioLoopback : public ::testing::Test {
