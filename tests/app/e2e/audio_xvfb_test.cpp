@@ -89,9 +89,9 @@ protected:
         AppRootFixture::TearDown();
         feeds::setFeedBaseUrlOverride(QString());
         state::resetHubFailures();
-        for (const char* name :
-             {"TARVO_AUDIO_OUTPUT", features::audio::kRadioUrlVariable, features::audio::kPodcastsUrlVariable})
-            qunsetenv(name);
+        qunsetenv("TARVO_AUDIO_OUTPUT");
+        qputenv(features::audio::kRadioUrlVariable, radioBefore);
+        qputenv(features::audio::kPodcastsUrlVariable, podcastsBefore);
     }
     [[nodiscard]] features::audio::AudioPlayerState* player() const {
         QQuickItem* page = item(u"audioPlayerScreen"_s);
@@ -104,6 +104,8 @@ protected:
 
     FakeFeedService feeds;
     FakeHttpServer media;
+    const QByteArray radioBefore = qgetenv(features::audio::kRadioUrlVariable);
+    const QByteArray podcastsBefore = qgetenv(features::audio::kPodcastsUrlVariable);
 };
 
 } // namespace

@@ -32,10 +32,13 @@ struct AudioFeedsAt {
         feeds::setFeedBaseUrlOverride(base);
     }
     ~AudioFeedsAt() {
-        qunsetenv(kRadioUrlVariable);
-        qunsetenv(kPodcastsUrlVariable);
+        qputenv(kRadioUrlVariable, radio);
+        qputenv(kPodcastsUrlVariable, podcasts);
         feeds::setFeedBaseUrlOverride(QString());
     }
+    // What the test program had (a closed loopback port): put back, never the public services.
+    const QByteArray radio = qgetenv(kRadioUrlVariable);
+    const QByteArray podcasts = qgetenv(kPodcastsUrlVariable);
 };
 
 template <typename Cell>

@@ -55,6 +55,7 @@ TEST(RadioScreenRules, FiltersByTextAndFirstLetter) {
 
 TEST(RadioScreenRules, StatusesRetryAndTheLetterToggle) {
     FakeFeedService feeds;
+    const QByteArray before = qgetenv(kRadioUrlVariable);
     qputenv(kRadioUrlVariable, feeds.baseUrl().toUtf8());
     feeds.serve("/json/stations/topclick/80",
                 FeedAnswer::json(R"([{"name":"Absolut Radio","url":"https://radio.example/a"}])"));
@@ -82,11 +83,12 @@ TEST(RadioScreenRules, StatusesRetryAndTheLetterToggle) {
     radio.selectGenre(2);
     EXPECT_EQ(feeds.requests("/json/stations/bytagexact/pop"), 1) << "each genre is fetched once";
     EXPECT_EQ(feeds.requests("/json/stations/bytagexact/rock"), 2) << "the retry asked again";
-    qunsetenv(kRadioUrlVariable);
+    qputenv(kRadioUrlVariable, before);
 }
 
 TEST(PodcastScreenRules, TheTermChangesOnlyForANewNonEmptyText) {
     FakeFeedService feeds;
+    const QByteArray before = qgetenv(kPodcastsUrlVariable);
     qputenv(kPodcastsUrlVariable, feeds.baseUrl().toUtf8());
     feeds.serve("/search", FeedAnswer::json(R"({"results":[]})"));
     state::Container c;
@@ -103,7 +105,7 @@ TEST(PodcastScreenRules, TheTermChangesOnlyForANewNonEmptyText) {
     EXPECT_FALSE(podcasts.topics()->index(0).data(selected).toBool()) << "the chips compare exactly";
     podcasts.selectTopic(2);
     EXPECT_EQ(podcasts.term(), u"Sport"_s);
-    qunsetenv(kPodcastsUrlVariable);
+    qputenv(kPodcastsUrlVariable, before);
 }
 
 TEST(AudiobookScreenRules, ClearingTheFieldBringsTheCatalogueBack) {
