@@ -28,7 +28,12 @@ FocusScope {
     // A page takes the focus; the tab leaves it on the bar until Down comes into the page, which
     // then lands on the chosen genre, whatever stands nearest below the bar.
     Timer { interval: 0; running: !page.asTab; onTriggered: page.seatGenre() }
-    onActiveFocusChanged: if (activeFocus && page.asTab) Later.call(page.seatGenre)
+    onActiveFocusChanged: {
+        // Only a move onto one of its controls counts: the tab's slot taking the focus for a moment
+        // while the tab opens leaves it where the bar has it.
+        const onControl = genres.activeFocus || search.activeFocus || letters.activeFocus || grid.activeFocus
+        if (activeFocus && page.asTab && onControl) Later.call(() => { if (page.activeFocus) page.seatGenre() })
+    }
 
     DpadRescue {
         anchors.fill: parent
@@ -191,7 +196,8 @@ FocusScope {
                 message: page.radio.status === "error" ? Strings.tr("radio_unreachable", Strings.revision)
                                                        : Strings.tr("no_stations", Strings.revision)
                 retry: page.radio.status !== "filtered"
-                takesFocus: true
+                // As a tab it does not take the focus from the bar.
+                takesFocus: !page.asTab || page.activeFocus
                 onRetried: page.radio.retry()
             }
 
