@@ -156,7 +156,7 @@ QByteArray mkLavfOptions(const MediaKitFlags& f, bool lowRam, bool fullProbe) {
     // What libavformat opens by itself (segments, keys and playlists named inside a stream) is
     // held to the network protocols of the stream schemes we accept and the layers they stand
     // on, so a playlist cannot make it read local files or devices. The brackets quote the list.
-    lavf += QByteArrayLiteral("protocol_whitelist=[") + kLavfProtocols + ']';
+    lavf += QByteArrayLiteral("protocol_whitelist=[") + (f.audioOnly ? kAudioLavfProtocols : kLavfProtocols) + ']';
     return lavf;
 }
 
@@ -228,6 +228,8 @@ MediaKitEngine::MediaKitEngine(MediaKitFlags flags, QObject* parent) : PlayerEng
     };
     if (!m_flags.audioOutput.isEmpty())
         options.append(std::pair<QByteArray, QByteArray>("ao", m_flags.audioOutput.toUtf8()));
+    // A podcast's cover art is a picture track: decoding it would only cost time.
+    if (m_flags.audioOnly) options.append(std::pair<QByteArray, QByteArray>("vid", "no"));
     // Without a GPU, probing hardware interop only costs time.
     if (m_flags.hwdec == QLatin1String("no"))
         options.append(std::pair<QByteArray, QByteArray>("gpu-hwdec-interop", "no"));
@@ -460,7 +462,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, Headers headers, bool uaFallback
     QString failure;
     if (!m_core) {
         failure = QStringLiteral("libmpv is not available: ") + m_initError;
-    } else if (isAllowedLocalMedia(url) && toOpen == url) {
+    } else if (!m_flags.audioOnly && isAllowedLocalMedia(url) && toOpen == url) {
         // A recording on the disk: opened as the file it is.
         QCoro::Task<bool> rendererReady = waitForRenderer();
         if (!co_await std::move(rendererReady)) co_return;
@@ -793,8 +795,8 @@ void MediaKitEngine::onCompleted() {
 void MediaKitEngine::onMpvError(const QString& message, bool beforeFirstFrame) {
     if (message.isEmpty() || m_disposed) return;
     if (m_diag) m_diag->onMpvError(message, beforeFirstFrame, isBenignMpvError(message));
+    if ((m_flags.desktop || m_flags.audioOnly) && isBenignMpvError(message)) return;
     if (m_flags.desktop) {
-        if (isBenignMpvError(message)) return;
         if (m_errorsMutedUntil && Clock::instance().monotonicMs() < *m_errorsMutedUntil) return;
     }
     if (beforeFirstFrame) {
@@ -803,7 +805,9 @@ void MediaKitEngine::onMpvError(const QString& message, bool beforeFirstFrame) {
         pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), message});
         return;
     }
-    if (m_flags.isLive) confirmLiveError(message);
+    // A sound-only player decides itself whether an error after the first sound stalled it.
+    if (m_flags.audioOnly) pushError(PlayerError{QString::fromLatin1(errors::MediaKitError), message});
+    else if (m_flags.isLive) confirmLiveError(message);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -823,6 +827,7 @@ void MediaKitEngine::pushError(std::optional<PlayerError> error) {
 void MediaKitEngine::startFirstFrameTimer() {
     cancelTimer(m_firstFrameTimer);
     m_working.firstFrameSeen = false;
+    if (m_flags.audioOnly) return;
     const qint64 seconds = (m_flags.deepBuffer || m_flags.networkVod) ? 30 : 9;
     m_firstFrameTimer = Clock::instance().callLater(seconds * 1000, this, [this, seconds] {
         m_firstFrameTimer = 0;

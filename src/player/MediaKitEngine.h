@@ -35,6 +35,10 @@ struct MediaKitFlags {
     bool networkVod{false};
     // Audio driver; empty keeps libmpv's choice. Headless runs pass "null".
     QString audioOutput;
+    // The sound-only players (radio, podcasts, audiobooks): no picture track is decoded, no
+    // first-frame timer runs (their owner keeps its own open and stall rules), libavformat may
+    // open only web protocols, and an error after the first sound reaches the error stream.
+    bool audioOnly{false};
 };
 
 // (agent or none, the other headers): every "user-agent" entry (any case) leaves the headers;
@@ -49,6 +53,8 @@ struct MediaKitFlags {
 // encrypted HLS, the proxy and the rtmp helpers). No file, pipe, device or data protocol.
 inline constexpr const char* kLavfProtocols = "http,https,tcp,tls,crypto,httpproxy,rtmp,rtmps,rtmpt,rtmpts,"
                                               "rtmpe,rtmpte,ffrtmpcrypt,ffrtmphttp,rtsp,rtsps,rtp,srtp,udp";
+// What the sound-only players' libavformat may open: the web and the layers below it.
+inline constexpr const char* kAudioLavfProtocols = "http,https,tcp,tls,crypto,httpproxy";
 // Only these schemes reach libmpv from outside input.
 [[nodiscard]] bool isAllowedStreamAddress(const QString& address);
 // The one folder whose files the player may open from the disk (the recordings folder, set by

@@ -156,6 +156,17 @@ QString mpegTs(const TsOptions& o) {
     return dir + QStringLiteral("/clip.ts");
 }
 
+QString mp3(int seconds, int frequency) {
+    const QString dir = cached(QStringLiteral("mp3-%1-%2").arg(seconds).arg(frequency), [&](const QString& d) {
+        QStringList args = audioInput(seconds, frequency);
+        args << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-ar") << QStringLiteral("22050")
+             << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-b:a")
+             << QStringLiteral("32k") << d + QStringLiteral("/tone.mp3");
+        run(args);
+    });
+    return dir + QStringLiteral("/tone.mp3");
+}
+
 QString srt(int seconds) {
     const QString dir = cached(QStringLiteral("srt-%1").arg(seconds), [&](const QString& d) {
         QFile f(d + QStringLiteral("/subs.srt"));

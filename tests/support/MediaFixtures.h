@@ -37,6 +37,10 @@ struct TsOptions {
 // A progressive MPEG-TS file.
 QString mpegTs(const TsOptions& options = {});
 
+// An MP3 file of a `seconds` long tone (mono, 32 kbps): the stand-in for a station's stream, a
+// podcast episode or an audiobook chapter.
+QString mp3(int seconds = 6, int frequency = 440);
+
 // A SubRip file with a cue every second for `seconds` seconds, text "Line N".
 QString srt(int seconds = 6);
 

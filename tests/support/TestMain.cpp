@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     if (!tarvo::test::pointHomeInto(home)) return 1;
     ::testing::UnitTest::GetInstance()->listeners().Append(new HomePerCase);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The public radio directory and podcast search are never asked from a test: a case that does
+    // not point them at its own fake finds a closed loopback port.
+    for (const char* variable : {"TARVO_RADIO_URL", "TARVO_PODCASTS_URL"})
+        if (qEnvironmentVariableIsEmpty(variable)) qputenv(variable, "http://127.0.0.1:9");
     QGuiApplication app(argc, argv);
     // No case reaches past this machine: an address a test forgot to point at its fake is refused
     // at once and named in the log instead of going out to the Internet.

@@ -12,6 +12,7 @@ import TarvoTV.Favourites
 import TarvoTV.Settings
 import TarvoTV.FreeHub
 import TarvoTV.Recordings
+import TarvoTV.Audio
 
 // Loaders here take this file's components, which Qt 6.4 refuses when they are bound, so the
 // file stays unbound and the lines reading its ids from inside a component tell qmllint so.
@@ -38,6 +39,7 @@ Item {
         live: liveTab
         movies: moviesTab
         series: seriesTab
+        radio: radioTab
         hub: hubTab
         search: searchTab
     }
@@ -57,6 +59,11 @@ Item {
             liveCategoriesPage: Component { CategoryVisibilitySection { kind: "live" } }
             recordingsBody: Component { RecordingsScreen { embedded: true } }
         }
+    }
+
+    Component {
+        id: radioTab
+        RadioTab { objectName: "tabPage4" }
     }
 
     Component {

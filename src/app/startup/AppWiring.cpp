@@ -7,6 +7,9 @@
 #include "app/startup/AppRoot.h"
 
 #include "core/utils/Clock.h"
+#include "features/audio/AudiobookScreensState.h"
+#include "features/audio/PodcastScreensState.h"
+#include "features/audio/RadioScreenState.h"
 #include "features/classics/ClassicsState.h"
 #include "features/dailydose/DailyDoseState.h"
 #include "features/free_hub/HubPages.h"
@@ -541,6 +544,22 @@ QCoro::Task<> AppWiring::showFeature(QString id, QString activity) {
     }
     if (id == u"sports"_s) {
         auto showing = features::sports::showSportsHub(container, activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    // Radio, podcasts and audiobooks: their pages, each with its own audio player.
+    if (id == u"radio"_s) {
+        auto showing = features::audio::showRadio(container, activity.isEmpty() ? u"Radio"_s : activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"podcasts"_s) {
+        auto showing = features::audio::showPodcasts(container, activity.isEmpty() ? u"Podcasts"_s : activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"audiobooks"_s) {
+        auto showing = features::audio::showAudiobooks(container, activity.isEmpty() ? u"Audiobooks"_s : activity);
         co_await std::move(showing);
         co_return;
     }

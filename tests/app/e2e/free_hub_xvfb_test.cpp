@@ -193,7 +193,7 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
     ASSERT_TRUE(waitUntil([&] { return !shown(u"hubCollectionScreen"_s); }, 5'000));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"hubCategoryScreen"_s); }, 5'000));
-    click(u"hubCard_radio"_s);
+    click(u"hubCard_space"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(u"discoverFeaturePage"_s); }, 5'000));
     EXPECT_TRUE(shown(u"discoverFeatureNotice"_s)) << "a feature still to come says so";
     press(Qt::Key_Escape);

@@ -86,21 +86,21 @@ TEST_F(SeamCensusTest, ADiscoverCardOpensItsFeaturesPage) {
     start();
     features::home::DiscoverBeltState belt(&cells(), nullptr);
     QSignalSpy returned(&belt, &features::home::DiscoverBeltState::returned);
-    belt.open(u"radio"_s);
+    belt.open(u"cams"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(u"discoverFeaturePage"_s); }, 10'000)) << "the card opened nothing";
     QQuickItem* title = item(u"discoverFeatureTitle"_s);
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), u"Radio"_s);
+    EXPECT_EQ(title->property("text").toString(), u"City Cams"_s);
     EXPECT_TRUE(
-        waitUntil([&] { return cells().read(state::currentActivityProvider) == std::optional(u"Radio"_s); }, 5'000))
+        waitUntil([&] { return cells().read(state::currentActivityProvider) == std::optional(u"City Cams"_s); }, 5'000))
         << "the page does not publish the card's activity";
     EXPECT_TRUE(returned.isEmpty()) << "the card counted as returned while its page is up";
     drive.shotPrefix = u"discover_feature_"_s;
-    shots(u"radio"_s);
+    shots(u"cams"_s);
 
     ui::RootNavigator::root()->maybePop();
     ASSERT_TRUE(waitUntil([&] { return returned.count() == 1; }, 10'000)) << "closing the page never returned";
-    EXPECT_EQ(returned.first().first().toString(), u"radio"_s);
+    EXPECT_EQ(returned.first().first().toString(), u"cams"_s);
     EXPECT_FALSE(shown(u"discoverFeaturePage"_s));
 
     // Right to left, under the card's translated title.
