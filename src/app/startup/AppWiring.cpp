@@ -7,6 +7,7 @@
 #include "app/startup/AppRoot.h"
 
 #include "core/utils/Clock.h"
+#include "features/citycams/CityCamsState.h"
 #include "features/classics/ClassicsState.h"
 #include "features/dailydose/DailyDoseState.h"
 #include "features/free_hub/HubPages.h"
@@ -16,8 +17,10 @@
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
+#include "features/space/SpaceHubState.h"
 #include "features/sports/SportsHubState.h"
 #include "features/trivia/presentation/TriviaScreens.h"
+#include "features/weather/WorldWeatherState.h"
 #include "player/MediaKitEngine.h"
 
 #include "app/startup/StandbyCheck.h"
@@ -523,6 +526,21 @@ QCoro::Task<> AppWiring::showFeature(QString id, QString activity) {
     }
     if (id == u"sports"_s) {
         auto showing = features::sports::showSportsHub(container, activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"space"_s) {
+        auto showing = features::space::showSpaceHub(container, activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"cams"_s) {
+        auto showing = features::citycams::showCityCams(container, activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"weather"_s) {
+        auto showing = features::weather::showWorldWeather(activity);
         co_await std::move(showing);
         co_return;
     }

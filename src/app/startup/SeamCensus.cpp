@@ -124,14 +124,16 @@ std::vector<SeamCell> makeCensus() {
         wired(state::artworkDeadCheckProvider, u"AppWiring: the artwork cache"_s),
         wired(state::openShortsProvider, u"AppWiring: ShortsPresenter"_s),
         wired(state::openArchivePlayerProvider, u"AppWiring: ArchivePlayerPresenter"_s),
-        wired(features::home::openDiscoverFeatureProvider,
-              u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, else "
-              u"DiscoverFeaturePresenter (a notice page until the feature exists)"_s),
+        wired(
+            features::home::openDiscoverFeatureProvider,
+            u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the space hub, "
+            u"world weather and city cameras, else DiscoverFeaturePresenter (a notice page until the feature exists)"_s),
         wired(state::openHubCategoryProvider,
               u"AppWiring: showHubCategory (the category page; news and sports their hubs' pages)"_s),
-        wired(state::openHubFeatureProvider,
-              u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, else "
-              u"DiscoverFeaturePresenter (a notice page until the feature exists)"_s),
+        wired(
+            state::openHubFeatureProvider,
+            u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the space hub, "
+            u"world weather and city cameras, else DiscoverFeaturePresenter (a notice page until the feature exists)"_s),
         wired(state::playlistCatalogueSeamProvider, u"AppWiring: contentRepoForPlaylistProvider"_s),
         wiredUnseen(state::adultCategoryIdsSeamProvider.name, u"AppWiring: adultCategoryIdsProvider"_s),
         wiredUnseen(state::cinemaRailProvider.name, u"AppWiring: buildCinemaRail"_s),
@@ -191,8 +193,7 @@ std::vector<SeamCell> makeCensus() {
         later(u"SettingsScreen: friends, network pages"_s,
               u"settings and account pages still to come (a notice until then)"_s),
         later(u"AppearanceGroup: home layout page"_s, u"settings: home layout page (a notice until then)"_s),
-        later(u"DiscoverFeaturePresenter: the feature pages"_s,
-              u"subsystems 19 and 20: radio, podcasts, audiobooks, weather, cameras, space"_s),
+        later(u"DiscoverFeaturePresenter: the feature pages"_s, u"subsystems 19 and 20: radio, podcasts, audiobooks"_s),
     };
 }
 
