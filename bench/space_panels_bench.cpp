@@ -92,8 +92,15 @@ void printFigures() {
     double sink = 0;
     for (int i = 0; i < kTicks; ++i) sink += tick(models, kBenchDayMs + qint64(i) * 1000);
     const double tickMs = double(clock.nsecsElapsed()) / 1e6 / kTicks;
-    std::printf("satellites: 100 satellites x 98 propagations per tick: %.3f ms a tick (goal < 2 ms)%s\n", tickMs,
-                sink == 0 ? " " : "");
+    clock.restart();
+    for (int i = 0; i < kTicks; ++i)
+        for (const orbit::Sgp4& m : models)
+            for (int k = 0; k < 98; ++k)
+                if (auto r = m.positionAt(double(i) / 60.0 + k)) sink += r->x;
+    const double modelMs = double(clock.nsecsElapsed()) / 1e6 / kTicks;
+    std::printf("satellites: 100 satellites x 98 propagations per tick: %.3f ms a tick (goal < 2 ms), of which the "
+                "model alone %.3f ms%s\n",
+                tickMs, modelMs, sink == 0 ? " " : "");
 
     std::vector<QByteArray> frames;
     for (int i = 0; i < 12; ++i) frames.push_back(frameJpeg(i));

@@ -504,20 +504,20 @@ SubPoint subPointOf(const Vec3& r, double jd) {
     const double x = std::cos(g) * r.x + std::sin(g) * r.y;
     const double y = -std::sin(g) * r.x + std::cos(g) * r.y;
     const double z = r.z;
+    // Bowring's closed form: within millimetres of the iterated latitude for any orbit's height, at
+    // a fraction of its cost (the map asks for thousands of points a second).
     constexpr double a = 6378.137;
     constexpr double f = 1.0 / 298.257223563;
+    constexpr double b = a * (1.0 - f);
     constexpr double e2 = f * (2.0 - f);
+    constexpr double ep2 = (a * a - b * b) / (b * b);
     const double p = std::sqrt(x * x + y * y);
-    double lat = std::atan2(z, p * (1.0 - e2));
-    double n = a;
-    for (int i = 0; i < 6; ++i) {
-        const double sinLat = std::sin(lat);
-        n = a / std::sqrt(1.0 - e2 * sinLat * sinLat);
-        lat = std::atan2(z + n * e2 * sinLat, p);
-    }
+    const double theta = std::atan2(z * a, p * b);
+    const double st = std::sin(theta), ct = std::cos(theta);
+    const double lat = std::atan2(z + ep2 * b * st * st * st, p - e2 * a * ct * ct * ct);
     const double sinLat = std::sin(lat);
-    n = a / std::sqrt(1.0 - e2 * sinLat * sinLat);
     const double cosLat = std::cos(lat);
+    const double n = a / std::sqrt(1.0 - e2 * sinLat * sinLat);
     const double height = std::fabs(cosLat) > 1e-9 ? p / cosLat - n : std::fabs(z) - n * (1.0 - e2);
     double lon = std::atan2(y, x) / kDeg2Rad;
     if (lon > 180.0) lon -= 360.0;

@@ -83,7 +83,8 @@ Rectangle {
             orientation: page.wide ? ListView.Vertical : ListView.Horizontal
             spacing: 8
             clip: true
-            footer: Item { width: 24; height: 24 }
+            bottomMargin: page.wide ? 24 : 0
+            rightMargin: page.wide ? 0 : 24
             model: page.cams.groups
             Keys.onRightPressed: (event) => {
                 const first = grid.itemAtIndex(0)

@@ -24,7 +24,7 @@ Item {
         // Its pictures are the panel's own: none stays in the program's shared image cache.
         cache: false
         visible: box.frontIsA && status === Image.Ready
-        onStatusChanged: if (status === Image.Ready && !box.frontIsA && source.toString() === box.url) box.frontIsA = true
+        onStatusChanged: if (status === Image.Ready && !box.frontIsA && String(source) === box.url) box.frontIsA = true
     }
     Image {
         id: b
@@ -34,6 +34,6 @@ Item {
         asynchronous: true
         cache: false
         visible: !box.frontIsA && status === Image.Ready
-        onStatusChanged: if (status === Image.Ready && box.frontIsA && source.toString() === box.url) box.frontIsA = false
+        onStatusChanged: if (status === Image.Ready && box.frontIsA && String(source) === box.url) box.frontIsA = false
     }
 }

@@ -13,12 +13,8 @@ FocusScope {
     required property NasaState nasa
     readonly property int columns: 3
 
-    onActiveFocusChanged: if (activeFocus && !panel.focusInside()) Later.call(panel.seat)
-    function focusInside() {
-        const f = panel.Window.activeFocusItem
-        for (let i = f; i; i = i.parent) if (i !== panel && i.parent === panel) return true
-        return false
-    }
+    // Focus given to the panel itself goes on to its first button.
+    onActiveFocusChanged: if (activeFocus && panel.Window.activeFocusItem === panel) Later.call(panel.seat)
     function seat() {
         if (panel.nasa.status === "empty") retry.forceActiveFocus()
         else if (panel.nasa.status === "ready") readMore.forceActiveFocus()
@@ -80,8 +76,8 @@ FocusScope {
                         ApodImage {
                             width: parent.width
                             height: width * 9 / 16
-                            url: panel.nasa.hero.thumb ?? ""
-                            video: panel.nasa.hero.video ?? false
+                            url: panel.nasa.heroThumb
+                            video: panel.nasa.heroVideo
                             decodeWidth: 1280
                         }
                         Column {
@@ -90,9 +86,9 @@ FocusScope {
                             topPadding: 16
                             bottomPadding: 16
                             spacing: 4
-                            StyledText { objectName: "nasaHeroTitle"; width: parent.width; text: panel.nasa.hero.title ?? ""; textStyle: TarvoType.displayMedium; color: "white"; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight }
-                            StyledText { visible: text !== ""; text: panel.nasa.hero.date ?? ""; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
-                            StyledText { visible: text !== ""; topPadding: 8; width: parent.width; text: panel.nasa.hero.explanation ?? ""; textStyle: TarvoType.bodyMedium; color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 4; elide: Text.ElideRight }
+                            StyledText { objectName: "nasaHeroTitle"; width: parent.width; text: panel.nasa.heroTitle; textStyle: TarvoType.displayMedium; color: "white"; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight }
+                            StyledText { visible: text !== ""; text: panel.nasa.heroDate; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
+                            StyledText { visible: text !== ""; topPadding: 8; width: parent.width; text: panel.nasa.heroExplanation; textStyle: TarvoType.bodyMedium; color: TarvoColors.textSecondary; wrapMode: Text.WordWrap; maximumLineCount: 4; elide: Text.ElideRight }
                             Item { width: 1; height: 12 }
                             SpaceButton {
                                 id: readMore

@@ -122,16 +122,29 @@ Rectangle {
             }
 
             Rectangle { anchors.fill: parent; color: "black"; radius: page.hub.fullscreen ? 0 : 8 }
+            // The chosen entry's panel, made afresh for each entry with its state.
             Loader {
                 id: stage
                 anchors.fill: parent
-                sourceComponent: {
+                function show() {
                     switch (page.hub.chosenEntry) {
-                    case "sats": return satsPanel
-                    case "watch": return watchPanel
-                    case "apod": return nasaPanel
-                    default: return earthPanel
+                    case "sats":
+                        stage.setSource(Qt.resolvedUrl("SatellitesPanel.qml"), { sats: page.hub.satellites, mapUrl: page.hub.mapUrl })
+                        break
+                    case "watch":
+                        stage.setSource(Qt.resolvedUrl("WorldWatchPanel.qml"), { watch: page.hub.watch, mapUrl: page.hub.mapUrl })
+                        break
+                    case "apod":
+                        stage.setSource(Qt.resolvedUrl("NasaPanel.qml"), { nasa: page.hub.nasa })
+                        break
+                    default:
+                        stage.setSource(Qt.resolvedUrl("EarthLivePanel.qml"), { earth: page.hub.earth })
                     }
+                }
+                Component.onCompleted: stage.show()
+                Connections {
+                    target: page.hub
+                    function onChosenChanged() { stage.show() }
                 }
             }
             MouseArea {
@@ -148,9 +161,4 @@ Rectangle {
             }
         }
     }
-
-    Component { id: earthPanel; EarthLivePanel { earth: page.hub.earth } }
-    Component { id: satsPanel; SatellitesPanel { sats: page.hub.satellites; mapUrl: page.hub.mapUrl } }
-    Component { id: watchPanel; WorldWatchPanel { watch: page.hub.watch; mapUrl: page.hub.mapUrl } }
-    Component { id: nasaPanel; NasaPanel { nasa: page.hub.nasa } }
 }

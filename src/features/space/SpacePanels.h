@@ -147,12 +147,23 @@ class NasaState : public QObject {
     QML_UNCREATABLE("made by the space hub")
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QVariantMap hero READ hero NOTIFY changed)
+    // The newest entry, shown as the hero card.
+    Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY changed)
+    Q_PROPERTY(QString heroDate READ heroDate NOTIFY changed)
+    Q_PROPERTY(QString heroExplanation READ heroExplanation NOTIFY changed)
+    Q_PROPERTY(QString heroThumb READ heroThumb NOTIFY changed)
+    Q_PROPERTY(bool heroVideo READ heroVideo NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* grid READ grid CONSTANT)
     Q_PROPERTY(int gridCount READ gridCount NOTIFY changed)
 public:
     explicit NasaState(state::Container* container, QObject* parent = nullptr);
     [[nodiscard]] QString status() const { return m_status; }
     [[nodiscard]] QVariantMap hero() const { return m_items.isEmpty() ? QVariantMap{} : entry(0); }
+    [[nodiscard]] QString heroTitle() const { return m_items.isEmpty() ? QString() : m_items.first().title; }
+    [[nodiscard]] QString heroDate() const { return m_items.isEmpty() ? QString() : m_items.first().date; }
+    [[nodiscard]] QString heroExplanation() const { return m_items.isEmpty() ? QString() : m_items.first().explanation; }
+    [[nodiscard]] QString heroThumb() const { return m_items.isEmpty() ? QString() : m_items.first().thumbUrl(); }
+    [[nodiscard]] bool heroVideo() const { return !m_items.isEmpty() && m_items.first().isVideo(); }
     [[nodiscard]] QAbstractListModel* grid() { return &m_grid; }
     [[nodiscard]] int gridCount() const { return int(m_grid.rows().size()); }
     // One entry as the detail page shows it: "title", "date", "explanation", "credit", "thumb",

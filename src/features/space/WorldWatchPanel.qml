@@ -45,6 +45,7 @@ FocusScope {
             height: tags.height
             Row {
                 id: tags
+                anchors.left: parent.left
                 spacing: 8
                 Rectangle {
                     visible: tagText.text !== ""

@@ -81,7 +81,8 @@ Rectangle {
             orientation: page.wide ? ListView.Vertical : ListView.Horizontal
             spacing: 8
             clip: true
-            footer: Item { width: 24; height: 24 }
+            bottomMargin: page.wide ? 24 : 0
+            rightMargin: page.wide ? 0 : 24
             model: page.weather.places
             Keys.onRightPressed: (event) => { if (page.wide && pill.visible) { pill.forceActiveFocus(); event.accepted = true } }
             delegate: TarvoFocusable {
