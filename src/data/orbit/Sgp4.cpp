@@ -723,8 +723,11 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     double inclm = s.inclo;
     if (s.deepSpace) dspace(s, t, t, em, argpm, inclm, mm, nodem, nm);
     if (nm <= 0.0) return std::nullopt;
-    const double am = std::pow(kXke / nm, kX2o3) * tempa * tempa;
-    nm = kXke / std::pow(am, 1.5);
+    // The powers as roots: the same values, a third of the cost in this road that runs thousands of
+    // times a second.
+    const double ratio = kXke / nm;
+    const double am = std::cbrt(ratio * ratio) * tempa * tempa;
+    nm = kXke / (am * std::sqrt(am));
     em -= tempe;
     if (em >= 1.0 || em < -0.001) return std::nullopt;
     if (em < 1.0e-6) em = 1.0e-6;

@@ -105,11 +105,11 @@ TEST_F(SeamCensusTest, ADiscoverCardOpensItsFeaturesPage) {
 
     // Right to left, under the card's translated title.
     i18n::LocaleController::instance().setLanguage(u"ar"_s);
-    belt.open(u"weather"_s);
+    belt.open(u"radio"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(u"discoverFeaturePage"_s); }, 10'000));
     EXPECT_EQ(item(u"discoverFeatureTitle"_s)->property("text").toString(),
-              i18n::LocaleController::instance().tr(u"weather"_s));
-    shot(u"weather_rtl"_s);
+              i18n::LocaleController::instance().tr(u"radio"_s));
+    shot(u"radio_rtl"_s);
     ui::RootNavigator::root()->maybePop();
     EXPECT_TRUE(waitUntil([&] { return returned.count() == 2; }, 10'000));
     // The news card opens the news hub itself, under the card's activity.
@@ -119,6 +119,13 @@ TEST_F(SeamCensusTest, ADiscoverCardOpensItsFeaturesPage) {
         waitUntil([&] { return cells().read(state::currentActivityProvider) == std::optional(u"News"_s); }, 5'000));
     ui::RootNavigator::root()->maybePop();
     EXPECT_TRUE(waitUntil([&] { return returned.count() == 3; }, 10'000));
+    // So does the weather card its page.
+    belt.open(u"weather"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"worldWeatherScreen"_s); }, 10'000)) << "the weather card opened no page";
+    EXPECT_TRUE(
+        waitUntil([&] { return cells().read(state::currentActivityProvider) == std::optional(u"Weather"_s); }, 5'000));
+    ui::RootNavigator::root()->maybePop();
+    EXPECT_TRUE(waitUntil([&] { return returned.count() == 4; }, 10'000));
     i18n::LocaleController::instance().setLanguage(QString());
 }
 
