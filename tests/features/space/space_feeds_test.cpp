@@ -4,6 +4,8 @@
 // answers that must not break the panel.
 #include "features/space/SpaceFeeds.h"
 #include "features/space/SpaceFrames.h"
+#include "features/space/SpaceHubState.h"
+#include "features/space/SpaceMapItem.h"
 #include "features/space/SpacePanels.h"
 
 #include "data/feeds/FeedClient.h"
@@ -14,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QJsonDocument>
+#include <QPainter>
 
 using namespace tarvo;
 using namespace tarvo::features::space;
@@ -372,4 +377,58 @@ TEST_F(SpaceFeedsTest, WorldWatchReadsEventsAndRefusesAWrongShape) {
     service.serve("/api/worldwatch.php", FeedAnswer::json(R"({"events":{"lat":1,"lon":1}})"));
     WorldWatchState broken;
     ASSERT_TRUE(waitUntil([&] { return broken.status() == u"empty"_s; }));
+}
+
+TEST(SpaceHub, OffersItsEntriesAndMakesAFreshPanelForEach) {
+    // The live views only where YouTube plays inside the program, on a device with memory to spare.
+    EXPECT_EQ(spaceSectionsFor(false, true, true).size(), 5);
+    EXPECT_EQ(spaceSectionsFor(true, true, true).size(), 4);
+    EXPECT_EQ(spaceSectionsFor(false, false, true).size(), 4);
+    EXPECT_FALSE(spaceSectionsFor(false, true, false).contains(SpaceSection::live));
+    EXPECT_EQ(spaceSectionsFor(false, true, true).at(3), SpaceSection::live);
+
+    state::Container c;
+    SpaceHubState hub(&c, spaceSectionsFor(false, true, false));
+    EXPECT_EQ(hub.chosenEntry(), u"earth"_s);
+    ASSERT_NE(hub.earth(), nullptr);
+    QPointer<EarthLiveState> earth = hub.earth();
+    hub.select(1);
+    EXPECT_EQ(hub.chosenEntry(), u"sats"_s);
+    EXPECT_EQ(hub.earth(), nullptr);
+    ASSERT_NE(hub.satellites(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(earth.isNull()) << "the previous panel goes with its timers";
+    hub.select(9);
+    EXPECT_EQ(hub.chosenEntry(), u"earth"_s) << "an entry not offered is the first";
+    ASSERT_NE(hub.earth(), nullptr);
+    EXPECT_NE(hub.earth(), earth.data());
+}
+
+TEST_F(SpaceFeedsTest, MapDrawsTheTrackInStrokesAndLeavesOutWhatIsOffTheWindow) {
+    test::ScopedFakeClock clock(kSatDayMs);
+    service.serve("/api/sats.php", FeedAnswer::json(kSatsFeed));
+    state::Container c;
+    SatellitesState sats(&c);
+    ASSERT_TRUE(waitUntil([&] { return sats.status() == u"ready"_s; }));
+    SpaceMapItem map;
+    map.setSize(QSizeF(1000, 500));
+    map.setSatellites(&sats);
+    QImage canvas(1000, 500, QImage::Format_ARGB32);
+    auto paintOnce = [&] {
+        QPainter painter(&canvas);
+        map.paint(&painter);
+    };
+    // The whole map: every satellite with a point is drawn; 95 minutes of a low orbit cross the
+    // map's edge at least once, so the track is more than one stroke.
+    paintOnce();
+    EXPECT_EQ(map.drawnDots(), 3);
+    int crossings = 0;
+    const auto& track = sats.track();
+    for (int i = 1; i < track.size(); ++i) crossings += std::fabs(track[i].longitude - track[i - 1].longitude) > 180;
+    EXPECT_EQ(map.trackStrokes(), crossings + 1);
+    // At 8× around the chosen satellite, the others (far away across the map) are not drawn.
+    for (int i = 0; i < 4; ++i) sats.zoomBy(1);
+    paintOnce();
+    EXPECT_GE(map.drawnDots(), 1);
+    EXPECT_LT(map.drawnDots(), 3);
 }
