@@ -119,7 +119,7 @@ QString apodBaseUrl() {
 
 QString nasaApiKey() {
     const QString key = qEnvironmentVariable("TARVO_NASA_API_KEY").trimmed();
-    return key.isEmpty() ? u"DEMO_KEY"_s : key;
+    return key.isEmpty() ? u"FREE_USE"_s : key;
 }
 
 std::optional<QList<ApodItem>> readApodAnswer(const QByteArray& body) {

@@ -40,7 +40,7 @@ struct ApodItem {
 [[nodiscard]] std::optional<QList<ApodItem>> readApodAnswer(const QByteArray& body);
 
 // The APOD interface's address and key: TARVO_NASA_APOD_URL and TARVO_NASA_API_KEY (a setting, never
-// logged), else api.nasa.gov with the shared demonstration key.
+// logged), else api.nasa.gov with the built-in default key "FREE_USE".
 [[nodiscard]] QString apodBaseUrl();
 [[nodiscard]] QString nasaApiKey();
 

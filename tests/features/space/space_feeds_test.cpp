@@ -379,7 +379,7 @@ TEST_F(SpaceFeedsTest, WorldWatchReadsEventsAndRefusesAWrongShape) {
     ASSERT_TRUE(waitUntil([&] { return broken.status() == u"empty"_s; }));
 }
 
-TEST(SpaceHub, OffersItsEntriesAndMakesAFreshPanelForEach) {
+TEST_F(SpaceFeedsTest, HubOffersItsEntriesAndMakesAFreshPanelForEach) {
     // The live views only where YouTube plays inside the program, on a device with memory to spare.
     EXPECT_EQ(spaceSectionsFor(false, true, true).size(), 5);
     EXPECT_EQ(spaceSectionsFor(true, true, true).size(), 4);
