@@ -246,7 +246,7 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 anchors.margins: 24
-                StyledText { objectName: "camName"; text: page.cams.camName; textStyle: TarvoType.displaySmall; font.bold: true; color: "white" }
+                StyledText { objectName: "camName"; text: page.cams.camName; textStyle: TarvoType.displaySmall; color: "white" }
                 StyledText { text: Strings.tr("cams_refreshing", Strings.revision); color: TarvoColors.textSecondary }
             }
         }

@@ -87,7 +87,6 @@ FocusScope {
             width: parent.width
             text: panel.watch.title
             textStyle: TarvoType.titleLarge
-            font.bold: true
             color: "white"
             elide: Text.ElideRight
             maximumLineCount: 1

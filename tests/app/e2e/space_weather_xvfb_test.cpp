@@ -8,6 +8,8 @@
 
 #include "data/feeds/FeedClient.h"
 #include "fakes/FakeFeedService.h"
+#include "features/citycams/CityCamsState.h"
+#include "features/home/DiscoverBeltState.h"
 #include "features/space/SpaceHubState.h"
 #include "state/hub/HubFeed.h"
 
@@ -121,6 +123,20 @@ protected:
             "symbol":"rain"},{"date":"2025-03-11","min":1,"max":6,"symbol":"clearsky_night"}]})"));
         feeds.serve("/api/weather.php?lat=30.04&lon=31.24",
                     FeedAnswer::json(R"({"now":{"temp":24,"symbol":"clearsky_day"},"days":[]})"));
+        feeds.serve("/api/cams.php",
+                    FeedAnswer::json(R"({"cities":[{"id":"london","name":"London","country":"United Kingdom"},
+            {"id":"ski","name":"Ski slopes"}]})"));
+        std::string cams;
+        for (int i = 0; i < 4; ++i) {
+            const std::string path = "/cam/" + std::to_string(i) + ".jpg";
+            feeds.serve(path, FeedAnswer{.body = spacePicture(640, 440, QColor::fromHsv(i * 60, 120, 180),
+                                                              QColor(20, 20, 30), "JPG"),
+                                         .contentType = "image/jpeg"});
+            cams += std::string(i ? "," : "") + R"({"image":")" + base + path + R"(","name":"Camera )" +
+                    std::to_string(i + 1) + R"(","view":"Thames"})";
+        }
+        feeds.serve("/api/cams.php?city=london",
+                    FeedAnswer::json(R"({"cams":[)" + cams + R"(],"credit":"TfL JamCams"})"));
         feeds::setFeedBaseUrlOverride(feeds.baseUrl());
         qputenv("TARVO_NASA_APOD_URL", feeds.baseUrl().toUtf8());
     }
@@ -242,4 +258,21 @@ TEST_F(SpaceWeatherOnScreen, TheSpaceHubsPanelsByKeysAndWorldWeatherByMouse) {
         [&] { return item(u"wxTemp"_s) && item(u"wxTemp"_s)->property("text").toString() == u"24°"_s; }, 10'000));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"worldWeatherScreen"_s); }, 5'000));
+
+    // City cameras, as Home's card opens them: the groups, London's stills; one by mouse full
+    // screen, Back to the grid.
+    features::home::DiscoverBeltState belt(&cells(), nullptr);
+    belt.open(u"cams"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"cityCamsScreen"_s); }, 10'000));
+    ASSERT_TRUE(laysOut(u"cam_3"_s));
+    threeShots(u"cams"_s);
+    click(u"cam_1"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"camName"_s); }, 5'000));
+    EXPECT_EQ(item(u"camName"_s)->property("text").toString(), u"Camera 2"_s);
+    shots(u"cam_open"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"camName"_s); }, 5'000));
+    EXPECT_TRUE(shown(u"cityCamsScreen"_s)) << "Back with a camera open returns to the grid";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"cityCamsScreen"_s); }, 5'000));
 }
