@@ -161,7 +161,9 @@ public:
     [[nodiscard]] QVariantMap hero() const { return m_items.isEmpty() ? QVariantMap{} : entry(0); }
     [[nodiscard]] QString heroTitle() const { return m_items.isEmpty() ? QString() : m_items.first().title; }
     [[nodiscard]] QString heroDate() const { return m_items.isEmpty() ? QString() : m_items.first().date; }
-    [[nodiscard]] QString heroExplanation() const { return m_items.isEmpty() ? QString() : m_items.first().explanation; }
+    [[nodiscard]] QString heroExplanation() const {
+        return m_items.isEmpty() ? QString() : m_items.first().explanation;
+    }
     [[nodiscard]] QString heroThumb() const { return m_items.isEmpty() ? QString() : m_items.first().thumbUrl(); }
     [[nodiscard]] bool heroVideo() const { return !m_items.isEmpty() && m_items.first().isVideo(); }
     [[nodiscard]] QAbstractListModel* grid() { return &m_grid; }
