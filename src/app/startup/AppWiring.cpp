@@ -10,6 +10,7 @@
 #include "features/audio/AudiobookScreensState.h"
 #include "features/audio/PodcastScreensState.h"
 #include "features/audio/RadioScreenState.h"
+#include "features/citycams/CityCamsState.h"
 #include "features/classics/ClassicsState.h"
 #include "features/dailydose/DailyDoseState.h"
 #include "features/free_hub/HubPages.h"
@@ -19,8 +20,10 @@
 #include "features/player/CastServiceCell.h"
 #include "features/player/PlayerTracksState.h"
 #include "features/player/SubtitlePrefs.h"
+#include "features/space/SpaceHubState.h"
 #include "features/sports/SportsHubState.h"
 #include "features/trivia/presentation/TriviaScreens.h"
+#include "features/weather/WorldWeatherState.h"
 #include "player/MediaKitEngine.h"
 
 #include "app/startup/StandbyCheck.h"
@@ -560,6 +563,21 @@ QCoro::Task<> AppWiring::showFeature(QString id, QString activity) {
     }
     if (id == u"audiobooks"_s) {
         auto showing = features::audio::showAudiobooks(container, activity.isEmpty() ? u"Audiobooks"_s : activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"space"_s) {
+        auto showing = features::space::showSpaceHub(container, activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"cams"_s) {
+        auto showing = features::citycams::showCityCams(container, activity);
+        co_await std::move(showing);
+        co_return;
+    }
+    if (id == u"weather"_s) {
+        auto showing = features::weather::showWorldWeather(activity);
         co_await std::move(showing);
         co_return;
     }

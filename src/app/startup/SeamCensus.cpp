@@ -127,14 +127,16 @@ std::vector<SeamCell> makeCensus() {
         wired(state::openArchivePlayerProvider, u"AppWiring: ArchivePlayerPresenter"_s),
         wired(
             features::home::openDiscoverFeatureProvider,
-            u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast and audiobook pages, else "
-            u"DiscoverFeaturePresenter (a notice page until the feature exists)"_s),
+            u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast "
+            u"and audiobook pages, the space hub, world weather and city cameras, else DiscoverFeaturePresenter (a "
+            u"notice page until the feature exists)"_s),
         wired(state::openHubCategoryProvider,
               u"AppWiring: showHubCategory (the category page; news and sports their hubs' pages)"_s),
         wired(
             state::openHubFeatureProvider,
-            u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast and audiobook pages, else "
-            u"DiscoverFeaturePresenter (a notice page until the feature exists)"_s),
+            u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast "
+            u"and audiobook pages, the space hub, world weather and city cameras, else DiscoverFeaturePresenter (a "
+            u"notice page until the feature exists)"_s),
         wired(state::playlistCatalogueSeamProvider, u"AppWiring: contentRepoForPlaylistProvider"_s),
         wiredUnseen(state::adultCategoryIdsSeamProvider.name, u"AppWiring: adultCategoryIdsProvider"_s),
         wiredUnseen(state::cinemaRailProvider.name, u"AppWiring: buildCinemaRail"_s),
@@ -192,7 +194,7 @@ std::vector<SeamCell> makeCensus() {
         wiredUnseen(u"LiveChannelSheet: share_to_friend"_s, u"LiveChannelSheet: the share sheet"_s),
         wiredUnseen(u"LiveScreen.liveCategoriesPage"_s, u"MainScaffold: CategoryVisibilitySection"_s),
         wiredUnseen(u"LiveScreen.epgSourcesPage"_s, u"MainScaffold: GuideSourcesScreen"_s),
-        later(u"DiscoverFeaturePresenter: the feature pages"_s, u"subsystems 19 and 20: weather, cameras, space"_s),
+        later(u"DiscoverFeaturePresenter: the feature pages"_s, u"the features still to come (a notice page)"_s),
     };
 }
 

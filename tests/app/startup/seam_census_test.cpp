@@ -80,45 +80,40 @@ TEST_F(SeamCensusTest, APlaceholderFilmIsRememberedForItsPlaylist) {
     EXPECT_TRUE(await(ProviderStubs::ids(database.get(), u"line-2"_s)).isEmpty()) << "another playlist got it";
 }
 
-// A discover card opens its feature's page under the card's title and activity; leaving the page
-// hands the card its focus back.
+// A discover card opens its feature's own page under the card's activity; leaving the page hands
+// the card its focus back. Right to left too.
 TEST_F(SeamCensusTest, ADiscoverCardOpensItsFeaturesPage) {
     start();
     features::home::DiscoverBeltState belt(&cells(), nullptr);
     QSignalSpy returned(&belt, &features::home::DiscoverBeltState::returned);
-    belt.open(u"cams"_s);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"discoverFeaturePage"_s); }, 10'000)) << "the card opened nothing";
-    QQuickItem* title = item(u"discoverFeatureTitle"_s);
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), u"City Cams"_s);
-    EXPECT_TRUE(
-        waitUntil([&] { return cells().read(state::currentActivityProvider) == std::optional(u"City Cams"_s); }, 5'000))
-        << "the page does not publish the card's activity";
-    EXPECT_TRUE(returned.isEmpty()) << "the card counted as returned while its page is up";
     drive.shotPrefix = u"discover_feature_"_s;
-    shots(u"cams"_s);
-
-    ui::RootNavigator::root()->maybePop();
-    ASSERT_TRUE(waitUntil([&] { return returned.count() == 1; }, 10'000)) << "closing the page never returned";
-    EXPECT_EQ(returned.first().first().toString(), u"cams"_s);
-    EXPECT_FALSE(shown(u"discoverFeaturePage"_s));
-
-    // Right to left, under the card's translated title.
-    i18n::LocaleController::instance().setLanguage(u"ar"_s);
-    belt.open(u"weather"_s);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"discoverFeaturePage"_s); }, 10'000));
-    EXPECT_EQ(item(u"discoverFeatureTitle"_s)->property("text").toString(),
-              i18n::LocaleController::instance().tr(u"weather"_s));
-    shot(u"weather_rtl"_s);
-    ui::RootNavigator::root()->maybePop();
-    EXPECT_TRUE(waitUntil([&] { return returned.count() == 2; }, 10'000));
-    // The news card opens the news hub itself, under the card's activity.
-    belt.open(u"news"_s);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"newsHubScreen"_s); }, 10'000)) << "the news card opened no hub";
-    EXPECT_TRUE(
-        waitUntil([&] { return cells().read(state::currentActivityProvider) == std::optional(u"News"_s); }, 5'000));
-    ui::RootNavigator::root()->maybePop();
-    EXPECT_TRUE(waitUntil([&] { return returned.count() == 3; }, 10'000));
+    const struct {
+        QString card;
+        QString page;
+        QString activity;
+        QString language;
+    } cases[] = {
+        {u"cams"_s, u"cityCamsScreen"_s, u"City Cams"_s, QString()},
+        {u"radio"_s, u"radioScreen"_s, u"Radio"_s, u"ar"_s},
+        {u"news"_s, u"newsHubScreen"_s, u"News"_s, QString()},
+        {u"weather"_s, u"worldWeatherScreen"_s, u"Weather"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        i18n::LocaleController::instance().setLanguage(c.language);
+        const qsizetype before = returned.count();
+        belt.open(c.card);
+        ASSERT_TRUE(waitUntil([&] { return shown(c.page); }, 10'000)) << c.card.toStdString() << " opened no page";
+        EXPECT_TRUE(waitUntil(
+            [&] { return cells().read(state::currentActivityProvider) == std::optional(c.activity); }, 5'000))
+            << c.card.toStdString() << ": the page does not publish the card's activity";
+        EXPECT_EQ(returned.count(), before) << "the card counted as returned while its page is up";
+        if (!c.language.isEmpty()) shot(c.card + u"_rtl"_s);
+        ui::RootNavigator::root()->maybePop();
+        ASSERT_TRUE(waitUntil([&] { return returned.count() == before + 1; }, 10'000))
+            << c.card.toStdString() << ": closing the page never returned";
+        EXPECT_EQ(returned.last().first().toString(), c.card);
+        EXPECT_FALSE(shown(c.page));
+    }
     i18n::LocaleController::instance().setLanguage(QString());
 }
 
