@@ -125,18 +125,16 @@ std::vector<SeamCell> makeCensus() {
         wired(state::artworkDeadCheckProvider, u"AppWiring: the artwork cache"_s),
         wired(state::openShortsProvider, u"AppWiring: ShortsPresenter"_s),
         wired(state::openArchivePlayerProvider, u"AppWiring: ArchivePlayerPresenter"_s),
-        wired(
-            features::home::openDiscoverFeatureProvider,
-            u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast "
-            u"and audiobook pages, the space hub, world weather and city cameras, else DiscoverFeaturePresenter (a "
-            u"notice page until the feature exists)"_s),
+        wired(features::home::openDiscoverFeatureProvider,
+              u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast "
+              u"and audiobook pages, the space hub, world weather and city cameras, else DiscoverFeaturePresenter (a "
+              u"notice page until the feature exists)"_s),
         wired(state::openHubCategoryProvider,
               u"AppWiring: showHubCategory (the category page; news and sports their hubs' pages)"_s),
-        wired(
-            state::openHubFeatureProvider,
-            u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast "
-            u"and audiobook pages, the space hub, world weather and city cameras, else DiscoverFeaturePresenter (a "
-            u"notice page until the feature exists)"_s),
+        wired(state::openHubFeatureProvider,
+              u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast "
+              u"and audiobook pages, the space hub, world weather and city cameras, else DiscoverFeaturePresenter (a "
+              u"notice page until the feature exists)"_s),
         wired(state::playlistCatalogueSeamProvider, u"AppWiring: contentRepoForPlaylistProvider"_s),
         wiredUnseen(state::adultCategoryIdsSeamProvider.name, u"AppWiring: adultCategoryIdsProvider"_s),
         wiredUnseen(state::cinemaRailProvider.name, u"AppWiring: buildCinemaRail"_s),

@@ -194,10 +194,9 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"hubCategoryScreen"_s); }, 5'000));
     click(u"hubCard_space"_s);
-    ASSERT_TRUE(waitUntil([&] { return shown(u"discoverFeaturePage"_s); }, 5'000));
-    EXPECT_TRUE(shown(u"discoverFeatureNotice"_s)) << "a feature still to come says so";
+    ASSERT_TRUE(waitUntil([&] { return shown(u"spaceHubScreen"_s); }, 5'000));
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !shown(u"discoverFeaturePage"_s); }, 5'000));
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"spaceHubScreen"_s); }, 5'000));
 }
 
 TEST_F(FreeHubOnScreen, HomesFreeHubRailSeeAllOpensTheCategoryPage) {

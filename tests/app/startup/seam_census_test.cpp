@@ -103,8 +103,8 @@ TEST_F(SeamCensusTest, ADiscoverCardOpensItsFeaturesPage) {
         const qsizetype before = returned.count();
         belt.open(c.card);
         ASSERT_TRUE(waitUntil([&] { return shown(c.page); }, 10'000)) << c.card.toStdString() << " opened no page";
-        EXPECT_TRUE(waitUntil(
-            [&] { return cells().read(state::currentActivityProvider) == std::optional(c.activity); }, 5'000))
+        EXPECT_TRUE(
+            waitUntil([&] { return cells().read(state::currentActivityProvider) == std::optional(c.activity); }, 5'000))
             << c.card.toStdString() << ": the page does not publish the card's activity";
         EXPECT_EQ(returned.count(), before) << "the card counted as returned while its page is up";
         if (!c.language.isEmpty()) shot(c.card + u"_rtl"_s);
