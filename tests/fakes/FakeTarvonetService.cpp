@@ -668,8 +668,20 @@ FakeResponse FakeTarvonetService::answerSync(const std::string& endpoint, const 
         return jsonAnswer({{u"epg"_s, found}});
     }
     if (endpoint == "line-busy") {
-        const auto it = m_busyLines.find(f.value(u"line_key").toString());
-        if (it == m_busyLines.end()) return jsonAnswer({{u"busy"_s, false}});
+        const QString lineKey = f.value(u"line_key").toString();
+        const auto it = m_busyLines.find(lineKey);
+        if (it == m_busyLines.end()) {
+            // Else another device of the household whose last report plays or records on that line.
+            for (const QString& other : householdOf(id)) {
+                const Device& d = m_devices[other];
+                if (lineKey.isEmpty()) break;
+                if (!d.nowRecording.isEmpty() && (d.recordingLineKey == lineKey || d.lineKey == lineKey))
+                    return jsonAnswer({{u"busy"_s, true}, {u"watcher"_s, d.name}, {u"recording"_s, d.nowRecording}});
+                if (!d.nowWatching.isEmpty() && d.lineKey == lineKey)
+                    return jsonAnswer({{u"busy"_s, true}, {u"watcher"_s, d.name}});
+            }
+            return jsonAnswer({{u"busy"_s, false}});
+        }
         return jsonAnswer({{u"busy"_s, true}, {u"watcher"_s, it->second.first}, {u"recording"_s, it->second.second}});
     }
     if (endpoint == "switch-request") {

@@ -10,6 +10,7 @@
 #include "app/settings/SettingsPagesPresenter.h"
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
+#include "app/startup/AppLineSeam.h"
 #include "app/startup/AppRecordingsSeam.h"
 #include "app/startup/AppShares.h"
 #include "app/startup/OtherVersionsWiring.h"
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<state::FriendsService> m_friends;
     std::unique_ptr<AppShares> m_shares;
     std::unique_ptr<SettingsPagesPresenter> m_settingsPages;
+    std::unique_ptr<AppLineSeam> m_lineSeam;
 };
 
 } // namespace tarvo::app

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 
 namespace tarvo {
@@ -39,10 +40,13 @@ QCoro::Task<std::optional<QJsonObject>> getServiceObject(QNetworkAccessManager& 
 namespace {
 
 QCoro::Task<ServiceAnswer> finishServiceReply(QNetworkReply* reply, qint64 timeLimitMs) {
+    // The reply goes with its network access manager: a caller gone meanwhile takes it along.
+    const QPointer<QNetworkReply> guard(reply);
     QCoro::Task<bool> waiting = waitForReply(reply, timeLimitMs);
     const bool inTime = co_await std::move(waiting);
-    reply->deleteLater();
     ServiceAnswer answer;
+    if (!guard) co_return answer;
+    reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // An error status still is an answer; a refused connection or a time-out is none.
     if (!inTime || !status.isValid()) co_return answer;

@@ -88,6 +88,8 @@ std::optional<StreamHealth> StreamHealthNotifier::recordOf(const QString& key) c
 
 void StreamHealthNotifier::recordFailure(const QString& key, const QString& kind) {
     if (key.isEmpty()) return;
+    // A change before the stored memory was read would be written over it: read it first.
+    load();
     StreamHealthMap next = m_state;
     const qsizetype i = indexOf(next, key);
     const int previous = i < 0 ? 0 : next.at(i).second.f;
@@ -104,6 +106,7 @@ void StreamHealthNotifier::recordFailure(const QString& key, const QString& kind
 }
 
 void StreamHealthNotifier::recordSuccess(const QString& key) {
+    load();
     const qsizetype i = indexOf(m_state, key);
     if (key.isEmpty() || i < 0) return;
     StreamHealthMap next = m_state;
@@ -112,6 +115,7 @@ void StreamHealthNotifier::recordSuccess(const QString& key) {
 }
 
 void StreamHealthNotifier::clear() {
+    load();
     if (m_state.isEmpty()) return;
     replace({});
 }

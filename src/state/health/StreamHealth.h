@@ -64,8 +64,9 @@ public:
     void recordFailure(const QString& key, const QString& kind);
     void recordSuccess(const QString& key);
     void clear();
-    // Reads the stored records once. Records made meanwhile are newer than the stored ones and
-    // are kept over them.
+    // Reads the stored records once (the cell does it on the next turn; a change before that reads
+    // them first, so no change is written over the stored memory). Records already held are newer
+    // than the stored ones and are kept over them.
     void load();
 
 private:

@@ -54,6 +54,8 @@ void SharedGenres::store() const {
 }
 
 QCoro::Task<> SharedGenres::ensure(QList<qint64> tmdbIds) {
+    // Made shared by its cell: kept alive until the asking is done.
+    const auto keep = weak_from_this().lock();
     load();
     QList<qint64> wanted;
     for (const qint64 id : tmdbIds)

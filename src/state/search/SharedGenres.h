@@ -26,7 +26,7 @@ inline const QString kSharedGenresPrefKey = QStringLiteral("shared_genres_v1");
 // Split at ",", "/" and "|", trimmed, lower case, empty pieces dropped, first occurrence kept.
 [[nodiscard]] QStringList genreWords(const QString& text);
 
-class SharedGenres final : public GenreTexts {
+class SharedGenres final : public GenreTexts, public std::enable_shared_from_this<SharedGenres> {
 public:
     static constexpr int kBatch = 200;
     static constexpr qint64 kTimeLimitMs = 8'000;

@@ -124,6 +124,8 @@ RemoteSourcesFetch::RemoteSourcesFetch(Container& container, QString baseUrl)
 RemoteSourcesFetch::~RemoteSourcesFetch() = default;
 
 QCoro::Task<> RemoteSourcesFetch::refresh() {
+    // Held by its cell: kept alive until the answer is in, even when the container goes first.
+    const auto keep = weak_from_this().lock();
     if (m_busy) co_return;
     const qint64 now = Clock::instance().monotonicMs();
     if (m_fetchedAtMs && now - *m_fetchedAtMs < kFreshMs) co_return;

@@ -63,7 +63,7 @@ extern const StateProvider<RemoteSources> remoteSourcesProvider;
 // Fetches the document from the service at most once per 30 minutes of a run, one fetch at a
 // time; a failure (a status other than 200, a body that is not an object, a time-out) leaves the
 // state as it was and lets the next refresh try again at once.
-class RemoteSourcesFetch {
+class RemoteSourcesFetch : public std::enable_shared_from_this<RemoteSourcesFetch> {
 public:
     static constexpr qint64 kTimeLimitMs = 8'000;
     static constexpr qint64 kFreshMs = 30LL * 60 * 1000;

@@ -111,16 +111,20 @@ TEST_F(StreamHealthTest, TheStoredMemoryIsReadAtStartWithoutLosingWhatCameBefore
         {u"movie|p|bare"_s, QJsonObject{}}};
     store(QString::fromUtf8(QJsonDocument(records).toJson()));
     auto& h = health();
-    // The player's report arrives before the stored memory was read.
-    h.recordFailure(u"movie|p|mine"_s, u"unsupported"_s);
+    // The player's report arrives before the cell's own read of the stored memory.
     EXPECT_FALSE(h.loaded());
+    h.recordFailure(u"movie|p|mine"_s, u"unsupported"_s);
     ASSERT_TRUE(waitUntil([&] { return h.loaded(); }));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(h.recordOf(u"movie|p|old"_s)) << "46 days old";
+    ASSERT_TRUE(h.recordOf(u"movie|p|recent"_s)) << "the early report did not write over the stored memory";
     EXPECT_EQ(h.recordOf(u"movie|p|recent"_s)->f, 2);
-    EXPECT_EQ(h.recordOf(u"movie|p|mine"_s)->k, u"unsupported"_s) << "the newer record wins over the stored one";
-    EXPECT_EQ(h.recordOf(u"movie|p|mine"_s)->f, 1);
+    ASSERT_TRUE(h.recordOf(u"movie|p|mine"_s));
+    EXPECT_EQ(h.recordOf(u"movie|p|mine"_s)->k, u"unsupported"_s) << "the early report is kept";
+    EXPECT_EQ(h.recordOf(u"movie|p|mine"_s)->f, 5) << "counted on from the stored 4";
+    EXPECT_TRUE(stored().contains(u"movie|p|recent"_s));
+    ASSERT_TRUE(h.recordOf(u"movie|p|ahead"_s));
     EXPECT_EQ(h.recordOf(u"movie|p|ahead"_s)->t, kHealthNow) << "a stamp in the future counts from now";
-    EXPECT_EQ(h.recordOf(u"movie|p|bare"_s), (state::StreamHealth{1, 0, u"dead"_s})) << "the defaults";
     clock.advance(6 * kHealthHour);
     EXPECT_FALSE(suppressed().contains(u"movie|p|ahead"_s)) << "6 h from now, not from a day ahead";
 }
@@ -130,4 +134,5 @@ TEST(StreamHealthStore, AMalformedStoreIsNotReadAtAll) {
                                uR"({"movie|p|1":{"f":1,"t":1},"movie|p|2":{"f":1,"t":"x"}})"_s})
         EXPECT_FALSE(state::decodeStreamHealth(text, kHealthNow)) << text.toStdString();
     EXPECT_TRUE(state::decodeStreamHealth(uR"({"movie|p|1":{"f":1,"t":1800000000000},"x":3})"_s, kHealthNow));
+    EXPECT_EQ(state::StreamHealth::fromJson({}), (state::StreamHealth{1, 0, u"dead"_s})) << "the defaults";
 }
