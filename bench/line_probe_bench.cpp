@@ -65,7 +65,7 @@ double run(const QString& baseUrl, bool registerFirst) {
         presenter.pushedAfterMs.reset();
         playback::Playable film({.url = u"http://panel.invalid/movie/u/p/%1.mp4"_s.arg(i),
                                  .title = u"Film"_s,
-                                 .kind = playback::PlayKind::Movie,
+                                 .kind = playback::PlayKind::Vod,
                                  .contentId = QString::number(i),
                                  .playlistId = u"p1"_s});
         timer.start();
