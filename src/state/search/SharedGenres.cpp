@@ -18,8 +18,8 @@ namespace tarvo::state {
 QStringList genreWords(const QString& text) {
     static const QRegularExpression separators(u"[,/|]"_s);
     QStringList out;
-    for (const QString& piece : text.split(separators)) {
-        const QString word = piece.trimmed().toLower();
+    for (const QString& chunk : text.split(separators)) {
+        const QString word = chunk.trimmed().toLower();
         if (!word.isEmpty() && !out.contains(word)) out << word;
     }
     return out;
