@@ -26,6 +26,32 @@ void OneShot::Awaiter::await_suspend(std::coroutine_handle<> h) { m_state->waite
 
 SerialQueue::SerialQueue() { m_tail.set(); }
 
+SlotGate::SlotGate(int capacity) : m_state(std::make_shared<State>()) {
+    m_state->capacity = capacity < 1 ? 1 : capacity;
+}
+
+OneShot SlotGate::acquire(State& state) {
+    OneShot turn;
+    if (state.holders < state.capacity) {
+        ++state.holders;
+        turn.set();
+    } else {
+        state.waiters.push_back(turn);
+    }
+    return turn;
+}
+
+void SlotGate::release(State& state) {
+    if (state.waiters.empty()) {
+        --state.holders;
+        return;
+    }
+    // The slot goes straight to the first waiter: the count of holders stays.
+    OneShot next = state.waiters.front();
+    state.waiters.pop_front();
+    next.set();
+}
+
 namespace {
 
 struct RaceState {

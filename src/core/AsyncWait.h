@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <coroutine>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -72,6 +73,46 @@ public:
 
 private:
     OneShot m_tail;
+};
+
+// Lets at most `capacity` tasks run at once; the others wait in the order they came. Every task gives
+// its slot back when it ends, failures included.
+class SlotGate {
+public:
+    explicit SlotGate(int capacity);
+
+    template <typename T>
+    QCoro::Task<T> run(std::function<QCoro::Task<T>()> task) {
+        const std::shared_ptr<State> state = m_state;
+        OneShot turn = acquire(*state);
+        co_await turn;
+        struct GiveBack {
+            std::shared_ptr<State> state;
+            ~GiveBack() { SlotGate::release(*state); }
+        } giveBack{state};
+        // Named, not a temporary of the co_await expression: g++ 12 can destroy such temporaries twice.
+        QCoro::Task<T> running = task();
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(running);
+        } else {
+            co_return co_await std::move(running);
+        }
+    }
+
+    // Tasks holding a slot, and tasks waiting for one.
+    [[nodiscard]] int holders() const { return m_state->holders; }
+    [[nodiscard]] int waiting() const { return static_cast<int>(m_state->waiters.size()); }
+
+    struct State {
+        int capacity{1};
+        int holders{0};
+        std::deque<OneShot> waiters;
+    };
+
+private:
+    static OneShot acquire(State& state);
+    static void release(State& state);
+    std::shared_ptr<State> m_state;
 };
 
 // Starts `work` and waits for it at most `limitMs` of clock time. Answers true when it ended in

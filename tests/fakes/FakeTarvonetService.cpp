@@ -107,6 +107,27 @@ void FakeTarvonetService::setNowWatching(const QString& deviceId, const QString&
     m_devices[deviceId].nowWatching = title;
 }
 
+void FakeTarvonetService::setPresence(const QString& deviceId, const Device& presence) {
+    std::lock_guard lock(m_mutex);
+    Device& d = m_devices[deviceId];
+    d.nowWatching = presence.nowWatching;
+    d.nowRecording = presence.nowRecording;
+    d.lineKey = presence.lineKey;
+    d.recordingLineKey = presence.recordingLineKey;
+    d.lineScope = presence.lineScope;
+    d.live = presence.live;
+}
+
+void FakeTarvonetService::setSources(const QByteArray& body) {
+    std::lock_guard lock(m_mutex);
+    m_sources = body;
+}
+
+void FakeTarvonetService::setGenre(qint64 tmdbId, const QString& text) {
+    std::lock_guard lock(m_mutex);
+    m_genres[tmdbId] = text;
+}
+
 void FakeTarvonetService::link(const QString& a, const QString& b) {
     std::lock_guard lock(m_mutex);
     if (!m_links[a].contains(b)) m_links[a].append(b);
@@ -380,6 +401,19 @@ FakeResponse FakeTarvonetService::answer(const std::string& endpoint, const Exch
         return jsonAnswer({{u"device_id"_s, id}, {u"device_key"_s, d.key}, {u"device_name"_s, d.name}});
     }
     if (endpoint == "top10") return jsonAnswer({{u"titles"_s, m_topTitles}});
+    // The sources document and the genre texts need no identity.
+    if (endpoint == "sources") {
+        if (m_sources.isEmpty()) return refusal(404, u"no document"_s);
+        return FakeResponse{200, m_sources.toStdString(), "application/json"};
+    }
+    if (endpoint == "genres") {
+        QJsonObject found;
+        for (const QJsonValue& v : f.value(u"ids").toArray()) {
+            const auto it = m_genres.find(static_cast<qint64>(v.toDouble()));
+            if (it != m_genres.end()) found.insert(QString::number(it->first), it->second);
+        }
+        return jsonAnswer({{u"genres"_s, found}});
+    }
     if (endpoint == "logo") {
         QJsonObject found;
         for (const QJsonValue& c : f.value(u"channels").toArray()) {
@@ -492,7 +526,9 @@ FakeResponse FakeTarvonetService::answerAccount(const std::string& endpoint, con
                                   {u"now_watching"_s, d.nowWatching},
                                   {u"line_key"_s, d.lineKey},
                                   {u"recording_line_key"_s, d.recordingLineKey},
-                                  {u"live"_s, true}};
+                                  {u"live"_s, d.live}};
+                if (!d.nowRecording.isEmpty()) entry.insert(u"now_recording"_s, d.nowRecording);
+                if (!d.lineScope.isEmpty()) entry.insert(u"line_scope"_s, d.lineScope);
                 if (i >= directCount) entry.insert(u"direct"_s, false);
                 devices.append(entry);
             }
@@ -542,6 +578,8 @@ FakeResponse FakeTarvonetService::answerAccount(const std::string& endpoint, con
         // What the household's other devices then see of this one.
         Device& d = m_devices[id];
         d.nowWatching = f.value(u"watching").toString();
+        d.nowRecording = f.value(u"recording").toString();
+        d.lineScope = f.value(u"line_scope").toString();
         d.lineKey = f.value(u"line_key").toString();
         d.recordingLineKey = f.value(u"recording_line_key").toString();
         d.screen = f.value(u"screen").toString();
@@ -642,8 +680,20 @@ FakeResponse FakeTarvonetService::answerSync(const std::string& endpoint, const 
         return jsonAnswer({{u"epg"_s, found}});
     }
     if (endpoint == "line-busy") {
-        const auto it = m_busyLines.find(f.value(u"line_key").toString());
-        if (it == m_busyLines.end()) return jsonAnswer({{u"busy"_s, false}});
+        const QString lineKey = f.value(u"line_key").toString();
+        const auto it = m_busyLines.find(lineKey);
+        if (it == m_busyLines.end()) {
+            // Else another device of the household whose last report plays or records on that line.
+            for (const QString& other : householdOf(id)) {
+                const Device& d = m_devices[other];
+                if (lineKey.isEmpty()) break;
+                if (!d.nowRecording.isEmpty() && (d.recordingLineKey == lineKey || d.lineKey == lineKey))
+                    return jsonAnswer({{u"busy"_s, true}, {u"watcher"_s, d.name}, {u"recording"_s, d.nowRecording}});
+                if (!d.nowWatching.isEmpty() && d.lineKey == lineKey)
+                    return jsonAnswer({{u"busy"_s, true}, {u"watcher"_s, d.name}});
+            }
+            return jsonAnswer({{u"busy"_s, false}});
+        }
         return jsonAnswer({{u"busy"_s, true}, {u"watcher"_s, it->second.first}, {u"recording"_s, it->second.second}});
     }
     if (endpoint == "switch-request") {

@@ -48,6 +48,9 @@ public:
         QString lineKey;
         QString recordingLineKey;
         QString screen;
+        QString nowRecording;
+        QString lineScope;
+        bool live{true};
     };
 
     FakeTarvonetService();
@@ -82,6 +85,11 @@ public:
     void link(const QString& a, const QString& b);
     // What a device reports it watches, as its heartbeat would.
     void setNowWatching(const QString& deviceId, const QString& title);
+    // What a device reports it watches or records and on which line, as its heartbeat would.
+    void setPresence(const QString& deviceId, const Device& presence);
+    // The sources document ("/api/sources.php") and the genre texts "/api/genres.php" answers.
+    void setSources(const QByteArray& body);
+    void setGenre(qint64 tmdbId, const QString& text);
     void setTopTitles(const QJsonArray& titles);
     void setLogo(const QString& key, const QString& address, bool lightBacking);
     void setGuide(const QString& sid, const QJsonArray& programmes);
@@ -172,6 +180,8 @@ private:
     QJsonArray m_topTitles;
     QJsonObject m_logos;
     QJsonObject m_guide;
+    QByteArray m_sources;
+    std::map<qint64, QString> m_genres;
 };
 
 } // namespace tarvo::test

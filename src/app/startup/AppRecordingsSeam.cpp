@@ -12,6 +12,7 @@
 #include "state/playback/OpenPlayer.h"
 #include "state/recordings/Recorder.h"
 #include "state/shares/ShareSheet.h"
+#include "state/recordings/RecordingLine.h"
 
 #include <algorithm>
 
@@ -143,6 +144,18 @@ bool AppRecordingsSeam::singleStreamLine() const {
             isPublic && *isPublic)
             return false;
     return true;
+}
+
+QCoro::Task<bool> AppRecordingsSeam::closePlayerIfLineFull() {
+    if (!m_container || !m_container->read(state::playerGuardProvider).playerRouteOpen()) co_return false;
+    const std::optional<state::LineUse> use = m_container->read(state::playerLineUseProvider);
+    if (!use) co_return false;
+    if (!state::lineBusySync(*m_container, use->contentId.value_or(QString()), use->title,
+                             use->playlistId.isEmpty() ? std::nullopt : std::optional(use->playlistId)))
+        co_return false;
+    auto closing = m_container->read(state::playerPresenterProvider)->closePlayer();
+    co_await std::move(closing);
+    co_return true;
 }
 
 QCoro::Task<void> AppRecordingsSeam::playRelay(ActiveRecordingRow recording) {

@@ -42,6 +42,8 @@ public:
     // The player on a running recording's relay (its live address, when known, stays the way back).
     QCoro::Task<void> playRelay(ActiveRecordingRow recording) override;
     void watchRecordingOf(const ActiveRecordingRow& recording, const LiveChannel& channel) override;
+    // The player's stream (its line use) on a line the recordings now fill: the player closes.
+    QCoro::Task<bool> closePlayerIfLineFull() override;
     // The live tab lands on the channel and previews it (through its preview request cell).
     void previewOnLive(const QString& streamId) override;
     // The live tab's preview lets the line go before a recording starts, and takes it back when

@@ -47,6 +47,8 @@
 #include "state/home/CinemaRailCells.h"
 #include "state/home/HeroFilms.h"
 #include "state/home/ShortClipCells.h"
+#include "state/line/LineLedger.h"
+#include "state/line/RemotePresence.h"
 #include "state/live/LiveSeams.h"
 #include "state/notifications/NotificationBadge.h"
 #include "state/playback/ChannelSubtitleSeam.h"
@@ -59,6 +61,7 @@
 #include "state/recordings/RecordingPages.h"
 #include "state/recordings/RecordingServiceCells.h"
 #include "state/search/SearchIndexCells.h"
+#include "state/search/SharedGenres.h"
 #include "state/settings/SettingsPages.h"
 #include "state/shell/ShellCells.h"
 #include "state/sync/CrossDeviceHistory.h"
@@ -68,6 +71,7 @@
 #include "state/vod/CatalogueSeams.h"
 #include "state/vod/DetailSeams.h"
 #include "state/vod/MyCatalogueSeam.h"
+#include "state/vod/RemoteSources.h"
 #include "state/vod/ViewAllSeams.h"
 #include "state/vod/VodTabSeams.h"
 #include "widgets/artwork/ArtworkCache.h"
@@ -500,6 +504,11 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
     m_container.overrideValue(state::restartProgramProvider, state::RestartProgram([] {
                                   if (AppRoot* root = AppRoot::current()) root->restart();
                               }));
+    // The line ledger and presence answer the guard's and the live tab's line checks.
+    m_lineSeam = std::make_unique<AppLineSeam>(m_container);
+    m_container.overrideValue(state::lineSeamProvider, static_cast<state::LineSeam*>(m_lineSeam.get()));
+    // The recommendations' genre texts come from the service, kept in the preferences.
+    m_container.overrideWith(state::sharedGenresProvider, state::buildSharedGenres);
 }
 
 void AppWiring::start() {
@@ -521,6 +530,10 @@ void AppWiring::start() {
     runDetached(evaluatePendingStandbyTest(&m_container, m_recordingService), QStringLiteral("standby-check"));
     // The scaffold waits for the home's first belts (at most 90 s) before it shows the tabs.
     m_homeReady->start();
+    // Other rooms on this device's lines are polled for the container's life; the sources
+    // document is fetched once.
+    state::keepBuilt(m_container.cell(state::remotePresenceProvider), this);
+    runDetached(m_container.read(state::remoteSourcesFetchProvider)->refresh(), QStringLiteral("remote-sources"));
     // Text fields and the keyboards read the built-in keyboard choice from its holder.
     auto* container = &m_container;
     ui::OwnKeyboardSetting::bind(this, {[container] { return container->read(state::ownKeyboardProvider).state(); },

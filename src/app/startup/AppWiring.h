@@ -11,6 +11,7 @@
 #include "app/shorts/ShortsPresenter.h"
 #include "app/startup/AccountPlaylistSync.h"
 #include "app/startup/AppFriends.h"
+#include "app/startup/AppLineSeam.h"
 #include "app/startup/AppRecordingsSeam.h"
 #include "app/startup/AppShares.h"
 #include "app/startup/OtherVersionsWiring.h"
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<AppShares> m_shares;
     std::unique_ptr<AppFriends> m_friendPages;
     std::unique_ptr<SettingsPagesPresenter> m_settingsPages;
+    std::unique_ptr<AppLineSeam> m_lineSeam;
 };
 
 } // namespace tarvo::app

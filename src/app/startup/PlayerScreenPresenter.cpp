@@ -3,10 +3,14 @@
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "data/repositories/ProviderStubs.h"
+#include "data/repositories/TarvonetRepository.h"
 #include "state/app/AppCells.h"
 #include "state/app/RepositoryCells.h"
+#include "state/app/ServiceCells.h"
+#include "state/health/StreamHealth.h"
 #include "state/sync/CrossDeviceHistory.h"
 #include "state/sync/SyncCells.h"
+#include "widgets/manage/ManageKit.h"
 #include "widgets/navigation/PagePush.h"
 #include "widgets/navigation/RootNavigator.h"
 
@@ -86,6 +90,51 @@ void HistoryPlayerServices::pushHistory(bool force) {
     runDetached(uploading(std::move(uploads), force), u"history push"_s);
 }
 
+QCoro::Task<std::optional<state::LineBusy>> HistoryPlayerServices::lineBusy(QString playlistId, bool recovering) {
+    std::shared_ptr<tarvonet::TarvonetRepository> repository;
+    try {
+        repository = m_container.read(state::tarvonetRepositoryProvider);
+    } catch (...) {
+        log::caught(u"player line check"_s);
+    }
+    if (!repository) co_return std::nullopt;
+    auto asking = repository->lineBusy(std::move(playlistId), false, recovering);
+    const tarvonet::LineBusy line = co_await std::move(asking);
+    if (!line.busy) co_return std::nullopt;
+    co_return state::LineBusy{line.watcher.value_or(QString()), line.recording.value_or(QString())};
+}
+
+QCoro::Task<> HistoryPlayerServices::switchRequest() {
+    const auto repository = m_container.read(state::tarvonetRepositoryProvider);
+    if (!repository) co_return;
+    auto asking = repository->switchRequest();
+    (void)co_await std::move(asking);
+}
+
+QCoro::Task<int> HistoryPlayerServices::stopOtherRecordings() {
+    const auto repository = m_container.read(state::tarvonetRepositoryProvider);
+    if (!repository) co_return 0;
+    auto ordering = repository->stopOtherRecordings();
+    const qint64 ordered = co_await std::move(ordering);
+    co_return static_cast<int>(ordered);
+}
+
+QCoro::Task<bool> HistoryPlayerServices::waitForRecordersToStop(QString playlistId) {
+    const auto repository = m_container.read(state::tarvonetRepositoryProvider);
+    if (!repository) co_return false;
+    auto waiting = repository->waitForRecordersToStop(std::move(playlistId));
+    const bool stopped = co_await std::move(waiting);
+    co_return stopped;
+}
+
+void HistoryPlayerServices::recordHealthFailure(QString key, QString kind) {
+    m_container.read(state::streamHealthProvider).recordFailure(key, kind);
+}
+
+void HistoryPlayerServices::recordHealthSuccess(QString key) {
+    m_container.read(state::streamHealthProvider).recordSuccess(key);
+}
+
 void HistoryPlayerServices::recordProviderStub(QString contentId, QString playlistId) {
     std::shared_ptr<db::AppDatabase> database;
     try {
@@ -148,6 +197,13 @@ QCoro::Task<std::optional<playback::Playable>> PlayerScreenPresenter::pushPlayer
     if (m_state == screen) m_state = nullptr;
     screen->deleteLater();
     co_return closing->result;
+}
+
+QCoro::Task<bool> PlayerScreenPresenter::askRecordingInProgress(state::RecordingDialog dialog) {
+    auto asking = ui::askManageConfirm(std::move(dialog.title), std::move(dialog.body), std::move(dialog.continueLabel),
+                                       true, std::move(dialog.cancelLabel));
+    const bool goOn = co_await std::move(asking);
+    co_return goOn;
 }
 
 QCoro::Task<> PlayerScreenPresenter::closePlayer() {

@@ -32,6 +32,14 @@ public:
     void recordProviderStub(QString contentId, QString playlistId) override;
     // The stream and delivery probe of the sources.
     QCoro::Task<DeliveryVerdict> probeDelivery(QString address) override;
+    // The line calls of the service gateway (failures read as a free line, none ordered).
+    QCoro::Task<std::optional<state::LineBusy>> lineBusy(QString playlistId, bool recovering) override;
+    QCoro::Task<> switchRequest() override;
+    QCoro::Task<int> stopOtherRecordings() override;
+    QCoro::Task<bool> waitForRecordersToStop(QString playlistId) override;
+    // Remembered in the container's stream health.
+    void recordHealthFailure(QString key, QString kind) override;
+    void recordHealthSuccess(QString key) override;
 
 private:
     state::Container& m_container;
@@ -48,6 +56,8 @@ public:
 
     QCoro::Task<std::optional<playback::Playable>> pushPlayer(state::PlayerRoute route) override;
     QCoro::Task<> closePlayer() override;
+    // The question before a recording's line is taken, on the root navigator.
+    QCoro::Task<bool> askRecordingInProgress(state::RecordingDialog dialog) override;
 
     // The state of the open player screen, if any (tests and the benchmark drive it).
     [[nodiscard]] features::player::PlayerScreenState* current() const { return m_state; }

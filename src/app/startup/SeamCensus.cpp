@@ -35,6 +35,7 @@
 #include "state/recordings/RecordingPages.h"
 #include "state/recordings/RecordingServiceCells.h"
 #include "state/search/SearchIndexCells.h"
+#include "state/search/SharedGenresSeam.h"
 #include "state/settings/SettingsPages.h"
 #include "state/shares/ShareCells.h"
 #include "state/shares/ShareSheet.h"
@@ -143,10 +144,12 @@ std::vector<SeamCell> makeCensus() {
               u"AppWiring: the line arbiter (observe-only unless line_arbiter_enforcing)"_s),
 
         // ---- waiting on a later subsystem ----
-        later(state::lineSeamProvider.name, u"subsystem 16: line ledger, presence and take-over (every line free)"_s),
-        later(u"playerServicesProvider: lineBusy, switchRequest, stopOtherRecordings, waitForRecordersToStop"_s,
-              u"subsystem 16: presence and line take-over"_s),
-        later(u"playerServicesProvider: recordHealthFailure, recordHealthSuccess"_s, u"subsystem 16: stream health"_s),
+        wired(state::lineSeamProvider,
+              u"AppWiring: AppLineSeam (the line ledger, presence and the take-over dialog)"_s),
+        wiredUnseen(u"playerServicesProvider: lineBusy, switchRequest, stopOtherRecordings, waitForRecordersToStop"_s,
+                    u"AppWiring: HistoryPlayerServices (the service gateway's line calls)"_s),
+        wiredUnseen(u"playerServicesProvider: recordHealthFailure, recordHealthSuccess"_s,
+                    u"AppWiring: HistoryPlayerServices (StreamHealthNotifier)"_s),
         later(u"playerServicesProvider: reportTrendingPlay"_s, u"subsystem 16: the trending report"_s),
         wiredUnseen(u"playerServicesProvider: pushHistory"_s,
                     u"AppWiring: HistoryPlayerServices (CrossDeviceHistory)"_s),
@@ -154,7 +157,8 @@ std::vector<SeamCell> makeCensus() {
         wired(state::pendingDeletionsProvider, u"AppWiring: the sync's tombstone queue"_s),
         wired(state::householdSyncRemoverProvider, u"AppWiring: ServiceHouseholdRemover"_s),
         wiredUnseen(state::crossDeviceHistoryProvider.name, u"AppWiring: CrossDeviceHistoryRows"_s),
-        later(u"lineConnectionLimitProvider (family)"_s, u"subsystem 16: the line's connection limit (1)"_s),
+        wiredUnseen(u"lineConnectionLimitProvider (family)"_s, u"its own builder: the line ledger's limit"_s),
+        wiredUnseen(state::sharedGenresProvider.name, u"AppWiring: SharedGenres (the service's genre texts)"_s),
         {state::searchFollowUpsProvider.name, u"AppWiring: the sync watcher and the favourites repair"_s, true,
          [](state::Container& app) { return bool(app.read(state::searchFollowUpsProvider).sync); }},
         wired(state::recorderProvider, u"AppWiring: PcRecorderSeam over the PC recorder"_s),

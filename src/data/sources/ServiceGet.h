@@ -27,4 +27,17 @@ inline const QByteArray kServiceUserAgent = QByteArrayLiteral("TarvoTVPro/1.0");
                                                                        QList<std::pair<QString, QString>> query,
                                                                        qint64 timeLimitMs);
 
+// One exchange's outcome: no status when the request failed or took too long.
+struct ServiceAnswer {
+    std::optional<int> status;
+    QByteArray body;
+};
+
+// A GET of `path` with the app's user agent; the body as received.
+[[nodiscard]] QCoro::Task<ServiceAnswer> getServiceBody(QNetworkAccessManager& network, QString baseUrl, QString path,
+                                                        qint64 timeLimitMs);
+// A POST of a JSON object ("application/json") to `path`.
+[[nodiscard]] QCoro::Task<ServiceAnswer> postServiceJson(QNetworkAccessManager& network, QString baseUrl, QString path,
+                                                         QJsonObject body, qint64 timeLimitMs);
+
 } // namespace tarvo

@@ -25,7 +25,7 @@ QString textMember(const QJsonObject& o, const QString& key) {
 QCoro::Task<ClassicsSet> buildClassics(std::shared_ptr<state::Ref> ref) {
     const state::RemoteSources sources = ref->watch(state::remoteSourcesProvider);
     // Off until the service's switches document turns it on (its built-in default).
-    if (!sources.switches.value(u"archive"_s, false)) co_return ClassicsSet{};
+    if (!sources.on(u"archive"_s)) co_return ClassicsSet{};
     auto network = std::make_shared<QNetworkAccessManager>();
     try {
         QCoro::Task<QJsonObject> fetching = feeds::fetchFeedObject(

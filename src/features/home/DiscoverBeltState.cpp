@@ -98,7 +98,7 @@ void DiscoverBeltState::refresh() {
     const auto sources = m_container->read(state::remoteSourcesProvider);
     const QStringList ids = offeredDiscoverIds(m_container->read(state::discoverRowHiddenProvider).state(),
                                                m_container->read(state::hiddenDiscoverProvider).state(),
-                                               [&](const QString& id) { return sources.on(id); });
+                                               [&](const QString& id) { return sources.discoverOn(id); });
     auto& locale = i18n::LocaleController::instance();
     std::vector<DiscoverRow> rows;
     for (const QString& id : ids) {

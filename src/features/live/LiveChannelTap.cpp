@@ -5,6 +5,7 @@
 #include "player/DecoderBarrier.h"
 #include "state/cells/Cell.h"
 #include "state/guide/ChannelPageSeams.h"
+#include "state/line/LineLedger.h"
 #include "state/live/LiveCells.h"
 #include "state/live/LiveListSeams.h"
 #include "state/live/LiveSeams.h"
@@ -73,7 +74,8 @@ QCoro::Task<> playLiveList(QObject* context, state::Container& container, QList<
     const LiveChannel chosen = list.at(index);
     const auto window = LiveZapWindow::around(list.size(), index);
     // The line probe runs while the requests are built.
-    const state::PendingLineCheck check{playlistOf(chosen).value_or(QString()), 0};
+    const state::PendingLineCheck check =
+        container.read(state::lineSeamProvider)->startLineCheck(playlistOf(chosen).value_or(QString()));
     auto logins = std::make_shared<state::LiveLoginCache>();
     QList<playback::Playable> built;
     std::optional<qsizetype> at;
@@ -109,6 +111,17 @@ void LiveChannelTap::highlight(const LiveChannel& channel) {
 
 void LiveChannelTap::setPreviewUrl(std::optional<QString> url) {
     m_previewUrl = std::move(url);
+    // What the preview takes of the line, for the ledger; a recording's relay takes none.
+    if (m_container) {
+        std::optional<state::LineUse> use;
+        if (m_previewUrl && m_previewChannel && state::isRemoteStream(*m_previewUrl))
+            use = state::LineUse{.playlistId = playlistOf(*m_previewChannel).value_or(QString()).trimmed(),
+                                 .user = state::LineUser::Preview,
+                                 .title = m_previewChannel->name(),
+                                 .contentId = m_previewChannel->streamId()};
+        if (m_container->read(state::previewLineUseProvider) != use)
+            m_container->set(state::previewLineUseProvider, use);
+    }
     if (m_preview) {
         if (m_previewUrl && m_previewChannel) m_preview->showChannel(*m_previewChannel, *m_previewUrl);
         else m_preview->clearPreview();
@@ -184,17 +197,15 @@ QCoro::Task<> LiveChannelTap::selectForPreview(LiveChannel channel, bool automat
     const auto stale = [&] { return !self || !alive() || seq != m_previewSeq; };
     if (automatic) {
         // A selection the tab makes by itself never takes a line another device is on.
-        auto probing = m_container->read(state::playerServicesProvider)->lineBusy(playlist.value_or(QString()), true);
-        const std::optional<state::LineBusy> busy = co_await std::move(probing);
-        if (stale()) co_return;
-        if (busy) {
+        if (line->lineHeldByAnotherRoom(playlist)) {
             QTextStream(stdout) << QStringLiteral("AUTOPLAY held \u2014 another device is on this line") << Qt::endl;
             co_return;
         }
         highlight(channel);
     } else {
         highlight(channel);
-        auto confirming = line->confirmTakeOverLine(playlist.value_or(QString()), std::nullopt);
+        const state::PendingLineCheck check = line->startLineCheck(playlist.value_or(QString()));
+        auto confirming = line->confirmTakeOverLine(playlist.value_or(QString()), check);
         const bool taken = co_await std::move(confirming);
         if (stale() || !taken) co_return;
     }

@@ -1,5 +1,7 @@
 #include "features/player/PlayerReporting.h"
 
+#include "state/health/StreamHealth.h"
+
 #include "core/utils/Clock.h"
 #include "core/utils/Log.h"
 #include "features/player/PlayerRecovery.h"
@@ -65,7 +67,8 @@ std::optional<QString> PlayerReporting::healthKey() const {
         return std::nullopt;
     }
     const QString name = p.kind() == playback::PlayKind::Episode ? u"episode"_s : u"movie"_s;
-    return name + u':' + p.playlistId().value_or(QString()) + u':' + *p.contentId();
+    // The stored form's key: lists look streams up by it.
+    return state::streamHealthKey(*p.contentId(), p.playlistId(), name);
 }
 
 void PlayerReporting::recordHealthFailure(const QString& code) {

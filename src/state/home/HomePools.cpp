@@ -388,9 +388,6 @@ template QCoro::Task<QList<Series>> extraPlaylistTitles<Series>(QStringList, Pla
 
 namespace tarvo::state {
 
-const Provider<QSet<QString>> suppressedStreamIdsProvider{"suppressedStreamIdsProvider",
-                                                          [](Ref&) { return QSet<QString>{}; }};
-
 const FutureProvider<QList<Movie>> allMoviesProvider{"allMoviesProvider", buildAllMovies};
 
 const FutureProvider<QList<Series>> allSeriesProvider{"allSeriesProvider", buildAllSeries};

@@ -14,6 +14,7 @@
 #include "data/models/Series.h"
 #include "data/repositories/ContentRepository.h"
 #include "state/cells/Cell.h"
+#include "state/health/StreamHealth.h"
 #include "state/hidden/HiddenContent.h"
 
 #include <QList>
@@ -91,9 +92,8 @@ QCoro::Task<QList<Series>> buildAllSeries(std::shared_ptr<Ref> ref);
 QCoro::Task<QList<Series>> buildRecentSeries(std::shared_ptr<Ref> ref);
 QCoro::Task<QList<Movie>> buildRecentlyAdded(std::shared_ptr<Ref> ref);
 
-// "movie|" + playlist id + "|" + stream id of the films the user asked home not to suggest.
-// Empty until the account service installs its own.
-extern const Provider<QSet<QString>> suppressedStreamIdsProvider;
+// suppressedStreamIdsProvider ("movie|" + playlist id + "|" + stream id of the films whose
+// streams failed lately): state/health/StreamHealth.h.
 
 // The film pool, reloaded on every catalogue refresh tick. Never fails: a failure is the empty pool.
 extern const FutureProvider<QList<Movie>> allMoviesProvider;

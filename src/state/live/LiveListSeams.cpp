@@ -1,6 +1,7 @@
 #include "state/live/LiveListSeams.h"
 
 #include "core/AsyncWait.h"
+#include "state/line/LineLedger.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -76,8 +77,10 @@ const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider{
 const FutureProvider<LiveCatalogueStats> countedLiveChannelsProvider{"countedLiveChannelsProvider",
                                                                      buildCountedLiveChannels};
 
-const Family<QString, Provider<int>> lineConnectionLimitProvider{"lineConnectionLimitProvider",
-                                                                 [](const QString&) { return [](Ref&) { return 1; }; }};
+// The ledger's limit: 999 on a public line, 1 off the active playlist, else the account's.
+const Family<QString, Provider<int>> lineConnectionLimitProvider{
+    "lineConnectionLimitProvider",
+    [](const QString& playlistId) { return [playlistId](Ref& ref) { return buildLineLimit(ref, playlistId); }; }};
 
 const Provider<QList<HistoryRecord>> crossDeviceHistoryProvider{"crossDeviceHistoryProvider",
                                                                 [](Ref&) { return QList<HistoryRecord>{}; }};

@@ -64,7 +64,7 @@ extern const FutureProvider<LiveCatalogueStats> countedLiveChannelsProvider;
 // different types would break the program at link time.)
 extern const Provider<std::optional<LiveCatalogueStats>> liveChannelCountsProvider;
 
-// Keyed by a playlist id: how many connections its provider line allows at once.
+// Keyed by a playlist id: how many connections its provider line allows at once (the line ledger).
 extern const Family<QString, Provider<int>> lineConnectionLimitProvider;
 
 // A watch-history row as the recents' clear-all reads it, from this device or another one. The

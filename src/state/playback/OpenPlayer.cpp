@@ -32,7 +32,8 @@ RecordingDialog recordingDialog(const LineAnswer& answer) {
 
 QString LineAnswer::names() const {
     QStringList titles;
-    for (const auto& use : uses) titles << use.title;
+    for (const auto& use : uses)
+        if (!use.title.trimmed().isEmpty()) titles << use.title;
     if (titles.size() < 2) return titles.join(QString());
     const QString last = titles.takeLast();
     return titles.join(QStringLiteral(", ")) + QStringLiteral(" & ") + last;
@@ -56,6 +57,10 @@ QCoro::Task<LineAnswer> LineSeam::askLine(std::optional<QString> contentId, QStr
     (void)title;
     (void)playlistId;
     co_return LineAnswer{};
+}
+
+PendingLineCheck LineSeam::startLineCheck(QString playlistId) {
+    return PendingLineCheck{playlistId.trimmed(), Clock::instance().nowMs(), nullptr};
 }
 
 QCoro::Task<bool> CastSeam::castMedia(QString url, QString title, std::optional<QString> subtitle, bool isLive,

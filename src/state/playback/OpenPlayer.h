@@ -13,6 +13,7 @@
 #include "data/playback/Playable.h"
 #include "state/cells/Cell.h"
 #include "state/playback/EpisodeQueue.h"
+#include "state/playback/LineProbe.h"
 #include "state/playback/LineUser.h"
 #include "state/recordings/Recorder.h"
 
@@ -23,6 +24,7 @@
 #include <QCoroTask>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace tarvo::state {
@@ -34,11 +36,13 @@ using playback::Playable;
 
 // One use of a provider line.
 struct LineUse {
-    QString playlistId;
+    QString playlistId; // trimmed; empty for a recording of no known playlist (counts on every line)
     LineUser user{LineUser::Playback};
     QString title;
     std::optional<qint64> recorderRowId;
-    std::optional<QString> contentId;
+    std::optional<QString> contentId; // the channel's stream id
+    // A running recording's loopback relay, through which its growing file can be watched.
+    std::optional<QString> relayUrl;
     friend bool operator==(const LineUse&, const LineUse&) = default;
 };
 
@@ -49,7 +53,7 @@ struct LineAnswer {
     bool allowed{true};
     std::optional<QString> relayUrl; // a recording of the same channel that can be watched instead
 
-    // The uses' titles: "A", "A & B", "A, B & C".
+    // The uses' non-empty titles: "A", "A & B", "A, B & C".
     [[nodiscard]] QString names() const;
     [[nodiscard]] std::optional<LineUse> firstRecording() const;
 };
@@ -58,6 +62,9 @@ struct LineAnswer {
 struct PendingLineCheck {
     QString playlistId;
     qint64 startedMs{0};
+    std::shared_ptr<LineProbe> probe; // none: nothing was started (reads as no answer)
+
+    [[nodiscard]] bool isFor(const QString& id) const { return playlistId.trimmed() == id.trimmed(); }
 };
 
 class LineSeam {
@@ -67,6 +74,13 @@ public:
     virtual QCoro::Task<bool> confirmTakeOverLine(QString playlistId, std::optional<PendingLineCheck> pending);
     virtual QCoro::Task<LineAnswer> askLine(std::optional<QString> contentId, QString title,
                                             std::optional<QString> playlistId);
+    // Starts a line-busy probe for the playlist now, for a later `confirmTakeOverLine`.
+    virtual PendingLineCheck startLineCheck(QString playlistId);
+    // Whether another linked device is known to hold the playlist's line (read at once).
+    [[nodiscard]] virtual bool lineHeldByAnotherRoom(std::optional<QString> playlistId) {
+        (void)playlistId;
+        return false;
+    }
 };
 
 // What the player's stream takes of the line; set by every open that gets past the line checks.

@@ -61,7 +61,7 @@ public:
     virtual void pushHistory(bool force) { (void)force; }
     virtual void setNowWatching(std::optional<NowWatching> presence) { (void)presence; }
     virtual void reportTrendingPlay(QString title) { (void)title; }
-    // `key` is "name:playlist:content"; `kind` is "unsupported", "timeout", "froze" or "dead".
+    // `key` is "kind|playlist|content" (streamHealthKey); `kind` is "unsupported", "timeout", "froze" or "dead".
     virtual void recordHealthFailure(QString key, QString kind) {
         (void)key;
         (void)kind;

@@ -1,6 +1,7 @@
 #include "state/recordings/RecordingLine.h"
 
 #include "data/domain/AdultContent.h"
+#include "state/line/LineLedger.h"
 #include "state/live/LiveListSeams.h"
 #include "state/prefs/PrefHolders.h"
 #include "state/recordings/RecordingLabels.h"
@@ -80,10 +81,8 @@ QList<ActiveRecording> recordingsOnLineSync(Container& container, const std::opt
 
 bool lineBusySync(Container& container, const QString& streamId, const QString& name,
                   const std::optional<QString>& playlistId) {
-    const auto onLine = recordingsOnLineSync(container, playlistId);
-    if (onLine.isEmpty()) return false;
-    const int limit = container.read(lineConnectionLimitProvider, playlistId.value_or(QString()).trimmed());
-    return lineFullFor(onLine, limit, streamId, name);
+    // The ledger's count: scheduled recordings that run count too, public lines never do.
+    return ledgerLineBusy(container, streamId, name, playlistId);
 }
 
 QString lineRecordingTitle(const QList<ActiveRecording>& onLine, bool adultVisible,

@@ -49,7 +49,7 @@ template <typename T>
 QCoro::Task<Address> infoPicture(std::shared_ptr<Ref> ref, QString id, std::function<bool(const T&)> keep = {}) {
     const std::shared_ptr<ContentRepository> repo = activeRepo(*ref);
     if (!repo || id.isEmpty()) co_return Address{};
-    const std::shared_ptr<SerialQueue> gate = ref->read(posterGateProvider);
+    const std::shared_ptr<SlotGate> gate = ref->read(posterGateProvider);
     QCoro::Task<Address> queued = gate->run<Address>([repo, id, keep]() -> QCoro::Task<Address> {
         try {
             if constexpr (std::is_same_v<T, Movie>) {
@@ -182,7 +182,7 @@ const Family<ExternalPosterArgs, FutureProvider<std::optional<QString>>> externa
         return [key](std::shared_ptr<Ref> ref) -> QCoro::Task<Address> {
             if (!PosterService::askable(key.title)) co_return Address{};
             const std::shared_ptr<const PosterService> service = ref->read(posterServiceProvider);
-            const std::shared_ptr<SerialQueue> gate = ref->read(posterGateProvider);
+            const std::shared_ptr<SlotGate> gate = ref->read(posterGateProvider);
             QCoro::Task<Address> queued = gate->run<Address>([service, key]() -> QCoro::Task<Address> {
                 QCoro::Task<Address> asking = service->lookup(key.title, key.series);
                 Address found = co_await std::move(asking);
@@ -200,7 +200,7 @@ namespace tarvo::state {
 const Provider<std::shared_ptr<const PosterService>> posterServiceProvider{"posterServiceProvider",
                                                                            [](Ref&) { return makePosterService(); }};
 
-const Provider<std::shared_ptr<SerialQueue>> posterGateProvider{"posterGateProvider",
-                                                                [](Ref&) { return std::make_shared<SerialQueue>(); }};
+const Provider<std::shared_ptr<SlotGate>> posterGateProvider{
+    "posterGateProvider", [](Ref&) { return std::make_shared<SlotGate>(kPosterGateSlots); }};
 
 } // namespace tarvo::state

@@ -5,7 +5,7 @@
 // item a friend shared when its name still matches, the poster of the catalogue title that
 // best matches its name, and our web service's poster for a title.
 // Each answer is kept for the run (a failure too: it gives none and is not asked again). The
-// requests to the provider and the web service go one at a time through one poster gate, the
+// requests to the provider and the web service go through one poster gate of six slots, the
 // provider's at background priority, so tiles never crowd out the screens' own requests.
 
 #include "core/AsyncWait.h"
@@ -26,8 +26,9 @@ namespace tarvo::state {
 // The client; tests point it at a loopback fake.
 extern const Provider<std::shared_ptr<const PosterService>> posterServiceProvider;
 
-// The one queue every poster request waits its turn in.
-extern const Provider<std::shared_ptr<SerialQueue>> posterGateProvider;
+// The one gate every poster request waits its turn at: six run at once, the rest in arrival order.
+inline constexpr int kPosterGateSlots = 6;
+extern const Provider<std::shared_ptr<SlotGate>> posterGateProvider;
 
 struct ExternalPosterArgs {
     bool series{false};

@@ -1,6 +1,7 @@
 #include "widgets/video/LivePreviewPlayer.h"
 
 #include "core/AsyncWait.h"
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "core/utils/Log.h"
 #include "player/DecoderBarrier.h"

@@ -263,19 +263,21 @@ TEST_F(LivePreviewOnScreen, ARecordingOnTheLineShowsTheCardAndWatchHereTakesTheC
 }
 
 TEST_F(LivePreviewOnScreen, ARecordingOfThisDeviceThatFillsTheLineCoversThePreview) {
+    // The account allows one stream, so one recording fills its line. (A channel tapped on a line
+    // that is full already is asked about first: the line ledger refuses it.)
+    panel.setMaxConnectionsJson("\"1\"");
     showScaffoldWithPlayer();
     countEngines();
     window->resize(1920, 1080);
     reachFirstRowByKeys();
-    // A record-now of another channel of no known playlist: it holds every line.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(previewPlays());
+    // A record-now of another channel of no known playlist starts: it holds every line.
     const state::ActiveRecording recording{.rowId = 5, .streamId = u"recorded-elsewhere"_s, .title = u"Late Match"_s};
     cells().set(state::activeRecordingsProvider, QList<state::ActiveRecording>{recording});
-    press(Qt::Key_Return);
     ASSERT_TRUE(shows(u"livePreviewPausedCover"_s, 5'000));
     EXPECT_TRUE(
         item(u"livePreviewPausedText"_s)->property("text").toString().startsWith(u"Late Match is recording."_s));
-    EXPECT_EQ(live()->preview(), nullptr) << "no preview plays on a full line";
-    EXPECT_EQ(enginesAlive(), 0);
     shots(u"paused_recording"_s);
 
     // The recording stops: the cover goes and the channel plays.

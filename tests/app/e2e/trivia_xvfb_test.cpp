@@ -195,7 +195,7 @@ TEST_F(TriviaOnScreen, TriviaRoundsByKeysAndMouseAreEachCountedOnceThenTheDailyD
     // Home's documentaries card opens the classics once the service turns its switch on.
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"dailyDoseScreen"_s); }, 5'000));
-    cells().set(state::remoteSourcesProvider, state::RemoteSources{{{u"archive"_s, true}}});
+    cells().set(state::remoteSourcesProvider, state::RemoteSources::builtIn().switched(u"archive"_s, true));
     runDetached(cells().read(features::home::openDiscoverFeatureProvider)(u"classics"_s), u"test classics"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(u"classicsShelf_1"_s); }, 10'000));
     ASSERT_TRUE(focusComesTo(u"classicsShelf_0"_s, 5'000)) << focusPath().toStdString();

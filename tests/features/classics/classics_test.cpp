@@ -71,14 +71,14 @@ TEST(ClassicsFeed, AsksOnlyOnceTheArchiveSwitchIsOn) {
         state::Container c;
         EXPECT_TRUE(settled(c).isEmpty());
         EXPECT_EQ(feeds.requests("/api/classics.php"), 0) << "off by default: nothing is asked";
-        c.set(state::remoteSourcesProvider, state::RemoteSources{{{u"archive"_s, true}}});
+        c.set(state::remoteSourcesProvider, state::RemoteSources::builtIn().switched(u"archive"_s, true));
         EXPECT_EQ(settled(c).groups.size(), 2);
         EXPECT_EQ(feeds.requests("/api/classics.php"), 1);
     }
     for (const FeedAnswer& bad : {FeedAnswer::failing(500), FeedAnswer::json("[1]"), FeedAnswer{.garbage = true}}) {
         feeds.serve("/api/classics.php", bad);
         state::Container c;
-        c.set(state::remoteSourcesProvider, state::RemoteSources{{{u"archive"_s, true}}});
+        c.set(state::remoteSourcesProvider, state::RemoteSources::builtIn().switched(u"archive"_s, true));
         EXPECT_TRUE(settled(c).isEmpty());
     }
     feeds::setFeedBaseUrlOverride(QString());

@@ -38,6 +38,8 @@ struct TapLine : LineSeam {
     int asks{0};
     bool takeOver{true};
     int takeOverAsks{0};
+    bool heldElsewhere{false}; // presence shows another device on the line
+    bool lineHeldByAnotherRoom(std::optional<QString>) override { return heldElsewhere; }
     QCoro::Task<bool> confirmTakeOverLine(QString, std::optional<PendingLineCheck>) override {
         ++takeOverAsks;
         co_return takeOver;
@@ -514,7 +516,7 @@ TEST_F(LiveTapTest, BackFromThePlayerThePreviewFollowsTheChannelZappedTo) {
 
 TEST_F(LiveTapTest, AnotherDeviceOnTheLineStopsTheTabsOwnSelectionsAndAsksTheUsers) {
     const auto list = channels(2);
-    services.busy = LineBusy{u"Bedroom TV"_s, QString()};
+    line.heldElsewhere = true;
     tap.selectForPreview(list[0], true);
     settle();
     EXPECT_FALSE(tap.highlightedId());
@@ -529,7 +531,7 @@ TEST_F(LiveTapTest, AnotherDeviceOnTheLineStopsTheTabsOwnSelectionsAndAsksTheUse
     EXPECT_EQ(tap.highlightedId(), list[1].identity());
     EXPECT_FALSE(tap.previewUrl());
 
-    services.busy.reset();
+    line.heldElsewhere = false;
     tap.selectForPreview(list[0], true);
     settle();
     EXPECT_EQ(tap.previewUrl(), tapUrlOf(u"0"_s));

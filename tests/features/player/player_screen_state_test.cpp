@@ -173,7 +173,7 @@ TEST(PlayerRecovery, AFrozenFilmShowsTheStallCardUnlessPausedAndTheCardClearsWhe
     EXPECT_FALSE(p.screen->hasError());
     p.advance(6000);
     EXPECT_EQ(p.screen->errorCode(), u"stream_froze"_qs);
-    EXPECT_EQ(p.services.healthFailures, QStringList{u"movie:x:7=froze"_qs});
+    EXPECT_EQ(p.services.healthFailures, QStringList{u"movie|x|7=froze"_qs});
     p.engine->show(3000);
     EXPECT_FALSE(p.screen->hasError());
 

@@ -89,7 +89,7 @@ TEST_F(PosterFallbackCells, ExternalPosterIsAskedOncePerTitleAndKindForTheRun) {
     EXPECT_EQ(fake.lookups(), 2);
 }
 
-TEST_F(PosterFallbackCells, ExternalLookupsWaitTheirTurnAndATimeOutGivesNone) {
+TEST_F(PosterFallbackCells, ExternalLookupsRunSideBySideAndATimeOutGivesNone) {
     FakeResponse slow = FakeResponse::json(R"({"url":"http://img/late.jpg"})");
     slow.delayBeforeHeadersMs = 1500; // longer than the client's 0.5 s limit
     fake.answerAll(slow);
@@ -97,18 +97,46 @@ TEST_F(PosterFallbackCells, ExternalLookupsWaitTheirTurnAndATimeOutGivesNone) {
     auto& second = container.cell(externalPosterProvider, ExternalPosterArgs{false, u"Second"_s});
     (void)first.get();
     (void)second.get();
-    ASSERT_TRUE(waitUntil([&] { return fake.lookups() == 1; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(fake.lookups(), 1) << "the second request waits for the first";
+    ASSERT_TRUE(waitUntil([&] { return fake.lookups() == 2; })) << "the gate lets both go at once";
     EXPECT_TRUE(second.get().isLoading());
 
-    fake.answerAll(FakeResponse::json(R"({"url":"http://img/second.jpg"})"));
+    fake.answerAll(FakeResponse::json(R"({"url":"http://img/third.jpg"})"));
     EXPECT_EQ(answer(externalPosterProvider, ExternalPosterArgs{false, u"First"_s}), std::nullopt) << "timed out";
-    EXPECT_EQ(answer(externalPosterProvider, ExternalPosterArgs{false, u"Second"_s}), u"http://img/second.jpg"_s);
-    EXPECT_EQ(fake.lookups(), 2);
+    EXPECT_EQ(answer(externalPosterProvider, ExternalPosterArgs{false, u"Second"_s}), std::nullopt) << "timed out";
+    EXPECT_EQ(answer(externalPosterProvider, ExternalPosterArgs{false, u"Third"_s}), u"http://img/third.jpg"_s);
+    EXPECT_EQ(container.read(posterGateProvider)->holders(), 0) << "every slot given back, time-outs too";
     network.clearConnectionCache();
     QCoreApplication::processEvents();
     fake.stop();
+}
+
+TEST(PosterGate, SixRunAtOnceAndTheOthersStartInArrivalOrderAsSlotsFree) {
+    Container cells;
+    const auto gate = cells.read(posterGateProvider);
+    std::vector<OneShot> ends(10);
+    QList<int> started;
+    std::vector<QCoro::Task<int>> tasks;
+    for (int i = 0; i < 10; ++i)
+        tasks.push_back(gate->run<int>([i, &ends, &started]() -> QCoro::Task<int> {
+            return [](int n, OneShot end, QList<int>* log) -> QCoro::Task<int> {
+                log->append(n);
+                co_await end;
+                co_return n;
+            }(i, ends[i], &started);
+        }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started, (QList<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(gate->holders(), 6);
+    EXPECT_EQ(gate->waiting(), 4);
+    ends[3].set();
+    ASSERT_TRUE(waitUntil([&] { return started.size() == 7; }));
+    EXPECT_EQ(started.last(), 6) << "the first waiter";
+    for (int i : {0, 1, 2, 4, 5, 6}) ends[i].set();
+    ASSERT_TRUE(waitUntil([&] { return started.size() == 10; }));
+    EXPECT_EQ(started.mid(7), (QList<int>{7, 8, 9}));
+    for (int i : {7, 8, 9}) ends[i].set();
+    ASSERT_TRUE(waitUntil([&] { return gate->holders() == 0; }));
+    EXPECT_EQ(gate->waiting(), 0);
 }
 
 TEST_F(PosterFallbackCells, InformationCoverThenBackdropAtBackgroundPriority) {

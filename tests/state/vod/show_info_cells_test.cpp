@@ -69,11 +69,11 @@ TEST_F(ShowInfoCells, AnEmptyShowIsAskedAgainOnlyAfterTheBackOff) {
 
 TEST_F(ShowInfoCells, ASwitchedOffSourceGivesTheEmptyShowWithoutARequest) {
     fake.addShow("Dark", R"("name":"Dark")");
-    container.set(remoteSourcesProvider, RemoteSources{{{u"tvmaze"_s, false}}});
+    container.set(remoteSourcesProvider, RemoteSources::builtIn().switched(u"tvmaze"_s, false));
     const TvmazeArgs key{u"Dark"_s, std::nullopt};
     EXPECT_TRUE(show(key).isEmpty());
     EXPECT_EQ(fake.lookups(), 0);
-    container.set(remoteSourcesProvider, RemoteSources{{{u"tvmaze"_s, true}}});
+    container.set(remoteSourcesProvider, RemoteSources::builtIn().switched(u"tvmaze"_s, true));
     EXPECT_TRUE(waitUntil([&] { return show(key).name == u"Dark"_s; }));
     EXPECT_EQ(fake.lookups(), 1);
 }
