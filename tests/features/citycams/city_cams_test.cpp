@@ -83,7 +83,7 @@ TEST(CityCams, PageRefreshesStillsAndKeepsOnlyFullSets) {
     }
     {
         state::Container c;
-        c.set(state::remoteSourcesProvider, state::RemoteSources{{{u"cams"_s, false}}});
+        c.set(state::remoteSourcesProvider, state::RemoteSources{}.switched(u"cams"_s, false));
         const int before = service.requests("/api/cams.php");
         CityCamsState page(&c);
         ASSERT_TRUE(waitUntil([&] { return page.status() == u"empty"_s; }));

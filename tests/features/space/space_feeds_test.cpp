@@ -182,7 +182,7 @@ TEST_F(SpaceFeedsTest, EarthLiveLoopsPausesAndSwitchesViews) {
         {"url":"https://g/2.jpg","ts":"20250661240"},{"url":"https://g/3.jpg","ts":"20250661250"}],"minutes":30})"));
     state::Container c;
     // GOES switched off, EPIC on: the first view has nothing, two Downs reach the deep-space loop.
-    c.set(state::remoteSourcesProvider, state::RemoteSources{{{u"goes"_s, false}}});
+    c.set(state::remoteSourcesProvider, state::RemoteSources{}.switched(u"goes"_s, false));
     EarthLiveState earth(&c);
     ASSERT_TRUE(waitUntil([&] { return earth.status() == u"empty"_s; }));
     EXPECT_EQ(service.requests("/api/goes.php"), 0) << "a switched-off feed asks nothing";
@@ -329,7 +329,7 @@ TEST_F(SpaceFeedsTest, SatellitesPanelStepsZoomsAndFollowsTheChosenSatellite) {
     EXPECT_EQ(panel.centreX(), 0.5) << "back at the whole map";
 
     // "sats" off: no request, the same notice as a failure.
-    c.set(state::remoteSourcesProvider, state::RemoteSources{{{u"sats"_s, false}}});
+    c.set(state::remoteSourcesProvider, state::RemoteSources{}.switched(u"sats"_s, false));
     ASSERT_TRUE(waitUntil([&] { return panel.status() == u"empty"_s; }));
     EXPECT_EQ(service.requests("/api/sats.php"), 1);
 }
