@@ -520,12 +520,9 @@ FakeResponse FakeTarvonetService::answerAccount(const std::string& endpoint, con
             for (qsizetype i = 0; i < listed.size(); ++i) {
                 const QString& other = listed[i];
                 const Device& d = m_devices[other];
-                QJsonObject entry{{u"device_id"_s, other},
-                                  {u"name"_s, d.name},
-                                  {u"platform"_s, d.platform},
-                                  {u"now_watching"_s, d.nowWatching},
-                                  {u"line_key"_s, d.lineKey},
-                                  {u"recording_line_key"_s, d.recordingLineKey},
+                QJsonObject entry{{u"device_id"_s, other},     {u"name"_s, d.name},
+                                  {u"platform"_s, d.platform}, {u"now_watching"_s, d.nowWatching},
+                                  {u"line_key"_s, d.lineKey},  {u"recording_line_key"_s, d.recordingLineKey},
                                   {u"live"_s, d.live}};
                 if (!d.nowRecording.isEmpty()) entry.insert(u"now_recording"_s, d.nowRecording);
                 if (!d.lineScope.isEmpty()) entry.insert(u"line_scope"_s, d.lineScope);

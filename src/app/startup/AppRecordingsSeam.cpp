@@ -11,8 +11,8 @@
 #include "state/playback/ContentActions.h"
 #include "state/playback/OpenPlayer.h"
 #include "state/recordings/Recorder.h"
-#include "state/shares/ShareSheet.h"
 #include "state/recordings/RecordingLine.h"
+#include "state/shares/ShareSheet.h"
 
 #include <algorithm>
 

@@ -30,7 +30,7 @@ Column {
         width: backRow.implicitWidth + 28
         height: 40
         Accessible.role: Accessible.Button
-        Accessible.name: head.category.backText
+        Accessible.name: Strings.tr("back", Strings.revision)
         onSelect: {
             const nav = back.RootNavigator.navigator
             if (nav) nav.maybePop()
@@ -53,7 +53,7 @@ Column {
                     transform: Scale { origin.x: 9; xScale: back.LayoutMirroring.enabled ? -1 : 1 }
                 }
                 StyledText {
-                    text: head.category.backText
+                    text: Strings.tr("back", Strings.revision)
                     textStyle: TarvoType.titleMedium
                     color: "white"
                     anchors.verticalCenter: parent.verticalCenter

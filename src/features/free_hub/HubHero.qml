@@ -65,7 +65,7 @@ FocusScope {
             spacing: 8
 
             StyledText {
-                text: hero.hub.eyebrow
+                text: Strings.tr("hub_eyebrow", Strings.revision)
                 textStyle: TarvoType.labelSmall
                 color: hero.hub.accent
                 font.bold: true

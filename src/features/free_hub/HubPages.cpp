@@ -1,5 +1,6 @@
 #include "features/free_hub/HubPages.h"
 
+#include "core/i18n/LocaleController.h"
 #include "core/utils/Detached.h"
 #include "widgets/navigation/PagePush.h"
 
@@ -60,20 +61,28 @@ HubCategoryState::HubCategoryState(state::Container* container, state::HubCat ca
     if (m_container)
         connect(&m_container->cell(state::hubCategoryProvider, m_category.slug), &state::CellBase::changed, this,
                 [this] { m_refreshLater.request(); });
+    // The status lines and the "View all N" labels come from the translation tables.
+    connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
+            [this] { m_refreshLater.request(); });
     refresh();
 }
 
 QString HubCategoryState::statusTitle() const {
-    if (m_status == u"error"_s) return u"Couldn't load"_s;
-    if (m_status == u"empty"_s) return u"Coming soon"_s;
+    if (m_status == u"error"_s) return i18n::trKey(u"couldnt_load"_s);
+    if (m_status == u"empty"_s) return i18n::trKey(u"coming_soon"_s);
     return {};
 }
 
 QString HubCategoryState::statusText() const {
-    if (m_status == u"error"_s) return m_category.title + u" couldn't be reached. Trying again automatically."_s;
-    if (m_status == u"empty"_s)
-        return m_category.title +
-               u" is being built from official channels only. Shows will appear here as soon as they have been checked."_s;
+    // One pass: a category title holding "%s" is shown as written.
+    const auto fill = [this](const QString& key) {
+        QString text = i18n::trKey(key);
+        const qsizetype at = text.indexOf(u"%s"_s);
+        if (at >= 0) text.replace(at, 2, m_category.title);
+        return text;
+    };
+    if (m_status == u"error"_s) return fill(u"hub_category_unreachable"_s);
+    if (m_status == u"empty"_s) return fill(u"hub_category_building"_s);
     return {};
 }
 
@@ -96,7 +105,9 @@ void HubCategoryState::refresh() {
         const int shown = std::min(kRowItems, int(c.items.size()));
         const int size = std::max(int(c.items.size()), c.count);
         rows.push_back(
-            {c.id, c.title, c.logo, size > shown ? u"View all "_s + QString::number(size) : QString(), model.get()});
+            {c.id, c.title, c.logo,
+             size > shown ? i18n::trKey(u"view_all_count"_s).replace(u"%s"_s, QString::number(size)) : QString(),
+             model.get()});
     }
     m_collections.setRows(std::move(rows));
     m_status = status;

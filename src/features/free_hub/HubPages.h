@@ -50,7 +50,6 @@ class HubCategoryState : public QObject {
     Q_PROPERTY(QString icon READ icon CONSTANT)
     Q_PROPERTY(QColor tint READ tint CONSTANT)
     Q_PROPERTY(QString banner READ banner CONSTANT)
-    Q_PROPERTY(QString backText READ backText CONSTANT)
     // "loading", "error", "empty" or "" (the collections show).
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
@@ -67,7 +66,6 @@ public:
     [[nodiscard]] QString icon() const { return m_category.icon; }
     [[nodiscard]] QColor tint() const { return m_category.tint; }
     [[nodiscard]] QString banner() const { return hubAsset(m_category.banner); }
-    [[nodiscard]] QString backText() const { return QStringLiteral("Back"); }
     [[nodiscard]] QString status() const { return m_status; }
     [[nodiscard]] QString statusTitle() const;
     [[nodiscard]] QString statusText() const;

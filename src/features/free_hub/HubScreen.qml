@@ -95,7 +95,7 @@ FocusScope {
                     y: 16
                     width: parent.width
                     visible: featuredBelt.itemCount > 0
-                    title: hubState.featuredTitle
+                    title: Strings.tr("featured_in_hub", Strings.revision)
                     model: hubState.featured
                     itemHeight: 168
                     itemGap: 12
@@ -105,7 +105,7 @@ FocusScope {
                         objectName: "hubFeatured_" + source
                         title: row?.title ?? "" // qmllint disable unqualified
                         logo: row?.logo ?? "" // qmllint disable unqualified
-                        official: hubState.officialChannel // qmllint disable unqualified
+                        official: Strings.tr("official_channel", Strings.revision)
                         onSelect: hubState.openFeatured(source) // qmllint disable unqualified
                     }
                 }

@@ -40,9 +40,6 @@ class HubScreenState : public QObject {
     // Rows as HubFeaturedRow; empty while the answer is loading or failed.
     Q_PROPERTY(QAbstractListModel* featured READ featured CONSTANT)
     Q_PROPERTY(QColor accent READ accent CONSTANT)
-    Q_PROPERTY(QString eyebrow READ eyebrow CONSTANT)
-    Q_PROPERTY(QString featuredTitle READ featuredTitle CONSTANT)
-    Q_PROPERTY(QString officialChannel READ officialChannel CONSTANT)
 public:
     static constexpr qint64 kHeroPeriodMs = 8'000;
 
@@ -59,9 +56,6 @@ public:
     [[nodiscard]] QAbstractListModel* shelf() { return &m_shelf; }
     [[nodiscard]] QAbstractListModel* featured() { return &m_featured; }
     [[nodiscard]] QColor accent() const { return kHubAccent; }
-    [[nodiscard]] QString eyebrow() const { return QStringLiteral("TARVOTV HUB"); }
-    [[nodiscard]] QString featuredTitle() const { return QStringLiteral("Featured in Hub"); }
-    [[nodiscard]] QString officialChannel() const { return QStringLiteral("Official Channel"); }
 
     // Focus came into the hero or left it: the slide timer stops while it is inside.
     Q_INVOKABLE void setHeroFocused(bool focused);
