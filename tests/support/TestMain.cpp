@@ -2,12 +2,12 @@
 // around GoogleTest, so tests can use the event loop, QNetworkAccessManager and Qt Quick.
 #include <gtest/gtest.h>
 
-#include "core/utils/Loopback.h"
 #include "core/utils/ThreadOwners.h"
 #include "support/TestHome.h"
 #ifndef TARVO_TEST_MAIN_BARE
 #include "core/Preferences.h"
 #include "core/i18n/LocaleController.h"
+#include "core/utils/Loopback.h"
 #include "support/ProcessStore.h"
 #endif
 
@@ -56,11 +56,12 @@ int main(int argc, char** argv) {
     for (const char* variable : {"TARVO_RADIO_URL", "TARVO_PODCASTS_URL"})
         if (qEnvironmentVariableIsEmpty(variable)) qputenv(variable, "http://127.0.0.1:9");
     QGuiApplication app(argc, argv);
-    // No case reaches past this machine: an address a test forgot to point at its fake is refused
-    // at once and named in the log instead of going out to the Internet.
-    const tarvo::LoopbackOnly loopbackOnly;
     std::setlocale(LC_NUMERIC, "C");
 #ifndef TARVO_TEST_MAIN_BARE
+    // No case reaches past this machine: an address a test forgot to point at its fake is refused
+    // at once and named in the log instead of going out to the Internet. (The bare programs, the
+    // cells and the sampler, open no connection.)
+    const tarvo::LoopbackOnly loopbackOnly;
     tarvo::Preferences::setInstance(&tarvo::test::processStore());
     (void)tarvo::i18n::LocaleController::instance();
     tarvo::Preferences::setInstance(nullptr);
