@@ -50,25 +50,28 @@ QCoro::Task<Address> infoPicture(std::shared_ptr<Ref> ref, QString id, std::func
     const std::shared_ptr<ContentRepository> repo = activeRepo(*ref);
     if (!repo || id.isEmpty()) co_return Address{};
     const std::shared_ptr<SlotGate> gate = ref->read(posterGateProvider);
-    QCoro::Task<Address> queued = gate->run<Address>([repo, id, keep]() -> QCoro::Task<Address> {
-        try {
-            if constexpr (std::is_same_v<T, Movie>) {
-                QCoro::Task<Movie> asking = repo->vodInfo(id, FetchPriority::background);
-                const Movie movie = co_await std::move(asking);
-                if (keep && !keep(movie)) co_return Address{};
-                Address found = pictureOf(movie);
-                co_return found;
-            } else {
-                QCoro::Task<Series> asking = repo->seriesInfo(id, FetchPriority::background);
-                const Series series = co_await std::move(asking);
-                if (keep && !keep(series)) co_return Address{};
-                Address found = pictureOf(series);
-                co_return found;
+    const std::shared_ptr<SlotGate> provider = ref->read(providerPosterGateProvider);
+    QCoro::Task<Address> queued = gate->run<Address>([repo, id, keep, provider]() -> QCoro::Task<Address> {
+        return provider->run<Address>([repo, id, keep]() -> QCoro::Task<Address> {
+            try {
+                if constexpr (std::is_same_v<T, Movie>) {
+                    QCoro::Task<Movie> asking = repo->vodInfo(id, FetchPriority::background);
+                    const Movie movie = co_await std::move(asking);
+                    if (keep && !keep(movie)) co_return Address{};
+                    Address found = pictureOf(movie);
+                    co_return found;
+                } else {
+                    QCoro::Task<Series> asking = repo->seriesInfo(id, FetchPriority::background);
+                    const Series series = co_await std::move(asking);
+                    if (keep && !keep(series)) co_return Address{};
+                    Address found = pictureOf(series);
+                    co_return found;
+                }
+            } catch (const std::exception&) {
+                // A provider that is down or answers nonsense leaves the tile on its placeholder.
             }
-        } catch (const std::exception&) {
-            // A provider that is down or answers nonsense leaves the tile on its placeholder.
-        }
-        co_return Address{};
+            co_return Address{};
+        });
     });
     Address found = co_await std::move(queued);
     co_return found;
@@ -202,5 +205,8 @@ const Provider<std::shared_ptr<const PosterService>> posterServiceProvider{"post
 
 const Provider<std::shared_ptr<SlotGate>> posterGateProvider{
     "posterGateProvider", [](Ref&) { return std::make_shared<SlotGate>(kPosterGateSlots); }};
+
+const Provider<std::shared_ptr<SlotGate>> providerPosterGateProvider{
+    "providerPosterGateProvider", [](Ref&) { return std::make_shared<SlotGate>(1); }};
 
 } // namespace tarvo::state

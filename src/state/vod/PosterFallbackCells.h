@@ -26,9 +26,13 @@ namespace tarvo::state {
 // The client; tests point it at a loopback fake.
 extern const Provider<std::shared_ptr<const PosterService>> posterServiceProvider;
 
-// The one gate every poster request waits its turn at: six run at once, the rest in arrival order.
+// The gate every poster request waits its turn at: six run at once, the rest in arrival order.
 inline constexpr int kPosterGateSlots = 6;
 extern const Provider<std::shared_ptr<SlotGate>> posterGateProvider;
+// Detail fallbacks ask the provider itself, which also answers the catalogue: they pass its gate
+// as well, one at a time, so six of them never hold back the lists a screen waits for (with six, a
+// discover page's film list took 14 s on the loopback panel and its belts missed their turn).
+extern const Provider<std::shared_ptr<SlotGate>> providerPosterGateProvider;
 
 struct ExternalPosterArgs {
     bool series{false};
