@@ -13,6 +13,7 @@
 #include "state/app/ContentCells.h"
 #include "state/app/ServiceCells.h"
 #include "state/app/UiContext.h"
+#include "state/health/StreamHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/home/HomeBeltOrder.h"
 #include "state/logos/ChannelLogoCache.h"
@@ -308,7 +309,11 @@ QCoro::Task<> AdvancedState::forceResyncTask() {
     setProgress(i18n::trKey(u"force_resync"_s) + u" · "_s + i18n::trKey(u"please_wait"_s));
     auto resetting = resetContent();
     const bool ok = co_await std::move(resetting);
-    if (ok && container) container->invalidate(state::contentRepoForActivePlaylistProvider);
+    if (ok && container) {
+        // Streams hidden after failures come back with the fresh catalogue.
+        container->read(state::streamHealthProvider).clear();
+        container->invalidate(state::contentRepoForActivePlaylistProvider);
+    }
     if (!self) co_return;
     setProgress({});
     if (ok) Q_EMIT message(i18n::trKey(u"resyncing"_s));

@@ -17,6 +17,7 @@
 #include "state/app/ContentCells.h"
 #include "state/app/RepositoryCells.h"
 #include "state/categories/CategoryRails.h"
+#include "state/health/StreamHealth.h"
 #include "state/hidden/HiddenContent.h"
 #include "state/home/HomeBeltOrder.h"
 #include "state/live/LiveCells.h"
@@ -479,12 +480,23 @@ TEST(SettingsAdvanced, ClearingActionsEmptyWhatTheySay) {
     await(page.resetAppTask());
     EXPECT_EQ(counts(), (QList<qint64>{0, 0, 0}));
 
+    // A reset keeps the stream failure records; a force resync forgets them.
+    auto& health = w.fx.container.read(state::streamHealthProvider);
+    health.recordFailure(u"movie|p|1"_s, u"http"_s);
+    const auto failures = [&] { return health.state().size(); };
+    ASSERT_EQ(failures(), 1);
+    fill();
+    w.script.answers = {u"yes"_s};
+    await(page.resetAppTask());
+    EXPECT_EQ(failures(), 1) << "a reset keeps them";
     fill();
     await(page.forceResyncTask());
     await(page.forceResyncTask());
     EXPECT_EQ(counts(), (QList<qint64>{0, 0, 0}));
-    EXPECT_EQ(messages, (QStringList{i18n::trKey(u"cache_cleared"_s), i18n::trKey(u"app_reset"_s),
-                                     i18n::trKey(u"resyncing"_s), i18n::trKey(u"resyncing"_s)}));
+    EXPECT_EQ(failures(), 0) << "a force resync forgets them";
+    EXPECT_EQ(messages,
+              (QStringList{i18n::trKey(u"cache_cleared"_s), i18n::trKey(u"app_reset"_s), i18n::trKey(u"app_reset"_s),
+                           i18n::trKey(u"resyncing"_s), i18n::trKey(u"resyncing"_s)}));
 }
 
 TEST(SettingsAdvanced, RefreshChoice) {
