@@ -544,8 +544,35 @@ void AppWiring::start() {
 
 AppWiring::~AppWiring() = default;
 
+namespace {
+
+QCoro::Task<> showWeatherPage(QPointer<state::Container>, QString activity) {
+    return features::weather::showWorldWeather(std::move(activity));
+}
+
+// The features with pages of their own: the id their cards and launchers give, the activity the
+// page publishes when the caller names none (empty: the page's own), and how the page opens.
+struct FeaturePage {
+    QStringView id;
+    QStringView activity;
+    QCoro::Task<> (*show)(QPointer<state::Container>, QString);
+};
+// Radio, podcasts and audiobooks each open with an audio player of their own.
+constexpr FeaturePage kFeaturePages[] = {
+    {u"news", {}, &features::news::showNewsHub},
+    {u"sports", {}, &features::sports::showSportsHub},
+    {u"radio", u"Radio", &features::audio::showRadio},
+    {u"podcasts", u"Podcasts", &features::audio::showPodcasts},
+    {u"audiobooks", u"Audiobooks", &features::audio::showAudiobooks},
+    {u"space", {}, &features::space::showSpaceHub},
+    {u"cams", {}, &features::citycams::showCityCams},
+    {u"weather", {}, &showWeatherPage},
+};
+
+} // namespace
+
 QCoro::Task<> AppWiring::showFeature(QString id, QString activity) {
-    // The pastimes, the news and the sports hubs are pages of their own; the other features show
+    // The pastimes and the features of the table are pages of their own; the other features show
     // their discover page.
     QPointer<state::Container> container(&m_container);
     if (isPastime(id)) {
@@ -553,44 +580,9 @@ QCoro::Task<> AppWiring::showFeature(QString id, QString activity) {
         co_await std::move(opening);
         co_return;
     }
-    if (id == u"news"_s) {
-        auto showing = features::news::showNewsHub(container, activity);
-        co_await std::move(showing);
-        co_return;
-    }
-    if (id == u"sports"_s) {
-        auto showing = features::sports::showSportsHub(container, activity);
-        co_await std::move(showing);
-        co_return;
-    }
-    // Radio, podcasts and audiobooks: their pages, each with its own audio player.
-    if (id == u"radio"_s) {
-        auto showing = features::audio::showRadio(container, activity.isEmpty() ? u"Radio"_s : activity);
-        co_await std::move(showing);
-        co_return;
-    }
-    if (id == u"podcasts"_s) {
-        auto showing = features::audio::showPodcasts(container, activity.isEmpty() ? u"Podcasts"_s : activity);
-        co_await std::move(showing);
-        co_return;
-    }
-    if (id == u"audiobooks"_s) {
-        auto showing = features::audio::showAudiobooks(container, activity.isEmpty() ? u"Audiobooks"_s : activity);
-        co_await std::move(showing);
-        co_return;
-    }
-    if (id == u"space"_s) {
-        auto showing = features::space::showSpaceHub(container, activity);
-        co_await std::move(showing);
-        co_return;
-    }
-    if (id == u"cams"_s) {
-        auto showing = features::citycams::showCityCams(container, activity);
-        co_await std::move(showing);
-        co_return;
-    }
-    if (id == u"weather"_s) {
-        auto showing = features::weather::showWorldWeather(activity);
+    for (const FeaturePage& page : kFeaturePages) {
+        if (id != page.id) continue;
+        auto showing = page.show(container, activity.isEmpty() ? page.activity.toString() : activity);
         co_await std::move(showing);
         co_return;
     }

@@ -15,7 +15,7 @@ SettingsScaffold {
         x: TarvoSpacing.lg
         width: parent.width - 2 * TarvoSpacing.lg
         bottomPadding: TarvoSpacing.md
-        text: "TarvoTV " + licences.versionName
+        text: Strings.tr("version", Strings.revision) + " " + licences.versionName
         textStyle: TarvoType.titleMedium
         horizontalAlignment: Text.AlignLeft
     }
