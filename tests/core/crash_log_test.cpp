@@ -97,6 +97,8 @@ protected:
     std::mutex m_mutex;
     std::vector<QJsonObject> m_bodies;
     std::vector<std::string> m_contentTypes;
+    // Declared last, so it goes first: the handler threads end before the members they read.
+    FakeHttpServer::StopGuard m_stopFirst{m_server};
 };
 
 struct FlushCase {

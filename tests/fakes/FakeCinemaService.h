@@ -15,6 +15,8 @@ namespace tarvo::test {
 class FakeCinemaService {
 public:
     FakeCinemaService();
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeCinemaService() { m_server.stop(); }
 
     // The JSON body of a 200 answer.
     void setBody(std::string json);

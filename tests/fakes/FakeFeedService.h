@@ -47,6 +47,8 @@ struct FakeHubCategory {
 class FakeFeedService {
 public:
     FakeFeedService();
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeFeedService() { m_server.stop(); }
 
     // The answer to `pathAndQuery` ("/api/hub.php?categories=1", or a path alone to answer every
     // query of it that has no answer of its own).

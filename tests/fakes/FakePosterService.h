@@ -19,6 +19,8 @@ namespace tarvo::test {
 class FakePosterService {
 public:
     FakePosterService();
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakePosterService() { m_server.stop(); }
 
     // The "url" answered for a title of a film (series false) or a series.
     void addPoster(const std::string& title, bool series, std::string url);

@@ -17,6 +17,8 @@ namespace tarvo::test {
 class FakeRelatedTitlesService {
 public:
     FakeRelatedTitlesService();
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeRelatedTitlesService() { m_server.stop(); }
 
     // The JSON body answered for a title (any "year" and "series").
     void answer(const std::string& title, std::string json);

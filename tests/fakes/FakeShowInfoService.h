@@ -18,6 +18,8 @@ namespace tarvo::test {
 class FakeShowInfoService {
 public:
     FakeShowInfoService();
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeShowInfoService() { m_server.stop(); }
 
     // The answer object (without "found") for a name; `year` restricts it to that year.
     void addShow(const std::string& name, std::string answerFields, std::optional<std::string> year = std::nullopt);

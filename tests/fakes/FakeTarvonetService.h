@@ -55,12 +55,16 @@ public:
 
     FakeTarvonetService();
     explicit FakeTarvonetService(FakeHttpServer::Options options);
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeTarvonetService() { m_server.stop(); }
 
     [[nodiscard]] QString baseUrl() const { return QString::fromStdString(m_server.baseUrl()); }
     [[nodiscard]] FakeHttpServer& server() { return m_server; }
     [[nodiscard]] const FakeHttpServer& server() const { return m_server; }
     // A route of its own on the server (a feed the fake does not speak): it wins over the fake's.
     void route(const std::string& path, FakeResponse response) { m_server.route(path, std::move(response)); }
+    // See FakeHttpServer::stopOnExit: for a test whose route reads its own locals.
+    [[nodiscard]] FakeHttpServer::StopGuard stopOnExit() { return m_server.stopOnExit(); }
     void route(const std::string& path, FakeHandler handler) { m_server.route(path, std::move(handler)); }
     [[nodiscard]] int hits(const std::string& path) const { return m_server.hits(path); }
 

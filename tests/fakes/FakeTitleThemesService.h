@@ -19,6 +19,8 @@ namespace tarvo::test {
 class FakeTitleThemesService {
 public:
     FakeTitleThemesService();
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeTitleThemesService() { m_server.stop(); }
 
     // The themes answered for a matching key.
     void themes(const std::string& norm, const QStringList& themes);

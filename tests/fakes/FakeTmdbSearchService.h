@@ -19,6 +19,8 @@ namespace tarvo::test {
 class FakeTmdbSearchService {
 public:
     FakeTmdbSearchService();
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeTmdbSearchService() { m_server.stop(); }
 
     // The titles answered for a search text, as film results.
     void titles(const std::string& q, const QStringList& titles);

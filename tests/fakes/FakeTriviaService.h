@@ -21,6 +21,8 @@ namespace tarvo::test {
 class FakeTriviaService {
 public:
     FakeTriviaService();
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeTriviaService() { m_server.stop(); }
 
     // The next "/api.php" answers, in order, before the default ones.
     void queueQuestions(FakeResponse response);

@@ -35,6 +35,8 @@ struct FakeTsAnswer {
 class FakeTsSource {
 public:
     explicit FakeTsSource(std::vector<FakeTsAnswer> script = {FakeTsAnswer::stream(188 * 1000)});
+    // The server's handler threads read the members below: they stop before those go.
+    ~FakeTsSource() { m_server.stop(); }
 
     void setScript(std::vector<FakeTsAnswer> script);
 

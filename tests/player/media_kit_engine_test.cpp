@@ -191,6 +191,8 @@ TEST_F(EngineTest, BrokenVariantReopensTheMasterOnce) {
 TEST_F(EngineTest, RefusedDefaultAgentIsRetriedOnceAsABrowser) {
     const std::string body = mediaFileBody(media::mpegTs({.seconds = 6}));
     std::atomic<int> refusals{0};
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopServerFirst = server.stopOnExit();
     server.route("/live/u/p/7.ts", [&](const RecordedRequest& r) {
         if (r.header("user-agent").find("Mozilla/5.0") == std::string::npos) {
             ++refusals;

@@ -96,6 +96,21 @@ public:
     [[nodiscard]] std::vector<RecordedRequest> requests() const;
     void resetCounts();
 
+    // Stops the server when the returned guard goes. A test declares the guard after the locals a
+    // route's handler reads, so the handler threads are done before those locals are destroyed
+    // (a server that outlives them lets a request still in flight read freed memory).
+    class StopGuard {
+    public:
+        explicit StopGuard(FakeHttpServer& server) : m_server(server) {}
+        ~StopGuard() { m_server.stop(); }
+        StopGuard(const StopGuard&) = delete;
+        StopGuard& operator=(const StopGuard&) = delete;
+
+    private:
+        FakeHttpServer& m_server;
+    };
+    [[nodiscard]] StopGuard stopOnExit() { return StopGuard(*this); }
+
     // PEM of the self-signed certificate of an HTTPS server (to trust it in a client).
     [[nodiscard]] QByteArray certificatePem() const;
 

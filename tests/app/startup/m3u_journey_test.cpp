@@ -110,6 +110,8 @@ protected:
     qint64 now{0};
     qint64 pastStart{0};
     FakeEnginePlayers players;
+    // Declared last, so it goes first: the handler threads end before the members they read.
+    FakeHttpServer::StopGuard stopHostFirst{host};
 };
 
 TEST_F(M3uJourney, TheGuideFillsACatchUpProgrammePlaysAndTheNextStartShowsTheStoredListWithTheHostDown) {

@@ -40,6 +40,8 @@ TEST(RelinkerStreamsTest, ResolvedStreamPlaysWithTheBrowserIdentityAndTheCallers
     FakeHttpServer server;
     std::string agent;
     std::string output;
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopServerFirst = server.stopOnExit();
     server.route("/relinkerservlet.htm", [&](const RecordedRequest& r) {
         agent = r.header("user-agent");
         output = r.param("output");

@@ -48,6 +48,8 @@ protected:
     ScopedFakeClock m_clock;
     FakeHttpServer m_server;
     std::atomic<int> m_downloads{0};
+    // Declared last, so it goes first: the handler threads end before the members they read.
+    FakeHttpServer::StopGuard m_stopFirst{m_server};
 };
 
 TEST(SpeedOfTest, DividesByTheTimeOfTheLastChunk) {

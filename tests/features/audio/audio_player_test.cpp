@@ -266,6 +266,8 @@ TEST_F(AudioLoopback, ASteadyStationPlaysAndAHangingOneShowsTheMessageAfterFifte
     state::Container container;
     ThreadGate never;
     server.route("/steady", paced());
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopServerFirst = server.stopOnExit();
     server.route("/hang", [&never](const RecordedRequest&) {
         (void)never.waitOpen(std::chrono::seconds(60));
         return FakeResponse{};

@@ -110,6 +110,8 @@ TEST(PlayerRecoveryPlayback, AFilmWhoseConnectionDropsAt12SecondsReopensThere) {
     std::atomic<bool> atCut{false};
     std::atomic<bool> healed{false};
     std::atomic<long long> resumedFrom{-1};
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopServerFirst = server.stopOnExit();
     server.route("/movie/u/p/7.ts", [&](const RecordedRequest& r) {
         const std::string range = r.header("range");
         const long long from = range.rfind("bytes=", 0) == 0 ? std::stoll(range.substr(6)) : 0;
@@ -149,6 +151,8 @@ TEST(PlayerRecoveryPlayback, ALiveLineCutEvery8SecondsComesBackOnTheFirstRung) {
     FakeHttpServer server;
     const std::string stream = recoveryFileBody(media::mpegTs({.seconds = 60}));
     std::atomic<int> requests{0};
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopServerFirst = server.stopOnExit();
     server.route("/live/u/p/1.ts", [&](const RecordedRequest&) {
         ++requests;
         return FakeResponse{
@@ -174,6 +178,8 @@ TEST(PlayerRecoveryPlayback, AStalledLineShowsTheWaitAtOnceAndTheFirstRungReopen
     FakeHttpServer server;
     const std::string stream = recoveryFileBody(media::mpegTs({.seconds = 60}));
     std::atomic<int> requests{0};
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopServerFirst = server.stopOnExit();
     server.route("/live/u/p/1.ts", [&](const RecordedRequest&) {
         ++requests;
         // 8 s of stream, then nothing for two minutes.

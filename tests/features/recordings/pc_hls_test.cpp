@@ -321,6 +321,8 @@ TEST_F(HlsCaptureTest, TheFourMegabitVariantIsRecordedSegmentBySegmentIntoAStrea
     std::mutex mutex;
     std::vector<qint64> loadTimes;
     const int count = int(names.size());
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopServerFirst = server.stopOnExit();
     server.route("/live.m3u8", [&, count](const RecordedRequest&) {
         int first = 0;
         {

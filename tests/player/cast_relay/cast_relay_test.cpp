@@ -407,6 +407,8 @@ TEST_F(CastRelayTest, RePullsADroppedSourceAndGivesUpAfterTheLimit) {
     const QByteArray body = ts::stream(ts::keysEvery(2, 20));
     const qsizetype half = body.size() / 188 / 2 * 188;
     int pulls = 0;
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopSourceFirst = source.stopOnExit();
     source.route("/live.ts", [&](const RecordedRequest&) {
         ++pulls;
         if (pulls == 1) return tsAnswer(body.first(half));
@@ -466,6 +468,8 @@ TEST_F(CastRelayTest, ALiveSourceThatKeepsEndingAtOnceIsPulledLessAndLessOften) 
     std::mutex mutex;
     std::vector<qint64> pulledAt; // on the fake clock
     const QByteArray body = ts::stream(ts::keysEvery(2, 12));
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopSourceFirst = source.stopOnExit();
     source.route("/loop.ts", [&](const RecordedRequest&) {
         std::lock_guard lock(mutex);
         pulledAt.push_back(clock->monotonicMs());
@@ -541,6 +545,8 @@ TEST_F(CastRelayTest, StopOrANewStartEndsAWaitingStartWithNoAddress) {
 TEST_F(CastRelayTest, EachFailureInARowWaitsOneStepLongerBeforeTheNextPullUpToSixSteps) {
     std::mutex mutex;
     std::vector<qint64> pulledAt; // on the fake clock
+    // The handler reads the locals above: the server stops before they go.
+    const auto stopSourceFirst = source.stopOnExit();
     source.route("/down.ts", [&](const RecordedRequest&) {
         std::lock_guard lock(mutex);
         pulledAt.push_back(clock->monotonicMs());

@@ -59,6 +59,8 @@ struct MoodFeed {
     std::mutex mutex;
     std::map<std::string, std::string> byQuery;
     std::optional<test::FakeResponse> override;
+    // Declared last, so it goes first: the handler threads end before the members they read.
+    test::FakeHttpServer::StopGuard stopFirst{server};
 
     MoodFeed() {
         server.route("/api/tmdb-search.php", [this](const test::RecordedRequest& req) {

@@ -186,6 +186,8 @@ TEST_F(DeletionSyncTest, ATombstoneQueuedDuringTheFlushKeepsItsKind) {
     std::atomic<int> removals{0};
     std::atomic<bool> addedMeanwhile{false};
     ThreadGate added;
+    // The handler reads the locals above: the service stops before they go.
+    const auto stopFakeFirst = fake.stopOnExit();
     fake.route("/api/device-remove.php", [&](const RecordedRequest& r) {
         if (r.body.find("since") != std::string::npos) return FakeResponse::json(R"({"deletions":[],"cursor":0})");
         if (removals++ == 0) {
