@@ -56,7 +56,7 @@ FocusableBase {
             opacity: root.focused ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 130; easing.type: Easing.OutCubic } }
             Repeater {
-                model: 4
+                model: halo.visible ? 4 : 0
                 Rectangle {
                     required property int index
                     anchors.fill: parent
