@@ -63,6 +63,8 @@ TarvoFocusable {
             width: parent.width
             height: 34
             text: card.title
+            // Set, so that right to left turns it (a name in Latin letters would keep to the left).
+            horizontalAlignment: Text.AlignLeft
             textStyle: TarvoType.bodySmall
             color: "white"
             wrapMode: Text.WordWrap

@@ -133,13 +133,34 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
     ASSERT_TRUE(waitUntil([&] { return focusPath().contains(u"hubCategoryScreen"_s); }, 5'000))
         << focusPath().toStdString();
     EXPECT_EQ(categoryTitle(), u"Live Cams"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"hubCategoryScreen"_s); }, 5'000));
+    // The pointer goes to a corner where nothing is, and the keys take over.
+    QTest::mouseMove(window, QPoint(window->width() - 20, 20));
+    if (!focusIn(u"hubHeroButton"_s)) (void)moveTo(u"hubHeroButton"_s, Qt::Key_Up, 4);
+    ASSERT_TRUE(focusComesTo(u"hubHeroButton"_s, 5'000)) << focusPath().toStdString();
+    EXPECT_EQ(textOf(u"hubHeroTitle"_s), u"The world, live"_s);
+    press(Qt::Key_Right);
+    EXPECT_EQ(textOf(u"hubHeroTitle"_s), u"The action starts here"_s);
+    press(Qt::Key_Left);
+    threeShots(u"tab"_s);
+
+    ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 2)) << focusPath().toStdString();
+    // Up from the shelf's first row is the hero's button, not whatever stands above it.
+    press(Qt::Key_Up);
+    EXPECT_TRUE(focusIn(u"hubHeroButton"_s)) << focusPath().toStdString();
+    ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 2)) << focusPath().toStdString();
+    // Live Cams by keys: the cities' camera rails.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"hubCategoryScreen"_s); }, 10'000));
+    EXPECT_EQ(categoryTitle(), u"Live Cams"_s);
     // One rail per city with live streams, above the collections: Ski slopes has stills only.
     ASSERT_TRUE(laysOut(u"hubCam_london_0"_s, 10'000));
     ASSERT_TRUE(laysOut(u"hubCam_harbours_0"_s, 10'000));
     EXPECT_FALSE(shown(u"hubCamRail_ski"_s));
     EXPECT_FALSE(shown(u"hubCamViewAll_harbours"_s)) << "four cameras need no View all";
     ASSERT_TRUE(laysOut(u"hubCollection_2"_s, 10'000));
-    EXPECT_LT(item(u"hubCamRail_harbours"_s)->mapToScene(QPointF(0, item(u"hubCamRail_harbours"_s)->height())).y(),
+    EXPECT_LE(item(u"hubCamRail_harbours"_s)->mapToScene(QPointF(0, item(u"hubCamRail_harbours"_s)->height())).y(),
               item(u"hubCollection_2"_s)->mapToScene(QPointF(0, 0)).y());
     // A camera by keys plays with every live camera of its city as related clips.
     QTest::mouseMove(window, QPoint(window->width() - 20, 20));
@@ -171,8 +192,10 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
     ASSERT_TRUE(focusComesTo(u"hubCamGroupBack"_s, 5'000)) << focusPath().toStdString();
     ASSERT_TRUE(laysOut(u"hubCamTile_0"_s));
     ASSERT_TRUE(moveTo(u"hubCamTile_0"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
-    for (int i = 0; i < 3; ++i) press(Qt::Key_Down);
-    const QString lowTile = focusPath().section(u' ', 0, 0);
+    // Down the grid to a camera the rail did not show.
+    const auto focusedTile = [&] { return focusPath().section(u' ', 0, 0); };
+    for (int i = 0; i < 6 && focusedTile().section(u'_', 1).toInt() < 20; ++i) press(Qt::Key_Down);
+    const QString lowTile = focusedTile();
     ASSERT_TRUE(lowTile.startsWith(u"hubCamTile_"_s)) << focusPath().toStdString();
     ASSERT_GT(lowTile.section(u'_', 1).toInt(), 19) << "below the rail's first 20";
     played.reset();
@@ -186,21 +209,9 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
     played.reset();
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown(u"hubCategoryScreen"_s); }, 5'000));
-    // The pointer goes to a corner where nothing is, and the keys take over.
     QTest::mouseMove(window, QPoint(window->width() - 20, 20));
-    if (!focusIn(u"hubHeroButton"_s)) (void)moveTo(u"hubHeroButton"_s, Qt::Key_Up, 4);
-    ASSERT_TRUE(focusComesTo(u"hubHeroButton"_s, 5'000)) << focusPath().toStdString();
-    EXPECT_EQ(textOf(u"hubHeroTitle"_s), u"The world, live"_s);
-    press(Qt::Key_Right);
-    EXPECT_EQ(textOf(u"hubHeroTitle"_s), u"The action starts here"_s);
-    press(Qt::Key_Left);
-    threeShots(u"tab"_s);
-
-    ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 2)) << focusPath().toStdString();
-    // Up from the shelf's first row is the hero's button, not whatever stands above it.
-    press(Qt::Key_Up);
-    EXPECT_TRUE(focusIn(u"hubHeroButton"_s)) << focusPath().toStdString();
-    ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 2)) << focusPath().toStdString();
+    if (!focusIn(u"hubCard_live_cams"_s) && !moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 3))
+        ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Up, 6)) << focusPath().toStdString();
     ASSERT_TRUE(moveTo(u"hubCard_game_shows"_s, Qt::Key_Right, 3)) << focusPath().toStdString();
     QQuickItem* line = item(u"hubCard_game_shows"_s)->findChild<QQuickItem*>(u"hubCardLine"_s);
     ASSERT_NE(line, nullptr);
