@@ -108,6 +108,53 @@ void FakeFeedService::serveDemoHub(int bigTotal) {
         R"({"id":2,"category":"nowhere","title":"Quiz Channel"},{"id":3,"category":"news","title":"World News"}]})");
 }
 
+std::string FakeFeedService::camId(int city, int index) {
+    std::string id = "c" + std::to_string(city) + "x" + std::to_string(index);
+    id.resize(11, '-');
+    return id;
+}
+
+void FakeFeedService::serveCams(const std::vector<FakeCamCity>& cities) {
+    std::string base;
+    {
+        std::lock_guard lock(m_mutex);
+        base = m_thumbBase;
+    }
+    if (base.empty()) base = m_server.baseUrl();
+    std::string list;
+    int picture = 0;
+    for (std::size_t c = 0; c < cities.size(); ++c) {
+        const FakeCamCity& city = cities[c];
+        if (!list.empty()) list += ',';
+        list += R"({"id":)" + quoted(city.id) + R"(,"name":)" + quoted(city.name) + "}";
+        std::string cams;
+        const auto add = [&](const std::string& fields) {
+            if (!cams.empty()) cams += ',';
+            cams += R"({"image":")" + base + "/cam/" + std::to_string(picture++ % 12) + R"(.jpg",)" + fields + "}";
+        };
+        for (int i = 0, s = 0; i < city.live || s < city.stills;) {
+            if (s < city.stills) {
+                add(R"("name":"Still )" + std::to_string(s + 1) + R"(")");
+                ++s;
+            }
+            if (i < city.live) {
+                add(R"("id":")" + camId(int(c), i) + R"(","name":"Live )" + std::to_string(i + 1) +
+                    R"(","kind":"youtube")");
+                ++i;
+            }
+        }
+        const std::string credit = city.credit.empty() ? std::string() : R"(,"credit":)" + quoted(city.credit);
+        serve("/api/cams.php?city=" + city.id, FeedAnswer::json(R"({"cams":[)" + cams + "]" + credit + "}"));
+    }
+    serve("/api/cams.php", FeedAnswer::json(R"({"cities":[)" + list + "]}"));
+}
+
+void FakeFeedService::serveDemoCams() {
+    serveCams({{.id = "london", .name = "London", .live = 25, .stills = 6, .credit = "Camera feeds: TfL and partners"},
+               {.id = "harbours", .name = "Harbours", .live = 4, .stills = 0, .credit = ""},
+               {.id = "ski", .name = "Ski slopes", .live = 0, .stills = 5, .credit = "Resort webcams"}});
+}
+
 FakeResponse FakeFeedService::collectionPage(int collection, int offset, int limit) const {
     const int total = m_collectionTotals.at(collection);
     std::string items;

@@ -44,6 +44,16 @@ struct FakeHubCategory {
     std::vector<FakeHubCollection> collections;
 };
 
+// A group of city cameras as the fake serves it: `live` YouTube cameras (ids from camId) and
+// `stills` still cameras, a still before each live camera while both last, then the rest.
+struct FakeCamCity {
+    std::string id;
+    std::string name;
+    int live{0};
+    int stills{0};
+    std::string credit;
+};
+
 class FakeFeedService {
 public:
     FakeFeedService();
@@ -61,6 +71,16 @@ public:
     // A hub to look at: the categories with their groups and counts, three collections in most
     // categories (one of `bigTotal` videos in "comedy", collection 1), two featured channels.
     void serveDemoHub(int bigTotal = 1000);
+
+    // The city cameras: "/api/cams.php" lists the groups in order and "?city=<id>" answers each
+    // group's cameras, whose pictures are "<base>/cam/<n mod 12>.jpg" (the thumbnail base when set,
+    // else this server, which answers 404 unless a test serves them).
+    void serveCams(const std::vector<FakeCamCity>& cities);
+    // Cameras to look at: London with 25 live cameras among stills, Harbours with 4, Ski slopes
+    // with stills only.
+    void serveDemoCams();
+    // The YouTube id of live camera `index` of the `city`-th group: always 11 characters.
+    [[nodiscard]] static std::string camId(int city, int index);
 
     // Items made by serveHub carry a thumbnail "<base>/p/<index mod 100>.png" (none until set).
     void setThumbBase(std::string base) {

@@ -1,8 +1,9 @@
 // The free features' feeds as a program of its own, to run the app against by hand:
 //   build/release/bin/tarvo_fake_feeds [--big N] [--delay MS] [--status CODE]
 // prints the address to pass as TARVO_FEED_URL, then one line per request, and serves a demo
-// Free Hub (a collection of N videos in Comedy, 1000 unless told) until it is stopped. --delay
-// holds every collection page that long, --status answers them all with that status.
+// Free Hub (a collection of N videos in Comedy, 1000 unless told) and its live cameras until it
+// is stopped. --delay holds every collection page that long, --status answers them all with that
+// status.
 #include "fakes/FakeFeedService.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     }
     tarvo::test::FakeFeedService feeds;
     feeds.serveDemoHub(big);
+    feeds.serveDemoCams();
     if (delayMs > 0 || status > 0)
         feeds.serve("/api/hub.php?collection", {.body = "{}", .status = status > 0 ? status : 200, .delayMs = delayMs});
     std::printf("TARVO_FEED_URL=%s\n", feeds.baseUrl().toUtf8().constData());

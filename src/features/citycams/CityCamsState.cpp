@@ -67,13 +67,15 @@ void CityCamsState::refreshGrid() {
         Q_EMIT changed();
         return;
     }
-    auto& cell = m_container->cell(state::camsForCityProvider, id);
     // An empty set is asked for again each time its group is shown; a full one is kept for the
     // cameras' lifetime.
-    if (const auto* kept = cell.get().value())
-        if (kept->isEmpty() || Clock::instance().nowMs() - kept->atMs >= state::kCamsTtlS * 1000) cell.invalidate();
-    m_gridWatch = connect(&cell, &state::CellBase::changed, this, [this] { refreshGrid(); });
-    const auto& value = cell.get();
+    auto* cell = &m_container->cell(state::camsForCityProvider, id);
+    if (id != m_shownSince) {
+        m_shownSince = id;
+        cell = &state::freshCamSetCell(*m_container, id);
+    }
+    m_gridWatch = connect(cell, &state::CellBase::changed, this, [this] { refreshGrid(); });
+    const auto& value = cell->get();
     if (const auto* set = value.value()) m_set = *set;
     else m_set = {};
     m_gridStatus = value.isLoading() && !value.data ? u"loading"_s : (m_set.isEmpty() ? u"empty"_s : u"ready"_s);
@@ -90,6 +92,8 @@ void CityCamsState::refreshGrid() {
 void CityCamsState::chooseGroup(int index) {
     if (index < 0 || index >= m_cities.size()) return;
     m_chosenId = m_cities.at(index).id;
+    // Choosing a group shows it again, even the one already shown.
+    m_shownSince.clear();
     refreshGroups();
 }
 

@@ -99,6 +99,9 @@ private:
     int m_counter{0};
     std::optional<Clock::TimerId> m_timer;
     QMetaObject::Connection m_gridWatch;
+    // The group the grid last began to show: its set is renewed only when it begins to show,
+    // never on the set's own changes (an empty answer would otherwise be asked for again forever).
+    QString m_shownSince;
     state::RowListModel<CamGroupRow> m_groups;
     state::RowListModel<CamRow> m_cams;
 };

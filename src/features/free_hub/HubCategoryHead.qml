@@ -1,14 +1,19 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
 import TarvoTV.FreeHub
 
 // The top of a category page: Back, the banner (its picture, or a gradient in the category's
-// tint with its icon) with the title and blurb, and the status line.
+// tint with its icon) with the title and blurb, the cities' camera rails (the live cameras'
+// page only), and the status line.
 Column {
     id: head
 
     required property HubCategoryState category
+    // Columns of the camera rails, by the page's width.
+    property int columns: 5
 
     readonly property bool holdsFocus: back.activeFocus
 
@@ -119,6 +124,16 @@ Column {
                 maximumLineCount: 3
                 elide: Text.ElideRight
             }
+        }
+    }
+
+    Repeater {
+        model: head.category.camRails
+        HubCamRail {
+            width: head.width
+            columns: head.columns
+            onPlay: (cityId, source) => head.category.playCam(cityId, source)
+            onViewAllRequested: (cityId) => head.category.openCamGroup(cityId)
         }
     }
 

@@ -2,8 +2,9 @@ import QtQuick
 import TarvoTV
 import TarvoTV.FreeHub
 
-// One Free Hub category: the Back button, the banner, the status line while loading, failed or
-// empty, then the collections as rows of video cards.
+// One Free Hub category: the Back button, the banner, the cities' live camera rails (the live
+// cameras' page), the status line while loading, failed or empty, then the collections as rows
+// of video cards.
 Rectangle {
     id: page
     objectName: "hubCategoryScreen"
@@ -56,6 +57,7 @@ Rectangle {
             header: HubCategoryHead {
                 width: list.width // qmllint disable unqualified
                 category: page.category // qmllint disable unqualified
+                columns: page.columns // qmllint disable unqualified
             }
             delegate: HubCollectionRow {
                 width: list.width // qmllint disable unqualified

@@ -51,42 +51,13 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-        TarvoFocusable {
-            id: viewAllButton
+        HubViewAllPill {
             objectName: "hubViewAll_" + row.collectionId
             visible: row.viewAll !== ""
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            borderRadius: 18
-            width: viewAllRow.implicitWidth + 24
-            height: 36
-            Accessible.role: Accessible.Button
-            Accessible.name: row.viewAll
+            label: row.viewAll
             onSelect: row.viewAllRequested(row.collectionId)
-            Rectangle {
-                anchors.fill: parent
-                radius: height / 2
-                color: TarvoColors.bgSecondary
-                border.width: 1
-                border.color: TarvoColors.bgTertiary
-                Row {
-                    id: viewAllRow
-                    anchors.centerIn: parent
-                    spacing: 4
-                    StyledText {
-                        text: row.viewAll
-                        textStyle: TarvoType.bodyMedium
-                        color: "white"
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    TarvoIcon {
-                        name: "chevron_right"
-                        size: 18
-                        anchors.verticalCenter: parent.verticalCenter
-                        transform: Scale { origin.x: 9; xScale: viewAllButton.LayoutMirroring.enabled ? -1 : 1 }
-                    }
-                }
-            }
         }
     }
 

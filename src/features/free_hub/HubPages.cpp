@@ -18,6 +18,29 @@ void playClip(state::Container& container, const state::HubItem& item, QList<sta
     runDetached(container.read(state::openArchivePlayerProvider)(clipOf(item), std::move(related)), u"hub clip"_s);
 }
 
+state::ArchiveClip clipOf(const state::CityCam& cam) { return {.id = cam.id, .title = cam.name}; }
+
+// A live camera plays as a clip with every camera of the list its card belongs to, itself included.
+void playCamClip(state::Container& container, const QList<state::CityCam>& cams, int source) {
+    if (source < 0 || source >= cams.size()) return;
+    QList<state::ArchiveClip> related;
+    related.reserve(cams.size());
+    for (const auto& cam : cams) related.append(clipOf(cam));
+    runDetached(container.read(state::openArchivePlayerProvider)(clipOf(cams.at(source)), std::move(related)),
+                u"hub camera"_s);
+}
+
+QCoro::Task<> showHubCamGroup(QPointer<state::Container> container, QString title, QList<state::CityCam> cams) {
+    if (!container) co_return;
+    auto* screen = new HubCamGroupState(container, std::move(title), std::move(cams));
+    auto showing = ui::showRootPage({u"TarvoTV.FreeHub"_s,
+                                     u"HubCamGroupScreen"_s,
+                                     u"qrc:/free_hub/HubCamGroupRoute.qml"_s,
+                                     {{u"group"_s, QVariant::fromValue(screen)}}},
+                                    u"HUB"_s, screen);
+    co_await std::move(showing);
+}
+
 QCoro::Task<> showHubCollection(QPointer<state::Container> container, state::HubCollection collection) {
     if (!container) co_return;
     auto* screen = new HubCollectionState(container, collection.id, collection.title, collection.count);
@@ -56,11 +79,23 @@ std::vector<state::RowRole<HubCollectionRow>> HubCollectionRow::roles() {
             {"items", &HubCollectionRow::items}};
 }
 
+std::vector<state::RowRole<HubCamRailRow>> HubCamRailRow::roles() {
+    return {{"cityId", &HubCamRailRow::cityId},
+            {"name", &HubCamRailRow::name},
+            {"credit", &HubCamRailRow::credit},
+            {"viewAll", &HubCamRailRow::viewAll},
+            {"cams", &HubCamRailRow::cams}};
+}
+
 HubCategoryState::HubCategoryState(state::Container* container, state::HubCat category, QObject* parent)
     : QObject(parent), m_container(container), m_category(std::move(category)) {
-    if (m_container)
+    if (m_container) {
         connect(&m_container->cell(state::hubCategoryProvider, m_category.slug), &state::CellBase::changed, this,
                 [this] { m_refreshLater.request(); });
+        if (showsCams())
+            connect(&m_container->cell(state::camCitiesProvider), &state::CellBase::changed, this,
+                    [this] { m_refreshLater.request(); });
+    }
     // The status lines and the "View all N" labels come from the translation tables.
     connect(&i18n::LocaleController::instance(), &i18n::LocaleController::localeChanged, this,
             [this] { m_refreshLater.request(); });
@@ -111,7 +146,45 @@ void HubCategoryState::refresh() {
     }
     m_collections.setRows(std::move(rows));
     m_status = status;
+    refreshRails();
     Q_EMIT changed();
+}
+
+bool HubCategoryState::showsCams() const { return m_category.slug == u"live_cams"_s; }
+
+void HubCategoryState::refreshRails() {
+    if (!m_container || !showsCams()) return;
+    // The cities while the list has none are none; the cells never fail (a failure is the empty
+    // list, as is the cameras' switch turned off by the service).
+    const auto& cities = m_container->read(state::camCitiesProvider);
+    m_cities = cities.value() ? *cities.value() : QList<state::CityCamCity>{};
+
+    std::vector<HubCamRailRow> rails;
+    for (const auto& city : m_cities) {
+        // The page starts watching a city once: an empty or outdated set is asked for again then,
+        // and the page follows the cell from there on.
+        auto* cell = &m_container->cell(state::camsForCityProvider, city.id);
+        if (!m_camWatches.contains(city.id)) {
+            cell = &state::freshCamSetCell(*m_container, city.id);
+            m_camWatches[city.id] = connect(cell, &state::CellBase::changed, this,
+                                            [this] { m_refreshLater.request(); });
+        }
+        const auto& value = cell->get();
+        const state::CityCamSet* set = value.value();
+        QList<state::CityCam> playable = set ? hubPlayableCams(set->cams) : QList<state::CityCam>{};
+        m_playable[city.id] = playable;
+        // A city without a playable camera (loading, failed, only stills) takes no room.
+        if (playable.isEmpty()) continue;
+        auto& model = m_camItems[city.id];
+        if (!model) model = std::make_unique<state::RowListModel<HubCamRow>>();
+        model->setRows(hubCamRows(playable, kRailCams));
+        const int n = int(playable.size());
+        rails.push_back(
+            {city.id, city.name, set->credit,
+             n > kRailCams ? i18n::trKey(u"view_all_count"_s).replace(u"%s"_s, QString::number(n)) : QString(),
+             model.get()});
+    }
+    m_camRails.setRows(std::move(rails));
 }
 
 const state::HubCollection* HubCategoryState::find(const QString& collectionId) const {
@@ -133,6 +206,31 @@ void HubCategoryState::openCollection(const QString& collectionId) {
     const state::HubCollection* c = find(collectionId);
     if (!c) return;
     runDetached(showHubCollection(m_container, *c), u"hub collection"_s);
+}
+
+void HubCategoryState::playCam(const QString& cityId, int source) {
+    const auto it = m_playable.find(cityId);
+    if (!m_container || it == m_playable.end()) return;
+    playCamClip(*m_container, it->second, source);
+}
+
+void HubCategoryState::openCamGroup(const QString& cityId) {
+    const auto it = m_playable.find(cityId);
+    if (it == m_playable.end() || it->second.isEmpty()) return;
+    QString title = cityId;
+    for (const auto& city : m_cities)
+        if (city.id == cityId) title = city.name;
+    runDetached(showHubCamGroup(m_container, title, it->second), u"hub camera group"_s);
+}
+
+HubCamGroupState::HubCamGroupState(state::Container* container, QString title, QList<state::CityCam> cams,
+                                   QObject* parent)
+    : QObject(parent), m_container(container), m_title(std::move(title)), m_list(std::move(cams)) {
+    m_cams.setRows(hubCamRows(m_list));
+}
+
+void HubCamGroupState::play(int source) {
+    if (m_container) playCamClip(*m_container, m_list, source);
 }
 
 HubCollectionState::HubCollectionState(state::Container* container, QString collectionId, QString title, int total,

@@ -71,6 +71,29 @@ std::vector<HubVideoRow> hubVideoRows(const QList<state::HubItem>& items, int li
     return rows;
 }
 
+QList<state::CityCam> hubPlayableCams(const QList<state::CityCam>& cams) {
+    QList<state::CityCam> out;
+    for (const auto& cam : cams)
+        if (cam.isLiveStream()) out.append(cam);
+    return out;
+}
+
+std::vector<state::RowRole<HubCamRow>> HubCamRow::roles() {
+    return {{"source", &HubCamRow::source}, {"title", &HubCamRow::title}, {"thumb", &HubCamRow::thumb}};
+}
+
+std::vector<HubCamRow> hubCamRows(const QList<state::CityCam>& cams, int limit) {
+    const int n = limit < 0 ? int(cams.size()) : std::min(limit, int(cams.size()));
+    std::vector<HubCamRow> rows;
+    rows.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const auto& cam = cams.at(i);
+        // Keyed by place and id: a group may list one stream twice.
+        rows.push_back({QString::number(i) + u'|' + cam.id, i, cam.name, cam.image});
+    }
+    return rows;
+}
+
 const QList<HubFeature>& hubFeatures() {
     static const QList<HubFeature> features{
         {u"radio"_s, u"Radio"_s, u"Thousands of live stations"_s, u"radio"_s, QColor(0xEF, 0x44, 0x44)},

@@ -3,6 +3,7 @@
 // The rows the Free Hub's pages show, and the fixed look they share: the hub's accent colour and
 // the shelf's and grids' column rules.
 
+#include "state/cams/CityCams.h"
 #include "state/hub/HubFeed.h"
 #include "state/lists/RowListModel.h"
 
@@ -80,6 +81,23 @@ struct HubVideoRow {
     static std::vector<state::RowRole<HubVideoRow>> roles();
 };
 [[nodiscard]] std::vector<HubVideoRow> hubVideoRows(const QList<state::HubItem>& items, int limit = -1);
+
+// The cameras of a list that play as live streams (still-picture cameras are left out), in list
+// order.
+[[nodiscard]] QList<state::CityCam> hubPlayableCams(const QList<state::CityCam>& cams);
+
+// A live camera's card. Roles: "source" (its place in its list), "title" (the camera's name),
+// "thumb" (its picture).
+struct HubCamRow {
+    QString rowKey;
+    int source{0};
+    QString title;
+    QString thumb;
+    bool operator==(const HubCamRow&) const = default;
+    [[nodiscard]] QString key() const { return rowKey; }
+    static std::vector<state::RowRole<HubCamRow>> roles();
+};
+[[nodiscard]] std::vector<HubCamRow> hubCamRows(const QList<state::CityCam>& cams, int limit = -1);
 
 // A free feature's launcher.
 struct HubFeature {

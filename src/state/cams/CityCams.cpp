@@ -112,6 +112,13 @@ QString camGroupArtwork(const QString& groupId) {
     return art.value(groupId);
 }
 
+FutureProvider<CityCamSet>::Cell& freshCamSetCell(Container& container, const QString& groupId) {
+    auto& cell = container.cell(camsForCityProvider, groupId);
+    if (const auto* kept = cell.get().value())
+        if (kept->isEmpty() || Clock::instance().nowMs() - kept->atMs >= kCamsTtlS * 1000) cell.invalidate();
+    return cell;
+}
+
 const FutureProvider<QList<CityCamCity>> camCitiesProvider{"camCitiesProvider", buildCamCities};
 const Family<QString, FutureProvider<CityCamSet>> camsForCityProvider{
     "camsForCityProvider",

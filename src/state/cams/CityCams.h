@@ -57,4 +57,8 @@ inline constexpr qint64 kCamsTtlS = 1'800;
 extern const FutureProvider<QList<CityCamCity>> camCitiesProvider;
 extern const Family<QString, FutureProvider<CityCamSet>> camsForCityProvider;
 
+// A group's cameras for a page that starts showing them: an empty set is asked for again, and a
+// full one once it is older than the cameras' lifetime; otherwise the kept set is reused.
+FutureProvider<CityCamSet>::Cell& freshCamSetCell(Container& container, const QString& groupId);
+
 } // namespace tarvo::state

@@ -1,9 +1,10 @@
 // The Free Hub in the window the program opens, against the local feeds: the Free Hub tab with
-// the service's groups and counts, a category page, a collection of 1,000 videos scrolled to its
-// end (one request per 50 videos and one more that comes back empty), a video played with its
-// collection as related clips, a launcher opening its feature's page; by keys and by mouse, and
-// Home's Free Hub rail's see-all opening the same category page. Pictures at 1920x1080, 1280x720
-// and right to left.
+// the service's groups and counts, the live cameras' page with a rail per city (a camera played by
+// keys and by mouse, a city's "View all" opening its cameras' page), a category page, a
+// collection of 1,000 videos scrolled to its end (one request per 50 videos and one more that
+// comes back empty), a video played with its collection as related clips, a launcher opening its
+// feature's page; by keys and by mouse, and Home's Free Hub rail's see-all opening the same
+// category page. Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 
 #include "data/feeds/FeedClient.h"
@@ -12,6 +13,9 @@
 #include "state/home/HomeHubRails.h"
 #include "state/hub/HubFeed.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QTest>
 #include <QWheelEvent>
@@ -20,6 +24,25 @@ using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
+
+// A camera's picture: a sky over a skyline, in a hue of its own.
+std::string freeHubCamPicture(int hue) {
+    QImage image(480, 270, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, 270);
+    sky.setColorAt(0, QColor::fromHsv(hue, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv(hue, 60, 120));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(25, 30, 40));
+    for (int x = 0, h = 70; x < 480; x += 40, h = 50 + (h * 7 + 31) % 110) p.drawRect(x, 270 - h, 34, h);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes.toStdString();
+}
 
 class FreeHubOnScreen : public AppRootFixture {
 protected:
@@ -32,6 +55,10 @@ protected:
         AppRootFixture::SetUp();
         state::resetHubFailures();
         feeds.serveDemoHub(1000);
+        feeds.serveDemoCams();
+        for (int i = 0; i < 12; ++i)
+            feeds.serve("/cam/" + std::to_string(i) + ".jpg",
+                        FeedAnswer{.body = freeHubCamPicture(i * 30), .contentType = "image/jpeg"});
         feeds::setFeedBaseUrlOverride(feeds.baseUrl());
     }
     void TearDown() override {
@@ -123,6 +150,68 @@ TEST_F(FreeHubOnScreen, TheTabACategoryAndAThousandVideoCollectionByKeysAndMouse
     press(Qt::Key_Up);
     EXPECT_TRUE(focusIn(u"hubHeroButton"_s)) << focusPath().toStdString();
     ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 2)) << focusPath().toStdString();
+    // Live Cams by keys: the cities' camera rails.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"hubCategoryScreen"_s); }, 10'000));
+    EXPECT_EQ(categoryTitle(), u"Live Cams"_s);
+    // One rail per city with live streams, above the collections: Ski slopes has stills only.
+    ASSERT_TRUE(laysOut(u"hubCam_london_0"_s, 10'000));
+    ASSERT_TRUE(laysOut(u"hubCam_harbours_0"_s, 10'000));
+    EXPECT_FALSE(shown(u"hubCamRail_ski"_s));
+    EXPECT_FALSE(shown(u"hubCamViewAll_harbours"_s)) << "four cameras need no View all";
+    ASSERT_TRUE(laysOut(u"hubCollection_2"_s, 10'000));
+    EXPECT_LE(item(u"hubCamRail_harbours"_s)->mapToScene(QPointF(0, item(u"hubCamRail_harbours"_s)->height())).y(),
+              item(u"hubCollection_2"_s)->mapToScene(QPointF(0, 0)).y());
+    // A camera by keys plays with every live camera of its city as related clips.
+    QTest::mouseMove(window, QPoint(window->width() - 20, 20));
+    ASSERT_TRUE(moveTo(u"hubBack"_s, Qt::Key_Up, 8)) << focusPath().toStdString();
+    for (int i = 0; i < 3 && !focusPath().startsWith(u"hubCam_london_"_s); ++i) press(Qt::Key_Down);
+    ASSERT_TRUE(focusPath().startsWith(u"hubCam_london_"_s)) << focusPath().toStdString();
+    press(Qt::Key_Right);
+    const QString focusedCam = focusPath().section(u' ', 0, 0);
+    ASSERT_TRUE(focusedCam.startsWith(u"hubCam_london_"_s)) << focusPath().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return played.has_value(); }, 3'000));
+    EXPECT_EQ(played->first.id, QString::fromStdString(FakeFeedService::camId(0, focusedCam.section(u'_', 2).toInt())));
+    EXPECT_EQ(played->second.size(), 25);
+    threeShots(u"cams"_s);
+    // And one by mouse.
+    played.reset();
+    ASSERT_TRUE(laysOut(u"hubCam_london_1"_s));
+    click(u"hubCam_london_1"_s);
+    ASSERT_TRUE(waitUntil([&] { return played.has_value(); }, 3'000));
+    EXPECT_EQ(played->first.id, QString::fromStdString(FakeFeedService::camId(0, 1)));
+    EXPECT_EQ(played->first.title, u"Live 2"_s);
+    // "View all 25" opens all of London's live cameras; one of them by keys plays with the 25.
+    ASSERT_TRUE(laysOut(u"hubCamViewAll_london"_s));
+    EXPECT_EQ(item(u"hubCamViewAll_london"_s)->property("label").toString(), u"View all 25"_s);
+    click(u"hubCamViewAll_london"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"hubCamGroupScreen"_s); }, 10'000));
+    EXPECT_EQ(textOf(u"hubCamGroupTitle"_s), u"London"_s);
+    EXPECT_EQ(textOf(u"hubCamGroupCount"_s), u"25"_s);
+    ASSERT_TRUE(focusComesTo(u"hubCamGroupBack"_s, 5'000)) << focusPath().toStdString();
+    ASSERT_TRUE(laysOut(u"hubCamTile_0"_s));
+    ASSERT_TRUE(moveTo(u"hubCamTile_0"_s, Qt::Key_Down, 3)) << focusPath().toStdString();
+    // Down the grid to a camera the rail did not show.
+    const auto focusedTile = [&] { return focusPath().section(u' ', 0, 0); };
+    for (int i = 0; i < 6 && focusedTile().section(u'_', 1).toInt() < 20; ++i) press(Qt::Key_Down);
+    const QString lowTile = focusedTile();
+    ASSERT_TRUE(lowTile.startsWith(u"hubCamTile_"_s)) << focusPath().toStdString();
+    ASSERT_GT(lowTile.section(u'_', 1).toInt(), 19) << "below the rail's first 20";
+    played.reset();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return played.has_value(); }, 3'000));
+    EXPECT_EQ(played->first.id, QString::fromStdString(FakeFeedService::camId(0, lowTile.section(u'_', 1).toInt())));
+    EXPECT_EQ(played->second.size(), 25);
+    threeShots(u"cam_group"_s);
+    click(u"hubCamGroupBack"_s);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"hubCamGroupScreen"_s); }, 5'000));
+    played.reset();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(u"hubCategoryScreen"_s); }, 5'000));
+    QTest::mouseMove(window, QPoint(window->width() - 20, 20));
+    if (!focusIn(u"hubCard_live_cams"_s) && !moveTo(u"hubCard_live_cams"_s, Qt::Key_Down, 3))
+        ASSERT_TRUE(moveTo(u"hubCard_live_cams"_s, Qt::Key_Up, 6)) << focusPath().toStdString();
     ASSERT_TRUE(moveTo(u"hubCard_game_shows"_s, Qt::Key_Right, 3)) << focusPath().toStdString();
     QQuickItem* line = item(u"hubCard_game_shows"_s)->findChild<QQuickItem*>(u"hubCardLine"_s);
     ASSERT_NE(line, nullptr);

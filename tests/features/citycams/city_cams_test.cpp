@@ -80,6 +80,9 @@ TEST(CityCams, PageRefreshesStillsAndKeepsOnlyFullSets) {
         ASSERT_TRUE(
             waitUntil([&] { return page.gridStatus() == u"empty"_s && service.requestsWith("city", "a&b=c") == 2; }));
         EXPECT_EQ(service.requestsWith("city", "london"), 1) << "a full set is kept";
+        // The empty answer itself asks for nothing more while the group stays shown.
+        EXPECT_FALSE(waitUntil([&] { return service.requestsWith("city", "a&b=c") > 2; }, 500))
+            << service.requestsWith("city", "a&b=c");
     }
     {
         state::Container c;
