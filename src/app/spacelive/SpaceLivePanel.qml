@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import TarvoTV
 import TarvoTV.App
@@ -50,7 +48,9 @@ FocusScope {
                 width: Math.min(parent.width, parent.height * 16 / 9)
                 height: width * 9 / 16
 
-                // A new controller is a new view: the player view is made again for it.
+                // A new controller is a new view: the player view is made again for it. (The player's
+                // component is made by this Loader, which Qt 6.4 refuses for a bound component, so the
+                // file stays unbound.)
                 Loader {
                     id: player
                     objectName: "spaceLivePlayer"
@@ -69,9 +69,9 @@ FocusScope {
                 Component {
                     id: playerView
                     YoutubePlayer {
-                        controller: panel.live.controller as YoutubePlayerController
+                        controller: panel.live.controller as YoutubePlayerController // qmllint disable unqualified
                         aspectRatio: 16 / 9
-                        focusTarget: area
+                        focusTarget: area // qmllint disable unqualified
                     }
                 }
 
