@@ -8,6 +8,7 @@
 #include "support/Async.h"
 
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -203,4 +204,18 @@ TEST(SpaceLive, ComingBackFromTheBackgroundReloadsTheViewUnlessEveryViewFailed) 
     bench.live->backgroundChanged(false);
     EXPECT_EQ(bench.made.size(), 3u) << "the failure text stays; no view is retried";
     EXPECT_TRUE(bench.live->allFailed());
+}
+
+TEST(SpaceLive, AHiddenWindowCountsAsTheBackground) {
+    LivePanelBench bench;
+    bench.answer(std::nullopt);
+    QWindow window;
+    window.resize(320, 180);
+    window.show();
+    bench.live->watchWindow(&window);
+    window.hide();
+    ASSERT_TRUE(waitUntil([&] { return bench.live->backgrounded(); }, 5'000));
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return bench.made.size() == 2; }, 5'000)) << "shown again: a fresh player";
+    EXPECT_FALSE(bench.live->backgrounded());
 }
