@@ -93,6 +93,8 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         text: panel.live.label
                         textFormat: Text.PlainText
+                        // At the leading edge in both directions, whatever the label's own script.
+                        horizontalAlignment: Text.AlignLeft
                         textStyle: TarvoType.titleMedium
                         font.bold: true
                         color: "white"
