@@ -3,6 +3,7 @@
 #include "state/friends/FriendsState.h"
 
 #include "app/scaffold/overlays/ScaffoldHooks.h"
+#include "app/spacelive/SpaceLiveWiring.h"
 #include "app/startup/AppInfo.h"
 #include "app/startup/AppRoot.h"
 
@@ -371,6 +372,8 @@ AppWiring::AppWiring(state::Container& container, QObject* parent)
                 auto showing = clips->show(std::move(clip), std::move(related));
                 co_await std::move(showing);
             }));
+    // The space hub's live views play in the embedded player, whose panel lives here.
+    installSpaceLivePanel(m_container);
     // A Free Hub category (from the hub, its hero and Home's rails) opens its page.
     m_container.overrideValue(state::openHubCategoryProvider,
                               state::OpenHubCategory([container = QPointer<state::Container>(&m_container)](

@@ -5,6 +5,7 @@
 #include "features/guide/NotificationsInboxState.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/player/PlayerTracksState.h"
+#include "features/space/SpaceLiveSeam.h"
 #include "state/account/DeviceRename.h"
 #include "state/account/LinkPages.h"
 #include "state/adult/AdultGate.h"
@@ -126,6 +127,7 @@ std::vector<SeamCell> makeCensus() {
         wired(state::artworkDeadCheckProvider, u"AppWiring: the artwork cache"_s),
         wired(state::openShortsProvider, u"AppWiring: ShortsPresenter"_s),
         wired(state::openArchivePlayerProvider, u"AppWiring: ArchivePlayerPresenter"_s),
+        wired(features::space::spaceLivePanelProvider, u"AppWiring: SpaceLiveState (the space hub's live panel)"_s),
         wired(features::home::openDiscoverFeatureProvider,
               u"AppWiring: the trivia, Daily Dose and classics pages, the news and sports hubs, the radio, podcast "
               u"and audiobook pages, the space hub, world weather and city cameras, else DiscoverFeaturePresenter (a "

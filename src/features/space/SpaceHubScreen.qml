@@ -137,6 +137,10 @@ Rectangle {
                     case "apod":
                         stage.setSource(Qt.resolvedUrl("NasaPanel.qml"), { nasa: page.hub.nasa })
                         break
+                    case "live":
+                        // The app's panel: it carries the embedded YouTube player.
+                        stage.setSource(page.hub.liveUrl, { live: page.hub.live })
+                        break
                     default:
                         stage.setSource(Qt.resolvedUrl("EarthLivePanel.qml"), { earth: page.hub.earth })
                     }

@@ -1,6 +1,9 @@
 #include "features/space/SpaceHubState.h"
 
+#include "core/DeviceFacts.h"
+#include "core/YoutubeLinks.h"
 #include "features/space/SpaceFrames.h"
+#include "features/space/SpaceLiveSeam.h"
 #include "widgets/navigation/PagePush.h"
 
 #include <QQmlEngine>
@@ -68,18 +71,26 @@ void SpaceHubState::select(int index) {
 
 void SpaceHubState::makePanel() {
     // The previous panel goes with its timers; the new one starts from its beginning.
-    for (QObject* old : std::initializer_list<QObject*>{m_sats, m_nasa, m_earth, m_watch})
+    for (QObject* old : std::initializer_list<QObject*>{m_sats, m_nasa, m_earth, m_watch, m_live})
         if (old) old->deleteLater();
     m_sats = nullptr;
     m_nasa = nullptr;
     m_earth = nullptr;
     m_watch = nullptr;
+    m_live = nullptr;
     switch (m_sections.at(m_chosen)) {
     case SpaceSection::earth: m_earth = new EarthLiveState(m_container, this); break;
     case SpaceSection::satellites: m_sats = new SatellitesState(m_container, this); break;
     case SpaceSection::watch: m_watch = new WorldWatchState(this); break;
     case SpaceSection::apod: m_nasa = new NasaState(m_container, this); break;
-    case SpaceSection::live: break;
+    case SpaceSection::live:
+        if (m_container)
+            if (const MakeSpaceLivePanel& make = m_container->read(spaceLivePanelProvider)) {
+                const SpaceLivePanel panel = make(this);
+                m_live = panel.state;
+                m_liveUrl = panel.qml;
+            }
+        break;
     }
 }
 
@@ -101,8 +112,9 @@ QCoro::Task<> showSpaceHub(QPointer<state::Container> container, QString activit
     if (QQmlEngine* engine = ui::rootPageEngine();
         engine && !engine->imageProvider(QString::fromLatin1(kSpaceFrameScheme)))
         engine->addImageProvider(QString::fromLatin1(kSpaceFrameScheme), new SpaceFrameProvider);
-    // The live views need the embedded YouTube player, which this feature does not carry yet.
-    auto* hub = new SpaceHubState(container, spaceSectionsFor(false, true, false));
+    // The live views play in the embedded YouTube player, whose panel the app supplies.
+    const bool livePanel = bool(container->read(spaceLivePanelProvider));
+    auto* hub = new SpaceHubState(container, spaceSectionsFor(DeviceTier::isLowRam(), kInAppYoutube(), livePanel));
     auto showing = ui::showRootPage({u"TarvoTV.Space"_s,
                                      u"SpaceHubScreen"_s,
                                      u"qrc:/space/SpaceHubScreen.qml"_s,

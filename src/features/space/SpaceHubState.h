@@ -10,14 +10,15 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace tarvo::features::space {
 
 enum class SpaceSection { earth, satellites, watch, live, apod };
 
-// The entries offered: all five in order, without the live views on a low-memory device or where
-// YouTube cannot play inside the program (and, in this build, while the live panel is not there).
+// The entries offered: all five in order, without the live views on a low-memory device, where
+// YouTube cannot play inside the program, or while the app has supplied no live panel.
 [[nodiscard]] QList<SpaceSection> spaceSectionsFor(bool lowRam, bool inAppYoutube, bool livePanelBuilt);
 
 // A rail tile. Roles: "entry" (the panel's key), "titleKey", "colour", "icon", "picture".
@@ -47,6 +48,9 @@ class SpaceHubState : public QObject {
     Q_PROPERTY(tarvo::features::space::NasaState* nasa READ nasa NOTIFY chosenChanged)
     Q_PROPERTY(tarvo::features::space::EarthLiveState* earth READ earth NOTIFY chosenChanged)
     Q_PROPERTY(tarvo::features::space::WorldWatchState* watch READ watch NOTIFY chosenChanged)
+    // The live panel's state (the app's type) and the QML file that lays it out.
+    Q_PROPERTY(QObject* live READ live NOTIFY chosenChanged)
+    Q_PROPERTY(QUrl liveUrl READ liveUrl NOTIFY chosenChanged)
     Q_PROPERTY(QString mapUrl READ mapUrl CONSTANT)
 public:
     explicit SpaceHubState(state::Container* container, QList<SpaceSection> sections, QObject* parent = nullptr);
@@ -61,6 +65,8 @@ public:
     [[nodiscard]] NasaState* nasa() const { return m_nasa; }
     [[nodiscard]] EarthLiveState* earth() const { return m_earth; }
     [[nodiscard]] WorldWatchState* watch() const { return m_watch; }
+    [[nodiscard]] QObject* live() const { return m_live; }
+    [[nodiscard]] QUrl liveUrl() const { return m_liveUrl; }
     [[nodiscard]] QString mapUrl() const { return worldMapUrl(); }
 
     Q_INVOKABLE void select(int index);
@@ -84,6 +90,8 @@ private:
     QPointer<NasaState> m_nasa;
     QPointer<EarthLiveState> m_earth;
     QPointer<WorldWatchState> m_watch;
+    QPointer<QObject> m_live;
+    QUrl m_liveUrl;
 };
 
 // Pushes the page (under `activity` when the caller has one); completes when it has left.

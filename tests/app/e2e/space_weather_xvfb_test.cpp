@@ -1,17 +1,21 @@
 // The space hub and world weather in the window the program opens, against the local feeds (the
-// maker's Earth loops, element sets, world map, world watch and weather documents, and a stand-in
-// for NASA's picture-of-the-day interface): the space hub from its Free Hub launcher by keys, each
-// panel shown on the stage as focus moves down the rail, a satellite stepped inside the stage, a
-// panel full screen and back; world weather from its launcher by mouse. Pictures at 1920x1080,
-// 1280x720 and right to left.
+// maker's Earth loops, element sets, world map, world watch, live views and weather documents, a
+// stand-in for NASA's picture-of-the-day interface and one for the embedded player's web page):
+// the space hub from its Free Hub launcher by keys, each panel shown on the stage as focus moves
+// down the rail, a satellite stepped inside the stage, the live views stepped, paused and failed
+// over to their failure text, a panel full screen and back, the live entry by mouse; world weather
+// from its launcher by mouse. Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
 
+#include "app/spacelive/SpaceLiveState.h"
+#include "core/YoutubeLinks.h"
 #include "data/feeds/FeedClient.h"
 #include "fakes/FakeFeedService.h"
 #include "features/citycams/CityCamsState.h"
 #include "features/home/DiscoverBeltState.h"
 #include "features/space/SpaceHubState.h"
 #include "state/hub/HubFeed.h"
+#include "youtube_player/FakeYoutubeHost.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -67,6 +71,8 @@ protected:
             GTEST_SKIP() << "needs an X display; ctest runs this under xvfb-run";
         AppRootFixture::SetUp();
         state::resetHubFailures();
+        // The embedded player counts as working (its page is the stand-in host).
+        resetYoutubeLinksForTest();
         feeds.serveDemoHub(60);
         const std::string base = feeds.baseUrl().toStdString();
         std::string goes;
@@ -103,6 +109,9 @@ protected:
             {"kind":"wildfire","lat":-33.9,"lon":151.2,"title":"Bushfire","label":"FIRE"},
             {"kind":"cyclone","lat":15,"lon":-60,"title":"Tropical storm","label":"TS"}],
             "space":[{"kp":5.3,"storm":true}],"notice":"Updated every few minutes","credit":"USGS · GDACS"})"));
+        // The service's live views: its first is the built-in first, under the service's label.
+        feeds.serve("/api/spacelive.php", FeedAnswer::json(R"({"views":[
+            {"id":"fO9e9jnhYK8","label":"Earth from the station · live"},{"id":"awQzjn72bI0","label":"ISS · Station cameras"}]})"));
         feeds.serve("/apod/1.jpg",
                     FeedAnswer{.body = spacePicture(800, 450, QColor(80, 30, 120), QColor(5, 5, 20), "JPG"),
                                .contentType = "image/jpeg"});
@@ -146,6 +155,19 @@ protected:
         qunsetenv("TARVO_NASA_APOD_URL");
         state::resetHubFailures();
     }
+    [[nodiscard]] app::SpaceLiveState* live() const {
+        return hub() ? qobject_cast<app::SpaceLiveState*>(hub()->live()) : nullptr;
+    }
+    [[nodiscard]] QString textOf(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    // The stand-in page of the newest player says it is ready, or that its video failed.
+    void livePage(const QString& videoId, const QString& says) {
+        ASSERT_TRUE(waitUntil([&] { return hosts.last != nullptr && hosts.last->loads > 0; }, 10'000));
+        hosts.last->post(
+            u"{\"playerId\":\"%1\",%2}"_s.arg(youtube::YoutubePlayerController::playerIdFor(videoId), says));
+    }
     [[nodiscard]] features::space::SpaceHubState* hub() const {
         QQuickItem* page = item(u"spaceHubScreen"_s);
         return page ? page->property("hub").value<features::space::SpaceHubState*>() : nullptr;
@@ -157,6 +179,7 @@ protected:
     }
 
     FakeFeedService feeds;
+    FakeHostFactory hosts;
 };
 
 } // namespace
@@ -190,7 +213,7 @@ TEST_F(SpaceWeatherOnScreen, TheSpaceHubsPanelsByKeysAndWorldWeatherByMouse) {
         press(Qt::Key_Return);
     }
     ASSERT_TRUE(waitUntil([&] { return hub() != nullptr; }, 10'000));
-    EXPECT_EQ(hub()->entryCount(), 4) << "no live views without the embedded player in this feature";
+    EXPECT_EQ(hub()->entryCount(), 5) << "the live views where the embedded player works";
 
     // Earth live is first: its loop of the service's pictures, on the stage at once.
     ASSERT_TRUE(focusComesTo(u"spaceRail_earth"_s, 10'000)) << focusPath().toStdString();
@@ -220,6 +243,42 @@ TEST_F(SpaceWeatherOnScreen, TheSpaceHubsPanelsByKeysAndWorldWeatherByMouse) {
     ASSERT_TRUE(laysOut(u"watchMap"_s));
     threeShots(u"world_watch"_s);
 
+    // The live views: the service's label on the first view, its place and the hint.
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return hub()->chosenEntry() == u"live"_s && live(); }, 5'000));
+    ASSERT_TRUE(laysOut(u"spaceLiveLabel"_s));
+    ASSERT_TRUE(waitUntil([&] { return textOf(u"spaceLiveLabel"_s) == u"Earth from the station · live"_s; }, 10'000))
+        << textOf(u"spaceLiveLabel"_s).toStdString();
+    EXPECT_TRUE(textOf(u"spaceLivePosition"_s).startsWith(u"1 / 2  ·  "_s))
+        << textOf(u"spaceLivePosition"_s).toStdString();
+    threeShots(u"live"_s);
+    // Into the stage: Right plays the next view, space pauses and plays it through its page.
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return hub()->inStage() && focusPath().contains(u"spaceLiveArea"_s); }, 5'000))
+        << focusPath().toStdString();
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return textOf(u"spaceLiveLabel"_s) == u"ISS · Station cameras"_s; }, 5'000));
+    EXPECT_TRUE(textOf(u"spaceLivePosition"_s).startsWith(u"2 / 2"_s));
+    livePage(u"awQzjn72bI0"_s, u"\"Ready\":null,\"StateChange\":1"_s);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return hosts.last->scripts.join(u'\n').contains(u"pauseVideo"_s); }, 5'000))
+        << "space pauses the playing view";
+    // Both views fail: the last one's failure stays; Right, then the first failing too, shows the
+    // failure text; Right tries the first again.
+    livePage(u"awQzjn72bI0"_s, u"\"PlayerError\":100"_s);
+    ASSERT_TRUE(waitUntil([&] { return live()->index() == 1; }, 5'000));
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return live()->index() == 0; }, 5'000));
+    livePage(u"fO9e9jnhYK8"_s, u"\"PlayerError\":150"_s);
+    ASSERT_TRUE(waitUntil([&] { return live()->index() == 1; }, 5'000));
+    livePage(u"awQzjn72bI0"_s, u"\"PlayerError\":100"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"spaceLiveUnavailable"_s) && !shown(u"spaceLiveLabel"_s); }, 5'000));
+    shot(u"live_unavailable"_s);
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return shown(u"spaceLiveLabel"_s) && live()->index() == 0; }, 5'000));
+    press(Qt::Key_Left);
+    ASSERT_TRUE(focusComesTo(u"spaceRail_live"_s, 5'000)) << focusPath().toStdString();
+
     press(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return hub()->nasa() && hub()->nasa()->status() == u"ready"_s; }, 15'000));
     ASSERT_TRUE(laysOut(u"nasaHero"_s));
@@ -233,6 +292,16 @@ TEST_F(SpaceWeatherOnScreen, TheSpaceHubsPanelsByKeysAndWorldWeatherByMouse) {
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !hub()->fullscreen(); }, 5'000));
     ASSERT_TRUE(focusComesTo(u"spaceRail_apod"_s, 5'000)) << focusPath().toStdString();
+    // The live tile by mouse: its panel full screen; a click on the place plays the next view.
+    click(u"spaceRail_live"_s);
+    ASSERT_TRUE(waitUntil([&] { return hub()->chosenEntry() == u"live"_s && hub()->fullscreen() && live(); }, 5'000));
+    ASSERT_TRUE(laysOut(u"spaceLivePosition"_s));
+    ASSERT_TRUE(waitUntil([&] { return textOf(u"spaceLivePosition"_s).startsWith(u"1 / 2"_s); }, 10'000));
+    click(u"spaceLivePosition"_s);
+    ASSERT_TRUE(waitUntil([&] { return textOf(u"spaceLivePosition"_s).startsWith(u"2 / 2"_s); }, 5'000));
+    shots(u"live_fullscreen"_s);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !hub()->fullscreen(); }, 5'000));
     // A tile by mouse chooses its panel.
     click(u"spaceRail_earth"_s);
     ASSERT_TRUE(waitUntil([&] { return hub()->chosenEntry() == u"earth"_s; }, 5'000));

@@ -432,3 +432,53 @@ TEST_F(SpaceFeedsTest, MapDrawsTheTrackInStrokesAndLeavesOutWhatIsOffTheWindow) 
     EXPECT_GE(map.drawnDots(), 1);
     EXPECT_LT(map.drawnDots(), 3);
 }
+
+TEST(SpaceLiveViews, ReadsViewsMemberByMemberAndAnAnswerWithoutIdsIsNone) {
+    struct Case {
+        const char* json;
+        QList<LiveView> views; // empty: no answer
+    };
+    const QList<Case> cases{
+        {R"({"views":[{"id":"abcdefghijk","label":"Moon"},{"id":"bcdefghijkl"},{"id":"cdefghijklm","label":4}]})",
+         {{u"abcdefghijk"_s, u"Moon"_s}, {u"bcdefghijkl"_s, u"Live"_s}, {u"cdefghijklm"_s, u"Live"_s}}},
+        // Elements that are no object or lack a usable id drop only themselves.
+        {R"({"views":["x",7,{"label":"No id"},{"id":""},{"id":12345678901},{"id":"../../x?a=b"},
+            {"id":"abcdefghijk","label":"Kept"}]})",
+         {{u"abcdefghijk"_s, u"Kept"_s}}},
+        {R"({"views":[{"label":"A"},{"id":null,"label":"B"},{"id":""}]})", {}},
+        {R"({"views":[]})", {}},
+        {R"({"views":{"id":"abcdefghijk"}})", {}},
+        {R"({"list":[{"id":"abcdefghijk"}]})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto views = readLiveViews(spaceObject(c.json));
+        if (c.views.isEmpty()) {
+            EXPECT_FALSE(views.has_value());
+        } else {
+            ASSERT_TRUE(views.has_value());
+            EXPECT_EQ(*views, c.views);
+        }
+    }
+    const QList<LiveView> builtIn = builtInLiveViews();
+    ASSERT_EQ(builtIn.size(), 2);
+    EXPECT_EQ(builtIn.at(0), (LiveView{u"fO9e9jnhYK8"_s, u"Earth · Live 4K from orbit"_s}));
+    EXPECT_EQ(builtIn.at(1), (LiveView{u"awQzjn72bI0"_s, u"ISS · Station cameras"_s}));
+}
+
+TEST_F(SpaceFeedsTest, LiveViewsAreAskedOfTheServiceAndAFailureIsNoAnswer) {
+    service.serve("/api/spacelive.php", FeedAnswer::json(R"({"views":[{"id":"abcdefghijk","label":"Moon"}]})"));
+    const auto views = test::await(fetchLiveViews());
+    ASSERT_TRUE(views.has_value());
+    EXPECT_EQ(*views, (QList<LiveView>{{u"abcdefghijk"_s, u"Moon"_s}}));
+    const auto asked = service.recorded();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().path, "/api/spacelive.php");
+    EXPECT_EQ(asked.back().header("user-agent"), "TarvoTVPro/1.0");
+
+    for (FeedAnswer failing : {FeedAnswer::failing(503), FeedAnswer{.body = "[1,2]"}, FeedAnswer{.garbage = true},
+                               FeedAnswer::json(R"({"views":[{"label":"no id"}]})")}) {
+        service.serve("/api/spacelive.php", failing);
+        EXPECT_FALSE(test::await(fetchLiveViews()).has_value()) << failing.body;
+    }
+}
