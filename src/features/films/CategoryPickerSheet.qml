@@ -16,7 +16,7 @@ FocusScope {
     property bool showCinemaEntry: false
     property bool canEditGroups: false
     property bool tvDevice: false
-    property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
+    property real keyboardInset: DeviceKeyboard.inset
 
     readonly property CategoryPickerModel model: logic
     readonly property ListView list: list

@@ -14,7 +14,7 @@ FocusScope {
     // [{id, name}]
     property var categories: []
     property string currentId: ""
-    property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
+    property real keyboardInset: DeviceKeyboard.inset
     readonly property GuideCategoryPickerModel model: logic
     readonly property ListView list: rows
 

@@ -11,7 +11,7 @@ FocusScope {
 
     // channelName, title, times, onAir, description, watch, record, remind.
     property var details: ({})
-    property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
+    property real keyboardInset: DeviceKeyboard.inset
     readonly property var buttons: {
         const out = []
         if (sheet.details.watch) out.push({ name: "watch", label: Strings.tr("watch_now", Strings.revision), icon: "play_arrow" })

@@ -19,7 +19,7 @@ FocusScope {
     property var groups: []
     property int recordingsCount: 0
     // Room taken at the window's bottom by a soft keyboard.
-    property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
+    property real keyboardInset: DeviceKeyboard.inset
 
     readonly property LiveGroupPickerModel model: logic
 

@@ -157,7 +157,6 @@ extern const Provider<PlayerPresenter*> playerPresenterProvider;
 // The guard's state: one per container, so a restart of the UI starts it afresh.
 class PlayerGuard : public Notifier {
     Q_OBJECT
-    Q_PROPERTY(bool playerRouteOpen READ playerRouteOpen NOTIFY stateChanged)
 
 public:
     // A second open within this time of the first one's start is dropped while it runs.
