@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <cstdint>
 
 // Written from the published model: the variable names are those of the report and of its 2006
 // revision, so the code can be read side by side with the equations. Every step is the same as
@@ -29,6 +30,30 @@ constexpr double kJ3 = -0.00000253881;
 constexpr double kJ4 = -0.00000165597;
 constexpr double kJ3oj2 = kJ3 / kJ2;
 
+// fmod(x, kTwoPi), bit for bit, without libm's long division (which costs as much as a sincos call
+// and runs six times a propagation). 2π is split into a high part with 21 zero bits at the end and
+// the rest, so that k·high and k·low are exact for the k used here and x - k·high cancels exactly;
+// the one rounding left then lands on fmod's own (always representable) result. A k that x / 2π
+// rounded onto the wrong side of an integer is corrected.
+inline double remainderOfTurn(double x) {
+    if (!(std::fabs(x) < 1.0e6)) return std::fmod(x, kTwoPi);
+    constexpr double kHigh = 0x1.921fb544p+2; // kTwoPi is 0x1.921fb54442d18p+2
+    constexpr double kLow = kTwoPi - kHigh;   // exact: the 21 bits kHigh leaves out
+    static_assert(kHigh + kLow == kTwoPi && kLow < 0x1p-31);
+    auto less = [&](double k) { return (x - k * kHigh) - k * kLow; };
+    // A product rather than a quotient: k only has to be nearly right, the checks below settle it.
+    double k = double(std::int64_t(x * (1.0 / kTwoPi)));
+    double r = less(k);
+    if (x >= 0.0) {
+        if (r < 0.0) r = less(k -= 1.0);
+        else if (r >= kTwoPi) r = less(k += 1.0);
+    } else {
+        if (r > 0.0) r = less(k += 1.0);
+        else if (r <= -kTwoPi) r = less(k -= 1.0);
+    }
+    return r;
+}
+
 } // namespace
 
 struct Sgp4::State {
@@ -47,11 +72,51 @@ struct Sgp4::State {
         xlamo{0}, zmol{0}, zmos{0}, xli{0}, xni{0};
     // the elements (the deep-space start may adjust them)
     double bstar{0}, ecco{0}, argpo{0}, inclo{0}, mo{0}, noUnkozai{0}, nodeo{0};
+    // Worked out once for the propagation road, which runs thousands of times a second: the
+    // inclination's sine and cosine (it only moves in deep space), the mean motion's (ke / n)^(2/3)
+    // (n only moves under resonance) and the epoch as Unix milliseconds.
+    double sinio{0}, cosio{1}, akFactor{0}, epochUnixMs{0};
 };
 
 namespace {
 
 using State = Sgp4::State;
+
+struct SinCos {
+    double s{0};
+    double c{1};
+};
+
+// One sine-cosine pair (the compiler makes it one sincos call).
+inline SinCos sinCosOf(double x) { return {std::sin(x), std::cos(x)}; }
+
+// The pair of an angle `d` away from the one whose pair is `a`. The road has several angles that
+// differ from one already in hand by a small correction (the short-period terms, Newton's steps in
+// Kepler's equation); for those a Taylor series of d is exact to the last bit of a double and far
+// cheaper than another sincos call. The series is cut where the first term left out falls below a
+// quarter of the result's last bit, so the last Newton steps (d of 1e-7 and less) cost a couple of
+// products; the long form is summed in two halves at once, since Kepler's steps wait on it.
+inline SinCos turnedBy(const SinCos& a, double d) {
+    const double ad = std::fabs(d);
+    const double d2 = d * d;
+    double sd = 0, cd = 1;
+    if (ad <= 1.0e-8) {
+        sd = d;
+        cd = 1.0 - 0.5 * d2;
+    } else if (ad <= 1.0e-4) {
+        sd = d - d * d2 * (1.0 / 6.0);
+        cd = 1.0 - 0.5 * d2 + d2 * d2 * (1.0 / 24.0);
+    } else if (ad <= 0.125) {
+        const double d4 = d2 * d2;
+        sd = d * ((1.0 - d2 * (1.0 / 6.0)) + d4 * ((1.0 / 120.0 - d2 * (1.0 / 5040.0)) + d4 * (1.0 / 362880.0)));
+        cd = (1.0 - 0.5 * d2) +
+             d4 * ((1.0 / 24.0 - d2 * (1.0 / 720.0)) + d4 * (1.0 / 40320.0 - d2 * (1.0 / 3628800.0)));
+    } else {
+        sd = std::sin(d);
+        cd = std::cos(d);
+    }
+    return {a.s * cd + a.c * sd, a.c * cd - a.s * sd};
+}
 
 // Lunar and solar periodics.
 void dpper(const State& s, double t, bool init, double& ep, double& inclp, double& nodep, double& argpp, double& mp) {
@@ -107,7 +172,7 @@ void dpper(const State& s, double t, bool init, double& ep, double& inclp, doubl
         const double dbet = -ph * sinop + pinc * cosip * cosop;
         alfdp += dalf;
         betdp += dbet;
-        nodep = std::fmod(nodep, kTwoPi);
+        nodep = remainderOfTurn(nodep);
         const double xls = mp + argpp + pl + pgh + (cosip - pinc * sinip) * nodep;
         const double xnoh = nodep;
         nodep = std::atan2(alfdp, betdp);
@@ -404,7 +469,7 @@ void dspace(const State& s, double t, double tc, double& em, double& argpm, doub
     constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087, g22 = 5.7686396, g32 = 0.95240898,
                      g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898, rptim = 4.37526908801129966e-3, stepp = 720.0,
                      stepn = -720.0, step2 = 259200.0;
-    const double theta = std::fmod(s.gsto + tc * rptim, kTwoPi);
+    const double theta = remainderOfTurn(s.gsto + tc * rptim);
     em += s.dedt * t;
     inclm += s.didt * t;
     argpm += s.domdt * t;
@@ -489,41 +554,61 @@ bool readExponentForm(const QString& field, double& out) {
 
 double julianDateOfUnixMs(qint64 unixMs) { return 2440587.5 + double(unixMs) / 86'400'000.0; }
 
-double greenwichSiderealTime(double jd) {
-    const double tut1 = (jd - 2451545.0) / 36525.0;
+namespace {
+
+// GMST from the Julian centuries since J2000 (UT1 taken as UTC).
+double siderealTimeAt(double tut1) {
     double temp = -6.2e-6 * tut1 * tut1 * tut1 + 0.093104 * tut1 * tut1 + (876600.0 * 3600 + 8640184.812866) * tut1 +
                   67310.54841;
-    temp = std::fmod(temp * kDeg2Rad / 240.0, kTwoPi);
+    temp = remainderOfTurn(temp * kDeg2Rad / 240.0);
     if (temp < 0.0) temp += kTwoPi;
     return temp;
 }
 
-SubPoint subPointOf(const Vec3& r, double jd) {
-    const double g = greenwichSiderealTime(jd);
-    // TEME to Earth-fixed: the Earth's turn since the equinox (polar motion is far below a pixel).
-    const double x = std::cos(g) * r.x + std::sin(g) * r.y;
-    const double y = -std::sin(g) * r.x + std::cos(g) * r.y;
+// The point below a TEME position, given the sidereal time `g` of that moment.
+SubPoint subPointAtSiderealTime(const Vec3& r, double g) {
+    // TEME to Earth-fixed is a turn about the polar axis by the sidereal time (polar motion is far
+    // below a pixel): it leaves the distance from the axis and the height over the equator as they
+    // are and only takes g off the longitude, so no rotation is made.
     const double z = r.z;
+    const double p = std::sqrt(r.x * r.x + r.y * r.y);
     // Bowring's closed form: within millimetres of the iterated latitude for any orbit's height, at
-    // a fraction of its cost (the map asks for thousands of points a second).
+    // a fraction of its cost (the map asks for thousands of points a second). The sines and cosines
+    // of its two angles are read off the sides of their triangles rather than computed from them.
     constexpr double a = 6378.137;
     constexpr double f = 1.0 / 298.257223563;
     constexpr double b = a * (1.0 - f);
     constexpr double e2 = f * (2.0 - f);
     constexpr double ep2 = (a * a - b * b) / (b * b);
-    const double p = std::sqrt(x * x + y * y);
-    const double theta = std::atan2(z * a, p * b);
-    const double st = std::sin(theta), ct = std::cos(theta);
-    const double lat = std::atan2(z + ep2 * b * st * st * st, p - e2 * a * ct * ct * ct);
-    const double sinLat = std::sin(lat);
-    const double cosLat = std::cos(lat);
+    const double za = z * a, pb = p * b;
+    const double thetaSide = std::sqrt(za * za + pb * pb);
+    const double st = thetaSide > 0.0 ? za / thetaSide : 0.0;
+    const double ct = thetaSide > 0.0 ? pb / thetaSide : 1.0;
+    const double latY = z + ep2 * b * st * st * st;
+    const double latX = p - e2 * a * ct * ct * ct;
+    const double lat = std::atan2(latY, latX);
+    const double latSide = std::sqrt(latY * latY + latX * latX);
+    const double sinLat = latSide > 0.0 ? latY / latSide : 0.0;
+    const double cosLat = latSide > 0.0 ? latX / latSide : 1.0;
     const double n = a / std::sqrt(1.0 - e2 * sinLat * sinLat);
     const double height = std::fabs(cosLat) > 1e-9 ? p / cosLat - n : std::fabs(z) - n * (1.0 - e2);
-    double lon = std::atan2(y, x) / kDeg2Rad;
-    if (lon > 180.0) lon -= 360.0;
-    if (lon < -180.0) lon += 360.0;
-    return SubPoint{lat / kDeg2Rad, lon, height};
+    // atan2 gives -pi…pi and g lies in 0…2pi: one turn back brings the difference into range.
+    double lon = std::atan2(r.y, r.x) - g;
+    if (lon < -kPi) lon += kTwoPi;
+    double lonDeg = lon / kDeg2Rad;
+    if (lonDeg > 180.0) lonDeg -= 360.0;
+    if (lonDeg < -180.0) lonDeg += 360.0;
+    return SubPoint{lat / kDeg2Rad, lonDeg, height};
 }
+
+constexpr double kJ2000UnixMs = (2451545.0 - 2440587.5) * 86'400'000.0;
+constexpr double kMsPerJulianCentury = 36525.0 * 86'400'000.0;
+
+} // namespace
+
+double greenwichSiderealTime(double jd) { return siderealTimeAt((jd - 2451545.0) / 36525.0); }
+
+SubPoint subPointOf(const Vec3& r, double jd) { return subPointAtSiderealTime(r, greenwichSiderealTime(jd)); }
 
 std::optional<ElementSet> ElementSet::parse(const QString& line1, const QString& line2, const QString& name) {
     if (line1.size() < 69 || line2.size() < 69) return std::nullopt;
@@ -688,6 +773,11 @@ Sgp4::Sgp4(const ElementSet& elements) : m_el(elements) {
         s.t4cof = 0.25 * (3.0 * s.d3 + s.cc1 * (12.0 * s.d2 + 10.0 * cc1sq));
         s.t5cof = 0.2 * (3.0 * s.d4 + 12.0 * s.cc1 * s.d3 + 6.0 * s.d2 * s.d2 + 15.0 * cc1sq * (2.0 * s.d2 + cc1sq));
     }
+    s.sinio = std::sin(s.inclo);
+    s.cosio = std::cos(s.inclo);
+    const double ratio = kXke / s.noUnkozai;
+    s.akFactor = std::cbrt(ratio * ratio);
+    s.epochUnixMs = (m_el.epochJd - 2440587.5) * 86'400'000.0;
     m_state = std::move(state);
     m_valid = positionAt(0.0).has_value();
 }
@@ -705,17 +795,24 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     double tempa = 1.0 - s.cc1 * t;
     double tempe = s.bstar * s.cc4 * t;
     double templ = s.t2cof * t2;
+    // The mean anomaly's pair where the drag terms below give it on the way.
+    SinCos xmdfSc;
+    double mmShift = 0.0;
+    bool haveXmdfSc = false;
     if (s.isimp != 1) {
         const double delomg = s.omgcof * t;
-        const double delmtemp = 1.0 + s.eta * std::cos(xmdf);
+        xmdfSc = sinCosOf(xmdf);
+        haveXmdfSc = true;
+        const double delmtemp = 1.0 + s.eta * xmdfSc.c;
         const double delm = s.xmcof * (delmtemp * delmtemp * delmtemp - s.delmo);
         const double temp = delomg + delm;
         mm = xmdf + temp;
+        mmShift = temp;
         argpm = argpdf - temp;
         const double t3 = t2 * t;
         const double t4 = t3 * t;
         tempa = tempa - s.d2 * t2 - s.d3 * t3 - s.d4 * t4;
-        tempe = tempe + s.bstar * s.cc5 * (std::sin(mm) - s.sinmao);
+        tempe = tempe + s.bstar * s.cc5 * (turnedBy(xmdfSc, temp).s - s.sinmao);
         templ = templ + s.t3cof * t3 + t4 * (s.t4cof + t * s.t5cof);
     }
     double nm = s.noUnkozai;
@@ -723,27 +820,39 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     double inclm = s.inclo;
     if (s.deepSpace) dspace(s, t, t, em, argpm, inclm, mm, nodem, nm);
     if (nm <= 0.0) return std::nullopt;
-    // The powers as roots: the same values, a third of the cost in this road that runs thousands of
-    // times a second.
-    const double ratio = kXke / nm;
-    const double am = std::cbrt(ratio * ratio) * tempa * tempa;
-    nm = kXke / (am * std::sqrt(am));
+    // (ke / n)^(2/3) as a root (a third of pow's cost), and only where resonance moved n.
+    double akFactor = s.akFactor;
+    if (s.irez != 0) {
+        const double ratio = kXke / nm;
+        akFactor = std::cbrt(ratio * ratio);
+    }
+    const double am = akFactor * tempa * tempa;
     em -= tempe;
     if (em >= 1.0 || em < -0.001) return std::nullopt;
     if (em < 1.0e-6) em = 1.0e-6;
     mm += s.noUnkozai * templ;
-    double xlm = mm + argpm + nodem;
-    nodem = std::fmod(nodem, kTwoPi);
-    argpm = std::fmod(argpm, kTwoPi);
-    xlm = std::fmod(xlm, kTwoPi);
-    mm = std::fmod(xlm - argpm - nodem, kTwoPi);
+    mmShift += s.noUnkozai * templ;
 
-    const double sinim = std::sin(inclm);
-    const double cosim = std::cos(inclm);
     double ep = em, xincp = inclm, argpp = argpm, nodep = nodem, mp = mm;
-    double sinip = sinim, cosip = cosim;
+    // Near the Earth the inclination keeps its epoch value.
+    double sinip = s.sinio, cosip = s.cosio;
     double aycof = s.aycof, xlcof = s.xlcof, con41 = s.con41, x1mth2 = s.x1mth2, x7thm1 = s.x7thm1;
-    if (s.deepSpace) {
+    SinCos mpSc;
+    if (!s.deepSpace) {
+        // Near the Earth the node, the perigee and the mean anomaly only go into sines and cosines
+        // and into Kepler's u, so their whole turns are left in (taking them out changes u in its
+        // last bits only), and the mean anomaly's pair is turned on from the one the drag terms made.
+        if (haveXmdfSc && std::fabs(mmShift) <= 0.125) mpSc = turnedBy(xmdfSc, mmShift);
+        else mpSc = sinCosOf(mp);
+    } else {
+        double xlm = mm + argpm + nodem;
+        nodem = remainderOfTurn(nodem);
+        argpm = remainderOfTurn(argpm);
+        xlm = remainderOfTurn(xlm);
+        mm = remainderOfTurn(xlm - argpm - nodem);
+        argpp = argpm;
+        nodep = nodem;
+        mp = mm;
         dpper(s, t, false, ep, xincp, nodep, argpp, mp);
         if (xincp < 0.0) {
             xincp = -xincp;
@@ -758,23 +867,36 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
         else xlcof = -0.25 * kJ3oj2 * sinip * (3.0 + 5.0 * cosip) / kTemp4;
     }
     // Long-period periodics, then Kepler's equation.
-    const double axnl = ep * std::cos(argpp);
+    const SinCos argppSc = sinCosOf(argpp);
+    const double axnl = ep * argppSc.c;
     double temp = 1.0 / (am * (1.0 - ep * ep));
-    const double aynl = ep * std::sin(argpp) + temp * aycof;
-    const double xl = mp + argpp + nodep + temp * xlcof * axnl;
-    const double u = std::fmod(xl - nodep, kTwoPi);
+    const double aynl = ep * argppSc.s + temp * aycof;
+    const double xlCorrection = temp * xlcof * axnl;
+    double u = 0;
+    SinCos eo1Sc;
+    if (!s.deepSpace) {
+        // u = M + ω + the small correction: its pair from the two pairs in hand.
+        u = remainderOfTurn(mp + argpp + xlCorrection);
+        const SinCos sum{mpSc.s * argppSc.c + mpSc.c * argppSc.s, mpSc.c * argppSc.c - mpSc.s * argppSc.s};
+        eo1Sc = turnedBy(sum, xlCorrection);
+    } else {
+        const double xl = mp + argpp + nodep + xlCorrection;
+        u = remainderOfTurn(xl - nodep);
+        eo1Sc = sinCosOf(u);
+    }
     double eo1 = u;
     double tem5 = 9999.9;
-    double sineo1 = 0, coseo1 = 0;
     for (int ktr = 1; std::fabs(tem5) >= 1.0e-12 && ktr <= 10; ++ktr) {
-        sineo1 = std::sin(eo1);
-        coseo1 = std::cos(eo1);
+        // Each Newton step moves the anomaly by the last (mostly tiny) correction.
+        if (ktr > 1) eo1Sc = std::fabs(tem5) <= 0.125 ? turnedBy(eo1Sc, tem5) : sinCosOf(eo1);
+        const double sineo1 = eo1Sc.s, coseo1 = eo1Sc.c;
         tem5 = 1.0 - coseo1 * axnl - sineo1 * aynl;
         tem5 = (u - aynl * coseo1 + axnl * sineo1 - eo1) / tem5;
         if (std::fabs(tem5) >= 0.95) tem5 = tem5 > 0.0 ? 0.95 : -0.95;
         eo1 += tem5;
     }
     // Short-period periodics.
+    const double sineo1 = eo1Sc.s, coseo1 = eo1Sc.c;
     const double ecose = axnl * coseo1 + aynl * sineo1;
     const double esine = axnl * sineo1 - aynl * coseo1;
     const double el2 = axnl * axnl + aynl * aynl;
@@ -785,7 +907,6 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     temp = esine / (1.0 + betal);
     const double sinu = am / rl * (sineo1 - aynl - axnl * temp);
     const double cosu = am / rl * (coseo1 - axnl + aynl * temp);
-    double su = std::atan2(sinu, cosu);
     const double sin2u = (cosu + cosu) * sinu;
     const double cos2u = 1.0 - 2.0 * sinu * sinu;
     temp = 1.0 / pl;
@@ -799,12 +920,17 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     }
     const double mrt = rl * (1.0 - 1.5 * temp2 * betal * con41) + 0.5 * temp1 * x1mth2 * cos2u;
     if (mrt < 1.0) return std::nullopt; // below the Earth's surface: decayed
-    su -= 0.25 * temp2 * x7thm1 * sin2u;
+    // The argument of latitude, the node and the inclination each get a small short-period
+    // correction; the first and the last turn a pair already known (the true anomaly's direction,
+    // the inclination's pair) instead of an atan2 and two more sincos calls.
+    const double uNorm = std::sqrt(sinu * sinu + cosu * cosu);
+    const SinCos uSc = uNorm > 0.0 ? SinCos{sinu / uNorm, cosu / uNorm} : SinCos{0.0, 1.0};
+    const SinCos suSc = turnedBy(uSc, -0.25 * temp2 * x7thm1 * sin2u);
     const double xnode = nodep + 1.5 * temp2 * cosip * sin2u;
-    const double xinc = xincp + 1.5 * temp2 * cosip * sinip * cos2u;
-    const double sinsu = std::sin(su), cossu = std::cos(su);
+    const SinCos incSc = turnedBy({sinip, cosip}, 1.5 * temp2 * cosip * sinip * cos2u);
+    const double sinsu = suSc.s, cossu = suSc.c;
     const double snod = std::sin(xnode), cnod = std::cos(xnode);
-    const double sini = std::sin(xinc), cosi = std::cos(xinc);
+    const double sini = incSc.s, cosi = incSc.c;
     const double xmx = -snod * cosi;
     const double xmy = cnod * cosi;
     const double ux = xmx * sinsu + cnod * cossu;
@@ -820,10 +946,12 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
 std::optional<Vec3> Sgp4::positionAtJd(double jd) const { return positionAt((jd - m_el.epochJd) * 1440.0); }
 
 std::optional<SubPoint> Sgp4::subPointAt(qint64 unixMs) const {
-    const double jd = julianDateOfUnixMs(unixMs);
-    const auto r = positionAtJd(jd);
+    if (!m_state) return std::nullopt;
+    // Straight from milliseconds: a Julian date in between would round the time to 40 µs.
+    const double ms = double(unixMs);
+    const auto r = positionAt((ms - m_state->epochUnixMs) / 60'000.0);
     if (!r) return std::nullopt;
-    return subPointOf(*r, jd);
+    return subPointAtSiderealTime(*r, siderealTimeAt((ms - kJ2000UnixMs) / kMsPerJulianCentury));
 }
 
 } // namespace tarvo::orbit
