@@ -30,12 +30,16 @@ constexpr double kJ3 = -0.00000253881;
 constexpr double kJ4 = -0.00000165597;
 constexpr double kJ3oj2 = kJ3 / kJ2;
 
+// The small helpers of the propagation road (this one, sinCosOf, turnedBy) are forced inline: built
+// in a unity batch with other files, the compiler's growth limits for the whole batch otherwise leave
+// them as calls in the hot road (measured: a fifth slower).
+//
 // fmod(x, kTwoPi), bit for bit, without libm's long division (which costs as much as a sincos call
 // and runs six times a propagation). 2π is split into a high part with 21 zero bits at the end and
 // the rest, so that k·high and k·low are exact for the k used here and x - k·high cancels exactly;
 // the one rounding left then lands on fmod's own (always representable) result. A k that x / 2π
 // rounded onto the wrong side of an integer is corrected.
-inline double remainderOfTurn(double x) {
+[[gnu::always_inline]] inline double remainderOfTurn(double x) {
     if (!(std::fabs(x) < 1.0e6)) return std::fmod(x, kTwoPi);
     constexpr double kHigh = 0x1.921fb544p+2; // kTwoPi is 0x1.921fb54442d18p+2
     constexpr double kLow = kTwoPi - kHigh;   // exact: the 21 bits kHigh leaves out
@@ -87,8 +91,52 @@ struct SinCos {
     double c{1};
 };
 
-// One sine-cosine pair (the compiler makes it one sincos call).
-inline SinCos sinCosOf(double x) { return {std::sin(x), std::cos(x)}; }
+// One sine-cosine pair, within a unit of the last place (libm's sincos is within half a unit and
+// costs about twice as much: it was a third of the whole road). The angle is reduced by the nearest
+// multiple of π/2, split in three parts so that the reduction keeps every bit, with its rounding
+// carried along; the polynomials on ±π/4 are Cephes' (S. L. Moshier). Angles past a million
+// radians, which the model never makes, go to libm.
+[[gnu::always_inline]] inline SinCos sinCosOf(double x) {
+    if (!(std::fabs(x) < 1.0e6)) return {std::sin(x), std::cos(x)};
+    constexpr double kP1 = 0x1.921fb4p+0;                 // π/2 in 23 bits: q·kP1 is exact
+    constexpr double kP2 = 0x1.4442dp-24;                 // the next 21 bits: q·kP2 is exact
+    constexpr double kP3 = 0x1.8469898cc5170p-48;         // the rest
+    constexpr double kRound = 0x1.8p52;                   // adding and taking it off rounds to an integer
+    const double q = (x * (2.0 / kPi) + kRound) - kRound; // the quadrant, |x - q·π/2| <= π/4 (or a hair more)
+    const double t = x - q * kP1;                         // exact: the two cancel
+    const double b = q * kP2;
+    const double r1 = t - b;
+    const double bv = t - r1; // r1 plus e1 is t - b exactly (Knuth's two-sum)
+    const double e1 = (t - (r1 + bv)) + (bv - b);
+    const double c = e1 - q * kP3;
+    const double r = r1 + c;
+    const double rLow = c - (r - r1); // r + rLow is the reduced angle to twice a double's bits
+    const double z = r * r;
+    const double ps = ((((1.58962301576546568060e-10 * z - 2.50507477628578072866e-8) * z + 2.75573136213857245213e-6) *
+                            z -
+                        1.98412698295895385996e-4) *
+                           z +
+                       8.33333333332211858878e-3) *
+                          z -
+                      1.66666666666666307295e-1;
+    const double pc =
+        ((((-1.13585365213876817300e-11 * z + 2.08757008419747316778e-9) * z - 2.75573141792967388112e-7) * z +
+          2.48015872888517045348e-5) *
+             z -
+         1.38888888888730564116e-3) *
+            z +
+        4.16666666666665929218e-2;
+    // sin(r + rLow) = sin r + rLow cos r; cos(r + rLow) = cos r - rLow sin r (rLow² is far below a bit).
+    const double hz = 0.5 * z, w = 1.0 - hz;
+    const double sr = r + (r * z * ps + rLow);
+    const double cr = w + ((((1.0 - w) - hz) + z * z * pc) - r * rLow);
+    switch (std::int64_t(q) & 3) {
+    case 0: return {sr, cr};
+    case 1: return {cr, -sr};
+    case 2: return {-sr, -cr};
+    default: return {-cr, sr};
+    }
+}
 
 // The pair of an angle `d` away from the one whose pair is `a`. The road has several angles that
 // differ from one already in hand by a small correction (the short-period terms, Newton's steps in
@@ -96,7 +144,7 @@ inline SinCos sinCosOf(double x) { return {std::sin(x), std::cos(x)}; }
 // cheaper than another sincos call. The series is cut where the first term left out falls below a
 // quarter of the result's last bit, so the last Newton steps (d of 1e-7 and less) cost a couple of
 // products; the long form is summed in two halves at once, since Kepler's steps wait on it.
-inline SinCos turnedBy(const SinCos& a, double d) {
+[[gnu::always_inline]] inline SinCos turnedBy(const SinCos& a, double d) {
     const double ad = std::fabs(d);
     const double d2 = d * d;
     double sd = 0, cd = 1;
@@ -112,8 +160,9 @@ inline SinCos turnedBy(const SinCos& a, double d) {
         cd = (1.0 - 0.5 * d2) +
              d4 * ((1.0 / 24.0 - d2 * (1.0 / 720.0)) + d4 * (1.0 / 40320.0 - d2 * (1.0 / 3628800.0)));
     } else {
-        sd = std::sin(d);
-        cd = std::cos(d);
+        const SinCos dSc = sinCosOf(d);
+        sd = dSc.s;
+        cd = dSc.c;
     }
     return {a.s * cd + a.c * sd, a.c * cd - a.s * sd};
 }
@@ -122,20 +171,22 @@ inline SinCos turnedBy(const SinCos& a, double d) {
 void dpper(const State& s, double t, bool init, double& ep, double& inclp, double& nodep, double& argpp, double& mp) {
     constexpr double zns = 1.19459e-5, zes = 0.01675, znl = 1.5835218e-4, zel = 0.05490;
     double zm = init ? s.zmos : s.zmos + zns * t;
-    double zf = zm + 2.0 * zes * std::sin(zm);
-    double sinzf = std::sin(zf);
+    double zf = zm + 2.0 * zes * sinCosOf(zm).s;
+    SinCos zfSc = sinCosOf(zf);
+    double sinzf = zfSc.s;
     double f2 = 0.5 * sinzf * sinzf - 0.25;
-    double f3 = -0.5 * sinzf * std::cos(zf);
+    double f3 = -0.5 * sinzf * zfSc.c;
     const double ses = s.se2 * f2 + s.se3 * f3;
     const double sis = s.si2 * f2 + s.si3 * f3;
     const double sls = s.sl2 * f2 + s.sl3 * f3 + s.sl4 * sinzf;
     const double sghs = s.sgh2 * f2 + s.sgh3 * f3 + s.sgh4 * sinzf;
     const double shs = s.sh2 * f2 + s.sh3 * f3;
     zm = init ? s.zmol : s.zmol + znl * t;
-    zf = zm + 2.0 * zel * std::sin(zm);
-    sinzf = std::sin(zf);
+    zf = zm + 2.0 * zel * sinCosOf(zm).s;
+    zfSc = sinCosOf(zf);
+    sinzf = zfSc.s;
     f2 = 0.5 * sinzf * sinzf - 0.25;
-    f3 = -0.5 * sinzf * std::cos(zf);
+    f3 = -0.5 * sinzf * zfSc.c;
     const double sel = s.ee2 * f2 + s.e3 * f3;
     const double sil = s.xi2 * f2 + s.xi3 * f3;
     const double sll = s.xl2 * f2 + s.xl3 * f3 + s.xl4 * sinzf;
@@ -154,8 +205,9 @@ void dpper(const State& s, double t, bool init, double& ep, double& inclp, doubl
     ph -= s.pho;
     inclp += pinc;
     ep += pe;
-    const double sinip = std::sin(inclp);
-    const double cosip = std::cos(inclp);
+    const SinCos inclpSc = sinCosOf(inclp);
+    const double sinip = inclpSc.s;
+    const double cosip = inclpSc.c;
     if (inclp >= 0.2) {
         ph /= sinip;
         pgh -= cosip * ph;
@@ -164,8 +216,9 @@ void dpper(const State& s, double t, bool init, double& ep, double& inclp, doubl
         mp += pl;
     } else {
         // Lyddane's modification for low inclinations.
-        const double sinop = std::sin(nodep);
-        const double cosop = std::cos(nodep);
+        const SinCos nodepSc = sinCosOf(nodep);
+        const double sinop = nodepSc.s;
+        const double cosop = nodepSc.c;
         double alfdp = sinip * sinop;
         double betdp = sinip * cosop;
         const double dalf = ph * cosop + pinc * cosip * sinop;
@@ -484,11 +537,11 @@ void dspace(const State& s, double t, double tc, double& em, double& argpm, doub
     double ft = 0.0, xndt = 0.0, xldot = 0.0, xnddt = 0.0;
     for (;;) {
         if (s.irez != 2) {
-            xndt = s.del1 * std::sin(xli - fasx2) + s.del2 * std::sin(2.0 * (xli - fasx4)) +
-                   s.del3 * std::sin(3.0 * (xli - fasx6));
+            const SinCos a1 = sinCosOf(xli - fasx2), a2 = sinCosOf(2.0 * (xli - fasx4)),
+                         a3 = sinCosOf(3.0 * (xli - fasx6));
+            xndt = s.del1 * a1.s + s.del2 * a2.s + s.del3 * a3.s;
             xldot = xni + s.xfact;
-            xnddt = s.del1 * std::cos(xli - fasx2) + 2.0 * s.del2 * std::cos(2.0 * (xli - fasx4)) +
-                    3.0 * s.del3 * std::cos(3.0 * (xli - fasx6));
+            xnddt = s.del1 * a1.c + 2.0 * s.del2 * a2.c + 3.0 * s.del3 * a3.c;
             xnddt *= xldot;
         } else {
             const double xomi = s.argpo + s.argpdot * atime;
@@ -860,8 +913,9 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
             argpp -= kPi;
         }
         if (ep < 0.0 || ep > 1.0) return std::nullopt;
-        sinip = std::sin(xincp);
-        cosip = std::cos(xincp);
+        const SinCos xincpSc = sinCosOf(xincp);
+        sinip = xincpSc.s;
+        cosip = xincpSc.c;
         aycof = -0.5 * kJ3oj2 * sinip;
         if (std::fabs(cosip + 1.0) > 1.5e-12) xlcof = -0.25 * kJ3oj2 * sinip * (3.0 + 5.0 * cosip) / (1.0 + cosip);
         else xlcof = -0.25 * kJ3oj2 * sinip * (3.0 + 5.0 * cosip) / kTemp4;
@@ -929,7 +983,8 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     const double xnode = nodep + 1.5 * temp2 * cosip * sin2u;
     const SinCos incSc = turnedBy({sinip, cosip}, 1.5 * temp2 * cosip * sinip * cos2u);
     const double sinsu = suSc.s, cossu = suSc.c;
-    const double snod = std::sin(xnode), cnod = std::cos(xnode);
+    const SinCos xnodeSc = sinCosOf(xnode);
+    const double snod = xnodeSc.s, cnod = xnodeSc.c;
     const double sini = incSc.s, cosi = incSc.c;
     const double xmx = -snod * cosi;
     const double xmy = cnod * cosi;
