@@ -32,7 +32,7 @@ constexpr double kJ3oj2 = kJ3 / kJ2;
 
 // The small helpers of the propagation road (this one, sinCosOf, turnedBy) are forced inline: built
 // in a unity batch with other files, the compiler's growth limits for the whole batch otherwise leave
-// them as calls in the hot road (measured: a fifth slower).
+// them as calls in the hot road (measured: the tick an eighth slower).
 //
 // fmod(x, kTwoPi), bit for bit, without libm's long division (which costs as much as a sincos call
 // and runs six times a propagation). 2π is split into a high part with 21 zero bits at the end and
