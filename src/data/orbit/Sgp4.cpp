@@ -2,8 +2,10 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 // Written from the published model: the variable names are those of the report and of its 2006
 // revision, so the code can be read side by side with the equations. Every step is the same as
@@ -80,6 +82,14 @@ struct Sgp4::State {
     // inclination's sine and cosine (it only moves in deep space), the mean motion's (ke / n)^(2/3)
     // (n only moves under resonance) and the epoch as Unix milliseconds.
     double sinio{0}, cosio{1}, akFactor{0}, epochUnixMs{0};
+    // The resonance integration's state (xli, xni) at whole steps of 720 min from the epoch, ahead
+    // and behind ([0] is the epoch): a propagation starts at the last step before its time instead of
+    // integrating from the epoch each call. Filled only for resonant orbits.
+    struct ResonanceStep {
+        double xli{0};
+        double xni{0};
+    };
+    std::vector<ResonanceStep> resonanceAhead, resonanceBehind;
 };
 
 namespace {
@@ -552,12 +562,72 @@ void dsinit(State& s, const Dscom& c, double t, double tc, double xpidot, double
     nm = s.noUnkozai + dndt;
 }
 
-// Deep-space secular effects and the resonance integration, from the epoch each time.
+constexpr double kResonanceStep = 720.0; // minutes
+constexpr int kResonanceStepsKept = 30;  // 15 days each way
+
+struct ResonanceRates {
+    double xndt{0};
+    double xldot{0};
+    double xnddt{0};
+};
+
+// The rates of the resonance terms at one point of the integration.
+ResonanceRates resonanceRates(const State& s, double xli, double xni, double atime) {
+    constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087, g22 = 5.7686396, g32 = 0.95240898,
+                     g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898;
+    ResonanceRates r;
+    if (s.irez != 2) {
+        const SinCos a1 = sinCosOf(xli - fasx2), a2 = sinCosOf(2.0 * (xli - fasx4)), a3 = sinCosOf(3.0 * (xli - fasx6));
+        r.xndt = s.del1 * a1.s + s.del2 * a2.s + s.del3 * a3.s;
+        r.xldot = xni + s.xfact;
+        r.xnddt = s.del1 * a1.c + 2.0 * s.del2 * a2.c + 3.0 * s.del3 * a3.c;
+        r.xnddt *= r.xldot;
+    } else {
+        const double xomi = s.argpo + s.argpdot * atime;
+        const double x2omi = xomi + xomi;
+        const double x2li = xli + xli;
+        r.xndt = s.d2201 * std::sin(x2omi + xli - g22) + s.d2211 * std::sin(xli - g22) +
+                 s.d3210 * std::sin(xomi + xli - g32) + s.d3222 * std::sin(-xomi + xli - g32) +
+                 s.d4410 * std::sin(x2omi + x2li - g44) + s.d4422 * std::sin(x2li - g44) +
+                 s.d5220 * std::sin(xomi + xli - g52) + s.d5232 * std::sin(-xomi + xli - g52) +
+                 s.d5421 * std::sin(xomi + x2li - g54) + s.d5433 * std::sin(-xomi + x2li - g54);
+        r.xldot = xni + s.xfact;
+        r.xnddt = s.d2201 * std::cos(x2omi + xli - g22) + s.d2211 * std::cos(xli - g22) +
+                  s.d3210 * std::cos(xomi + xli - g32) + s.d3222 * std::cos(-xomi + xli - g32) +
+                  s.d5220 * std::cos(xomi + xli - g52) + s.d5232 * std::cos(-xomi + xli - g52) +
+                  2.0 * (s.d4410 * std::cos(x2omi + x2li - g44) + s.d4422 * std::cos(x2li - g44) +
+                         s.d5421 * std::cos(xomi + x2li - g54) + s.d5433 * std::cos(-xomi + x2li - g54));
+        r.xnddt *= r.xldot;
+    }
+    return r;
+}
+
+// One 720-minute step of the integration (a second-order Taylor step).
+void resonanceStep(const ResonanceRates& r, double delt, double& xli, double& xni) {
+    constexpr double step2 = 259200.0;
+    xli = xli + r.xldot * delt + r.xndt * step2;
+    xni = xni + r.xndt * delt + r.xnddt * step2;
+}
+
+// The states at the first whole steps, by the very operations a propagation would do, so that
+// starting from one gives the same bits as integrating up to it.
+void keepResonanceSteps(State& s) {
+    for (const double delt : {kResonanceStep, -kResonanceStep}) {
+        auto& steps = delt > 0.0 ? s.resonanceAhead : s.resonanceBehind;
+        double xli = s.xlamo, xni = s.noUnkozai, atime = 0.0;
+        steps.push_back({xli, xni});
+        for (int k = 1; k <= kResonanceStepsKept; ++k) {
+            resonanceStep(resonanceRates(s, xli, xni, atime), delt, xli, xni);
+            atime += delt;
+            steps.push_back({xli, xni});
+        }
+    }
+}
+
+// Deep-space secular effects and the resonance integration.
 void dspace(const State& s, double t, double tc, double& em, double& argpm, double& inclm, double& mm, double& nodem,
             double& nm) {
-    constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087, g22 = 5.7686396, g32 = 0.95240898,
-                     g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898, rptim = 4.37526908801129966e-3, stepp = 720.0,
-                     stepn = -720.0, step2 = 259200.0;
+    constexpr double rptim = 4.37526908801129966e-3, stepp = kResonanceStep, stepn = -kResonanceStep;
     const double theta = remainderOfTurn(s.gsto + tc * rptim);
     em += s.dedt * t;
     inclm += s.didt * t;
@@ -566,44 +636,27 @@ void dspace(const State& s, double t, double tc, double& em, double& argpm, doub
     mm += s.dmdt * t;
     if (s.irez == 0) return;
 
-    double atime = 0.0;
-    double xni = s.noUnkozai;
-    double xli = s.xlamo;
     const double delt = t > 0.0 ? stepp : stepn;
-    double ft = 0.0, xndt = 0.0, xldot = 0.0, xnddt = 0.0;
+    // The integration from the epoch passes every whole step short of t's own without stopping:
+    // start at a kept one at or below it (one less than the quotient says, against its rounding).
+    const auto& kept = t > 0.0 ? s.resonanceAhead : s.resonanceBehind;
+    int start = 0;
+    if (!kept.empty()) start = int(std::clamp(std::floor(std::fabs(t) / stepp) - 1.0, 0.0, double(kept.size() - 1)));
+    double atime = double(start) * delt; // whole multiples of 720 are exact, as the sum of steps is
+    double xli = kept.empty() ? s.xlamo : kept[size_t(start)].xli;
+    double xni = kept.empty() ? s.noUnkozai : kept[size_t(start)].xni;
+    double ft = 0.0;
+    ResonanceRates rates;
     for (;;) {
-        if (s.irez != 2) {
-            const SinCos a1 = sinCosOf(xli - fasx2), a2 = sinCosOf(2.0 * (xli - fasx4)),
-                         a3 = sinCosOf(3.0 * (xli - fasx6));
-            xndt = s.del1 * a1.s + s.del2 * a2.s + s.del3 * a3.s;
-            xldot = xni + s.xfact;
-            xnddt = s.del1 * a1.c + 2.0 * s.del2 * a2.c + 3.0 * s.del3 * a3.c;
-            xnddt *= xldot;
-        } else {
-            const double xomi = s.argpo + s.argpdot * atime;
-            const double x2omi = xomi + xomi;
-            const double x2li = xli + xli;
-            xndt = s.d2201 * std::sin(x2omi + xli - g22) + s.d2211 * std::sin(xli - g22) +
-                   s.d3210 * std::sin(xomi + xli - g32) + s.d3222 * std::sin(-xomi + xli - g32) +
-                   s.d4410 * std::sin(x2omi + x2li - g44) + s.d4422 * std::sin(x2li - g44) +
-                   s.d5220 * std::sin(xomi + xli - g52) + s.d5232 * std::sin(-xomi + xli - g52) +
-                   s.d5421 * std::sin(xomi + x2li - g54) + s.d5433 * std::sin(-xomi + x2li - g54);
-            xldot = xni + s.xfact;
-            xnddt = s.d2201 * std::cos(x2omi + xli - g22) + s.d2211 * std::cos(xli - g22) +
-                    s.d3210 * std::cos(xomi + xli - g32) + s.d3222 * std::cos(-xomi + xli - g32) +
-                    s.d5220 * std::cos(xomi + xli - g52) + s.d5232 * std::cos(-xomi + xli - g52) +
-                    2.0 * (s.d4410 * std::cos(x2omi + x2li - g44) + s.d4422 * std::cos(x2li - g44) +
-                           s.d5421 * std::cos(xomi + x2li - g54) + s.d5433 * std::cos(-xomi + x2li - g54));
-            xnddt *= xldot;
-        }
+        rates = resonanceRates(s, xli, xni, atime);
         if (std::fabs(t - atime) < stepp) {
             ft = t - atime;
             break;
         }
-        xli = xli + xldot * delt + xndt * step2;
-        xni = xni + xndt * delt + xnddt * step2;
+        resonanceStep(rates, delt, xli, xni);
         atime += delt;
     }
+    const double xndt = rates.xndt, xldot = rates.xldot, xnddt = rates.xnddt;
     nm = xni + xndt * ft + xnddt * ft * ft * 0.5;
     const double xl = xli + xldot * ft + xndt * ft * ft * 0.5;
     if (s.irez != 1) mm = xl - 2.0 * nodem + 2.0 * theta;
@@ -851,6 +904,7 @@ Sgp4::Sgp4(const ElementSet& elements) : m_el(elements) {
         dpper(s, 0.0, true, s.ecco, s.inclo, s.nodeo, s.argpo, s.mo);
         double em = c.em, argpm = 0.0, mm = 0.0, nm = c.nm, nodem = 0.0;
         dsinit(s, c, 0.0, tc, xpidot, eccsq, em, argpm, inclm, mm, nm, nodem);
+        if (s.irez != 0) keepResonanceSteps(s);
     }
     if (s.isimp != 1) {
         const double cc1sq = s.cc1 * s.cc1;
