@@ -34,7 +34,7 @@ constexpr double kJ3oj2 = kJ3 / kJ2;
 
 // The small helpers of the propagation road (this one, sinCosOf, turnedBy) are forced inline: built
 // in a unity batch with other files, the compiler's growth limits for the whole batch otherwise leave
-// them as calls in the hot road (measured: the tick an eighth slower).
+// them as calls in the hot road (measured: the tick about an eighth slower).
 //
 // fmod(x, kTwoPi), bit for bit, without libm's long division (which costs as much as a sincos call
 // and runs six times a propagation). 2π is split into a high part with 21 zero bits at the end and
@@ -148,7 +148,7 @@ struct SinCos {
     }
 }
 
-// atan2 within a unit of π's last place, a third cheaper than libm's: one quotient brings the
+// atan2 within a unit of π's last place at about half libm's cost here: one quotient brings the
 // ratio into |w| <= tan(π/8) around 0, π/4 or π/2, where Cephes' rational form (S. L. Moshier) holds;
 // zeros, infinities and NaN go to libm.
 [[gnu::always_inline]] inline double arcTangent2(double y, double x) {
