@@ -32,12 +32,12 @@ constexpr double kJ3 = -0.00000253881;
 constexpr double kJ4 = -0.00000165597;
 constexpr double kJ3oj2 = kJ3 / kJ2;
 
-// The small helpers of the propagation road (this one, sinCosOf, turnedBy) are forced inline: built
+// The small helpers of the propagation road (this one, sinCosOf, arcTangent2, turnedBy) are forced inline: built
 // in a unity batch with other files, the compiler's growth limits for the whole batch otherwise leave
 // them as calls in the hot road (measured: the tick about an eighth slower).
 //
 // fmod(x, kTwoPi), bit for bit, without libm's long division (which costs as much as a sincos call
-// and runs six times a propagation). 2π is split into a high part with 21 zero bits at the end and
+// and ran six times a propagation). 2π is split into a high part with 21 zero bits at the end and
 // the rest, so that k·high and k·low are exact for the k used here and x - k·high cancels exactly;
 // the one rounding left then lands on fmod's own (always representable) result. A k that x / 2π
 // rounded onto the wrong side of an integer is corrected.
