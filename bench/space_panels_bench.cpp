@@ -6,6 +6,7 @@
 
 #include "BenchCommon.h"
 #include "data/orbit/Sgp4.h"
+#include "features/space/SpaceFeeds.h"
 #include "features/space/SpaceFrames.h"
 
 #include <QBuffer>
@@ -101,6 +102,29 @@ void printFigures() {
     std::printf("satellites: 100 satellites x 98 propagations per tick: %.3f ms a tick (goal < 2 ms), of which the "
                 "model alone %.3f ms%s\n",
                 tickMs, modelMs, sink == 0 ? " " : "");
+
+    // What the panel's tick itself asks for (SatellitesState::recompute and the card's figures):
+    // every satellite's point now, the chosen one's 95-minute track and the two points of its speed,
+    // about 200 propagations rather than the 9,800 above.
+    QList<features::space::TrackedSat> sats;
+    for (const orbit::Sgp4& m : models) {
+        features::space::TrackedSat sat;
+        sat.model = std::make_shared<const orbit::Sgp4>(m);
+        sats.append(sat);
+    }
+    clock.restart();
+    qint64 drawn = 0;
+    for (int i = 0; i < kTicks; ++i) {
+        const qint64 now = kBenchDayMs + qint64(i) * 1000;
+        const features::space::TrackedSat& chosen = sats.at(i % sats.size());
+        for (const features::space::TrackedSat& sat : sats)
+            if (sat.at(now)) ++drawn;
+        drawn += chosen.track(now).size() + features::space::satSpeedKmh(chosen, now).size();
+    }
+    const double panelMs = double(clock.nsecsElapsed()) / 1e6 / kTicks;
+    std::printf("satellites: the panel's own tick with 100 satellites (their points, the chosen one's track and "
+                "speed): %.3f ms%s\n",
+                panelMs, drawn == 0 ? " " : "");
 
     std::vector<QByteArray> frames;
     for (int i = 0; i < 12; ++i) frames.push_back(frameJpeg(i));

@@ -2,7 +2,10 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 // Written from the published model: the variable names are those of the report and of its 2006
 // revision, so the code can be read side by side with the equations. Every step is the same as
@@ -29,6 +32,34 @@ constexpr double kJ3 = -0.00000253881;
 constexpr double kJ4 = -0.00000165597;
 constexpr double kJ3oj2 = kJ3 / kJ2;
 
+// The small helpers of the propagation road (this one, sinCosOf, arcTangent2, turnedBy) are forced inline: built
+// in a unity batch with other files, the compiler's growth limits for the whole batch otherwise leave
+// them as calls in the hot road (measured: the tick about an eighth slower).
+//
+// fmod(x, kTwoPi), bit for bit, without libm's long division (which costs as much as a sincos call
+// and ran six times a propagation). 2π is split into a high part with 21 zero bits at the end and
+// the rest, so that k·high and k·low are exact for the k used here and x - k·high cancels exactly;
+// the one rounding left then lands on fmod's own (always representable) result. A k that x / 2π
+// rounded onto the wrong side of an integer is corrected.
+[[gnu::always_inline]] inline double remainderOfTurn(double x) {
+    if (!(std::fabs(x) < 1.0e6)) return std::fmod(x, kTwoPi);
+    constexpr double kHigh = 0x1.921fb544p+2; // kTwoPi is 0x1.921fb54442d18p+2
+    constexpr double kLow = kTwoPi - kHigh;   // exact: the 21 bits kHigh leaves out
+    static_assert(kHigh + kLow == kTwoPi && kLow < 0x1p-31);
+    auto less = [&](double k) { return (x - k * kHigh) - k * kLow; };
+    // A product rather than a quotient: k only has to be nearly right, the checks below settle it.
+    double k = double(std::int64_t(x * (1.0 / kTwoPi)));
+    double r = less(k);
+    if (x >= 0.0) {
+        if (r < 0.0) r = less(k -= 1.0);
+        else if (r >= kTwoPi) r = less(k += 1.0);
+    } else {
+        if (r > 0.0) r = less(k += 1.0);
+        else if (r <= -kTwoPi) r = less(k -= 1.0);
+    }
+    return r;
+}
+
 } // namespace
 
 struct Sgp4::State {
@@ -47,30 +78,161 @@ struct Sgp4::State {
         xlamo{0}, zmol{0}, zmos{0}, xli{0}, xni{0};
     // the elements (the deep-space start may adjust them)
     double bstar{0}, ecco{0}, argpo{0}, inclo{0}, mo{0}, noUnkozai{0}, nodeo{0};
+    // Worked out once for the propagation road, which runs thousands of times a second: the
+    // inclination's sine and cosine (it only moves in deep space), the mean motion's (ke / n)^(2/3)
+    // (n only moves under resonance) and the epoch as Unix milliseconds.
+    double sinio{0}, cosio{1}, akFactor{0}, epochUnixMs{0};
+    // The resonance integration's state (xli, xni) at whole steps of 720 min from the epoch, ahead
+    // and behind ([0] is the epoch): a propagation starts at the last step before its time instead of
+    // integrating from the epoch each call. Filled only for resonant orbits.
+    struct ResonanceStep {
+        double xli{0};
+        double xni{0};
+    };
+    std::vector<ResonanceStep> resonanceAhead, resonanceBehind;
 };
 
 namespace {
 
 using State = Sgp4::State;
 
+struct SinCos {
+    double s{0};
+    double c{1};
+};
+
+// One sine-cosine pair, within a unit of the last place (libm's sincos is within half a unit and
+// costs about twice as much: it was a third of the whole road). The angle is reduced by the nearest
+// multiple of π/2, split in three parts so that the reduction keeps every bit, with its rounding
+// carried along; the polynomials on ±π/4 are Cephes' (S. L. Moshier). Angles past a million
+// radians, which the model never makes, go to libm.
+[[gnu::always_inline]] inline SinCos sinCosOf(double x) {
+    if (!(std::fabs(x) < 1.0e6)) return {std::sin(x), std::cos(x)};
+    constexpr double kP1 = 0x1.921fb4p+0;                 // π/2 in 23 bits: q·kP1 is exact
+    constexpr double kP2 = 0x1.4442dp-24;                 // the next 21 bits: q·kP2 is exact
+    constexpr double kP3 = 0x1.8469898cc5170p-48;         // the rest
+    constexpr double kRound = 0x1.8p52;                   // adding and taking it off rounds to an integer
+    const double q = (x * (2.0 / kPi) + kRound) - kRound; // the quadrant, |x - q·π/2| <= π/4 (or a hair more)
+    const double t = x - q * kP1;                         // exact: the two cancel
+    const double b = q * kP2;
+    const double r1 = t - b;
+    const double bv = t - r1; // r1 plus e1 is t - b exactly (Knuth's two-sum)
+    const double e1 = (t - (r1 + bv)) + (bv - b);
+    const double c = e1 - q * kP3;
+    const double r = r1 + c;
+    const double rLow = c - (r - r1); // r + rLow is the reduced angle to twice a double's bits
+    const double z = r * r;
+    const double ps = ((((1.58962301576546568060e-10 * z - 2.50507477628578072866e-8) * z + 2.75573136213857245213e-6) *
+                            z -
+                        1.98412698295895385996e-4) *
+                           z +
+                       8.33333333332211858878e-3) *
+                          z -
+                      1.66666666666666307295e-1;
+    const double pc =
+        ((((-1.13585365213876817300e-11 * z + 2.08757008419747316778e-9) * z - 2.75573141792967388112e-7) * z +
+          2.48015872888517045348e-5) *
+             z -
+         1.38888888888730564116e-3) *
+            z +
+        4.16666666666665929218e-2;
+    // sin(r + rLow) = sin r + rLow cos r; cos(r + rLow) = cos r - rLow sin r (rLow² is far below a bit).
+    const double hz = 0.5 * z, w = 1.0 - hz;
+    const double sr = r + (r * z * ps + rLow);
+    const double cr = w + ((((1.0 - w) - hz) + z * z * pc) - r * rLow);
+    switch (std::int64_t(q) & 3) {
+    case 0: return {sr, cr};
+    case 1: return {cr, -sr};
+    case 2: return {-sr, -cr};
+    default: return {-cr, sr};
+    }
+}
+
+// atan2 within a unit of π's last place at about half libm's cost here: one quotient brings the
+// ratio into |w| <= tan(π/8) around 0, π/4 or π/2, where Cephes' rational form (S. L. Moshier) holds;
+// zeros, infinities and NaN go to libm.
+[[gnu::always_inline]] inline double arcTangent2(double y, double x) {
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    if (!(ax > 0.0 && ay > 0.0) || !(ax < 1e300 && ay < 1e300)) return std::atan2(y, x);
+    constexpr double kT3p8 = 2.41421356237309504880;          // tan(3π/8)
+    constexpr double kMoreBits = 6.123233995736765886130e-17; // π/2 less its double
+    double base = 0, w = 0, more = 0;
+    if (ay > kT3p8 * ax) {
+        base = kPi / 2;
+        w = -ax / ay;
+        more = kMoreBits;
+    } else if (ay > 0.66 * ax) {
+        base = kPi / 4;
+        w = (ay - ax) / (ay + ax);
+        more = 0.5 * kMoreBits;
+    } else {
+        w = ay / ax;
+    }
+    const double z = w * w;
+    const double p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) *
+                          z -
+                      1.228866684490136173410e2) *
+                         z -
+                     6.485021904942025371773e1;
+    const double q =
+        ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) * z +
+         4.853903996359136964868e2) *
+            z +
+        1.945506571482613964425e2;
+    double a = base + ((w * (z * p / q) + more) + w);
+    if (x < 0.0) a = (kPi - a) + 2.0 * kMoreBits;
+    return y < 0.0 ? -a : a;
+}
+
+// The pair of an angle `d` away from the one whose pair is `a`. The road has several angles that
+// differ from one already in hand by a small correction (the short-period terms, Newton's steps in
+// Kepler's equation); for those a Taylor series of d is exact to the last bit of a double and far
+// cheaper than another sincos call. The series is cut where the first term left out falls below a
+// quarter of the result's last bit, so the last Newton steps (d of 1e-7 and less) cost a couple of
+// products; the long form is summed in two halves at once, since Kepler's steps wait on it.
+[[gnu::always_inline]] inline SinCos turnedBy(const SinCos& a, double d) {
+    const double ad = std::fabs(d);
+    const double d2 = d * d;
+    double sd = 0, cd = 1;
+    if (ad <= 1.0e-8) {
+        sd = d;
+        cd = 1.0 - 0.5 * d2;
+    } else if (ad <= 1.0e-4) {
+        sd = d - d * d2 * (1.0 / 6.0);
+        cd = 1.0 - 0.5 * d2 + d2 * d2 * (1.0 / 24.0);
+    } else if (ad <= 0.125) {
+        const double d4 = d2 * d2;
+        sd = d * ((1.0 - d2 * (1.0 / 6.0)) + d4 * ((1.0 / 120.0 - d2 * (1.0 / 5040.0)) + d4 * (1.0 / 362880.0)));
+        cd = (1.0 - 0.5 * d2) +
+             d4 * ((1.0 / 24.0 - d2 * (1.0 / 720.0)) + d4 * (1.0 / 40320.0 - d2 * (1.0 / 3628800.0)));
+    } else {
+        const SinCos dSc = sinCosOf(d);
+        sd = dSc.s;
+        cd = dSc.c;
+    }
+    return {a.s * cd + a.c * sd, a.c * cd - a.s * sd};
+}
+
 // Lunar and solar periodics.
 void dpper(const State& s, double t, bool init, double& ep, double& inclp, double& nodep, double& argpp, double& mp) {
     constexpr double zns = 1.19459e-5, zes = 0.01675, znl = 1.5835218e-4, zel = 0.05490;
     double zm = init ? s.zmos : s.zmos + zns * t;
-    double zf = zm + 2.0 * zes * std::sin(zm);
-    double sinzf = std::sin(zf);
+    double zf = zm + 2.0 * zes * sinCosOf(zm).s;
+    SinCos zfSc = sinCosOf(zf);
+    double sinzf = zfSc.s;
     double f2 = 0.5 * sinzf * sinzf - 0.25;
-    double f3 = -0.5 * sinzf * std::cos(zf);
+    double f3 = -0.5 * sinzf * zfSc.c;
     const double ses = s.se2 * f2 + s.se3 * f3;
     const double sis = s.si2 * f2 + s.si3 * f3;
     const double sls = s.sl2 * f2 + s.sl3 * f3 + s.sl4 * sinzf;
     const double sghs = s.sgh2 * f2 + s.sgh3 * f3 + s.sgh4 * sinzf;
     const double shs = s.sh2 * f2 + s.sh3 * f3;
     zm = init ? s.zmol : s.zmol + znl * t;
-    zf = zm + 2.0 * zel * std::sin(zm);
-    sinzf = std::sin(zf);
+    zf = zm + 2.0 * zel * sinCosOf(zm).s;
+    zfSc = sinCosOf(zf);
+    sinzf = zfSc.s;
     f2 = 0.5 * sinzf * sinzf - 0.25;
-    f3 = -0.5 * sinzf * std::cos(zf);
+    f3 = -0.5 * sinzf * zfSc.c;
     const double sel = s.ee2 * f2 + s.e3 * f3;
     const double sil = s.xi2 * f2 + s.xi3 * f3;
     const double sll = s.xl2 * f2 + s.xl3 * f3 + s.xl4 * sinzf;
@@ -89,8 +251,9 @@ void dpper(const State& s, double t, bool init, double& ep, double& inclp, doubl
     ph -= s.pho;
     inclp += pinc;
     ep += pe;
-    const double sinip = std::sin(inclp);
-    const double cosip = std::cos(inclp);
+    const SinCos inclpSc = sinCosOf(inclp);
+    const double sinip = inclpSc.s;
+    const double cosip = inclpSc.c;
     if (inclp >= 0.2) {
         ph /= sinip;
         pgh -= cosip * ph;
@@ -99,15 +262,16 @@ void dpper(const State& s, double t, bool init, double& ep, double& inclp, doubl
         mp += pl;
     } else {
         // Lyddane's modification for low inclinations.
-        const double sinop = std::sin(nodep);
-        const double cosop = std::cos(nodep);
+        const SinCos nodepSc = sinCosOf(nodep);
+        const double sinop = nodepSc.s;
+        const double cosop = nodepSc.c;
         double alfdp = sinip * sinop;
         double betdp = sinip * cosop;
         const double dalf = ph * cosop + pinc * cosip * sinop;
         const double dbet = -ph * sinop + pinc * cosip * cosop;
         alfdp += dalf;
         betdp += dbet;
-        nodep = std::fmod(nodep, kTwoPi);
+        nodep = remainderOfTurn(nodep);
         const double xls = mp + argpp + pl + pgh + (cosip - pinc * sinip) * nodep;
         const double xnoh = nodep;
         nodep = std::atan2(alfdp, betdp);
@@ -398,13 +562,73 @@ void dsinit(State& s, const Dscom& c, double t, double tc, double xpidot, double
     nm = s.noUnkozai + dndt;
 }
 
-// Deep-space secular effects and the resonance integration, from the epoch each time.
+constexpr double kResonanceStep = 720.0; // minutes
+constexpr int kResonanceStepsKept = 30;  // 15 days each way
+
+struct ResonanceRates {
+    double xndt{0};
+    double xldot{0};
+    double xnddt{0};
+};
+
+// The rates of the resonance terms at one point of the integration.
+ResonanceRates resonanceRates(const State& s, double xli, double xni, double atime) {
+    constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087, g22 = 5.7686396, g32 = 0.95240898,
+                     g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898;
+    ResonanceRates r;
+    if (s.irez != 2) {
+        const SinCos a1 = sinCosOf(xli - fasx2), a2 = sinCosOf(2.0 * (xli - fasx4)), a3 = sinCosOf(3.0 * (xli - fasx6));
+        r.xndt = s.del1 * a1.s + s.del2 * a2.s + s.del3 * a3.s;
+        r.xldot = xni + s.xfact;
+        r.xnddt = s.del1 * a1.c + 2.0 * s.del2 * a2.c + 3.0 * s.del3 * a3.c;
+        r.xnddt *= r.xldot;
+    } else {
+        const double xomi = s.argpo + s.argpdot * atime;
+        const double x2omi = xomi + xomi;
+        const double x2li = xli + xli;
+        r.xndt = s.d2201 * std::sin(x2omi + xli - g22) + s.d2211 * std::sin(xli - g22) +
+                 s.d3210 * std::sin(xomi + xli - g32) + s.d3222 * std::sin(-xomi + xli - g32) +
+                 s.d4410 * std::sin(x2omi + x2li - g44) + s.d4422 * std::sin(x2li - g44) +
+                 s.d5220 * std::sin(xomi + xli - g52) + s.d5232 * std::sin(-xomi + xli - g52) +
+                 s.d5421 * std::sin(xomi + x2li - g54) + s.d5433 * std::sin(-xomi + x2li - g54);
+        r.xldot = xni + s.xfact;
+        r.xnddt = s.d2201 * std::cos(x2omi + xli - g22) + s.d2211 * std::cos(xli - g22) +
+                  s.d3210 * std::cos(xomi + xli - g32) + s.d3222 * std::cos(-xomi + xli - g32) +
+                  s.d5220 * std::cos(xomi + xli - g52) + s.d5232 * std::cos(-xomi + xli - g52) +
+                  2.0 * (s.d4410 * std::cos(x2omi + x2li - g44) + s.d4422 * std::cos(x2li - g44) +
+                         s.d5421 * std::cos(xomi + x2li - g54) + s.d5433 * std::cos(-xomi + x2li - g54));
+        r.xnddt *= r.xldot;
+    }
+    return r;
+}
+
+// One 720-minute step of the integration (a second-order Taylor step).
+void resonanceStep(const ResonanceRates& r, double delt, double& xli, double& xni) {
+    constexpr double step2 = 259200.0;
+    xli = xli + r.xldot * delt + r.xndt * step2;
+    xni = xni + r.xndt * delt + r.xnddt * step2;
+}
+
+// The states at the first whole steps, by the very operations a propagation would do, so that
+// starting from one gives the same bits as integrating up to it.
+void keepResonanceSteps(State& s) {
+    for (const double delt : {kResonanceStep, -kResonanceStep}) {
+        auto& steps = delt > 0.0 ? s.resonanceAhead : s.resonanceBehind;
+        double xli = s.xlamo, xni = s.noUnkozai, atime = 0.0;
+        steps.push_back({xli, xni});
+        for (int k = 1; k <= kResonanceStepsKept; ++k) {
+            resonanceStep(resonanceRates(s, xli, xni, atime), delt, xli, xni);
+            atime += delt;
+            steps.push_back({xli, xni});
+        }
+    }
+}
+
+// Deep-space secular effects and the resonance integration.
 void dspace(const State& s, double t, double tc, double& em, double& argpm, double& inclm, double& mm, double& nodem,
             double& nm) {
-    constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087, g22 = 5.7686396, g32 = 0.95240898,
-                     g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898, rptim = 4.37526908801129966e-3, stepp = 720.0,
-                     stepn = -720.0, step2 = 259200.0;
-    const double theta = std::fmod(s.gsto + tc * rptim, kTwoPi);
+    constexpr double rptim = 4.37526908801129966e-3, stepp = kResonanceStep, stepn = -kResonanceStep;
+    const double theta = remainderOfTurn(s.gsto + tc * rptim);
     em += s.dedt * t;
     inclm += s.didt * t;
     argpm += s.domdt * t;
@@ -412,44 +636,27 @@ void dspace(const State& s, double t, double tc, double& em, double& argpm, doub
     mm += s.dmdt * t;
     if (s.irez == 0) return;
 
-    double atime = 0.0;
-    double xni = s.noUnkozai;
-    double xli = s.xlamo;
     const double delt = t > 0.0 ? stepp : stepn;
-    double ft = 0.0, xndt = 0.0, xldot = 0.0, xnddt = 0.0;
+    // The integration from the epoch passes every whole step short of t's own without stopping:
+    // start at a kept one at or below it (one less than the quotient says, against its rounding).
+    const auto& kept = t > 0.0 ? s.resonanceAhead : s.resonanceBehind;
+    int start = 0;
+    if (!kept.empty()) start = int(std::clamp(std::floor(std::fabs(t) / stepp) - 1.0, 0.0, double(kept.size() - 1)));
+    double atime = double(start) * delt; // whole multiples of 720 are exact, as the sum of steps is
+    double xli = kept.empty() ? s.xlamo : kept[size_t(start)].xli;
+    double xni = kept.empty() ? s.noUnkozai : kept[size_t(start)].xni;
+    double ft = 0.0;
+    ResonanceRates rates;
     for (;;) {
-        if (s.irez != 2) {
-            xndt = s.del1 * std::sin(xli - fasx2) + s.del2 * std::sin(2.0 * (xli - fasx4)) +
-                   s.del3 * std::sin(3.0 * (xli - fasx6));
-            xldot = xni + s.xfact;
-            xnddt = s.del1 * std::cos(xli - fasx2) + 2.0 * s.del2 * std::cos(2.0 * (xli - fasx4)) +
-                    3.0 * s.del3 * std::cos(3.0 * (xli - fasx6));
-            xnddt *= xldot;
-        } else {
-            const double xomi = s.argpo + s.argpdot * atime;
-            const double x2omi = xomi + xomi;
-            const double x2li = xli + xli;
-            xndt = s.d2201 * std::sin(x2omi + xli - g22) + s.d2211 * std::sin(xli - g22) +
-                   s.d3210 * std::sin(xomi + xli - g32) + s.d3222 * std::sin(-xomi + xli - g32) +
-                   s.d4410 * std::sin(x2omi + x2li - g44) + s.d4422 * std::sin(x2li - g44) +
-                   s.d5220 * std::sin(xomi + xli - g52) + s.d5232 * std::sin(-xomi + xli - g52) +
-                   s.d5421 * std::sin(xomi + x2li - g54) + s.d5433 * std::sin(-xomi + x2li - g54);
-            xldot = xni + s.xfact;
-            xnddt = s.d2201 * std::cos(x2omi + xli - g22) + s.d2211 * std::cos(xli - g22) +
-                    s.d3210 * std::cos(xomi + xli - g32) + s.d3222 * std::cos(-xomi + xli - g32) +
-                    s.d5220 * std::cos(xomi + xli - g52) + s.d5232 * std::cos(-xomi + xli - g52) +
-                    2.0 * (s.d4410 * std::cos(x2omi + x2li - g44) + s.d4422 * std::cos(x2li - g44) +
-                           s.d5421 * std::cos(xomi + x2li - g54) + s.d5433 * std::cos(-xomi + x2li - g54));
-            xnddt *= xldot;
-        }
+        rates = resonanceRates(s, xli, xni, atime);
         if (std::fabs(t - atime) < stepp) {
             ft = t - atime;
             break;
         }
-        xli = xli + xldot * delt + xndt * step2;
-        xni = xni + xndt * delt + xnddt * step2;
+        resonanceStep(rates, delt, xli, xni);
         atime += delt;
     }
+    const double xndt = rates.xndt, xldot = rates.xldot, xnddt = rates.xnddt;
     nm = xni + xndt * ft + xnddt * ft * ft * 0.5;
     const double xl = xli + xldot * ft + xndt * ft * ft * 0.5;
     if (s.irez != 1) mm = xl - 2.0 * nodem + 2.0 * theta;
@@ -489,41 +696,61 @@ bool readExponentForm(const QString& field, double& out) {
 
 double julianDateOfUnixMs(qint64 unixMs) { return 2440587.5 + double(unixMs) / 86'400'000.0; }
 
-double greenwichSiderealTime(double jd) {
-    const double tut1 = (jd - 2451545.0) / 36525.0;
+namespace {
+
+// GMST from the Julian centuries since J2000 (UT1 taken as UTC).
+double siderealTimeAt(double tut1) {
     double temp = -6.2e-6 * tut1 * tut1 * tut1 + 0.093104 * tut1 * tut1 + (876600.0 * 3600 + 8640184.812866) * tut1 +
                   67310.54841;
-    temp = std::fmod(temp * kDeg2Rad / 240.0, kTwoPi);
+    temp = remainderOfTurn(temp * kDeg2Rad / 240.0);
     if (temp < 0.0) temp += kTwoPi;
     return temp;
 }
 
-SubPoint subPointOf(const Vec3& r, double jd) {
-    const double g = greenwichSiderealTime(jd);
-    // TEME to Earth-fixed: the Earth's turn since the equinox (polar motion is far below a pixel).
-    const double x = std::cos(g) * r.x + std::sin(g) * r.y;
-    const double y = -std::sin(g) * r.x + std::cos(g) * r.y;
+// The point below a TEME position, given the sidereal time `g` of that moment.
+SubPoint subPointAtSiderealTime(const Vec3& r, double g) {
+    // TEME to Earth-fixed is a turn about the polar axis by the sidereal time (polar motion is far
+    // below a pixel): it leaves the distance from the axis and the height over the equator as they
+    // are and only takes g off the longitude, so no rotation is made.
     const double z = r.z;
+    const double p = std::sqrt(r.x * r.x + r.y * r.y);
     // Bowring's closed form: within millimetres of the iterated latitude for any orbit's height, at
-    // a fraction of its cost (the map asks for thousands of points a second).
+    // a fraction of its cost (the map asks for thousands of points a second). The sines and cosines
+    // of its two angles are read off the sides of their triangles rather than computed from them.
     constexpr double a = 6378.137;
     constexpr double f = 1.0 / 298.257223563;
     constexpr double b = a * (1.0 - f);
     constexpr double e2 = f * (2.0 - f);
     constexpr double ep2 = (a * a - b * b) / (b * b);
-    const double p = std::sqrt(x * x + y * y);
-    const double theta = std::atan2(z * a, p * b);
-    const double st = std::sin(theta), ct = std::cos(theta);
-    const double lat = std::atan2(z + ep2 * b * st * st * st, p - e2 * a * ct * ct * ct);
-    const double sinLat = std::sin(lat);
-    const double cosLat = std::cos(lat);
+    const double za = z * a, pb = p * b;
+    const double thetaSide = std::sqrt(za * za + pb * pb);
+    const double st = thetaSide > 0.0 ? za / thetaSide : 0.0;
+    const double ct = thetaSide > 0.0 ? pb / thetaSide : 1.0;
+    const double latY = z + ep2 * b * st * st * st;
+    const double latX = p - e2 * a * ct * ct * ct;
+    const double lat = arcTangent2(latY, latX);
+    const double latSide = std::sqrt(latY * latY + latX * latX);
+    const double sinLat = latSide > 0.0 ? latY / latSide : 0.0;
+    const double cosLat = latSide > 0.0 ? latX / latSide : 1.0;
     const double n = a / std::sqrt(1.0 - e2 * sinLat * sinLat);
     const double height = std::fabs(cosLat) > 1e-9 ? p / cosLat - n : std::fabs(z) - n * (1.0 - e2);
-    double lon = std::atan2(y, x) / kDeg2Rad;
-    if (lon > 180.0) lon -= 360.0;
-    if (lon < -180.0) lon += 360.0;
-    return SubPoint{lat / kDeg2Rad, lon, height};
+    // atan2 gives -pi…pi and g lies in 0…2pi: one turn back brings the difference into range.
+    double lon = arcTangent2(r.y, r.x) - g;
+    if (lon < -kPi) lon += kTwoPi;
+    double lonDeg = lon / kDeg2Rad;
+    if (lonDeg > 180.0) lonDeg -= 360.0;
+    if (lonDeg < -180.0) lonDeg += 360.0;
+    return SubPoint{lat / kDeg2Rad, lonDeg, height};
 }
+
+constexpr double kJ2000UnixMs = (2451545.0 - 2440587.5) * 86'400'000.0;
+constexpr double kMsPerJulianCentury = 36525.0 * 86'400'000.0;
+
+} // namespace
+
+double greenwichSiderealTime(double jd) { return siderealTimeAt((jd - 2451545.0) / 36525.0); }
+
+SubPoint subPointOf(const Vec3& r, double jd) { return subPointAtSiderealTime(r, greenwichSiderealTime(jd)); }
 
 std::optional<ElementSet> ElementSet::parse(const QString& line1, const QString& line2, const QString& name) {
     if (line1.size() < 69 || line2.size() < 69) return std::nullopt;
@@ -677,6 +904,7 @@ Sgp4::Sgp4(const ElementSet& elements) : m_el(elements) {
         dpper(s, 0.0, true, s.ecco, s.inclo, s.nodeo, s.argpo, s.mo);
         double em = c.em, argpm = 0.0, mm = 0.0, nm = c.nm, nodem = 0.0;
         dsinit(s, c, 0.0, tc, xpidot, eccsq, em, argpm, inclm, mm, nm, nodem);
+        if (s.irez != 0) keepResonanceSteps(s);
     }
     if (s.isimp != 1) {
         const double cc1sq = s.cc1 * s.cc1;
@@ -688,6 +916,11 @@ Sgp4::Sgp4(const ElementSet& elements) : m_el(elements) {
         s.t4cof = 0.25 * (3.0 * s.d3 + s.cc1 * (12.0 * s.d2 + 10.0 * cc1sq));
         s.t5cof = 0.2 * (3.0 * s.d4 + 12.0 * s.cc1 * s.d3 + 6.0 * s.d2 * s.d2 + 15.0 * cc1sq * (2.0 * s.d2 + cc1sq));
     }
+    s.sinio = std::sin(s.inclo);
+    s.cosio = std::cos(s.inclo);
+    const double ratio = kXke / s.noUnkozai;
+    s.akFactor = std::cbrt(ratio * ratio);
+    s.epochUnixMs = (m_el.epochJd - 2440587.5) * 86'400'000.0;
     m_state = std::move(state);
     m_valid = positionAt(0.0).has_value();
 }
@@ -705,17 +938,24 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     double tempa = 1.0 - s.cc1 * t;
     double tempe = s.bstar * s.cc4 * t;
     double templ = s.t2cof * t2;
+    // The mean anomaly's pair where the drag terms below give it on the way.
+    SinCos xmdfSc;
+    double mmShift = 0.0;
+    bool haveXmdfSc = false;
     if (s.isimp != 1) {
         const double delomg = s.omgcof * t;
-        const double delmtemp = 1.0 + s.eta * std::cos(xmdf);
+        xmdfSc = sinCosOf(xmdf);
+        haveXmdfSc = true;
+        const double delmtemp = 1.0 + s.eta * xmdfSc.c;
         const double delm = s.xmcof * (delmtemp * delmtemp * delmtemp - s.delmo);
         const double temp = delomg + delm;
         mm = xmdf + temp;
+        mmShift = temp;
         argpm = argpdf - temp;
         const double t3 = t2 * t;
         const double t4 = t3 * t;
         tempa = tempa - s.d2 * t2 - s.d3 * t3 - s.d4 * t4;
-        tempe = tempe + s.bstar * s.cc5 * (std::sin(mm) - s.sinmao);
+        tempe = tempe + s.bstar * s.cc5 * (turnedBy(xmdfSc, temp).s - s.sinmao);
         templ = templ + s.t3cof * t3 + t4 * (s.t4cof + t * s.t5cof);
     }
     double nm = s.noUnkozai;
@@ -723,27 +963,39 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     double inclm = s.inclo;
     if (s.deepSpace) dspace(s, t, t, em, argpm, inclm, mm, nodem, nm);
     if (nm <= 0.0) return std::nullopt;
-    // The powers as roots: the same values, a third of the cost in this road that runs thousands of
-    // times a second.
-    const double ratio = kXke / nm;
-    const double am = std::cbrt(ratio * ratio) * tempa * tempa;
-    nm = kXke / (am * std::sqrt(am));
+    // (ke / n)^(2/3) as a root (a third of pow's cost), and only where resonance moved n.
+    double akFactor = s.akFactor;
+    if (s.irez != 0) {
+        const double ratio = kXke / nm;
+        akFactor = std::cbrt(ratio * ratio);
+    }
+    const double am = akFactor * tempa * tempa;
     em -= tempe;
     if (em >= 1.0 || em < -0.001) return std::nullopt;
     if (em < 1.0e-6) em = 1.0e-6;
     mm += s.noUnkozai * templ;
-    double xlm = mm + argpm + nodem;
-    nodem = std::fmod(nodem, kTwoPi);
-    argpm = std::fmod(argpm, kTwoPi);
-    xlm = std::fmod(xlm, kTwoPi);
-    mm = std::fmod(xlm - argpm - nodem, kTwoPi);
+    mmShift += s.noUnkozai * templ;
 
-    const double sinim = std::sin(inclm);
-    const double cosim = std::cos(inclm);
     double ep = em, xincp = inclm, argpp = argpm, nodep = nodem, mp = mm;
-    double sinip = sinim, cosip = cosim;
+    // Near the Earth the inclination keeps its epoch value.
+    double sinip = s.sinio, cosip = s.cosio;
     double aycof = s.aycof, xlcof = s.xlcof, con41 = s.con41, x1mth2 = s.x1mth2, x7thm1 = s.x7thm1;
-    if (s.deepSpace) {
+    SinCos mpSc;
+    if (!s.deepSpace) {
+        // Near the Earth the node, the perigee and the mean anomaly only go into sines and cosines
+        // and into Kepler's u, so their whole turns are left in (taking them out changes u in its
+        // last bits only), and the mean anomaly's pair is turned on from the one the drag terms made.
+        if (haveXmdfSc && std::fabs(mmShift) <= 0.125) mpSc = turnedBy(xmdfSc, mmShift);
+        else mpSc = sinCosOf(mp);
+    } else {
+        double xlm = mm + argpm + nodem;
+        nodem = remainderOfTurn(nodem);
+        argpm = remainderOfTurn(argpm);
+        xlm = remainderOfTurn(xlm);
+        mm = remainderOfTurn(xlm - argpm - nodem);
+        argpp = argpm;
+        nodep = nodem;
+        mp = mm;
         dpper(s, t, false, ep, xincp, nodep, argpp, mp);
         if (xincp < 0.0) {
             xincp = -xincp;
@@ -751,30 +1003,44 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
             argpp -= kPi;
         }
         if (ep < 0.0 || ep > 1.0) return std::nullopt;
-        sinip = std::sin(xincp);
-        cosip = std::cos(xincp);
+        const SinCos xincpSc = sinCosOf(xincp);
+        sinip = xincpSc.s;
+        cosip = xincpSc.c;
         aycof = -0.5 * kJ3oj2 * sinip;
         if (std::fabs(cosip + 1.0) > 1.5e-12) xlcof = -0.25 * kJ3oj2 * sinip * (3.0 + 5.0 * cosip) / (1.0 + cosip);
         else xlcof = -0.25 * kJ3oj2 * sinip * (3.0 + 5.0 * cosip) / kTemp4;
     }
     // Long-period periodics, then Kepler's equation.
-    const double axnl = ep * std::cos(argpp);
+    const SinCos argppSc = sinCosOf(argpp);
+    const double axnl = ep * argppSc.c;
     double temp = 1.0 / (am * (1.0 - ep * ep));
-    const double aynl = ep * std::sin(argpp) + temp * aycof;
-    const double xl = mp + argpp + nodep + temp * xlcof * axnl;
-    const double u = std::fmod(xl - nodep, kTwoPi);
+    const double aynl = ep * argppSc.s + temp * aycof;
+    const double xlCorrection = temp * xlcof * axnl;
+    double u = 0;
+    SinCos eo1Sc;
+    if (!s.deepSpace) {
+        // u = M + ω + the small correction: its pair from the two pairs in hand.
+        u = remainderOfTurn(mp + argpp + xlCorrection);
+        const SinCos sum{mpSc.s * argppSc.c + mpSc.c * argppSc.s, mpSc.c * argppSc.c - mpSc.s * argppSc.s};
+        eo1Sc = turnedBy(sum, xlCorrection);
+    } else {
+        const double xl = mp + argpp + nodep + xlCorrection;
+        u = remainderOfTurn(xl - nodep);
+        eo1Sc = sinCosOf(u);
+    }
     double eo1 = u;
     double tem5 = 9999.9;
-    double sineo1 = 0, coseo1 = 0;
     for (int ktr = 1; std::fabs(tem5) >= 1.0e-12 && ktr <= 10; ++ktr) {
-        sineo1 = std::sin(eo1);
-        coseo1 = std::cos(eo1);
+        // Each Newton step moves the anomaly by the last (mostly tiny) correction.
+        if (ktr > 1) eo1Sc = std::fabs(tem5) <= 0.125 ? turnedBy(eo1Sc, tem5) : sinCosOf(eo1);
+        const double sineo1 = eo1Sc.s, coseo1 = eo1Sc.c;
         tem5 = 1.0 - coseo1 * axnl - sineo1 * aynl;
         tem5 = (u - aynl * coseo1 + axnl * sineo1 - eo1) / tem5;
         if (std::fabs(tem5) >= 0.95) tem5 = tem5 > 0.0 ? 0.95 : -0.95;
         eo1 += tem5;
     }
     // Short-period periodics.
+    const double sineo1 = eo1Sc.s, coseo1 = eo1Sc.c;
     const double ecose = axnl * coseo1 + aynl * sineo1;
     const double esine = axnl * sineo1 - aynl * coseo1;
     const double el2 = axnl * axnl + aynl * aynl;
@@ -785,7 +1051,6 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     temp = esine / (1.0 + betal);
     const double sinu = am / rl * (sineo1 - aynl - axnl * temp);
     const double cosu = am / rl * (coseo1 - axnl + aynl * temp);
-    double su = std::atan2(sinu, cosu);
     const double sin2u = (cosu + cosu) * sinu;
     const double cos2u = 1.0 - 2.0 * sinu * sinu;
     temp = 1.0 / pl;
@@ -799,12 +1064,18 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
     }
     const double mrt = rl * (1.0 - 1.5 * temp2 * betal * con41) + 0.5 * temp1 * x1mth2 * cos2u;
     if (mrt < 1.0) return std::nullopt; // below the Earth's surface: decayed
-    su -= 0.25 * temp2 * x7thm1 * sin2u;
+    // The argument of latitude, the node and the inclination each get a small short-period
+    // correction; the first and the last turn a pair already known (the true anomaly's direction,
+    // the inclination's pair) instead of an atan2 and two more sincos calls.
+    const double uNorm = std::sqrt(sinu * sinu + cosu * cosu);
+    const SinCos uSc = uNorm > 0.0 ? SinCos{sinu / uNorm, cosu / uNorm} : SinCos{0.0, 1.0};
+    const SinCos suSc = turnedBy(uSc, -0.25 * temp2 * x7thm1 * sin2u);
     const double xnode = nodep + 1.5 * temp2 * cosip * sin2u;
-    const double xinc = xincp + 1.5 * temp2 * cosip * sinip * cos2u;
-    const double sinsu = std::sin(su), cossu = std::cos(su);
-    const double snod = std::sin(xnode), cnod = std::cos(xnode);
-    const double sini = std::sin(xinc), cosi = std::cos(xinc);
+    const SinCos incSc = turnedBy({sinip, cosip}, 1.5 * temp2 * cosip * sinip * cos2u);
+    const double sinsu = suSc.s, cossu = suSc.c;
+    const SinCos xnodeSc = sinCosOf(xnode);
+    const double snod = xnodeSc.s, cnod = xnodeSc.c;
+    const double sini = incSc.s, cosi = incSc.c;
     const double xmx = -snod * cosi;
     const double xmy = cnod * cosi;
     const double ux = xmx * sinsu + cnod * cossu;
@@ -820,10 +1091,12 @@ std::optional<Vec3> Sgp4::positionAt(double t) const {
 std::optional<Vec3> Sgp4::positionAtJd(double jd) const { return positionAt((jd - m_el.epochJd) * 1440.0); }
 
 std::optional<SubPoint> Sgp4::subPointAt(qint64 unixMs) const {
-    const double jd = julianDateOfUnixMs(unixMs);
-    const auto r = positionAtJd(jd);
+    if (!m_state) return std::nullopt;
+    // Straight from milliseconds: a Julian date in between would round the time to 40 µs.
+    const double ms = double(unixMs);
+    const auto r = positionAt((ms - m_state->epochUnixMs) / 60'000.0);
     if (!r) return std::nullopt;
-    return subPointOf(*r, jd);
+    return subPointAtSiderealTime(*r, siderealTimeAt((ms - kJ2000UnixMs) / kMsPerJulianCentury));
 }
 
 } // namespace tarvo::orbit
