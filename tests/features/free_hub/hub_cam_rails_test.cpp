@@ -165,7 +165,9 @@ TEST_F(HubCamRails, AFailedCityComesBackOnTheNextVisitAndOnlyTheLiveCamerasPageA
                 FeedAnswer::json(R"({"cams":[{"id":"brokenOK001","image":")" + feeds.baseUrl().toStdString() +
                                  R"(/cam/1.jpg","name":"Back up","kind":"youtube"}]})"));
     HubCategoryState again(&cells, state::HubCat::of(state::HubCategory::liveCams));
-    ASSERT_TRUE(waitUntil([&] { return rails(again).size() == 4; })) << railIds(again).join(u',').toStdString();
+    // The second failed city's answer may still be on its way when the first one's rail shows.
+    ASSERT_TRUE(waitUntil([&] { return rails(again).size() == 4 && feeds.requestsWith("city", "garbled") == 2; }))
+        << railIds(again).join(u',').toStdString();
     EXPECT_EQ(railIds(again), (QStringList{u"london"_s, u"harbours"_s, u"broken"_s, u"twenty"_s}));
     EXPECT_EQ(titles(rails(again).at(2).cams), QStringList{u"Back up"_s});
     EXPECT_EQ(feeds.requestsWith("city", "broken"), 2);
