@@ -28,7 +28,9 @@ Column {
     TarvoFocusable {
         id: back
         objectName: "hubBack"
-        x: 16
+        // Anchored rather than placed, so right to left it sits at the right.
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         glow: false
         showRing: false
         borderRadius: 20
@@ -70,7 +72,7 @@ Column {
     Rectangle {
         id: banner
         objectName: "hubBanner"
-        x: 16
+        anchors.horizontalCenter: parent.horizontalCenter
         width: head.width - 32
         height: width / 4
         radius: 16
@@ -101,12 +103,15 @@ Column {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            x: parent.width * 0.5 - width
-            width: parent.width * 0.44
+            anchors.right: parent.horizontalCenter
+            // Left of centre, and clear of the drawn icon on a narrower banner.
+            width: Math.min(parent.width * 0.44, parent.width / 2 - (head.category.banner === "" ? 128 : 32))
             spacing: 8
             StyledText {
                 objectName: "hubBannerTitle"
                 width: parent.width
+                // Set, so that it mirrors right to left (the default follows the text's own direction).
+                horizontalAlignment: Text.AlignLeft
                 text: head.category.title
                 textStyle: TarvoType.displaySmall
                 font.bold: true
@@ -117,6 +122,7 @@ Column {
             }
             StyledText {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: head.category.blurb
                 textStyle: TarvoType.bodyMedium
                 color: TarvoColors.textSecondary

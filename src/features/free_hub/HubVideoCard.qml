@@ -63,6 +63,8 @@ TarvoFocusable {
             id: caption
             anchors.bottom: parent.bottom
             width: parent.width
+            // Set, so that it mirrors right to left (the default follows the text's own direction).
+            horizontalAlignment: Text.AlignLeft
             height: 34
             text: card.title
             textStyle: TarvoType.bodySmall
