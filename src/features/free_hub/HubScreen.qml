@@ -101,12 +101,12 @@ FocusScope {
                     itemGap: 12
                     itemDelegate: HubFeaturedCard {
                         property var row: ({})
-                        readonly property int source: row?.source ?? -1 // qmllint disable unqualified
+                        readonly property int source: row?.source ?? -1
                         objectName: "hubFeatured_" + source
-                        title: row?.title ?? "" // qmllint disable unqualified
-                        logo: row?.logo ?? "" // qmllint disable unqualified
+                        title: row?.title ?? ""
+                        logo: row?.logo ?? ""
                         official: Strings.tr("official_channel", Strings.revision)
-                        onSelect: hubState.openFeatured(source) // qmllint disable unqualified
+                        onSelect: hubState.openFeatured(source)
                     }
                 }
             }

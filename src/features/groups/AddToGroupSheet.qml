@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Groups
@@ -86,11 +88,11 @@ FocusScope {
                             required property string name
                             required property bool ticked
                             objectName: "addToGroupRow" + index
-                            width: column.width // qmllint disable unqualified
+                            width: column.width
                             label: name
                             icon: ticked ? "check_box" : "check_box_outline_blank"
-                            onSelect: root.sheet.toggle(index) // qmllint disable unqualified
-                            onActiveFocusChanged: if (activeFocus) list.reveal(this) // qmllint disable unqualified
+                            onSelect: root.sheet.toggle(index)
+                            onActiveFocusChanged: if (activeFocus) list.reveal(this)
                         }
                     }
                     AddToGroupRow {

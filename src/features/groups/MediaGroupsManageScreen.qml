@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Groups
@@ -108,13 +110,13 @@ FocusScope {
                             required property string name
                             required property string countText
                             objectName: "groupsManageRow" + index
-                            width: body.width // qmllint disable unqualified
+                            width: body.width
                             label: name
                             countLabel: countText
-                            onOpenRequested: screen.manage.open(index) // qmllint disable unqualified
-                            onRenameRequested: screen.manage.rename(index) // qmllint disable unqualified
-                            onDeleteRequested: screen.manage.remove(index) // qmllint disable unqualified
-                            onRevealRequested: (item) => page.reveal(item) // qmllint disable unqualified
+                            onOpenRequested: screen.manage.open(index)
+                            onRenameRequested: screen.manage.rename(index)
+                            onDeleteRequested: screen.manage.remove(index)
+                            onRevealRequested: (item) => page.reveal(item)
                         }
                     }
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Multiview
@@ -119,7 +121,7 @@ Item {
                 width: ListView.view.width
                 height: 56
                 focus: ListView.isCurrentItem
-                onSelect: sheet.picker.choose(row.index) // qmllint disable unqualified
+                onSelect: sheet.picker.choose(row.index)
                 StyledText {
                     anchors.right: parent.right
                     anchors.rightMargin: TarvoSpacing.lg

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
@@ -47,7 +49,7 @@ TarvoFocusable {
             isLive: false
             url: ""
             onClosed: {
-                button.openSheet = null; // qmllint disable unqualified
+                button.openSheet = null;
                 shownSheet.destroy();
                 if (button.visible)
                     button.forceActiveFocus();

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import TarvoTV
@@ -84,14 +86,12 @@ FocusScope {
                 required property string displayName
                 required property int index
                 objectName: "castDevice_" + tile.instanceName
-                // qmllint disable unqualified
                 width: listView.width
                 name: tile.displayName
                 connecting: body.castState.connectingName === tile.instanceName
                 enabled: body.castState.canCast && !body.castState.busy
                 focus: tile.index === 0
                 onSelect: body.castState.choose(tile.instanceName)
-                // qmllint enable unqualified
             }
         }
 

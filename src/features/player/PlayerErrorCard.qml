@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Player
@@ -63,7 +65,7 @@ FocusScope {
                     label: modelData.label
                     filled: modelData.filled
                     focus: index === 0
-                    onSelect: card.screen.cardAction(modelData.action) // qmllint disable unqualified
+                    onSelect: card.screen.cardAction(modelData.action)
                 }
             }
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -42,13 +44,13 @@ SettingsScaffold {
             required property string description
             required property bool on
             objectName: "discoverCard_" + cardId
-            enabled: discover.rowShown // qmllint disable unqualified
-            iconColor: discover.rowShown ? TarvoColors.textSecondary : TarvoColors.textTertiary // qmllint disable unqualified
+            enabled: discover.rowShown
+            iconColor: discover.rowShown ? TarvoColors.textSecondary : TarvoColors.textTertiary
             title: label
             subtitle: description
             titleStyle: TarvoType.bodyLarge
             checked: on
-            onToggled: (value) => discover.setCardOn(cardId, value) // qmllint disable unqualified
+            onToggled: (value) => discover.setCardOn(cardId, value)
         }
     }
 }

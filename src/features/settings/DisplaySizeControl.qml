@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -89,7 +91,7 @@ Item {
                         objectName: "scaleChip" + index
                         text: label
                         chosen: selected
-                        onSelect: control.display.chooseScale(index) // qmllint disable unqualified
+                        onSelect: control.display.chooseScale(index)
                     }
                 }
             }

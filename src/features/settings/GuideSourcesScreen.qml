@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -90,7 +92,7 @@ FocusScope {
                 objectName: "guideSource_" + sourceId
                 width: parent ? parent.width : 0
                 borderRadius: TarvoRadii.card
-                onSelect: guides.openSource(sourceId) // qmllint disable unqualified
+                onSelect: guides.openSource(sourceId)
                 Item {
                     width: parent.width
                     implicitWidth: 480

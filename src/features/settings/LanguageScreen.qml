@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -31,7 +33,7 @@ SettingsScaffold {
                 width: parent ? parent.width : 0
                 autofocus: selected
                 borderRadius: TarvoRadii.card
-                onSelect: languages.choose(row.code) // qmllint disable unqualified
+                onSelect: languages.choose(row.code)
                 Rectangle {
                     width: parent.width
                     height: parent.height

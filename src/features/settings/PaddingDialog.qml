@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -77,11 +79,11 @@ FocusScope {
                     required property string label
                     required property bool current
                     objectName: "paddingChoice" + minutes
-                    width: options.width // qmllint disable unqualified
-                    autofocus: choice.current || (choice.index === 0 && !dlg.playback.hasCurrentChoice) // qmllint disable unqualified
+                    width: options.width
+                    autofocus: choice.current || (choice.index === 0 && !dlg.playback.hasCurrentChoice)
                     onSelect: {
-                        dlg.close() // qmllint disable unqualified
-                        dlg.playback.choose(choice.minutes) // qmllint disable unqualified
+                        dlg.close()
+                        dlg.playback.choose(choice.minutes)
                     }
                     Item {
                         width: parent.width

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -106,6 +108,6 @@ SettingsScaffold {
 
     Component {
         id: newPinDialog
-        NewPinDialog { parental: parentalState } // qmllint disable unqualified
+        NewPinDialog { parental: parentalState }
     }
 }

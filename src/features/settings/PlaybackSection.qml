@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -49,10 +51,10 @@ SettingsScaffold {
         id: marginsDialog
         PaddingDialog {
             title: Strings.tr("recording_padding", Strings.revision)
-            playback: playbackState // qmllint disable unqualified
+            playback: playbackState
             onPicked: (before) => {
-                playbackState.choicesFor(before) // qmllint disable unqualified
-                page.pushDialog(minutesDialog) // qmllint disable unqualified
+                playbackState.choicesFor(before)
+                page.pushDialog(minutesDialog)
             }
         }
     }
@@ -60,8 +62,8 @@ SettingsScaffold {
         id: minutesDialog
         PaddingDialog {
             minutes: true
-            title: playbackState.choicesTitle // qmllint disable unqualified
-            playback: playbackState // qmllint disable unqualified
+            title: playbackState.choicesTitle
+            playback: playbackState
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -48,11 +50,9 @@ SettingsScaffold {
             required property int index
             objectName: "playlistRow_" + playlistId
             firstRow: index === 0
-            // qmllint disable unqualified
             onMenu: lists.openMenu(playlistId)
             onSelect: if (!active) lists.act(playlistId, "activate")
             expiryColour: page.toneColour(expiryTone)
-            // qmllint enable unqualified
         }
     }
 
@@ -82,7 +82,7 @@ SettingsScaffold {
                 icon: "add_circle_outline"
                 title: name
                 subtitle: typeLabel + " · " + Strings.tr("use_on_this_device", Strings.revision)
-                onSelect: lists.useHere(entryId) // qmllint disable unqualified
+                onSelect: lists.useHere(entryId)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
@@ -115,7 +117,7 @@ FocusScope {
                         objectName: "choice_" + modelData.value
                         label: modelData.label
                         destructive: modelData.look === "danger"
-                        onPressed: dialog.question.answer(modelData.value) // qmllint disable unqualified
+                        onPressed: dialog.question.answer(modelData.value)
                     }
                 }
             }

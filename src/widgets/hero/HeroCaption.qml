@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import TarvoTV
 
@@ -115,7 +117,7 @@ Item {
                         icon: modelData.icon || ""
                         label: modelData.label || ""
                         primary: !!modelData.primary
-                        action: caption.actionFor("action", !!modelData.pressable, index) // qmllint disable unqualified
+                        action: caption.actionFor("action", !!modelData.pressable, index)
                         compact: true
                     }
                 }
