@@ -44,6 +44,8 @@ struct TarvoPalette {
     QColor tickerStandIn{QColor::fromRgba(0xFF10141C)};        // a ticker bar without its artwork
     QColor tickerSportsBand{QColor::fromRgba(0xFF0F7A3D)};     // the label band of the sports ticker
     QColor tickerNewsBand{QColor::fromRgba(0xFFC62828)};       // the label band of the news ticker
+    QColor sideSky{QColor::fromRgba(0xFF38BDF8)};              // the side features' accent (weather, city cameras)
+    QColor sideTileFill{QColor::fromRgba(0xFF0D1724)};         // their tiles' fill
     QColor bannerBase{QColor::fromRgba(0xFF06122B)};           // live banner: start of the stand-in, wash
     QColor bannerFade{QColor::fromRgba(0xFF061229)};           // live banner: fade from the left edge
     QColor bannerFloor{QColor::fromRgba(0xFF040B1C)};          // live banner: fade from the bottom edge

@@ -108,7 +108,7 @@ Rectangle {
                     anchors.fill: parent
                     radius: 8
                     clip: true
-                    color: group.selected ? TarvoColors.withAlpha(CamsLook.sky, 0.12) : CamsLook.tileFill
+                    color: group.selected ? TarvoColors.withAlpha(TarvoColors.sideSky, 0.12) : TarvoColors.sideTileFill
                     Image {
                         anchors.fill: parent
                         visible: group.artwork !== ""
@@ -131,7 +131,7 @@ Rectangle {
                         radius: 8
                         color: "transparent"
                         border.width: group.focused ? 3 : (group.selected ? 1 : 0)
-                        border.color: group.focused ? CamsLook.sky : TarvoColors.withAlpha(CamsLook.sky, 0.55)
+                        border.color: group.focused ? TarvoColors.sideSky : TarvoColors.withAlpha(TarvoColors.sideSky, 0.55)
                         Behavior on border.width { NumberAnimation { duration: 120 } }
                     }
                 }
@@ -199,7 +199,7 @@ Rectangle {
                         anchors.fill: parent
                         radius: 8
                         clip: true
-                        color: CamsLook.tileFill
+                        color: TarvoColors.sideTileFill
                         // Thumbnails stay out of the shared image cache: they are this page's only.
                         Image { anchors.fill: parent; source: cam.image; sourceSize.width: 480; fillMode: Image.PreserveAspectCrop; asynchronous: true; cache: false }
                         Rectangle {

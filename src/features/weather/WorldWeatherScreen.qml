@@ -101,9 +101,9 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: 8
-                    color: place.selected ? TarvoColors.withAlpha(WeatherLook.sky, 0.12) : WeatherLook.tileFill
+                    color: place.selected ? TarvoColors.withAlpha(TarvoColors.sideSky, 0.12) : TarvoColors.sideTileFill
                     border.width: place.focused ? 3 : 1
-                    border.color: place.focused ? WeatherLook.sky : (place.selected ? TarvoColors.withAlpha(WeatherLook.sky, 0.55) : TarvoColors.bgTertiary)
+                    border.color: place.focused ? TarvoColors.sideSky : (place.selected ? TarvoColors.withAlpha(TarvoColors.sideSky, 0.55) : TarvoColors.bgTertiary)
                     Behavior on color { ColorAnimation { duration: 120 } }
                     Column {
                         anchors.left: parent.left
@@ -157,7 +157,7 @@ Rectangle {
                 Item {
                     width: parent.width
                     height: Math.max(icon.height, conditions.height)
-                    TarvoIcon { id: icon; name: page.weather.nowIcon; size: pane.compact ? 56 : 92; color: WeatherLook.sky }
+                    TarvoIcon { id: icon; name: page.weather.nowIcon; size: pane.compact ? 56 : 92; color: TarvoColors.sideSky }
                     Column {
                         id: conditions
                         anchors.left: icon.right
@@ -190,16 +190,16 @@ Rectangle {
                     Rectangle {
                         anchors.fill: parent
                         radius: 20
-                        color: page.weather.isHome ? TarvoColors.withAlpha(WeatherLook.sky, 0.18) : TarvoColors.bgSecondary
+                        color: page.weather.isHome ? TarvoColors.withAlpha(TarvoColors.sideSky, 0.18) : TarvoColors.bgSecondary
                         border.width: pill.focused ? 3 : 0
-                        border.color: WeatherLook.sky
+                        border.color: TarvoColors.sideSky
                         Row {
                             id: pillRow
                             anchors.centerIn: parent
                             spacing: 8
-                            TarvoIcon { anchors.verticalCenter: parent.verticalCenter; name: page.weather.isHome ? "home" : "house"; size: 20; color: page.weather.isHome ? WeatherLook.sky : TarvoColors.textSecondary }
+                            TarvoIcon { anchors.verticalCenter: parent.verticalCenter; name: page.weather.isHome ? "home" : "house"; size: 20; color: page.weather.isHome ? TarvoColors.sideSky : TarvoColors.textSecondary }
                             // Fixed English texts of this page.
-                            StyledText { objectName: "wxHomeText"; anchors.verticalCenter: parent.verticalCenter; text: page.weather.isHome ? "Your home city" : "Set as my home city"; color: page.weather.isHome ? WeatherLook.sky : TarvoColors.textSecondary }
+                            StyledText { objectName: "wxHomeText"; anchors.verticalCenter: parent.verticalCenter; text: page.weather.isHome ? "Your home city" : "Set as my home city"; color: page.weather.isHome ? TarvoColors.sideSky : TarvoColors.textSecondary }
                         }
                     }
                 }
@@ -235,7 +235,7 @@ Rectangle {
                                     anchors.centerIn: parent
                                     spacing: 6
                                     StyledText { anchors.horizontalCenter: parent.horizontalCenter; text: card.label; color: "white" }
-                                    TarvoIcon { anchors.horizontalCenter: parent.horizontalCenter; name: card.icon; size: 38; color: WeatherLook.sky }
+                                    TarvoIcon { anchors.horizontalCenter: parent.horizontalCenter; name: card.icon; size: 38; color: TarvoColors.sideSky }
                                     StyledText { anchors.horizontalCenter: parent.horizontalCenter; text: card.maxText; font.bold: true; color: "white" }
                                     StyledText { anchors.horizontalCenter: parent.horizontalCenter; text: card.minText; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
                                 }

@@ -51,6 +51,8 @@ class QmlColors : public QObject {
     Q_PROPERTY(QColor tickerStandIn READ tickerStandIn NOTIFY paletteChanged)
     Q_PROPERTY(QColor tickerSportsBand READ tickerSportsBand NOTIFY paletteChanged)
     Q_PROPERTY(QColor tickerNewsBand READ tickerNewsBand NOTIFY paletteChanged)
+    Q_PROPERTY(QColor sideSky READ sideSky NOTIFY paletteChanged)
+    Q_PROPERTY(QColor sideTileFill READ sideTileFill NOTIFY paletteChanged)
     Q_PROPERTY(QColor bannerBase READ bannerBase NOTIFY paletteChanged)
     Q_PROPERTY(QColor bannerFade READ bannerFade NOTIFY paletteChanged)
     Q_PROPERTY(QColor bannerFloor READ bannerFloor NOTIFY paletteChanged)
@@ -121,6 +123,8 @@ public:
     [[nodiscard]] QColor tickerStandIn() const { return shared().tickerStandIn; }
     [[nodiscard]] QColor tickerSportsBand() const { return shared().tickerSportsBand; }
     [[nodiscard]] QColor tickerNewsBand() const { return shared().tickerNewsBand; }
+    [[nodiscard]] QColor sideSky() const { return shared().sideSky; }
+    [[nodiscard]] QColor sideTileFill() const { return shared().sideTileFill; }
     [[nodiscard]] QColor bannerBase() const { return shared().bannerBase; }
     [[nodiscard]] QColor bannerFade() const { return shared().bannerFade; }
     [[nodiscard]] QColor bannerFloor() const { return shared().bannerFloor; }
