@@ -142,6 +142,10 @@ protected:
 };
 
 TEST_F(FavouriteGroupOnScreen, LiveCardsShowNowAndNextAndThePageLeavesWithItsGroup) {
+    // A minute into an hour (the panel's guide follows the same clock): however slow the run, the
+    // hour turns only when the test turns it.
+    const qint64 startedAt = Clock::instance().nowMs();
+    clock.jump((startedAt / 3'600'000 + 1) * 3'600'000 - startedAt + 60'000);
     start();
     activate();
     addPanelPlaylist();

@@ -107,7 +107,10 @@ protected:
     void openHubTab() {
         if (!moveTo(u"navTab5"_s, Qt::Key_Right, 8)) ASSERT_TRUE(moveTo(u"navTab5"_s, Qt::Key_Left, 8));
         press(Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return shown(u"hubCard_sports"_s); }, 10'000));
+        // The shelf is laid out again once the service's groups arrive (its cards made anew): act on
+        // it after that, or a card found before may be gone when it is clicked.
+        ASSERT_TRUE(
+            waitUntil([&] { return shown(u"hubSection_Entertainment"_s) && shown(u"hubCard_sports"_s); }, 10'000));
     }
 
     FakeFeedService feeds;
