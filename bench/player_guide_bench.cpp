@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kChannels = 50'000;
-constexpr int kPresses = 60; // each way
+constexpr int kPresses = 300; // each way
 constexpr int kStart = 25'000;
 
 const QByteArray kPage = R"(import QtQuick

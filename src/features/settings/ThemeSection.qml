@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import TarvoTV
 import TarvoTV.Settings
+import Qt.labs.qmlmodels
 
 // The theme page: "Midnight Blue" first, then the picture palettes and the plain colour ones
 // under their headings. The list opens near the active palette, which holds the focus; choosing
@@ -16,36 +18,31 @@ SettingsScaffold {
 
     Repeater {
         model: themes.rows
-        Loader {
-            id: slot
-            required property bool heading
-            required property string headingKey
-            required property string paletteId
-            required property string name
-            required property color bgPrimary
-            required property color bgTertiary
-            required property color accent
-            required property url picture
-            required property bool selected
-            required property bool autofocus
-            width: parent ? parent.width : 0
-            sourceComponent: heading ? headingRow : paletteRow
-            Component {
-                id: headingRow
-                ThemeGroupLabel { key: slot.headingKey } // qmllint disable unqualified
+        // A heading row or a palette row, by the row's kind.
+        delegate: DelegateChooser {
+            role: "heading"
+            DelegateChoice {
+                roleValue: true
+                ThemeGroupLabel {
+                    required property string headingKey
+                    width: parent ? parent.width : 0
+                    key: headingKey
+                }
             }
-            Component {
-                id: paletteRow
+            DelegateChoice {
                 ThemeRow {
-                    objectName: "themeRow_" + slot.paletteId // qmllint disable unqualified
-                    name: slot.name // qmllint disable unqualified
-                    bgPrimary: slot.bgPrimary // qmllint disable unqualified
-                    bgTertiary: slot.bgTertiary // qmllint disable unqualified
-                    swatchAccent: slot.accent // qmllint disable unqualified
-                    picture: slot.picture // qmllint disable unqualified
-                    selected: slot.selected // qmllint disable unqualified
-                    autofocus: slot.autofocus // qmllint disable unqualified
-                    onSelect: themes.choose(slot.paletteId) // qmllint disable unqualified
+                    id: paletteRow
+                    required property string paletteId
+                    required name
+                    required bgPrimary
+                    required bgTertiary
+                    required property color accent
+                    required picture
+                    required selected
+                    required autofocus
+                    objectName: "themeRow_" + paletteId
+                    swatchAccent: accent
+                    onSelect: themes.choose(paletteRow.paletteId)
                 }
             }
         }
