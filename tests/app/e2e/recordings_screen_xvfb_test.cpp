@@ -155,7 +155,11 @@ TEST_F(RecordingsOnScreen, BookWatchWhileItGrowsStopKeepAndDelete) {
     EXPECT_NE(s->bannerKind(), u"hidden"_s);
     // The banner is drawn a few frames after the state has its row.
     ASSERT_TRUE(laysOut(u"recordingStop"_s, 10'000));
-    ASSERT_TRUE(moveTo(u"recordingStop"_s, Qt::Key_Up, 6)) << focusPath().toStdString();
+    // The page seats its focus on a row, or on Back when the rows came after it opened; from Back
+    // the banner's stop lies to the right.
+    if (!moveTo(u"recordingStop"_s, Qt::Key_Up, 6)) {
+        ASSERT_TRUE(moveTo(u"recordingStop"_s, Qt::Key_Right, 4)) << focusPath().toStdString();
+    }
     const QString growing = s->recordingRows().at(0).title;
     EXPECT_TRUE(growing.startsWith(u"Loopback One_"_s)) << growing.toStdString();
     threeShots(u"page_recording"_s);
