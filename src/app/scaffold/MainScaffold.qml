@@ -108,7 +108,7 @@ Item {
             focus: true
             onBack: shell.enterDemoMode() // qmllint disable unqualified
         }
-        onLoaded: item.forceActiveFocus() // qmllint disable type
+        onLoaded: (item as Item).forceActiveFocus()
     }
 
     Loader {

@@ -20,8 +20,8 @@ Rectangle {
 
     function takeFocus() {
         list.positionViewAtBeginning()
-        const head = list.headerItem
-        if (head) head.takeFocus() // qmllint disable type
+        const head = list.headerItem as HubCategoryHead
+        if (head) head.takeFocus()
     }
     Timer { interval: 0; running: true; onTriggered: page.takeFocus() }
     // The head grows with the width (the banner keeps its shape) and the view keeps its first row
@@ -30,7 +30,8 @@ Rectangle {
     Connections {
         target: list.headerItem
         function onHeightChanged() {
-            if (list.headerItem && list.headerItem.holdsFocus) Later.call(() => list.positionViewAtBeginning()) // qmllint disable type
+            const head = list.headerItem as HubCategoryHead
+            if (head && head.holdsFocus) Later.call(() => list.positionViewAtBeginning())
         }
     }
 

@@ -77,7 +77,10 @@ Item {
             id: preview
             objectName: "portraitPreview"
             width: parent.width
-            readonly property real paneHeight: item && item.implicitHeight > 0 ? item.implicitHeight : width * 9 / 16 // qmllint disable type
+            readonly property real paneHeight: {
+                const pane = item as Item
+                return pane && pane.implicitHeight > 0 ? pane.implicitHeight : width * 9 / 16
+            }
             height: Math.min(paneHeight, (portrait.Window.height > 0 ? portrait.Window.height : portrait.height) * 0.4)
             sourceComponent: portrait.previewPane
             values: ({ selection: portrait.selection, highlightedId: portrait.highlightedId,
