@@ -46,6 +46,9 @@ Column {
         model: column.channels
         // A row scrolled out is kept for the next one scrolled in (a held key moves one a press).
         reuseItems: true
+        // No rows made beyond the view: every row the list holds is moved again by each step of
+        // the scroll (a held key steps once a press), and a row scrolled in is a reused one anyway.
+        cacheBuffer: 0
         Component.onCompleted: contentY = GuideOverlayRules.scrollOffset(column.focusedIndex, 3, 64, 1e9)
         delegate: Rectangle {
             id: chRow
