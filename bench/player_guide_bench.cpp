@@ -90,14 +90,16 @@ QList<playback::Playable> bigZapList() {
     return out;
 }
 
-// A day of half-hour programmes around now, the same for every channel.
-QList<EpgProgramme> daySchedule() {
+// A day of half-hour programmes around now; channels take one of seven such days by their id, so
+// a step to the next channel changes every programme title, as with a real guide.
+QList<EpgProgramme> daySchedule(int variant) {
     const QDateTime now = Clock::instance().nowUtc();
     const QDateTime start = now.addSecs(-now.time().msecsSinceStartOfDay() / 1000 % 1800 - 6 * 3600);
     QList<EpgProgramme> out;
     for (int i = 0; i < 48; ++i) {
-        out << EpgProgramme(QStringLiteral("Programme %1").arg(i), QStringLiteral("What happens in it."),
-                            start.addSecs(i * 1800), start.addSecs((i + 1) * 1800));
+        out << EpgProgramme(QStringLiteral("Programme %1 of %2").arg(i).arg(variant),
+                            QStringLiteral("What happens in it."), start.addSecs(i * 1800),
+                            start.addSecs((i + 1) * 1800));
     }
     return out;
 }
@@ -106,7 +108,8 @@ void BM_PlayerGuideKeys(benchmark::State& state) {
     Figures& f = figures();
     for (auto _ : state) {
         std::optional<playback::LiveZapContext> zap = playback::LiveZapContext(bigZapList(), kStart, u"All Channels"_s);
-        const QList<EpgProgramme> schedule = daySchedule();
+        std::vector<QList<EpgProgramme>> days; // one of seven by the channel's id
+        for (int v = 0; v < 7; ++v) days.push_back(daySchedule(v));
         PlayerGuideState::Host host;
         host.shown = [] { return true; };
         host.zap = [&zap] { return zap; };
@@ -116,7 +119,9 @@ void BM_PlayerGuideKeys(benchmark::State& state) {
         sources.categories = []() -> QCoro::Task<QList<Category>> {
             co_return QList<Category>{Category(u"1"_s, u"News"_s), Category(u"2"_s, u"Sport"_s)};
         };
-        sources.schedule = [&schedule](state::ScheduleKey) -> std::optional<QList<EpgProgramme>> { return schedule; };
+        sources.schedule = [&days](state::ScheduleKey key) -> std::optional<QList<EpgProgramme>> {
+            return days[size_t(key.streamId.toInt() % 7)];
+        };
         sources.reminderSlots = [] { return QSet<QString>{}; };
         PlayerGuideState guide(std::move(host), std::move(sources));
         // The player loads the overlay when the guide opens.

@@ -622,6 +622,7 @@ std::vector<ui::GuideProgrammeRow> LiveGuideState::buildProgrammeRows() const {
     for (const EpgProgramme& p : programmes()) {
         facts.booked = facts.recordingOffered && m_host.booked && m_host.booked(request, p);
         rows.push_back(ui::guideProgrammeRow(p, now, facts));
+        rows.back().place = int(rows.size()) - 1;
     }
     return rows;
 }

@@ -480,6 +480,7 @@ std::vector<ui::GuideProgrammeRow> PlayerGuideState::buildProgrammeRows() const 
     for (const EpgProgramme& p : guideProgrammes()) {
         facts.booked = m_host.scheduledFor && m_host.scheduledFor(*channel, p);
         rows.push_back(ui::guideProgrammeRow(p, now, facts));
+        rows.back().place = int(rows.size()) - 1;
     }
     return rows;
 }

@@ -159,7 +159,6 @@ GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now,
         .booked = facts.booked,
         .reminded = reminded,
         .chips = labels,
-        .id = QString::number(p.start().toMSecsSinceEpoch()) + u'|' + p.title(),
     };
 }
 

@@ -100,11 +100,12 @@ struct GuideProgrammeRow {
     bool booked{false};
     bool reminded{false};
     QStringList chips;
-    // A programme is its start and title: a changed mark keeps its delegate. Made once with the
-    // row: a list update compares the keys of every row, on every move of the focus.
-    QString id;
+    // A row is its place in the day shown: a step to the next channel (whose programmes are all
+    // others) or a changed mark updates the delegates in place instead of making them again, and
+    // a programme that ends moves the texts up once. Set by the day's builder.
+    int place{0};
     bool operator==(const GuideProgrammeRow&) const = default;
-    [[nodiscard]] const QString& key() const { return id; }
+    [[nodiscard]] int key() const { return place; }
     // Roles, in order: "time", "title", "description" (strings), "timing" (int), "booked",
     // "reminded" (bools), "chips" (list of labels).
     static std::vector<state::RowRole<GuideProgrammeRow>> roles() {

@@ -57,6 +57,8 @@ Column {
         height: column.height - y
         clip: true
         spacing: 2
+        // No rows made beyond the view: a step to the next channel changes every row it holds.
+        cacheBuffer: 0
         model: column.programmes
         delegate: Rectangle {
             id: progRow
@@ -119,14 +121,15 @@ Column {
                         text: progRow.title
                     }
                     StyledText {
-                        visible: progRow.description.trim().length > 0
+                        // The rows' descriptions come trimmed.
+                        visible: progRow.description.length > 0
                         width: parent.width
                         textStyle: TarvoType.bodySmall
                         color: Qt.rgba(1, 1, 1, 0.6)
                         wrapMode: Text.Wrap
                         maximumLineCount: progRow.hasFocus ? 2 : 1
                         elide: Text.ElideRight
-                        text: progRow.description.trim()
+                        text: progRow.description
                     }
                     Row {
                         visible: progRow.hasFocus && progRow.timing !== 0

@@ -266,6 +266,41 @@ TEST(PlayerGuideProgrammes, TheDaysProgrammesComeFromTheHighlightedChannelsSched
     EXPECT_TRUE(rig.guide->open());
 }
 
+// A step to a channel whose programmes are all others changes the rows the view already holds
+// (made again, each step cost a whole schedule column of new delegates).
+TEST(PlayerGuideProgrammes, AStepToTheNextChannelChangesTheRowsInPlace) {
+    GuideRig rig;
+    const auto day = [](const char* a, const char* b) {
+        return QList<EpgProgramme>{EpgProgramme(QString::fromLatin1(a), std::nullopt, at(-30), at(30)),
+                                   EpgProgramme(QString::fromLatin1(b), std::nullopt, at(30), at(90))};
+    };
+    rig.schedules.insert(u"1"_qs, day("News", "Weather"));
+    rig.schedules.insert(u"2"_qs, day("Film", "Late film"));
+    rig.schedules.insert(u"3"_qs, {EpgProgramme(u"Match"_qs, std::nullopt, at(-30), at(30))});
+    rig.guide->openLiveGuide();
+    QAbstractItemModel* rows = rig.guide->programmeRows();
+    int reshaped = 0;
+    int changed = 0;
+    QObject::connect(rows, &QAbstractItemModel::modelReset, rows, [&] { ++reshaped; });
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows, [&] { ++reshaped; });
+    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, rows, [&] { ++reshaped; });
+    QObject::connect(rows, &QAbstractItemModel::rowsMoved, rows, [&] { ++reshaped; });
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, rows, [&] { ++changed; });
+
+    rig.key(Qt::Key_Up); // channel 1
+    EXPECT_EQ(reshaped, 0);
+    EXPECT_GT(changed, 0);
+    ASSERT_EQ(rig.guide->programmeRows()->rows().size(), 2u);
+    EXPECT_EQ(rig.guide->programmeRows()->rows().at(1).title, u"Weather"_qs);
+
+    // A shorter day drops only the rows past its end.
+    rig.key(Qt::Key_Down);
+    rig.key(Qt::Key_Down); // channel 3
+    ASSERT_EQ(rig.guide->programmeRows()->rows().size(), 1u);
+    EXPECT_EQ(rig.guide->programmeRows()->rows().at(0).title, u"Match"_qs);
+    EXPECT_EQ(reshaped, 1) << "one removal of the last row";
+}
+
 TEST(PlayerGuideProgrammes, OkOnAFutureProgrammeRemindsAndOnAChannelZapsWithTheGuideClosed) {
     GuideRig rig;
     rig.schedules.insert(u"3"_qs, {EpgProgramme(u"Tonight"_qs, std::nullopt, at(60), at(120))});
