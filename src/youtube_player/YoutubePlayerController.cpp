@@ -354,6 +354,17 @@ void YoutubePlayerController::publishLater() {
         Qt::QueuedConnection);
 }
 
+QCoro::Task<> YoutubePlayerController::closeAndDelete(QPointer<YoutubePlayerController> controller, QString where) {
+    if (!controller) co_return;
+    try {
+        QCoro::Task<> closing = controller->close();
+        co_await std::move(closing);
+    } catch (...) {
+        log::caught(where);
+    }
+    if (controller) controller->deleteLater();
+}
+
 QCoro::Task<> YoutubePlayerController::close() {
     QPointer<YoutubePlayerController> self(this);
     if (m_closed) co_return;

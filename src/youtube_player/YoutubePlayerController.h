@@ -101,6 +101,9 @@ public:
 
     // Stops the video (at most 2 s), releases the host and closes both streams.
     QCoro::Task<> close();
+    // For an owner letting its controller go: closes it, then deletes it (the close still talks to
+    // its page); a failed close is logged under `where` and the controller deleted all the same.
+    static QCoro::Task<> closeAndDelete(QPointer<YoutubePlayerController> controller, QString where);
 
     // One text the page posted (the host's messages arrive here).
     void handleMessage(const QString& text);

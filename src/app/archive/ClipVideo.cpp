@@ -3,6 +3,8 @@
 #include "core/utils/Log.h"
 #include "youtube_player/YoutubePlayerController.h"
 
+using namespace Qt::StringLiterals;
+
 namespace tarvo::app {
 
 namespace {
@@ -13,17 +15,6 @@ QCoro::Task<> swallowedClipCommand(QCoro::Task<> task) {
     } catch (...) {
         log::caught(u"clip-player");
     }
-}
-
-QCoro::Task<> closeClipController(QPointer<youtube::YoutubePlayerController> controller) {
-    if (!controller) co_return;
-    try {
-        QCoro::Task<> closing = controller->close();
-        co_await std::move(closing);
-    } catch (...) {
-        log::caught(u"clip-player-close");
-    }
-    if (controller) controller->deleteLater();
 }
 
 } // namespace
@@ -80,7 +71,8 @@ qint64 ControllerClipVideo::durationMs() const { return m_controller ? m_control
 void ControllerClipVideo::close() {
     if (!m_controller) return;
     QObject::disconnect(m_controller, nullptr, &m_context, nullptr);
-    [[maybe_unused]] auto closing = closeClipController(std::exchange(m_controller, nullptr));
+    [[maybe_unused]] auto closing = youtube::YoutubePlayerController::closeAndDelete(
+        std::exchange(m_controller, nullptr), u"clip-player-close"_s);
 }
 
 void ControllerClipVideo::onState(std::function<void(youtube::PlayerState)> listener) {

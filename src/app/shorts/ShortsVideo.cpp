@@ -3,6 +3,8 @@
 #include "core/utils/Log.h"
 #include "youtube_player/YoutubePlayerController.h"
 
+using namespace Qt::StringLiterals;
+
 namespace tarvo::app {
 
 namespace {
@@ -14,18 +16,6 @@ QCoro::Task<> swallowed(QCoro::Task<> task) {
     } catch (...) {
         log::caught(u"shorts-player");
     }
-}
-
-// Closes the controller, then deletes it: the close still talks to its page.
-QCoro::Task<> closeThenDelete(QPointer<youtube::YoutubePlayerController> controller) {
-    if (!controller) co_return;
-    try {
-        QCoro::Task<> closing = controller->close();
-        co_await std::move(closing);
-    } catch (...) {
-        log::caught(u"shorts-player-close");
-    }
-    if (controller) controller->deleteLater();
 }
 
 } // namespace
@@ -62,7 +52,8 @@ QCoro::Task<> ControllerShortsVideo::seekTo(double seconds) {
 void ControllerShortsVideo::close() {
     if (!m_controller) return;
     QObject::disconnect(m_controller, nullptr, &m_context, nullptr);
-    [[maybe_unused]] auto closing = closeThenDelete(std::exchange(m_controller, nullptr));
+    [[maybe_unused]] auto closing = youtube::YoutubePlayerController::closeAndDelete(
+        std::exchange(m_controller, nullptr), u"shorts-player-close"_s);
 }
 
 void ControllerShortsVideo::onState(std::function<void(youtube::PlayerState)> listener) {
