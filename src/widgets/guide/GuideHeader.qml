@@ -28,7 +28,11 @@ Column {
             width: 40; height: 40; radius: 20
             anchors.verticalCenter: parent.verticalCenter
             color: Qt.rgba(1, 1, 1, 0.15)
-            TarvoIcon { anchors.centerIn: parent; name: "arrow_back"; size: 22; color: "white" }
+            // Right to left the arrow points right, where the reading started.
+            TarvoIcon {
+                anchors.centerIn: parent; name: "arrow_back"; size: 22; color: "white"
+                transform: Scale { origin.x: 11; xScale: backButton.LayoutMirroring.enabled ? -1 : 1 }
+            }
             TapHandler { onTapped: header.closeTapped() }
         }
         StyledText {
