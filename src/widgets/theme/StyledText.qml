@@ -8,7 +8,13 @@ Text {
     property var textStyle: TarvoType.bodyMedium
 
     textFormat: Text.PlainText
-    font: textStyle.font
+    // The style's font part by part: a use that sets one part of the font (`font.weight:
+    // Font.Bold`) replaces a binding of the whole font, and the text then fell back to the
+    // system's default family and size.
+    font.family: textStyle.family
+    font.pixelSize: textStyle.pixelSize
+    font.weight: textStyle.weight
+    font.letterSpacing: textStyle.letterSpacing
     color: textStyle.color
     lineHeightMode: Text.FixedHeight
     lineHeight: textStyle.lineHeight
