@@ -90,16 +90,21 @@ QList<playback::Playable> bigZapList() {
     return out;
 }
 
-// A day of half-hour programmes around now; channels take one of seven such days by their id, so
-// a step to the next channel changes every programme title, as with a real guide.
+// A day of half-hour programmes around now, each with a description of a few lines; channels take
+// one of seven such days by their id, so a step to the next channel changes every programme's
+// title and description, as with a real guide.
 QList<EpgProgramme> daySchedule(int variant) {
     const QDateTime now = Clock::instance().nowUtc();
     const QDateTime start = now.addSecs(-now.time().msecsSinceStartOfDay() / 1000 % 1800 - 6 * 3600);
     QList<EpgProgramme> out;
     for (int i = 0; i < 48; ++i) {
         out << EpgProgramme(QStringLiteral("Programme %1 of %2").arg(i).arg(variant),
-                            QStringLiteral("What happens in it."), start.addSecs(i * 1800),
-                            start.addSecs((i + 1) * 1800));
+                            QStringLiteral("Part %1 of %2. The team travels north to the coast, where an old friend "
+                                           "waits with news of the storm that closed the harbour last winter; the "
+                                           "crew argue over the route, and a late guest changes the plan for good.")
+                                .arg(i)
+                                .arg(variant),
+                            start.addSecs(i * 1800), start.addSecs((i + 1) * 1800));
     }
     return out;
 }

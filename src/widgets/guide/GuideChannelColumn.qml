@@ -82,6 +82,8 @@ Column {
                     visible: !chRow.recording
                     anchors.centerIn: parent
                     textStyle: TarvoType.labelSmall
+                    // Digits only: drawn right without shaping.
+                    font.preferShaping: false
                     color: Qt.rgba(1, 1, 1, 0.7)
                     text: chRow.index + 1
                 }
@@ -119,7 +121,8 @@ Column {
                     textStyle: TarvoType.bodyMedium
                     font.weight: Font.Bold
                     color: "white"
-                    wrapMode: Text.Wrap
+                    // One line needs no line breaking.
+                    wrapMode: chRow.onNow ? Text.NoWrap : Text.Wrap
                     maximumLineCount: chRow.onNow ? 1 : 2
                     elide: Text.ElideRight
                     text: chRow.title

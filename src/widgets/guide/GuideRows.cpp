@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +136,34 @@ void GuideChannelRows::followTime(bool recordingKnown) {
     }
 }
 
+bool guideTextNeedsNoShaping(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Latin to the spacing modifiers; Greek and Cyrillic; dashes, quotes, bullets, ellipsis.
+        if (u < 0x0300 || (u >= 0x0370 && u < 0x0530) || (u >= 0x2010 && u < 0x2028) || (u >= 0x2030 && u < 0x205F))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+GuideWallClock::GuideWallClock(QTimeZone zone) : m_zone(std::move(zone)) {}
+
+QTime GuideWallClock::timeOf(const QDateTime& instant) const {
+    if (!instant.isValid()) return {};
+    if (!m_zone.isValid()) return instant.toLocalTime().time();
+    const qint64 ms = instant.toMSecsSinceEpoch();
+    if (ms < m_from || ms >= m_until) {
+        m_offsetSecs = m_zone.offsetFromUtc(instant);
+        m_from = ms;
+        const QTimeZone::OffsetData next = m_zone.nextTransition(instant);
+        m_until = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    }
+    constexpr qint64 kDayMs = 86'400'000;
+    const qint64 wall = ms + qint64(m_offsetSecs) * 1000;
+    return QTime::fromMSecsSinceStartOfDay(int(((wall % kDayMs) + kDayMs) % kDayMs));
+}
+
 GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now, const GuideProgrammeRowFacts& facts) {
     const GuideTiming timing = guideTiming(p.start(), p.end(), now);
     const bool reminded = timing == GuideTiming::future && !facts.reminderSlots.isEmpty() &&
@@ -149,10 +178,9 @@ GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now,
     for (const GuideChip chip : {chips.first, chips.second}) {
         if (chip != GuideChip::none) labels << chipLabel(chip);
     }
-    return {
+    GuideProgrammeRow row{
         .startMs = p.start().toMSecsSinceEpoch(),
-        .time = state::formatClockTime(
-            (facts.zone.isValid() ? p.start().toTimeZone(facts.zone) : p.start().toLocalTime()).time()),
+        .time = state::formatClockTime(facts.clock.timeOf(p.start())),
         .title = p.title(),
         .description = p.description().value_or(QString()).trimmed(),
         .timing = int(timing),
@@ -160,6 +188,8 @@ GuideProgrammeRow guideProgrammeRow(const EpgProgramme& p, const QDateTime& now,
         .reminded = reminded,
         .chips = labels,
     };
+    row.plainScript = guideTextNeedsNoShaping(row.title) && guideTextNeedsNoShaping(row.description);
+    return row;
 }
 
 std::vector<GuideLabelRow> guideLabelRows(const QStringList& labels) {

@@ -77,6 +77,23 @@ private:
     qint64 m_minute{-1}; // the minute the programmes on now were last read in
 };
 
+// The wall-clock time of instants in one zone (the system's unless given), for a day's rows in
+// order: the zone's offset is looked up once and again only past its next transition. On Qt 6.4
+// each conversion to local time reads the time-zone file's status again, and a conversion per
+// row cost more than the rest of the row.
+class GuideWallClock {
+public:
+    explicit GuideWallClock(QTimeZone zone = QTimeZone::systemTimeZone());
+    [[nodiscard]] QTime timeOf(const QDateTime& instant) const;
+
+private:
+    QTimeZone m_zone;
+    // The offset holds from `m_from` until before `m_until` (epoch ms).
+    mutable qint64 m_from{1};
+    mutable qint64 m_until{0};
+    mutable int m_offsetSecs{0};
+};
+
 struct GuideProgrammeRowFacts {
     QString channelId;           // the stream id the reminder slots are keyed by
     QSet<QString> reminderSlots; // booked reminders (reminderSlotKey)
@@ -85,10 +102,15 @@ struct GuideProgrammeRowFacts {
     bool recordingOffered{false};
     // A reminded programme's first chip cancels the reminder (else it still reads "Remind").
     bool reminderCancel{false};
-    // The zone the start times are shown in, taken once for a day's rows: on Qt 6.4 each
-    // conversion to local time reads the time-zone file's status again.
-    QTimeZone zone{QTimeZone::systemTimeZone()};
+    // The clock the start times are read on, one for a day's rows.
+    GuideWallClock clock;
 };
+
+// Whether a text reads right without OpenType shaping: only letters that stand alone (Latin,
+// Greek, Cyrillic), with common punctuation. Shaping is most of the cost of laying a row's texts
+// out, and every row changes on each step between channels; a joining script (Arabic), one that
+// places marks (Hebrew points, Thai, the Indic scripts), a combining mark or anything else keeps it.
+[[nodiscard]] bool guideTextNeedsNoShaping(QStringView text);
 
 // One programme of the focused channel's day; only a future programme counts as reminded.
 struct GuideProgrammeRow {
@@ -100,6 +122,8 @@ struct GuideProgrammeRow {
     bool booked{false};
     bool reminded{false};
     QStringList chips;
+    // The title and the description are drawn right without OpenType shaping (guideTextNeedsNoShaping).
+    bool plainScript{false};
     // A row is its place in the day shown: a step to the next channel (whose programmes are all
     // others) or a changed mark updates the delegates in place instead of making them again, and
     // a programme that ends moves the texts up once. Set by the day's builder.
@@ -107,7 +131,7 @@ struct GuideProgrammeRow {
     bool operator==(const GuideProgrammeRow&) const = default;
     [[nodiscard]] int key() const { return place; }
     // Roles, in order: "time", "title", "description" (strings), "timing" (int), "booked",
-    // "reminded" (bools), "chips" (list of labels).
+    // "reminded" (bools), "chips" (list of labels), "plainScript" (bool).
     static std::vector<state::RowRole<GuideProgrammeRow>> roles() {
         return {{"time", &GuideProgrammeRow::time},
                 {"title", &GuideProgrammeRow::title},
@@ -115,7 +139,8 @@ struct GuideProgrammeRow {
                 {"timing", &GuideProgrammeRow::timing},
                 {"booked", &GuideProgrammeRow::booked},
                 {"reminded", &GuideProgrammeRow::reminded},
-                {"chips", &GuideProgrammeRow::chips}};
+                {"chips", &GuideProgrammeRow::chips},
+                {"plainScript", &GuideProgrammeRow::plainScript}};
     }
 };
 using GuideProgrammeRows = state::RowListModel<GuideProgrammeRow>;

@@ -70,6 +70,9 @@ Column {
             required property bool booked
             required property bool reminded
             required property var chips
+            // Texts of scripts that need no shaping are laid out without it (a step between
+            // channels lays out every row's title and description again).
+            required property bool plainScript
             readonly property bool hasFocus: progRow.index === column.focusedIndex
             readonly property bool current: progRow.timing === 1
             objectName: "guideProgramme_" + progRow.index
@@ -103,6 +106,8 @@ Column {
                 StyledText {
                     width: 50
                     textStyle: TarvoType.bodyMedium
+                    // Digits and a colon (and AM or PM).
+                    font.preferShaping: false
                     font.weight: progRow.current ? Font.Bold : Font.Normal
                     color: progRow.current || progRow.hasFocus ? "white" : Qt.rgba(1, 1, 1, 0.7)
                     text: progRow.time
@@ -115,6 +120,7 @@ Column {
                     StyledText {
                         width: parent.width
                         textStyle: TarvoType.bodyMedium
+                        font.preferShaping: !progRow.plainScript
                         font.weight: progRow.current ? Font.Bold : Font.Normal
                         color: progRow.current || progRow.hasFocus ? "white" : Qt.rgba(1, 1, 1, 0.85)
                         elide: Text.ElideRight
@@ -125,8 +131,10 @@ Column {
                         visible: progRow.description.length > 0
                         width: parent.width
                         textStyle: TarvoType.bodySmall
+                        font.preferShaping: !progRow.plainScript
                         color: Qt.rgba(1, 1, 1, 0.6)
-                        wrapMode: Text.Wrap
+                        // One line needs no line breaking: only the focused row wraps to its second.
+                        wrapMode: progRow.hasFocus ? Text.Wrap : Text.NoWrap
                         maximumLineCount: progRow.hasFocus ? 2 : 1
                         elide: Text.ElideRight
                         text: progRow.description

@@ -5,7 +5,9 @@
 
 #include "core/utils/Clock.h"
 
+#include <QGlyphRun>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -167,5 +169,67 @@ TEST(GuideChannelRows, OnlyAWebAddressIsGivenAsTheLogoToDraw) {
     for (int i = 0; i < list.size(); ++i) {
         EXPECT_EQ(rig.model.data(rig.model.index(i), rig.model.roleOf("logo")).toString(), cases[i].logo)
             << cases[i].image.value_or(QStringLiteral("(none)")).toStdString();
+    }
+}
+
+// A day's start times read on one clock agree with a conversion of each on its own, across the
+// zone's transitions both ways and when an earlier instant comes after a later one.
+TEST(GuideWallClock, ReadsEachStartAsAConversionOfItsOwnWould) {
+    for (const char* id : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "UTC"}) {
+        const QTimeZone zone(id);
+        ASSERT_TRUE(zone.isValid()) << id;
+        const ui::GuideWallClock clock(zone);
+        // Half-hour steps over the spring and autumn changes of 2026, then one step back.
+        std::vector<QDateTime> instants;
+        for (const QDate day : {QDate(2026, 3, 8), QDate(2026, 3, 29), QDate(2026, 4, 5), QDate(2026, 11, 1)}) {
+            const QDateTime from = QDateTime(day, QTime(0, 0), QTimeZone::utc()).addSecs(-12 * 3600);
+            for (int i = 0; i < 96; ++i) instants.push_back(from.addSecs(i * 1800 + 60 * (i % 3)));
+        }
+        instants.push_back(QDateTime(QDate(2026, 3, 29), QTime(0, 15), QTimeZone::utc()));
+        for (const QDateTime& at : instants)
+            ASSERT_EQ(clock.timeOf(at), at.toTimeZone(zone).time())
+                << id << " " << at.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// A text is left unshaped only where shaping would draw the same glyphs; joining scripts, placed
+// marks and combining marks keep it.
+TEST(GuideTextShaping, OnlyTextsWhoseGlyphsStandAloneGoUnshaped) {
+    struct Case {
+        const char* text;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"Late Kick-off: the build-up \xe2\x80\x94 \xe2\x80\x9clive\xe2\x80\x9d\xe2\x80\xa6", true},
+        {"Caf\xc3\xa9 \xc3\x85rhus \xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         true},                                                                     // Latin-1 and Latin Extended-A
+        {"\xd0\x9d\xd0\xbe\xd0\xb2\xd0\xbe\xd1\x81\xd1\x82\xd0\xb8", true},         // Cyrillic
+        {"\xce\x95\xce\xb9\xce\xb4\xce\xae\xcf\x83\xce\xb5\xce\xb9\xcf\x82", true}, // Greek
+        {"", true},
+        {"\xd8\xa7\xd9\x84\xd8\xa3\xd8\xae\xd8\xa8\xd8\xa7\xd8\xb1", false},                 // Arabic joins
+        {"\xd7\xa9\xd6\xb8\xd7\x81\xd7\x9c\xd7\x95\xd6\xb9\xd7\x9d", false},                 // Hebrew with points
+        {"\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5", false}, // Thai
+        {"\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87", false}, // Devanagari
+        {"Cafe\xcc\x81", false},                                                             // a combining acute
+        {"Match \xf0\x9f\x8f\x86", false},   // an emoji (a surrogate pair)
+        {"\xe6\x96\xb0\xe9\x97\xbb", false}, // Han: not asked for
+    };
+    QFont unshaped(QStringLiteral("Inter"));
+    unshaped.setPixelSize(14);
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    const auto glyphs = [](const QString& text, const QFont& font) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(2000);
+        layout.endLayout();
+        QList<quint32> out;
+        for (const QGlyphRun& run : layout.glyphRuns()) out += run.glyphIndexes();
+        return out;
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(ui::guideTextNeedsNoShaping(text), c.plain) << c.text;
+        if (c.plain) EXPECT_EQ(glyphs(text, unshaped), glyphs(text, QFont(unshaped.family()))) << c.text;
     }
 }
