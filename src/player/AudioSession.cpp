@@ -183,7 +183,15 @@ void AudioSession::onError(bool hasError) {
     m_stallTimer = Clock::instance().callLater(kStallCheckMs, this, [this, gen] {
         m_stallTimer = 0;
         if (gen != m_openGen || m_failed || m_disposed) return;
-        if (positionMs() == m_stallFromMs) fail();
+        if (positionMs() == m_stallFromMs) {
+            fail();
+            return;
+        }
+        // The position moved (sound already in hand was still being played out): look again
+        // while the engine has not started anew, so a station that then stays still is told.
+        if (!m_engine) return;
+        const PlaybackState& now = m_engine->state();
+        if (now.ended || now.error) onError(true);
     });
 }
 
