@@ -228,7 +228,13 @@ TEST_F(DiscoverOnScreen, SeriesTabHasItsOwnMoodQueryAndTakesTheChipDownToTheFirs
     EXPECT_FALSE(shown(u"moodClear"_s));
     EXPECT_FALSE(shown(u"moodResults"_s));
     if (focusPath().contains(u"navTab"_s)) press(Qt::Key_Down);
-    ASSERT_TRUE(moveTo(u"seriesChip1"_s, Qt::Key_Up, 4)) << focusPath().toStdString();
+    // Up to the row of section chips, then along it to Discover: which chip lies under the tab
+    // depends on the widths of the tabs' names.
+    for (int i = 0; i < 4 && !focusPath().contains(u"seriesChip"_s); ++i) press(Qt::Key_Up);
+    ASSERT_TRUE(focusPath().contains(u"seriesChip"_s)) << focusPath().toStdString();
+    if (!moveTo(u"seriesChip1"_s, Qt::Key_Left, 3)) {
+        ASSERT_TRUE(moveTo(u"seriesChip1"_s, Qt::Key_Right, 3)) << focusPath().toStdString();
+    }
     press(Qt::Key_Down);
     EXPECT_TRUE(waitUntil([&] { return focusIn(u"moodChip0"_s); }, 2'000)) << focusPath().toStdString();
     shot(u"series_1280"_s);
