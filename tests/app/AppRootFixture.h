@@ -12,6 +12,7 @@
 #include "core/SecureStorage.h"
 #include "core/ServiceAddress.h"
 #include "core/utils/Clock.h"
+#include "core/utils/ThreadOwners.h"
 #include "data/database/AppDatabase.h"
 #include "fakes/FakeSecureBackend.h"
 #include "fakes/FakeTarvonetService.h"
@@ -63,6 +64,11 @@ protected:
     }
 
     void start() {
+        // A new start after a root of this case went waits for that root's database to close: a
+        // task of the old root still holding it kept the file open while the new root opened it,
+        // and an opening that meets the old one's last writes fails ("database is locked").
+        if (m_startedBefore) (void)drainThreadOwners(10'000);
+        m_startedBefore = true;
         root = std::make_unique<app::AppRoot>(std::nullopt);
         ASSERT_TRUE(root->start());
         window = qobject_cast<QQuickWindow*>(root->engine()->rootObjects().value(0));
@@ -107,6 +113,7 @@ protected:
     FakeXtreamPanel panel;
     FakeTarvonetService service;
     std::unique_ptr<app::AppRoot> root;
+    bool m_startedBefore{false};
 };
 
 } // namespace tarvo::test
