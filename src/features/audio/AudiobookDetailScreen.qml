@@ -42,6 +42,8 @@ Rectangle {
             StyledText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: page.width - 100
+                // On the reading side: a text's own alignment follows its own direction.
+                horizontalAlignment: Text.AlignLeft
                 text: page.detail.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -82,15 +84,16 @@ Rectangle {
                 Column {
                     width: bookHeader.width - 112
                     spacing: 4
-                    StyledText { width: parent.width; text: page.detail.title; wrapMode: Text.WordWrap; textStyle: TarvoType.titleMedium; color: "white" }
-                    StyledText { width: parent.width; visible: page.detail.authors !== ""; text: Strings.tr("audiobooks_by", Strings.revision) + " " + page.detail.authors; wrapMode: Text.WordWrap; textStyle: TarvoType.bodyMedium; color: TarvoColors.accentHover }
-                    StyledText { width: parent.width; visible: text !== ""; text: page.detail.meta; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
+                    StyledText { width: parent.width; horizontalAlignment: Text.AlignLeft; text: page.detail.title; wrapMode: Text.WordWrap; textStyle: TarvoType.titleMedium; color: "white" }
+                    StyledText { width: parent.width; horizontalAlignment: Text.AlignLeft; visible: page.detail.authors !== ""; text: Strings.tr("audiobooks_by", Strings.revision) + " " + page.detail.authors; wrapMode: Text.WordWrap; textStyle: TarvoType.bodyMedium; color: TarvoColors.accentHover }
+                    StyledText { width: parent.width; horizontalAlignment: Text.AlignLeft; visible: text !== ""; text: page.detail.meta; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
                 }
             }
             StyledText {
                 visible: page.detail.description !== ""
                 topPadding: 16
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: page.detail.description
                 wrapMode: Text.WordWrap
                 textStyle: TarvoType.bodyMedium
@@ -99,6 +102,8 @@ Rectangle {
             StyledText {
                 objectName: "audiobookChaptersHeading"
                 topPadding: 24
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: Strings.tr("audiobooks_chapters", Strings.revision) + (list.count > 0 ? " · " + list.count : "")
                 textStyle: TarvoType.titleMedium
                 color: "white"
@@ -134,7 +139,9 @@ Rectangle {
                     color: TarvoColors.bgSecondary
                     Rectangle {
                         id: badge
-                        x: 12
+                        // Anchored, not placed by x: right to left the row mirrors.
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                         width: 36
                         height: 36
@@ -149,6 +156,7 @@ Rectangle {
                         anchors.right: icon.left
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
+                        horizontalAlignment: Text.AlignLeft
                         text: chapter.title
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2

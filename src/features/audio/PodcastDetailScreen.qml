@@ -42,6 +42,8 @@ Rectangle {
             StyledText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: page.width - 100
+                // On the reading side: a text's own alignment follows its own direction.
+                horizontalAlignment: Text.AlignLeft
                 text: page.detail.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -67,10 +69,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: page.width - 140
                 spacing: 4
-                StyledText { width: parent.width; text: page.detail.title; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight; textStyle: TarvoType.titleMedium; color: "white" }
-                StyledText { width: parent.width; visible: text !== ""; text: page.detail.author; elide: Text.ElideRight; textStyle: TarvoType.bodyMedium; color: TarvoColors.textSecondary }
+                StyledText { width: parent.width; horizontalAlignment: Text.AlignLeft; text: page.detail.title; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight; textStyle: TarvoType.titleMedium; color: "white" }
+                StyledText { width: parent.width; horizontalAlignment: Text.AlignLeft; visible: text !== ""; text: page.detail.author; elide: Text.ElideRight; textStyle: TarvoType.bodyMedium; color: TarvoColors.textSecondary }
                 Rectangle {
                     visible: page.detail.genre !== ""
+                    // Anchored, not left at x 0: right to left it sits on the reading side.
+                    anchors.left: parent.left
                     width: genreText.implicitWidth + 12
                     height: genreText.implicitHeight + 4
                     radius: 4
@@ -129,7 +133,9 @@ Rectangle {
                         color: TarvoColors.bgSecondary
                         Rectangle {
                             id: symbol
-                            x: 12
+                            // Anchored, not placed by x: right to left the row mirrors.
+                            anchors.left: parent.left
+                            anchors.leftMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
                             width: 44
                             height: 44
@@ -144,8 +150,8 @@ Rectangle {
                             anchors.right: parent.right
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
-                            StyledText { width: parent.width; text: episode.title; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight; textStyle: TarvoType.bodyLarge; color: "white" }
-                            StyledText { width: parent.width; visible: text !== ""; text: episode.line; elide: Text.ElideRight; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
+                            StyledText { width: parent.width; horizontalAlignment: Text.AlignLeft; text: episode.title; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight; textStyle: TarvoType.bodyLarge; color: "white" }
+                            StyledText { width: parent.width; horizontalAlignment: Text.AlignLeft; visible: text !== ""; text: episode.line; elide: Text.ElideRight; textStyle: TarvoType.bodySmall; color: TarvoColors.textTertiary }
                         }
                     }
                 }

@@ -6,6 +6,7 @@
 // chosen.
 // Pictures at 1920x1080, 1280x720 and right to left.
 #include "app/AppRootFixture.h"
+#include "core/i18n/LocaleController.h"
 
 #include "data/feeds/FeedClient.h"
 #include "fakes/FakeFeedService.h"
@@ -185,6 +186,20 @@ TEST_F(AudioOnScreen, TheRadioTabAStationAndAPodcastEpisodeLeftAndResumed) {
     QQuickItem* heading = item(u"audiobookChaptersHeading"_s);
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->property("text").toString(), u"Chapters · 3"_s);
+    {
+        // Right to left the chapter's title keeps its room between the number and the play mark.
+        i18n::LocaleController& locale = i18n::LocaleController::instance();
+        const QString chosen = locale.chosenCode();
+        locale.setLanguage(u"ar"_s);
+        settle(400);
+        QQuickItem* title = nullptr;
+        for (QQuickItem* t : item(u"audiobookChapter_0"_s)->findChildren<QQuickItem*>())
+            if (t->inherits("QQuickText") && t->property("text").toString() == u"Chapter 1"_s) title = t;
+        ASSERT_NE(title, nullptr);
+        EXPECT_GT(title->width(), 200.0);
+        locale.setLanguage(chosen);
+        settle(400);
+    }
     click(u"audiobookChapter_1"_s);
     ASSERT_TRUE(waitUntil([&] { return sounding(); }, 20'000)) << "the chapter never played";
     EXPECT_EQ(player()->subtitle(), u"Chapter 2"_s);
