@@ -267,7 +267,7 @@ Rectangle {
                 color: Qt.rgba(1, 1, 1, camBack.focused ? 0.24 : 0.12)
                 border.width: camBack.focused ? 3 : 1
                 border.color: Qt.rgba(1, 1, 1, camBack.focused ? 1 : 0.3)
-                TarvoIcon { anchors.centerIn: parent; name: "arrow_back"; size: 24; color: "white"; transform: Scale { origin.x: 12; xScale: camBack.LayoutMirroring.enabled ? -1 : 1 } }
+                TarvoIcon { anchors.centerIn: parent; name: "arrow_back"; size: 24; color: "white"; mirrorsRightToLeft: true }
             }
         }
     }

@@ -65,7 +65,7 @@ TarvoFocusable {
             name: "chevron_right"
             size: 22
             color: entry.focused ? "white" : TarvoColors.textTertiary
-            transform: Scale { origin.x: 11; xScale: entry.LayoutMirroring.enabled ? -1 : 1 }
+            mirrorsRightToLeft: true
         }
     }
 }

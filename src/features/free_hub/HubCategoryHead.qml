@@ -57,7 +57,7 @@ Column {
                     name: "arrow_back"
                     size: 18
                     anchors.verticalCenter: parent.verticalCenter
-                    transform: Scale { origin.x: 9; xScale: back.LayoutMirroring.enabled ? -1 : 1 }
+                    mirrorsRightToLeft: true
                 }
                 StyledText {
                     text: Strings.tr("back", Strings.revision)

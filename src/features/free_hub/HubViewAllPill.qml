@@ -34,7 +34,7 @@ TarvoFocusable {
                 name: "chevron_right"
                 size: 18
                 anchors.verticalCenter: parent.verticalCenter
-                transform: Scale { origin.x: 9; xScale: pill.LayoutMirroring.enabled ? -1 : 1 }
+                mirrorsRightToLeft: true
             }
         }
     }

@@ -79,7 +79,7 @@ Rectangle {
                 name: "chevron_right"
                 size: 20
                 color: TarvoColors.textTertiary
-                transform: Scale { origin.x: 10; xScale: row.LayoutMirroring.enabled ? -1 : 1 }
+                mirrorsRightToLeft: true
             }
         }
     }

@@ -62,7 +62,7 @@ TarvoFocusable {
             anchors.verticalCenter: parent.verticalCenter
             name: "chevron_right"
             size: 20
-            transform: Scale { origin.x: 10; xScale: link.LayoutMirroring.enabled ? -1 : 1 }
+            mirrorsRightToLeft: true
         }
     }
 }

@@ -89,7 +89,7 @@ TarvoFocusable {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron_right"
                 color: TarvoColors.textTertiary
-                transform: Scale { origin.x: 12; xScale: tile.LayoutMirroring.enabled ? -1 : 1 }
+                mirrorsRightToLeft: true
             }
         }
     }

@@ -22,7 +22,7 @@ TarvoFocusable {
             name: "arrow_back"
             size: 26
             color: "white"
-            transform: Scale { origin.x: 13; xScale: chip.LayoutMirroring.enabled ? -1 : 1 }
+            mirrorsRightToLeft: true
         }
     }
 }

@@ -31,7 +31,7 @@ TarvoFocusable {
                 anchors.centerIn: parent
                 name: "arrow_back"
                 size: 20
-                transform: Scale { origin.x: 10; xScale: back.LayoutMirroring.enabled ? -1 : 1 }
+                mirrorsRightToLeft: true
             }
         }
     }

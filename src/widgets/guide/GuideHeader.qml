@@ -31,7 +31,7 @@ Column {
             // Right to left the arrow points right, where the reading started.
             TarvoIcon {
                 anchors.centerIn: parent; name: "arrow_back"; size: 22; color: "white"
-                transform: Scale { origin.x: 11; xScale: backButton.LayoutMirroring.enabled ? -1 : 1 }
+                mirrorsRightToLeft: true
             }
             TapHandler { onTapped: header.closeTapped() }
         }

@@ -11,9 +11,13 @@ Item {
     property alias color: glyph.color
 
     readonly property bool known: TarvoIcons.has(name)
+    // A mark that points along the reading (a back arrow, a chevron) turns round right to left,
+    // where the reading starts from the other side.
+    property bool mirrorsRightToLeft: false
 
     implicitWidth: size
     implicitHeight: size
+    transform: Scale { origin.x: icon.width / 2; xScale: icon.mirrorsRightToLeft && icon.LayoutMirroring.enabled ? -1 : 1 }
 
     Text {
         textFormat: Text.PlainText

@@ -83,10 +83,7 @@ TarvoFocusable {
                 name: button.icon
                 size: button.label === "" ? 20 : 18
                 color: button.ink
-                transform: Scale {
-                    origin.x: glyph.width / 2
-                    xScale: button.mirrorIcon && button.LayoutMirroring.enabled ? -1 : 1
-                }
+                mirrorsRightToLeft: button.mirrorIcon
             }
             StyledText {
                 visible: button.label !== ""

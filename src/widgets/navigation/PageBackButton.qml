@@ -21,7 +21,7 @@ TarvoFocusable {
             name: "arrow_back"
             size: 24
             // Right to left the arrow points right, where the reading started.
-            transform: Scale { origin.x: 12; xScale: back.LayoutMirroring.enabled ? -1 : 1 }
+            mirrorsRightToLeft: true
         }
     }
 }
