@@ -7,7 +7,7 @@ import TarvoTV
 Column {
     id: column
     property string title: ""
-    property var channels: null // roles: title, contentId, logo, nowTitle, progress, recording, highlighted
+    property var channels: null // roles: title, contentId, logo, nowTitle, progress, recording, highlighted, plainScript
     property int focusedIndex: 0
     property bool focused: false
     property bool searchRows: true
@@ -62,6 +62,9 @@ Column {
             // The model's role, not `index === column.focusedIndex`: a move then re-evaluates the two
             // rows it concerns, not every delegate the view holds.
             required property bool highlighted
+            // The title and what is on now are laid out without shaping when their script needs
+            // none (a held key brings a row in on every press).
+            required property bool plainScript
             readonly property bool hasFocus: chRow.highlighted && column.focused && column.focusedIndex >= 0
             readonly property bool onNow: chRow.nowTitle.length > 0
             objectName: "guideChannelRow_" + chRow.index
@@ -120,6 +123,7 @@ Column {
                     width: parent.width
                     textStyle: TarvoType.bodyMedium
                     font.weight: Font.Bold
+                    font.preferShaping: !chRow.plainScript
                     color: "white"
                     // One line needs no line breaking.
                     wrapMode: chRow.onNow ? Text.NoWrap : Text.Wrap
@@ -132,6 +136,7 @@ Column {
                     topPadding: 2
                     width: parent.width
                     textStyle: TarvoType.bodySmall
+                    font.preferShaping: !chRow.plainScript
                     color: Qt.rgba(1, 1, 1, 0.7)
                     elide: Text.ElideRight
                     text: chRow.nowTitle

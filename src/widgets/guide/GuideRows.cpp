@@ -31,6 +31,7 @@ constexpr int kNowTitleRole = 3;
 constexpr int kProgressRole = 4;
 constexpr int kRecordingRole = 5;
 constexpr int kHighlightedRole = 6;
+constexpr int kPlainScriptRole = 7;
 
 // Only a web address is drawn: a provider's local path or junk would be fetched as a file.
 QString drawnLogo(const playback::Playable& p) {
@@ -64,6 +65,7 @@ GuideChannelRows::GuideChannelRows(Readers readers, Span span, QObject* parent)
               {"progress", [](const playback::Playable&) { return QVariant(); }},
               {"recording", [](const playback::Playable&) { return QVariant(); }},
               {"highlighted", [](const playback::Playable&) { return QVariant(); }},
+              {"plainScript", [](const playback::Playable&) { return QVariant(); }},
           },
           [](const playback::Playable& p) { return std::pair(p.url(), p.contentId()); }, parent),
       m_readers(std::move(readers)), m_span(span) {}
@@ -77,6 +79,9 @@ QVariant GuideChannelRows::data(const QModelIndex& index, int role) const {
     case kProgressRole: return onNowAt(index.row()).progress;
     case kRecordingRole: return m_readers.recording && m_readers.recording(items().at(index.row()));
     case kHighlightedRole: return index.row() == std::clamp(m_focused, 0, std::max(0, int(items().size()) - 1));
+    case kPlainScriptRole:
+        return guideTextNeedsNoShaping(items().at(index.row()).title()) &&
+               guideTextNeedsNoShaping(onNowAt(index.row()).title);
     default: return {};
     }
 }
@@ -97,7 +102,7 @@ GuideOnNow GuideChannelRows::onNowAt(int row) const {
 void GuideChannelRows::reread(int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, int(items().size()) - 1);
-    if (first <= last) emitChanged(first, last, {kNowTitleRole, kProgressRole});
+    if (first <= last) emitChanged(first, last, {kNowTitleRole, kProgressRole, kPlainScriptRole});
 }
 
 void GuideChannelRows::setFocused(int row) {
@@ -119,11 +124,11 @@ void GuideChannelRows::setFocused(int row) {
         reread(std::min(oldFrom, newFrom), std::max(oldFrom, newFrom) - 1);
         reread(std::min(oldTo, newTo) + 1, std::max(oldTo, newTo));
     }
-    emitChanged(before, before, {kNowTitleRole, kProgressRole, kHighlightedRole});
-    emitChanged(now, now, {kNowTitleRole, kProgressRole, kHighlightedRole});
+    emitChanged(before, before, {kNowTitleRole, kProgressRole, kHighlightedRole, kPlainScriptRole});
+    emitChanged(now, now, {kNowTitleRole, kProgressRole, kHighlightedRole, kPlainScriptRole});
 }
 
-void GuideChannelRows::refreshNow() { refresh({"nowTitle", "progress", "recording"}); }
+void GuideChannelRows::refreshNow() { refresh({"nowTitle", "progress", "recording", "plainScript"}); }
 
 void GuideChannelRows::followTime(bool recordingKnown) {
     // A delegate re-reads only what it shows.

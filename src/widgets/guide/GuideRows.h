@@ -30,9 +30,10 @@ struct GuideOnNow {
 
 // The channel column's model over the host's channel list, nothing built per row. Roles:
 // "title" (string), "contentId" (string), "logo" (string), "nowTitle" (string, "" when unknown),
-// "progress" (number, -1 none), "recording" (bool) and "highlighted" (bool: the focused row, so
-// that a move re-evaluates two delegates, not every one the view holds). "logo" is the address to
-// draw: the item's picture when it is a web address, else "".
+// "progress" (number, -1 none), "recording" (bool), "highlighted" (bool: the focused row, so
+// that a move re-evaluates two delegates, not every one the view holds) and "plainScript" (bool:
+// the title and what is on now read right without shaping, guideTextNeedsNoShaping). "logo" is
+// the address to draw: the item's picture when it is a web address, else "".
 //
 // What is on now is read only for the rows within `span` of the focused row, and only when a
 // view asks (reading a schedule may start fetching it): `schedule(channel, focused)` is the
@@ -83,7 +84,8 @@ private:
 // row cost more than the rest of the row.
 class GuideWallClock {
 public:
-    explicit GuideWallClock(QTimeZone zone = QTimeZone::systemTimeZone());
+    GuideWallClock() : GuideWallClock(QTimeZone::systemTimeZone()) {}
+    explicit GuideWallClock(QTimeZone zone);
     [[nodiscard]] QTime timeOf(const QDateTime& instant) const;
 
 private:

@@ -60,12 +60,10 @@ Column {
         // No rows made beyond the view: a step to the next channel changes every row it holds.
         cacheBuffer: 0
         model: column.programmes
-        delegate: Rectangle {
+        // The row's texts are the C++ item's properties ("time", "title", "description").
+        delegate: GuideProgrammeRowItem {
             id: progRow
             required property int index
-            required property string time
-            required property string title
-            required property string description
             required property int timing
             required property bool booked
             required property bool reminded
@@ -78,11 +76,14 @@ Column {
             objectName: "guideProgramme_" + progRow.index
             width: progList.width
             height: body.implicitHeight + 16
-            radius: 8
-            color: hasFocus ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.92)
-                            : "transparent"
-            border.color: "white"
-            border.width: hasFocus ? 2 : 0
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: progRow.hasFocus ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.92)
+                                        : "transparent"
+                border.color: "white"
+                border.width: progRow.hasFocus ? 2 : 0
+            }
             Row {
                 id: body
                 x: 8
@@ -128,7 +129,7 @@ Column {
                     }
                     StyledText {
                         // The rows' descriptions come trimmed.
-                        visible: progRow.description.length > 0
+                        visible: progRow.hasDescription
                         width: parent.width
                         textStyle: TarvoType.bodySmall
                         font.preferShaping: !progRow.plainScript

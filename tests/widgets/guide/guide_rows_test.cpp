@@ -16,6 +16,7 @@
 
 using namespace tarvo;
 using ui::GuideChannelRows;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -48,7 +49,8 @@ struct Rig {
     // and the rows in `highlightMoved` the highlight as well.
     std::set<int> rowsOf(const QSignalSpy& spy, bool* nowRolesOnly = nullptr,
                          const std::set<int>& highlightMoved = {}) const {
-        const QList<int> now{model.roleOf("nowTitle"), model.roleOf("progress")};
+        // Whether the row's texts need shaping follows what is on now.
+        const QList<int> now{model.roleOf("nowTitle"), model.roleOf("progress"), model.roleOf("plainScript")};
         const int highlighted = model.roleOf("highlighted");
         std::set<int> rows;
         for (const auto& args : spy) {
@@ -92,6 +94,23 @@ TEST(GuideChannelRows, WhatIsOnNowIsReadNearTheFocusOnlyAndTheFocusedRowAsSuch) 
     EXPECT_DOUBLE_EQ(rig.model.data(rig.model.index(10), rig.model.roleOf("progress")).toDouble(), 0.5);
     EXPECT_TRUE(rig.model.data(rig.model.index(7), rig.model.roleOf("recording")).toBool());
     EXPECT_EQ(rig.model.data(rig.model.index(3), rig.model.roleOf("title")).toString(), QStringLiteral("Channel 3"));
+
+    // Laid out without shaping only when the title and what is on now both read right so: an
+    // Arabic title, and a programme named with Arabic-Indic digits ("On ١١"), keep it.
+    QList<playback::Playable> mixed = channels(20);
+    mixed[9] = playback::Playable({.url = u"http://panel.example/live/9.ts"_s,
+                                   .title = u"قناة ٩"_s,
+                                   .kind = playback::PlayKind::Live,
+                                   .contentId = u"9"_s});
+    mixed[11] = playback::Playable({.url = u"http://panel.example/live/11.ts"_s,
+                                    .title = u"Channel 11"_s,
+                                    .kind = playback::PlayKind::Live,
+                                    .contentId = u"١١"_s});
+    rig.model.setChannels(mixed);
+    const auto plain = [&](int row) { return rig.model.data(rig.model.index(row), rig.model.roleOf("plainScript")); };
+    EXPECT_FALSE(plain(9).toBool());
+    EXPECT_TRUE(plain(10).toBool());
+    EXPECT_FALSE(plain(11).toBool());
 }
 
 TEST(GuideChannelRows, AMoveOfTheFocusRereadsOnlyTheRowsWhoseReadingChanged) {
