@@ -142,6 +142,11 @@ void GuideChannelRows::followTime(bool recordingKnown) {
 }
 
 bool guideTextNeedsNoShaping(QStringView text) {
+    // Most guide texts are Latin throughout: one pass the compiler turns into vector code answers
+    // for them (a day's rows are made again on every step between channels).
+    char16_t all = 0;
+    for (const QChar c : text) all |= c.unicode();
+    if (all < 0x0300) return true;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         // Latin to the spacing modifiers; Greek and Cyrillic; dashes, quotes, bullets, ellipsis.
