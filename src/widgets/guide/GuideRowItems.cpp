@@ -2,22 +2,20 @@
 
 namespace tarvo::ui {
 
-void GuideProgrammeRowItem::setTime(const QString& time) {
-    if (time == m_time) return;
-    m_time = time;
-    Q_EMIT timeChanged();
+void GuideProgrammeRowItem::assign(QString& member, const QString& value, void (GuideProgrammeRowItem::*changed)()) {
+    if (value == member) return;
+    member = value;
+    Q_EMIT(this->*changed)();
 }
 
+void GuideProgrammeRowItem::setTime(const QString& time) { assign(m_time, time, &GuideProgrammeRowItem::timeChanged); }
+
 void GuideProgrammeRowItem::setTitle(const QString& title) {
-    if (title == m_title) return;
-    m_title = title;
-    Q_EMIT titleChanged();
+    assign(m_title, title, &GuideProgrammeRowItem::titleChanged);
 }
 
 void GuideProgrammeRowItem::setDescription(const QString& description) {
-    if (description == m_description) return;
-    m_description = description;
-    Q_EMIT descriptionChanged();
+    assign(m_description, description, &GuideProgrammeRowItem::descriptionChanged);
 }
 
 } // namespace tarvo::ui

@@ -37,6 +37,8 @@ Q_SIGNALS:
     void descriptionChanged();
 
 private:
+    void assign(QString& member, const QString& value, void (GuideProgrammeRowItem::*changed)());
+
     QString m_time;
     QString m_title;
     QString m_description;
