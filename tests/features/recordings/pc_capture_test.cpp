@@ -183,11 +183,14 @@ TEST_F(CaptureTest, ADroppedConnectionIsResumedAndTheWindowEndSavesTheRecording)
     ASSERT_TRUE(waitUntil([&] { return end.has_value(); }));
     EXPECT_EQ(*end, PcCaptureEnd::saved);
     EXPECT_TRUE(log.has(u"#7: stream error (socket: "_s));
+    // When the source closes early the network layer may ask once more at once on its own (that
+    // answer is dropped, and the reply ends short of its length); the recorder's own retry comes
+    // after the error pause.
     const auto times = source.connectionTimesMs();
-    ASSERT_EQ(times.size(), 2U);
-    EXPECT_EQ(times[1] - times[0], limits.errorPauseMs);
-    EXPECT_EQ(fileBytes(firstPart()),
-              FakeTsSource::bodyOf(0, 188'000).left(94'000) + FakeTsSource::bodyOf(1, 188'000).left(47'000));
+    ASSERT_GE(times.size(), 2U);
+    EXPECT_EQ(times.back() - times.front(), limits.errorPauseMs);
+    EXPECT_EQ(fileBytes(firstPart()), FakeTsSource::bodyOf(0, 188'000).left(94'000) +
+                                          FakeTsSource::bodyOf(int(times.size()) - 1, 188'000).left(47'000));
 }
 
 // A part that cannot be written fails the connection like a network failure: logged with the

@@ -205,10 +205,21 @@ QCoro::Task<QByteArray> PcHttpResponse::next(qint64 idleMs) {
     const qint64 deadline = Clock::instance().monotonicMs() + idleMs;
     while (true) {
         if (!m_reply) throw closedError();
-        if (m_reply->bytesAvailable() > 0) co_return m_reply->readAll();
+        if (m_reply->bytesAvailable() > 0) {
+            QByteArray chunk = m_reply->readAll();
+            m_delivered += chunk.size();
+            co_return chunk;
+        }
         if (m_reply->isFinished()) {
-            if (m_reply->error() == QNetworkReply::NoError) co_return QByteArray();
-            throw networkFailure(m_reply->error());
+            if (m_reply->error() != QNetworkReply::NoError) throw networkFailure(m_reply->error());
+            // A connection the source closed before the length it announced can come to an end
+            // without an error from the network layer: it is a dropped connection, not the end.
+            bool known = false;
+            const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && m_delivered < announced)
+                throw PcError(PcError::Kind::Socket,
+                              QStringLiteral("closed after %1 of %2 B").arg(m_delivered).arg(announced));
+            co_return QByteArray();
         }
         auto waiting = nextSign(m_reply, deadline - Clock::instance().monotonicMs());
         const bool inTime = co_await waiting;

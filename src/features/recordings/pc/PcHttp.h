@@ -104,6 +104,7 @@ public:
 
 private:
     QPointer<QNetworkReply> m_reply;
+    qint64 m_delivered{0}; // body bytes handed out
     int m_status{0};
     QUrl m_finalUrl;
 };
