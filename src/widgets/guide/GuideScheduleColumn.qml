@@ -15,6 +15,8 @@ Column {
     property int focusedIndex: -1
     property int focusedAction: 0
     property bool touch: false
+    // Once for the column, as the channel column's: not a Qt.rgba of its own in every row.
+    readonly property color focusFill: TarvoColors.withAlpha(TarvoColors.accent, 0.92)
     signal rowTapped(int index)
     signal chipTapped(int index)
     // The focused row stays in view as it moves (the list scrolls only when it would leave it).
@@ -79,8 +81,7 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 radius: 8
-                color: progRow.hasFocus ? Qt.rgba(TarvoColors.accent.r, TarvoColors.accent.g, TarvoColors.accent.b, 0.92)
-                                        : "transparent"
+                color: progRow.hasFocus ? column.focusFill : "transparent"
                 border.color: "white"
                 border.width: progRow.hasFocus ? 2 : 0
             }
