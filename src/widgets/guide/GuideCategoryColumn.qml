@@ -20,6 +20,10 @@ Column {
     onFocusedIndexChanged: if (focusedIndex >= 0) catList.positionViewAtIndex(focusedIndex, ListView.Contain)
 
     StyledText {
+        width: parent.width
+        // On the reading side: a text aligns by its own direction, so right to left a Latin
+        // name (and a heading without a width) stayed at the left.
+        horizontalAlignment: Text.AlignLeft
         textStyle: TarvoType.labelSmall
         font.weight: Font.Bold
         color: Qt.rgba(1, 1, 1, 0.6)
@@ -62,6 +66,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 x: 12
                 width: parent.width - 24
+                horizontalAlignment: Text.AlignLeft
                 textStyle: TarvoType.bodyMedium
                 font.weight: catRow.selected ? Font.Bold : Font.Normal
                 color: "white"

@@ -26,6 +26,10 @@ Column {
     onFocusedIndexChanged: if (focusedIndex >= 0) chList.positionViewAtIndex(focusedIndex, ListView.Contain)
 
     StyledText {
+        width: parent.width
+        // On the reading side: a text aligns by its own direction, so right to left a Latin
+        // name (and a heading without a width) stayed at the left.
+        horizontalAlignment: Text.AlignLeft
         textStyle: TarvoType.labelSmall
         font.weight: Font.Bold
         color: Qt.rgba(1, 1, 1, 0.6)
@@ -124,6 +128,7 @@ Column {
                     textStyle: TarvoType.bodyMedium
                     font.weight: Font.Bold
                     font.preferShaping: !chRow.plainScript
+                    horizontalAlignment: Text.AlignLeft
                     color: "white"
                     // One line needs no line breaking.
                     wrapMode: chRow.onNow ? Text.NoWrap : Text.Wrap
@@ -137,6 +142,7 @@ Column {
                     width: parent.width
                     textStyle: TarvoType.bodySmall
                     font.preferShaping: !chRow.plainScript
+                    horizontalAlignment: Text.AlignLeft
                     color: Qt.rgba(1, 1, 1, 0.7)
                     elide: Text.ElideRight
                     text: chRow.nowTitle

@@ -24,6 +24,9 @@ Column {
 
     StyledText {
         width: parent.width
+        // On the reading side: a text aligns by its own direction, so right to left a Latin
+        // name (and a line without a width) stayed at the left.
+        horizontalAlignment: Text.AlignLeft
         textStyle: TarvoType.titleMedium
         font.weight: Font.Bold
         color: "white"
@@ -31,6 +34,8 @@ Column {
         text: column.channelTitle
     }
     StyledText {
+        width: parent.width
+        horizontalAlignment: Text.AlignLeft
         textStyle: TarvoType.bodySmall
         color: Qt.rgba(1, 1, 1, 0.7)
         text: column.dayLine
@@ -46,6 +51,7 @@ Column {
         visible: column.scheduleState === "failed" || (column.scheduleState === "ready" && column.programmeCount === 0)
         width: parent.width
         wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
         textStyle: TarvoType.bodyMedium
         color: Qt.rgba(1, 1, 1, 0.7)
         text: column.scheduleState === "failed" ? Strings.tr("no_guide_data", Strings.revision)
@@ -110,6 +116,7 @@ Column {
                     textStyle: TarvoType.bodyMedium
                     // Digits and a colon (and AM or PM).
                     font.preferShaping: false
+                    horizontalAlignment: Text.AlignLeft
                     font.weight: progRow.current ? Font.Bold : Font.Normal
                     color: progRow.current || progRow.hasFocus ? "white" : Qt.rgba(1, 1, 1, 0.7)
                     text: progRow.time
@@ -124,6 +131,7 @@ Column {
                         textStyle: TarvoType.bodyMedium
                         font.preferShaping: !progRow.plainScript
                         font.weight: progRow.current ? Font.Bold : Font.Normal
+                        horizontalAlignment: Text.AlignLeft
                         color: progRow.current || progRow.hasFocus ? "white" : Qt.rgba(1, 1, 1, 0.85)
                         elide: Text.ElideRight
                         text: progRow.title
@@ -134,6 +142,7 @@ Column {
                         width: parent.width
                         textStyle: TarvoType.bodySmall
                         font.preferShaping: !progRow.plainScript
+                        horizontalAlignment: Text.AlignLeft
                         color: Qt.rgba(1, 1, 1, 0.6)
                         // One line needs no line breaking: only the focused row wraps to its second.
                         wrapMode: progRow.hasFocus ? Text.Wrap : Text.NoWrap

@@ -23,6 +23,8 @@ Rectangle {
         StyledText {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 26 - (editHint.visible ? editHint.width + 8 : 0)
+            // On the reading side, a Latin query or hint too.
+            horizontalAlignment: Text.AlignLeft
             textStyle: TarvoType.bodyMedium
             font.weight: row.text.length > 0 ? Font.Bold : Font.Normal
             color: row.text.length > 0 ? "white" : Qt.rgba(1, 1, 1, 0.6)

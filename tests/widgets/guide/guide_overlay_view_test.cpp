@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tarvo;
 using namespace tarvo::test;
 
@@ -209,6 +211,20 @@ TEST(GuideOverlayView, RightToLeftTheColumnsAndTheDateTabsMirror) {
         EXPECT_GE(part->x(), 0);
         EXPECT_LE(part->x() + part->width(), row->width());
     }
+    // A text with room to spare sits on the reading side, Latin names and headings too.
+    int texts = 0;
+    const std::function<void(QQuickItem*)> readingSide = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText") && item->width() > item->implicitWidth() + 1) {
+            ++texts;
+            EXPECT_EQ(item->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight))
+                << item->property("text").toString().toStdString();
+        }
+        for (QQuickItem* child : item->childItems()) readingSide(child);
+    };
+    for (const char* column : {"guideCategoryColumn", "guideChannelColumn", "guideScheduleColumn"})
+        readingSide(h.item(QString::fromLatin1(column)));
+    EXPECT_GT(texts, 10);
     h.snap(QStringLiteral("guide_overlay_rtl"));
 }
 
